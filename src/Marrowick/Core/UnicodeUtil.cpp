@@ -140,10 +140,8 @@ const WidthTable& widthTable()
 
 } // namespace
 
-int columnWidth(std::uint32_t scalar) noexcept
+int columnWidthFromTable(std::uint32_t scalar) noexcept
 {
-    if (scalar - 0x20 < 0x5F)
-        return 1;
     if (scalar >= kScalarCount)
         return 1;
     return widthTable().lookup(scalar);

@@ -18,8 +18,13 @@ extern const std::array<LH, 123> wideTable;
 
 // How many cells a scalar takes: −1 for a control that is not printed, 0 for a scalar that
 // joins the previous cell, 1 or 2. Answered from a table built on first use, so a lookup is two
-// memory reads; printable ASCII never touches it. Does not depend on any option.
-int columnWidth(std::uint32_t scalar) noexcept;
+// memory reads; printable ASCII is answered inline without touching it. Does not depend on any
+// option.
+int columnWidthFromTable(std::uint32_t scalar) noexcept;
+inline int columnWidth(std::uint32_t scalar) noexcept
+{
+    return scalar - 0x20 < 0x5F ? 1 : columnWidthFromTable(scalar);
+}
 
 // The same answer worked out from the rule itself (Unicode properties and the wide table).
 // The lookup table is built from this; it is slow, so only tests and the builder call it.

@@ -137,8 +137,9 @@ TEST(UnicodeUtilWideTable, IsSortedDisjointAndEndsWhereExpected)
     ASSERT_EQ(table.size(), 123u);
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_LE(table[i].lo, table[i].hi) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(table[i].lo, table[i - 1].hi + 1) << "ranges " << i - 1 << " and " << i << " overlap or touch";
+        }
     }
     EXPECT_EQ(table.front().lo, 0x1100u);
     EXPECT_EQ(table.back().hi, 0x3FFFDu);
