@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace Marrowick::UnicodeUtil {
+
+// One inclusive range of scalar values.
+struct LH {
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
+};
+
+// Scalars of East Asian Width W and F, adjacent ranges merged, emoji with default emoji
+// presentation included. Sorted by `lo`, not overlapping.
+extern const std::array<LH, 123> wideTable;
+
+// How many cells a scalar takes: −1 for a control that is not printed, 0 for a scalar that
+// joins the previous cell, 1 or 2. Answered from a table built on first use, so a lookup is two
+// memory reads; printable ASCII is answered inline without touching it. Does not depend on any
+// option.
+int columnWidthFromTable(std::uint32_t scalar) noexcept;
+inline int columnWidth(std::uint32_t scalar) noexcept
+{
+    return scalar - 0x20 < 0x5F ? 1 : columnWidthFromTable(scalar);
+}
+
+// The same answer worked out from the rule itself (Unicode properties and the wide table).
+// The lookup table is built from this; it is slow, so only tests and the builder call it.
+int columnWidthByRule(std::uint32_t scalar) noexcept;
+
+// Whether one of the ranges `table[0]` … `table[max]` holds `value`. The ranges must be sorted
+// and disjoint. A `max` past the end of the table is clamped to it; a negative one holds nothing.
+bool bisearch(std::uint32_t value, std::span<const LH> table, std::int64_t max) noexcept;
+
+} // namespace Marrowick::UnicodeUtil
