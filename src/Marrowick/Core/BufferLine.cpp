@@ -10,9 +10,18 @@ namespace Marrowick {
 
 namespace {
 
+// Fills by doubling block copies: a per-cell loop over a 20-byte value makes the compiler
+// round-trip it through the stack, which stalls on store forwarding.
 void fillCells(CharData* cells, std::int64_t count, const CharData& fillData)
 {
-    std::fill_n(cells, count, fillData);
+    if (count <= 0)
+        return;
+    cells[0] = fillData;
+    for (std::int64_t filled = 1; filled < count;) {
+        const std::int64_t chunk = std::min(filled, count - filled);
+        std::memcpy(static_cast<void*>(cells + filled), cells, static_cast<std::size_t>(chunk) * sizeof(CharData));
+        filled += chunk;
+    }
 }
 
 // Cells are trivially copyable: block copies are plain memory moves.
@@ -99,11 +108,14 @@ void BufferLine::setAsciiCells(std::int64_t col, std::span<const std::uint8_t> b
     }
     const std::int64_t begin = std::max<std::int64_t>(col, 0);
     const std::int64_t end = std::min(col + count, dataSize_);
-    CharData* cells = data_.get();
-    const std::uint8_t* source = bytes.data() + (begin - col);
-    for (std::int64_t c = begin; c < end; ++c) {
-        cell.code = *source++;
-        cells[c] = cell;
+    if (begin < end) {
+        // Two passes of plain stores: the cell pattern, then the codes.
+        cell.code = 0;
+        CharData* cells = data_.get();
+        fillCells(cells + begin, end - begin, cell);
+        const std::uint8_t* source = bytes.data() + (begin - col);
+        for (std::int64_t c = begin; c < end; ++c)
+            cells[c].code = *source++;
     }
     if (col + count > dataSize_ && dataSize_ > 0) {
         cell.code = bytes.back();
