@@ -58,10 +58,12 @@ public:
     BufferLine& operator[](std::int64_t index);
     // Stores a line at a logical index, releasing the one that was there.
     void set(std::int64_t index, LinePtr line) { slots_.slot(index) = std::move(line); }
-    // The reference itself, for moving lines between rings; do not keep it.
+    // The reference itself, for moving lines between rings (reflow, splicing). Never write
+    // through it, since another ring may share the line, and do not keep it.
     LinePtr shared(std::int64_t index) const { return lineAt(index); }
 
-    // Appends a line; a full ring drops its oldest line.
+    // Appends a line; a full ring drops its oldest line. Hand the line over: a reference kept
+    // outside makes the next write through the ring clone it.
     void push(LinePtr line);
     // Turns the oldest line of a full ring into a cleared newest line (same object unless shared).
     void recycle(const Attribute& attribute);
