@@ -60,10 +60,9 @@ std::unique_ptr<Buffer> Buffer::snapshot() const
     copy->savedCharset = savedCharset;
 
     const std::int64_t length = copy->lines_.maxLength();
-    copy->lines_ = lines_.sharedCopy();
+    copy->lines_ = lines_.sharedCopy(&copy->linesWithImagesCount_);
     copy->lines_.setMaxLength(length);
     copy->installRingHooks();
-    copy->recountLinesWithImages();
     return copy;
 }
 
@@ -209,12 +208,7 @@ void Buffer::clearImages(std::int64_t atLine)
 
 void Buffer::recountLinesWithImages()
 {
-    std::int64_t count = 0;
-    for (std::int64_t i = 0; i < lines_.count(); ++i) {
-        if (lines_.read(i).images)
-            ++count;
-    }
-    linesWithImagesCount_ = count;
+    linesWithImagesCount_ = lines_.countLinesWithImages();
 }
 
 std::shared_ptr<BufferLine> Buffer::getBlankLine(const Attribute& attribute, bool isWrapped) const

@@ -126,13 +126,33 @@ void CircularBufferLineList::splice(std::int64_t start, std::int64_t deleteCount
         slots_.push(std::move(line));
 }
 
-CircularBufferLineList CircularBufferLineList::sharedCopy() const
+CircularBufferLineList CircularBufferLineList::sharedCopy(std::int64_t* linesWithImages) const
 {
+    std::vector<LinePtr> lines;
+    lines.reserve(static_cast<std::size_t>(count()));
+    std::int64_t withImages = 0;
+    slots_.forEach([&](LinePtr& slot, std::int64_t storageIndex) {
+        if (!slot)
+            slot = makeEmpty ? makeEmpty(storageIndex) : std::make_shared<BufferLine>(0);
+        if (slot->images)
+            ++withImages;
+        lines.push_back(slot);
+    });
+    if (linesWithImages)
+        *linesWithImages = withImages;
     CircularBufferLineList copy(maxLength());
-    copy.slots_.reserve(count());
-    for (std::int64_t i = 0; i < count(); ++i)
-        copy.slots_.push(lineAt(i));
+    copy.slots_.adopt(std::move(lines));
     return copy;
+}
+
+std::int64_t CircularBufferLineList::countLinesWithImages() const
+{
+    std::int64_t result = 0;
+    slots_.forEach([&](LinePtr& slot, std::int64_t) {
+        if (slot && slot->images)
+            ++result;
+    });
+    return result;
 }
 
 } // namespace Marrowick

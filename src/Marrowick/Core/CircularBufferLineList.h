@@ -75,8 +75,12 @@ public:
     void splice(std::int64_t start, std::int64_t deleteCount, std::vector<LinePtr> items);
 
     // A ring of the same capacity and contents that shares every line object (lines not created
-    // yet are created here first). It has no factory and no callbacks.
-    CircularBufferLineList sharedCopy() const;
+    // yet are created here first). It has no factory and no callbacks. Also gives the number of
+    // lines that carry images, counted on the way.
+    CircularBufferLineList sharedCopy(std::int64_t* linesWithImages = nullptr) const;
+
+    // Lines that carry an image list (slots without a line count as none).
+    std::int64_t countLinesWithImages() const;
 
 private:
     const LinePtr& lineAt(std::int64_t index) const;

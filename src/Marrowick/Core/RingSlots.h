@@ -122,6 +122,31 @@ public:
         count_ -= count;
     }
 
+    // Calls `visit(slot, storageIndex)` for logical indexes 0 .. count-1 in order, without a
+    // division per entry.
+    template <typename Visit>
+    void forEach(Visit&& visit)
+    {
+        const std::int64_t size = allocatedSlots();
+        if (count_ == 0 || size == 0)
+            return;
+        std::int64_t position = physicalIndex(0);
+        for (std::int64_t i = 0; i < count_; ++i) {
+            visit(slots_[static_cast<std::size_t>(position)], position);
+            if (++position == size)
+                position = 0;
+        }
+    }
+
+    // Takes `entries` as logical indexes 0 .. n-1 of an otherwise empty ring.
+    void adopt(std::vector<Slot> entries)
+    {
+        count_ = std::min(static_cast<std::int64_t>(entries.size()), maxLength_);
+        entries.resize(static_cast<std::size_t>(count_));
+        slots_ = std::move(entries);
+        startIndex_ = 0;
+    }
+
     // A full ring whose writes ran `count` entries past its end: those entries overwrote the
     // oldest ones, which are now gone.
     void overflow(std::int64_t count)

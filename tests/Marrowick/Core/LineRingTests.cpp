@@ -381,6 +381,15 @@ TEST(LineRing, SharedCopyClonesOnlyWhatIsWritten)
     EXPECT_EQ(ring.read(1).generation(), generation + 1) << "a clone continues the generation";
     EXPECT_EQ(&ring.read(2), &copy.read(2)) << "lines not written stay shared";
 
+    // A wrapped ring is copied in logical order; slots without a line get one, shared by both.
+    auto wrapped = ringOf(4, "abcdef");
+    wrapped.setCount(3);
+    wrapped.setCount(4);
+    CircularBufferLineList wrappedCopy = wrapped.sharedCopy();
+    EXPECT_EQ(wrappedCopy.startIndex(), 0);
+    EXPECT_EQ(names(wrappedCopy), "cde*");
+    EXPECT_EQ(&wrappedCopy.read(3), &wrapped.read(3));
+
     // Recycling a shared line clears a private clone.
     auto full = ringOf(2, "ab");
     full[0].set(0, letter('A'));
