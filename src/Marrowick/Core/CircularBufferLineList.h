@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Marrowick/Core/BufferLine.h"
+#include "Marrowick/Core/RingSlots.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Marrowick {
+
+// The store of a buffer's lines: a ring of fixed capacity (`maxLength`) holding the scrollback
+// lines followed by the screen rows, oldest first. Scrolling moves references, never cells: a
+// push into a full ring overwrites the oldest line, and a recycle reuses the oldest line object
+// as the new newest line. Slot storage grows as lines arrive, so a huge capacity costs nothing
+// until it is used.
+//
+// Copy-on-write: rings may share line objects (see `sharedCopy`, used for screen snapshots).
+// Every path that changes a line through a ring (the non-const subscript, `recycle`) first
+// replaces a line that anything else still holds with a private clone, so each holder keeps
+// seeing its own contents. Const reads never clone. Keep no std::shared_ptr of a line outside
+// a ring: renderers key on the line's address and generation.
+class CircularBufferLineList {
+public:
+    using LinePtr = std::shared_ptr<BufferLine>;
+
+    explicit CircularBufferLineList(std::int64_t maxLength);
+    CircularBufferLineList(CircularBufferLineList&&) = default;
+    CircularBufferLineList& operator=(CircularBufferLineList&&) = default;
+    CircularBufferLineList(const CircularBufferLineList&) = delete;
+    CircularBufferLineList& operator=(const CircularBufferLineList&) = delete;
+
+    // Line factory for empty slots, called with the slot's storage index.
+    std::function<LinePtr(std::int64_t slot)> makeEmpty;
+    // After a recycle, with whether the recycled line had images.
+    std::function<void(bool hadImages)> onLineRecycled;
+    // After a push, with whether the pushed line has images.
+    std::function<void(bool hasImages)> onLinePushed;
+
+    std::int64_t count() const { return slots_.count(); }
+    // Writing never creates or clears lines; lines beyond the new count are released.
+    void setCount(std::int64_t count) { slots_.setCount(count); }
+    std::int64_t maxLength() const { return slots_.maxLength(); }
+    // Re-lays the slots from logical line 0 on, keeping the oldest lines; owners drop the
+    // oldest lines first (`dropOldest`) so that the newest ones are kept.
+    void setMaxLength(std::int64_t maxLength) { slots_.setMaxLength(maxLength); }
+    std::int64_t startIndex() const { return slots_.startIndex(); }
+    // Drops the `count` oldest lines: the start advances and the count shrinks.
+    void dropOldest(std::int64_t count) { slots_.dropOldest(count); }
+    // Slots of storage in use, for memory accounting.
+    std::int64_t allocatedSlots() const { return slots_.allocatedSlots(); }
+
+    // Reads the line at a logical index (0 <= index < count), created on demand. Never clones.
+    const BufferLine& operator[](std::int64_t index) const { return *lineAt(index); }
+    const BufferLine& read(std::int64_t index) const { return *lineAt(index); }
+    // The line at a logical index, ready to be changed: cloned first when shared.
+    BufferLine& operator[](std::int64_t index);
+    // Stores a line at a logical index, releasing the one that was there.
+    void set(std::int64_t index, LinePtr line) { slots_.slot(index) = std::move(line); }
+    // The reference itself, for moving lines between rings (reflow, splicing). Never write
+    // through it, since another ring may share the line, and do not keep it.
+    LinePtr shared(std::int64_t index) const { return lineAt(index); }
+
+    // Appends a line; a full ring drops its oldest line. Hand the line over: a reference kept
+    // outside makes the next write through the ring clone it.
+    void push(LinePtr line);
+    // Turns the oldest line of a full ring into a cleared newest line (same object unless shared).
+    void recycle(const Attribute& attribute);
+    // Moves a block of lines by an offset (references only). False, with a logged line and
+    // nothing changed, for bad arguments.
+    bool moveLines(std::int64_t start, std::int64_t count, std::int64_t offset);
+    // Removes `deleteCount` lines at `start`, then inserts `items` there; when the ring would
+    // overflow, the oldest lines drop out. No line is copied.
+    void splice(std::int64_t start, std::int64_t deleteCount, std::vector<LinePtr> items);
+
+    // A ring of the same capacity and contents that shares every line object (lines not created
+    // yet are created here first). It has no factory and no callbacks. Also gives the number of
+    // lines that carry images, counted on the way.
+    CircularBufferLineList sharedCopy(std::int64_t* linesWithImages = nullptr) const;
+
+    // Lines that carry an image list (slots without a line count as none).
+    std::int64_t countLinesWithImages() const;
+
+private:
+    const LinePtr& lineAt(std::int64_t index) const;
+
+    mutable detail::RingSlots<LinePtr> slots_;
+};
+
+} // namespace Marrowick

@@ -1,0 +1,279 @@
+#include "Marrowick/Core/BufferLine.h"
+
+#include "ScreenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Marrowick;
+using namespace Marrowick::Testing;
+
+namespace {
+
+class FakeImage : public TerminalImage {
+public:
+    std::int64_t pixelWidth() const override { return 10; }
+    std::int64_t pixelHeight() const override { return 20; }
+    std::int64_t col() const override { return col_; }
+    void setCol(std::int64_t col) override { col_ = col; }
+
+private:
+    std::int64_t col_ = 0;
+};
+
+const CharData fillF = letter('f');
+
+} // namespace
+
+TEST(BufferLine, NewLineIsEmpty)
+{
+    BufferLine line(80);
+    EXPECT_EQ(line.dataSize(), 80);
+    EXPECT_EQ(line.capacity(), 80);
+    EXPECT_EQ(line.cells(), std::vector<CharData>(80, CharData::nullCell));
+    EXPECT_EQ(line.trimmedLength(), 0);
+    EXPECT_FALSE(line.hasAnyContent());
+    EXPECT_EQ(line.generation(), 0u);
+    EXPECT_FALSE(line.isWrapped);
+    EXPECT_EQ(line.renderMode, BufferLine::RenderLineMode::single);
+
+    BufferLine filled(3, letter('x'), true);
+    EXPECT_EQ(picture(filled), "xxx");
+    EXPECT_EQ(filled.fillCharacter(), letter('x'));
+    EXPECT_TRUE(filled.isWrapped);
+}
+
+TEST(BufferLine, OutOfRangeAccessIsClampedAndReported)
+{
+    LogCapture log;
+    BufferLine line(80);
+    line.set(80, letter('Z'));
+    EXPECT_EQ(log.lines, std::vector<std::string>{BufferLine::outOfRangeMessage});
+    EXPECT_EQ(line[79], letter('Z'));
+    EXPECT_EQ(line.generation(), 1u);
+    EXPECT_EQ(line[200], letter('Z'));
+    EXPECT_EQ(log.lines.size(), 1u) << "reads outside are silent";
+
+    // An update outside reads the last cell, then reports the write once.
+    line.update(100, [](CharData& cell) { cell.width = 2; });
+    EXPECT_EQ(line[79].code, 'Z');
+    EXPECT_EQ(line[79].width, 2);
+    EXPECT_EQ(log.lines.size(), 2u);
+
+    // Bad columns never crash, even on a line without cells.
+    BufferLine empty(0);
+    empty.set(0, letter('a'));
+    EXPECT_EQ(empty[0], CharData::nullCell);
+    EXPECT_EQ(line[-1], line[0]);
+}
+
+TEST(BufferLine, ContentTests)
+{
+    BufferLine line(10);
+    CharData coloured;
+    coloured.attribute.setBg(Attribute::Color::defaultInvertedColor());
+    line.set(3, coloured);
+    EXPECT_TRUE(line.hasContent(3)) << "an empty cell with any non-default attribute counts";
+    EXPECT_EQ(line.trimmedLength(), 0) << "trimming looks at codes only";
+    CharData spacerWithPayload{.code = 0, .width = 0, .payload = TinyAtom{3}};
+    line.set(4, spacerWithPayload);
+    EXPECT_FALSE(line.hasContent(4)) << "width and payload do not count";
+    EXPECT_TRUE(line.hasAnyContent());
+
+    line.set(6, CharData{.code = 0x4E2D, .width = 2});
+    EXPECT_EQ(line.trimmedLength(), 8);
+    EXPECT_EQ(line.width(6), 2);
+}
+
+TEST(BufferLine, ReplaceAndFill)
+{
+    BufferLine line(80);
+    line.replaceCells(10, 500, fillF);
+    EXPECT_EQ(picture(line), std::string(10, '.') + std::string(70, 'f'));
+    const auto generation = line.generation();
+    line.replaceCells(90, 100, letter('g'));
+    EXPECT_EQ(picture(line), std::string(10, '.') + std::string(70, 'f'));
+    EXPECT_EQ(line.generation(), generation + 1) << "advances even when nothing changed";
+
+    line.fill(letter('x'), 2, 3);
+    EXPECT_EQ(picture(line).substr(0, 6), "..xxx.");
+}
+
+TEST(BufferLine, InsertAndDeleteCellsWithinTheMargin)
+{
+    struct Case {
+        bool insert;
+        std::int64_t col, count, margin;
+        const char* expected;
+    };
+    // Columns from 10 on (K, L) are outside the margin and must never move.
+    const Case cases[] = {
+        {true, 5, 3, 9, "ABCDEfffFGKL"},
+        {true, 5, 5, 9, "ABCDEfffffKL"},
+        {true, 5, 9, 9, "ABCDEfffffKL"},
+        {true, 12, 3, 9, "ABfffCDEFGKL"}, // a column beyond the margin wraps into the region
+        {true, 0, 0, 9, "ABCDEFGHIJKL"},
+        {true, 9, 1, 9, "ABCDEFGHIfKL"},
+        {false, 2, 3, 9, "ABFGHIJfffKL"},
+        {false, 2, 8, 9, "ABffffffffKL"},
+        {false, 2, 20, 9, "ABffffffffKL"},
+        {false, 9, 1, 9, "ABCDEFGHIfKL"},
+        {false, 0, 2, 4, "CDEffFGHIJKL"},
+    };
+    for (const Case& c : cases) {
+        BufferLine line = lineOf("ABCDEFGHIJKL");
+        const auto generation = line.generation();
+        if (c.insert)
+            line.insertCells(c.col, c.count, c.margin, fillF);
+        else
+            line.deleteCells(c.col, c.count, c.margin, fillF);
+        EXPECT_EQ(picture(line), c.expected)
+            << (c.insert ? "insert" : "delete") << " at " << c.col << " count " << c.count;
+        EXPECT_GT(line.generation(), generation);
+    }
+}
+
+TEST(BufferLine, CopyCellsHandlesOverlap)
+{
+    struct Case {
+        std::int64_t from, to, count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, 2, 5, "ABABCDEH"},
+        {2, 0, 5, "CDEFGFGH"},
+        {0, 6, 5, "ABCDEFAB"}, // clipped at the end of the line
+    };
+    for (const Case& c : cases) {
+        BufferLine line = lineOf("ABCDEFGH");
+        line.copyCells(line, c.from, c.to, c.count);
+        EXPECT_EQ(picture(line), c.expected);
+    }
+    BufferLine target(4);
+    target.copyCells(lineOf("xyz"), 1, 0, 2);
+    EXPECT_EQ(picture(target), "yz..");
+}
+
+TEST(BufferLine, Resize)
+{
+    BufferLine line = lineOf(std::string(80, 'a'));
+    const auto generation = line.generation();
+    line.resize(80, fillF);
+    EXPECT_EQ(line.generation(), generation);
+    line.resize(100, fillF);
+    EXPECT_EQ(picture(line), std::string(80, 'a') + std::string(20, 'f'));
+    EXPECT_EQ(line.capacity(), 100);
+    line.resize(40, fillF);
+    EXPECT_EQ(picture(line), std::string(40, 'a'));
+    EXPECT_EQ(line.capacity(), 40);
+    line.resize(0, fillF);
+    EXPECT_EQ(line.dataSize(), 0);
+    EXPECT_EQ(line.capacity(), 0);
+    EXPECT_EQ(line.generation(), generation + 3);
+}
+
+TEST(BufferLine, CopyFromReusesALargeEnoughBlock)
+{
+    BufferLine target(80);
+    target.renderMode = BufferLine::RenderLineMode::doubleWidth;
+    target.promptMark = true;
+    target.images = BufferLine::Images{std::make_shared<FakeImage>()};
+    BufferLine source = lineOf(std::string(40, 's'));
+    source.isWrapped = true;
+
+    target.copyFrom(source);
+    EXPECT_EQ(target.dataSize(), 40);
+    EXPECT_EQ(target.capacity(), 80);
+    EXPECT_EQ(picture(target), std::string(40, 's'));
+    EXPECT_TRUE(target.isWrapped);
+    EXPECT_EQ(target.renderMode, BufferLine::RenderLineMode::doubleWidth);
+    EXPECT_TRUE(target.promptMark);
+    EXPECT_TRUE(target.images.has_value());
+
+    target.copyFrom(lineOf(std::string(60, 't')));
+    EXPECT_EQ(target.capacity(), 80);
+    EXPECT_EQ(picture(target), std::string(60, 't'));
+
+    target.copyFrom(lineOf(std::string(100, 'b')));
+    EXPECT_EQ(target.capacity(), 100);
+    EXPECT_EQ(picture(target), std::string(100, 'b'));
+}
+
+TEST(BufferLine, CopyingConstructorMakesAnIndependentLine)
+{
+    BufferLine original = lineOf("abc");
+    original.isWrapped = true;
+    original.promptMark = true;
+    original.renderMode = BufferLine::RenderLineMode::doubledTop;
+    auto image = std::make_shared<FakeImage>();
+    original.images = BufferLine::Images{image};
+
+    BufferLine copy(original);
+    EXPECT_EQ(copy.generation(), 0u);
+    EXPECT_EQ(picture(copy), "abc");
+    EXPECT_TRUE(copy.isWrapped && copy.promptMark);
+    EXPECT_EQ(copy.renderMode, BufferLine::RenderLineMode::doubledTop);
+    ASSERT_TRUE(copy.images);
+    EXPECT_EQ(copy.images->front(), image) << "images are shared, the list is not";
+
+    copy.set(0, letter('z'));
+    copy.images->clear();
+    EXPECT_EQ(picture(original), "abc");
+    EXPECT_EQ(original.images->size(), 1u);
+}
+
+TEST(BufferLine, ClearEmptiesTheBlockAndDropsImages)
+{
+    BufferLine line = lineOf("abcd");
+    line.isWrapped = true;
+    line.promptMark = true;
+    line.images = BufferLine::Images{std::make_shared<FakeImage>()};
+    const auto generation = line.generation();
+    line.clear(Attribute::defaultInvertedAttribute);
+    EXPECT_EQ(line.cells(), std::vector<CharData>(4, CharData{.attribute = Attribute::defaultInvertedAttribute}));
+    EXPECT_FALSE(line.images.has_value());
+    EXPECT_TRUE(line.isWrapped);
+    EXPECT_TRUE(line.promptMark);
+    EXPECT_EQ(line.generation(), generation + 2);
+}
+
+TEST(BufferLine, Text)
+{
+    const CharData wide{.code = 0x4E2D, .width = 2};
+    const CharData spacer{.code = 0, .width = 0};
+    BufferLine line(8);
+    line.set(0, letter('a'));
+    line.set(1, wide);
+    line.set(2, spacer);
+    line.set(3, letter('b'));
+    line.set(5, CharData{.code = 0x400001});
+
+    const std::string han = "\xE4\xB8\xAD";
+    const std::string nul(1, '\0');
+    struct Case {
+        bool trim;
+        std::int64_t start, end;
+        bool skip;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, 0, -1, false, "a" + han + nul + "b" + nul + " " + nul + nul},
+        {true, 0, -1, false, "a" + han + nul + "b" + nul + " "},
+        {true, 0, -1, true, "a" + han + "b" + nul + " "},
+        {false, 2, 4, true, "b"}, // starting on the spacer emits nothing for it
+        {false, 1, 2, true, han},
+        {true, 7, -1, false, ""},
+        {false, 3, 2, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(line.text(c.trim, c.start, c.end, c.skip), c.expected) << c.start << ".." << c.end;
+
+    auto provider = [](const CharData& cell) { return cell.code == 0x400001 ? std::string("<cluster>") : cell.scalarText(); };
+    EXPECT_EQ(line.text(true, 3, -1, true, provider), "b" + nul + "<cluster>");
+    EXPECT_EQ(line.debugDescription(), "a" + han + nul + "b" + nul + " " + nul + nul);
+
+    // A wide character that ends the written text keeps its spacer inside the trimmed range.
+    BufferLine trailing(20);
+    trailing.set(10, wide);
+    trailing.set(11, spacer);
+    EXPECT_EQ(trailing.text(true).size(), 10 + han.size() + 1);
+}

@@ -1,0 +1,423 @@
+#include "Marrowick/Core/CircularBufferLineList.h"
+#include "Marrowick/Core/CircularList.h"
+
+#include "ScreenTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace Marrowick;
+using namespace Marrowick::Testing;
+
+namespace {
+
+using LinePtr = CircularBufferLineList::LinePtr;
+
+// A one-cell line named by a letter; the name also sits in the fill cell, which survives clearing.
+LinePtr named(char name)
+{
+    auto line = std::make_shared<BufferLine>(1, letter(name));
+    return line;
+}
+
+char nameOf(const BufferLine& line)
+{
+    return static_cast<char>(line.fillCharacter().code);
+}
+
+std::string names(const CircularBufferLineList& ring)
+{
+    std::string text;
+    for (std::int64_t i = 0; i < ring.count(); ++i)
+        text += nameOf(ring.read(i));
+    return text;
+}
+
+CircularBufferLineList ringOf(std::int64_t capacity, std::string_view lineNames)
+{
+    CircularBufferLineList ring(capacity);
+    ring.makeEmpty = [](std::int64_t) { return named('*'); };
+    for (char name : lineNames)
+        ring.push(named(name));
+    return ring;
+}
+
+// The ring as first described: a slot array of the full capacity from the start. Lines beyond
+// the count are released, as the real ring does.
+struct EagerRing {
+    explicit EagerRing(std::int64_t capacity) : slots(static_cast<std::size_t>(capacity), 0), maxLength(capacity) { }
+
+    int& at(std::int64_t index)
+    {
+        const auto size = static_cast<std::int64_t>(slots.size());
+        return slots[static_cast<std::size_t>(((start + index) % size + size) % size)];
+    }
+    void push(int id)
+    {
+        at(count) = id;
+        if (count == static_cast<std::int64_t>(slots.size())) {
+            if (++start == count)
+                start = 0;
+        } else {
+            ++count;
+        }
+    }
+    void recycle() { start = (start + 1) % count; }
+    bool moveLines(std::int64_t s, std::int64_t c, std::int64_t o)
+    {
+        if (c < 0 || s < 0 || s >= count || s + o <= 0)
+            return false;
+        if (o > 0) {
+            for (std::int64_t k = c - 1; k >= 0; --k)
+                at(s + k + o) = at(s + k);
+            const std::int64_t e = s + c + o;
+            if (e > count) {
+                if (e <= maxLength) {
+                    count = e;
+                } else {
+                    start += e - maxLength;
+                    count = maxLength;
+                }
+            }
+        } else {
+            for (std::int64_t k = 0; k < c; ++k)
+                at(s + k + o) = at(s + k);
+        }
+        return true;
+    }
+    void lowerCount(std::int64_t n)
+    {
+        for (std::int64_t i = n; i < count; ++i)
+            at(i) = 0;
+        count = n;
+    }
+    void dropOldest(std::int64_t d)
+    {
+        const std::int64_t k = std::min(d, count);
+        for (std::int64_t i = 0; i < k; ++i)
+            at(i) = 0;
+        start += k;
+        count -= k;
+    }
+    void setMaxLength(std::int64_t n)
+    {
+        if (n == maxLength)
+            return;
+        std::vector<int> relaid(static_cast<std::size_t>(n), 0);
+        for (std::int64_t k = 0; k < std::min<std::int64_t>(n, static_cast<std::int64_t>(slots.size())); ++k)
+            relaid[static_cast<std::size_t>(k)] = at(k);
+        slots = std::move(relaid);
+        start = 0;
+        maxLength = n;
+        count = std::min(count, n);
+    }
+
+    std::vector<int> slots;
+    std::int64_t start = 0;
+    std::int64_t count = 0;
+    std::int64_t maxLength;
+};
+
+} // namespace
+
+TEST(LineRing, PushAndRecycle)
+{
+    auto ring = ringOf(3, "abc");
+    ring.push(named('d'));
+    EXPECT_EQ(names(ring), "bcd");
+    EXPECT_EQ(ring.count(), 3);
+    EXPECT_EQ(ring.startIndex(), 1);
+
+    auto partial = ringOf(3, "ab");
+    partial.push(named('c'));
+    EXPECT_EQ(names(partial), "abc");
+    EXPECT_EQ(partial.startIndex(), 0);
+
+    auto full = ringOf(3, "abc");
+    const BufferLine* oldest = &full.read(0);
+    std::vector<bool> recycled;
+    full.onLineRecycled = [&](bool hadImages) { recycled.push_back(hadImages); };
+    full[0].images = BufferLine::Images{};
+    full[0].set(0, letter('x'));
+    const auto generation = full.read(0).generation();
+    full.recycle(Attribute::defaultInvertedAttribute);
+    EXPECT_EQ(names(full), "bca");
+    EXPECT_EQ(&full.read(2), oldest) << "the oldest line object is reused";
+    EXPECT_EQ(full.read(2)[0], CharData{.attribute = Attribute::defaultInvertedAttribute});
+    EXPECT_FALSE(full.read(2).images.has_value());
+    EXPECT_EQ(full.read(2).generation(), generation + 2);
+    full.recycle(Attribute::defaultAttribute);
+    EXPECT_EQ(recycled, (std::vector<bool>{true, false}));
+}
+
+TEST(LineRing, PushReportsImages)
+{
+    CircularBufferLineList ring(2);
+    std::vector<bool> pushed;
+    ring.onLinePushed = [&](bool hasImages) { pushed.push_back(hasImages); };
+    auto withImages = named('i');
+    withImages->images = BufferLine::Images{};
+    ring.push(withImages);
+    ring.push(named('p'));
+    EXPECT_EQ(pushed, (std::vector<bool>{true, false}));
+}
+
+TEST(LineRing, RecycleOfARingThatIsNotFullRecovers)
+{
+    RecoverableConsistencyFailures recoverable;
+    LogCapture log;
+    auto ring = ringOf(3, "ab");
+    bool recycledCalled = false;
+    ring.onLineRecycled = [&](bool) { recycledCalled = true; };
+    ring.recycle(Attribute::defaultInvertedAttribute);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"can only recycle when the buffer is full"});
+    // A fresh cleared line becomes the newest one; the old lines stay.
+    EXPECT_EQ(names(ring), "ab*");
+    EXPECT_EQ(ring.read(2)[0].attribute, Attribute::defaultInvertedAttribute);
+    EXPECT_FALSE(recycledCalled);
+}
+
+TEST(LineRing, MoveLines)
+{
+    struct Case {
+        std::int64_t capacity;
+        const char* lines;
+        std::int64_t start, count, offset;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {10, "012345", 2, 3, -1, "023445"},
+        {10, "0123", 1, 2, 2, "01212"},
+        {4, "0123", 1, 2, 2, "1212"},
+        {10, "0123", 2, 0, -1, "0123"},
+        {10, "01234", 1, 3, 1, "01123"},
+        {10, "01234", 4, 0, 3, "01234**"}, // positions nothing was moved to are created on demand
+    };
+    for (const Case& c : cases) {
+        auto ring = ringOf(c.capacity, c.lines);
+        EXPECT_TRUE(ring.moveLines(c.start, c.count, c.offset));
+        EXPECT_EQ(names(ring), c.expected) << c.lines << " " << c.start << "," << c.count << "," << c.offset;
+    }
+}
+
+TEST(LineRing, MoveLinesRefusesBadArguments)
+{
+    struct Case {
+        std::int64_t start, count, offset;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, 1, 0, "Assertion at start=0 count=1 offset=0: start+offset <= 0"},
+        {4, 1, 1, "Assertion at start=4 count=1 offset=1: start >= self.count"},
+        {-1, -1, 1, "Assertion at start=-1 count=-1 offset=1: count < 0"},
+        {-2, 1, 5, "Assertion at start=-2 count=1 offset=5: start < 0"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        auto ring = ringOf(10, "0123");
+        EXPECT_FALSE(ring.moveLines(c.start, c.count, c.offset));
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.message});
+        EXPECT_EQ(names(ring), "0123");
+    }
+}
+
+TEST(LineRing, CountAndCapacity)
+{
+    auto ring = ringOf(4, "abcdef");
+    EXPECT_EQ(ring.startIndex(), 2);
+    ring.setMaxLength(8);
+    EXPECT_EQ(ring.startIndex(), 0);
+    EXPECT_EQ(ring.count(), 4);
+    EXPECT_EQ(names(ring), "cdef");
+    ring.push(named('g'));
+    EXPECT_EQ(names(ring), "cdefg");
+
+    // Raising the count adds empty slots that the factory fills when read.
+    int made = 0;
+    ring.makeEmpty = [&](std::int64_t) {
+        ++made;
+        return named('*');
+    };
+    ring.setCount(7);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(nameOf(ring.read(6)), '*');
+    EXPECT_EQ(made, 1);
+
+    // Shrinking keeps the oldest lines; owners drop from the front first to keep the newest.
+    ring.dropOldest(4);
+    EXPECT_EQ(ring.startIndex(), 4);
+    ring.setMaxLength(3);
+    EXPECT_EQ(names(ring), "g**");
+}
+
+TEST(LineRing, HugeCapacityAllocatesOnlyWhatIsHeld)
+{
+    CircularBufferLineList ring(2147483647);
+    for (int i = 0; i < 1000; ++i)
+        ring.push(named('x'));
+    EXPECT_EQ(ring.count(), 1000);
+    EXPECT_EQ(ring.maxLength(), 2147483647);
+    EXPECT_EQ(ring.startIndex(), 0);
+    EXPECT_LE(ring.allocatedSlots(), 2000);
+    ring.setMaxLength(2147483646);
+    EXPECT_LE(ring.allocatedSlots(), 2000);
+    EXPECT_EQ(ring.count(), 1000);
+
+    CircularList<std::int64_t> list(2147483647);
+    list.push(5);
+    EXPECT_EQ(list[0], 5);
+}
+
+TEST(LineRing, BehavesLikeAFullSizedSlotArray)
+{
+    // Random operation sequences against the eagerly allocated ring: the storage that grows on
+    // demand must be invisible in counts, start index and contents.
+    std::mt19937 random(20240611);
+    for (std::int64_t capacity : {1, 2, 3, 5, 17, 40, 100}) {
+        EagerRing model(capacity);
+        CircularBufferLineList ring(capacity);
+        // Positions that a move extends the ring over hold no line until read.
+        ring.makeEmpty = [](std::int64_t) { return std::make_shared<BufferLine>(1); };
+        int nextId = 1;
+        auto id = [](const BufferLine& line) { return static_cast<int>(line.fillCharacter().code); };
+        for (int step = 0; step < 3000; ++step) {
+            const int choice = static_cast<int>(random() % 100);
+            std::string op;
+            if (choice < 45) {
+                const int lineId = nextId++;
+                model.push(lineId);
+                ring.push(std::make_shared<BufferLine>(1, CharData{.code = lineId}));
+                op = "push";
+            } else if (choice < 60) {
+                if (model.count != model.maxLength || model.count == 0)
+                    continue;
+                model.recycle();
+                ring.recycle(Attribute::defaultAttribute);
+                op = "recycle";
+            } else if (choice < 80) {
+                if (model.count == 0)
+                    continue;
+                const auto start = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count + 1));
+                const auto count = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count - std::min(start, model.count) + 1));
+                const auto offset = static_cast<std::int64_t>(random() % 7) - 3;
+                LogCapture quiet;
+                ASSERT_EQ(ring.moveLines(start, count, offset), model.moveLines(start, count, offset));
+                op = "move";
+            } else if (choice < 88) {
+                const auto n = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count + 1));
+                model.lowerCount(n);
+                ring.setCount(n);
+                op = "count";
+            } else if (choice < 95) {
+                const auto d = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count + 1));
+                model.dropOldest(d);
+                ring.dropOldest(d);
+                op = "drop";
+            } else {
+                const auto n = std::max<std::int64_t>(model.count, static_cast<std::int64_t>(random() % static_cast<unsigned>(2 * capacity + 1)));
+                if (n == 0)
+                    continue;
+                model.setMaxLength(n);
+                ring.setMaxLength(n);
+                op = "capacity";
+            }
+            ASSERT_EQ(ring.count(), model.count) << op << " step " << step;
+            ASSERT_EQ(ring.startIndex(), model.start) << op << " step " << step;
+            ASSERT_EQ(ring.maxLength(), model.maxLength);
+            ASSERT_LE(ring.allocatedSlots(), ring.maxLength());
+            for (std::int64_t i = 0; i < model.count; ++i)
+                ASSERT_EQ(id(ring.read(i)), model.at(i)) << op << " step " << step << " index " << i;
+        }
+    }
+}
+
+TEST(LineRing, Splice)
+{
+    struct Case {
+        std::int64_t capacity;
+        const char* lines;
+        std::int64_t start, deleteCount;
+        const char* items;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {10, "abcde", 1, 2, "x", "axde"},
+        {10, "abcde", 5, 0, "xy", "abcdexy"},
+        {6, "abcde", 5, 0, "xy", "bcdexy"},
+        {6, "abcde", 0, 1, "", "bcde"},
+        {3, "abc", 0, 0, "wxyz", "abc"},
+        {3, "abc", 1, 0, "xy", "ybc"},
+    };
+    for (const Case& c : cases) {
+        auto ring = ringOf(c.capacity, c.lines);
+        std::vector<LinePtr> items;
+        for (const char* p = c.items; *p; ++p)
+            items.push_back(named(*p));
+        ring.splice(c.start, c.deleteCount, items);
+        EXPECT_EQ(names(ring), c.expected) << c.lines << " splice " << c.start << "," << c.deleteCount << "," << c.items;
+    }
+}
+
+TEST(LineRing, SharedCopyClonesOnlyWhatIsWritten)
+{
+    auto ring = ringOf(5, "abcd");
+    ring[1].set(0, letter('B'));
+    const auto generation = ring.read(1).generation();
+    CircularBufferLineList copy = ring.sharedCopy();
+    ASSERT_EQ(names(copy), "abcd");
+    for (std::int64_t i = 0; i < 4; ++i)
+        EXPECT_EQ(&copy.read(i), &ring.read(i)) << "copying shares, it copies no cells";
+
+    const CircularBufferLineList& constRing = ring;
+    EXPECT_EQ(constRing[1][0].code, 'B');
+    EXPECT_EQ(&constRing[1], &copy.read(1)) << "const reads never clone";
+
+    ring[1].set(0, letter('Z'));
+    EXPECT_NE(&ring.read(1), &copy.read(1));
+    EXPECT_EQ(ring.read(1)[0].code, 'Z');
+    EXPECT_EQ(copy.read(1)[0].code, 'B');
+    EXPECT_EQ(ring.read(1).generation(), generation + 1) << "a clone continues the generation";
+    EXPECT_EQ(&ring.read(2), &copy.read(2)) << "lines not written stay shared";
+
+    // A wrapped ring is copied in logical order; slots without a line get one, shared by both.
+    auto wrapped = ringOf(4, "abcdef");
+    wrapped.setCount(3);
+    wrapped.setCount(4);
+    CircularBufferLineList wrappedCopy = wrapped.sharedCopy();
+    EXPECT_EQ(wrappedCopy.startIndex(), 0);
+    EXPECT_EQ(names(wrappedCopy), "cde*");
+    EXPECT_EQ(&wrappedCopy.read(3), &wrapped.read(3));
+
+    // Recycling a shared line clears a private clone.
+    auto full = ringOf(2, "ab");
+    full[0].set(0, letter('A'));
+    CircularBufferLineList snapshot = full.sharedCopy();
+    full.recycle(Attribute::defaultInvertedAttribute);
+    EXPECT_EQ(snapshot.read(0)[0].code, 'A');
+    EXPECT_EQ(full.read(1)[0].code, 0);
+    EXPECT_EQ(nameOf(full.read(1)), 'a');
+
+    // Writing through the copy leaves the original alone as well.
+    snapshot[1].set(0, letter('Q'));
+    EXPECT_EQ(full.read(0)[0].code, 'b');
+}
+
+TEST(CircularList, HoldsPlainValues)
+{
+    CircularList<std::int64_t> list(3);
+    for (std::int64_t value : {10, 11, 12, 13})
+        list.push(value);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ((std::vector<std::int64_t>{list[0], list[1], list[2]}), (std::vector<std::int64_t>{11, 12, 13}));
+    list.set(1, 42);
+    EXPECT_EQ(list[1], 42);
+    list.setCount(1);
+    list.setCount(3);
+    EXPECT_EQ(list[2], 0) << "slots added by the count are empty";
+    list.makeEmpty = [](std::int64_t) { return std::int64_t{-1}; };
+    list.setCount(2);
+    list.setCount(3);
+    EXPECT_EQ(list[2], -1);
+}
