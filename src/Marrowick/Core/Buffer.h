@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Marrowick/Core/CharSets.h"
+
 #include "Marrowick/Core/Attribute.h"
 #include "Marrowick/Core/BufferLine.h"
 #include "Marrowick/Core/CharData.h"
@@ -28,7 +30,7 @@ namespace Marrowick {
 // moved: hold it by pointer. `snapshot()` makes the cheap copy that synchronized output shows.
 class Buffer {
 public:
-    using CharsetMap = std::unordered_map<std::uint8_t, std::string>;
+    using CharsetMap = CharSets::Table;
 
     // Position of the character written last: absolute row, column, and the buffer's size then.
     struct LastBufferStorage {
