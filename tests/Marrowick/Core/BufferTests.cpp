@@ -135,7 +135,7 @@ TEST(Buffer, ClearAndSoftReset)
     buffer.linesTop = 9;
     buffer.savedX = 7;
     buffer.savedOriginMode = true;
-    buffer.savedCharset = Buffer::CharsetMap{{0x60, "\xE2\x97\x86"}};
+    buffer.savedCharset = CharSets::decSpecialGraphics;
     buffer.clearTabStop(8);
 
     buffer.clear();
@@ -351,7 +351,7 @@ TEST_F(BufferSnapshot, CopiesStateAndSharesEveryLine)
     live.savedY = 1;
     live.savedWraparound = true;
     live.savedAttr = Attribute::defaultInvertedAttribute;
-    live.savedCharset = Buffer::CharsetMap{{0x23, "\xC2\xA3"}};
+    live.savedCharset = CharSets::unitedKingdom;
     live.clearTabStop(0);
     live.insertMode = live.marginMode = live.wraparound = true;
     live.lastBufferStorage = {1, 2, 3, 4};
