@@ -429,7 +429,12 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
                 report.osc = m_osc;
                 report.apc = m_apc;
                 report.collect = m_collect;
+                // What came before the offending byte is delivered first, as a read that ended
+                // there would have delivered it. EM in text stays text and starts the next run.
+                flushPrint(i);
                 flushDcs(i);
+                if (state == S::ground)
+                    printStart = static_cast<int64_t>(i);
                 if (m_handler.handleError(std::move(report)).abort) {
                     rollBack(rb);
                     m_rollback = nullptr;

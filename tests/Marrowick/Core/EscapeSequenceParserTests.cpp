@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ const std::vector<Case>& tokenCases()
         // Ground: everything from 0x20 up is text, C1 and UTF-8 bytes included.
         {"text with C1, DEL and UTF-8 is one run", "a\x85" "b\x7f\xc3\xa9", {"text:a\\x85b\\x7f\\xc3\\xa9"}},
         {"C0 controls split text", "a\rb\n", {"text:a", "exec:0d", "text:b", "exec:0a"}},
-        {"EM in ground is an error and stays in the run", "a\x19" "b", {"error:19@ground", "text:a\\x19b"}},
+        {"EM in ground is an error and stays in the text", "a\x19" "b", {"text:a", "error:19@ground", "text:\\x19b"}},
         {"8-bit CSI in ground is text", "\x9b" "2m", {"text:\\x9b2m"}},
 
         {"escape sequence", ESC "7", {"reset", "esc:7"}},
@@ -202,11 +204,12 @@ TEST(EscapeSequenceParser, AbortFromTheErrorHandlerDiscardsTheWholeCall)
     q.feed("5m");
     EXPECT_EQ(q.events(), (std::vector<std::string>{"csi:|1;25|m"}));
 
-    // Text still pending when the call aborts is never delivered.
+    // Text before the offending byte was delivered, as a read ending there would have; the
+    // rest of the call is dropped.
     RecordingParser r;
     r.recorder.abortOnError = true;
     r.feed("abc\x19" "def");
-    EXPECT_EQ(r.events(), (std::vector<std::string>{"error:19@ground"}));
+    EXPECT_EQ(r.events(), (std::vector<std::string>{"text:abc", "error:19@ground"}));
 }
 
 TEST(EscapeSequenceParser, DcsHandlerLifecycle)
@@ -329,4 +332,78 @@ TEST(EscapeSequenceParserProfiling, LogsEachParseOnlyWhenTheSwitchIsExactlyOne)
     EXPECT_EXIT(linesWith("yes"), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(linesWith("10"), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(linesWith(nullptr), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Parses `input` in pieces cut at the given ascending positions; returns the tokens.
+std::vector<std::string> tokensInPieces(std::string_view input, const std::vector<size_t>& cuts)
+{
+    RecordingParser p;
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        p.feed(input.substr(from, cut - from));
+        from = cut;
+    }
+    p.feed(input.substr(from));
+    return p.events();
+}
+
+// A title whose UTF-8 form has continuation bytes across 0x80-0x9F, 0x9C (ST) among them:
+// 日 E6 97 A5, 本 E6 9C AC, ✓ E2 9C 93, — E2 80 94, € E2 82 AC, Ā C4 80.
+const std::string utf8Title = "\xe6\x97\xa5\xe6\x9c\xac \xe2\x9c\x93 \xe2\x80\x94 \xe2\x82\xac \xc4\x80";
+
+} // namespace
+
+TEST(EscapeSequenceParserSplits, EveryCaseGivesTheSameTokensWhereverItIsSplit)
+{
+    for (const Case& c : tokenCases()) {
+        const std::string& input = c.input;
+        const auto whole = tokensInPieces(input, {});
+        ASSERT_EQ(whole, c.expected) << c.name;
+        for (size_t a = 0; a <= input.size(); ++a) {
+            ASSERT_EQ(tokensInPieces(input, {a}), whole) << c.name << ", split at " << a;
+            for (size_t b = a; b <= input.size(); ++b)
+                ASSERT_EQ(tokensInPieces(input, {a, b}), whole) << c.name << ", split at " << a << " and " << b;
+        }
+        std::vector<size_t> everyByte;
+        for (size_t k = 1; k < input.size(); ++k)
+            everyByte.push_back(k);
+        EXPECT_EQ(tokensInPieces(input, everyByte), whole) << c.name << ", byte by byte";
+    }
+}
+
+TEST(EscapeSequenceParserSplits, Utf8TitleSurvivesEverySplit)
+{
+    int continuationBytesInC1Range = 0;
+    for (char ch : utf8Title)
+        continuationBytesInC1Range += static_cast<uint8_t>(ch) >= 0x80 && static_cast<uint8_t>(ch) <= 0x9F;
+    ASSERT_GE(continuationBytesInC1Range, 5);
+
+    const std::string input = ESC "]0;" + utf8Title + "\x07" ESC "]2;" + utf8Title + ESC "\\" ESC "_G" + utf8Title + "\x07";
+    const std::string title = shown(bytesOf(utf8Title));
+    const std::vector<std::string> expected = {"reset", "osc:0|" + title, "reset", "reset", "osc:2|" + title, "reset",
+                                               "esc:\\x5c", "reset", "kitty:" + title, "reset"};
+    for (size_t at = 0; at <= input.size(); ++at)
+        ASSERT_EQ(tokensInPieces(input, {at}), expected) << "split at " << at;
+}
+
+TEST(EscapeSequenceParserSplits, LongMixedStreamUnderRandomSplits)
+{
+    std::string input;
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : tokenCases())
+            input += c.input;
+        input += ESC "]0;" + utf8Title + "\x07" + utf8Title + "\r\n";
+    }
+    const auto whole = tokensInPieces(input, {});
+    std::mt19937 random(20240611);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::uniform_int_distribution<size_t> position(0, input.size());
+        std::vector<size_t> cuts(1 + trial % 40);
+        for (size_t& cut : cuts)
+            cut = position(random);
+        std::sort(cuts.begin(), cuts.end());
+        ASSERT_EQ(tokensInPieces(input, cuts), whole) << "trial " << trial;
+    }
 }
