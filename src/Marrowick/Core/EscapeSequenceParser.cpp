@@ -114,6 +114,7 @@ struct EscapeSequenceParser::Rollback {
     std::vector<uint8_t> collect;
 
     bool dcsSaved = false;
+    bool dcsUnhooked = false;
     std::unique_ptr<DcsHandler> dcs;
 
     bool resetDuringCall = false;
@@ -172,8 +173,12 @@ void EscapeSequenceParser::rollBack(Rollback& rb)
     }
     m_stringOverflow = rb.stringOverflow;
     m_parsOverflow = rb.parsOverflow;
-    if (rb.dcsSaved)
+    // A handler that finished with its unhook during the call is not brought back: it would
+    // receive data and an unhook a second time.
+    if (rb.dcsSaved && !rb.dcsUnhooked)
         m_activeDcsHandler = std::move(rb.dcs);
+    else if (rb.dcsSaved)
+        m_activeDcsHandler.reset();
 }
 
 void EscapeSequenceParser::clearSequence()
@@ -286,12 +291,12 @@ void EscapeSequenceParser::dispatchApc()
         m_handler.dispatchApc(command, data);
 }
 
-void EscapeSequenceParser::endString(uint8_t code)
+void EscapeSequenceParser::endString(ParserState state, uint8_t code)
 {
     if (!m_stringOverflow && code != CAN && code != SUB) {
-        if (m_state == S::apcString && !m_apc.empty())
+        if (state == S::apcString && !m_apc.empty())
             dispatchApc();
-        else if (m_state == S::oscString && !m_osc.empty())
+        else if (state == S::oscString && !m_osc.empty())
             dispatchOsc();
     }
     clearSequence();
@@ -336,7 +341,7 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
     const uint8_t* const bytes = data.data();
     const size_t count = data.size();
     const uint8_t* const table = m_table.table.data();
-    // Kept in a local for speed and in m_state for the handlers' view of the machine.
+    // Works on a local copy; m_state is updated when the call ends.
     ParserState state = m_state;
     int64_t printStart = -1;
     int64_t dcsStart = -1;
@@ -369,28 +374,34 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
                 i = findControl(bytes, i + 1, count);
                 continue;
             }
-        } else if (state == S::csiParam && isDigit(code)) {
-            if (m_parsOverflow) {
-                do
-                    ++i;
-                while (i < count && isDigit(bytes[i]));
-                continue;
-            }
+        } else if ((state == S::csiParam || state == S::csiEntry)
+                   && (isDigit(code) || code == ';' || (code == ':' && state == S::csiParam))) {
+            // Parameter digits and separators, as the table's param action would take them.
             int64_t value = m_pars.back();
-            do {
-                value = value * 10 + (bytes[i] - '0');
-                if (value > maxParameterValue)
-                    value = 0;
-                ++i;
-            } while (i < count && isDigit(bytes[i]));
-            m_pars.back() = value;
+            for (; i < count; ++i) {
+                const uint8_t b = bytes[i];
+                if (isDigit(b)) {
+                    value = value * 10 + (b - '0');
+                    if (value > maxParameterValue)
+                        value = 0;
+                } else if (b == ';' || b == ':') {
+                    if (!m_parsOverflow)
+                        m_pars.back() = value;
+                    addSeparator(b);
+                    value = m_pars.back();
+                } else {
+                    break;
+                }
+            }
+            if (!m_parsOverflow)
+                m_pars.back() = value;
+            state = S::csiParam;
             continue;
         }
 
         const uint8_t entry = table[static_cast<size_t>(state) * 256 + std::min<uint8_t>(code, 0xA0)];
         const auto action = static_cast<A>(entry >> 4);
         auto next = static_cast<S>(entry & 0x0F);
-        m_state = state;
 
         switch (action) {
         case A::ignore:
@@ -487,7 +498,7 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
         }
 
         case A::stringEnd:
-            endString(code);
+            endString(state, code);
             dcsStart = -1;
             next = code == ESC ? S::escape : S::ground;
             break;
@@ -530,6 +541,8 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
             if (m_activeDcsHandler) {
                 flushDcs(i);
                 m_activeDcsHandler->unhook();
+                if (!rb.dcsSaved)
+                    rb.dcsUnhooked = true;
                 releaseDcsHandler();
             }
             dcsStart = -1;

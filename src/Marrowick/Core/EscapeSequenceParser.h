@@ -81,7 +81,7 @@ private:
     void addSeparator(uint8_t code);
     void addDigit(uint8_t code);
     void addCollected(uint8_t code);
-    void endString(uint8_t code);
+    void endString(ParserState state, uint8_t code);
     void dispatchOsc();
     void dispatchApc();
     void hookDcs(uint8_t final);

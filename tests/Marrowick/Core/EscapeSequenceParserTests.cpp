@@ -204,6 +204,18 @@ TEST(EscapeSequenceParser, AbortFromTheErrorHandlerDiscardsTheWholeCall)
     q.feed("5m");
     EXPECT_EQ(q.events(), (std::vector<std::string>{"csi:|1;25|m"}));
 
+    // A DCS handler that finished during the aborted call is not brought back to finish twice.
+    RecordingParser d;
+    d.feed(ESC "P$qa");
+    d.recorder.abortOnError = true;
+    d.feed("m" ESC "\\" "\x19");
+    EXPECT_EQ(d.parser.currentState(), ParserState::dcsPassthrough);
+    EXPECT_EQ(d.parser.activeDcsHandler(), nullptr);
+    d.recorder.abortOnError = false;
+    d.feed("x" ESC "\\");
+    EXPECT_EQ(d.recorder.dcs.unhooked, 1);
+    EXPECT_EQ(d.recorder.dcs.destroyed, 1);
+
     // Text before the offending byte was delivered, as a read ending there would have; the
     // rest of the call is dropped.
     RecordingParser r;
