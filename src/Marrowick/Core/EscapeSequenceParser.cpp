@@ -129,9 +129,12 @@ EscapeSequenceParser::~EscapeSequenceParser() = default;
 
 void EscapeSequenceParser::preserveForRollback()
 {
-    if (m_rollback == nullptr || m_rollback->saved)
-        return;
-    Rollback& rb = *m_rollback;
+    if (m_rollback != nullptr && !m_rollback->saved) [[unlikely]]
+        saveForRollback(*m_rollback);
+}
+
+void EscapeSequenceParser::saveForRollback(Rollback& rb)
+{
     rb.saved = true;
     rb.osc = std::move(m_osc);
     m_osc.clear();

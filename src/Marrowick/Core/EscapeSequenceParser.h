@@ -18,7 +18,7 @@ namespace Marrowick {
 // Turns the bytes a program writes into tokens for a ParserHandler: runs of text, control
 // characters, and complete ESC, CSI, OSC, APC and DCS sequences. A table-driven machine of
 // the VT500 kind; three fast paths keep the common cases out of the table (text in ground,
-// CSI parameter digits, OSC and APC payload). The parser owns no screen state. It keeps its
+// CSI parameters, OSC and APC payload). The parser owns no screen state. It keeps its
 // state between calls, so a sequence may be split across reads at any byte, and the same
 // bytes give the same tokens wherever they are split (text and DCS data may arrive in more
 // pieces).
@@ -59,6 +59,7 @@ public:
     std::unordered_map<int64_t, OscHandler> oscHandlers;
 
     static constexpr ParserState initialState = ParserState::ground;
+    // The state between calls of parse (inside a call the machine works on its own copy).
     ParserState currentState() const { return m_state; }
     DcsHandler* activeDcsHandler() const { return m_activeDcsHandler.get(); }
     const TransitionTable& table() const { return m_table; }
@@ -75,6 +76,7 @@ private:
 
     void clearSequence();
     void preserveForRollback();
+    void saveForRollback(Rollback& rollback);
     void releaseDcsHandler();
     void rollBack(Rollback& rollback);
     void appendString(ParserState state, const uint8_t* data, size_t count);
