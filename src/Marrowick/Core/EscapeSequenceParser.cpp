@@ -340,6 +340,11 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
     Rollback rb{m_state, m_osc.size(), m_apc.size(), m_pars.size(), m_pars.back(), m_parsTxt.size(),
                 m_collect.size(), m_stringOverflow, m_parsOverflow};
     m_rollback = &rb;
+    // Cleared on every way out, so a handler that throws does not leave the parser refusing input.
+    struct EndOfCall {
+        Rollback*& rollback;
+        ~EndOfCall() { rollback = nullptr; }
+    } endOfCall{m_rollback};
 
     const uint8_t* const bytes = data.data();
     const size_t count = data.size();
@@ -451,7 +456,6 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
                     printStart = static_cast<int64_t>(i);
                 if (m_handler.handleError(std::move(report)).abort) {
                     rollBack(rb);
-                    m_rollback = nullptr;
                     return;
                 }
             }
@@ -572,7 +576,6 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
     else if (state == S::dcsPassthrough)
         flushDcs(count);
     m_state = state;
-    m_rollback = nullptr;
 }
 
 } // namespace Marrowick
