@@ -120,8 +120,19 @@ struct EscapeSequenceParser::Rollback {
     bool resetDuringCall = false;
 };
 
+namespace {
+
+const TransitionTable& sharedTable()
+{
+    static const TransitionTable table;
+    return table;
+}
+
+} // namespace
+
 EscapeSequenceParser::EscapeSequenceParser(ParserHandler& handler)
     : m_handler(handler)
+    , m_table(sharedTable())
 {
 }
 

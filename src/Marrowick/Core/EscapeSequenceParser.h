@@ -90,7 +90,8 @@ private:
     void parseSlice(std::span<const uint8_t> data);
 
     ParserHandler& m_handler;
-    const TransitionTable m_table;
+    // Immutable, so every parser shares the one built on first use.
+    const TransitionTable& m_table;
     ParserState m_state = ParserState::ground;
     std::vector<uint8_t> m_osc;
     std::vector<uint8_t> m_apc;
