@@ -98,7 +98,7 @@ std::string sgrColoured()
 
 std::string unicodeText()
 {
-    static const char* const pieces[] = {
+    static const char* const fragments[] = {
         "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",             // CJK, wide
         "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97",             // CJK, wide
         "\xf0\x9f\x98\x80",                                 // emoji
@@ -111,12 +111,12 @@ std::string unicodeText()
         "plain ascii ",
     };
     std::mt19937 random(3);
-    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<size_t> pick(0, std::size(fragments) - 1);
     std::uniform_int_distribution<int> perLine(4, 16);
     std::string out;
     while (out.size() < streamSize) {
         for (int n = perLine(random); n > 0; --n) {
-            out += pieces[pick(random)];
+            out += fragments[pick(random)];
             out += ' ';
         }
         out += "\r\n";

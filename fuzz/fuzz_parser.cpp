@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the escape-sequence parser with a handler that takes every callback
-// and checks what it is handed. The input is parsed whole and again in pieces whose length
+// and checks what it is handed. The input is parsed whole and again in chunks whose length
 // comes from its first byte: both must give the same tokens. A third run aborts on the first
 // error, to exercise the rollback.
 #include "Marrowick/Core/EscapeSequenceParser.h"
@@ -126,7 +126,7 @@ public:
             check(p >= 0 && p <= EscapeSequenceParser::maxParameterValue, "parameter out of range");
     }
 
-    // Text and DCS data may arrive in more pieces when the input is split: join neighbours.
+    // Text and DCS data may arrive in more chunks when the input is split: join neighbours.
     void add(char kind, std::string payload)
     {
         if ((kind == 'P' || kind == 'D') && !events.empty() && events.back().front() == kind) {
@@ -151,10 +151,10 @@ struct Run {
             recorder.add('7', std::string(data.begin(), data.end()));
         };
     }
-    void feedInPieces(std::span<const uint8_t> input, size_t piece)
+    void feedInChunks(std::span<const uint8_t> input, size_t chunk)
     {
-        for (size_t from = 0; from < input.size(); from += piece)
-            parser.parse(input.subspan(from, std::min(piece, input.size() - from)));
+        for (size_t from = 0; from < input.size(); from += chunk)
+            parser.parse(input.subspan(from, std::min(chunk, input.size() - from)));
     }
 };
 
@@ -164,19 +164,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t piece = (data[0] & 63) + 1;
+    const size_t chunk = (data[0] & 63) + 1;
     const std::span<const uint8_t> input(data + 1, size - 1);
 
     Run whole;
     whole.parser.parse(input);
     Run split;
-    split.feedInPieces(input, piece);
+    split.feedInChunks(input, chunk);
     if (whole.recorder.events != split.recorder.events)
         fail("tokens differ when the input is split");
 
     Run aborting;
     aborting.recorder.abortOnError = true;
-    aborting.feedInPieces(input, (data[0] >> 6) == 0 ? input.size() + 1 : piece);
+    aborting.feedInChunks(input, (data[0] >> 6) == 0 ? input.size() + 1 : chunk);
     aborting.parser.reset();
     return 0;
 }

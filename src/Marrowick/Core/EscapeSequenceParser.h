@@ -21,7 +21,7 @@ namespace Marrowick {
 // CSI parameters, OSC and APC payload). The parser owns no screen state. It keeps its
 // state between calls, so a sequence may be split across reads at any byte, and the same
 // bytes give the same tokens wherever they are split (text and DCS data may arrive in more
-// pieces).
+// chunks).
 class EscapeSequenceParser {
 public:
     // Bounds on what program output can make the parser hold.

@@ -348,8 +348,8 @@ TEST(EscapeSequenceParserProfiling, LogsEachParseOnlyWhenTheSwitchIsExactlyOne)
 
 namespace {
 
-// Parses `input` in pieces cut at the given ascending positions; returns the tokens.
-std::vector<std::string> tokensInPieces(std::string_view input, const std::vector<size_t>& cuts)
+// Parses `input` in chunks cut at the given ascending positions; returns the tokens.
+std::vector<std::string> tokensInChunks(std::string_view input, const std::vector<size_t>& cuts)
 {
     RecordingParser p;
     size_t from = 0;
@@ -371,17 +371,17 @@ TEST(EscapeSequenceParserSplits, EveryCaseGivesTheSameTokensWhereverItIsSplit)
 {
     for (const Case& c : tokenCases()) {
         const std::string& input = c.input;
-        const auto whole = tokensInPieces(input, {});
+        const auto whole = tokensInChunks(input, {});
         ASSERT_EQ(whole, c.expected) << c.name;
         for (size_t a = 0; a <= input.size(); ++a) {
-            ASSERT_EQ(tokensInPieces(input, {a}), whole) << c.name << ", split at " << a;
+            ASSERT_EQ(tokensInChunks(input, {a}), whole) << c.name << ", split at " << a;
             for (size_t b = a; b <= input.size(); ++b)
-                ASSERT_EQ(tokensInPieces(input, {a, b}), whole) << c.name << ", split at " << a << " and " << b;
+                ASSERT_EQ(tokensInChunks(input, {a, b}), whole) << c.name << ", split at " << a << " and " << b;
         }
         std::vector<size_t> everyByte;
         for (size_t k = 1; k < input.size(); ++k)
             everyByte.push_back(k);
-        EXPECT_EQ(tokensInPieces(input, everyByte), whole) << c.name << ", byte by byte";
+        EXPECT_EQ(tokensInChunks(input, everyByte), whole) << c.name << ", byte by byte";
     }
 }
 
@@ -397,7 +397,7 @@ TEST(EscapeSequenceParserSplits, Utf8TitleSurvivesEverySplit)
     const std::vector<std::string> expected = {"reset", "osc:0|" + title, "reset", "reset", "osc:2|" + title, "reset",
                                                "esc:\\x5c", "reset", "kitty:" + title, "reset"};
     for (size_t at = 0; at <= input.size(); ++at)
-        ASSERT_EQ(tokensInPieces(input, {at}), expected) << "split at " << at;
+        ASSERT_EQ(tokensInChunks(input, {at}), expected) << "split at " << at;
 }
 
 TEST(EscapeSequenceParserSplits, LongMixedStreamUnderRandomSplits)
@@ -408,7 +408,7 @@ TEST(EscapeSequenceParserSplits, LongMixedStreamUnderRandomSplits)
             input += c.input;
         input += ESC "]0;" + utf8Title + "\x07" + utf8Title + "\r\n";
     }
-    const auto whole = tokensInPieces(input, {});
+    const auto whole = tokensInChunks(input, {});
     std::mt19937 random(20240611);
     for (int trial = 0; trial < 300; ++trial) {
         std::uniform_int_distribution<size_t> position(0, input.size());
@@ -416,6 +416,6 @@ TEST(EscapeSequenceParserSplits, LongMixedStreamUnderRandomSplits)
         for (size_t& cut : cuts)
             cut = position(random);
         std::sort(cuts.begin(), cuts.end());
-        ASSERT_EQ(tokensInPieces(input, cuts), whole) << "trial " << trial;
+        ASSERT_EQ(tokensInChunks(input, cuts), whole) << "trial " << trial;
     }
 }

@@ -63,8 +63,8 @@ inline std::span<const uint8_t> bytesOf(std::string_view text)
 }
 
 // Records every token as one line of text ("csi:?|25|h"). Runs of text and DCS data may
-// legitimately arrive in more pieces when the input is split, so `merged` joins neighbours
-// of those two kinds; everything else must match one for one.
+// legitimately arrive in more chunks when the input is split, so `add` joins neighbours of
+// those two kinds; everything else must match one for one.
 class ParserRecorder : public ParserHandler {
 public:
     struct Counters {
