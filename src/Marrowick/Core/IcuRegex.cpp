@@ -1,0 +1,92 @@
+#include "Marrowick/Core/IcuRegex.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+#include <unicode/utypes.h>
+
+#include <algorithm>
+
+namespace Marrowick {
+
+namespace {
+
+// Wraps the caller's text without copying; ICU only reads it.
+icu::UnicodeString alias(std::u16string_view text)
+{
+    return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
+}
+
+} // namespace
+
+std::expected<IcuRegex, IcuRegex::CompileError> IcuRegex::compile(std::u16string_view pattern, bool caseInsensitive)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError {};
+    const uint32_t flags = caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0;
+    std::unique_ptr<icu::RegexPattern> compiled(icu::RegexPattern::compile(alias(pattern), flags, parseError, status));
+    if (U_FAILURE(status) || !compiled)
+        return std::unexpected(CompileError { u_errorName(status), parseError.offset });
+    IcuRegex regex;
+    regex.pattern_ = std::move(compiled);
+    return regex;
+}
+
+IcuRegex::IcuRegex(IcuRegex&&) noexcept = default;
+IcuRegex& IcuRegex::operator=(IcuRegex&&) noexcept = default;
+IcuRegex::~IcuRegex() = default;
+
+template <typename OnMatch>
+void IcuRegex::scan(std::u16string_view text, std::int32_t from, std::int32_t to, OnMatch&& onMatch) const
+{
+    const auto length = static_cast<std::int32_t>(text.size());
+    if (to < 0 || to > length)
+        to = length;
+    from = std::clamp(from, 0, length);
+    if (!pattern_ || from > to)
+        return;
+
+    UErrorCode status = U_ZERO_ERROR;
+    if (!matcher_) {
+        matcher_.reset(pattern_->matcher(status));
+        if (U_FAILURE(status) || !matcher_) {
+            matcher_.reset();
+            return;
+        }
+    }
+    // The matcher keeps a pointer to its input: the alias must outlive every use below.
+    const icu::UnicodeString input = alias(text);
+    matcher_->reset(input);
+    matcher_->region(from, to, status);
+    // Anchors and look-around see the range as the whole text.
+    matcher_->useTransparentBounds(false);
+    matcher_->useAnchoringBounds(true);
+    while (U_SUCCESS(status) && matcher_->find(status)) {
+        const int32_t start = matcher_->start(status);
+        const int32_t end = matcher_->end(status);
+        if (U_FAILURE(status) || !onMatch(Match { start, end - start }))
+            break;
+    }
+    matcher_->reset(icu::UnicodeString());
+}
+
+std::vector<IcuRegex::Match> IcuRegex::allMatches(std::u16string_view text, std::int32_t from, std::int32_t to) const
+{
+    std::vector<Match> matches;
+    scan(text, from, to, [&](const Match& match) {
+        matches.push_back(match);
+        return true;
+    });
+    return matches;
+}
+
+std::optional<IcuRegex::Match> IcuRegex::firstMatch(std::u16string_view text, std::int32_t from, std::int32_t to) const
+{
+    std::optional<Match> first;
+    scan(text, from, to, [&](const Match& match) {
+        first = match;
+        return false;
+    });
+    return first;
+}
+
+} // namespace Marrowick

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class RegexPattern;
+class RegexMatcher;
+U_NAMESPACE_END
+
+namespace Marrowick {
+
+// Regular expressions with ICU's syntax over UTF-16 text: the dialect programs and users expect
+// from the search and link detection (look-behind, \w over all of Unicode, POSIX brackets).
+// A pattern is compiled once and matched many times; offsets are UTF-16 code units.
+class IcuRegex {
+public:
+    struct Match {
+        std::int32_t start = 0;
+        std::int32_t length = 0;
+        bool operator==(const Match&) const = default;
+    };
+
+    // The ICU error text and the offset in the pattern where compiling failed.
+    struct CompileError {
+        std::string message;
+        std::int32_t offset = -1;
+    };
+
+    static std::expected<IcuRegex, CompileError> compile(std::u16string_view pattern, bool caseInsensitive = false);
+
+    IcuRegex(IcuRegex&&) noexcept;
+    IcuRegex& operator=(IcuRegex&&) noexcept;
+    ~IcuRegex();
+
+    // The first match that starts at or after `from` and ends at or before `to` (a range of the
+    // text; -1 for `to` means the end). Matching treats the range as the whole input, as a search
+    // restricted to a range does.
+    std::optional<Match> firstMatch(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
+
+    // Every non-overlapping match in the range, in order.
+    std::vector<Match> allMatches(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
+
+private:
+    IcuRegex() = default;
+    template <typename OnMatch>
+    void scan(std::u16string_view text, std::int32_t from, std::int32_t to, OnMatch&& onMatch) const;
+    std::unique_ptr<icu::RegexPattern> pattern_;
+    mutable std::unique_ptr<icu::RegexMatcher> matcher_;
+};
+
+} // namespace Marrowick

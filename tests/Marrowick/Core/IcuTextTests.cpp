@@ -1,0 +1,62 @@
+#include "Marrowick/Core/Graphemes.h"
+#include "Marrowick/Core/IcuRegex.h"
+
+#include <gtest/gtest.h>
+
+using namespace Marrowick;
+using Match = IcuRegex::Match;
+
+TEST(IcuRegex, UsesIcuDialectAndUtf16Offsets)
+{
+    // \w covers non-ASCII letters and look-behind works: both differ in other dialects.
+    auto word = IcuRegex::compile(u"(?<=\\s)\\w+");
+    ASSERT_TRUE(word.has_value());
+    EXPECT_EQ(word->allMatches(u"x \u00e9t\u00e9 caf\u00e9"), (std::vector<Match> { { 2, 3 }, { 6, 4 } }));
+
+    // An astral scalar is two UTF-16 units.
+    auto after = IcuRegex::compile(u"b");
+    EXPECT_EQ(after->firstMatch(u"\U0001F600b"), (Match { 2, 1 }));
+}
+
+TEST(IcuRegex, CaseInsensitiveAndRanges)
+{
+    auto re = IcuRegex::compile(u"abc", true);
+    ASSERT_TRUE(re.has_value());
+    EXPECT_EQ(re->firstMatch(u"xxABCxxabc"), (Match { 2, 3 }));
+    EXPECT_EQ(re->firstMatch(u"xxABCxxabc", 3), (Match { 7, 3 }));
+    EXPECT_EQ(re->firstMatch(u"xxABCxxabc", 0, 4), std::nullopt);
+    // The range is the whole input for anchors.
+    auto anchored = IcuRegex::compile(u"^abc");
+    EXPECT_EQ(anchored->firstMatch(u"xxabc", 2), (Match { 2, 3 }));
+    EXPECT_EQ(anchored->firstMatch(u"xxabc", 2, 99), (Match { 2, 3 }));
+    EXPECT_EQ(anchored->firstMatch(u"xxabc", 3, 1), std::nullopt);
+}
+
+TEST(IcuRegex, BadPatternIsAnError)
+{
+    auto bad = IcuRegex::compile(u"(unclosed");
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_FALSE(bad.error().message.empty());
+}
+
+TEST(Graphemes, CountsUserPerceivedCharacters)
+{
+    struct Case {
+        std::u16string text;
+        std::int64_t clusters;
+    };
+    const Case cases[] = {
+        { u"", 0 },
+        { u"abc", 3 },
+        { u"e\u0301", 1 },                                // combining acute
+        { u"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1 }, // ZWJ family
+        { u"\U0001F1EA\U0001F1F8\U0001F1EB", 2 },        // a flag and a lone indicator
+        { u"\r\n", 1 },
+        { u"\U0001F44D\U0001F3FD!", 2 },                 // skin-tone modifier
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Graphemes::count(c.text), c.clusters);
+        EXPECT_EQ(Graphemes::isSingleCluster(c.text), c.clusters == 1);
+    }
+    EXPECT_EQ(Graphemes::boundaries(u"ae\u0301b"), (std::vector<std::int32_t> { 0, 1, 3, 4 }));
+}
