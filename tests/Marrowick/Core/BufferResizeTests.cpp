@@ -260,14 +260,19 @@ TEST(BufferReflow, NarrowingSplitsLongLinesAboveTheCursor)
             {"abcdefgh", "+ij", "k", "l", "m"}, 1, 1},
         {"a wrapped group grows by the lines its text needs", {"abcdefghijkl", "+mnopqrstu", "", ""}, 3,
             {"abcdefgh", "+ijklmnop", "+qrstu", "", ""}, 1, 3},
+        {"a blank continuation cut off by the start of the ring is left alone", {"+", "abcdefghij", "k", ""}, 3,
+            {"+", "abcdefgh", "+ij", "k", ""}, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto buffer = bufferWith(12, 4, 20, c.lines, c.cursorRow);
         const BufferLine* line = cursorLine(*buffer);
+        RecoverableConsistencyFailures recoverable;
+        LogCapture log;
 
         buffer->resize(8, 4);
 
+        EXPECT_TRUE(log.lines.empty()) << log.lines.front();
         EXPECT_EQ(ring(*buffer), c.split);
         EXPECT_EQ(buffer->yBase(), c.yBase);
         EXPECT_EQ(buffer->y(), c.y);
