@@ -14,9 +14,16 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Marrowick {
+
+// The number of cells a line of a wrapped group contributes to its logical line at width
+// `width`: the trimmed length for the group's last line (`next` absent), else the full width,
+// or one less when the last column is a blank left over from a wide character that wrapped to
+// `next`.
+std::int64_t getWrappedLineTrimmedLength(const BufferLine& line, const BufferLine* next, std::int64_t width);
 
 // One screen of a terminal with its history: the line ring (scrollback lines, then the screen
 // rows), the cursor, the scroll region, margins, tab stops, the saved cursor state and copies of
@@ -31,6 +38,14 @@ namespace Marrowick {
 class Buffer {
 public:
     using CharsetMap = CharSets::Table;
+
+    // New lines that narrowing inserts after a group: `start` is the row the first of them takes
+    // in the final ring. A record with `isNull` set ends a list.
+    struct InsertionSet {
+        std::vector<std::shared_ptr<BufferLine>> lines;
+        std::int64_t start = 0;
+        bool isNull = false;
+    };
 
     // Position of the character written last: absolute row, column, and the buffer's size then.
     struct LastBufferStorage {
@@ -160,8 +175,34 @@ public:
     // cursor reached the right limit (the caller prints the rest cell by cell).
     std::int64_t insertAsciiRun(std::span<const std::uint8_t> bytes, const Attribute& attribute);
 
+    // Brings the buffer to a new size (at least 2 columns and 1 row). Rows move between the
+    // screen and the scrollback so that the cursor stays on its line; margins, region, cursor,
+    // saved column and tab stops follow. A buffer with scrollback re-wraps its text at the new
+    // width (the group holding the cursor keeps its breaks and is cut when narrowed); one
+    // without keeps longer lines as they are.
+    void resize(std::int64_t cols, std::int64_t rows);
+
+    // The lengths a wrapped group's lines take when re-wrapped from `oldCols` to `newCols`
+    // (narrower): full lines, one cell shorter where a wide character would be split.
+    static std::vector<std::int64_t> reflowSmallerGetNewLineLengths(
+        std::span<const BufferLine* const> group, std::int64_t oldCols, std::int64_t newCols);
+
 private:
     void installRingHooks();
+
+    // Resize steps; `cols_` and `rows_` still hold the old size while they run.
+    void resizeRows(std::int64_t newCols, std::int64_t newRows);
+    void reflowLarger(std::int64_t oldCols, std::int64_t newCols, std::int64_t newRows);
+    void reflowSmaller(std::int64_t oldCols, std::int64_t newCols, std::int64_t newRows);
+    // Joins every group except the cursor's into its first lines and lists the emptied lines
+    // as (row, count) pairs in row order.
+    std::vector<std::pair<std::int64_t, std::int64_t>> reflowLargerGetLinesToRemove(
+        std::int64_t oldCols, std::int64_t newCols, std::int64_t cursorRow);
+    // Lays out the ring once: the old lines with each record's lines after its group, the
+    // `dropAtBottom` newest lines of that order removed, the oldest falling out when it is full.
+    void reflowSmallerInsertLines(
+        const std::vector<InsertionSet>& toInsert, std::int64_t countToInsert, std::int64_t dropAtBottom);
+    void ensureScreenFits(std::int64_t newCols, std::int64_t newRows);
     std::int64_t rightLimit() const { return marginMode ? marginRight_ : cols_ - 1; }
     std::int64_t leftReturnColumn() const { return marginMode ? marginLeft_ : 0; }
     void wrapCursor();
