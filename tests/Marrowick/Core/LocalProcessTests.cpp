@@ -227,6 +227,28 @@ TEST(LocalProcess, SendWritesLargeInputInOrderWithoutBlockingTheCaller)
     h.process->terminate();
 }
 
+TEST(LocalProcess, DebugTracesNameEveryReadAndWrite)
+{
+    LogCapture log;
+    PtyHarness h;
+    h.process->setDebugIO(true);
+    h.sh("stty raw -echo && printf ready && exec cat");
+    ASSERT_TRUE(h.waitForOutput("ready"));
+    const uint8_t hi[] = {'h', 'i'};
+    h.process->send(hi);
+    ASSERT_TRUE(h.waitForOutput("readyhi"));
+    ASSERT_TRUE(h.waitFor([&] { return log.contains("[SEND-0] completed bytes=2"); }));
+    EXPECT_TRUE(log.contains("[SEND-0] Queuing data to client: [104, 105] "));
+    std::string lastRead;
+    for (const auto& line : log.captured) {
+        if (line.rfind("[READ] count=", 0) == 0) {
+            lastRead = line;
+        }
+    }
+    EXPECT_TRUE(lastRead.ends_with(" received from host total=7")) << lastRead;
+    h.process->terminate();
+}
+
 TEST(LocalProcess, StartIsIgnoredWhileRunningAndDuringTheExitCallback)
 {
     PtyHarness h;
