@@ -8,14 +8,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -66,18 +65,27 @@ std::string byteList(std::span<const uint8_t> bytes)
 bool isExiting(pid_t pid)
 {
     constexpr unsigned long exitingFlag = 0x4;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
+    // Plain reads: the file can vanish mid-read (ESRCH), which a stream would throw on.
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return true;
     }
-    std::istringstream fields(text.substr(close + 1));
+    char text[1024];
+    ssize_t length;
+    do {
+        length = ::read(fd, text, sizeof text - 1);
+    } while (length < 0 && errno == EINTR);
+    close(fd);
+    if (length <= 0) {
+        return true;
+    }
+    text[length] = '\0';
+    // After the command name in parentheses: state ppid pgrp session tty_nr tpgid flags.
+    const char* close = std::strrchr(text, ')');
     char state = 0;
-    long ignored = 0;
     unsigned long flags = 0;
-    fields >> state >> ignored >> ignored >> ignored >> ignored >> ignored >> flags;
-    if (!fields) {
+    if (close == nullptr || std::sscanf(close + 1, " %c %*d %*d %*d %*d %*d %lu", &state, &flags) != 2) {
         return true;
     }
     return state == 'Z' || state == 'X' || (flags & exitingFlag) != 0;
@@ -242,6 +250,7 @@ private:
 
     void run()
     {
+        pthread_setname_np(pthread_self(), "sender");
         bool endOfFile = false;
         bool exited = false;
         std::deque<Write> writing;

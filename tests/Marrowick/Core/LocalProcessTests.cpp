@@ -479,12 +479,17 @@ TEST(LocalProcess, AFailedHostLogWriteIsLoggedAndOutputStillArrives)
 
 TEST(LocalProcess, TheExitWaitsForOutputStillQueuedOrUnreadWhenTheChildEnded)
 {
-    constexpr int64_t tail = 8192; // fits in the terminal's own buffer
+    // A few bytes: the terminal's own buffer has little room left after heavy traffic.
+    const std::string tail = "tail";
     PtyHarness h;
     h.process->fakeNow = 0;
-    h.delegate.onData = [&](std::span<const uint8_t>) { *h.process->fakeNow += 5'000'000; }; // one chunk a turn
-    h.sh("stty -echo; head -c " + std::to_string(LocalProcess::pendingByteLimit) +
-         " /dev/zero; read go; head -c " + std::to_string(tail) + " /dev/zero");
+    std::string lastChunk;
+    h.delegate.onData = [&](std::span<const uint8_t> slice) {
+        lastChunk.assign(slice.begin(), slice.end());
+        *h.process->fakeNow += 5'000'000; // one chunk a turn
+    };
+    h.sh("stty -echo; head -c " + std::to_string(LocalProcess::pendingByteLimit) + " /dev/zero; read go; printf " +
+         tail);
     const pid_t pid = h.process->shellPid();
 
     // The owner drains nothing: once the queue is full the reader pauses, and the child's
@@ -497,9 +502,10 @@ TEST(LocalProcess, TheExitWaitsForOutputStillQueuedOrUnreadWhenTheChildEnded)
     ASSERT_TRUE(idle.runUntil([&] { return processGone(pid) && h.executor->queuedCount() >= 2; }, deadline));
 
     ASSERT_TRUE(h.waitForExit());
-    EXPECT_EQ(h.delegate.totalBytes, static_cast<std::size_t>(LocalProcess::pendingByteLimit + tail));
-    EXPECT_EQ(h.delegate.bytesAtExit,
-              (std::vector<std::size_t>{static_cast<std::size_t>(LocalProcess::pendingByteLimit + tail)}));
+    const auto total = static_cast<std::size_t>(LocalProcess::pendingByteLimit) + tail.size();
+    EXPECT_EQ(h.delegate.totalBytes, total);
+    EXPECT_TRUE(lastChunk.ends_with(tail));
+    EXPECT_EQ(h.delegate.bytesAtExit, (std::vector<std::size_t>{total}));
 }
 
 TEST(LocalProcess, OutputWaitingForTheOwnerIsBoundedAndNothingIsLost)
