@@ -5,6 +5,7 @@
 #include "Marrowick/Core/PseudoTerminalHelpers.h"
 #include "Marrowick/Core/TerminalEnvironment.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>

@@ -3,7 +3,6 @@
 #include "Marrowick/Core/Executor.h"
 #include "Marrowick/Core/LocalProcessDelegate.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -62,6 +61,8 @@ public:
     int childfd() const;
     // The child's process id; 0 before the first start. Kept after the child ends.
     pid_t shellPid() const;
+    // True from a start until the child's end has been reported (still true during the
+    // delegate's exit call), its output ended while it ran on, or terminate().
     bool running() const;
     // Bytes whose write to the child has completed.
     int64_t total() const;
