@@ -217,9 +217,9 @@ TEST(LocalProcess, SendWritesLargeInputInOrderWithoutBlockingTheCaller)
     // echo (which only the drained executor consumes) would deadlock this thread.
     std::string sent;
     for (int i = 0; sent.size() < (4u << 20); ++i) {
-        const std::string piece = std::to_string(i) + std::string(static_cast<std::size_t>(i % 997), 'a' + i % 26);
-        sent += piece;
-        h.process->send(std::span(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+        const std::string fragment = std::to_string(i) + std::string(static_cast<std::size_t>(i % 997), 'a' + i % 26);
+        sent += fragment;
+        h.process->send(std::span(reinterpret_cast<const uint8_t*>(fragment.data()), fragment.size()));
     }
     ASSERT_TRUE(h.waitFor([&] { return h.delegate.output.size() >= sent.size(); }));
     EXPECT_TRUE(h.delegate.output == sent) << "echo differs from what was sent";
