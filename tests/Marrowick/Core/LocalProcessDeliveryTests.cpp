@@ -1,0 +1,112 @@
+#include "Marrowick/Core/LocalProcess.h"
+#include "Marrowick/Core/SerialExecutor.h"
+
+#include "PtyTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Marrowick;
+using namespace MarrowickTest;
+
+namespace {
+
+struct DeliveryHarness {
+    // Batched delivery driven by hand: the test plays the reader and owns the clock.
+    DeliveryHarness()
+    {
+        process = std::make_shared<InspectableProcess>(&delegate, executor);
+        process->fakeNow = 0;
+    }
+
+    void enqueue(int first, int count)
+    {
+        for (int i = first; i < first + count; ++i) {
+            process->enqueueReceivedChunk({static_cast<uint8_t>(i)});
+        }
+    }
+    // Runs one queued turn; false when none was queued.
+    bool runTurn()
+    {
+        if (executor->queuedCount() == 0) {
+            return false;
+        }
+        EXPECT_EQ(executor->queuedCount(), 1u) << "more than one turn scheduled";
+        executor->runPending();
+        return true;
+    }
+
+    std::shared_ptr<SerialExecutor> executor = std::make_shared<SerialExecutor>();
+    RecordingDelegate delegate;
+    std::shared_ptr<InspectableProcess> process;
+};
+
+} // namespace
+
+TEST(LocalProcessDelivery, SlowOwnerGetsTurnsEndingAfterTheChunkThatPassesTheSlice)
+{
+    DeliveryHarness h;
+    std::vector<InspectableProcess::QueueState> stateAt;
+    std::vector<int> turnOf;
+    int turn = 0;
+    h.delegate.onData = [&](std::span<const uint8_t> slice) {
+        ASSERT_EQ(slice.size(), 1u);
+        h.delegate.output.push_back(static_cast<char>(slice[0]));
+        stateAt.push_back(h.process->queueState());
+        turnOf.push_back(turn);
+        *h.process->fakeNow += 1'500'000; // each chunk costs 1.5 ms: the slice is passed on the third
+    };
+    h.enqueue(0, 100);
+    while (h.runTurn()) {
+        ++turn;
+    }
+
+    ASSERT_EQ(h.delegate.output.size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(static_cast<uint8_t>(h.delegate.output[static_cast<std::size_t>(i)]), i) << "order";
+        EXPECT_EQ(turnOf[static_cast<std::size_t>(i)], i / 3) << "chunk " << i;
+    }
+    // The consumed part of the queue is dropped after every 32nd chunk taken.
+    for (int i : {31, 63, 95}) {
+        EXPECT_EQ(stateAt[static_cast<std::size_t>(i)].index, 0u) << "after chunk " << i;
+        EXPECT_EQ(stateAt[static_cast<std::size_t>(i)].chunks, static_cast<std::size_t>(99 - i)) << "after chunk " << i;
+    }
+    EXPECT_EQ(stateAt[30].index, 31u);
+    const auto drained = h.process->queueState();
+    EXPECT_EQ(drained.chunks, 0u);
+    EXPECT_EQ(drained.index, 0u);
+    EXPECT_FALSE(drained.scheduled);
+    EXPECT_EQ(drained.bytes, 0);
+}
+
+TEST(LocalProcessDelivery, FastOwnerDrainsEverythingInOneTurnAndChunksQueuedMeanwhileJoinIt)
+{
+    DeliveryHarness h;
+    bool added = false;
+    h.delegate.onData = [&](std::span<const uint8_t> slice) {
+        h.delegate.output.push_back(static_cast<char>(slice[0]));
+        if (!added && slice[0] == 5) {
+            added = true;
+            h.enqueue(10, 3); // arrives while a turn runs: no second turn may be scheduled
+            EXPECT_EQ(h.executor->queuedCount(), 0u);
+        }
+    };
+    h.enqueue(0, 10);
+    EXPECT_EQ(h.executor->queuedCount(), 1u);
+    EXPECT_TRUE(h.runTurn());
+    EXPECT_FALSE(h.runTurn());
+    EXPECT_EQ(h.delegate.output, std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 13));
+
+    // Drained: the next chunk schedules a new turn.
+    h.enqueue(20, 1);
+    EXPECT_TRUE(h.runTurn());
+    EXPECT_EQ(h.delegate.output.back(), '\x14');
+}
+
+TEST(LocalProcessDelivery, TurnsQueuedForAProcessThatHasGoneDoNothing)
+{
+    DeliveryHarness h;
+    h.enqueue(0, 3);
+    h.process.reset();
+    EXPECT_EQ(h.executor->runPending(), 1u);
+    EXPECT_TRUE(h.delegate.output.empty());
+}
