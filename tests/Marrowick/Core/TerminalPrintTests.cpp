@@ -141,6 +141,12 @@ TEST_F(TerminalFixture, AMarkNeverChangesACellItNoLongerFollows)
     EXPECT_EQ(row(3), "e");
     EXPECT_EQ(row(4), "");
 
+    // Scrolling up brings another line under the cursor; the mark must not land on it.
+    makeTerminal(smallOptions());
+    feed("\x1b[3;1Hx\x1b[2;1He\x1b[S\u0301");
+    EXPECT_EQ(row(1), "x");
+    EXPECT_EQ(cursor(), (Terminal::CursorPosition { 1, 1 }));
+
     makeTerminal(smallOptions());
     feed("e");
     t().resize(30, 5);
