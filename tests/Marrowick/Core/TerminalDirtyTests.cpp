@@ -138,6 +138,17 @@ TEST_F(TerminalFixture, TheSnapshotStaysFrozenWhileTheProgramWrites)
     EXPECT_EQ(row(4), "fresh 6");
 }
 
+TEST_F(TerminalFixture, TheSnapshotOwnsTheLinesTheRingHadNotCreatedYet)
+{
+    CircularBufferLineList& lines = buffer().lines();
+    const std::int64_t last = lines.count();
+    lines.setCount(last + 1); // a slot whose line the ring makes when first read
+    feed("\x1b[?2026h");
+    lines[last].set(0, CharData { .code = 'L', .width = 1 });
+    EXPECT_EQ(t().synchronizedOutputBuffer()->lines().read(last)[0], CharData::nullCell);
+    EXPECT_EQ(lines.read(last)[0].code, 'L');
+}
+
 TEST_F(TerminalFixture, TheSnapshotRemembersWhichScreenItShows)
 {
     t().activateAlternateBuffer(std::nullopt);
