@@ -13,6 +13,9 @@ void Buffer::resize(std::int64_t newCols, std::int64_t newRows)
     cols_ = newCols;
     rows_ = newRows;
 
+    const std::int64_t length = getCorrectBufferLength(newRows);
+    if (length > lines_.maxLength())
+        lines_.setMaxLength(length);
     if (lines_.count() > 0) {
         if (newCols != oldCols) {
             for (std::int64_t i = 0; i < lines_.count(); ++i) {
@@ -26,11 +29,11 @@ void Buffer::resize(std::int64_t newCols, std::int64_t newRows)
             yBase_ += shift;
             y_ -= shift;
         }
+        // More rows: blank ones below (the capacity grew first, so each push adds one).
         while (lines_.count() < yBase_ + newRows)
             lines_.push(std::make_shared<BufferLine>(newCols));
         lines_.setCount(std::min(lines_.count(), yBase_ + newRows));
     }
-    const std::int64_t length = getCorrectBufferLength(newRows);
     if (lines_.count() > length) {
         const std::int64_t dropped = lines_.count() - length;
         lines_.dropOldest(dropped);

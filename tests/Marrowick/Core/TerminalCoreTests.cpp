@@ -68,6 +68,35 @@ TEST_F(TerminalFixture, ResizeAddsTabStopsAndMarksTheScreen)
     EXPECT_FALSE(t().synchronizedOutputActive()) << "a resize ends synchronized output first";
 }
 
+TEST_F(TerminalFixture, ScrollbackLimitAppliesToTheNormalBufferOnly)
+{
+    for (int i = 0; i < 30; ++i)
+        feed("\r\n");
+    t().setScrollback(10);
+    EXPECT_EQ(t().options().scrollback, 10);
+    EXPECT_EQ(t().normalBuffer().lines().maxLength(), 15);
+    EXPECT_EQ(buffer().lines().count(), 15);
+    EXPECT_EQ(t().dirtyRange(), (Terminal::RowRange { 0, 4 }));
+    t().setScrollback(std::nullopt);
+    EXPECT_EQ(t().options().scrollback, 0);
+    EXPECT_FALSE(t().normalBuffer().hasScrollback);
+    EXPECT_FALSE(t().altBuffer().hasScrollback);
+}
+
+TEST_F(TerminalFixture, GrowingAFullBufferKeepsItsLines)
+{
+    for (int i = 0; i < 200; ++i)
+        feed("line " + std::to_string(i) + "\r\n");
+    ASSERT_EQ(buffer().lines().count(), buffer().lines().maxLength());
+    t().resize(20, 9);
+    EXPECT_EQ(buffer().lines().maxLength(), 109);
+    EXPECT_LE(buffer().yBase() + 9, buffer().lines().count());
+    EXPECT_EQ(row(3), "line 199");
+    EXPECT_EQ(row(8), "");
+    feed("after");
+    EXPECT_EQ(t().character(0, cursor().y), "a");
+}
+
 TEST_F(TerminalFixture, FullResetKeepsSizeTitlesAndColoursAndHomesTheCursor)
 {
     feed("\x1b]2;window\x07\x1b]1;icon\x07");
@@ -303,6 +332,36 @@ TEST(TerminalUtilities, EnvironmentNamesTheTerminalType)
     EXPECT_EQ(entries[0], "TERM=vt100");
     EXPECT_EQ(entries[1], "COLORTERM=truecolor");
     EXPECT_EQ(Terminal::getEnvironmentVariables(std::nullopt, false)[0], "TERM=xterm-256color");
+}
+
+// Supplies only what a delegate must; everything else keeps its default.
+class MinimalDelegate final : public TerminalDelegate {
+public:
+    void send(Terminal&, std::span<const std::uint8_t> data) override { sent.insert(sent.end(), data.begin(), data.end()); }
+    void hostCurrentDirectoryUpdate(Terminal&) override { }
+    void createImageFromBitmap(Terminal&, std::vector<std::uint8_t>&, std::int64_t, std::int64_t) override { }
+    std::vector<std::uint8_t> sent;
+};
+
+TEST(TerminalDelegateDefaults, AMinimalDelegateAnswersAsDocumented)
+{
+    MinimalDelegate delegate;
+    Terminal terminal(&delegate);
+    terminal.setForegroundColor(Color(10, 20, 30));
+    EXPECT_EQ(terminal.foregroundColor(), Color(10, 20, 30)) << "the write-back default ends at the re-entry guard";
+    terminal.setBackgroundColor(Color(1, 1, 1));
+    terminal.setCursorColor(Color(2, 2, 2));
+    EXPECT_EQ(terminal.cursorColor(), Color(2, 2, 2));
+
+    TerminalDelegate& base = delegate;
+    EXPECT_EQ(base.getColors(terminal), (TerminalDelegate::DefaultColors { Color(10, 20, 30), Color(1, 1, 1) }));
+    EXPECT_TRUE(base.isProcessTrusted(terminal));
+    EXPECT_FALSE(base.cellSizeInPixels(terminal));
+    EXPECT_FALSE(base.clipboardRead(terminal));
+    EXPECT_FALSE(base.windowCommand(terminal, WindowManipulationCommand { .kind = WindowManipulationCommand::Kind::reportCellSizeInPixels }));
+
+    terminal.feed("\x07\x1b]2;title\x07text");
+    EXPECT_EQ(terminal.character(0, 0), "t");
 }
 
 TEST(TerminalLifetime, ADelegateMayGoAwayAndAParserMayBeReplaced)
