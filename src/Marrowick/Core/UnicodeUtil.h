@@ -34,4 +34,9 @@ int columnWidthByRule(std::uint32_t scalar) noexcept;
 // and disjoint. A `max` past the end of the table is clamped to it; a negative one holds nothing.
 bool bisearch(std::uint32_t value, std::span<const LH> table, std::int64_t max) noexcept;
 
+// The base characters of the emoji variation sequences: the scalars that accept U+FE0E (text
+// presentation) and U+FE0F (emoji presentation). Sorted, disjoint.
+extern const std::array<LH, 179> emojiVariationBaseTable;
+bool acceptsVariationSelector(std::uint32_t scalar) noexcept;
+
 } // namespace Marrowick::UnicodeUtil

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace Marrowick {
+
+// The host's event loop as the engine sees it: run a task once, some seconds from now, on the
+// thread that feeds the terminals. The Qt host implements it with a single-shot timer; tests
+// use a manual clock. The engine holds a scheduler without owning it.
+class MainLoopScheduler {
+public:
+    // A pending task. Cancelling, or destroying the handle, makes sure the task never runs; both
+    // are allowed after the task ran and from inside the running task itself (so an
+    // implementation must not free the running function when its handle goes away).
+    class Task {
+    public:
+        virtual ~Task() = default;
+        virtual void cancel() = 0;
+    };
+
+    virtual ~MainLoopScheduler() = default;
+    virtual std::unique_ptr<Task> scheduleAfter(double seconds, std::function<void()> task) = 0;
+};
+
+} // namespace Marrowick

@@ -1,0 +1,600 @@
+#pragma once
+
+#include "Marrowick/Core/Attribute.h"
+#include "Marrowick/Core/Buffer.h"
+#include "Marrowick/Core/BufferLine.h"
+#include "Marrowick/Core/CC.h"
+#include "Marrowick/Core/CharData.h"
+#include "Marrowick/Core/CharSets.h"
+#include "Marrowick/Core/Color.h"
+#include "Marrowick/Core/CursorStyle.h"
+#include "Marrowick/Core/EscapeSequenceParser.h"
+#include "Marrowick/Core/KittyGraphicsState.h"
+#include "Marrowick/Core/KittyKeyboardFlags.h"
+#include "Marrowick/Core/KittyPlacementContext.h"
+#include "Marrowick/Core/MainLoopScheduler.h"
+#include "Marrowick/Core/ParserHandler.h"
+#include "Marrowick/Core/Position.h"
+#include "Marrowick/Core/ProgressReport.h"
+#include "Marrowick/Core/TerminalDelegate.h"
+#include "Marrowick/Core/TerminalOptions.h"
+#include "Marrowick/Core/WindowManipulationCommand.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Marrowick {
+
+// The emulator: the screen size, the options, the normal and the alternate screen buffer, the
+// parser, every mode and piece of state control functions change, the palette, the titles, the
+// dirty-row ranges, synchronized output and the kitty image state.
+//
+// A host creates it with a delegate and options, feeds it the program's bytes and reads the
+// screen back from its buffers. Everything runs on the thread that feeds it; replies and
+// notifications reach the delegate synchronously, inside the call that caused them.
+//
+// The terminal is the parser's handler: the four dispatch operations (control characters,
+// ESC, CSI, OSC) are its ParserHandler implementation. Hold it by pointer: the parser and the
+// buffers refer back to it.
+class Terminal : public ParserHandler {
+public:
+    static constexpr std::int64_t MINIMUM_COLS = 2;
+    static constexpr std::int64_t MINIMUM_ROWS = 1;
+
+    // Which buffer a text query reads.
+    enum class BufferKind : std::uint8_t { active, normal, alt };
+
+    enum class MouseMode : std::uint8_t { off, x10, vt200, buttonEventTracking, anyEvent };
+    static constexpr bool reportsAllMotion(MouseMode mode) { return mode == MouseMode::anyEvent; }
+    static constexpr bool reportsReleaseAndModifiers(MouseMode mode)
+    {
+        return mode == MouseMode::vt200 || mode == MouseMode::buttonEventTracking || mode == MouseMode::anyEvent;
+    }
+
+    enum class MouseProtocolEncoding : std::uint8_t { x10, utf8, sgr, urxvt, sgrPixel };
+    enum class TerminalConformance : std::uint8_t { vt100, vt200, vt300, vt400, vt500 };
+
+    using WindowManipulationCommand = Marrowick::WindowManipulationCommand;
+    using ProgressReport = Marrowick::ProgressReport;
+    using ProgressReportState = Marrowick::ProgressReport::State;
+
+    // The keyboard-enhancement flags of one screen and the values pushed before.
+    struct KeyboardModeState {
+        KittyKeyboardFlags flags;
+        std::vector<KittyKeyboardFlags> stack;
+        friend bool operator==(const KeyboardModeState&, const KeyboardModeState&) = default;
+    };
+
+    // An open OSC 8 link: where it started and its payload.
+    struct HyperLinkTracking {
+        Position start;
+        std::string payload;
+        friend bool operator==(const HyperLinkTracking&, const HyperLinkTracking&) = default;
+    };
+
+    struct CursorPosition {
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+    };
+    struct Dimensions {
+        std::int64_t cols = 0;
+        std::int64_t rows = 0;
+        friend bool operator==(const Dimensions&, const Dimensions&) = default;
+    };
+    // An inclusive span of rows.
+    struct RowRange {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        friend bool operator==(const RowRange&, const RowRange&) = default;
+    };
+
+    // One piece of a reply: bytes, a text (its UTF-8 bytes) or a single byte. Views only: the
+    // items live until the reply is sent.
+    class ResponseItem {
+    public:
+        ResponseItem(std::span<const std::uint8_t> bytes) : bytes_(bytes) { }
+        ResponseItem(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) { }
+        ResponseItem(std::string_view text)
+            : bytes_(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()) { }
+        ResponseItem(const std::string& text) : ResponseItem(std::string_view(text)) { }
+        ResponseItem(const char* text) : ResponseItem(std::string_view(text)) { }
+        ResponseItem(std::uint8_t byte) : byte_(byte), bytes_(&byte_, 1) { }
+        ResponseItem(char byte) : ResponseItem(static_cast<std::uint8_t>(byte)) { }
+        ResponseItem(const ResponseItem& other)
+            : byte_(other.byte_), bytes_(other.bytes_.data() == &other.byte_ ? std::span<const std::uint8_t>(&byte_, 1) : other.bytes_) { }
+        ResponseItem& operator=(const ResponseItem&) = delete;
+        std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+    private:
+        std::uint8_t byte_ = 0;
+        std::span<const std::uint8_t> bytes_;
+    };
+
+    // A per-terminal bound on distinct grapheme clusters (cells of more than one scalar, or of
+    // one scalar beyond the Basic Multilingual Plane). Program output cannot grow the table
+    // past it; once full, a cluster that has no code yet is stored as its first scalar.
+    static constexpr std::size_t maxClusterCodes = 65536;
+
+    // The delegate and the scheduler are held without ownership; either may be null. Without a
+    // scheduler the synchronized-output deadline is not armed: it then ends only when the
+    // program ends it, or by a resize or reset.
+    explicit Terminal(TerminalDelegate* delegate, TerminalOptions options = {}, MainLoopScheduler* scheduler = nullptr);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // ---- Host-facing state -------------------------------------------------------------------
+
+    TerminalDelegate* delegate() const { return tdel_; }
+    void setDelegate(TerminalDelegate* delegate) { tdel_ = delegate; }
+    MainLoopScheduler* scheduler() const { return scheduler_; }
+    void setScheduler(MainLoopScheduler* scheduler) { scheduler_ = scheduler; }
+
+    EscapeSequenceParser& parser() { return *parser_; }
+    // Stores another parser and does nothing else (the new parser names its own handler). The
+    // old one is kept alive until the feed in progress, if any, returns.
+    void setParser(std::unique_ptr<EscapeSequenceParser> parser);
+
+    const TerminalOptions& options() const { return options_; }
+    // Replaces the stored options; nothing is reconfigured (new values apply where they are read).
+    void setOptions(TerminalOptions options) { options_ = std::move(options); }
+
+    // ---- Input ---------------------------------------------------------------------------------
+
+    void feed(std::span<const std::uint8_t> bytes);
+    void feed(const std::vector<std::uint8_t>& bytes) { feed(std::span<const std::uint8_t>(bytes)); }
+    void feed(std::string_view text)
+    {
+        feed(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+    void feed(const char* text) { feed(std::string_view(text)); }
+
+    // A host's own handler for an OSC number; it takes precedence over the built-in command.
+    void registerOscHandler(std::int64_t code, EscapeSequenceParser::OscHandler handler);
+
+    // ---- Output to the program -----------------------------------------------------------------
+
+    void send(std::string_view text);
+    // Builds one reply from the items in order and sends it as one slice (also when empty).
+    void sendResponse(std::initializer_list<ResponseItem> items);
+
+    // ---- Resets, size and scrollback -----------------------------------------------------------
+
+    void resetToInitialState();
+    // RIS: the parser's reset, then `resetToInitialState`.
+    void fullReset();
+    void resize(std::int64_t cols, std::int64_t rows);
+    // None means no scrollback.
+    void setScrollback(std::optional<std::int64_t> lines);
+    void configureFromOptions(bool isReset);
+    void recreateNormalBuffer();
+    void activateNormalBuffer(bool clearAlternate);
+    void activateAlternateBuffer(std::optional<Attribute> fillAttribute);
+    void resizeBuffers(std::int64_t cols, std::int64_t rows);
+
+    std::int64_t cols() const { return cols_; }
+    std::int64_t rows() const { return rows_; }
+    std::int64_t tabStopWidth() const { return tabStopWidth_; }
+
+    // ---- Buffers and queries -------------------------------------------------------------------
+
+    Buffer& buffer() { return *buffer_; }
+    const Buffer& buffer() const { return *buffer_; }
+    Buffer& normalBuffer() { return *normalBuffer_; }
+    Buffer& altBuffer() { return *altBuffer_; }
+    // What hosts draw: the synchronized-output snapshot while one is held, else the active buffer.
+    const Buffer& displayBuffer() const { return synchronizedOutputBuffer_ ? *synchronizedOutputBuffer_ : *buffer_; }
+    Buffer& displayBuffer() { return synchronizedOutputBuffer_ ? *synchronizedOutputBuffer_ : *buffer_; }
+
+    void showCursor();
+    void hideCursor();
+    CursorPosition cursorPosition() const { return { buffer_->x(), buffer_->y() }; }
+    std::int64_t displayOffset() const { return buffer_->yDisp(); }
+    Dimensions dimensions() const { return { cols_, rows_ }; }
+    bool isAlternateBufferActive() const { return buffer_ == altBuffer_.get(); }
+    KittyKeyboardFlags keyboardFlags() const
+    {
+        return isAlternateBufferActive() ? keyboardModeAlt.flags : keyboardModeNormal.flags;
+    }
+    // The active buffer's line at a view row; null outside the screen.
+    const BufferLine* line(std::int64_t screenRow) const;
+    // The line at a row counted from the first line the buffer ever held (stable while lines
+    // are recycled); null outside the ring.
+    const BufferLine* lineAtScrollInvariantRow(std::int64_t row) const;
+    // The cell at a column of a view row (a narrower line answers its last cell).
+    std::optional<CharData> charData(std::int64_t col, std::int64_t row) const;
+    std::optional<std::string> character(std::int64_t col, std::int64_t row) const;
+    void emitLineFeed();
+
+    // ---- Colours -------------------------------------------------------------------------------
+
+    const Color& foregroundColor() const { return foregroundColor_; }
+    void setForegroundColor(const Color& color);
+    const Color& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(const Color& color);
+    const std::optional<Color>& cursorColor() const { return cursorColor_; }
+    void setCursorColor(const std::optional<Color>& color);
+    Ansi256PaletteStrategy ansi256PaletteStrategy() const { return options_.ansi256PaletteStrategy; }
+    void setAnsi256PaletteStrategy(Ansi256PaletteStrategy strategy);
+    // Exactly 16 colours; any other count is ignored.
+    void installPalette(std::span<const Color> colors);
+    void rebuildAnsiColors(bool notify);
+    const std::vector<Color>& installedColors() const { return installedColors_; }
+    const std::vector<Color>& defaultAnsiColors() const { return defaultAnsiColors_; }
+    const std::vector<Color>& ansiColors() const { return ansiColors_; }
+    void setHostColorScheme(bool isDark);
+
+    // ---- Shared utilities ----------------------------------------------------------------------
+
+    // Frees payload atoms that no cell of this terminal uses any more, oldest first, stopping
+    // at the oldest one still shown.
+    void releaseUnusedPayloadAtoms();
+    static std::vector<std::string> getEnvironmentVariables(std::optional<std::string> termName, bool trueColor);
+    // Appends one value of a mouse report (already offset by the caller) in the UTF-8 encoding.
+    static void appendUTF8MouseCoordinate(std::int64_t value, std::vector<std::uint8_t>& out);
+    // The text after the first ';' of an OSC 8 payload; none without one.
+    static std::optional<std::string> hyperlinkURI(std::string_view payload);
+
+    bool silentLog = true;
+
+    // ---- Dirty tracking and synchronized output ------------------------------------------------
+
+    static constexpr double synchronizedOutputTimeoutSeconds = 1.0;
+
+    // Marks a screen row of the active buffer (of `buffer` in the second form) as changed.
+    void extendRefreshRange(std::int64_t row, bool scrolling = false);
+    void extendRefreshRange(const Buffer& buffer, std::int64_t row, bool scrolling = false);
+    void markRowsDirty(std::int64_t start, std::int64_t end);
+    void refreshAll();
+    std::optional<RowRange> dirtyRange() const;
+    std::optional<RowRange> scrollInvariantDirtyRange() const;
+    void clearDirtyRanges();
+
+    void beginSynchronizedOutput();
+    void endSynchronizedOutput();
+    bool synchronizedOutputActive() const { return synchronizedOutputActive_; }
+    const Buffer* synchronizedOutputBuffer() const { return synchronizedOutputBuffer_.get(); }
+    Buffer* synchronizedOutputBuffer() { return synchronizedOutputBuffer_.get(); }
+    bool synchronizedOutputBufferIsAlternate() const { return synchronizedOutputBufferIsAlternate_; }
+    // An independent frozen copy; lines are shared copy-on-write, so it costs reference copies.
+    std::unique_ptr<Buffer> snapshotBuffer(const Buffer& source) const;
+
+    // ---- Modes and input state -------------------------------------------------------------
+
+    bool applicationKeypad = false;
+    bool applicationCursor = false;
+    KeyboardModeState keyboardModeNormal;
+    KeyboardModeState keyboardModeAlt;
+    bool sendFocus = false;
+    bool cursorHidden = false;
+    bool originMode = false;
+    bool marginMode = false;
+    bool insertMode = false;
+    bool wraparound = false;
+    bool reverseWraparound = false;
+    bool bracketedPasteMode = false;
+    bool colorSchemeUpdatesEnabled = false;
+    bool hostColorSchemeIsDark = true;
+    bool cursorBlink = false;
+    // Off until a host allows it: the 80/132-column switch rebuilds the screen and drops the
+    // scrollback, which program output alone must not be able to do to a pane.
+    bool allow80To132 = false;
+    bool lineFeedMode = false;
+    bool smoothScroll = false;
+    bool userScrolling = false;
+    std::int64_t lastBufferCol = 0;
+
+    // ---- Character sets and attribute ----------------------------------------------------------
+
+    std::optional<CharSets::Table> charset;
+    std::array<std::optional<CharSets::Table>, 4> gCharsets;
+    std::int64_t gcharset = 0;
+    std::uint8_t gLevel = 0;
+    Attribute curAttr = Attribute::defaultAttribute;
+
+    void setgLevel(std::uint8_t level);
+    void setgCharset(std::uint8_t slot, std::optional<CharSets::Table> table);
+    // The intermediate and final byte of an SCS sequence.
+    void designateCharset(std::span<const std::uint8_t> bytes);
+
+    // ---- Other host-facing fields --------------------------------------------------------------
+
+    KittyGraphicsState kittyGraphicsState;
+    std::optional<KittyPlacementContext> kittyPlacementContext;
+    CC cc;
+    std::optional<std::string> hostCurrentDirectory;
+    std::optional<std::string> hostCurrentDocument;
+    MouseProtocolEncoding mouseProtocol = MouseProtocolEncoding::x10;
+    MouseMode mouseMode() const { return mouseMode_; }
+    // Every assignment tells the delegate, also when the value does not change.
+    void setMouseMode(MouseMode mode);
+    bool mouseShiftCapture = false;
+    bool xtermTitleSetUtf = false;
+    bool xtermTitleSetHex = false;
+    bool xtermTitleQueryUtf = false;
+    bool xtermTitleQueryHex = false;
+    TerminalConformance conformance = TerminalConformance::vt500;
+    std::optional<HyperLinkTracking> hyperLinkTracking;
+    std::string terminalTitle;
+    std::string iconTitle;
+    std::vector<std::string> terminalTitleStack;
+    std::vector<std::string> terminalIconStack;
+
+    // ---- Printing and the cluster table --------------------------------------------------------
+
+    void handlePrint(std::span<const std::uint8_t> bytes);
+    // The cell code of one grapheme cluster (UTF-8); may add a cluster-table entry.
+    std::int32_t codeForCharacter(std::string_view cluster);
+    // The text a cell code stands for (UTF-8); " " for codes that stand for nothing.
+    std::string stringForCharacterCode(std::int32_t code) const;
+    std::string characterForCode(std::int32_t code) const { return stringForCharacterCode(code); }
+    std::size_t clusterCount() const { return indexToCharMap_.size(); }
+
+    CharData makeCharData(const Attribute& attribute, std::int32_t code, std::int8_t width) const
+    {
+        return CharData { .code = code, .width = width, .attribute = attribute };
+    }
+    CharData makeCharData(const Attribute& attribute, std::string_view character, std::int8_t width)
+    {
+        return CharData { .code = codeForCharacter(character), .width = width, .attribute = attribute };
+    }
+    CharData makeScalarCharData(const Attribute& attribute, char32_t scalar, std::int8_t width) const
+    {
+        return CharData { .code = static_cast<std::int32_t>(scalar), .width = width, .attribute = attribute };
+    }
+    void setCharData(CharData& cell, std::string_view character, int width) { cell.set(codeForCharacter(character), width); }
+    void setCharData(CharData& cell, std::int32_t code, int width) const { cell.set(code, width); }
+
+    // ---- Cursor motion, tabs and margins -------------------------------------------------------
+
+    void backspace();
+    void carriageReturn();
+    void horizontalTab();
+    void setTabStopAtCursor();
+    void nextLine();
+    void horizontalIndex(bool backward);
+    void setLineRenderMode(BufferLine::RenderLineMode mode);
+    void screenAlignmentTest();
+    void cursorUp(std::int64_t count);
+    void cursorDown(std::int64_t count);
+    void cursorForward(std::int64_t count);
+    void cursorBackward(std::int64_t count);
+    void cursorNextLine(std::int64_t count);
+    void cursorPrecedingLine(std::int64_t count);
+    void cursorCharAbsolute(std::int64_t column);
+    void cursorPositionFromParameters(std::span<const std::int64_t> parameters);
+    void cursorForwardTab(std::int64_t count);
+    void cursorBackwardTab(std::int64_t count);
+    void charPosAbsolute(std::int64_t column);
+    void hPositionRelative(std::int64_t count);
+    void linePosAbsolute(std::int64_t row);
+    void vPositionRelative(std::int64_t count);
+    void hvPosition(std::span<const std::int64_t> parameters);
+    void tabClear(std::int64_t mode);
+    void clampCursor(bool limitColumn);
+    void setCursor(std::int64_t col, std::int64_t row);
+    void setScrollRegion(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void setLeftRightMargins(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+
+    // ---- Scrolling, index and line feed --------------------------------------------------------
+
+    void lineFeed();
+    void index();
+    void reverseIndex();
+    // Moves the scroll region up by one line; the new bottom line's wrapped flag is the argument.
+    void scroll(bool isWrapped);
+    void scrollUp(std::span<const std::int64_t> parameters);
+    void scrollDown(std::span<const std::int64_t> parameters);
+    void shiftColumns(bool insert, std::int64_t col);
+
+    // ---- Erasing, inserting and deleting -------------------------------------------------------
+
+    void insertChars(std::span<const std::int64_t> parameters);
+    void eraseInDisplay(std::span<const std::int64_t> parameters);
+    void eraseInLine(std::span<const std::int64_t> parameters);
+    void insertLines(std::span<const std::int64_t> parameters);
+    void deleteLines(std::span<const std::int64_t> parameters);
+    void deleteChars(std::span<const std::int64_t> parameters);
+    void eraseChars(std::span<const std::int64_t> parameters);
+    void repeatPrecedingCharacter(std::span<const std::int64_t> parameters);
+    void deleteColumns(std::span<const std::int64_t> parameters);
+    void eraseLine(std::int64_t row, bool clearImages);
+
+    // ---- Graphic rendition ---------------------------------------------------------------------
+
+    void setGraphicsRendition(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators,
+        std::span<const std::uint8_t> collect);
+
+    // ---- Modes ---------------------------------------------------------------------------------
+
+    void setMode(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void resetMode(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void decPrivateModeSet(std::int64_t mode, std::span<const std::uint8_t> collect);
+    void decPrivateModeReset(std::int64_t mode, std::span<const std::uint8_t> collect);
+    void csiP(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void requestMode(std::span<const std::int64_t> parameters, bool isPrivate);
+    void saveCursor(std::span<const std::uint8_t> collect);
+    void restoreCursor(std::span<const std::uint8_t> collect);
+
+    // ---- Reports and queries -------------------------------------------------------------------
+
+    void sendDeviceAttributes(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void deviceStatusReport(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void requestRectangleChecksum(std::span<const std::int64_t> parameters);
+    void setConformanceLevel(std::span<const std::int64_t> parameters);
+
+    // ---- Window manipulation -------------------------------------------------------------------
+
+    void windowManipulation(std::span<const std::int64_t> parameters);
+
+    // ---- Rectangular area operations -----------------------------------------------------------
+
+    void copyRectangularArea(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void csiX(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void csiZ(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void csiOpenBrace(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void csiCloseBrace(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+
+    // ---- Mouse and focus reporting -------------------------------------------------------------
+
+    static std::int64_t encodeButtonFlags(std::int64_t button, bool release, bool shift, bool meta, bool control);
+    void sendEvent(std::int64_t buttonFlags, std::int64_t x, std::int64_t y);
+    void sendMotion(std::int64_t buttonFlags, std::int64_t x, std::int64_t y, std::int64_t pixelX, std::int64_t pixelY);
+    void sendMouseEvent(std::int64_t buttonFlags, std::int64_t x, std::int64_t y, std::int64_t pixelX, std::int64_t pixelY);
+    void reportFocus(bool focused);
+
+    // ---- Soft reset, cursor style and keyboard flags -------------------------------------------
+
+    void softReset();
+    void performSoftReset() { softReset(); }
+    void csiQ(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    void setCursorStyle(CursorStyle style);
+    // True when the sequence was a keyboard-protocol command (and was handled).
+    bool handleKittyKeyboardCommand(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+
+    // ---- Operating system commands -------------------------------------------------------------
+
+    void setTitle(std::string title);
+    void setIconTitle(std::string title);
+    void oscSetCurrentDocument(std::span<const std::uint8_t> data);
+    void oscSetCurrentDirectory(std::span<const std::uint8_t> data);
+    std::optional<ProgressReport> parseProgressReport(std::span<const std::uint8_t> data);
+    void oscNotification(std::span<const std::uint8_t> data);
+    void oscClipboard(std::span<const std::uint8_t> data);
+    void oscPromptMark(std::span<const std::uint8_t> data);
+    void oscNotify(std::span<const std::uint8_t> data);
+    void oscInlineImage(std::span<const std::uint8_t> data);
+
+    // ---- Colour commands -----------------------------------------------------------------------
+
+    void oscSetPalette(std::span<const std::uint8_t> data);
+    void oscResetPalette(std::span<const std::uint8_t> data);
+    // firstColor: 0 foreground, 1 background, 2 cursor (OSC 10, 11, 12).
+    void oscDynamicColors(std::span<const std::uint8_t> data, std::int64_t firstColor);
+    void resetAnsiColors();
+
+    // ---- Hyperlinks ----------------------------------------------------------------------------
+
+    void oscHyperlink(std::span<const std::uint8_t> data);
+
+    // ---- Images --------------------------------------------------------------------------------
+
+    void clearAllImages();
+    void clearScreenImages(Buffer& buffer, bool alternate);
+    void updateImagePlacementsAfterScroll();
+
+    // ---- The parser's handler ------------------------------------------------------------------
+
+    void print(std::span<const std::uint8_t> text) override { handlePrint(text); }
+    void printStateReset() override;
+    void dispatchExecute(std::uint8_t code) override;
+    void dispatchEsc(std::span<const std::uint8_t> collect, std::uint8_t final) override;
+    void dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
+        std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect) override;
+    void dispatchOsc(std::int64_t number, std::span<const std::uint8_t> data) override;
+    void handleKittyGraphics(std::span<const std::uint8_t> data) override;
+    void dispatchApc(std::uint8_t command, std::span<const std::uint8_t> data) override;
+    std::unique_ptr<DcsHandler> makeSixelDcsHandler() override;
+    std::unique_ptr<DcsHandler> makeDecrqssHandler() override;
+    ParsingState handleError(ParsingState state) override;
+
+    // Reporters of what no handler takes (one "Info: " line each while `silentLog` is false).
+    void csiHandlerFallback(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect, std::uint8_t final);
+    void escHandlerFallback(std::span<const std::uint8_t> collect, std::uint8_t final);
+    void oscHandlerFallback(std::int64_t number, std::span<const std::uint8_t> data);
+    void apcHandlerFallback(std::uint8_t command, std::span<const std::uint8_t> data);
+    // Writes "Info: " and the message while `silentLog` is false.
+    void log(std::string_view message) const;
+
+private:
+    // Bytes of a UTF-8 sequence cut off at the end of a print run, completed by the next run.
+    struct ReadingBuffer {
+        std::array<std::uint8_t, 3> putbackBuffer {};
+        std::size_t putbackCount = 0;
+    };
+
+    // Where the last printed character went, so a following mark can join it.
+    struct LastPrinted {
+        const BufferLine* line = nullptr;
+        std::uint64_t generation = 0;
+    };
+
+    void installScrollHandler(Buffer& buffer);
+    void armSynchronizedOutputTimeout();
+    void cancelSynchronizedOutputTimeout();
+    std::int64_t rightLimit() const;
+
+    // Printing helpers (TerminalPrint.cpp).
+    void printScalar(char32_t scalar, int width);
+    void printByte(std::uint8_t byte);
+    void insertNewCell(std::int32_t code, int width);
+    void rememberLastPrinted();
+    bool tryJoin(char32_t scalar, int width);
+    std::optional<std::int64_t> joinColumn() const;
+
+    CharData eraseCell() const;
+    void prepareBlankLine(bool isWrapped);
+    void copyRowColumns(std::int64_t fromRow, std::int64_t toRow, std::int64_t left, std::int64_t right);
+    void clearRowColumns(std::int64_t row, std::int64_t left, std::int64_t right, const CharData& fill, bool resetFlags);
+    void logSplitState(std::string_view message) const;
+
+    TerminalDelegate* tdel_ = nullptr;
+    MainLoopScheduler* scheduler_ = nullptr;
+    TerminalOptions options_;
+    std::int64_t cols_ = 80;
+    std::int64_t rows_ = 25;
+    std::int64_t tabStopWidth_ = 8;
+
+    std::unique_ptr<EscapeSequenceParser> parser_;
+    std::vector<std::unique_ptr<EscapeSequenceParser>> retiredParsers_;
+    int feedDepth_ = 0;
+
+    std::unique_ptr<Buffer> normalBuffer_;
+    std::unique_ptr<Buffer> altBuffer_;
+    Buffer* buffer_ = nullptr;
+    std::shared_ptr<BufferLine> blankLine_;
+
+    bool synchronizedOutputActive_ = false;
+    std::unique_ptr<Buffer> synchronizedOutputBuffer_;
+    bool synchronizedOutputBufferIsAlternate_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> synchronizedOutputTimeoutItem_;
+    // Lets a scheduled task find out that its terminal is gone.
+    std::shared_ptr<Terminal*> self_;
+
+    std::int64_t refreshStart_ = std::numeric_limits<std::int64_t>::max();
+    std::int64_t refreshEnd_ = -1;
+    std::int64_t scrollInvariantRefreshStart_ = std::numeric_limits<std::int64_t>::max();
+    std::int64_t scrollInvariantRefreshEnd_ = -1;
+
+    // Cluster table: NFC form → code, and code − first cluster code → the first spelling seen.
+    std::unordered_map<std::string, std::int32_t> charToIndexMap_;
+    std::vector<std::string> indexToCharMap_;
+    std::int32_t lastCharIndex_ = CharData::firstClusterCode;
+    ReadingBuffer readingBuffer_;
+    LastPrinted lastPrinted_;
+
+    std::vector<Color> installedColors_;
+    std::vector<Color> defaultAnsiColors_;
+    std::vector<Color> ansiColors_;
+    Color foregroundColor_ = Color::defaultForeground;
+    Color backgroundColor_ = Color::defaultBackground;
+    std::optional<Color> cursorColor_;
+    bool settingFgColor_ = false;
+    bool settingBgColor_ = false;
+    bool settingCursorColor_ = false;
+
+    MouseMode mouseMode_ = MouseMode::off;
+};
+
+} // namespace Marrowick

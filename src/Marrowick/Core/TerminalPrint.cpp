@@ -1,0 +1,369 @@
+// Printing: UTF-8 decoding, character-set translation, widths, grapheme joining and the
+// cluster table that gives multi-scalar cells their codes.
+#include "Marrowick/Core/Terminal.h"
+
+#include "Marrowick/Core/UnicodeUtil.h"
+#include "Marrowick/Core/Utf8.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace Marrowick {
+
+namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+constexpr char32_t zeroWidthJoiner = 0x200D;
+constexpr char32_t textPresentationSelector = 0xFE0E;
+constexpr char32_t emojiPresentationSelector = 0xFE0F;
+
+constexpr bool isRegionalIndicator(char32_t scalar)
+{
+    return scalar >= 0x1F1E6 && scalar <= 0x1F1FF;
+}
+
+constexpr bool isPrintableAscii(std::uint8_t byte)
+{
+    return byte >= 0x20 && byte <= 0x7E;
+}
+
+// The scalars of a UTF-8 text; an ill-formed stretch reads as U+FFFD.
+std::u32string scalarsOf(std::string_view text)
+{
+    std::u32string scalars;
+    const auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const Utf8::Decoded decoded = Utf8::decode(bytes.subspan(i));
+        scalars.push_back(decoded.kind == Utf8::Decoded::Kind::scalar ? decoded.scalar : replacementCharacter);
+        i += decoded.length;
+    }
+    return scalars;
+}
+
+// Whether the text is exactly one extended grapheme cluster.
+bool isSingleCluster(const icu::UnicodeString& text)
+{
+    if (text.isEmpty())
+        return false;
+    static const std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> created(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_SUCCESS(status) ? std::move(created) : nullptr;
+    }();
+    if (!iterator)
+        return false;
+    iterator->setText(text);
+    iterator->first();
+    return iterator->next() == text.length();
+}
+
+std::string normalizedKey(std::string_view cluster)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(cluster.data(), static_cast<std::int32_t>(cluster.size())));
+    if (U_FAILURE(status) || nfc->isNormalized(text, status))
+        return std::string(cluster);
+    status = U_ZERO_ERROR;
+    const icu::UnicodeString normalized = nfc->normalize(text, status);
+    if (U_FAILURE(status))
+        return std::string(cluster);
+    std::string key;
+    normalized.toUTF8String(key);
+    return key;
+}
+
+} // namespace
+
+// ---- Cluster table ----------------------------------------------------------------------------
+
+std::int32_t Terminal::codeForCharacter(std::string_view cluster)
+{
+    if (cluster == "\r\n")
+        return 10;
+    const std::u32string scalars = scalarsOf(cluster);
+    if (scalars.empty())
+        return 0;
+    if (scalars.size() == 1 && scalars[0] < 0x10000)
+        return static_cast<std::int32_t>(scalars[0]);
+
+    std::string key = normalizedKey(cluster);
+    if (const auto found = charToIndexMap_.find(key); found != charToIndexMap_.end())
+        return found->second;
+    if (indexToCharMap_.size() >= maxClusterCodes) {
+        // Full: the cell keeps the cluster's first scalar, which still shows its base.
+        return static_cast<std::int32_t>(scalars[0]);
+    }
+    const std::int32_t code = lastCharIndex_++;
+    charToIndexMap_.emplace(std::move(key), code);
+    indexToCharMap_.emplace_back(cluster);
+    return code;
+}
+
+std::string Terminal::stringForCharacterCode(std::int32_t code) const
+{
+    std::string text;
+    if (code >= 0 && code <= 0x400000) {
+        if (CharData::isValidScalar(code)) {
+            if (code == 0)
+                text.push_back('\0');
+            else
+                appendScalar(text, code);
+            return text;
+        }
+        return " ";
+    }
+    if (code > 0x400000) {
+        const auto index = static_cast<std::size_t>(code - CharData::firstClusterCode);
+        if (index < indexToCharMap_.size())
+            return indexToCharMap_[index];
+    }
+    return " ";
+}
+
+// ---- The print path ---------------------------------------------------------------------------
+
+void Terminal::rememberLastPrinted()
+{
+    const Buffer& buffer = *buffer_;
+    const std::int64_t row = buffer.lastBufferStorage.y;
+    if (row < 0 || row >= buffer.lines().count()) {
+        lastPrinted_ = {};
+        return;
+    }
+    const BufferLine& line = buffer.lines().read(row);
+    lastPrinted_ = { &line, line.generation() };
+}
+
+void Terminal::insertNewCell(std::int32_t code, int width)
+{
+    buffer_->insertCharacter(CharData { .code = code, .width = static_cast<std::int8_t>(width), .attribute = curAttr });
+    rememberLastPrinted();
+}
+
+void Terminal::printByte(std::uint8_t byte)
+{
+    if (byte <= 126 && charset && !charset->isEmpty()) {
+        if (const auto mapped = charset->lookup(byte)) {
+            insertNewCell(static_cast<std::int32_t>(*mapped), 1);
+            return;
+        }
+    }
+    const int width = UnicodeUtil::columnWidth(byte);
+    if (width < 1)
+        return;
+    insertNewCell(byte, width);
+}
+
+// The column of the cell printed last, while a mark may still join it: the position is of the
+// current size, nothing has changed that line since, and the cursor stands right after the cell.
+std::optional<std::int64_t> Terminal::joinColumn() const
+{
+    const Buffer& buffer = *buffer_;
+    const Buffer::LastBufferStorage& stored = buffer.lastBufferStorage;
+    if (stored.cols != cols_ || stored.rows != rows_)
+        return std::nullopt;
+    if (stored.y < 0 || stored.y >= buffer.lines().count())
+        return std::nullopt;
+    const BufferLine& line = buffer.lines().read(stored.y);
+    if (&line != lastPrinted_.line || line.generation() != lastPrinted_.generation || line.dataSize() == 0)
+        return std::nullopt;
+    if (buffer.yBase() + buffer.y() != stored.y)
+        return std::nullopt;
+    const std::int64_t col = std::min({ stored.x, cols_ - 1, line.dataSize() - 1 });
+    if (col < 0)
+        return std::nullopt;
+    const std::int64_t width = std::max<std::int64_t>(line[col].width, 1);
+    if (buffer.x() != col + width)
+        return std::nullopt;
+    return col;
+}
+
+// Joins a candidate scalar to the cell printed last. True when the scalar was taken (joined,
+// or dropped as a selector its base does not accept).
+bool Terminal::tryJoin(char32_t scalar, int)
+{
+    const auto col = joinColumn();
+    if (!col)
+        return false;
+    Buffer& buffer = *buffer_;
+    const std::int64_t row = buffer.lastBufferStorage.y;
+    const CharData stored = buffer.lines().read(row)[*col];
+    const std::string previous = stringForCharacterCode(stored.code);
+    std::string joined = previous;
+    appendScalar(joined, static_cast<std::int32_t>(scalar));
+    if (!isSingleCluster(icu::UnicodeString::fromUTF8(joined)))
+        return false;
+
+    CharData cell = stored;
+    const bool narrowIndicator = isRegionalIndicator(scalar)
+        && options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow && cell.width == 1;
+    bool widen = false;
+    if (scalar == textPresentationSelector || scalar == emojiPresentationSelector) {
+        const std::u32string scalars = scalarsOf(previous);
+        if (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back()))
+            return true;
+        cell.code = codeForCharacter(joined);
+        if (scalar == textPresentationSelector) {
+            if (cell.width == 2 && buffer.x() >= 1)
+                buffer.setX(buffer.x() - 1);
+            cell.width = 1;
+        } else {
+            widen = cell.width != 2;
+        }
+    } else {
+        cell.code = codeForCharacter(joined);
+        widen = narrowIndicator;
+    }
+
+    BufferLine& line = buffer.lines()[row];
+    if (widen && *col + 1 < cols_) {
+        line.set(*col + 1, CharData { .code = 0, .width = 0, .attribute = stored.attribute });
+        cell.width = 2;
+        buffer.setX(buffer.x() + 1);
+    }
+    line.set(*col, cell);
+    extendRefreshRange(buffer, row - buffer.yBase());
+    rememberLastPrinted();
+    return true;
+}
+
+void Terminal::printScalar(char32_t scalar, int width)
+{
+    if (width < 0)
+        return;
+    const bool indicator = isRegionalIndicator(scalar);
+    const bool narrowIndicators = options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow;
+    if (indicator && narrowIndicators && width == 2)
+        width = 1;
+
+    bool candidate = width == 0 || u_getCombiningClass(static_cast<UChar32>(scalar)) != 0
+        || u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_MODIFIER)
+        || scalar == zeroWidthJoiner || u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_VARIATION_SELECTOR);
+
+    std::optional<std::int64_t> col;
+    if (!candidate) {
+        col = joinColumn();
+        if (col) {
+            const std::int32_t code = buffer_->lines().read(buffer_->lastBufferStorage.y)[*col].code;
+            candidate = code > 0x400000 ? stringForCharacterCode(code).ends_with("\u200D") : code == zeroWidthJoiner;
+        }
+    }
+    if (!candidate && indicator) {
+        const auto singleIndicator = [this](std::int32_t code) {
+            const std::u32string scalars = scalarsOf(stringForCharacterCode(code));
+            return scalars.size() == 1 && isRegionalIndicator(scalars[0]);
+        };
+        if (col) {
+            const CharData& stored = buffer_->lines().read(buffer_->lastBufferStorage.y)[*col];
+            candidate = singleIndicator(stored.code) && (!narrowIndicators || stored.width == 1);
+        }
+        if (!candidate && narrowIndicators && buffer_->x() >= 1) {
+            // A lone indicator just left of the cursor may start a flag, wherever it came from.
+            Buffer& buffer = *buffer_;
+            const std::int64_t row = buffer.yBase() + buffer.y();
+            const BufferLine& line = buffer.lines().read(row);
+            const std::int64_t left = std::min(buffer.x() - 1, line.dataSize() - 1);
+            if (left >= 0 && line[left].width == 1 && singleIndicator(line[left].code)) {
+                buffer.lastBufferStorage = { .y = row, .x = left, .cols = cols_, .rows = rows_ };
+                lastPrinted_ = { &line, line.generation() };
+                candidate = true;
+            }
+        }
+    }
+
+    if (candidate && tryJoin(scalar, width))
+        return;
+    if (width == 0)
+        return;
+    std::string text;
+    appendScalar(text, static_cast<std::int32_t>(scalar));
+    insertNewCell(codeForCharacter(text), width);
+}
+
+void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
+{
+    Buffer& buffer = *buffer_;
+    ReadingBuffer& reading = readingBuffer_;
+    const bool translating = charset.has_value();
+
+    if (!translating && reading.putbackCount == 0 && std::all_of(bytes.begin(), bytes.end(), isPrintableAscii)) {
+        extendRefreshRange(buffer, buffer.y());
+        const auto consumed = static_cast<std::size_t>(buffer.insertAsciiRun(bytes, curAttr));
+        if (consumed > 0)
+            rememberLastPrinted();
+        if (consumed == bytes.size()) {
+            extendRefreshRange(buffer, buffer.y());
+            return;
+        }
+        bytes = bytes.subspan(consumed);
+    }
+
+    extendRefreshRange(buffer, buffer.y());
+    std::size_t i = 0;
+
+    if (reading.putbackCount > 0) {
+        // Complete the sequence the previous run cut off.
+        std::array<std::uint8_t, 4> joined {};
+        std::copy_n(reading.putbackBuffer.begin(), reading.putbackCount, joined.begin());
+        const std::size_t taken = std::min(bytes.size(), joined.size() - reading.putbackCount);
+        std::copy_n(bytes.begin(), taken, joined.begin() + static_cast<std::ptrdiff_t>(reading.putbackCount));
+        const std::size_t available = reading.putbackCount + taken;
+        const Utf8::Decoded decoded = Utf8::decode(std::span<const std::uint8_t>(joined.data(), available));
+        if (decoded.kind == Utf8::Decoded::Kind::incomplete) {
+            std::copy_n(joined.begin(), available, reading.putbackBuffer.begin());
+            reading.putbackCount = available;
+            extendRefreshRange(buffer, buffer.y());
+            return;
+        }
+        i = decoded.length > reading.putbackCount ? decoded.length - reading.putbackCount : 0;
+        reading.putbackCount = 0;
+        if (decoded.kind == Utf8::Decoded::Kind::scalar)
+            printScalar(decoded.scalar, UnicodeUtil::columnWidth(decoded.scalar));
+        else
+            insertNewCell(replacementCharacter, 1);
+    }
+
+    while (i < bytes.size()) {
+        const std::uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            if (!translating && isPrintableAscii(byte)) {
+                std::size_t end = i + 1;
+                while (end < bytes.size() && isPrintableAscii(bytes[end]))
+                    ++end;
+                const auto run = bytes.subspan(i, end - i);
+                const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
+                if (consumed > 0)
+                    rememberLastPrinted();
+                // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
+                for (std::size_t k = i + consumed; k < end; ++k)
+                    printByte(bytes[k]);
+                i = end;
+                continue;
+            }
+            printByte(byte);
+            ++i;
+            continue;
+        }
+        const Utf8::Decoded decoded = Utf8::decode(bytes.subspan(i));
+        if (decoded.kind == Utf8::Decoded::Kind::incomplete) {
+            std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), reading.putbackBuffer.begin());
+            reading.putbackCount = bytes.size() - i;
+            break;
+        }
+        i += decoded.length;
+        if (decoded.kind == Utf8::Decoded::Kind::scalar)
+            printScalar(decoded.scalar, UnicodeUtil::columnWidth(decoded.scalar));
+        else
+            insertNewCell(replacementCharacter, 1);
+    }
+    extendRefreshRange(*buffer_, buffer_->y());
+}
+
+} // namespace Marrowick

@@ -1,0 +1,164 @@
+#include "TerminalFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace Marrowick::Testing {
+namespace {
+
+using Range = Terminal::RowRange;
+
+TEST_F(TerminalFixture, DirtyRangesGrowUntilCleared)
+{
+    EXPECT_FALSE(t().dirtyRange());
+    t().markRowsDirty(3, 7);
+    EXPECT_EQ(t().dirtyRange(), (Range { 3, 7 }));
+    t().clearDirtyRanges();
+    EXPECT_FALSE(t().dirtyRange());
+    EXPECT_FALSE(t().scrollInvariantDirtyRange());
+
+    t().extendRefreshRange(5);
+    t().extendRefreshRange(2);
+    t().extendRefreshRange(-1);
+    EXPECT_EQ(t().dirtyRange(), (Range { 2, 5 }));
+    EXPECT_EQ(t().scrollInvariantDirtyRange(), (Range { 2, 5 }));
+
+    t().clearDirtyRanges();
+    t().extendRefreshRange(4, true);
+    EXPECT_EQ(t().dirtyRange(), (Range { 4, 4 }));
+    EXPECT_FALSE(t().scrollInvariantDirtyRange()) << "scroll marks leave the line-index range alone";
+}
+
+TEST_F(TerminalFixture, ScrollInvariantRangeCountsFromTheView)
+{
+    for (int i = 0; i < 50; ++i)
+        feed("\r\n");
+    ASSERT_EQ(buffer().yDisp(), 46);
+    t().clearDirtyRanges();
+    t().extendRefreshRange(3);
+    EXPECT_EQ(t().scrollInvariantDirtyRange(), (Range { 49, 49 }));
+
+    t().refreshAll();
+    EXPECT_EQ(t().dirtyRange(), (Range { 0, 5 }));
+    EXPECT_EQ(t().scrollInvariantDirtyRange(), (Range { 46, 51 }));
+}
+
+TEST_F(TerminalFixture, PrintingMarksTheRowsItTouches)
+{
+    feed("\x1b[3;1Hhello");
+    EXPECT_EQ(t().dirtyRange(), (Range { 0, 2 })) << "the cursor's move marks its old row";
+    t().clearDirtyRanges();
+    feed("\xc3\xa9");
+    EXPECT_EQ(t().dirtyRange(), (Range { 2, 2 }));
+}
+
+TEST_F(TerminalFixture, SynchronizedOutputTellsTheDelegateOnceEachWay)
+{
+    feed("\x1b[?2026h\x1b[?2026h");
+    EXPECT_TRUE(t().synchronizedOutputActive());
+    t().clearDirtyRanges();
+    feed("\x1b[?2026l");
+    EXPECT_FALSE(t().synchronizedOutputActive());
+    EXPECT_FALSE(t().synchronizedOutputBuffer());
+    EXPECT_EQ(delegate.details("synchronizedOutputChanged"), (std::vector<std::string> { "true", "false" }));
+    EXPECT_EQ(t().dirtyRange(), (Range { 0, 4 }));
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "ending cancels the deadline";
+
+    delegate.clear();
+    t().clearDirtyRanges();
+    feed("\x1b[?2026l");
+    EXPECT_TRUE(delegate.calls.empty()) << "end without begin does nothing";
+    EXPECT_FALSE(t().dirtyRange());
+}
+
+TEST_F(TerminalFixture, SynchronizedOutputEndsOneSecondAfterTheLastBegin)
+{
+    feed("\x1b[?2026h");
+    scheduler.advance(0.6);
+    feed("\x1b[?2026h");
+    scheduler.advance(0.6);
+    EXPECT_TRUE(t().synchronizedOutputActive()) << "the second begin moved the deadline";
+    scheduler.advance(0.5);
+    EXPECT_FALSE(t().synchronizedOutputActive());
+    EXPECT_EQ(delegate.details("synchronizedOutputChanged"), (std::vector<std::string> { "true", "false" }));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(TerminalFixture, WithoutASchedulerTheDeadlineIsNotArmed)
+{
+    t().setScheduler(nullptr);
+    feed("\x1b[?2026h");
+    scheduler.advance(10);
+    EXPECT_TRUE(t().synchronizedOutputActive());
+}
+
+TEST_F(TerminalFixture, ATimeoutAfterTheTerminalIsGoneDoesNothing)
+{
+    feed("\x1b[?2026h");
+    terminal.reset();
+    scheduler.advance(2);
+    EXPECT_EQ(delegate.count("synchronizedOutputChanged"), 1u);
+}
+
+TEST_F(TerminalFixture, TheSnapshotStaysFrozenWhileTheProgramWrites)
+{
+    feed("top\r\n");
+    for (int i = 0; i < 8; ++i)
+        feed("old " + std::to_string(i) + "\r\n");
+    feed("screen");
+    const std::int64_t oldYBase = buffer().yBase();
+    const std::string before = screen();
+
+    feed("\x1b[?2026h");
+    const Buffer* snapshot = t().synchronizedOutputBuffer();
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(&t().displayBuffer(), snapshot);
+    EXPECT_FALSE(t().synchronizedOutputBufferIsAlternate());
+
+    // Overwrite the screen, scroll new lines in, write into a scrollback line directly, and
+    // reach lines the ring creates on demand.
+    feed("\x1b[1;1HNEW\x1b[5;1H");
+    for (int i = 0; i < 7; ++i)
+        feed("\r\nfresh " + std::to_string(i));
+    buffer().lines()[0].set(0, CharData { .code = 'Z', .width = 1 });
+    buffer().lines()[1].set(1, CharData { .code = 'Q', .width = 1 });
+
+    EXPECT_EQ(snapshot->yBase(), oldYBase);
+    EXPECT_EQ(row(*snapshot, 0), "old 4");
+    std::string frozen;
+    for (std::int64_t r = 0; r < 5; ++r)
+        frozen += (r > 0 ? "|" : "") + row(*snapshot, r);
+    EXPECT_EQ(frozen, before);
+    EXPECT_EQ(rowTextOf(t(), snapshot->lines().read(0)), "top");
+    EXPECT_EQ(rowTextOf(t(), snapshot->lines().read(1)), "old 0");
+    EXPECT_EQ(snapshot->lines().count(), oldYBase + 5);
+    EXPECT_EQ(row(4), "fresh 6");
+
+    feed("\x1b[?2026l");
+    EXPECT_EQ(&t().displayBuffer(), &buffer());
+    EXPECT_EQ(row(4), "fresh 6");
+}
+
+TEST_F(TerminalFixture, TheSnapshotOwnsTheLinesTheRingHadNotCreatedYet)
+{
+    CircularBufferLineList& lines = buffer().lines();
+    const std::int64_t last = lines.count();
+    lines.setCount(last + 1); // a slot whose line the ring makes when first read
+    feed("\x1b[?2026h");
+    lines[last].set(0, CharData { .code = 'L', .width = 1 });
+    EXPECT_EQ(t().synchronizedOutputBuffer()->lines().read(last)[0], CharData::nullCell);
+    EXPECT_EQ(lines.read(last)[0].code, 'L');
+}
+
+TEST_F(TerminalFixture, TheSnapshotRemembersWhichScreenItShows)
+{
+    t().activateAlternateBuffer(std::nullopt);
+    feed("alt text\x1b[?2026h");
+    EXPECT_TRUE(t().synchronizedOutputBufferIsAlternate());
+    t().activateNormalBuffer(false);
+    feed("normal");
+    EXPECT_TRUE(t().synchronizedOutputBufferIsAlternate());
+    EXPECT_EQ(row(*t().synchronizedOutputBuffer(), 0), "alt text");
+}
+
+} // namespace
+} // namespace Marrowick::Testing

@@ -1,0 +1,212 @@
+#include "TerminalFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace Marrowick::Testing {
+namespace {
+
+TerminalOptions screen(std::int64_t cols, std::int64_t rows, std::int64_t scrollback)
+{
+    TerminalOptions options;
+    options.cols = cols;
+    options.rows = rows;
+    options.scrollback = scrollback;
+    return options;
+}
+
+// Writes "r0" … "r<rows-1>" on the screen rows, cursor left home.
+void numberRows(TerminalHarness& h)
+{
+    for (std::int64_t r = 0; r < h.t().rows(); ++r)
+        h.feed("\x1b[" + std::to_string(r + 1) + ";1Hr" + std::to_string(r));
+    h.feed("\x1b[H");
+}
+
+TEST(Scrolling, LineFeedsFillTheScreenThenTheScrollback)
+{
+    TerminalHarness h(screen(80, 24, 500));
+    for (int i = 0; i < 30; ++i)
+        h.feed("\n");
+    EXPECT_EQ(h.buffer().yBase(), 7);
+    EXPECT_EQ(h.buffer().yDisp(), 7);
+    EXPECT_EQ(h.delegate.count("linefeed"), 30u);
+    EXPECT_EQ(h.delegate.details("scrolled").back(), "7");
+
+    h.t().userScrolling = true;
+    h.feed("\n\n");
+    EXPECT_EQ(h.buffer().yBase(), 9);
+    EXPECT_EQ(h.buffer().yDisp(), 7) << "the user's view stays where it was";
+}
+
+TEST(Scrolling, AFullRingRecyclesItsOldestLine)
+{
+    TerminalHarness h(screen(20, 5, 3));
+    for (int i = 0; i < 7; ++i)
+        h.feed("line " + std::to_string(i) + "\r\n");
+    ASSERT_EQ(h.buffer().lines().count(), 8);
+    ASSERT_EQ(h.buffer().yBase(), 3);
+    EXPECT_EQ(h.buffer().linesTop, 0);
+
+    h.feed("line 7\r\n");
+    EXPECT_EQ(h.buffer().yBase(), 3) << "a full ring stops growing";
+    EXPECT_EQ(h.buffer().linesTop, 1);
+    EXPECT_EQ(h.row(h.buffer(), -3), "line 1");
+    EXPECT_EQ(h.row(3), "line 7");
+    EXPECT_EQ(h.row(4), "");
+    EXPECT_EQ(h.t().lineAtScrollInvariantRow(1), &h.buffer().lines().read(0));
+
+    h.t().userScrolling = true;
+    h.buffer().setYDisp(1);
+    h.feed("\r\n\r\n");
+    EXPECT_EQ(h.buffer().linesTop, 3);
+    EXPECT_EQ(h.buffer().yDisp(), 0) << "moves back with the text, not below 0";
+}
+
+TEST(Scrolling, ARegionBelowTheTopKeepsTheScrollbackAndTheRowsOutside)
+{
+    TerminalHarness h(screen(20, 12, 100));
+    numberRows(h);
+    h.feed("\x1b[5;10r\x1b[10;1H\n");
+    EXPECT_EQ(h.screen(), "r0|r1|r2|r3|r5|r6|r7|r8|r9||r10|r11");
+    EXPECT_EQ(h.buffer().yBase(), 0) << "nothing went to the scrollback";
+}
+
+TEST(Scrolling, ARegionAtTheTopFeedsTheScrollback)
+{
+    TerminalHarness h(screen(20, 12, 100));
+    numberRows(h);
+    h.feed("\x1b[1;10r\x1b[10;1H\n");
+    EXPECT_EQ(h.buffer().yBase(), 1);
+    EXPECT_EQ(h.row(h.buffer(), -1), "r0");
+    EXPECT_EQ(h.screen(), "r1|r2|r3|r4|r5|r6|r7|r8|r9||r10|r11");
+}
+
+TEST(Scrolling, IndexBelowTheRegionScrollsItWhileLineFeedMovesDown)
+{
+    TerminalHarness h(screen(20, 12, 100));
+    numberRows(h);
+    h.feed("\x1b[5;10r\x1b[11;3H\x1b" "D");
+    EXPECT_EQ(h.cursor(), (Terminal::CursorPosition { 2, 10 }));
+    EXPECT_EQ(h.screen(), "r0|r1|r2|r3|r5|r6|r7|r8|r9||r10|r11");
+    h.feed("\n\n\n");
+    EXPECT_EQ(h.cursor(), (Terminal::CursorPosition { 2, 11 })) << "stays on the last row";
+    EXPECT_EQ(h.row(11), "r11");
+}
+
+TEST(Scrolling, LineFeedModeAndPendingWrap)
+{
+    TerminalHarness h;
+    h.feed("\x1b[1;20Hx\n");
+    EXPECT_EQ(h.cursor(), (Terminal::CursorPosition { 19, 1 })) << "the pending wrap is cancelled";
+    h.t().lineFeedMode = true;
+    h.feed("\rabc\n");
+    EXPECT_EQ(h.cursor(), (Terminal::CursorPosition { 0, 2 }));
+
+    h.t().originMode = true;
+    h.t().marginMode = true;
+    h.buffer().marginMode = true;
+    h.feed("\x1b[6;15s\x1b[1;3H\n");
+    EXPECT_EQ(h.cursor().x, 5) << "to the left margin in origin and margin mode";
+}
+
+TEST(Scrolling, WrappingPastTheBottomMarksTheNewLine)
+{
+    TerminalHarness h;
+    h.feed("\x1b[5;1H" + std::string(25, 'w'));
+    EXPECT_EQ(h.buffer().yBase(), 1);
+    EXPECT_TRUE(h.t().line(4)->isWrapped);
+    EXPECT_FALSE(h.t().line(3)->isWrapped);
+    h.feed("\r\n");
+    EXPECT_FALSE(h.t().line(4)->isWrapped);
+}
+
+TEST(Scrolling, ReverseIndexAtTheRegionTopInsertsABlankLine)
+{
+    TerminalHarness h(screen(20, 12, 100));
+    numberRows(h);
+    h.feed("\x1b[5;10r\x1b[5;1H\x1bM");
+    EXPECT_EQ(h.screen(), "r0|r1|r2|r3||r4|r5|r6|r7|r8|r10|r11");
+    EXPECT_EQ(h.cursor().y, 4);
+
+    h.feed("\x1b[1;1H\x1bM");
+    EXPECT_EQ(h.cursor().y, 0) << "above the region at row 0 nothing happens";
+    EXPECT_EQ(h.row(0), "r0");
+    h.feed("\x1b[3;1H\x1bM");
+    EXPECT_EQ(h.cursor().y, 1);
+}
+
+TEST(Scrolling, ScrollUpAndDownAreCappedAndBlankTheRegion)
+{
+    TerminalHarness h(screen(20, 6, 100));
+    numberRows(h);
+    h.feed("\x1b[2;4r\x1b[S");
+    EXPECT_EQ(h.screen(), "r0|r2|r3||r4|r5");
+    h.feed("\x1b[T");
+    EXPECT_EQ(h.screen(), "r0||r2|r3|r4|r5");
+    h.feed("\x1b[100T");
+    EXPECT_EQ(h.screen(), "r0||||r4|r5");
+    h.feed("\x1b[r");
+    numberRows(h);
+    h.feed("\x1b[100S");
+    EXPECT_EQ(h.screen(), "|||||");
+    EXPECT_EQ(h.buffer().yBase(), 0) << "scroll up never feeds the scrollback";
+}
+
+TEST(Scrolling, BlankLinesTakeTheirBackgroundFromTheirOperation)
+{
+    TerminalHarness h;
+    h.t().curAttr = Attribute(Attribute::Color::defaultColor(), Attribute::Color::ansi256(4), CharacterStyle::bold);
+    h.feed("\x1b[5;1H\n");
+    const CharData fed = h.cell(3, 4);
+    EXPECT_EQ(fed.attribute.bg(), Attribute::Color::ansi256(4)) << "line feed paints the current background";
+    EXPECT_EQ(fed.attribute.style, CharacterStyle::none);
+
+    h.feed("\x1b[S");
+    EXPECT_EQ(h.cell(3, 4), CharData::nullCell) << "scroll up leaves default cells";
+    h.feed("\x1b[T");
+    EXPECT_EQ(h.cell(3, 0), CharData::nullCell);
+    h.feed("\x1b[1;1H\x1bM");
+    EXPECT_EQ(h.cell(3, 0).attribute.bg(), Attribute::Color::ansi256(4)) << "reverse index paints it";
+}
+
+TEST(Scrolling, MarginsConfineScrollingToTheirColumns)
+{
+    TerminalHarness h(screen(20, 4, 100));
+    h.t().marginMode = true;
+    h.buffer().marginMode = true;
+    for (std::int64_t r = 0; r < 4; ++r)
+        h.feed("\x1b[" + std::to_string(r + 1) + ";1H" + std::string(20, static_cast<char>('a' + r)));
+    h.feed("\x1b[11;15s");
+
+    h.feed("\x1b[4;6H\n");
+    EXPECT_EQ(h.row(0), std::string(20, 'a')) << "outside the margins at the bottom nothing moves";
+
+    h.feed("\x1b[4;12H\n");
+    EXPECT_EQ(h.row(0), "aaaaaaaaaabbbbbaaaaa");
+    EXPECT_EQ(h.row(3), "dddddddddd     ddddd");
+    EXPECT_EQ(h.buffer().yBase(), 0);
+
+    h.feed("\x1b[1;12H\x1bM");
+    EXPECT_EQ(h.row(0), "aaaaaaaaaa     aaaaa");
+    EXPECT_EQ(h.row(1), "bbbbbbbbbbbbbbbbbbbb");
+}
+
+TEST(Scrolling, HorizontalIndexShiftsTheRegionColumnsAtTheMargins)
+{
+    TerminalHarness h(screen(10, 2, 100));
+    h.feed("0123456789\r\nabcdefghij");
+    h.t().marginMode = true;
+    h.buffer().marginMode = true;
+    h.feed("\x1b[3;7s\x1b[1;3H\x1b" "6");
+    EXPECT_EQ(h.row(0), "01 2345789");
+    EXPECT_EQ(h.row(1), "ab cdefhij");
+    EXPECT_EQ(h.cell(2, 0).attribute, Attribute::defaultAttribute) << "a blank, not an inverted block";
+
+    h.feed("\x1b[1;7H\x1b" "9");
+    EXPECT_EQ(h.row(0), "012345 789");
+    h.feed("\x1b[1;5H\x1b" "9\x1b" "6");
+    EXPECT_EQ(h.cursor().x, 4);
+}
+
+} // namespace
+} // namespace Marrowick::Testing
