@@ -133,8 +133,6 @@ public:
     void clear();
     // Saved cursor state and margins back to their initial values.
     void softReset();
-    // New screen size: lines, cursor, region, margins and tab stops follow it.
-    void resize(std::int64_t newCols, std::int64_t newRows);
     // Ring length for that many screen rows: the rows plus the scrollback, capped at
     // `maximumRingLength`; only the rows without scrollback.
     std::int64_t getCorrectBufferLength(std::int64_t rows) const;

@@ -91,8 +91,11 @@ TEST_F(TerminalFixture, GrowingAFullBufferKeepsItsLines)
     t().resize(20, 9);
     EXPECT_EQ(buffer().lines().maxLength(), 109);
     EXPECT_LE(buffer().yBase() + 9, buffer().lines().count());
-    EXPECT_EQ(row(3), "line 199");
+    // Growing pulls history back onto the screen; the cursor stays on its (empty) line.
+    EXPECT_EQ(row(3), "line 195");
+    EXPECT_EQ(row(7), "line 199");
     EXPECT_EQ(row(8), "");
+    EXPECT_EQ(cursor().y, 8);
     feed("after");
     EXPECT_EQ(t().character(0, cursor().y), "a");
 }
