@@ -8,6 +8,7 @@
 #include "Marrowick/Core/SearchSelection.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

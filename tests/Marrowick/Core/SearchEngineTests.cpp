@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Search, FirstMatch,
         MatchCase { "precomposedMatchesDecomposed", "caf\xC3\xA9!", "cafe\xCC\x81", caseSensitive, Hit { { 0, 0, 4 } } },
         MatchCase { "decomposedMatchesPrecomposed", "cafe\xCC\x81!", "caf\xC3\xA9", caseSensitive, Hit { { 0, 0, 4 } } },
         MatchCase { "baseLetterDoesNotMatchAccented", "caf\xC3\xA9", "cafe", {}, std::nullopt },
+        MatchCase { "malformedUtf8TermMatchesNothing", "abc", "a\xFF", {}, std::nullopt },
 
         // Whole word: a rejected occurrence does not hide a later one on the same line.
         MatchCase { "wholeWordSkipsUnderscoreJoined", "foo_bar foo", "foo", wholeWord, Hit { { 8, 0, 3 } } },
