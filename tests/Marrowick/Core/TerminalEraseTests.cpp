@@ -1,5 +1,4 @@
-#include "ScreenTestSupport.h"
-#include "TerminalFixture.h"
+#include "EditingTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,52 +8,6 @@
 
 namespace Marrowick::Testing {
 namespace {
-
-TerminalOptions sized(std::int64_t cols, std::int64_t rows, std::int64_t scrollback = 100)
-{
-    TerminalOptions options;
-    options.cols = cols;
-    options.rows = rows;
-    options.scrollback = scrollback;
-    return options;
-}
-
-// Every screen row as a picture ('.' = empty cell), joined by '|'.
-std::string pictures(TerminalHarness& h)
-{
-    std::string text;
-    for (std::int64_t r = 0; r < h.t().rows(); ++r) {
-        if (r > 0)
-            text += '|';
-        text += picture(*h.t().line(r));
-    }
-    return text;
-}
-
-// Fills each row with its own letter, "AAAA…" on row 0, "BBBB…" on row 1, and so on.
-void letterRows(TerminalHarness& h)
-{
-    for (std::int64_t r = 0; r < h.t().rows(); ++r)
-        h.feed("\x1b[" + std::to_string(r + 1) + ";1H" + std::string(static_cast<std::size_t>(h.t().cols()), static_cast<char>('A' + r)));
-}
-
-// Writes "r0" … "r<rows-1>" on the screen rows, cursor left home.
-void numberRows(TerminalHarness& h)
-{
-    for (std::int64_t r = 0; r < h.t().rows(); ++r)
-        h.feed("\x1b[" + std::to_string(r + 1) + ";1Hr" + std::to_string(r));
-    h.feed("\x1b[H");
-}
-
-const Attribute redOnGreen { Attribute::Color::ansi256(1), Attribute::Color::ansi256(2), CharacterStyle::bold };
-
-// What erasing leaves under `current`: empty, default attribute, the current background.
-CharData erased(const Attribute& current)
-{
-    Attribute attribute = Attribute::defaultAttribute;
-    attribute.setBg(current.bg());
-    return CharData { .code = 0, .width = 1, .attribute = attribute };
-}
 
 struct EditCase {
     const char* name;
@@ -117,11 +70,11 @@ TEST_F(TerminalFixture, ErasedAndInsertedCellsCarryOnlyTheCurrentBackground)
     };
     for (const auto& operation : operations) {
         feed(operation.input);
-        EXPECT_EQ(cell(operation.col, operation.row), erased(redOnGreen)) << operation.input;
+        EXPECT_EQ(cell(operation.col, operation.row), erasedUnder(redOnGreen)) << operation.input;
     }
     feed("\x1b[2J");
     for (std::int64_t col = 0; col < 10; ++col)
-        EXPECT_EQ(cell(col, 2), erased(redOnGreen)) << col;
+        EXPECT_EQ(cell(col, 2), erasedUnder(redOnGreen)) << col;
 }
 
 TEST_F(TerminalFixture, EraseInDisplayClearsTheWrappedFlagsItReaches)
@@ -258,8 +211,7 @@ TEST_F(TerminalFixture, LineEditingWithinLeftAndRightMargins)
 {
     makeTerminal(sized(10, 6));
     letterRows(*this);
-    t().marginMode = true;
-    buffer().marginMode = true;
+    enableMarginMode(*this);
     feed("\x1b[3;6s\x1b[2;5r");
 
     feed("\x1b[3;4H\x1b[2L");
@@ -275,8 +227,7 @@ TEST_F(TerminalFixture, DeleteCharsInMarginModeStopsAtTheRightMargin)
 {
     makeTerminal(sized(30, 3));
     feed("abcdefghijklmnopqrstuvwxyz0123");
-    t().marginMode = true;
-    buffer().marginMode = true;
+    enableMarginMode(*this);
     feed("\x1b[11;21s\x1b[1;16H\x1b[100P");
     EXPECT_EQ(picture(*t().line(0)), "abcdefghijklmno......vwxyz0123");
     feed("\x1b[1;5H\x1b[P\x1b[@");
@@ -363,12 +314,6 @@ TEST_P(HugeCounts, ActLikeTheLargestCountThatMatters)
     EXPECT_EQ(stateOf(huge.t()), stateOf(bounded.t()));
 }
 
-void enableMargins(TerminalHarness& h)
-{
-    h.t().marginMode = true;
-    h.buffer().marginMode = true;
-}
-
 INSTANTIATE_TEST_SUITE_P(EditingCounts, HugeCounts,
     ::testing::Values(
         HugeCountCase { "insertLines", "\x1b[3;5H", "\x1b[99999999L", "\x1b[8L" },
@@ -389,7 +334,7 @@ TEST(HugeCountsInMarginMode, LinesMoveOnlyBetweenTheMargins)
     TerminalHarness bounded(sized(20, 12, 10000));
     for (TerminalHarness* h : { &huge, &bounded }) {
         numberRows(*h);
-        enableMargins(*h);
+        enableMarginMode(*h);
         h->feed("\x1b[2;6s\x1b[1;10r\x1b[4;3H");
     }
     huge.feed("\x1b[99999999L\x1b[2;3H\x1b[99999999M");
