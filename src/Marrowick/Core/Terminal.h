@@ -436,10 +436,28 @@ public:
 
     // ---- Window manipulation -------------------------------------------------------------------
 
+    // Depth of each title stack; a push onto a full stack drops its oldest entry.
+    static constexpr std::size_t titleStackLimit = 10;
+
     void windowManipulation(std::span<const std::int64_t> parameters);
 
     // ---- Rectangular area operations -----------------------------------------------------------
 
+    // Screen cells, 0-based and inclusive, top <= bottom and left <= right, inside the screen.
+    struct Rectangle {
+        std::int64_t top = 0;
+        std::int64_t left = 0;
+        std::int64_t bottom = 0;
+        std::int64_t right = 0;
+        friend bool operator==(const Rectangle&, const Rectangle&) = default;
+    };
+    // Reads top, left, bottom and right (1-based) from parameters[first] up to parameters[end - 1];
+    // origin mode offsets them by the scroll region's top and the left margin. None when the
+    // area is empty.
+    std::optional<Rectangle> rectangleFromParameters(
+        std::span<const std::int64_t> parameters, std::size_t first, std::size_t end) const;
+    void eraseRectangularArea(std::span<const std::int64_t> parameters);
+    void rewriteRectangleCells(std::span<const std::int64_t> parameters);
     void copyRectangularArea(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
     void csiX(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
     void csiZ(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
@@ -548,6 +566,16 @@ private:
     void copyRowColumns(std::int64_t fromRow, std::int64_t toRow, std::int64_t left, std::int64_t right);
     void clearRowColumns(std::int64_t row, std::int64_t left, std::int64_t right, const CharData& fill, bool resetFlags);
     void logSplitState(std::string_view message) const;
+
+    // Erasing and editing, rectangles and window manipulation.
+    template <typename Change>
+    void rewriteRectangle(const Rectangle& area, Change&& change);
+    void fillRectangularArea(std::span<const std::int64_t> parameters);
+    void insertColumns(std::span<const std::int64_t> parameters);
+    void pushTitle(std::vector<std::string>& stack, const std::string& title);
+    void restoreWindowTitle();
+    void restoreIconTitle();
+    void answerSizeReport(WindowManipulationCommand::Kind kind);
 
     TerminalDelegate* tdel_ = nullptr;
     MainLoopScheduler* scheduler_ = nullptr;
