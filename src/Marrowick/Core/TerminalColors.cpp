@@ -69,7 +69,7 @@ void Terminal::oscSetPalette(std::span<const std::uint8_t> data)
     std::size_t pos = 0;
     while (pos < data.size()) {
         const auto indexEnd = std::find(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end(), semicolon);
-        // A trailing index without a specification does nothing.
+        // A trailing index without a colour does nothing.
         if (indexEnd == data.end())
             return;
         const auto split = static_cast<std::size_t>(indexEnd - data.begin());
@@ -87,16 +87,16 @@ void Terminal::oscSetPalette(std::span<const std::uint8_t> data)
             continue;
         }
 
-        const auto specEnd = std::find(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end(), semicolon);
-        const auto specStop = static_cast<std::size_t>(specEnd - data.begin());
-        if (const auto color = Color::parseColor(data.subspan(pos, specStop - pos))) {
+        const auto colourEnd = std::find(data.begin() + static_cast<std::ptrdiff_t>(pos), data.end(), semicolon);
+        const auto colourStop = static_cast<std::size_t>(colourEnd - data.begin());
+        if (const auto color = Color::parseColor(data.subspan(pos, colourStop - pos))) {
             ansiColors_[static_cast<std::size_t>(index)] = *color;
             if (tdel_ != nullptr)
                 tdel_->colorChanged(*this, index);
         }
-        if (specEnd == data.end())
+        if (colourEnd == data.end())
             return;
-        pos = specStop + 1;
+        pos = colourStop + 1;
     }
 }
 
