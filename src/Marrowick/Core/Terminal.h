@@ -502,6 +502,15 @@ public:
     void oscDynamicColors(std::span<const std::uint8_t> data, std::int64_t firstColor);
     void resetAnsiColors();
 
+    // ---- Reports, operating system commands and colour commands: additions --------------------
+
+    // The handler of one status-string request (DCS $ q … ST); defined in TerminalDECRQSS.h.
+    class DECRQSS;
+    // Absolute rows of the active buffer whose line carries a prompt mark, ascending.
+    std::vector<std::int64_t> promptMarkRows() const;
+    // View rows r (0 ≤ r < rows) whose line carries a prompt mark, ascending.
+    std::vector<std::int64_t> visiblePromptMarkRows() const;
+
     // ---- Hyperlinks ----------------------------------------------------------------------------
 
     void oscHyperlink(std::span<const std::uint8_t> data);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Base64 with the standard alphabet (RFC 4648, section 4).
+namespace Marrowick::Base64 {
+
+// Padded to a multiple of four characters, no line breaks.
+std::string encode(std::span<const std::uint8_t> bytes);
+
+// Strict: the text must be whole groups of four alphabet characters, with "=" padding only
+// at the end of the last group. Anything else (whitespace, line breaks, the URL-safe
+// alphabet, missing padding) gives none. Unused bits in the last group are ignored.
+std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> text);
+
+} // namespace Marrowick::Base64
