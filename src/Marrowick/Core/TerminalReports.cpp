@@ -33,36 +33,6 @@ std::string numberList(std::span<const std::int64_t> values)
     return text;
 }
 
-// The rectangle a checksum request names (top, left, bottom, right as 1-based screen rows and
-// columns), as 0-based inclusive bounds; none when it is empty or inverted.
-struct CellRectangle {
-    std::int64_t top = 0;
-    std::int64_t left = 0;
-    std::int64_t bottom = 0;
-    std::int64_t right = 0;
-};
-
-std::optional<CellRectangle> checksumRectangle(const Terminal& terminal, std::span<const std::int64_t> p)
-{
-    const std::int64_t rows = terminal.rows();
-    const std::int64_t cols = terminal.cols();
-    std::int64_t top = p.size() >= 1 ? std::max<std::int64_t>(p[0], 1) : 1;
-    std::int64_t left = p.size() >= 2 ? std::max<std::int64_t>(p[1], 1) : 1;
-    std::int64_t bottom = std::min(p.size() >= 3 ? p[2] : rows, rows);
-    std::int64_t right = std::min(p.size() >= 4 ? p[3] : cols, cols);
-    if (terminal.originMode) {
-        const Buffer& buffer = terminal.buffer();
-        top += buffer.scrollTop();
-        bottom += buffer.scrollTop();
-        left += buffer.marginLeft();
-        right += buffer.marginLeft();
-    }
-    if (bottom < top || right < left)
-        return std::nullopt;
-    return CellRectangle { std::min(top - 1, rows - 1), std::min(left - 1, cols - 1), std::min(bottom - 1, rows - 1),
-        std::min(right - 1, cols - 1) };
-}
-
 } // namespace
 
 // ---- Device attributes ------------------------------------------------------------------------
@@ -155,7 +125,7 @@ void Terminal::requestRectangleChecksum(std::span<const std::int64_t> parameters
     if (tdel_ != nullptr && parameters.size() > 2 && tdel_->isProcessTrusted(*this)) {
         // Wraps on overflow, as a 32-bit checksum does.
         std::uint32_t sum = 0;
-        if (const auto rect = checksumRectangle(*this, parameters.subspan(2))) {
+        if (const auto rect = rectangleFromParameters(parameters, 2, parameters.size())) {
             const Buffer& buffer = *buffer_;
             for (std::int64_t row = rect->top; row <= rect->bottom; ++row) {
                 // The screen the program writes to, whatever part of the history is in view.
