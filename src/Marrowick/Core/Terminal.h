@@ -21,6 +21,7 @@
 #include "Marrowick/Core/WindowManipulationCommand.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -466,7 +467,8 @@ public:
 
     // ---- Mouse and focus reporting -------------------------------------------------------------
 
-    static std::int64_t encodeButtonFlags(std::int64_t button, bool release, bool shift, bool meta, bool control);
+    // Reads the mouse mode: modifier bits are added only in the modes that report them.
+    std::int64_t encodeButtonFlags(std::int64_t button, bool release, bool shift, bool meta, bool control) const;
     void sendEvent(std::int64_t buttonFlags, std::int64_t x, std::int64_t y);
     void sendMotion(std::int64_t buttonFlags, std::int64_t x, std::int64_t y, std::int64_t pixelX, std::int64_t pixelY);
     void sendMouseEvent(std::int64_t buttonFlags, std::int64_t x, std::int64_t y, std::int64_t pixelX, std::int64_t pixelY);
@@ -632,6 +634,43 @@ private:
     bool settingCursorColor_ = false;
 
     MouseMode mouseMode_ = MouseMode::off;
+
+    // ---- Graphic rendition, modes, mouse and keyboard flags ------------------------------------
+public:
+    // The colour of an SGR 38/48/58 form read from the parameter at `start` (the colour-space
+    // selector) and how many parameters it took; no colour when they give none.
+    struct ExtendedColor {
+        std::optional<Attribute::Color> color;
+        std::int64_t consumed = 0;
+    };
+    static ExtendedColor parseExtendedColor(std::size_t start, bool colonForm, std::span<const std::int64_t> parameters,
+        std::span<const std::uint8_t> separators);
+
+    // The "Unknown SGR attribute" line is written whatever `silentLog` says, so program output
+    // could flood the log with it. A terminal writes at most this many such lines in any window
+    // of one second (the window opens with the first line); the rest are counted and one
+    // summary line says how many were dropped when the window closes.
+    static constexpr int unknownSgrLinesPerWindow = 5;
+    static constexpr double unknownSgrWindowSeconds = 1.0;
+
+private:
+    std::int64_t modeReportValue(std::int64_t mode, bool isPrivate) const;
+    void setInsertModeEverywhere(bool on);
+    void setMarginModeEverywhere(bool on);
+    void setWraparoundEverywhere(bool on);
+    void enterAlternateScreen();
+    void leaveAlternateScreen(bool clearAlternate, bool restoreSavedCursor);
+    void switchColumns(std::int64_t columns);
+    KeyboardModeState& activeKeyboardMode();
+    void logUnknownSgrAttribute(std::int64_t value, std::span<const std::int64_t> parameters);
+    void closeUnknownSgrWindow();
+
+    bool unknownSgrWindowOpen_ = false;
+    int unknownSgrLinesInWindow_ = 0;
+    std::int64_t unknownSgrLinesDropped_ = 0;
+    // Without a scheduler the window is measured on the steady clock instead.
+    std::chrono::steady_clock::time_point unknownSgrWindowStart_;
+    std::unique_ptr<MainLoopScheduler::Task> unknownSgrWindowTask_;
 };
 
 } // namespace Marrowick

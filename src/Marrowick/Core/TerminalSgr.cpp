@@ -1,8 +1,243 @@
-// Graphic rendition (SGR).
+// Graphic rendition (SGR): the current attribute that printing and the rectangle fills use.
 #include "Marrowick/Core/Terminal.h"
+
+#include "Marrowick/Core/Log.h"
+
+#include <algorithm>
+#include <string>
 
 namespace Marrowick {
 
-void Terminal::setGraphicsRendition(std::span<const std::int64_t>, std::span<const std::uint8_t>, std::span<const std::uint8_t>) { }
+namespace {
+
+std::string listText(std::span<const std::int64_t> values)
+{
+    std::string text = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += ", ";
+        text += std::to_string(values[i]);
+    }
+    text += ']';
+    return text;
+}
+
+// Whether parameter i is joined to the next one by ':'. Only the separators between the
+// parameters count; a longer separator list is read no further.
+bool colonAfter(std::size_t i, std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators)
+{
+    const std::size_t boundaries = parameters.empty() ? 0 : std::min(separators.size(), parameters.size() - 1);
+    return i < boundaries && separators[i] == ':';
+}
+
+// Components saturate at 255 rather than wrapping.
+std::uint8_t component(std::int64_t value)
+{
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(value, 0, 255));
+}
+
+Attribute::Color paletteColor(std::int64_t index)
+{
+    return Attribute::Color::ansi256(component(index));
+}
+
+} // namespace
+
+Terminal::ExtendedColor Terminal::parseExtendedColor(std::size_t start, bool colonForm,
+    std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators)
+{
+    const std::size_t n = parameters.size();
+    if (start >= n)
+        return {};
+    const std::int64_t selector = parameters[start];
+
+    if (colonForm) {
+        // The selector and every parameter joined to it by colons; the group ends at a ';'.
+        std::size_t d = 1;
+        while (start + d - 1 < n - 1 && colonAfter(start + d - 1, parameters, separators))
+            ++d;
+        const auto consumed = static_cast<std::int64_t>(d);
+        if (selector == 5) {
+            if (d < 2)
+                return { std::nullopt, consumed };
+            return { paletteColor(parameters[start + 1]), consumed };
+        }
+        if (selector == 2) {
+            // Five or more: the first value is a colour-space identifier, skipped.
+            if (d >= 5)
+                return { Attribute::Color::trueColor(component(parameters[start + 2]), component(parameters[start + 3]),
+                             component(parameters[start + 4])),
+                    consumed };
+            if (d == 4)
+                return { Attribute::Color::trueColor(component(parameters[start + 1]), component(parameters[start + 2]),
+                             component(parameters[start + 3])),
+                    consumed };
+            return { std::nullopt, consumed };
+        }
+        return { std::nullopt, consumed };
+    }
+
+    if (selector == 5) {
+        if (start + 1 < n)
+            return { paletteColor(parameters[start + 1]), 2 };
+        return { std::nullopt, 1 };
+    }
+    if (selector == 2) {
+        if (start + 3 < n)
+            return { Attribute::Color::trueColor(component(parameters[start + 1]), component(parameters[start + 2]),
+                         component(parameters[start + 3])),
+                4 };
+        return { std::nullopt, 1 };
+    }
+    return { std::nullopt, 1 };
+}
+
+void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> separators,
+    std::span<const std::uint8_t> collect)
+{
+    if (!collect.empty())
+        return;
+    if (parameters.size() == 1 && parameters[0] == 0) {
+        curAttr = Attribute::defaultAttribute;
+        return;
+    }
+
+    Attribute::Color fg = curAttr.fg();
+    Attribute::Color bg = curAttr.bg();
+    CharacterStyle style = curAttr.style;
+    UnderlineStyle underlineStyle = curAttr.underlineStyle;
+    std::optional<Attribute::Color> underlineColor = curAttr.underlineColor();
+
+    const std::size_t n = parameters.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const std::int64_t value = parameters[i];
+        std::size_t next = i + 1;
+
+        if (value >= 30 && value <= 37) {
+            fg = paletteColor(value - 30);
+        } else if (value >= 40 && value <= 47) {
+            bg = paletteColor(value - 40);
+        } else if (value >= 90 && value <= 97) {
+            fg = paletteColor(value - 82);
+        } else if (value >= 100 && value <= 107) {
+            bg = paletteColor(value - 92);
+        } else {
+            switch (value) {
+            case 0:
+                fg = Attribute::Color::defaultColor();
+                bg = Attribute::Color::defaultColor();
+                style = CharacterStyle::none;
+                underlineStyle = UnderlineStyle::none;
+                underlineColor.reset();
+                break;
+            case 1: style.insert(CharacterStyle::bold); break;
+            case 2: style.insert(CharacterStyle::dim); break;
+            case 3: style.insert(CharacterStyle::italic); break;
+            case 4:
+                if (colonAfter(i, parameters, separators) && i + 1 < n) {
+                    const std::int64_t form = parameters[i + 1];
+                    next = i + 2;
+                    if (form == 0) {
+                        style.remove(CharacterStyle::underline);
+                        underlineStyle = UnderlineStyle::none;
+                    } else {
+                        style.insert(CharacterStyle::underline);
+                        underlineStyle = form >= 1 && form <= 5 ? static_cast<UnderlineStyle>(form) : UnderlineStyle::single;
+                    }
+                } else {
+                    style.insert(CharacterStyle::underline);
+                    underlineStyle = UnderlineStyle::single;
+                }
+                break;
+            case 5: style.insert(CharacterStyle::blink); break;
+            case 7: style.insert(CharacterStyle::inverse); break;
+            case 8: style.insert(CharacterStyle::invisible); break;
+            case 9: style.insert(CharacterStyle::crossedOut); break;
+            case 21:
+                style.insert(CharacterStyle::underline);
+                underlineStyle = UnderlineStyle::double_;
+                break;
+            case 22: style.remove(CharacterStyle::bold | CharacterStyle::dim); break;
+            case 23: style.remove(CharacterStyle::italic); break;
+            case 24:
+                // The underline colour stays for the next underline.
+                style.remove(CharacterStyle::underline);
+                underlineStyle = UnderlineStyle::none;
+                break;
+            case 25: style.remove(CharacterStyle::blink); break;
+            case 27: style.remove(CharacterStyle::inverse); break;
+            case 28: style.remove(CharacterStyle::invisible); break;
+            case 29: style.remove(CharacterStyle::crossedOut); break;
+            case 39: fg = Attribute::Color::defaultColor(); break;
+            case 49: bg = Attribute::Color::defaultColor(); break;
+            case 59: underlineColor.reset(); break;
+            case 38:
+            case 48:
+            case 58: {
+                const std::size_t start = i + 1;
+                const ExtendedColor read = parseExtendedColor(start, colonAfter(i, parameters, separators), parameters, separators);
+                // An unreadable form skips only its selector; what follows is read as SGR values.
+                next = read.consumed >= 2 ? start + static_cast<std::size_t>(read.consumed) : start + 1;
+                if (read.color) {
+                    if (value == 38)
+                        fg = *read.color;
+                    else if (value == 48)
+                        bg = *read.color;
+                    else
+                        underlineColor = read.color;
+                }
+                break;
+            }
+            default:
+                logUnknownSgrAttribute(value, parameters);
+                break;
+            }
+        }
+        i = next;
+    }
+
+    curAttr = Attribute(fg, bg, style, underlineStyle, underlineColor);
+}
+
+void Terminal::logUnknownSgrAttribute(std::int64_t value, std::span<const std::int64_t> parameters)
+{
+    if (unknownSgrWindowOpen_ && scheduler_ == nullptr
+        && std::chrono::steady_clock::now() - unknownSgrWindowStart_
+            >= std::chrono::duration<double>(unknownSgrWindowSeconds)) {
+        closeUnknownSgrWindow();
+    }
+    if (!unknownSgrWindowOpen_) {
+        unknownSgrWindowOpen_ = true;
+        unknownSgrLinesInWindow_ = 0;
+        unknownSgrLinesDropped_ = 0;
+        if (scheduler_ != nullptr) {
+            std::weak_ptr<Terminal*> weak = self_;
+            unknownSgrWindowTask_ = scheduler_->scheduleAfter(unknownSgrWindowSeconds, [weak] {
+                if (const auto alive = weak.lock())
+                    (*alive)->closeUnknownSgrWindow();
+            });
+        } else {
+            unknownSgrWindowStart_ = std::chrono::steady_clock::now();
+        }
+    }
+    if (unknownSgrLinesInWindow_ >= unknownSgrLinesPerWindow) {
+        ++unknownSgrLinesDropped_;
+        return;
+    }
+    ++unknownSgrLinesInWindow_;
+    logLine("Unknown SGR attribute: " + std::to_string(value) + " " + listText(parameters));
+}
+
+void Terminal::closeUnknownSgrWindow()
+{
+    if (unknownSgrLinesDropped_ > 0)
+        logLine("Marrowick: " + std::to_string(unknownSgrLinesDropped_) + " more unknown SGR attribute lines dropped");
+    unknownSgrWindowOpen_ = false;
+    unknownSgrLinesInWindow_ = 0;
+    unknownSgrLinesDropped_ = 0;
+    // Dropping the handle from inside its own task is allowed.
+    unknownSgrWindowTask_.reset();
+}
 
 } // namespace Marrowick
