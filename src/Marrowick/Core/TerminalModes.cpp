@@ -108,10 +108,7 @@ void Terminal::decPrivateModeSet(std::int64_t mode, std::span<const std::uint8_t
     case 9: setMouseMode(MouseMode::x10); break;
     case 12: cursorBlink = true; break;
     case 25: showCursor(); break;
-    case 40:
-        // Only the host grants the column switch (it rebuilds the screen and drops the
-        // scrollback); program output may give it up but not take it.
-        break;
+    case 40: allow80To132 = true; break;
     case 45:
         if (wraparound)
             reverseWraparound = true;

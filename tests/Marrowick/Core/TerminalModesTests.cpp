@@ -40,8 +40,7 @@ TEST(ModeReports, EveryListedModeAfterSetAndReset)
         { true, 4, 1, 2 }, { true, 5, 1, 2 }, { true, 6, 1, 2 }, { true, 7, 1, 2 }, { true, 8, 1, 1 },
         { true, 9, 1, 2 }, { true, 10, 4, 4 }, { true, 12, 1, 2 }, { true, 13, 2, 2 }, { true, 14, 2, 2 },
         { true, 18, 1, 1 }, { true, 19, 1, 1 }, { true, 25, 1, 2 }, { true, 30, 2, 2 },
-        // Program output cannot grant the column switch itself.
-        { true, 40, 2, 2 },
+        { true, 40, 1, 2 },
         { true, 41, 2, 2 }, { true, 42, 4, 4 }, { true, 44, 4, 4 }, { true, 45, 1, 2 }, { true, 46, 4, 4 },
         { true, 47, 1, 2 }, { true, 63, 0, 0 }, { true, 66, 1, 2 }, { true, 67, 4, 4 }, { true, 69, 1, 2 },
         { true, 80, 4, 4 }, { true, 95, 1, 1 }, { true, 1000, 1, 2 }, { true, 1001, 2, 2 }, { true, 1002, 1, 2 },
@@ -291,20 +290,22 @@ TEST_F(TerminalFixture, SaveAndRestoreCursorState)
     EXPECT_EQ(cursor(), (Terminal::CursorPosition { 19, 4 }));
 }
 
-TEST_F(TerminalFixture, ColumnSwitchIsRefusedUntilTheHostAllowsIt)
+TEST_F(TerminalFixture, ColumnSwitchIsRefusedWhileNotAllowed)
 {
     for (int i = 0; i < 12; ++i)
         feed("line " + std::to_string(i) + "\r\n");
     delegate.clear();
 
-    feed("\x1b[?3h\x1b[?40h\x1b[?3h\x1b[?3l");
+    // Off by default: a column switch in program output leaves size and scrollback alone.
+    feed("\x1b[?3h\x1b[?3l");
     EXPECT_EQ(t().cols(), 20);
     EXPECT_EQ(buffer().yBase(), 8) << "the scrollback survives program output";
     EXPECT_EQ(row(0), "line 8");
     EXPECT_THAT(delegate.calls, IsEmpty());
 
-    // A host grant makes the switch work; the program may give the grant up.
-    t().allow80To132 = true;
+    // Mode 40 grants and withdraws the switch.
+    feed("\x1b[?40h");
+    EXPECT_TRUE(t().allow80To132);
     feed("\x1b[?40l\x1b[?3h");
     EXPECT_FALSE(t().allow80To132);
     EXPECT_EQ(t().cols(), 20);
