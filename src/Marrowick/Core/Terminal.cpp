@@ -451,4 +451,44 @@ std::int64_t Terminal::rightLimit() const
     return marginMode ? buffer_->marginRight() : cols_ - 1;
 }
 
+void Terminal::logUnconditionally(const std::string& line)
+{
+    if (unconditionalWindowOpen_ && scheduler_ == nullptr
+        && std::chrono::steady_clock::now() - unconditionalWindowStart_
+            >= std::chrono::duration<double>(unconditionalWindowSeconds)) {
+        closeUnconditionalLogWindow();
+    }
+    if (!unconditionalWindowOpen_) {
+        unconditionalWindowOpen_ = true;
+        unconditionalLinesInWindow_ = 0;
+        unconditionalLinesDropped_ = 0;
+        if (scheduler_ != nullptr) {
+            std::weak_ptr<Terminal*> weak = self_;
+            unconditionalWindowTask_ = scheduler_->scheduleAfter(unconditionalWindowSeconds, [weak] {
+                if (const auto alive = weak.lock())
+                    (*alive)->closeUnconditionalLogWindow();
+            });
+        } else {
+            unconditionalWindowStart_ = std::chrono::steady_clock::now();
+        }
+    }
+    if (unconditionalLinesInWindow_ >= unconditionalLinesPerWindow) {
+        ++unconditionalLinesDropped_;
+        return;
+    }
+    ++unconditionalLinesInWindow_;
+    logLine(line);
+}
+
+void Terminal::closeUnconditionalLogWindow()
+{
+    if (unconditionalLinesDropped_ > 0)
+        logLine("Marrowick: " + std::to_string(unconditionalLinesDropped_) + " more diagnostic lines dropped");
+    unconditionalWindowOpen_ = false;
+    unconditionalLinesInWindow_ = 0;
+    unconditionalLinesDropped_ = 0;
+    // Dropping the handle from inside its own task is allowed.
+    unconditionalWindowTask_.reset();
+}
+
 } // namespace Marrowick

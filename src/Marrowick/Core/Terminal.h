@@ -646,12 +646,13 @@ public:
     static ExtendedColor parseExtendedColor(std::size_t start, bool colonForm, std::span<const std::int64_t> parameters,
         std::span<const std::uint8_t> separators);
 
-    // The "Unknown SGR attribute" line is written whatever `silentLog` says, so program output
-    // could flood the log with it. A terminal writes at most this many such lines in any window
-    // of one second (the window opens with the first line); the rest are counted and one
-    // summary line says how many were dropped when the window closes.
-    static constexpr int unknownSgrLinesPerWindow = 5;
-    static constexpr double unknownSgrWindowSeconds = 1.0;
+    // A few diagnostic lines (an unknown SGR attribute, a locator request) are written whatever
+    // `silentLog` says, so program output could flood the log with them. A terminal writes at
+    // most this many such lines in any window of one second (the window opens with the first
+    // line); the rest are counted and one summary line says how many were dropped when the
+    // window closes.
+    static constexpr int unconditionalLinesPerWindow = 5;
+    static constexpr double unconditionalWindowSeconds = 1.0;
 
 private:
     std::int64_t modeReportValue(std::int64_t mode, bool isPrivate) const;
@@ -662,15 +663,15 @@ private:
     void leaveAlternateScreen(bool clearAlternate, bool restoreSavedCursor);
     void switchColumns(std::int64_t columns);
     KeyboardModeState& activeKeyboardMode();
-    void logUnknownSgrAttribute(std::int64_t value, std::span<const std::int64_t> parameters);
-    void closeUnknownSgrWindow();
+    void logUnconditionally(const std::string& line);
+    void closeUnconditionalLogWindow();
 
-    bool unknownSgrWindowOpen_ = false;
-    int unknownSgrLinesInWindow_ = 0;
-    std::int64_t unknownSgrLinesDropped_ = 0;
+    bool unconditionalWindowOpen_ = false;
+    int unconditionalLinesInWindow_ = 0;
+    std::int64_t unconditionalLinesDropped_ = 0;
     // Without a scheduler the window is measured on the steady clock instead.
-    std::chrono::steady_clock::time_point unknownSgrWindowStart_;
-    std::unique_ptr<MainLoopScheduler::Task> unknownSgrWindowTask_;
+    std::chrono::steady_clock::time_point unconditionalWindowStart_;
+    std::unique_ptr<MainLoopScheduler::Task> unconditionalWindowTask_;
 };
 
 } // namespace Marrowick

@@ -209,7 +209,7 @@ void Terminal::csiZ(std::span<const std::int64_t> parameters, std::span<const st
     if (collectedIs(collect, '$'))
         eraseRectangularArea(parameters);
     else if (collectedIs(collect, '\''))
-        logLine("TODO: Enable Locator Reporting (DECELR)");
+        logUnconditionally("TODO: Enable Locator Reporting (DECELR)");
 }
 
 void Terminal::csiOpenBrace(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect)

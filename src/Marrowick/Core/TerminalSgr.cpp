@@ -190,7 +190,7 @@ void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, st
                 break;
             }
             default:
-                logUnknownSgrAttribute(value, parameters);
+                logUnconditionally("Unknown SGR attribute: " + std::to_string(value) + " " + listText(parameters));
                 break;
             }
         }
@@ -198,46 +198,6 @@ void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, st
     }
 
     curAttr = Attribute(fg, bg, style, underlineStyle, underlineColor);
-}
-
-void Terminal::logUnknownSgrAttribute(std::int64_t value, std::span<const std::int64_t> parameters)
-{
-    if (unknownSgrWindowOpen_ && scheduler_ == nullptr
-        && std::chrono::steady_clock::now() - unknownSgrWindowStart_
-            >= std::chrono::duration<double>(unknownSgrWindowSeconds)) {
-        closeUnknownSgrWindow();
-    }
-    if (!unknownSgrWindowOpen_) {
-        unknownSgrWindowOpen_ = true;
-        unknownSgrLinesInWindow_ = 0;
-        unknownSgrLinesDropped_ = 0;
-        if (scheduler_ != nullptr) {
-            std::weak_ptr<Terminal*> weak = self_;
-            unknownSgrWindowTask_ = scheduler_->scheduleAfter(unknownSgrWindowSeconds, [weak] {
-                if (const auto alive = weak.lock())
-                    (*alive)->closeUnknownSgrWindow();
-            });
-        } else {
-            unknownSgrWindowStart_ = std::chrono::steady_clock::now();
-        }
-    }
-    if (unknownSgrLinesInWindow_ >= unknownSgrLinesPerWindow) {
-        ++unknownSgrLinesDropped_;
-        return;
-    }
-    ++unknownSgrLinesInWindow_;
-    logLine("Unknown SGR attribute: " + std::to_string(value) + " " + listText(parameters));
-}
-
-void Terminal::closeUnknownSgrWindow()
-{
-    if (unknownSgrLinesDropped_ > 0)
-        logLine("Marrowick: " + std::to_string(unknownSgrLinesDropped_) + " more unknown SGR attribute lines dropped");
-    unknownSgrWindowOpen_ = false;
-    unknownSgrLinesInWindow_ = 0;
-    unknownSgrLinesDropped_ = 0;
-    // Dropping the handle from inside its own task is allowed.
-    unknownSgrWindowTask_.reset();
 }
 
 } // namespace Marrowick

@@ -159,19 +159,22 @@ TEST(ExtendedColor, ConsumedCounts)
 TEST_F(TerminalFixture, UnknownAttributeLinesAreRateLimitedPerTerminal)
 {
     LogCapture log;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 10; ++i)
         feed("\x1b[53m");
-    EXPECT_EQ(log.lines.size(), std::size_t(Terminal::unknownSgrLinesPerWindow)) << "written even though silentLog is on";
+    // Locator requests share the budget: both lines are written whatever silentLog says.
+    for (int i = 0; i < 10; ++i)
+        feed("\x1b[1;1'z");
+    EXPECT_EQ(log.lines.size(), std::size_t(Terminal::unconditionalLinesPerWindow)) << "written even though silentLog is on";
     EXPECT_EQ(log.lines.front(), "Unknown SGR attribute: 53 [53]");
 
-    scheduler.advance(Terminal::unknownSgrWindowSeconds);
-    ASSERT_EQ(log.lines.size(), std::size_t(Terminal::unknownSgrLinesPerWindow) + 1);
-    EXPECT_EQ(log.lines.back(), "Marrowick: 15 more unknown SGR attribute lines dropped");
+    scheduler.advance(Terminal::unconditionalWindowSeconds);
+    ASSERT_EQ(log.lines.size(), std::size_t(Terminal::unconditionalLinesPerWindow) + 1);
+    EXPECT_EQ(log.lines.back(), "Marrowick: 15 more diagnostic lines dropped");
 
     log.lines.clear();
     feed("\x1b[60m");
     EXPECT_THAT(log.lines, ElementsAre("Unknown SGR attribute: 60 [60]")) << "a new window opens";
-    scheduler.advance(Terminal::unknownSgrWindowSeconds);
+    scheduler.advance(Terminal::unconditionalWindowSeconds);
     EXPECT_EQ(log.lines.size(), 1u) << "no summary when nothing was dropped";
 
     // Another terminal has its own budget; one without a scheduler is bounded too.
@@ -182,7 +185,7 @@ TEST_F(TerminalFixture, UnknownAttributeLinesAreRateLimitedPerTerminal)
         other.feed("\x1b[53m");
     for (int i = 0; i < 50; ++i)
         unscheduled.feed("\x1b[53m");
-    EXPECT_EQ(log.lines.size(), 3u + std::size_t(Terminal::unknownSgrLinesPerWindow));
+    EXPECT_EQ(log.lines.size(), 3u + std::size_t(Terminal::unconditionalLinesPerWindow));
 }
 
 TEST_F(TerminalFixture, RateLimitWindowDoesNotOutliveTheTerminal)
