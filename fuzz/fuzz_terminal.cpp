@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to a terminal, whole and again in chunks whose length comes from the
 // first byte, and checks that both give the same screen and cursor and that the buffer's
 // positions stay consistent. A byte of the input also picks a size to resize to halfway.
+#include "Marrowick/Core/Log.h"
 #include "Marrowick/Core/Terminal.h"
 
 #include <cstdint>
@@ -87,6 +88,13 @@ std::string run(std::span<const std::uint8_t> data, std::size_t chunk)
 }
 
 } // namespace
+
+// Diagnostic lines are expected for arbitrary input; keep the fuzzer's output readable.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Marrowick::setLogSink([](std::string_view) {});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
