@@ -364,13 +364,13 @@ BENCHMARK(ptyCeiling)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->MinTime(4.0);
 
 BENCHMARK(ptyHeadless)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->MinTime(4.0);
 
 int main(int argc, char** argv)
 {

@@ -15,8 +15,8 @@ unsigned short windowCells(std::int64_t cells)
 } // namespace
 
 HeadlessTerminal::HeadlessTerminal(std::shared_ptr<Executor> queue, TerminalOptions options, OnEnd onEnd,
-                                   LocalProcess::Delivery delivery)
-    : onEnd_(std::move(onEnd)), terminal_(std::make_unique<Terminal>(this, std::move(options))),
+                                   LocalProcess::Delivery delivery, MainLoopScheduler* scheduler)
+    : onEnd_(std::move(onEnd)), terminal_(std::make_unique<Terminal>(this, std::move(options), scheduler)),
       process_(LocalProcess::create(this, std::move(queue), delivery))
 {
 }

@@ -3,6 +3,7 @@
 #include "Marrowick/Core/Executor.h"
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/LocalProcessDelegate.h"
+#include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/Core/TerminalDelegate.h"
 #include "Marrowick/Core/TerminalOptions.h"
@@ -25,7 +26,8 @@ namespace Marrowick {
 //
 // Threads: the owner calls every operation on the thread that runs the executor's tasks; the
 // program's output, the end report and every change of the terminal happen in those tasks.
-// Readers on another thread must hop there first.
+// Readers on another thread must hop there first. With an executor that runs tasks on the
+// reader's thread (an InlineExecutor), destroy the host only after the end was reported.
 //
 // The child is started and stopped through `process()` (startProcess, terminate). To resize,
 // resize the terminal and hand the new size to the program:
@@ -53,8 +55,11 @@ public:
 
     // `queue` runs the process's deliveries (required). Batched delivery suits an owner on an
     // event loop; synchronous delivery makes the reader wait for each chunk to be fed.
+    // `scheduler` (not owned, may be null) runs the terminal's one timer, the deadline of
+    // synchronized output; without it that output ends only when the program ends it.
     HeadlessTerminal(std::shared_ptr<Executor> queue, TerminalOptions options, OnEnd onEnd,
-                     LocalProcess::Delivery delivery = LocalProcess::Delivery::batched);
+                     LocalProcess::Delivery delivery = LocalProcess::Delivery::batched,
+                     MainLoopScheduler* scheduler = nullptr);
     // Hangs up a child that still runs (through the process's own teardown).
     ~HeadlessTerminal() override;
 

@@ -37,14 +37,14 @@ public:
 // A headless terminal on a serial executor that the test thread drains while it waits. Every
 // end report is kept together with the screen as it was at that moment.
 struct Headless {
-    explicit Headless(TerminalOptions options = {}, LocalProcess::Delivery delivery = LocalProcess::Delivery::batched)
+    explicit Headless(TerminalOptions options = {}, MainLoopScheduler* scheduler = nullptr)
         : term(std::make_unique<CountingHeadless>(
               executor, std::move(options),
               [this](std::optional<int32_t> exitCode) {
                   ends.push_back(exitCode);
                   screensAtEnd.push_back(screen());
               },
-              delivery))
+              LocalProcess::Delivery::batched, scheduler))
     {
     }
 
@@ -340,6 +340,22 @@ TEST(HeadlessTerminal, RepliesReachTheProgramThroughThePty)
     }
 }
 
+TEST(HeadlessTerminal, SynchronizedOutputEndsAtItsDeadlineOnTheGivenScheduler)
+{
+    Testing::ManualScheduler scheduler;
+    Headless h({}, &scheduler);
+    h.run("/usr/bin/printf", {"before\\033[?2026hafter"});
+    ASSERT_TRUE(h.waitForEnd());
+    ASSERT_TRUE(h.terminal().synchronizedOutputActive());
+    // The program never ends it: what is shown stays the snapshot until the deadline.
+    EXPECT_EQ(Testing::rowTextOf(h.terminal(), h.terminal().displayBuffer().lines().read(0)), "before");
+    scheduler.advance(Terminal::synchronizedOutputTimeoutSeconds / 2);
+    EXPECT_TRUE(h.terminal().synchronizedOutputActive());
+    scheduler.advance(Terminal::synchronizedOutputTimeoutSeconds / 2);
+    EXPECT_FALSE(h.terminal().synchronizedOutputActive());
+    EXPECT_EQ(Testing::rowTextOf(h.terminal(), h.terminal().displayBuffer().lines().read(0)), "beforeafter");
+}
+
 TEST(HeadlessTerminal, ProgramReportsItsDirectory)
 {
     if ([] {
@@ -453,7 +469,8 @@ TEST(HeadlessTerminal, HundredMegabytesArriveCompleteAndInOrder)
     h.term->onData = [&](std::span<const uint8_t> slice) { checker.consume(slice); };
     // Through a pipe: seq writes a tty line by line, which would measure system calls.
     h.sh("seq 1 \"$1\" | cat", {std::to_string(last)});
-    ASSERT_TRUE(h.waitForEnd(1));
+    // Slow machines get minutes: this waits for a condition, not for a time.
+    ASSERT_TRUE(h.waitFor([&] { return !h.ends.empty(); }, std::chrono::minutes(10)));
     EXPECT_EQ(h.ends, (std::vector<std::optional<int32_t>>{0}));
     EXPECT_EQ(h.term->bytesReceived, expectedBytes);
     EXPECT_FALSE(checker.firstMismatch) << "first wrong byte at offset " << *checker.firstMismatch;
