@@ -3,9 +3,11 @@
 // Each stream (~64 MiB: plain text, SGR colour, UTF-8 wide and emoji, cursor-addressed
 // updates) is generated once into a temporary directory and printed by `cat` on a pty. The
 // "ceiling" benchmarks hand every chunk to a delegate that discards it, so they measure the
-// pty and the delivery path alone; benchmarks that feed a terminal take the same streams from
-// streamFile() and sit beside them.
+// pty and the delivery path alone; the "headless" benchmarks feed the same bytes into a
+// HeadlessTerminal of 150 x 50 cells with 10,000 lines of scrollback. A table at the end sets
+// the two figures of each stream side by side.
 
+#include "Marrowick/Core/HeadlessTerminal.h"
 #include "Marrowick/Core/InlineExecutor.h"
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/SerialExecutor.h"
@@ -13,14 +15,17 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Marrowick;
@@ -267,12 +272,114 @@ void ptyCeiling(benchmark::State& state)
     state.SetLabel(std::string(streams[index].name) + (batched ? " batched" : " synchronous"));
 }
 
+// A headless terminal that counts the bytes fed to it.
+class CountingHeadless final : public HeadlessTerminal {
+public:
+    using HeadlessTerminal::HeadlessTerminal;
+    void dataReceived(std::span<const uint8_t> slice) override
+    {
+        bytes += slice.size();
+        HeadlessTerminal::dataReceived(slice);
+    }
+    uint64_t bytes = 0;
+};
+
+// Same arguments as ptyCeiling; the terminal is fed where the ceiling discards.
+void ptyHeadless(benchmark::State& state)
+{
+    const auto index = static_cast<std::size_t>(state.range(0));
+    const bool batched = state.range(1) == 0;
+    const std::string& file = streamFile(index);
+    TerminalOptions options;
+    options.cols = 150;
+    options.rows = 50;
+    options.scrollback = 10'000;
+    uint64_t total = 0;
+    for (auto _ : state) {
+        auto owner = std::make_shared<SerialExecutor>();
+        std::shared_ptr<Executor> executor = owner;
+        if (!batched) {
+            executor = std::make_shared<InlineExecutor>();
+        }
+        std::atomic<bool> exited = false;
+        std::optional<int32_t> status;
+        CountingHeadless headless(
+            executor, options,
+            [&](std::optional<int32_t> exitCode) {
+                status = exitCode;
+                exited = true;
+            },
+            batched ? LocalProcess::Delivery::batched : LocalProcess::Delivery::synchronous);
+        headless.process()->startProcess("/bin/cat", {file});
+        if (!owner->runUntil([&] { return exited.load(); }, std::chrono::minutes(5)) || status != 0) {
+            state.SkipWithError("cat did not finish cleanly");
+            return;
+        }
+        total += headless.bytes;
+        benchmark::DoNotOptimize(headless.terminal().buffer().x());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(total));
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(total) / 1e6, benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(streams[index].name) + (batched ? " batched" : " synchronous"));
+}
+
+// The console report, then both figures of every stream and delivery side by side.
+class SideBySideReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        ConsoleReporter::ReportRuns(reports);
+        for (const auto& run : reports) {
+            const auto rate = run.counters.find("MB/s");
+            if (run.error_occurred || rate == run.counters.end()) {
+                continue;
+            }
+            const bool headless = run.benchmark_name().starts_with("ptyHeadless");
+            auto& row = rows_[run.report_label];
+            (headless ? row.second : row.first) = rate->second.value;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto& out = GetOutputStream();
+        out << "\nstream                 ceiling MB/s   headless MB/s   headless/ceiling\n";
+        for (const auto& [label, figures] : rows_) {
+            char line[128];
+            const double ratio = figures.first > 0 ? 100.0 * figures.second / figures.first : 0;
+            std::snprintf(line, sizeof line, "%-22s %12.1f %15.1f %17.0f%%\n", label.c_str(), figures.first,
+                          figures.second, ratio);
+            out << line;
+        }
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> rows_;
+};
+
 } // namespace
 
 BENCHMARK(ptyCeiling)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(1.0);
+    ->MinTime(4.0);
 
-BENCHMARK_MAIN();
+BENCHMARK(ptyHeadless)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(4.0);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    SideBySideReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
