@@ -112,24 +112,6 @@ struct Headless {
     std::unique_ptr<CountingHeadless> term;
 };
 
-// The reply and rendition handlers live in files of the terminal that are filled in
-// separately; end-to-end cases that need them skip, saying so, while a bare terminal lacks them.
-bool bareTerminalAnswers(std::string_view query)
-{
-    Testing::RecordingDelegate delegate;
-    Terminal terminal(&delegate);
-    terminal.feed(query);
-    return !delegate.sentSlices.empty();
-}
-
-bool bareTerminalAppliesColours()
-{
-    Testing::RecordingDelegate delegate;
-    Terminal terminal(&delegate);
-    terminal.feed("\x1b[31mx");
-    return terminal.charData(0, 0)->attribute.fg() == Attribute::Color::ansi256(1);
-}
-
 // ---- The host's answers, without a child ------------------------------------------------------
 
 TEST(HeadlessTerminal, AnswersTheTerminalWithFixedValues)
@@ -267,9 +249,6 @@ TEST(HeadlessTerminal, ProgramOutputLandsInTheRightCells)
 
 TEST(HeadlessTerminal, ColoursReachTheCellAttributes)
 {
-    if (!bareTerminalAppliesColours()) {
-        GTEST_SKIP() << "the terminal does not apply graphic rendition yet; this runs once it does";
-    }
     Headless h;
     h.run("/usr/bin/printf", {"\\033[31mR\\033[1;38;2;1;2;3;48;5;200mT\\033[0mN"});
     ASSERT_TRUE(h.waitForEnd());
@@ -316,12 +295,7 @@ TEST(HeadlessTerminal, RepliesReachTheProgramThroughThePty)
         {"primary device attributes", "\x1b[c", "c", "?65;4;1;2;6;21;22;17;28"},
         {"secondary device attributes", "\x1b[>c", "c", ">65;20;1"},
     };
-    std::vector<std::string> skipped;
     for (const auto& c : cases) {
-        if (!bareTerminalAnswers(c.query)) {
-            skipped.push_back(c.name);
-            continue;
-        }
         Headless h;
         // No echo and no line editing before the query, so the reply is neither echoed nor held.
         h.bash("stty -echo -icanon min 1 time 0; printf '%s' \"$1\"; IFS= read -r -d \"$2\" reply; "
@@ -330,13 +304,6 @@ TEST(HeadlessTerminal, RepliesReachTheProgramThroughThePty)
         ASSERT_TRUE(h.waitForEnd()) << c.name << "\n" << h.screen();
         EXPECT_EQ(h.ends, (std::vector<std::optional<int32_t>>{0})) << c.name;
         EXPECT_EQ(h.rowStartingWith("reply:"), "reply:" + c.reply) << c.name << "\n" << h.screen();
-    }
-    if (!skipped.empty()) {
-        std::string names;
-        for (const auto& name : skipped) {
-            names += (names.empty() ? "" : ", ") + name;
-        }
-        GTEST_SKIP() << "the terminal does not answer these yet; they run once it does: " << names;
     }
 }
 
@@ -358,14 +325,6 @@ TEST(HeadlessTerminal, SynchronizedOutputEndsAtItsDeadlineOnTheGivenScheduler)
 
 TEST(HeadlessTerminal, ProgramReportsItsDirectory)
 {
-    if ([] {
-            Testing::RecordingDelegate delegate;
-            Terminal terminal(&delegate);
-            terminal.feed("\x1b]7;file:///tmp\x07");
-            return !terminal.hostCurrentDirectory;
-        }()) {
-        GTEST_SKIP() << "the terminal does not take directory reports yet; this runs once it does";
-    }
     Headless h;
     h.run("/usr/bin/printf", {"\\033]7;file:///srv/build\\007\\033]7;file:///srv/build/out\\007"});
     ASSERT_TRUE(h.waitForEnd());
