@@ -1,5 +1,6 @@
 // Colour commands: palette entries and the dynamic colours.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -42,21 +43,6 @@ std::int64_t leadingNumber(Bytes bytes)
     return value;
 }
 
-// A whole field read as a decimal integer with an optional sign; none otherwise.
-std::optional<std::int64_t> readInteger(Bytes bytes)
-{
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-        text.remove_prefix(1);
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return negative ? -value : value;
-}
 
 constexpr std::uint8_t semicolon = ';';
 
@@ -118,7 +104,7 @@ void Terminal::oscResetPalette(std::span<const std::uint8_t> data)
     if (std::any_of(data.begin(), data.end(), [](std::uint8_t byte) { return byte >= 0x80; }))
         return;
     for (const Bytes field : nonEmptyFields(data)) {
-        const std::int64_t n = readInteger(field).value_or(0);
+        const std::int64_t n = readInteger(std::string_view(reinterpret_cast<const char*>(field.data()), field.size())).value_or(0);
         if (n < 0 || n > 255)
             continue;
         ansiColors_[static_cast<std::size_t>(n)] = defaultAnsiColors_[static_cast<std::size_t>(n)];

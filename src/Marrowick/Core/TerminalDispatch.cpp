@@ -1,6 +1,7 @@
 // Control dispatch: what each control character, ESC, CSI and OSC sequence does, and the
 // reporters of the ones no handler takes.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/Core/Utf8.h"
@@ -11,18 +12,6 @@ namespace Marrowick {
 
 namespace {
 
-template <typename Number>
-std::string listText(std::span<const Number> values)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += ", ";
-        text += std::to_string(values[i]);
-    }
-    text += ']';
-    return text;
-}
 
 // A final or command byte shown as the character of the same code point.
 std::string byteAsCharacter(std::uint8_t byte)

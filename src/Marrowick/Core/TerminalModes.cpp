@@ -1,5 +1,6 @@
 // Modes (SM/RM, DECSET/DECRST, DECRQM), the screen and column switches, and the saved cursor.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include <algorithm>
 #include <string>
@@ -14,18 +15,6 @@ bool collectedIs(std::span<const std::uint8_t> collect, std::string_view value)
         [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
 }
 
-template <typename Number>
-std::string listText(std::span<const Number> values)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += ", ";
-        text += std::to_string(values[i]);
-    }
-    text += ']';
-    return text;
-}
 
 // Mode 5's screen-wide reverse video: both colours inverted, nothing else.
 constexpr Attribute invertedRendition { Attribute::Color::defaultInvertedColor(), Attribute::Color::defaultInvertedColor() };

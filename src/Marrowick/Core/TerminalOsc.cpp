@@ -1,6 +1,7 @@
 // Operating system commands: titles, directory and document, clipboard, notifications,
 // progress, prompt marks and inline images.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/Base64.h"
 #include "Marrowick/Core/ImageSizeRequest.h"
@@ -49,20 +50,6 @@ std::vector<std::string_view> splitFields(std::string_view text)
     }
 }
 
-// A decimal integer with an optional sign and nothing else; none when it does not fit.
-std::optional<std::int64_t> readInteger(std::string_view text)
-{
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-        text.remove_prefix(1);
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return negative ? -value : value;
-}
 
 // The width or height an inline image asks for; anything unreadable or out of range is `automatic`.
 ImageSizeRequest sizeRequest(const std::map<std::string, std::string>& arguments, const std::string& key)

@@ -1,6 +1,7 @@
 // Rectangular area operations (copy, erase, selective erase, fill) and column insertion and
 // deletion.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/Log.h"
 
@@ -13,18 +14,6 @@ namespace Marrowick {
 
 namespace {
 
-template <typename Number>
-std::string listText(std::span<const Number> values)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += ", ";
-        text += std::to_string(values[i]);
-    }
-    text += ']';
-    return text;
-}
 
 bool collectedIs(std::span<const std::uint8_t> collect, char value)
 {

@@ -1,5 +1,6 @@
 // Device attributes, status reports, status-string requests, checksums and the conformance level.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/TerminalDECRQSS.h"
 #include "Marrowick/Core/Utf8.h"
@@ -21,17 +22,6 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-std::string numberList(std::span<const std::int64_t> values)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += ", ";
-        text += std::to_string(values[i]);
-    }
-    text += ']';
-    return text;
-}
 
 } // namespace
 
@@ -41,7 +31,7 @@ void Terminal::sendDeviceAttributes(std::span<const std::int64_t> parameters, st
 {
     if (!parameters.empty() && parameters[0] > 0) {
         const auto collected = Utf8::decodeStrict(collect).value_or(std::string());
-        log("SendDeviceAttributes got " + numberList(parameters) + " and " + collected);
+        log("SendDeviceAttributes got " + listText(parameters) + " and " + collected);
         return;
     }
     if (collectedIs(collect, '>')) {

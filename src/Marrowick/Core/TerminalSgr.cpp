@@ -1,5 +1,6 @@
 // Graphic rendition (SGR): the current attribute that printing and the rectangle fills use.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/Log.h"
 
@@ -10,17 +11,6 @@ namespace Marrowick {
 
 namespace {
 
-std::string listText(std::span<const std::int64_t> values)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += ", ";
-        text += std::to_string(values[i]);
-    }
-    text += ']';
-    return text;
-}
 
 // Whether parameter i is joined to the next one by ':'. Only the separators between the
 // parameters count; a longer separator list is read no further.

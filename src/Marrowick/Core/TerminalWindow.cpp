@@ -1,6 +1,7 @@
 // Window manipulation: window actions handed to the host, size and title reports, and the
 // title stacks.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TextFormat.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -17,17 +18,6 @@ bool parametersAre(std::span<const std::int64_t> parameters, std::initializer_li
     return std::ranges::equal(parameters, values);
 }
 
-std::string listText(std::span<const std::int64_t> values)
-{
-    std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += ", ";
-        text += std::to_string(values[i]);
-    }
-    text += ']';
-    return text;
-}
 
 struct PlainCommand {
     std::initializer_list<std::int64_t> parameters;
