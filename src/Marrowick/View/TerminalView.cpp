@@ -66,7 +66,6 @@ TerminalView::TerminalView(const QRect& frame, std::optional<QFont> font, QWidge
 
 TerminalView::~TerminalView()
 {
-    tearingDown_ = true;
     QObject::disconnect(focusWindowConnection_);
     progressReportTimer_.reset();
     // Nothing the terminal does while it goes away may reach a half-destroyed view.

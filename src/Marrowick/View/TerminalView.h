@@ -475,7 +475,6 @@ private:
     // Live resize: a resize within `liveResizeSettleSeconds` of the previous one continues it.
     bool inLiveResize_ = false;
     std::unique_ptr<MainLoopScheduler::Task> liveResizeEndTask_;
-    bool tearingDown_ = false;
 };
 
 } // namespace Marrowick

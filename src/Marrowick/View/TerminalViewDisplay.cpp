@@ -6,6 +6,7 @@
 #include "Marrowick/View/TerminalViewDelegate.h"
 
 #include <QAccessible>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ std::span<const std::uint8_t> bytesOf(std::string_view text)
 
 void TerminalView::feed(std::span<const std::uint8_t> bytes)
 {
+    Q_ASSERT_X(QThread::currentThread() == thread(), "TerminalView::feed", "terminals are fed on the view's thread");
     invalidateSearch();
     if (allowMouseReporting_)
         deactivateSelection();
