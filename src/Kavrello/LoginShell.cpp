@@ -1,0 +1,37 @@
+#include "Kavrello/LoginShell.h"
+
+#include <algorithm>
+
+namespace Kavrello {
+
+namespace {
+
+bool hasVariable(const std::vector<std::string>& environment, const std::string& name)
+{
+    const std::string prefix = name + "=";
+    return std::any_of(environment.begin(), environment.end(),
+        [&](const std::string& entry) { return entry.starts_with(prefix); });
+}
+
+} // namespace
+
+LoginShell LoginShell::fromEnvironment(const Marrowick::EnvironmentLookup& lookup, const std::string& home,
+    const std::string& userName)
+{
+    LoginShell shell;
+    const auto configured = lookup("SHELL");
+    shell.executable = configured && configured->starts_with('/') ? *configured : std::string("/bin/bash");
+    const auto slash = shell.executable.find_last_of('/');
+    shell.execName = "-" + shell.executable.substr(slash + 1);
+    shell.currentDirectory = home;
+
+    shell.environment = Marrowick::defaultChildEnvironment(lookup);
+    shell.environment.push_back("SHELL=" + shell.executable);
+    if (!hasVariable(shell.environment, "HOME") && !home.empty())
+        shell.environment.push_back("HOME=" + home);
+    if (!hasVariable(shell.environment, "USER") && !userName.empty())
+        shell.environment.push_back("USER=" + userName);
+    return shell;
+}
+
+} // namespace Kavrello

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Marrowick/Core/TerminalEnvironment.h"
+
+#include <string>
+#include <vector>
+
+namespace Kavrello {
+
+// How the first terminal starts the user's shell: as a login shell in the home folder.
+struct LoginShell {
+    std::string executable;
+    // argv[0]: "-" and the shell's file name, which makes it a login shell.
+    std::string execName;
+    std::vector<std::string> environment;
+    std::string currentDirectory;
+
+    // $SHELL when it names an absolute path, else /bin/bash. The environment is the terminal's
+    // child environment plus SHELL, and HOME and USER when the given environment lacks them.
+    static LoginShell fromEnvironment(const Marrowick::EnvironmentLookup& lookup, const std::string& home,
+        const std::string& userName);
+};
+
+} // namespace Kavrello

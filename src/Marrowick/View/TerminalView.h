@@ -1,0 +1,480 @@
+#pragma once
+
+#include "Marrowick/Core/Attribute.h"
+#include "Marrowick/Core/Color.h"
+#include "Marrowick/Core/CursorStyle.h"
+#include "Marrowick/Core/MainLoopScheduler.h"
+#include "Marrowick/Core/ProgressReport.h"
+#include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/TerminalDelegate.h"
+#include "Marrowick/View/LinkHighlightMode.h"
+#include "Marrowick/View/LinkReporting.h"
+
+#include <QColor>
+#include <QFont>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPainter;
+
+namespace Marrowick {
+
+class CaretView;
+class TerminalViewDelegate;
+class TolvaMinimalScroller;
+// Services and views that come with selection, search, the find bar, the debug overlay and the
+// progress bar; the view holds them once they exist.
+class SelectionService;
+class SearchService;
+class TerminalFindBarView;
+class TerminalDebugView;
+class TerminalProgressBarView;
+
+// The clock and timers a terminal view and its terminal use. Defaults: a QTimer scheduler on
+// the view's thread and the monotonic clock. Tests pass a manual pair.
+struct TerminalViewTiming {
+    MainLoopScheduler* scheduler = nullptr; // not owned; must outlive the view
+    std::function<std::uint64_t()> uptimeNanoseconds;
+};
+
+// A widget that shows one Terminal and draws it with QPainter: it owns the terminal (created by
+// its set-up), is the terminal's delegate, sizes the terminal from its own size and font,
+// coalesces redraws, keeps the caret on the cursor cell, and forwards what only its client can
+// decide to a TerminalViewDelegate.
+//
+// Coordinates are Qt's, y down: view row r of the shown buffer has its top edge at
+// (r - yDisp) x cell height, column c its left edge at c x cell width. Sizes are
+// device-independent pixels; cell sizes are whole device pixels.
+//
+// Everything runs on the GUI thread.
+class TerminalView : public QWidget, public TerminalDelegate {
+    Q_OBJECT
+public:
+    // The four fonts the view draws with; bold and italic are derived from `normal` only.
+    struct FontSet {
+        QFont normal;
+        QFont bold;
+        QFont italic;
+        QFont boldItalic;
+
+        static FontSet derivedFrom(const QFont& normal);
+    };
+
+    // What the cell size is computed from, in device-independent pixels.
+    struct FontMetrics {
+        double ascent = 0;
+        double descent = 0;
+        double leading = 0;
+        double advance = 0; // of "W"
+        static FontMetrics of(const QFont& font);
+    };
+
+    struct ScrollWheelDiagnostics {
+        std::int64_t arrowKeysSent = 0;
+        std::int64_t linesScrolled = 0;
+        std::int64_t wheelReportsSent = 0;
+        double accumulatedRemainder = 0;
+        friend bool operator==(const ScrollWheelDiagnostics&, const ScrollWheelDiagnostics&) = default;
+    };
+
+    // The resolved look of a run of cells: what the attribute caches hold.
+    struct TextAttributes {
+        QFont font;
+        QColor foreground;
+        QColor background;
+        std::optional<QColor> underlineColor;
+        std::optional<UnderlineStyle> underlineStyle;
+        std::optional<QColor> strikethroughColor;
+        std::optional<int> strikethroughStyle;
+        std::optional<QColor> selectionBackground;
+    };
+
+    enum class ScrollerStyle : std::uint8_t { legacy = 0, overlay = 1 };
+
+    // What the progress bar shows: a report's state and the value picked for it.
+    struct ProgressBarState {
+        ProgressReport::State state = ProgressReport::State::remove;
+        std::optional<std::uint8_t> progress;
+        friend bool operator==(const ProgressBarState&, const ProgressBarState&) = default;
+    };
+
+    using Timing = TerminalViewTiming;
+
+    // Least time between two reflows while the user drags the size (seconds).
+    static double liveResizeReflowInterval;
+    // A burst of resize events counts as one live resize that ends this long after the last.
+    static constexpr double liveResizeSettleSeconds = 0.15;
+    static constexpr std::uint64_t displayUpdateDelayNs = 16'670'000;
+    static constexpr double progressReportTimeoutSeconds = 15;
+    // Largest clipboard text a program may set (OSC 52), in bytes.
+    static constexpr std::size_t clipboardWriteLimit = 1024 * 1024;
+    // Width the scroller takes at the right edge (both styles).
+    static constexpr double scrollerWidth = 15;
+
+    // Reflow throttling during a live resize; read once from
+    // "MARROWICK_LIVE_RESIZE_REFLOW_THROTTLE".
+    static bool liveResizeReflowThrottle();
+    // A throttle switch is on unless its variable is exactly "0", "false" or "FALSE".
+    static bool throttleSwitchValue(const char* value);
+
+    // The cell size for font metrics, a line-spacing factor and a device-pixel ratio: line height
+    // ceil((ascent + descent + leading) x spacing) and the advance, each rounded up to whole
+    // device pixels; at least 1 x 1, at most 8192 high.
+    static QSizeF computeCellDimension(const FontMetrics& metrics, double lineSpacing, double scale);
+    static FontSet defaultFontSetValue();
+
+    // Colour conversions between terminal colours (16-bit channels) and Qt colours (sRGB).
+    static QColor terminalColor(const Color& color);
+    static Color asTerminalColor(const QColor& color);
+
+    // `frame` is the view's initial geometry; the terminal's size comes from it (a zero frame
+    // gives the smallest terminal, which the first real size replaces). Without a font the view
+    // uses JetBrains Mono at 13 pixels.
+    explicit TerminalView(const QRect& frame = {}, std::optional<QFont> font = std::nullopt, QWidget* parent = nullptr,
+        Timing timing = {});
+    ~TerminalView() override;
+
+    // ---- The terminal and the client -----------------------------------------------------------
+
+    Terminal& getTerminal() { return *terminal_; }
+    const Terminal& getTerminal() const { return *terminal_; }
+    Terminal* terminal() const { return terminal_.get(); }
+    // Replaces the terminal object; nothing else is rewired.
+    void setTerminal(std::unique_ptr<Terminal> terminal) { terminal_ = std::move(terminal); }
+    TerminalViewDelegate* terminalDelegate() const { return terminalDelegate_; }
+    void setTerminalDelegate(TerminalViewDelegate* delegate) { terminalDelegate_ = delegate; }
+    MainLoopScheduler& scheduler() const { return *scheduler_; }
+
+    // ---- Fonts and cell metrics ----------------------------------------------------------------
+
+    // Shadows QWidget::font: the terminal's normal font.
+    const QFont& font() const { return fontSet_.normal; }
+    // New font set from the font, new cell size, terminal resized to fit; an active selection is
+    // dropped. The program's modes and screen state are kept.
+    void setFont(const QFont& font);
+    const FontSet& fontSet() const { return fontSet_; }
+    virtual bool fontSmoothing() const { return fontSmoothing_; }
+    // Stores only; the next draw reads it.
+    virtual void setFontSmoothing(bool smoothing) { fontSmoothing_ = smoothing; }
+    double lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(double spacing);
+    const std::optional<QSizeF>& cellDimension() const { return cellDimension_; }
+    // The cell size for the current fonts, spacing and scale; stores nothing.
+    virtual QSizeF computeFontDimensions() const;
+    void resetCaches();
+    // The font-change pass.
+    void applyFontMetrics();
+    // The set-up pass: creates the terminal (or reconfigures it), the caret and the cell size.
+    void setupOptions(double width, double height);
+    // The frame-change pass; true when the terminal was resized.
+    bool resizeTerminalToFrame(const QSize& size);
+    QRect caretFrame() const;
+    // The font set of JetBrains Mono at 13 pixels, without recomputing metrics.
+    void defaultFontSet();
+
+    // Device pixels per unit: the window's ratio, else the primary screen's, else 1.
+    double backingScaleFactor() const;
+    // The window's device-pixel ratio; none while the view is in no window.
+    virtual std::optional<double> windowScaleFactor() const;
+
+    // ---- Output, input bytes and display ---------------------------------------------------------
+
+    void feed(std::span<const std::uint8_t> bytes);
+    void feed(std::string_view text);
+    // Bytes for the program: the cursor is scrolled into view, then the client gets them.
+    void send(std::span<const std::uint8_t> bytes);
+    void send(const std::vector<std::uint8_t>& data) { send(std::span<const std::uint8_t>(data)); }
+    void send(std::string_view text);
+    void sendCursorUp();
+    void sendCursorDown();
+    void sendCursorLeft();
+    void sendCursorRight();
+
+    void scheduleDisplayUpdate();
+    void updateDisplay();
+    void performDisplayUpdate();
+    void updateCaretView();
+    bool pendingDisplay() const { return pendingDisplay_; }
+    // Buffer rows changed since the last paint; display updates add to it, painting empties it.
+    const std::optional<Terminal::RowRange>& dirtyRowRange() const { return dirtyRowRange_; }
+
+    // ---- Scrolling -------------------------------------------------------------------------------
+
+    using QWidget::scroll;
+    void scrollTo(std::int64_t row);
+    void scrollUp(std::int64_t lines);
+    void scrollDown(std::int64_t lines);
+    void pageUp();
+    void pageDown();
+    // A position from 0 (oldest line) to 1 (live screen).
+    void scroll(double toPosition);
+    bool canScroll() const;
+    double scrollThumbSize() const;
+    double scrollPosition() const;
+    void changeScrollback(std::optional<std::int64_t> lines);
+    bool userScrolling() const { return userScrolling_; }
+    void ensureCursorVisible();
+
+    // ---- Synchronized output ---------------------------------------------------------------------
+
+    bool inSyncSequence() const { return inSyncSequence_; }
+    std::int64_t syncSequenceSettleMs() const { return syncSequenceSettleMs_; }
+    void setSyncSequenceSettleMs(std::int64_t ms) { syncSequenceSettleMs_ = ms; }
+    bool hasPendingSyncFlush() const { return syncEndRenderTimer_ != nullptr; }
+
+    // ---- Properties ------------------------------------------------------------------------------
+
+    QColor nativeForegroundColor() const;
+    void setNativeForegroundColor(const QColor& color);
+    QColor nativeBackgroundColor() const;
+    void setNativeBackgroundColor(const QColor& color);
+    // The desktop palette's text and base colours.
+    void installDefaultColors();
+    bool useBrightColors() const { return useBrightColors_; }
+    void setUseBrightColors(bool use) { useBrightColors_ = use; }
+    bool customBlockGlyphs() const { return customBlockGlyphs_; }
+    void setCustomBlockGlyphs(bool custom);
+    bool antiAliasCustomBlockGlyphs() const { return antiAliasCustomBlockGlyphs_; }
+    void setAntiAliasCustomBlockGlyphs(bool antiAlias);
+    QColor caretColor() const;
+    void setCaretColor(const QColor& color);
+    std::optional<QColor> caretTextColor() const;
+    void setCaretTextColor(const std::optional<QColor>& color);
+    bool caretViewTracksFocus() const;
+    void setCaretViewTracksFocus(bool tracks);
+    CaretView* caretView() const { return caretView_; }
+    QColor selectedTextBackgroundColor() const { return selectedTextBackgroundColor_; }
+    void setSelectedTextBackgroundColor(const QColor& color) { selectedTextBackgroundColor_ = color; }
+    ScrollerStyle scrollerStyle() const { return scrollerStyle_; }
+    void setScrollerStyle(ScrollerStyle style);
+    std::optional<QColor> scrollerKnobColor() const { return scrollerKnobColor_; }
+    void setScrollerKnobColor(const std::optional<QColor>& color);
+    TolvaMinimalScroller* scroller() const { return scroller_; }
+    double mouseScrollMultiplier() const { return mouseScrollMultiplier_; }
+    void setMouseScrollMultiplier(double value) { mouseScrollMultiplier_ = value; }
+    double trackpadScrollMultiplier() const { return trackpadScrollMultiplier_; }
+    void setTrackpadScrollMultiplier(double value) { trackpadScrollMultiplier_ = value; }
+    double momentumScrollDamping() const { return momentumScrollDamping_; }
+    void setMomentumScrollDamping(double value) { momentumScrollDamping_ = value; }
+    const ScrollWheelDiagnostics& scrollWheelDiagnostics() const { return scrollWheelDiagnostics_; }
+    bool allowMouseReporting() const { return allowMouseReporting_; }
+    void setAllowMouseReporting(bool allow) { allowMouseReporting_ = allow; }
+    LinkReporting linkReporting() const { return linkReporting_; }
+    void setLinkReporting(LinkReporting reporting) { linkReporting_ = reporting; }
+    LinkHighlightMode linkHighlightMode() const { return linkHighlightMode_; }
+    void setLinkHighlightMode(LinkHighlightMode mode);
+    bool prefersArrowCursor() const { return prefersArrowCursor_; }
+    void setPrefersArrowCursor(bool prefers);
+    bool optionAsMetaKey() const { return optionAsMetaKey_; }
+    void setOptionAsMetaKey(bool option) { optionAsMetaKey_ = option; }
+    bool backspaceSendsControlH() const { return backspaceSendsControlH_; }
+    void setBackspaceSendsControlH(bool controlH) { backspaceSendsControlH_ = controlH; }
+    // Shadows QWidget::hasFocus: the focus flag, and only while the window is active (or the
+    // view is in no window).
+    bool hasFocus() const;
+    void setHasFocus(bool focused);
+    bool notifyUpdateChanges() const { return notifyUpdateChanges_; }
+    void setNotifyUpdateChanges(bool notify) { notifyUpdateChanges_ = notify; }
+    bool disableFullRedrawOnAnyChanges() const { return disableFullRedrawOnAnyChanges_; }
+    void setDisableFullRedrawOnAnyChanges(bool disable) { disableFullRedrawOnAnyChanges_ = disable; }
+    // A program may read the clipboard (OSC 52 query) only while this is on; off by default.
+    bool allowClipboardRead() const { return allowClipboardRead_; }
+    void setAllowClipboardRead(bool allow) { allowClipboardRead_ = allow; }
+    using NotificationHandler = std::function<void(const std::string& title, const std::string& body)>;
+    const NotificationHandler& onTerminalNotification() const { return onTerminalNotification_; }
+    void setOnTerminalNotification(NotificationHandler handler) { onTerminalNotification_ = std::move(handler); }
+
+    // ---- Scroller, size and progress -------------------------------------------------------------
+
+    void setupScroller();
+    void refreshScroller();
+    // What a click on a scroller part does (see TolvaMinimalScroller::Part).
+    void scrollerActivated();
+    // The size that holds the terminal exactly, scroller included.
+    QRect computeOptimalFrame() const;
+    void showProgressReport(const ProgressReport& report);
+    void clearProgressReport();
+    const ProgressBarState& progressBarState() const { return progressBarState_; }
+    std::optional<std::uint8_t> lastProgressValue() const { return lastProgressValue_; }
+    bool progressReportTimerActive() const { return progressReportTimer_ != nullptr; }
+
+    // ---- Live resize -----------------------------------------------------------------------------
+
+    bool inLiveResize() const { return inLiveResize_; }
+    void viewDidEndLiveResize();
+
+    // ---- TerminalDelegate ------------------------------------------------------------------------
+
+    void showCursor(Terminal& source) override;
+    void hideCursor(Terminal& source) override;
+    void setTerminalTitle(Terminal& source, const std::string& title) override;
+    void setTerminalIconTitle(Terminal& source, const std::string& title) override;
+    std::optional<std::vector<std::uint8_t>> windowCommand(Terminal& source, const WindowManipulationCommand& command) override;
+    void sizeChanged(Terminal& source) override;
+    void send(Terminal& source, std::span<const std::uint8_t> data) override;
+    void scrolled(Terminal& source, std::int64_t yDisp) override;
+    void linefeed(Terminal& source) override;
+    void bufferActivated(Terminal& source) override;
+    void synchronizedOutputChanged(Terminal& source, bool active) override;
+    void bell(Terminal& source) override;
+    void selectionChanged(Terminal& source) override;
+    bool isProcessTrusted(Terminal& source) override;
+    std::optional<CellPixelSize> cellSizeInPixels(Terminal& source) override;
+    void mouseModeChanged(Terminal& source) override;
+    void cursorStyleChanged(Terminal& source, CursorStyle newStyle) override;
+    void hostCurrentDirectoryUpdate(Terminal& source) override;
+    void hostCurrentDocumentUpdate(Terminal& source) override;
+    void colorChanged(Terminal& source, std::optional<std::int64_t> idx) override;
+    void setForegroundColor(Terminal& source, const Color& color) override;
+    void setBackgroundColor(Terminal& source, const Color& color) override;
+    void osc1337Content(Terminal& source, std::span<const std::uint8_t> content) override;
+    // Accepted up to `clipboardWriteLimit` bytes, then handed to the client.
+    void clipboardCopy(Terminal& source, std::span<const std::uint8_t> content) override;
+    // None unless `allowClipboardRead` is on; then the client's answer.
+    std::optional<std::vector<std::uint8_t>> clipboardRead(Terminal& source) override;
+    void notify(Terminal& source, const std::string& title, const std::string& body) override;
+    void progressReport(Terminal& source, const ProgressReport& report) override;
+    void createImageFromBitmap(Terminal& source, std::vector<std::uint8_t>& bytes, std::int64_t width,
+        std::int64_t height) override;
+
+    // Drops the attribute caches and redraws the whole screen.
+    void colorsChanged();
+    // Marks every shown row for redraw.
+    void markWholeScreenDirty();
+
+Q_SIGNALS:
+    // The progress bar's state changed (see progressBarState()).
+    void progressBarStateChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+    // The frame-size change: terminal, caret and redraw follow the new size.
+    virtual void frameSizeChanged(const QSize& size);
+    void becomeFirstResponder();
+    void resignFirstResponder();
+    // Draws the rows under the dirty rectangle.
+    void drawTerminalContents(QPainter& painter, const QRect& dirty);
+
+    std::uint64_t uptimeNanoseconds() const;
+
+private:
+    void setup();
+    void observeWindowMainNotifications();
+    void scheduleProgressReportTimer();
+    void flushSyncOutput();
+    void layoutScroller();
+    void resizeTerminal(std::int64_t cols, std::int64_t rows);
+    void noteLiveResizeEvent();
+    // The buffer on screen: the synchronized-output snapshot while one is held.
+    const Buffer& shownBuffer() const { return terminal_->displayBuffer(); }
+    Buffer& shownBuffer() { return terminal_->displayBuffer(); }
+    bool showsAlternateScreen() const;
+    void deactivateSelection();
+    void invalidateSearch();
+    void notifyScrolled();
+
+    // Declared first so it outlives everything that holds its tasks.
+    std::unique_ptr<MainLoopScheduler> ownScheduler_;
+    MainLoopScheduler* scheduler_ = nullptr;
+    std::function<std::uint64_t()> uptimeNanoseconds_;
+
+    double lastLiveResizeReflow_ = 0;
+    TerminalViewDelegate* terminalDelegate_ = nullptr;
+    std::shared_ptr<SearchService> search_;
+    TerminalFindBarView* findBar_ = nullptr;
+    QString findBarTerm_;
+    TerminalDebugView* debug_ = nullptr;
+    bool pendingDisplay_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> pendingDisplayTask_;
+    std::unique_ptr<MainLoopScheduler::Task> syncEndRenderTimer_;
+    std::uint64_t lastSyncOutputFlush_ = 0;
+    bool inSyncSequence_ = false;
+    std::int64_t syncSequenceSettleMs_ = 16;
+    std::optional<Terminal::RowRange> dirtyRowRange_;
+    std::optional<QSizeF> cellDimension_;
+    CaretView* caretView_ = nullptr;
+    bool fontSmoothing_ = true;
+    double lineSpacing_ = 1;
+    std::unique_ptr<Terminal> terminal_;
+    std::optional<QString> markedTextStorage_;
+    std::pair<std::int64_t, std::int64_t> markedSelectedRange_ { -1, 0 };
+    QLabel* markedTextOverlay_ = nullptr;
+    TerminalProgressBarView* progressBarView_ = nullptr;
+    std::unique_ptr<MainLoopScheduler::Task> progressReportTimer_;
+    std::optional<std::uint8_t> lastProgressValue_;
+    ProgressBarState progressBarState_;
+    std::shared_ptr<SelectionService> selection_;
+    TolvaMinimalScroller* scroller_ = nullptr;
+    double scrollWheelAccumulator_ = 0;
+    double mouseScrollMultiplier_ = 3;
+    double trackpadScrollMultiplier_ = 1;
+    double momentumScrollDamping_ = 0.5;
+    ScrollWheelDiagnostics scrollWheelDiagnostics_;
+
+protected:
+    // Colour and attribute caches, filled by the drawing code.
+    std::unordered_map<Attribute, TextAttributes> attributes_;
+    std::unordered_map<Attribute, TextAttributes> urlAttributes_;
+    std::array<std::optional<QColor>, 256> colors_ {};
+    std::unordered_map<Attribute::Color, QColor> trueColors_;
+    QColor transparent_ { 0, 0, 0, 0 };
+
+private:
+    bool disableFullRedrawOnAnyChanges_ = false;
+    FontSet fontSet_;
+    QMetaObject::Connection focusWindowConnection_;
+    bool backspaceSendsControlH_ = false;
+    std::optional<QColor> nativeFg_;
+    std::optional<QColor> nativeBg_;
+    bool settingFg_ = false;
+    bool settingBg_ = false;
+    bool useBrightColors_ = true;
+    bool customBlockGlyphs_ = true;
+    bool antiAliasCustomBlockGlyphs_ = false;
+    QColor selectedTextBackgroundColor_;
+    ScrollerStyle scrollerStyle_ = ScrollerStyle::overlay;
+    std::optional<QColor> scrollerKnobColor_;
+    bool allowMouseReporting_ = true;
+    LinkReporting linkReporting_ = LinkReporting::implicit;
+    LinkHighlightMode linkHighlightMode_ = LinkHighlightMode::hoverWithModifier;
+    bool notifyUpdateChanges_ = false;
+    bool userScrolling_ = false;
+    bool prefersArrowCursor_ = false;
+    bool hasFocus_ = false;
+    bool commandActive_ = false;
+    bool optionAsMetaKey_ = true;
+    bool kittyIsComposing_ = false;
+    std::int64_t autoScrollDelta_ = 0;
+    bool didSelectionDrag_ = false;
+    QLabel* urlPreview_ = nullptr;
+    std::optional<std::string> lastReportedLink_;
+    NotificationHandler onTerminalNotification_;
+    bool allowClipboardRead_ = false;
+
+    // Live resize: a resize within `liveResizeSettleSeconds` of the previous one continues it.
+    bool inLiveResize_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> liveResizeEndTask_;
+};
+
+} // namespace Marrowick

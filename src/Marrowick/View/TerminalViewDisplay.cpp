@@ -1,0 +1,338 @@
+// Feeding output, sending input, coalesced display updates, synchronized output, the caret's
+// place and scrolling through the scrollback.
+#include "Marrowick/View/TerminalView.h"
+
+#include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/TerminalViewDelegate.h"
+
+#include <QAccessible>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Marrowick {
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(std::string_view text)
+{
+    return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
+}
+
+} // namespace
+
+// ---- Feeding and sending -------------------------------------------------------------------------
+
+void TerminalView::feed(std::span<const std::uint8_t> bytes)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "TerminalView::feed", "terminals are fed on the view's thread");
+    invalidateSearch();
+    if (allowMouseReporting_)
+        deactivateSelection();
+    terminal_->feed(bytes);
+    scheduleDisplayUpdate();
+}
+
+void TerminalView::feed(std::string_view text)
+{
+    feed(bytesOf(text));
+}
+
+void TerminalView::send(std::span<const std::uint8_t> bytes)
+{
+    ensureCursorVisible();
+    if (terminalDelegate_ != nullptr)
+        terminalDelegate_->send(*this, bytes);
+}
+
+void TerminalView::send(std::string_view text)
+{
+    send(bytesOf(text));
+}
+
+void TerminalView::sendCursorUp()
+{
+    send(terminal_->applicationCursor ? std::string_view("\x1bOA") : std::string_view("\x1b[A"));
+}
+
+void TerminalView::sendCursorDown()
+{
+    send(terminal_->applicationCursor ? std::string_view("\x1bOB") : std::string_view("\x1b[B"));
+}
+
+void TerminalView::sendCursorLeft()
+{
+    send(terminal_->applicationCursor ? std::string_view("\x1bOD") : std::string_view("\x1b[D"));
+}
+
+void TerminalView::sendCursorRight()
+{
+    send(terminal_->applicationCursor ? std::string_view("\x1bOC") : std::string_view("\x1b[C"));
+}
+
+// ---- Display updates -----------------------------------------------------------------------------
+
+void TerminalView::scheduleDisplayUpdate()
+{
+    if (terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
+        return;
+    pendingDisplay_ = true;
+    pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(displayUpdateDelayNs) / 1e9,
+        [this] { performDisplayUpdate(); });
+}
+
+void TerminalView::performDisplayUpdate()
+{
+    updateDisplay();
+    pendingDisplay_ = false;
+}
+
+void TerminalView::updateDisplay()
+{
+    if (terminal_->synchronizedOutputActive() || inSyncSequence_) {
+        pendingDisplay_ = false;
+        return;
+    }
+    updateCaretView();
+
+    const auto range = terminal_->dirtyRange();
+    const Buffer& shown = shownBuffer();
+    if (!range) {
+        if (notifyUpdateChanges_ && terminalDelegate_ != nullptr) {
+            const std::int64_t row = shown.yDisp() + shown.y();
+            terminalDelegate_->rangeChanged(*this, row, row);
+        }
+        pendingDisplay_ = false;
+        return;
+    }
+    const std::int64_t start = range->start;
+    const std::int64_t end = range->end;
+    if (notifyUpdateChanges_ && terminalDelegate_ != nullptr)
+        terminalDelegate_->rangeChanged(*this, start, end);
+    terminal_->clearDirtyRanges();
+
+    // Rows not drawn yet accumulate, so a second update before the next paint adds its rows
+    // instead of replacing the first one's.
+    const std::int64_t rows = terminal_->rows();
+    const std::int64_t firstRow = shown.yDisp() + std::clamp<std::int64_t>(start, 0, rows - 1);
+    const std::int64_t lastRow = shown.yDisp() + std::clamp<std::int64_t>(end, 0, rows - 1);
+    if (firstRow <= lastRow) {
+        if (dirtyRowRange_)
+            dirtyRowRange_ = Terminal::RowRange { std::min(dirtyRowRange_->start, firstRow), std::max(dirtyRowRange_->end, lastRow) };
+        else
+            dirtyRowRange_ = Terminal::RowRange { firstRow, lastRow };
+    }
+
+    const double cellHeight = cellDimension_ ? cellDimension_->height() : 1;
+    const double top = static_cast<double>(std::max<std::int64_t>(start, 0)) * cellHeight;
+    double bottom = static_cast<double>(end + 1) * cellHeight;
+    // The last row's change also repaints the strip under the grid.
+    if (end >= rows - 1)
+        bottom = std::max(bottom, static_cast<double>(height()));
+    if (bottom > top)
+        update(QRectF(0, top, width(), bottom - top).toAlignedRect());
+
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent valueChanged(this, QVariant());
+        QAccessible::updateAccessibility(&valueChanged);
+        QAccessibleTextSelectionEvent selectionChanged(this, 0, 0);
+        QAccessible::updateAccessibility(&selectionChanged);
+    }
+    pendingDisplay_ = false;
+}
+
+void TerminalView::updateCaretView()
+{
+    if (caretView_ == nullptr || !cellDimension_)
+        return;
+    const Buffer& buffer = shownBuffer();
+    const std::int64_t cursorRow = buffer.yBase() + buffer.y();
+    if (cursorRow >= buffer.yDisp() + buffer.rows()) {
+        caretView_->hide();
+        return;
+    }
+    caretView_->setVisible(!terminal_->cursorHidden);
+    if (cursorRow < 0 || cursorRow >= buffer.lines().count())
+        return;
+    const BufferLine& line = buffer.lines().read(cursorRow);
+    const double widthFactor = line.renderMode == BufferLine::RenderLineMode::single ? 1 : 2;
+    const QSizeF cell = *cellDimension_;
+    caretView_->setCellRect(QRectF(static_cast<double>(buffer.x()) * cell.width() * widthFactor,
+        static_cast<double>(cursorRow - buffer.yDisp()) * cell.height(), cell.width(), cell.height()));
+    const CharData& under = line[buffer.x()];
+    caretView_->updateCharacterUnderCaret(under.code, under.attribute);
+}
+
+void TerminalView::markWholeScreenDirty()
+{
+    terminal_->refreshAll();
+}
+
+void TerminalView::colorsChanged()
+{
+    urlAttributes_.clear();
+    attributes_.clear();
+    if (!terminal_)
+        return;
+    markWholeScreenDirty();
+    scheduleDisplayUpdate();
+}
+
+// ---- Synchronized output ---------------------------------------------------------------------------
+
+void TerminalView::synchronizedOutputChanged(Terminal&, bool active)
+{
+    if (active) {
+        inSyncSequence_ = true;
+        return;
+    }
+    inSyncSequence_ = false;
+    const std::uint64_t now = uptimeNanoseconds();
+    constexpr std::int64_t maxSettleMs = std::numeric_limits<std::int64_t>::max() / 1'000'000;
+    const std::uint64_t settle = static_cast<std::uint64_t>(std::clamp<std::int64_t>(syncSequenceSettleMs_, 0, maxSettleMs)) * 1'000'000;
+    const std::uint64_t sinceFlush = now >= lastSyncOutputFlush_ ? now - lastSyncOutputFlush_ : 0;
+    // No flush yet means the first sequence shows at once, whatever the clock reads.
+    if (lastSyncOutputFlush_ == 0 || sinceFlush >= settle) {
+        syncEndRenderTimer_.reset();
+        flushSyncOutput();
+        return;
+    }
+    if (syncEndRenderTimer_)
+        return;
+    const double remaining = static_cast<double>(settle - sinceFlush) / 1e9;
+    syncEndRenderTimer_ = scheduler_->scheduleAfter(remaining, [this] {
+        const auto finished = std::move(syncEndRenderTimer_);
+        flushSyncOutput();
+    });
+}
+
+void TerminalView::flushSyncOutput()
+{
+    lastSyncOutputFlush_ = std::max<std::uint64_t>(uptimeNanoseconds(), 1);
+    inSyncSequence_ = false;
+    refreshScroller();
+    scheduleDisplayUpdate();
+    notifyScrolled();
+}
+
+// ---- Scrolling -----------------------------------------------------------------------------------
+
+bool TerminalView::showsAlternateScreen() const
+{
+    if (terminal_->synchronizedOutputBuffer() != nullptr)
+        return terminal_->synchronizedOutputBufferIsAlternate();
+    return terminal_->isAlternateBufferActive();
+}
+
+double TerminalView::scrollPosition() const
+{
+    const Buffer& buffer = shownBuffer();
+    if (showsAlternateScreen() || buffer.yDisp() <= 0)
+        return 0;
+    const std::int64_t span = buffer.lines().count() - buffer.rows();
+    if (buffer.yDisp() >= span)
+        return 1;
+    return static_cast<double>(buffer.yDisp()) / static_cast<double>(span);
+}
+
+void TerminalView::notifyScrolled()
+{
+    if (terminalDelegate_ != nullptr)
+        terminalDelegate_->scrolled(*this, scrollPosition());
+}
+
+void TerminalView::scrollTo(std::int64_t row)
+{
+    if (row == shownBuffer().yDisp())
+        return;
+    terminal_->buffer().setYDisp(row);
+    if (Buffer* snapshot = terminal_->synchronizedOutputBuffer())
+        snapshot->setYDisp(row);
+    terminal_->markRowsDirty(0, terminal_->rows());
+    updateDisplay();
+    notifyScrolled();
+    refreshScroller();
+    update();
+}
+
+void TerminalView::scrollUp(std::int64_t lines)
+{
+    scrollTo(std::max<std::int64_t>(0, shownBuffer().yDisp() - lines));
+}
+
+void TerminalView::scrollDown(std::int64_t lines)
+{
+    const Buffer& buffer = shownBuffer();
+    scrollTo(std::max<std::int64_t>(0, std::min(buffer.lines().count() - buffer.rows(), buffer.yDisp() + lines)));
+}
+
+void TerminalView::pageUp()
+{
+    if (showsAlternateScreen()) {
+        send(std::string_view("\x1b[5~"));
+        return;
+    }
+    scrollTo(std::max<std::int64_t>(0, shownBuffer().yDisp() - terminal_->rows()));
+}
+
+void TerminalView::pageDown()
+{
+    if (showsAlternateScreen()) {
+        send(std::string_view("\x1b[6~"));
+        return;
+    }
+    scrollDown(terminal_->rows());
+}
+
+void TerminalView::scroll(double toPosition)
+{
+    userScrolling_ = true;
+    const Buffer& buffer = shownBuffer();
+    const std::int64_t span = std::max<std::int64_t>(0, buffer.lines().count() - buffer.rows());
+    const double raw = std::isfinite(toPosition) ? std::trunc(toPosition * static_cast<double>(span)) : 0;
+    const std::int64_t target = static_cast<std::int64_t>(std::clamp(raw, 0.0, static_cast<double>(span)));
+    if (target != buffer.yDisp())
+        scrollTo(target);
+    userScrolling_ = false;
+}
+
+bool TerminalView::canScroll() const
+{
+    if (showsAlternateScreen())
+        return false;
+    const Buffer& buffer = shownBuffer();
+    return buffer.hasScrollback && buffer.rows() < buffer.lines().count();
+}
+
+double TerminalView::scrollThumbSize() const
+{
+    if (showsAlternateScreen())
+        return 0;
+    const Buffer& buffer = shownBuffer();
+    const auto count = buffer.lines().count();
+    if (count <= 0)
+        return 1;
+    return std::max(0.01, static_cast<double>(buffer.rows()) / static_cast<double>(count));
+}
+
+void TerminalView::changeScrollback(std::optional<std::int64_t> lines)
+{
+    terminal_->setScrollback(lines);
+    refreshScroller();
+    notifyScrolled();
+    scheduleDisplayUpdate();
+}
+
+void TerminalView::ensureCursorVisible()
+{
+    if (terminal_->synchronizedOutputActive() || inSyncSequence_)
+        return;
+    const Buffer& buffer = shownBuffer();
+    const std::int64_t cursorRow = buffer.yBase() + buffer.y();
+    if (cursorRow < buffer.yDisp() || cursorRow >= buffer.yDisp() + buffer.rows())
+        scrollTo(buffer.yBase());
+}
+
+} // namespace Marrowick

@@ -1,0 +1,91 @@
+// The Qt side of the engine's host hooks: one-shot timers on the event loop and tasks handed to
+// the GUI thread from other threads.
+#include "ViewTestSupport.h"
+
+#include "Marrowick/View/QtExecutor.h"
+#include "Marrowick/View/QtMainLoopScheduler.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace Marrowick {
+namespace {
+
+using Testing::processEventsUntil;
+
+TEST(QtMainLoopScheduler, RunsDueTasksOnceAndNeverCancelledOnes)
+{
+    QtMainLoopScheduler scheduler;
+    std::vector<int> ran;
+    auto first = scheduler.scheduleAfter(0.002, [&] { ran.push_back(1); });
+    auto cancelled = scheduler.scheduleAfter(0.001, [&] { ran.push_back(2); });
+    auto dropped = scheduler.scheduleAfter(0.001, [&] { ran.push_back(3); });
+    auto zero = scheduler.scheduleAfter(-1, [&] { ran.push_back(4); });
+    cancelled->cancel();
+    dropped.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return ran.size() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (std::vector<int> { 4, 1 }));
+    // Cancelling after the run is harmless.
+    first->cancel();
+    first.reset();
+}
+
+TEST(QtMainLoopScheduler, TaskMayDropItsOwnHandleAndDestroyingTheSchedulerDropsPendingTasks)
+{
+    int runs = 0;
+    auto scheduler = std::make_unique<QtMainLoopScheduler>();
+    std::unique_ptr<MainLoopScheduler::Task> self;
+    self = scheduler->scheduleAfter(0, [&] {
+        ++runs;
+        self.reset();
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return runs == 1; }));
+    EXPECT_EQ(self, nullptr);
+
+    // The scheduler goes first; the task never runs and its handle may outlive it.
+    auto pending = scheduler->scheduleAfter(0, [&] { ++runs; });
+    scheduler.reset();
+    QCoreApplication::processEvents();
+    pending.reset();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(QtExecutor, TasksFromOtherThreadsRunOnTheGuiThreadInOrder)
+{
+    QtExecutor executor;
+    std::vector<int> order;
+    std::atomic<int> offThread { 0 };
+    QThread* gui = QThread::currentThread();
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i)
+            executor.post([&, i] {
+                if (QThread::currentThread() != gui)
+                    ++offThread;
+                order.push_back(i);
+            });
+    });
+    worker.join();
+    ASSERT_TRUE(processEventsUntil([&] { return order.size() == 50; }));
+    EXPECT_EQ(offThread.load(), 0);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
+TEST(TerminalViewOnTheEventLoop, OutputIsDrawnWithoutAnInjectedClock)
+{
+    TerminalView view(QRect(0, 0, 400, 200));
+    view.show();
+    view.feed("on the loop");
+    EXPECT_TRUE(view.pendingDisplay());
+    ASSERT_TRUE(processEventsUntil([&] { return !view.pendingDisplay(); }));
+    EXPECT_FALSE(view.getTerminal().dirtyRange().has_value());
+}
+
+} // namespace
+} // namespace Marrowick

@@ -1,0 +1,320 @@
+// Coalesced display updates, dirty regions, synchronized output, the caret's place, and
+// scrolling through the scrollback.
+#include "ViewTestSupport.h"
+
+#include "Marrowick/View/CaretView.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Marrowick {
+namespace {
+
+using Testing::FixedCellView;
+using Testing::ManualScheduler;
+using Testing::processEventsUntil;
+using Testing::RecordingViewDelegate;
+
+constexpr double frameMs = 16.67;
+
+// 80 x 24 cells of 7 x 17 in a shown host; the view's own size leaves a 5-pixel strip under the
+// last row.
+class TerminalViewDisplay : public ::testing::Test {
+protected:
+    static constexpr int viewWidth = 80 * 7 + static_cast<int>(TerminalView::scrollerWidth);
+    static constexpr int viewHeight = 24 * 17 + 5;
+
+    void SetUp() override
+    {
+        host.resize(900, 600);
+        view = new FixedCellView<>(QSizeF(7, 17), 1.0, QRect(0, 0, viewWidth, viewHeight), std::nullopt, &host,
+            scheduler.timing());
+        view->setTerminalDelegate(&client);
+        host.show();
+        settle();
+    }
+
+    // Runs every pending update and paint, then forgets what was painted.
+    void settle()
+    {
+        scheduler.advanceMs(1000);
+        processEventsUntil([&] { return !view->paints.empty(); }, 2000);
+        QCoreApplication::processEvents();
+        view->paints.clear();
+    }
+
+    // Delivers the paint events that are due and returns the painted region.
+    QRegion paintedRegion()
+    {
+        processEventsUntil([&] { return !view->paints.empty(); }, 2000);
+        QRegion painted;
+        for (const auto& region : view->paints)
+            painted += region;
+        view->paints.clear();
+        return painted;
+    }
+
+    QRect rowRect(int row) const { return QRect(0, row * 17, viewWidth, 17); }
+
+    void fillScrollback(int lines)
+    {
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        view->feed(text);
+    }
+
+    ManualScheduler scheduler;
+    QWidget host;
+    FixedCellView<>* view = nullptr;
+    RecordingViewDelegate client;
+};
+
+TEST_F(TerminalViewDisplay, BurstOfOutputDrawsOnceAfterOneFrame)
+{
+    for (int i = 0; i < 20; ++i)
+        view->feed("x");
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    EXPECT_TRUE(view->pendingDisplay());
+    scheduler.advanceMs(frameMs - 0.1);
+    EXPECT_TRUE(view->pendingDisplay());
+    scheduler.advanceMs(0.2);
+    EXPECT_FALSE(view->pendingDisplay());
+    EXPECT_FALSE(view->getTerminal().dirtyRange().has_value());
+    EXPECT_TRUE(paintedRegion().contains(rowRect(0)));
+}
+
+TEST_F(TerminalViewDisplay, ChangedRowIsRepaintedWithoutItsNeighbours)
+{
+    view->feed("\x1b[4;1Habc");
+    scheduler.advanceMs(frameMs);
+    const QRegion painted = paintedRegion();
+    EXPECT_TRUE(painted.contains(rowRect(3)));
+    EXPECT_FALSE(painted.intersects(rowRect(10)));
+    EXPECT_FALSE(painted.intersects(rowRect(23)));
+}
+
+TEST_F(TerminalViewDisplay, LastRowChangeRepaintsTheStripUnderTheGrid)
+{
+    view->feed("\x1b[24;1Hend");
+    scheduler.advanceMs(frameMs);
+    const QRegion painted = paintedRegion();
+    EXPECT_TRUE(painted.contains(QRect(0, 23 * 17, viewWidth, 17 + 5)));
+}
+
+TEST_F(TerminalViewDisplay, SecondUpdateBeforePaintAddsItsRowsToTheFirst)
+{
+    Terminal& terminal = view->getTerminal();
+    terminal.extendRefreshRange(10);
+    view->updateDisplay();
+    terminal.extendRefreshRange(2);
+    view->updateDisplay();
+    ASSERT_TRUE(view->dirtyRowRange().has_value());
+    const std::int64_t yDisp = terminal.buffer().yDisp();
+    EXPECT_EQ(view->dirtyRowRange()->start, yDisp + 2);
+    EXPECT_EQ(view->dirtyRowRange()->end, yDisp + 10);
+
+    const QRegion painted = paintedRegion();
+    EXPECT_TRUE(painted.contains(rowRect(2)));
+    EXPECT_TRUE(painted.contains(rowRect(10)));
+    EXPECT_FALSE(view->dirtyRowRange().has_value());
+}
+
+TEST_F(TerminalViewDisplay, UpdatesReportChangedRowsOrTheCursorRowWhenAsked)
+{
+    view->feed("\x1b[6;3H");
+    view->updateDisplay();
+    view->setNotifyUpdateChanges(true);
+    view->feed("x");
+    view->updateDisplay();
+    view->updateDisplay();
+    ASSERT_EQ(client.ranges.size(), 2u);
+    EXPECT_EQ(client.ranges[0], (std::pair<std::int64_t, std::int64_t> { 5, 5 }));
+    // Nothing changed the second time: the cursor's row stands for the range.
+    EXPECT_EQ(client.ranges[1], (std::pair<std::int64_t, std::int64_t> { 5, 5 }));
+}
+
+TEST_F(TerminalViewDisplay, SynchronizedOutputHoldsUpdatesAndSettles)
+{
+    view->feed("\x1b[?2026h");
+    EXPECT_TRUE(view->inSyncSequence());
+    view->feed("held");
+    EXPECT_FALSE(view->pendingDisplay()) << "nothing is queued while the program holds drawing";
+
+    // The first end flushes at once: one update queued and the scroll position reported.
+    view->feed("\x1b[?2026l");
+    EXPECT_FALSE(view->inSyncSequence());
+    EXPECT_TRUE(view->pendingDisplay());
+    EXPECT_FALSE(view->hasPendingSyncFlush());
+    EXPECT_EQ(client.positions.size(), 1u);
+
+    // A second sequence ending 5 ms after that flush waits out the rest of the 16 ms.
+    scheduler.advanceMs(5);
+    view->feed("\x1b[?2026hB\x1b[?2026l");
+    EXPECT_TRUE(view->hasPendingSyncFlush());
+    EXPECT_EQ(client.positions.size(), 1u);
+    const auto delays = scheduler.pendingDelaysMs();
+    EXPECT_NE(std::find_if(delays.begin(), delays.end(), [](double d) { return std::abs(d - 11) < 0.01; }), delays.end());
+
+    // A third ending before that flush adds nothing.
+    scheduler.advanceMs(3);
+    const auto pending = scheduler.pendingCount();
+    view->feed("\x1b[?2026hC\x1b[?2026l");
+    EXPECT_EQ(scheduler.pendingCount(), pending);
+
+    scheduler.advanceMs(8);
+    EXPECT_FALSE(view->hasPendingSyncFlush());
+    EXPECT_EQ(client.positions.size(), 2u);
+    scheduler.advanceMs(frameMs);
+    EXPECT_FALSE(view->pendingDisplay());
+    EXPECT_EQ(Testing::screenRowText(*view, 0), "heldBC");
+}
+
+TEST_F(TerminalViewDisplay, NoSettleTimeFlushesEverySequenceAtOnce)
+{
+    for (const std::int64_t settle : { 0, -5 }) {
+        view->setSyncSequenceSettleMs(settle);
+        client.positions.clear();
+        view->feed("\x1b[?2026hx\x1b[?2026l");
+        view->feed("\x1b[?2026hy\x1b[?2026l");
+        EXPECT_EQ(client.positions.size(), 2u) << settle;
+        EXPECT_FALSE(view->hasPendingSyncFlush()) << settle;
+    }
+}
+
+TEST_F(TerminalViewDisplay, TerminalsOwnHoldTimeoutRunsOnTheViewsScheduler)
+{
+    view->feed("\x1b[?2026hstuck");
+    ASSERT_TRUE(view->getTerminal().synchronizedOutputActive());
+    scheduler.advanceMs(999);
+    EXPECT_TRUE(view->getTerminal().synchronizedOutputActive());
+    scheduler.advanceMs(2);
+    EXPECT_FALSE(view->getTerminal().synchronizedOutputActive());
+    EXPECT_FALSE(view->inSyncSequence());
+    EXPECT_EQ(client.positions.size(), 1u);
+    EXPECT_TRUE(view->pendingDisplay());
+}
+
+TEST_F(TerminalViewDisplay, CaretSitsOnTheCursorCell)
+{
+    CaretView& caret = *view->caretView();
+    view->feed("\x1b[5;10HQ");
+    view->updateDisplay();
+    EXPECT_TRUE(caret.isVisible());
+    EXPECT_EQ(caret.geometry().topLeft(), QPoint(10 * 7, 4 * 17));
+    EXPECT_EQ(caret.geometry().size(), QSize(7, 17));
+
+    // The character under the caret is the cell's.
+    view->feed("\x1b[5;10H");
+    view->updateDisplay();
+    ASSERT_TRUE(caret.characterText().has_value());
+    EXPECT_EQ(*caret.characterText(), QStringLiteral("Q"));
+
+    // A double-width line doubles the caret's column offset.
+    view->getTerminal().setLineRenderMode(BufferLine::RenderLineMode::doubleWidth);
+    view->updateDisplay();
+    EXPECT_EQ(caret.geometry().left(), 2 * 9 * 7);
+
+    // Hidden cursor: no caret; shown again: back at the next update.
+    view->feed("\x1b[?25l");
+    view->updateDisplay();
+    EXPECT_FALSE(caret.isVisible());
+    view->feed("\x1b[?25h");
+    view->updateDisplay();
+    EXPECT_TRUE(caret.isVisible());
+}
+
+TEST_F(TerminalViewDisplay, CaretLeavesWhenTheCursorIsBelowTheShownRows)
+{
+    fillScrollback(60);
+    view->scrollTo(0);
+    EXPECT_FALSE(view->caretView()->isVisible());
+    view->scrollTo(view->getTerminal().buffer().yBase());
+    EXPECT_TRUE(view->caretView()->isVisible());
+}
+
+TEST_F(TerminalViewDisplay, ScrollingMovesTheShownRowsAndReportsThePosition)
+{
+    fillScrollback(100); // 101 lines of 24 rows: the last page starts at line 77
+    const Buffer& buffer = view->getTerminal().buffer();
+    const std::int64_t lastPage = buffer.lines().count() - buffer.rows();
+    ASSERT_EQ(buffer.yDisp(), lastPage);
+    EXPECT_TRUE(view->canScroll());
+    EXPECT_DOUBLE_EQ(view->scrollPosition(), 1.0);
+    EXPECT_DOUBLE_EQ(view->scrollThumbSize(), 24.0 / static_cast<double>(buffer.lines().count()));
+
+    view->pageUp();
+    EXPECT_EQ(buffer.yDisp(), lastPage - 24);
+    ASSERT_FALSE(client.positions.empty());
+    EXPECT_DOUBLE_EQ(client.positions.back(), static_cast<double>(lastPage - 24) / static_cast<double>(lastPage));
+
+    view->scroll(0.0);
+    EXPECT_EQ(buffer.yDisp(), 0);
+    EXPECT_DOUBLE_EQ(view->scrollPosition(), 0.0);
+    view->scrollUp(5);
+    EXPECT_EQ(buffer.yDisp(), 0);
+    view->scrollDown(10);
+    EXPECT_EQ(buffer.yDisp(), 10);
+    view->scroll(1.0);
+    EXPECT_EQ(buffer.yDisp(), lastPage);
+    // Already on the last page: down stays.
+    view->pageDown();
+    EXPECT_EQ(buffer.yDisp(), lastPage);
+    EXPECT_TRUE(client.sent.empty());
+}
+
+TEST_F(TerminalViewDisplay, SendingInputBringsTheCursorBackIntoView)
+{
+    fillScrollback(100);
+    const Buffer& buffer = view->getTerminal().buffer();
+    view->scrollTo(3);
+    view->send(std::string_view("k"));
+    EXPECT_EQ(buffer.yDisp(), buffer.yBase());
+    EXPECT_EQ(client.sent, "k");
+
+    // While the program holds drawing, input does not scroll.
+    view->scrollTo(3);
+    view->feed("\x1b[?2026h");
+    view->send(std::string_view("j"));
+    EXPECT_EQ(view->getTerminal().buffer().yDisp(), 3);
+}
+
+TEST_F(TerminalViewDisplay, AlternateScreenPagesThroughTheProgramAndNeverScrolls)
+{
+    fillScrollback(100);
+    Terminal& terminal = view->getTerminal();
+    terminal.activateAlternateBuffer(std::nullopt);
+    EXPECT_FALSE(view->canScroll());
+    EXPECT_DOUBLE_EQ(view->scrollThumbSize(), 0.0);
+    EXPECT_DOUBLE_EQ(view->scrollPosition(), 0.0);
+    const auto yDisp = terminal.buffer().yDisp();
+    view->pageUp();
+    view->pageDown();
+    EXPECT_EQ(client.sent, "\x1b[5~\x1b[6~");
+    EXPECT_EQ(terminal.buffer().yDisp(), yDisp);
+
+    terminal.applicationCursor = true;
+    client.sent.clear();
+    view->sendCursorUp();
+    view->sendCursorLeft();
+    terminal.applicationCursor = false;
+    view->sendCursorDown();
+    view->sendCursorRight();
+    EXPECT_EQ(client.sent, "\x1bOA\x1bOD\x1b[B\x1b[C");
+}
+
+TEST_F(TerminalViewDisplay, ScrollbackLimitChangeTrimsHistory)
+{
+    fillScrollback(100);
+    view->changeScrollback(10);
+    const Buffer& buffer = view->getTerminal().normalBuffer();
+    EXPECT_EQ(buffer.lines().count(), 24 + 10);
+    EXPECT_EQ(view->getTerminal().options().scrollback, 10);
+    EXPECT_TRUE(view->pendingDisplay());
+}
+
+} // namespace
+} // namespace Marrowick
