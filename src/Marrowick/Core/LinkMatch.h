@@ -60,12 +60,13 @@ struct ImplicitLinkCellRef {
 };
 
 // The logical-line text around a cell (UTF-16, as the pattern matches it), one map entry per
-// cell that gave text, and the target cell.
+// cell that gave text, and the target cell with the offset of its text.
 struct ImplicitLinkContext {
     std::u16string text;
     std::vector<ImplicitLinkCellRef> cells;
     std::int64_t row = 0;
     std::int64_t col = 0;
+    std::size_t targetOffset = 0;
 };
 
 // The first and the last non-whitespace characters of a row and their columns.

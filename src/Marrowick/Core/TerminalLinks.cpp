@@ -9,15 +9,18 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace Marrowick {
 
 namespace {
 
-// URLs with one of the listed schemes, then three kinds of file paths (see the link-detection
-// tests for what each alternative takes). ICU syntax, case-sensitive.
-constexpr std::u16string_view implicitLinkPatternText = uR"re((?:https?://|mailto:|ftp://|file:|ssh:|git://|ssh://|tel:|magnet:|ipfs://|ipns://|gemini://|gopher://|news:)(?:(?:\[[:0-9a-fA-F]+(?:[:0-9a-fA-F]*)+\](?::[0-9]+)?)|[\w\-.~:/?#@!$&*+,;=%]+(?:[\(\[]\w*[\)\]])?)+(?<![,.])|(?:\.\.\/|\.\/|(?<!\w)~\/|(?:[\w][\w\-.]*\/)*(?<!\w)\$[A-Za-z_]\w*\/|\.[\w][\w\-.]*\/|(?<![\w~\/])\/(?!\/))(?:(?=[\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?|(?![\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]+)*(?<!:)(?: +(?= *$))?)|(?=[\w\-.~:\/?#@!$&*+;=%]*\.)(?<!\w)[\w][\w\-.]*\/[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?)re";
+// A URL with one of the listed schemes, a path with a leading "../", "./", "~/", "$VAR/", ".name/"
+// or "/", or a relative path holding a full stop. ICU syntax, case-sensitive. In the last
+// alternative the look-behind comes before the look-ahead: both hold at the same position, and
+// testing the cheap one first keeps the look-ahead from scanning a long run at every character.
+constexpr std::u16string_view implicitLinkPatternText = uR"re((?:https?://|mailto:|ftp://|file:|ssh:|git://|ssh://|tel:|magnet:|ipfs://|ipns://|gemini://|gopher://|news:)(?:(?:\[[:0-9a-fA-F]+(?:[:0-9a-fA-F]*)+\](?::[0-9]+)?)|[\w\-.~:/?#@!$&*+,;=%]+(?:[\(\[]\w*[\)\]])?)+(?<![,.])|(?:\.\.\/|\.\/|(?<!\w)~\/|(?:[\w][\w\-.]*\/)*(?<!\w)\$[A-Za-z_]\w*\/|\.[\w][\w\-.]*\/|(?<![\w~\/])\/(?!\/))(?:(?=[\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?|(?![\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]+)*(?<!:)(?: +(?= *$))?)|(?<!\w)(?=[\w\-.~:\/?#@!$&*+;=%]*\.)[\w][\w\-.]*\/[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?)re";
 
 // Compiled on first use and kept; when it does not compile, implicit links are never found.
 const IcuRegex* implicitLinkPattern()
@@ -56,6 +59,45 @@ bool isWhitespace(const std::string& text)
 {
     return u_isUWhiteSpace(static_cast<UChar32>(Utf16::firstScalar(Utf16::fromUtf8(text))));
 }
+
+// The pattern's matches of a text, remembered for the last few texts: a pointer moving over one
+// line asks about the same text again and again.
+const std::vector<IcuRegex::Match>& patternMatches(const IcuRegex& pattern, std::u16string_view text)
+{
+    struct Entry {
+        std::u16string text;
+        std::vector<IcuRegex::Match> matches;
+        bool used = false;
+    };
+    static std::array<Entry, 16> entries;
+    static std::size_t next = 0;
+    for (const Entry& entry : entries) {
+        if (entry.used && entry.text == text)
+            return entry.matches;
+    }
+    Entry& entry = entries[next];
+    next = (next + 1) % entries.size();
+    entry.text.assign(text);
+    entry.matches = pattern.allMatches(text);
+    entry.used = true;
+    return entry.matches;
+}
+
+// No match of the pattern holds one of these ASCII characters, so a match that covers a
+// character lies between the nearest two of them around it.
+bool endsMatches(char16_t unit)
+{
+    if (unit >= 0x80)
+        return false;
+    if ((unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') || (unit >= '0' && unit <= '9'))
+        return false;
+    return std::u16string_view(u"_-.~:/?#@!$&*+,;=%[]() ").find(unit) == std::u16string_view::npos;
+}
+
+// Within a run that long, only this many UTF-16 units around the pointer are searched: the
+// pattern's cost grows with the square of a run without breaks (a base64 blob, say), and a
+// hover must not stall the interface.
+constexpr std::size_t longestSearchedRun = 4096;
 
 bool isSpacer(const BufferLine& line, std::int64_t col)
 {
@@ -284,7 +326,7 @@ bool Terminal::linkCrossesRowBreak(std::int64_t upperRow, std::int64_t lowerRow,
 
     const std::u16string joined = tail + head;
     const auto rowBreak = static_cast<std::int32_t>(tail.size());
-    for (const IcuRegex::Match& match : pattern->allMatches(joined)) {
+    for (const IcuRegex::Match& match : patternMatches(*pattern, joined)) {
         if (match.start < rowBreak && rowBreak < match.start + match.length && !precededByDollar(joined, match.start))
             return true;
     }
@@ -390,6 +432,8 @@ std::optional<ImplicitLinkContext> Terminal::implicitLinkContext(std::int64_t co
             if (isSpacer(line, c))
                 continue;
             const CharData& cell = line[c];
+            if (q == row && c == target)
+                context.targetOffset = context.text.size();
             if (cell.code == 0)
                 context.text.push_back(u' ');
             else if (cell.code < 0x400000 && CharData::isValidScalar(cell.code))
@@ -411,10 +455,35 @@ std::optional<Terminal::LinkMatch> Terminal::implicitLink(std::int64_t col, std:
     if (!context || !pattern)
         return std::nullopt;
     const std::u16string& text = context->text;
+
+    // Only the stretch between the nearest characters no match can hold is searched, with those
+    // characters kept as context for the look-arounds; matches elsewhere cannot cover the target.
+    std::size_t from = context->targetOffset;
+    while (from > 0 && !endsMatches(text[from - 1]) && context->targetOffset - from < longestSearchedRun / 2)
+        --from;
+    std::size_t to = context->targetOffset;
+    while (to < text.size() && !endsMatches(text[to]) && to - context->targetOffset < longestSearchedRun / 2)
+        ++to;
+    const std::u16string_view stretch = std::u16string_view(text).substr(from, to - from);
+    // Every alternative needs a ":" (a scheme) or a "/" (a path).
+    if (stretch.find_first_of(u":/") == std::u16string_view::npos)
+        return std::nullopt;
+    if (from > 0 && U16_IS_TRAIL(text[from]))
+        --from; // a cut through a long run must not split a surrogate pair
+    if (from > 0)
+        --from;
+    if (to < text.size() && U16_IS_TRAIL(text[to]))
+        ++to;
+    if (to < text.size())
+        ++to;
+    const auto base = static_cast<std::int32_t>(from);
+    const std::u16string searched(std::u16string_view(text).substr(from, to - from));
+
     const std::vector<std::int32_t> boundaries = Graphemes::boundaries(text);
     const auto cellCount = static_cast<std::int64_t>(context->cells.size());
 
-    for (const IcuRegex::Match& match : pattern->allMatches(text)) {
+    for (IcuRegex::Match match : patternMatches(*pattern, searched)) {
+        match.start += base;
         // A URL inside a shell variable's value ("$HOME/x", "$URL") is not a link of its own.
         if (match.length <= 0 || precededByDollar(text, match.start))
             continue;

@@ -143,6 +143,12 @@ TEST_F(LinkTest, ImplicitLinksOnOneRow)
         { "see https://ex.test/a", 2, std::nullopt }, // on the word before
         { "see https://ex.test/a", 3, std::nullopt }, // on the blank before
         { "plain words only", 3, std::nullopt },
+        { "url=\"https://q.test/a\" next", 8, "https://q.test/a" },
+        { "<https://q.test/b>", 3, "https://q.test/b" },
+        { "ls \"/tmp/my dir/\" x", 5, "/tmp/my dir/" },
+        // Trailing blanks belong to a path only at the very end of the text.
+        { "at /tmp/file.txt   |", 5, "/tmp/file.txt" },
+        { "at /tmp/file.txt   ", 5, "/tmp/file.txt   " },
     };
     for (const Case& c : cases) {
         makeTerminal(TerminalOptions { .cols = 40, .rows = 3 });
@@ -151,6 +157,24 @@ TEST_F(LinkTest, ImplicitLinksOnOneRow)
         EXPECT_EQ(link ? std::optional(link->text) : std::nullopt, c.link) << c.text;
         EXPECT_FALSE(at(c.col, 0, LinkLookupMode::explicitOnly)) << c.text;
     }
+}
+
+TEST_F(LinkTest, ImplicitLinkDeepInsideAVeryLongLine)
+{
+    // One logical line of 18,020 characters over 91 rows of 200 columns; the URL starts at
+    // character 9,010, column 10 of the line's row 45.
+    makeTerminal(TerminalOptions { .cols = 200, .rows = 5, .scrollback = 200 });
+    std::string prose;
+    for (int i = 0; i < 500; ++i)
+        prose += "lorem ipsum dolor ";
+    feed(prose.substr(10) + std::string(20, ' ') + "https://deep.test/x " + prose.substr(10));
+    const std::int64_t firstRow = buffer().yBase() + buffer().y() - 90;
+    ASSERT_FALSE(buffer().lines().read(firstRow).isWrapped);
+    ASSERT_TRUE(buffer().lines().read(firstRow + 90).isWrapped);
+    const auto link = at(15, firstRow + 45);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->text, "https://deep.test/x");
+    EXPECT_EQ(link->rowRanges, (std::vector<RowRange> { { firstRow + 45, { 10, 29 } } }));
 }
 
 TEST_F(LinkTest, ImplicitLinkColumnsFollowWideCharactersAndClusters)
