@@ -47,9 +47,21 @@ std::int64_t Terminal::sweepPayloadAtoms()
 
 std::optional<TinyAtom> Terminal::registerPayloadAtom(std::string payload)
 {
+    // A sweep reads every cell of every pane. When one found the table (nearly) full of atoms
+    // still shown, the next ones would too: wait for this many failed registrations before
+    // sweeping again, so a program printing many links into a full table cannot stall the
+    // interface with a sweep per link. Those links stay unmarked meanwhile.
+    static constexpr std::int64_t sweepCooldown = 1024;
+    static std::int64_t failuresToWait = 0;
+
     if (auto atom = TinyAtom::registerPayload(payload))
         return atom;
-    sweepPayloadAtoms();
+    if (failuresToWait > 0) {
+        --failuresToWait;
+        return std::nullopt;
+    }
+    const std::int64_t freed = sweepPayloadAtoms();
+    failuresToWait = freed < sweepCooldown ? sweepCooldown : 0;
     return TinyAtom::registerPayload(std::move(payload));
 }
 

@@ -95,6 +95,42 @@ TEST(PayloadAtomsDeathTest, AFullTableIsSweptAndCodesAreReused)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST(PayloadAtomsDeathTest, ATableFullOfShownAtomsIsNotSweptForEveryLink)
+{
+    EXPECT_EXIT(
+        {
+            TerminalHarness pane(TerminalOptions { .cols = 200, .rows = 10, .scrollback = 400 });
+            for (int i = 0; i < 400; ++i)
+                pane.feed("\r\n");
+            Terminal::sweepPayloadAtoms(); // whatever the parent process left unused
+            // Every code held by a cell of the scrollback.
+            std::int64_t held = 0;
+            while (auto atom = TinyAtom::registerPayload("held" + std::to_string(held))) {
+                pane.t().normalBuffer().lines()[held / 200].set(held % 200, CharData { .code = 'h', .payload = *atom });
+                ++held;
+            }
+            pane.feed("\x1b[H");
+            const std::int64_t top = pane.buffer().yBase();
+            bool ok = held > 60000 && top > 330;
+
+            pane.feed(link("https://full-1.test", "a")); // fails after a fruitless sweep
+            ok = ok && atomAt(pane.t(), 0, top).code == 0;
+
+            // One atom falls out of use, but the next links do not sweep yet.
+            const TinyAtom released = pane.t().normalBuffer().lines().read(0)[0].payload;
+            pane.t().normalBuffer().lines()[0].set(0, CharData { .code = 'h' });
+            for (int i = 0; i < 1024; ++i)
+                pane.feed(link("https://waiting.test/" + std::to_string(i), "w"));
+            ok = ok && atomAt(pane.t(), 1024 % 200, top + 1024 / 200).code == 0 && released.payload() == "held0";
+
+            pane.feed(link("https://after-cooldown.test", "c"));
+            const TinyAtom marked = atomAt(pane.t(), 1025 % 200, top + 1025 / 200);
+            ok = ok && marked == released && marked.payload() == ";https://after-cooldown.test";
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(PayloadAtoms, FreedCodesAreIssuedOnlyAfterFreshOnesRunOut)
 {
     const std::int64_t before = TinyAtom::lastAtomCode();
