@@ -1,10 +1,8 @@
 #include "Marrowick/Core/Terminal.h"
 
 #include "Marrowick/Core/Log.h"
-#include "Marrowick/Core/TinyAtom.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace Marrowick {
 
@@ -31,10 +29,13 @@ Terminal::Terminal(TerminalDelegate* delegate, TerminalOptions options, MainLoop
     altBuffer_->resetTabStops(-1, tabStopWidth_);
 
     configureFromOptions(false);
+    // Payload sweeps look at every live terminal before freeing an atom.
+    liveTerminals().push_back(this);
 }
 
 Terminal::~Terminal()
 {
+    std::erase(liveTerminals(), this);
     cancelSynchronizedOutputTimeout();
 }
 
@@ -390,40 +391,6 @@ void Terminal::setHostColorScheme(bool isDark)
 }
 
 // ---- Shared utilities -------------------------------------------------------------------------
-
-namespace {
-
-// How far payload atoms have been freed; shared like the atom table itself.
-std::int64_t lastReleasedAtomCode = 0;
-
-void collectPayloads(const Buffer& buffer, std::unordered_set<std::uint16_t>& used)
-{
-    const CircularBufferLineList& lines = buffer.lines();
-    for (std::int64_t i = 0; i < lines.count(); ++i) {
-        for (const CharData& cell : lines.read(i).cellSpan()) {
-            if (cell.payload.code != 0)
-                used.insert(cell.payload.code);
-        }
-    }
-}
-
-} // namespace
-
-void Terminal::releaseUnusedPayloadAtoms()
-{
-    const std::int64_t last = TinyAtom::lastAtomCode();
-    if (lastReleasedAtomCode >= last)
-        return;
-    std::unordered_set<std::uint16_t> used;
-    collectPayloads(*normalBuffer_, used);
-    collectPayloads(*altBuffer_, used);
-    for (std::int64_t code = lastReleasedAtomCode + 1; code <= last; ++code) {
-        if (used.contains(static_cast<std::uint16_t>(code)))
-            break;
-        lastReleasedAtomCode = code;
-        TinyAtom::release(TinyAtom { static_cast<std::uint16_t>(code) });
-    }
-}
 
 void Terminal::appendUTF8MouseCoordinate(std::int64_t value, std::vector<std::uint8_t>& out)
 {

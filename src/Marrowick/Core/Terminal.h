@@ -12,6 +12,8 @@
 #include "Marrowick/Core/KittyGraphicsState.h"
 #include "Marrowick/Core/KittyKeyboardFlags.h"
 #include "Marrowick/Core/KittyPlacementContext.h"
+#include "Marrowick/Core/Line.h"
+#include "Marrowick/Core/LinkMatch.h"
 #include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/Core/ParserHandler.h"
 #include "Marrowick/Core/Position.h"
@@ -23,6 +25,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -238,9 +241,10 @@ public:
 
     // ---- Shared utilities ----------------------------------------------------------------------
 
-    // Frees payload atoms that no cell of this terminal uses any more, oldest first, stopping
-    // at the oldest one still shown.
-    void releaseUnusedPayloadAtoms();
+    // Frees the payload atoms that no cell of any live terminal of the process still uses (see
+    // `sweepPayloadAtoms`). Hosts may call it whenever they like; registration calls it by
+    // itself when the atom table is full.
+    void releaseUnusedPayloadAtoms() { sweepPayloadAtoms(); }
     static std::vector<std::string> getEnvironmentVariables(std::optional<std::string> termName, bool trueColor);
     // Appends one value of a mouse report (already offset by the caller) in the UTF-8 encoding.
     static void appendUTF8MouseCoordinate(std::int64_t value, std::vector<std::uint8_t>& out);
@@ -513,9 +517,57 @@ public:
     // View rows r (0 ≤ r < rows) whose line carries a prompt mark, ascending.
     std::vector<std::int64_t> visiblePromptMarkRows() const;
 
-    // ---- Hyperlinks ----------------------------------------------------------------------------
+    // ---- Buffer text, hyperlinks and link detection ----------------------------------------------
 
+    // The whole text of a buffer in a text encoding (an ICU converter name such as "UTF-8" or
+    // "US-ASCII"), one line per row of the ring, each ended by a line feed.
+    struct BufferTextExport {
+        std::vector<std::uint8_t> data;
+        // Rows the encoding cannot represent: written with "?" in place of what it lacks, and
+        // logged. Empty when the export is exact.
+        std::vector<std::int64_t> unconvertibleRows;
+    };
+    enum class TextExportError : std::uint8_t { unknownEncoding };
+    std::expected<BufferTextExport, TextExportError> textOfBuffer(BufferKind kind, std::string_view encoding = "UTF-8") const;
+    // The text between two positions of the active buffer (half open in columns; either order).
+    std::string bufferText(Position from, Position to) const;
+    // The same over the displayed buffer (the synchronized-output snapshot while one is held).
+    std::string textInRange(Position start, Position end) const;
+    // Columns from..to-1 of a line, untrimmed: empty cells as spaces, spacers skipped.
+    std::string textOfLine(const BufferLine& line, std::int64_t from, std::int64_t to) const;
+    // Columns from..to-1 (to -1: the whole row) of a row up to its trimmed length.
+    std::string rowText(const Buffer& buffer, std::int64_t row, std::int64_t from, std::int64_t to) const;
+    // The range's rows gathered into logical lines, joined where rows wrapped.
+    std::vector<std::shared_ptr<Line>> logicalLines(std::int64_t startCol, std::int64_t startRow, std::int64_t endCol,
+        std::int64_t endRow, const Buffer& buffer) const;
+
+    using LinkMatch = Marrowick::LinkMatch;
+    using LinkLookupLocation = Marrowick::LinkLookupLocation;
+    using LinkLookupMode = Marrowick::LinkLookupMode;
+
+    // OSC 8: opens a link, or with the payload ";" ends the open one and marks its cells.
     void oscHyperlink(std::span<const std::uint8_t> data);
+    // The link at a position of the displayed buffer.
+    std::optional<LinkMatch> linkMatch(const LinkLookupLocation& location, LinkLookupMode mode) const;
+    std::optional<std::string> linkAt(const LinkLookupLocation& location, LinkLookupMode mode) const;
+    std::optional<Position> clampToBuffer(const LinkLookupLocation& location, const Buffer& buffer) const;
+    std::optional<LinkMatch> explicitLink(std::int64_t col, std::int64_t row, const Buffer& buffer) const;
+    std::optional<LinkMatch> implicitLink(std::int64_t col, std::int64_t row, const Buffer& buffer) const;
+    std::optional<std::uint16_t> payloadAtom(std::int64_t col, std::int64_t row, const Buffer& buffer) const;
+    std::optional<ImplicitLinkContext> implicitLinkContext(std::int64_t col, std::int64_t row, const Buffer& buffer) const;
+    std::optional<RowRange> softWrappedSpan(std::int64_t row, const Buffer& buffer) const;
+    bool isLinkContinuationRow(std::int64_t row, std::int64_t firstRow, const Buffer& buffer) const;
+    bool isSoftWrapped(std::int64_t upperRow, std::int64_t lowerRow, const Buffer& buffer) const;
+    std::optional<RowContentEdges> rowContentEdges(std::int64_t row, const Buffer& buffer) const;
+    bool linkCrossesRowBreak(std::int64_t upperRow, std::int64_t lowerRow, std::int64_t lastColumn,
+        std::int64_t firstColumn, const Buffer& buffer) const;
+
+    // Frees every payload atom that no cell of any live terminal shows (both screens, the
+    // scrollback and synchronized-output snapshots); freed codes may be issued again. Returns
+    // the number of payloads freed.
+    static std::int64_t sweepPayloadAtoms();
+    // Registers a payload; when the atom table is full, sweeps once and tries again.
+    static std::optional<TinyAtom> registerPayloadAtom(std::string payload);
 
     // ---- Images --------------------------------------------------------------------------------
 
@@ -558,6 +610,10 @@ private:
         const BufferLine* line = nullptr;
         std::uint64_t generation = 0;
     };
+
+    // Buffer text, hyperlinks and link detection.
+    static std::vector<Terminal*>& liveTerminals();
+    void collectPayloadAtoms(std::vector<bool>& used) const;
 
     void installScrollHandler(Buffer& buffer);
     void armSynchronizedOutputTimeout();

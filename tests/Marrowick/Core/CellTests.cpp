@@ -185,16 +185,17 @@ TEST(CharData, SetWritesOnlyCodeAndWidth)
                         .attribute = Attribute::defaultInvertedAttribute}));
 }
 
-TEST(TinyAtom, RegisterResolveRelease)
+TEST(TinyAtom, EqualPayloadsShareOneAtomUntilReleased)
 {
     const std::int64_t before = TinyAtom::lastAtomCode();
     const auto first = TinyAtom::registerPayload("https://example.invalid/a");
-    const auto second = TinyAtom::registerPayload("https://example.invalid/a");
-    ASSERT_TRUE(first && second);
+    const auto again = TinyAtom::registerPayload("https://example.invalid/a");
+    const auto other = TinyAtom::registerPayload("https://example.invalid/b");
+    ASSERT_TRUE(first && again && other);
     EXPECT_EQ(first->code, before + 1);
-    EXPECT_EQ(second->code, before + 2);
+    EXPECT_EQ(again, first) << "an equal payload is interned";
+    EXPECT_EQ(other->code, before + 2);
     EXPECT_EQ(first->payload(), "https://example.invalid/a");
-    EXPECT_EQ(second->payload(), "https://example.invalid/a");
 
     const CharData linked{.code = 'x', .payload = *first};
     EXPECT_TRUE(linked.hasPayload());
@@ -204,9 +205,9 @@ TEST(TinyAtom, RegisterResolveRelease)
     EXPECT_EQ(TinyAtom::release(*first), "https://example.invalid/a");
     EXPECT_EQ(linked.resolvedPayload(), std::nullopt);
     EXPECT_EQ(TinyAtom::release(*first), std::nullopt);
-    EXPECT_EQ(second->payload(), "https://example.invalid/a");
-    // Releasing never rewinds the codes.
-    EXPECT_EQ(TinyAtom::registerPayload("next")->code, before + 3);
+    EXPECT_EQ(other->payload(), "https://example.invalid/b");
+    // A released code is not handed out again without a sweep's proof that no cell holds it.
+    EXPECT_EQ(TinyAtom::registerPayload("https://example.invalid/a")->code, before + 3);
     EXPECT_EQ(TinyAtom{}.payload(), std::nullopt);
 }
 

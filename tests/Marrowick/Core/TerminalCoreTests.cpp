@@ -302,30 +302,30 @@ TEST(TerminalUtilities, HyperlinkTargetIsTheTextAfterTheFirstSemicolon)
     EXPECT_FALSE(Terminal::hyperlinkURI("no-semicolon"));
 }
 
-TEST(TerminalUtilities, ReleasingPayloadAtomsStopsAtTheOldestOneShown)
+TEST(TerminalUtilities, ReleasingPayloadAtomsKeepsOnlyThoseStillShown)
 {
     RecordingDelegate delegate;
     TerminalOptions options = TerminalHarness::smallOptions();
     options.scrollback = 2;
     Terminal terminal(&delegate, options);
-    terminal.releaseUnusedPayloadAtoms(); // frees whatever earlier tests left behind
 
     std::vector<TinyAtom> atoms;
     for (int i = 1; i <= 5; ++i)
-        atoms.push_back(*TinyAtom::registerPayload("id;link" + std::to_string(i)));
+        atoms.push_back(*TinyAtom::registerPayload("id;release-test-link" + std::to_string(i)));
     terminal.normalBuffer().lines()[0].set(0, CharData { .code = 'x', .width = 1, .payload = atoms[2] });
 
     terminal.releaseUnusedPayloadAtoms();
-    EXPECT_FALSE(atoms[0].payload());
-    EXPECT_FALSE(atoms[1].payload());
-    EXPECT_EQ(atoms[2].payload(), "id;link3");
-    EXPECT_EQ(atoms[4].payload(), "id;link5") << "freeing stops at the oldest atom still shown";
+    for (std::size_t i = 0; i < atoms.size(); ++i) {
+        if (i == 2)
+            EXPECT_EQ(atoms[i].payload(), "id;release-test-link3") << "still shown";
+        else
+            EXPECT_FALSE(atoms[i].payload()) << atoms[i].code;
+    }
 
     for (int i = 0; i < 10; ++i)
         terminal.feed("\r\n");
     terminal.releaseUnusedPayloadAtoms();
-    for (const TinyAtom atom : atoms)
-        EXPECT_FALSE(atom.payload()) << atom.code;
+    EXPECT_FALSE(atoms[2].payload()) << "scrolled out of the ring";
 }
 
 TEST(TerminalUtilities, EnvironmentNamesTheTerminalType)
