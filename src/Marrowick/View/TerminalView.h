@@ -359,6 +359,18 @@ public:
     // Marks every shown row for redraw.
     void markWholeScreenDirty();
 
+    // ---- Selection, mouse, links and wheel -------------------------------------------------------
+
+    SelectionService* selection() const { return selection_.get(); }
+    SearchService* search() const { return search_.get(); }
+    bool selectionActive() const;
+    // The selected text (UTF-8), earlier end first; none without an active selection.
+    std::optional<std::string> selectedText() const;
+    void selectAll();
+    // Drops an active selection and returns to character selection.
+    void clearSelection();
+
+
 Q_SIGNALS:
     // The progress bar's state changed (see progressBarState()).
     void progressBarStateChanged();
@@ -471,6 +483,9 @@ private:
     std::optional<std::string> lastReportedLink_;
     NotificationHandler onTerminalNotification_;
     bool allowClipboardRead_ = false;
+
+    // Selection, mouse, links and wheel.
+    void createSelectionAndSearch();
 
     // Live resize: a resize within `liveResizeSettleSeconds` of the previous one continues it.
     bool inLiveResize_ = false;

@@ -257,11 +257,4 @@ void TerminalView::clearProgressReport()
     Q_EMIT progressBarStateChanged();
 }
 
-// ---- Selection and search ------------------------------------------------------------------------
-
-// The selection and search services attach here; until a view has them there is no selection
-// to drop and no search cache to invalidate.
-void TerminalView::deactivateSelection() { }
-void TerminalView::invalidateSearch() { }
-
 } // namespace Marrowick
