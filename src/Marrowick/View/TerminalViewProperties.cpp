@@ -127,6 +127,11 @@ void TerminalView::setScrollerKnobColor(const std::optional<QColor>& color)
 void TerminalView::setLinkHighlightMode(LinkHighlightMode mode)
 {
     linkHighlightMode_ = mode;
+    // Hovering needs pointer motion from the start, not only once the link modifier was pressed.
+    if (mode == LinkHighlightMode::hover && !tracking_)
+        installMouseTrackingArea();
+    else
+        removeMouseTrackingArea();
     markWholeScreenDirty();
     scheduleDisplayUpdate();
 }

@@ -8,10 +8,11 @@
 
 namespace Marrowick {
 
-void TerminalView::createSelectionAndSearch()
+void TerminalView::setupSelectionAndMouse()
 {
     selection_ = std::make_shared<SelectionService>(*terminal_);
     search_ = std::make_shared<SearchService>(*terminal_);
+    watchLinkModifier();
 }
 
 bool TerminalView::selectionActive() const
