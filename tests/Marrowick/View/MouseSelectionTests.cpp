@@ -122,8 +122,7 @@ TEST_F(MouseSelection, ClickCountsSelectWordsAndRows)
     view.feed("alpha beta-2 gamma\r\nnext");
     const auto text = [&] { return view.selectedText().value_or("<none>"); };
 
-    pointer.click(cell(8, 0));
-    pointer.click(cell(8, 0));
+    pointer.doubleClick(cell(8, 0));
     EXPECT_EQ(text(), "beta-2") << "a double click selects the word";
     EXPECT_EQ(view.selection()->selectionMode, SelectionService::SelectionMode::word);
     pointer.click(cell(8, 0));

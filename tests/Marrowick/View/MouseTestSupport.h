@@ -53,6 +53,14 @@ public:
         press(at, modifiers);
         release(at, modifiers);
     }
+    // Qt's sequence for a double click: the second press arrives as a double-click event.
+    void doubleClick(QPointF at, Qt::KeyboardModifiers modifiers = {})
+    {
+        click(at, modifiers);
+        held_ |= Qt::LeftButton;
+        send(QEvent::MouseButtonDblClick, at, Qt::LeftButton, modifiers);
+        release(at, modifiers);
+    }
     // Motion: a drag while a button is held, a plain move otherwise.
     void move(QPointF at, Qt::KeyboardModifiers modifiers = {}) { send(QEvent::MouseMove, at, Qt::NoButton, modifiers); }
 
