@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +37,8 @@
 class QInputMethodEvent;
 class QKeyEvent;
 class QLabel;
+class QMouseEvent;
+class QWheelEvent;
 class QPainter;
 
 namespace Marrowick {
@@ -364,7 +367,7 @@ public:
     // Marks every shown row for redraw.
     void markWholeScreenDirty();
 
-    // ==== Keyboard and text input (TerminalViewKeyboard.cpp, TerminalViewTextInput.cpp) ============
+    // ==== Keyboard and text input (TerminalViewKeyboard.cpp, TerminalViewTextInput.cpp) =====
 public:
     // A (location, length) range in UTF-16 units of the marked text, or in grid indexes
     // (row x columns + column); `textNotFound` as location means no range.
@@ -404,9 +407,6 @@ public:
     void updateMarkedTextOverlay();
     MarkedTextOverlay* markedTextOverlay() const { return markedTextOverlay_; }
     bool kittyIsComposing() const { return kittyIsComposing_; }
-    // The application-chord modifier (Ctrl+Shift) is held.
-    bool commandActive() const { return commandActive_; }
-
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -437,6 +437,64 @@ private:
     void modifierKeyChanged(const QKeyEvent& event);
     // ==== End of keyboard and text input ============================================================
 
+public:
+    // ---- Selection, mouse, links and wheel -------------------------------------------------------
+
+    // Where a pointer position falls: a column, an absolute buffer row of the shown buffer, and
+    // the pixel position measured from the top-left corner (clamped to the view).
+    struct MouseCellPosition {
+        std::int64_t col = 0;
+        std::int64_t row = 0;
+        std::int64_t pixelX = 0;
+        std::int64_t pixelY = 0;
+        friend bool operator==(const MouseCellPosition&, const MouseCellPosition&) = default;
+    };
+    // A link a click opens: its target and the parameters of its hyperlink.
+    struct LinkTarget {
+        std::string link;
+        std::map<std::string, std::string> params;
+        friend bool operator==(const LinkTarget&, const LinkTarget&) = default;
+    };
+
+    SelectionService* selection() const { return selection_.get(); }
+    SearchService* search() const { return search_.get(); }
+    bool selectionActive() const;
+    // The selected text (UTF-8), earlier end first; none without an active selection.
+    std::optional<std::string> selectedText() const;
+    void selectAll();
+    // Drops an active selection and returns to character selection.
+    void clearSelection();
+
+    MouseCellPosition cellPosition(const QPointF& point) const;
+    // The report's button code for an event: 3 for a release (or when `release` is set), else
+    // the button's code, plus Shift 4, Alt 8 and Control 16 in the modes that report modifiers.
+    std::int64_t mouseButtonFlags(const QMouseEvent& event, bool release = false) const;
+    void reportMouseEvent(const QMouseEvent& event);
+    // Link highlighting under the pointer; without `modifierHeld` the link modifier's state is used.
+    void updateLinkHighlight(Position at, std::optional<bool> modifierHeld = std::nullopt);
+    // The link modifier went up or the pointer left: preview and modifier highlight go away.
+    void clearLinkHover();
+    // Pointer tracking stays while all motion is reported, the link modifier is held or links
+    // highlight on hover.
+    void removeMouseTrackingArea();
+    bool hasMouseTrackingArea() const { return tracking_; }
+    // Shows the target of a hyperlink payload in a label at the bottom-left corner.
+    void showUrlPreview(const std::string& payload);
+    QLabel* urlPreview() const { return urlPreview_; }
+    std::optional<std::string> payloadAtMouse(const QPointF& point) const;
+    std::optional<std::string> hyperlinkPayload(std::int64_t column, std::int64_t row) const;
+    std::optional<LinkTarget> linkForClick(Position at, bool commandHeld) const;
+    // The link modifier (Ctrl) went down or up. The view watches its own key events for it.
+    void commandFlagChanged(bool held);
+    bool commandActive() const { return commandActive_; }
+    const std::optional<std::vector<LinkMatch::RowRange>>& linkHighlightRange() const { return linkHighlightRange_; }
+    bool didSelectionDrag() const { return didSelectionDrag_; }
+
+    // Whole lines a wheel event moves (positive: toward older output); keeps sub-line movement.
+    std::int64_t scrollWheelDelta(const QWheelEvent& event);
+    void resetScrollWheelState();
+    double scrollWheelAccumulator() const { return scrollWheelAccumulator_; }
+
 Q_SIGNALS:
     // The progress bar's state changed (see progressBarState()).
     void progressBarStateChanged();
@@ -446,6 +504,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Selection, mouse, links and wheel.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
     // The frame-size change: terminal, caret and redraw follow the new size.
     virtual void frameSizeChanged(const QSize& size);
@@ -549,6 +613,30 @@ private:
     std::optional<std::string> lastReportedLink_;
     NotificationHandler onTerminalNotification_;
     bool allowClipboardRead_ = false;
+
+    // Selection, mouse, links and wheel.
+    void setupSelectionAndMouse();
+    void watchLinkModifier();
+    void installMouseTrackingArea();
+    void markLinkRowsDirty(const std::optional<std::vector<LinkMatch::RowRange>>& ranges);
+    void mouseDown(const QMouseEvent& event);
+    void mouseUp(const QMouseEvent& event);
+    void mouseDragged(const QMouseEvent& event);
+    void mouseMoved(const QMouseEvent& event);
+    void mouseExited();
+    bool reportsButtonEvent(const QMouseEvent& event) const;
+    std::int64_t screenRowOf(std::int64_t row) const;
+    void sendMouseReport(std::int64_t flags, const MouseCellPosition& at);
+    std::optional<std::vector<LinkMatch::RowRange>> linkHighlightRange_;
+    bool tracking_ = false;
+    QObject* linkModifierWatcher_ = nullptr;
+    // The click counter: presses within the double-click time and distance of the previous
+    // one count up.
+    int clickCount_ = 0;
+    std::uint64_t lastPressTimestamp_ = 0;
+    QPointF lastPressPoint_;
+    // Where the current press began, so a drag selects from there.
+    std::optional<Position> pressCell_;
 
     // Live resize: a resize within `liveResizeSettleSeconds` of the previous one continues it.
     bool inLiveResize_ = false;

@@ -157,6 +157,7 @@ void TerminalView::setupOptions(double width, double height)
     // sets the native colours.
     terminal_->setBackgroundColor(Color::defaultBackground);
     terminal_->setForegroundColor(Color::defaultForeground);
+    setupSelectionAndMouse();
 
     if (caretView_ != nullptr) {
         caretView_->setCellRect(QRectF(caretView_->cellRect().topLeft() + caretView_->pos(), cell));

@@ -221,16 +221,7 @@ void TerminalView::keyReleaseEvent(QKeyEvent* event)
 
 void TerminalView::modifierKeyChanged(const QKeyEvent& event)
 {
-    // Whether a modifier event already counts its own key differs between platforms, so the
-    // key itself decides.
-    Qt::KeyboardModifiers held = event.modifiers();
-    const bool pressed = event.type() == QEvent::KeyPress;
-    const auto follow = [&](Qt::KeyboardModifier modifier) { held.setFlag(modifier, pressed); };
-    if (event.key() == Qt::Key_Control)
-        follow(Qt::ControlModifier);
-    else if (event.key() == Qt::Key_Shift)
-        follow(Qt::ShiftModifier);
-    commandActive_ = held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier);
+    // The link modifier (Ctrl) is followed by the mouse code's own watch of these events.
     if (kittyMode())
         kittyKeyboardHandles({ KittyKeyboardInput::Kind::modifierChange, &event, std::nullopt, {} });
 }

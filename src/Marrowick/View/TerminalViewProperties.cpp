@@ -127,6 +127,11 @@ void TerminalView::setScrollerKnobColor(const std::optional<QColor>& color)
 void TerminalView::setLinkHighlightMode(LinkHighlightMode mode)
 {
     linkHighlightMode_ = mode;
+    // Hovering needs pointer motion from the start, not only once the link modifier was pressed.
+    if (mode == LinkHighlightMode::hover && !tracking_)
+        installMouseTrackingArea();
+    else
+        removeMouseTrackingArea();
     markWholeScreenDirty();
     scheduleDisplayUpdate();
 }
@@ -256,12 +261,5 @@ void TerminalView::clearProgressReport()
     progressBarState_ = ProgressBarState {};
     Q_EMIT progressBarStateChanged();
 }
-
-// ---- Selection and search ------------------------------------------------------------------------
-
-// The selection and search services attach here; until a view has them there is no selection
-// to drop and no search cache to invalidate.
-void TerminalView::deactivateSelection() { }
-void TerminalView::invalidateSearch() { }
 
 } // namespace Marrowick

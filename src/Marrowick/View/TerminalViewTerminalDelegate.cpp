@@ -131,8 +131,6 @@ std::optional<TerminalDelegate::CellPixelSize> TerminalView::cellSizeInPixels(Te
     return CellPixelSize { roundedPixels(cellDimension_->width() * scale), roundedPixels(cellDimension_->height() * scale) };
 }
 
-void TerminalView::mouseModeChanged(Terminal&) { }
-
 void TerminalView::cursorStyleChanged(Terminal&, CursorStyle newStyle)
 {
     if (caretView_ == nullptr)

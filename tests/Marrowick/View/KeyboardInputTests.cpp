@@ -160,16 +160,14 @@ TEST_F(KeyboardInput, OptionAsMetaChordTogglesAndUnhandledKeysAreLogged)
     EXPECT_EQ(log.lines, (std::vector<std::string> { "Unhandle selector noop:", "Unhandle selector noop:" }));
 }
 
-TEST_F(KeyboardInput, CommandFollowsControlAndShiftTogether)
+// The link modifier is Ctrl on Linux: holding it alone sends nothing to the program.
+TEST_F(KeyboardInput, LinkModifierFollowsControl)
 {
     QKeyEvent control(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &control);
-    EXPECT_FALSE(view.commandActive());
-    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier);
-    QCoreApplication::sendEvent(&view, &shift);
     EXPECT_TRUE(view.commandActive());
-    QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
-    QCoreApplication::sendEvent(&view, &shiftUp);
+    QKeyEvent controlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&view, &controlUp);
     EXPECT_FALSE(view.commandActive());
     EXPECT_TRUE(client.sends.empty());
 }

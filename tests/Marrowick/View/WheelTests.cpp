@@ -1,0 +1,217 @@
+// The scroll wheel and touchpad: deltas to whole lines, and what the lines do on the normal
+// screen, on the alternate screen and for a program that takes the mouse; the scroller's knob.
+#include "MouseTestSupport.h"
+
+#include "Marrowick/View/TolvaMinimalScroller.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Marrowick {
+namespace {
+
+using Testing::FixedCellView;
+using Testing::ManualScheduler;
+using Testing::Pointer;
+using Testing::RecordingViewDelegate;
+
+constexpr double cellWidth = 8;
+constexpr double cellHeight = 17;
+constexpr int cols = 20;
+constexpr int rows = 5;
+
+QPointF cell(double col, double row)
+{
+    return QPointF((col + 0.5) * cellWidth, (row + 0.5) * cellHeight);
+}
+
+QWheelEvent wheel(QPoint pixelDelta, QPoint angleDelta, Qt::ScrollPhase phase = Qt::NoScrollPhase,
+    Qt::KeyboardModifiers modifiers = {})
+{
+    return QWheelEvent(cell(0, 0), cell(0, 0), pixelDelta, angleDelta, Qt::NoButton, modifiers, phase, false);
+}
+
+// 20 x 5 cells of 8 x 17.
+class Wheel : public ::testing::Test {
+protected:
+    void SetUp() override { view.setTerminalDelegate(&client); }
+
+    void fillScrollback(int lines)
+    {
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        view.feed(text);
+    }
+    void notch(int angle, Qt::KeyboardModifiers modifiers = {}, QPointF at = cell(2, 1))
+    {
+        pointer.wheel(at, QPoint(), QPoint(0, angle), modifiers);
+    }
+    std::int64_t yDisp() { return view.getTerminal().displayBuffer().yDisp(); }
+    std::int64_t yBase() { return view.getTerminal().displayBuffer().yBase(); }
+
+    ManualScheduler scheduler;
+    FixedCellView<> view { QSizeF(cellWidth, cellHeight), 1.0,
+        QRect(0, 0, cols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
+            rows * static_cast<int>(cellHeight)),
+        std::nullopt, nullptr, scheduler.timing() };
+    RecordingViewDelegate client;
+    Pointer pointer { view };
+};
+
+TEST_F(Wheel, DeltasBecomeWholeLines)
+{
+    struct Step {
+        const char* what;
+        QPoint pixel;
+        QPoint angle;
+        std::int64_t lines;
+        double remainder;
+    };
+    const Step steps[] = {
+        { "a tenth of a notch still moves a line", {}, { 0, 12 }, 1, 0 },
+        { "a notch down moves three lines", {}, { 0, -120 }, -3, 0 },
+        { "touchpad points below a cell are kept", { 0, 10 }, {}, 0, 10 },
+        { "and added to the next movement", { 0, 10 }, {}, 1, 3 },
+        { "a change of direction starts afresh", { 0, -2 }, {}, 0, -2 },
+        { "larger movements move several lines", { 0, -36 }, {}, -2, -4 },
+        { "no vertical movement changes nothing", { 5, 0 }, {}, 0, -4 },
+        { "line notches leave touchpad points alone", {}, { 0, 120 }, 3, -4 },
+    };
+    for (const Step& step : steps) {
+        QWheelEvent event = wheel(step.pixel, step.angle);
+        EXPECT_EQ(view.scrollWheelDelta(event), step.lines) << step.what;
+        EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), step.remainder) << step.what;
+    }
+
+    // Tuning values below their floors count as the floors.
+    view.setMouseScrollMultiplier(0);
+    QWheelEvent notch = wheel({}, { 0, 120 });
+    EXPECT_EQ(view.scrollWheelDelta(notch), 1);
+    view.setTrackpadScrollMultiplier(2);
+    QWheelEvent precise = wheel({ 0, 9 }, {});
+    EXPECT_EQ(view.scrollWheelDelta(precise), 1) << "-4 is dropped, 18 is one line and 1 over";
+    EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), 1);
+}
+
+TEST_F(Wheel, MomentumIsDampedOnlyOnTheAlternateScreen)
+{
+    QWheelEvent momentum = wheel({ 0, 20 }, {}, Qt::ScrollMomentum);
+    EXPECT_EQ(view.scrollWheelDelta(momentum), 1);
+    EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), 3);
+
+    view.feed("\x1b[?1049h");
+    pointer.wheel(cell(0, 0), { 0, 4 }, {}, {}, Qt::ScrollBegin);
+    EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), 4) << "a new gesture starts from nothing";
+    QWheelEvent damped = wheel({ 0, 20 }, {}, Qt::ScrollMomentum);
+    EXPECT_EQ(view.scrollWheelDelta(damped), 0);
+    EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), 14);
+    view.setMomentumScrollDamping(-1);
+    EXPECT_EQ(view.scrollWheelDelta(damped), 0);
+    EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), 14);
+}
+
+TEST_F(Wheel, NormalScreenScrollsTheScrollback)
+{
+    fillScrollback(30);
+    const std::int64_t bottom = yBase();
+    ASSERT_GT(bottom, 6);
+    notch(120);
+    EXPECT_EQ(yDisp(), bottom - 3);
+    EXPECT_DOUBLE_EQ(view.scroller()->doubleValue(), view.scrollPosition());
+    EXPECT_LT(view.scroller()->doubleValue(), 1.0);
+    notch(-60);
+    EXPECT_EQ(yDisp(), bottom - 1);
+    notch(-120);
+    EXPECT_EQ(yDisp(), bottom) << "stops at the live screen";
+    notch(-120);
+    EXPECT_EQ(yDisp(), bottom);
+    EXPECT_EQ(view.scrollWheelDiagnostics().linesScrolled, 3 + 2 + 3 + 3);
+    EXPECT_EQ(client.sent, "");
+
+    view.scrollTo(1);
+    notch(120);
+    EXPECT_EQ(yDisp(), 0);
+}
+
+TEST_F(Wheel, AlternateScreenSendsCursorKeys)
+{
+    fillScrollback(30);
+    view.feed("\x1b[?1049h");
+    client.sent.clear();
+    notch(120);
+    EXPECT_EQ(client.sent, "\x1b[A\x1b[A\x1b[A");
+    view.feed("\x1b[?1h");
+    client.sent.clear();
+    notch(-40);
+    EXPECT_EQ(client.sent, "\x1bOB");
+    EXPECT_EQ(view.scrollWheelDiagnostics().arrowKeysSent, 4);
+    EXPECT_EQ(view.scrollWheelDiagnostics().linesScrolled, 0);
+}
+
+TEST_F(Wheel, ProgramsThatTakeTheMouseGetWheelReports)
+{
+    fillScrollback(30);
+    view.feed("\x1b[?1000h\x1b[?1006h");
+    client.sent.clear();
+    notch(40);
+    notch(-40, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(client.sent, "\x1b[<64;3;2M\x1b[<89;3;2M");
+    EXPECT_EQ(view.scrollWheelDiagnostics().wheelReportsSent, 2);
+
+    // X10 mode: no modifier bits.
+    view.feed("\x1b[?1006l\x1b[?9h");
+    client.sent.clear();
+    notch(40, Qt::ControlModifier);
+    EXPECT_EQ(client.sent, std::string("\x1b[M") + char(96) + char(35) + char(34));
+
+    // Shift passes the wheel to the scrollback unless the program captures Shift.
+    const std::int64_t before = yDisp();
+    client.sent.clear();
+    notch(40, Qt::ShiftModifier);
+    EXPECT_EQ(client.sent, "");
+    EXPECT_EQ(yDisp(), before - 1);
+    view.feed("\x1b[>1s");
+    notch(40, Qt::ShiftModifier);
+    EXPECT_EQ(client.sent, std::string("\x1b[M") + char(96) + char(35) + char(34));
+
+    view.setAllowMouseReporting(false);
+    notch(40);
+    EXPECT_EQ(yDisp(), before - 2);
+
+    view.resetScrollWheelState();
+    EXPECT_EQ(view.scrollWheelDiagnostics(),
+        (TerminalView::ScrollWheelDiagnostics { 0, 0, 0, view.scrollWheelAccumulator() }));
+}
+
+TEST(MinimalScroller, DrawsOnlyAPillShapedKnob)
+{
+    TolvaMinimalScroller scroller;
+    scroller.resize(15, 200);
+    scroller.setKnobProportion(0.5);
+    scroller.setDoubleValue(1);
+    const QRectF part = scroller.knobPartRect();
+    EXPECT_EQ(part, QRectF(0, 100, 15, 100));
+    EXPECT_EQ(scroller.knobDrawRect(), QRectF(15 - 6 - 3, 102, 6, 96));
+
+    scroller.setKnobColor(QColor(Qt::red));
+    QImage image(scroller.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    scroller.render(&image);
+    EXPECT_EQ(image.pixelColor(9, 150), QColor(Qt::red)) << "inside the knob";
+    EXPECT_EQ(image.pixelColor(9, 50), QColor(Qt::white)) << "no track";
+    EXPECT_EQ(image.pixelColor(2, 150), QColor(Qt::white)) << "the knob is thin";
+    EXPECT_NE(image.pixelColor(6, 102), QColor(Qt::red)) << "rounded corners";
+
+    scroller.resize(4, 200);
+    EXPECT_EQ(scroller.knobDrawRect().width(), 4) << "a narrow part gives a knob as wide as the part";
+    scroller.resize(15, 3);
+    EXPECT_TRUE(scroller.knobDrawRect().isEmpty()) << "too short for the insets";
+}
+
+} // namespace
+} // namespace Marrowick
