@@ -34,4 +34,14 @@ LoginShell LoginShell::fromEnvironment(const Marrowick::EnvironmentLookup& looku
     return shell;
 }
 
+LoginShell LoginShell::runningCommand(const std::string& program, const std::string& executablePath,
+    std::vector<std::string> commandArguments) const
+{
+    LoginShell command = *this;
+    command.executable = executablePath;
+    command.execName = program;
+    command.arguments = std::move(commandArguments);
+    return command;
+}
+
 } // namespace Kavrello

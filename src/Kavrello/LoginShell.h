@@ -12,6 +12,8 @@ struct LoginShell {
     std::string executable;
     // argv[0]: "-" and the shell's file name, which makes it a login shell.
     std::string execName;
+    // Arguments after argv[0].
+    std::vector<std::string> arguments;
     std::vector<std::string> environment;
     std::string currentDirectory;
 
@@ -19,6 +21,11 @@ struct LoginShell {
     // child environment plus SHELL, and HOME and USER when the given environment lacks them.
     static LoginShell fromEnvironment(const Marrowick::EnvironmentLookup& lookup, const std::string& home,
         const std::string& userName);
+
+    // The same start-up for another program in place of the shell (`tolva -- PROGRAM ARGS`):
+    // same environment and folder, argv[0] the program as given.
+    LoginShell runningCommand(const std::string& program, const std::string& executablePath,
+        std::vector<std::string> commandArguments) const;
 };
 
 } // namespace Kavrello

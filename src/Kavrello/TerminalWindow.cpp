@@ -30,7 +30,7 @@ TerminalWindow::TerminalWindow(QWidget* parent) : QWidget(parent)
 
 void TerminalWindow::start(const LoginShell& shell)
 {
-    view_->startProcess(shell.executable, {}, shell.environment, shell.execName, shell.currentDirectory);
+    view_->startProcess(shell.executable, shell.arguments, shell.environment, shell.execName, shell.currentDirectory);
 }
 
 void TerminalWindow::sizeChanged(Marrowick::LocalProcessTerminalView&, std::int64_t, std::int64_t) { }

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -16,8 +19,24 @@ int main(int argc, char** argv)
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
         userName = entry->pw_name;
-    const auto shell = Kavrello::LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(),
+    auto shell = Kavrello::LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(),
         QDir::homePath().toStdString(), userName);
+
+    // `tolva -- PROGRAM ARGS...` runs that program instead of the login shell; the window closes
+    // when it ends.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const auto separator = arguments.indexOf(QStringLiteral("--")); separator >= 0 && separator + 1 < arguments.size()) {
+        const QString program = arguments[separator + 1];
+        const QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
+        if (path.isEmpty() || access(path.toLocal8Bit().constData(), X_OK) != 0) {
+            std::fprintf(stderr, "tolva: %s: command not found\n", program.toLocal8Bit().constData());
+            return 127;
+        }
+        std::vector<std::string> commandArguments;
+        for (auto i = separator + 2; i < arguments.size(); ++i)
+            commandArguments.push_back(arguments[i].toStdString());
+        shell = shell.runningCommand(program.toStdString(), path.toStdString(), std::move(commandArguments));
+    }
 
     Kavrello::TerminalWindow window;
     window.show();

@@ -56,6 +56,7 @@ TerminalView::TerminalView(const QRect& frame, std::optional<QFont> font, QWidge
     setGeometry(frame);
 
     setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::IBeamCursor);
 

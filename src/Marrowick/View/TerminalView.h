@@ -7,8 +7,10 @@
 #include "Marrowick/Core/ProgressReport.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/Core/TerminalDelegate.h"
+#include "Marrowick/View/LegacyKeyEncoder.h"
 #include "Marrowick/View/LinkHighlightMode.h"
 #include "Marrowick/View/LinkReporting.h"
+#include "Marrowick/View/MarkedText.h"
 
 #include <QColor>
 #include <QFont>
@@ -31,12 +33,15 @@
 #include <utility>
 #include <vector>
 
+class QInputMethodEvent;
+class QKeyEvent;
 class QLabel;
 class QPainter;
 
 namespace Marrowick {
 
 class CaretView;
+class MarkedTextOverlay;
 class TerminalViewDelegate;
 class TolvaMinimalScroller;
 // Services and views that come with selection, search, the find bar, the debug overlay and the
@@ -370,6 +375,78 @@ public:
     // Drops an active selection and returns to character selection.
     void clearSelection();
 
+    // ==== Keyboard and text input (TerminalViewKeyboard.cpp, TerminalViewTextInput.cpp) ============
+public:
+    // A (location, length) range in UTF-16 units of the marked text, or in grid indexes
+    // (row x columns + column); `textNotFound` as location means no range.
+    using TextRange = std::pair<std::int64_t, std::int64_t>;
+    static constexpr std::int64_t textNotFound = -1;
+
+    // The key press the keyboard encoding sees for a Qt key event; none for a key that is only a
+    // modifier or that a terminal has no use for (media keys and the like).
+    static std::optional<LegacyKeyEncoder::KeyPress> keyPressFor(const QKeyEvent& event);
+
+    // The input system's editing commands: bytes for the program, a page scroll of the view, or a
+    // logged line for a command the view does not handle.
+    void doCommandBySelector(LegacyKeyEncoder::Selector selector);
+
+    // Commits text for the program. With `bracketedPaste` and the program's bracketed-paste mode
+    // on, the text goes framed as a paste, without any paste markers of its own.
+    void insertText(const QString& text, bool bracketedPaste = false);
+    // Stores a composition (an empty one clears the text but keeps composing) and refreshes the
+    // overlay. `selectedRange` is the selection inside the marked text.
+    void setMarkedText(const MarkedText& text, TextRange selectedRange);
+    void unmarkText();
+    bool hasMarkedText() const { return markedTextStorage_.has_value(); }
+    TextRange markedRange() const;
+    TextRange markedSelectedRange() const { return markedSelectedRange_; }
+    // The caret as an empty range at its grid index.
+    TextRange selectedRange() const;
+    // A part of the marked text, clipped to it; none outside it.
+    std::optional<MarkedText> attributedSubstringForProposedRange(TextRange range, TextRange* actualRange = nullptr) const;
+    // The caret cell in global coordinates whatever the range (candidate windows open at the
+    // caret); an empty rectangle while the view has no window.
+    QRect firstRectForCharacterRange(TextRange range, TextRange* actualRange = nullptr) const;
+    // The grid index under a point in global coordinates, not clamped to the grid; none before
+    // the cell size is known.
+    std::optional<std::int64_t> characterIndexForPoint(const QPoint& globalPoint) const;
+    const std::optional<MarkedText>& markedTextStorage() const { return markedTextStorage_; }
+    // Shows, refills, places or removes the composition label to match the marked text.
+    void updateMarkedTextOverlay();
+    MarkedTextOverlay* markedTextOverlay() const { return markedTextOverlay_; }
+    bool kittyIsComposing() const { return kittyIsComposing_; }
+    // The application-chord modifier (Ctrl+Shift) is held.
+    bool commandActive() const { return commandActive_; }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    // Tab and Backtab are keys for the program, never focus moves.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // Keyboard input the kitty keyboard protocol takes over while a program has switched it on.
+    struct KittyKeyboardInput {
+        enum class Kind : std::uint8_t { keyPress, keyRelease, modifierChange, command, text };
+        Kind kind;
+        const QKeyEvent* event = nullptr;
+        std::optional<LegacyKeyEncoder::Selector> selector;
+        QString text;
+    };
+    // The kitty keyboard flags of the active screen are set.
+    bool kittyMode() const;
+    // True when the kitty encoding sent the input. That encoding attaches here; until it does,
+    // every input falls back to the legacy encodings.
+    bool kittyKeyboardHandles(const KittyKeyboardInput& input);
+    LegacyKeyEncoder::Modes legacyKeyModes() const;
+    // What the input system makes of a key the direct rules left: a command or typed text.
+    void interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press);
+    void modifierKeyChanged(const QKeyEvent& event);
+    // ==== End of keyboard and text input ============================================================
 
 Q_SIGNALS:
     // The progress bar's state changed (see progressBarState()).
@@ -429,9 +506,9 @@ private:
     bool fontSmoothing_ = true;
     double lineSpacing_ = 1;
     std::unique_ptr<Terminal> terminal_;
-    std::optional<QString> markedTextStorage_;
+    std::optional<MarkedText> markedTextStorage_;
     std::pair<std::int64_t, std::int64_t> markedSelectedRange_ { -1, 0 };
-    QLabel* markedTextOverlay_ = nullptr;
+    MarkedTextOverlay* markedTextOverlay_ = nullptr;
     TerminalProgressBarView* progressBarView_ = nullptr;
     std::unique_ptr<MainLoopScheduler::Task> progressReportTimer_;
     std::optional<std::uint8_t> lastProgressValue_;

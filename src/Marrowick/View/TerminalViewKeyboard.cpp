@@ -1,0 +1,270 @@
+// Keys: Qt key events become key presses for the legacy encoding, which sends bytes directly or
+// leaves the key to the input system (editing commands and typed text).
+#include "Marrowick/View/TerminalView.h"
+
+#include "Marrowick/Core/Log.h"
+
+#include <QKeyEvent>
+
+#include <string>
+
+namespace Marrowick {
+
+namespace {
+
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPrintableText(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f))
+            return false;
+    }
+    return true;
+}
+
+// What the key types with Shift applied and every other modifier ignored. Qt's text carries
+// Control's control character, so Control chords fall back to the key code.
+std::string charactersIgnoringModifiers(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (isPrintableText(text))
+        return text.toStdString();
+    const int key = event.key();
+    const bool shift = event.modifiers().testFlag(Qt::ShiftModifier);
+    if (key >= Qt::Key_Space && key < Qt::Key_Escape) {
+        const auto code = static_cast<char32_t>(key);
+        QString typed = QString::fromUcs4(&code, 1);
+        // Qt names letter keys by their capital.
+        if (!shift)
+            typed = typed.toLower();
+        return typed.toStdString();
+    }
+    return {};
+}
+
+} // namespace
+
+std::optional<LegacyKeyEncoder::KeyPress> TerminalView::keyPressFor(const QKeyEvent& event)
+{
+    using Key = LegacyKeyEncoder::Key;
+    LegacyKeyEncoder::KeyPress press;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    press.modifiers.shift = modifiers.testFlag(Qt::ShiftModifier);
+    press.modifiers.control = modifiers.testFlag(Qt::ControlModifier);
+    press.modifiers.option = modifiers.testFlag(Qt::AltModifier);
+    press.modifiers.command = press.modifiers.control && press.modifiers.shift;
+
+    const int key = event.key();
+    if (isModifierKey(key))
+        return std::nullopt;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        press.key = Key::enter;
+        return press;
+    case Qt::Key_Escape:
+        press.key = Key::escape;
+        return press;
+    case Qt::Key_Backspace:
+        press.key = Key::backspace;
+        return press;
+    case Qt::Key_Tab:
+        press.key = Key::tab;
+        return press;
+    case Qt::Key_Backtab:
+        press.key = Key::backtab;
+        return press;
+    case Qt::Key_Up:
+        press.key = Key::up;
+        return press;
+    case Qt::Key_Down:
+        press.key = Key::down;
+        return press;
+    case Qt::Key_Left:
+        press.key = Key::left;
+        return press;
+    case Qt::Key_Right:
+        press.key = Key::right;
+        return press;
+    case Qt::Key_Home:
+        press.key = Key::home;
+        return press;
+    case Qt::Key_End:
+        press.key = Key::end;
+        return press;
+    case Qt::Key_PageUp:
+        press.key = Key::pageUp;
+        return press;
+    case Qt::Key_PageDown:
+        press.key = Key::pageDown;
+        return press;
+    case Qt::Key_Insert:
+        press.key = Key::insert;
+        return press;
+    case Qt::Key_Delete:
+        press.key = Key::forwardDelete;
+        return press;
+    default:
+        break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35) {
+        press.key = Key::function;
+        press.functionNumber = key - Qt::Key_F1 + 1;
+        return press;
+    }
+    press.key = Key::character;
+    press.characters = charactersIgnoringModifiers(event);
+    // Other special keys (media, launch, power) mean nothing to a terminal program.
+    if (key >= Qt::Key_Escape && key != Qt::Key_unknown)
+        return std::nullopt;
+    if (press.characters.empty() && event.text().isEmpty())
+        return std::nullopt;
+    return press;
+}
+
+bool TerminalView::kittyMode() const
+{
+    return !terminal_->keyboardFlags().isEmpty();
+}
+
+bool TerminalView::kittyKeyboardHandles(const KittyKeyboardInput&)
+{
+    return false;
+}
+
+LegacyKeyEncoder::Modes TerminalView::legacyKeyModes() const
+{
+    return LegacyKeyEncoder::Modes {
+        .applicationCursor = terminal_->applicationCursor,
+        .optionAsMetaKey = optionAsMetaKey_,
+        .backspaceSendsControlH = backspaceSendsControlH_,
+    };
+}
+
+bool TerminalView::event(QEvent* event)
+{
+    // Application shortcuts see a key before the focused widget. A terminal keeps every plain
+    // Control key and, with Option as Meta, every Alt key; Ctrl+Shift chords stay the
+    // application's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+        const bool control = modifiers.testFlag(Qt::ControlModifier);
+        const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+        const bool alt = modifiers.testFlag(Qt::AltModifier);
+        if (!(control && shift) && (control || (alt && optionAsMetaKey_))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool TerminalView::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event)
+{
+    const auto press = keyPressFor(*event);
+    if (!press) {
+        if (isModifierKey(event->key()))
+            modifierKeyChanged(*event);
+        event->ignore();
+        return;
+    }
+    event->accept();
+    deactivateSelection();
+    if (kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyPress, event, std::nullopt, {} }))
+        return;
+
+    const auto outcome = LegacyKeyEncoder::keyDown(*press, legacyKeyModes());
+    if (outcome.toggleOptionAsMeta)
+        optionAsMetaKey_ = !optionAsMetaKey_;
+    for (const auto& bytes : outcome.sends)
+        send(std::string_view(bytes));
+    if (outcome.toInputSystem)
+        interpretKeyEvent(*event, *press);
+}
+
+void TerminalView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (isModifierKey(event->key()))
+        modifierKeyChanged(*event);
+    else if (kittyMode())
+        kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyRelease, event, std::nullopt, {} });
+    QWidget::keyReleaseEvent(event);
+}
+
+void TerminalView::modifierKeyChanged(const QKeyEvent& event)
+{
+    // Whether a modifier event already counts its own key differs between platforms, so the
+    // key itself decides.
+    Qt::KeyboardModifiers held = event.modifiers();
+    const bool pressed = event.type() == QEvent::KeyPress;
+    const auto follow = [&](Qt::KeyboardModifier modifier) { held.setFlag(modifier, pressed); };
+    if (event.key() == Qt::Key_Control)
+        follow(Qt::ControlModifier);
+    else if (event.key() == Qt::Key_Shift)
+        follow(Qt::ShiftModifier);
+    commandActive_ = held.testFlag(Qt::ControlModifier) && held.testFlag(Qt::ShiftModifier);
+    if (kittyMode())
+        kittyKeyboardHandles({ KittyKeyboardInput::Kind::modifierChange, &event, std::nullopt, {} });
+}
+
+void TerminalView::interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press)
+{
+    if (const auto selector = LegacyKeyEncoder::selectorFor(press)) {
+        doCommandBySelector(*selector);
+        return;
+    }
+    const QString text = event.text();
+    insertText(isPrintableText(text) ? text : QString::fromStdString(press.characters));
+}
+
+void TerminalView::doCommandBySelector(LegacyKeyEncoder::Selector selector)
+{
+    if (kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::command, nullptr, selector, {} }))
+        return;
+    const auto outcome = LegacyKeyEncoder::command(selector, legacyKeyModes());
+    using Action = LegacyKeyEncoder::CommandOutcome::Action;
+    switch (outcome.action) {
+    case Action::send:
+        send(std::string_view(outcome.bytes));
+        break;
+    case Action::pageUp:
+        pageUp();
+        break;
+    case Action::pageDown:
+        pageDown();
+        break;
+    case Action::unhandled:
+        logLine("Unhandle selector " + std::string(LegacyKeyEncoder::selectorName(selector)));
+        break;
+    }
+}
+
+} // namespace Marrowick

@@ -1,0 +1,219 @@
+// Text input: committed text goes to the program, compositions are shown at the caret and never
+// sent, and input methods learn where the caret is.
+#include "Marrowick/View/TerminalView.h"
+
+#include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/MarkedTextOverlay.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Marrowick {
+
+namespace {
+
+constexpr std::string_view pasteStart = "\x1b[200~";
+constexpr std::string_view pasteEnd = "\x1b[201~";
+
+// Pasted text must not end the paste early: a program would take whatever follows an end
+// marker inside the text as typed keys.
+QByteArray withoutPasteMarkers(QByteArray bytes)
+{
+    bytes.replace(QByteArray(pasteStart.data(), pasteStart.size()), QByteArray());
+    bytes.replace(QByteArray(pasteEnd.data(), pasteEnd.size()), QByteArray());
+    return bytes;
+}
+
+std::string_view viewOf(const QByteArray& bytes)
+{
+    return { bytes.constData(), static_cast<std::size_t>(bytes.size()) };
+}
+
+} // namespace
+
+// ---- Committed text --------------------------------------------------------------------------------
+
+void TerminalView::insertText(const QString& text, bool bracketedPaste)
+{
+    markedTextStorage_.reset();
+    markedSelectedRange_ = { textNotFound, 0 };
+    updateMarkedTextOverlay();
+
+    const bool framed = bracketedPaste && terminal_->bracketedPasteMode;
+    if (kittyMode() && !framed) {
+        kittyIsComposing_ = false;
+        if (kittyKeyboardHandles({ KittyKeyboardInput::Kind::text, nullptr, std::nullopt, text }))
+            return;
+        // Text the kitty encoding does not take still reaches the program as plain text.
+        send(viewOf(text.toUtf8()));
+        return;
+    }
+    if (!framed) {
+        send(viewOf(text.toUtf8()));
+        return;
+    }
+    send(pasteStart);
+    send(viewOf(withoutPasteMarkers(text.toUtf8())));
+    send(pasteEnd);
+}
+
+// ---- Compositions ----------------------------------------------------------------------------------
+
+void TerminalView::setMarkedText(const MarkedText& text, TextRange selectedRange)
+{
+    if (text.text.isEmpty())
+        markedTextStorage_.reset();
+    else
+        markedTextStorage_ = text;
+    markedSelectedRange_ = selectedRange;
+    kittyIsComposing_ = true;
+    updateMarkedTextOverlay();
+}
+
+void TerminalView::unmarkText()
+{
+    markedTextStorage_.reset();
+    markedSelectedRange_ = { textNotFound, 0 };
+    kittyIsComposing_ = false;
+    updateMarkedTextOverlay();
+}
+
+TerminalView::TextRange TerminalView::markedRange() const
+{
+    if (!markedTextStorage_)
+        return { textNotFound, 0 };
+    return { 0, markedTextStorage_->length() };
+}
+
+TerminalView::TextRange TerminalView::selectedRange() const
+{
+    const Buffer& buffer = terminal_->buffer();
+    return { buffer.y() * terminal_->cols() + buffer.x(), 0 };
+}
+
+std::optional<MarkedText> TerminalView::attributedSubstringForProposedRange(TextRange range, TextRange* actualRange) const
+{
+    if (!markedTextStorage_)
+        return std::nullopt;
+    const auto [location, length] = range;
+    const std::int64_t markedLength = markedTextStorage_->length();
+    if (location < 0 || location >= markedLength)
+        return std::nullopt;
+    const std::int64_t clipped = std::min(length, markedLength - location);
+    if (clipped <= 0)
+        return std::nullopt;
+    if (actualRange != nullptr)
+        *actualRange = { location, clipped };
+    return markedTextStorage_->mid(location, clipped);
+}
+
+QRect TerminalView::firstRectForCharacterRange(TextRange range, TextRange* actualRange) const
+{
+    if (actualRange != nullptr)
+        *actualRange = range;
+    const QWidget* top = window();
+    if (top == nullptr || top->windowHandle() == nullptr)
+        return {};
+    const QRect caret = caretFrame();
+    return QRect(mapToGlobal(caret.topLeft()), caret.size());
+}
+
+std::optional<std::int64_t> TerminalView::characterIndexForPoint(const QPoint& globalPoint) const
+{
+    if (!cellDimension_)
+        return std::nullopt;
+    const QPointF point = mapFromGlobal(QPointF(globalPoint));
+    const auto column = static_cast<std::int64_t>(std::floor(point.x() / cellDimension_->width()));
+    const auto row = static_cast<std::int64_t>(std::floor(point.y() / cellDimension_->height()));
+    return row * terminal_->cols() + column;
+}
+
+// ---- Qt's input method protocol -------------------------------------------------------------------
+
+void TerminalView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty())
+        insertText(event->commitString());
+
+    const QString preedit = event->preeditString();
+    if (preedit.isEmpty()) {
+        // An event without a composition ends the one in progress.
+        if (hasMarkedText() || kittyIsComposing_)
+            unmarkText();
+        event->accept();
+        return;
+    }
+    MarkedText marked { preedit, {} };
+    TextRange selection { textNotFound, 0 };
+    for (const auto& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid() && attribute.length > 0)
+                marked.formats.append({ attribute.start, attribute.length, format });
+        } else if (attribute.type == QInputMethodEvent::Cursor) {
+            selection = { attribute.start, 0 };
+        }
+    }
+    setMarkedText(marked, selection);
+    event->accept();
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+    case Qt::ImAnchorRectangle:
+        return QRectF(caretFrame());
+    case Qt::ImFont:
+        return fontSet_.normal;
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    // The view keeps no editable text: input methods see an empty text with the caret at 0.
+    case Qt::ImSurroundingText:
+    case Qt::ImCurrentSelection:
+    case Qt::ImTextBeforeCursor:
+    case Qt::ImTextAfterCursor:
+        return QString();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition:
+        return 0;
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+// ---- The composition label --------------------------------------------------------------------------
+
+void TerminalView::updateMarkedTextOverlay()
+{
+    if (!markedTextStorage_ || markedTextStorage_->text.isEmpty()) {
+        if (markedTextOverlay_ != nullptr) {
+            markedTextOverlay_->hide();
+            markedTextOverlay_->deleteLater();
+            markedTextOverlay_ = nullptr;
+        }
+        return;
+    }
+    if (markedTextOverlay_ == nullptr)
+        markedTextOverlay_ = new MarkedTextOverlay(this);
+    markedTextOverlay_->setContent(*markedTextStorage_, fontSet_.normal, nativeForegroundColor(), nativeBackgroundColor());
+
+    QPoint origin = caretFrame().topLeft();
+    const int labelWidth = markedTextOverlay_->width();
+    if (origin.x() + labelWidth > width())
+        origin.setX(std::max(0, width() - labelWidth));
+    markedTextOverlay_->move(origin);
+    markedTextOverlay_->raise();
+    markedTextOverlay_->show();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+} // namespace Marrowick

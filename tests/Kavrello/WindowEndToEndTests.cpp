@@ -1,0 +1,178 @@
+// The terminal window on a real X display: keys typed through the X server reach the shell, and
+// its answer reaches the terminal's screen.
+#include "Kavrello/LoginShell.h"
+#include "Kavrello/TerminalWindow.h"
+#include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Kavrello {
+namespace {
+
+// An Xvfb server on a display it picks itself; stopped when this goes away.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const QString& executable)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string path = executable.toStdString();
+            execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(fds[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::string rowText(const Marrowick::Terminal& terminal, std::int64_t row)
+{
+    const Marrowick::BufferLine* line = terminal.line(row);
+    if (line == nullptr)
+        return {};
+    return line->text(true, 0, -1, true, [&terminal](const Marrowick::CharData& cell) {
+        return cell.code == 0 ? std::string(" ") : terminal.stringForCharacterCode(cell.code);
+    });
+}
+
+bool anyRowReads(const Marrowick::Terminal& terminal, const std::string& text)
+{
+    for (std::int64_t row = 0; row < terminal.rows(); ++row) {
+        if (rowText(terminal, row) == text)
+            return true;
+    }
+    return false;
+}
+
+bool screenHasText(const Marrowick::Terminal& terminal)
+{
+    for (std::int64_t row = 0; row < terminal.rows(); ++row) {
+        if (!rowText(terminal, row).empty())
+            return true;
+    }
+    return false;
+}
+
+// Runs xdotool against the display while the window keeps handling its events.
+bool xdotool(const QString& executable, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(executable, arguments);
+    if (!processEventsUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000))
+        return false;
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotoolPath = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotoolPath.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs both)";
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+
+    VirtualDisplay display(xvfb);
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    int argc = 1;
+    char name[] = "KavrelloTests";
+    char* argv[] = { name, nullptr };
+    QApplication application(argc, argv);
+
+    // A clean home, so no user start-up file changes what the shell does.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::map<std::string, std::string> environment = {
+        { "SHELL", "/bin/bash" },
+        { "HOME", home.path().toStdString() },
+        { "PATH", "/usr/bin:/bin" },
+        { "LANG", "C.UTF-8" },
+    };
+    const auto lookup = [&](const std::string& variable) -> std::optional<std::string> {
+        const auto found = environment.find(variable);
+        return found == environment.end() ? std::nullopt : std::optional(found->second);
+    };
+    const LoginShell shell = LoginShell::fromEnvironment(lookup, home.path().toStdString(), "tester");
+
+    TerminalWindow window;
+    window.show();
+    window.activateWindow();
+    window.start(shell);
+    Marrowick::LocalProcessTerminalView& view = window.terminalView();
+    const Marrowick::Terminal& terminal = view.getTerminal();
+    ASSERT_TRUE(processEventsUntil([&] { return view.QWidget::hasFocus() && screenHasText(terminal); }, 20000))
+        << "no focused window with a shell prompt";
+
+    const QString windowId = QString::number(window.winId());
+    ASSERT_TRUE(xdotool(xdotoolPath, { "windowfocus", "--sync", windowId }));
+    ASSERT_TRUE(xdotool(xdotoolPath, { "type", "--delay", "15", "echo $((6*7))" }));
+    ASSERT_TRUE(xdotool(xdotoolPath, { "key", "Return" }));
+
+    EXPECT_TRUE(processEventsUntil([&] { return anyRowReads(terminal, "42"); }, 20000)) << [&] {
+        std::string screen;
+        for (std::int64_t row = 0; row < terminal.rows(); ++row)
+            screen += rowText(terminal, row) + "\n";
+        return screen;
+    }();
+
+    view.terminate();
+}
+
+} // namespace
+} // namespace Kavrello

@@ -1,0 +1,224 @@
+// The legacy key encoding as a table: key, modifiers and modes in, bytes and hand-overs out.
+#include "Marrowick/View/LegacyKeyEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Marrowick {
+namespace {
+
+using Key = LegacyKeyEncoder::Key;
+using Modifiers = LegacyKeyEncoder::Modifiers;
+using Modes = LegacyKeyEncoder::Modes;
+using Outcome = LegacyKeyEncoder::Outcome;
+using Selector = LegacyKeyEncoder::Selector;
+using Action = LegacyKeyEncoder::CommandOutcome::Action;
+
+constexpr Modifiers none {};
+constexpr Modifiers shift { .shift = true };
+constexpr Modifiers ctrl { .control = true };
+constexpr Modifiers alt { .option = true };
+constexpr Modifiers ctrlShift { .shift = true, .control = true, .command = true };
+constexpr Modifiers ctrlAlt { .control = true, .option = true };
+constexpr Modifiers shiftAlt { .shift = true, .option = true };
+constexpr Modifiers ctrlShiftAlt { .shift = true, .control = true, .option = true, .command = true };
+
+constexpr Modes normal {};
+constexpr Modes application { .applicationCursor = true };
+constexpr Modes metaOff { .optionAsMetaKey = false };
+constexpr Modes controlH { .backspaceSendsControlH = true };
+
+LegacyKeyEncoder::KeyPress typed(std::string characters, Modifiers modifiers = none)
+{
+    return { Key::character, 0, std::move(characters), modifiers };
+}
+
+LegacyKeyEncoder::KeyPress key(Key key, Modifiers modifiers = none)
+{
+    return { key, 0, {}, modifiers };
+}
+
+LegacyKeyEncoder::KeyPress fkey(int number, Modifiers modifiers = none)
+{
+    return { Key::function, number, {}, modifiers };
+}
+
+Outcome sends(std::vector<std::string> bytes)
+{
+    return Outcome { .sends = std::move(bytes) };
+}
+
+const Outcome toInputSystem { .toInputSystem = true };
+
+struct KeyDownCase {
+    const char* name;
+    LegacyKeyEncoder::KeyPress press;
+    Modes modes;
+    Outcome expected;
+};
+
+TEST(LegacyKeyEncoder, KeyDownTable)
+{
+    const std::vector<KeyDownCase> cases = {
+        // Option as Meta: ESC, then the characters as a second send.
+        { "alt+x", typed("x", alt), normal, sends({ "\x1b", "x" }) },
+        { "alt+shift+x", typed("X", shiftAlt), normal, sends({ "\x1b", "X" }) },
+        { "alt+e acute", typed("\xc3\xa9", alt), normal, sends({ "\x1b", "\xc3\xa9" }) },
+        { "alt+left", key(Key::left, alt), normal, sends({ "\x1b" "b" }) },
+        { "alt+right in app mode", key(Key::right, alt), application, sends({ "\x1b" "f" }) },
+        { "alt+return", key(Key::enter, alt), normal, sends({ "\x1b", "\r" }) },
+        { "alt+backspace", key(Key::backspace, alt), normal, sends({ "\x1b", "\x7f" }) },
+        { "alt+up", key(Key::up, alt), normal, sends({ "\x1b[1;3A" }) },
+        { "alt+f5", fkey(5, alt), normal, sends({ "\x1b[15;3~" }) },
+        { "alt+delete", key(Key::forwardDelete, alt), normal, sends({ "\x1b[3;3~" }) },
+        { "ctrl+alt+x takes the meta rule", typed("x", ctrlAlt), normal, sends({ "\x1b", "x" }) },
+        { "ctrl+alt+up", key(Key::up, ctrlAlt), normal, sends({ "\x1b[1;7A" }) },
+        { "alt+insert sends nothing", key(Key::insert, alt), normal, Outcome {} },
+        { "alt+x with meta off", typed("x", alt), metaOff, toInputSystem },
+        { "alt+left with meta off", key(Key::left, alt), metaOff, toInputSystem },
+        { "ctrl+alt+up with meta off counts no alt", key(Key::up, ctrlAlt), metaOff, sends({ "\x1b[1;5A" }) },
+
+        // Control.
+        { "ctrl+a", typed("a", ctrl), normal, sends({ "\x01" }) },
+        { "ctrl+shift+a", typed("A", ctrlShift), normal, sends({ "\x01" }) },
+        { "ctrl+right", key(Key::right, ctrl), normal, sends({ "\x1b[1;5C" }) },
+        { "ctrl+left in app mode", key(Key::left, ctrl), application, sends({ "\x1b[1;5D" }) },
+        { "ctrl+shift+right keeps the fixed form", key(Key::right, ctrlShift), normal, sends({ "\x1b[1;5C" }) },
+        { "ctrl+up", key(Key::up, ctrl), normal, sends({ "\x1b[1;5A" }) },
+        { "ctrl+shift+down", key(Key::down, ctrlShift), normal, sends({ "\x1b[1;6B" }) },
+        { "ctrl+home", key(Key::home, ctrl), application, sends({ "\x1b[1;5H" }) },
+        { "ctrl+end", key(Key::end, ctrl), normal, sends({ "\x1b[1;5F" }) },
+        { "ctrl+f1", fkey(1, ctrl), normal, sends({ "\x1b[1;5P" }) },
+        { "ctrl+f12", fkey(12, ctrl), normal, sends({ "\x1b[24;5~" }) },
+        { "ctrl+page up", key(Key::pageUp, ctrl), normal, sends({ "\x1b[5;5~" }) },
+        { "ctrl+delete", key(Key::forwardDelete, ctrl), normal, sends({ "\x1b[3;5~" }) },
+        { "ctrl+return", key(Key::enter, ctrl), normal, sends({ "\r" }) },
+        { "ctrl+tab", key(Key::tab, ctrl), normal, sends({ "\t" }) },
+        { "ctrl+shift+tab", key(Key::backtab, ctrlShift), normal, sends({ "\x1b[Z" }) },
+        { "ctrl+backspace", key(Key::backspace, ctrl), controlH, sends({ "\x08" }) },
+        { "ctrl+1 is an empty send", typed("1", ctrl), normal, sends({ "" }) },
+        { "ctrl+f13 is an empty send", fkey(13, ctrl), normal, sends({ "" }) },
+        { "ctrl+insert is an empty send", key(Key::insert, ctrl), normal, sends({ "" }) },
+
+        // Function keys and forward delete, unmodified and with Shift.
+        { "f1", fkey(1), normal, sends({ "\x1bOP" }) },
+        { "f4", fkey(4), application, sends({ "\x1bOS" }) },
+        { "f5", fkey(5), normal, sends({ "\x1b[15~" }) },
+        { "f11", fkey(11), normal, sends({ "\x1b[23~" }) },
+        { "shift+f2", fkey(2, shift), normal, sends({ "\x1b[1;2Q" }) },
+        { "shift+f10", fkey(10, shift), normal, sends({ "\x1b[21;2~" }) },
+        { "f13", fkey(13), normal, toInputSystem },
+        { "delete", key(Key::forwardDelete), normal, sends({ "\x1b[3~" }) },
+        { "shift+delete", key(Key::forwardDelete, shift), normal, sends({ "\x1b[3;2~" }) },
+        { "shift+up", key(Key::up, shift), application, sends({ "\x1b[1;2A" }) },
+        { "shift+end", key(Key::end, shift), normal, sends({ "\x1b[1;2F" }) },
+
+        // Keys left to the input system.
+        { "up", key(Key::up), normal, toInputSystem },
+        { "home", key(Key::home), application, toInputSystem },
+        { "page up", key(Key::pageUp), normal, toInputSystem },
+        { "shift+page down", key(Key::pageDown, shift), normal, toInputSystem },
+        { "return", key(Key::enter), normal, toInputSystem },
+        { "shift+return", key(Key::enter, shift), normal, toInputSystem },
+        { "a", typed("a"), normal, toInputSystem },
+        { "insert", key(Key::insert), normal, toInputSystem },
+
+        // The Option-as-Meta switch: Ctrl+Shift+Alt+O, which still goes to the input system.
+        { "toggle chord", typed("O", ctrlShiftAlt), normal, Outcome { .toggleOptionAsMeta = true, .toInputSystem = true } },
+        { "toggle chord with meta off", typed("O", ctrlShiftAlt), metaOff,
+            Outcome { .toggleOptionAsMeta = true, .toInputSystem = true } },
+        { "ctrl+shift+alt+p is no toggle", typed("P", ctrlShiftAlt), normal, sends({ "\x1b", "P" }) },
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = LegacyKeyEncoder::keyDown(c.press, c.modes);
+        EXPECT_EQ(outcome.sends, c.expected.sends) << c.name;
+        EXPECT_EQ(outcome.toggleOptionAsMeta, c.expected.toggleOptionAsMeta) << c.name;
+        EXPECT_EQ(outcome.toInputSystem, c.expected.toInputSystem) << c.name;
+    }
+}
+
+TEST(LegacyKeyEncoder, ControlCharacters)
+{
+    const std::vector<std::pair<std::string, int>> codes = {
+        { "a", 1 }, { "z", 26 }, { "A", 1 }, { "Z", 26 }, { "[", 27 }, { "\\", 28 }, { "]", 29 }, { "^", 30 },
+        { "_", 31 }, { " ", 0 }, { "@", 0 }, { "/", 31 }, { "?", 127 }, { "2", 0 }, { "3", 27 }, { "4", 28 },
+        { "5", 29 }, { "6", 30 }, { "7", 31 }, { "8", 127 },
+    };
+    for (const auto& [characters, code] : codes)
+        EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), code) << characters;
+    for (const std::string characters : { "1", "9", "0", "-", "=", ";", "", "ab", "\xc3\xa9", "\x01" })
+        EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), std::nullopt) << characters;
+}
+
+TEST(LegacyKeyEncoder, InputSystemCommands)
+{
+    struct Case {
+        Key key;
+        Modifiers modifiers;
+        Selector selector;
+    };
+    const std::vector<Case> keys = {
+        { Key::enter, none, Selector::insertNewline }, { Key::escape, none, Selector::cancelOperation },
+        { Key::backspace, none, Selector::deleteBackward }, { Key::tab, none, Selector::insertTab },
+        { Key::tab, shift, Selector::insertBacktab }, { Key::backtab, shift, Selector::insertBacktab },
+        { Key::up, none, Selector::moveUp }, { Key::down, none, Selector::moveDown },
+        { Key::left, none, Selector::moveLeft }, { Key::right, none, Selector::moveRight },
+        { Key::home, none, Selector::moveToBeginningOfLine }, { Key::end, none, Selector::moveToEndOfLine },
+        { Key::pageUp, shift, Selector::scrollPageUp }, { Key::pageDown, none, Selector::scrollPageDown },
+        { Key::insert, none, Selector::noop }, { Key::function, none, Selector::noop },
+    };
+    for (const auto& c : keys)
+        EXPECT_EQ(LegacyKeyEncoder::selectorFor(key(c.key, c.modifiers)), c.selector) << LegacyKeyEncoder::selectorName(c.selector);
+    // Printable characters are text; control characters and application chords are not.
+    EXPECT_EQ(LegacyKeyEncoder::selectorFor(typed("\xe3\x81\x82")), std::nullopt);
+    EXPECT_EQ(LegacyKeyEncoder::selectorFor(typed("a", alt)), std::nullopt);
+    EXPECT_EQ(LegacyKeyEncoder::selectorFor(typed("\x0f", ctrlShiftAlt)), Selector::noop);
+    EXPECT_EQ(LegacyKeyEncoder::selectorFor(typed("O", ctrlShiftAlt)), Selector::noop);
+    EXPECT_EQ(LegacyKeyEncoder::selectorFor(typed("\xc2\x9b")), Selector::noop);
+
+    struct CommandCase {
+        Selector selector;
+        Modes modes;
+        Action action;
+        std::string bytes;
+    };
+    const std::vector<CommandCase> commands = {
+        { Selector::insertNewline, normal, Action::send, "\r" },
+        { Selector::cancelOperation, normal, Action::send, "\x1b" },
+        { Selector::deleteBackward, normal, Action::send, "\x7f" },
+        { Selector::deleteBackward, controlH, Action::send, "\x08" },
+        { Selector::moveUp, normal, Action::send, "\x1b[A" },
+        { Selector::moveUp, application, Action::send, "\x1bOA" },
+        { Selector::moveDown, normal, Action::send, "\x1b[B" },
+        { Selector::moveDown, application, Action::send, "\x1bOB" },
+        { Selector::moveLeft, normal, Action::send, "\x1b[D" },
+        { Selector::moveLeft, application, Action::send, "\x1bOD" },
+        { Selector::moveRight, normal, Action::send, "\x1b[C" },
+        { Selector::moveRight, application, Action::send, "\x1bOC" },
+        { Selector::insertTab, normal, Action::send, "\t" },
+        { Selector::insertBacktab, application, Action::send, "\x1b[Z" },
+        { Selector::moveToBeginningOfLine, normal, Action::send, "\x1b[H" },
+        { Selector::scrollToBeginningOfDocument, application, Action::send, "\x1bOH" },
+        { Selector::moveToEndOfLine, normal, Action::send, "\x1b[F" },
+        { Selector::scrollToEndOfDocument, application, Action::send, "\x1bOF" },
+        { Selector::scrollPageUp, normal, Action::pageUp, "" },
+        { Selector::pageUp, application, Action::send, "\x1b[5~" },
+        { Selector::scrollPageDown, normal, Action::pageDown, "" },
+        { Selector::pageDown, application, Action::send, "\x1b[6~" },
+        { Selector::pageDownAndModifySelection, normal, Action::send, "\x1b[6~" },
+        { Selector::pageDownAndModifySelection, application, Action::send, "\x1b[6~" },
+        { Selector::moveToLeftEndOfLine, normal, Action::send, "\x1b" "b" },
+        { Selector::moveToRightEndOfLine, normal, Action::send, "\x1b" "f" },
+        { Selector::noop, normal, Action::unhandled, "" },
+    };
+    for (const auto& c : commands) {
+        const auto outcome = LegacyKeyEncoder::command(c.selector, c.modes);
+        EXPECT_EQ(outcome.action, c.action) << LegacyKeyEncoder::selectorName(c.selector);
+        EXPECT_EQ(outcome.bytes, c.bytes) << LegacyKeyEncoder::selectorName(c.selector);
+    }
+}
+
+} // namespace
+} // namespace Marrowick
