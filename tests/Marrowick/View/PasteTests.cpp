@@ -13,7 +13,10 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +239,53 @@ TEST_F(Clipboard, CtrlShiftChordsCopyPasteSelectAllAndFind)
     ASSERT_NE(view.findBar(), nullptr);
     EXPECT_FALSE(view.findBar()->isHidden());
     EXPECT_EQ(view.findBar()->searchField()->text(), QStringLiteral("hello"));
+}
+
+// ---- The primary selection ---------------------------------------------------------------------
+
+// The offscreen platform has no primary selection; an X server does. Without one this test runs
+// itself again on a virtual X server.
+TEST(PrimarySelection, SelectionsFillItAndMiddleClickPastesItAsAPaste)
+{
+    constexpr const char* onX11 = "MARROWICK_VIEW_TEST_ON_X11";
+    if (!clipboard().supportsSelection()) {
+        if (qEnvironmentVariableIsSet(onX11))
+            GTEST_SKIP() << "this display has no primary selection";
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun.isEmpty())
+            GTEST_SKIP() << "needs xvfb-run (scripts/bootstrap installs xvfb) for a display with a primary selection";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QString::fromLatin1(onX11), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(xvfbRun, { QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                                 QStringLiteral("--gtest_filter=PrimarySelection.*") });
+        ASSERT_TRUE(child.waitForFinished(60'000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
+        return;
+    }
+
+    ManualScheduler scheduler;
+    RecordingViewDelegate client;
+    TerminalView view(QRect(0, 0, 400, 300), std::nullopt, nullptr, scheduler.timing());
+    view.setTerminalDelegate(&client);
+    view.feed("selected words");
+    clipboard().setText(QStringLiteral("unchanged"), QClipboard::Clipboard);
+
+    view.selectAll();
+    scheduler.advanceMs(0);
+    EXPECT_EQ(clipboard().text(QClipboard::Selection), QStringLiteral("selected words"));
+    EXPECT_EQ(clipboard().text(QClipboard::Clipboard), QStringLiteral("unchanged")) << "only an explicit copy";
+
+    clipboard().setText(QStringLiteral("ls\x1b[201~\x1b[2Jreboot\r"), QClipboard::Selection);
+    view.feed("\x1b[?2004h");
+    view.pastePrimarySelection();
+    EXPECT_EQ(client.sent, "\x1b[200~ls[201~[2Jreboot\r\x1b[201~");
 }
 
 // ---- Requests programs make --------------------------------------------------------------------
