@@ -492,7 +492,9 @@ public:
     virtual void performFindPanelAction(QObject* sender);
     virtual void performTextFinderAction(QObject* sender);
     // The view's own commands with their chords: Ctrl+Shift+C, Ctrl+Shift+V, Ctrl+Shift+A and
-    // Ctrl+Shift+F (a focused terminal keeps every plain Ctrl key for the program).
+    // Ctrl+Shift+F (a focused terminal keeps every plain Ctrl key for the program). Menus show
+    // these actions rather than their own with the same chords: two enabled actions with one
+    // chord cancel each other out.
     QAction* copyAction() const { return copyAction_; }
     QAction* pasteAction() const { return pasteAction_; }
     QAction* selectAllAction() const { return selectAllAction_; }
