@@ -62,7 +62,9 @@ TerminalView::TerminalView(const QRect& frame, std::optional<QFont> font, QWidge
 
     setupScroller();
     setup();
+    setupProgressBarView();
     observeWindowMainNotifications();
+    setupEditActions();
 }
 
 TerminalView::~TerminalView()
@@ -141,6 +143,7 @@ void TerminalView::resizeEvent(QResizeEvent* event)
 void TerminalView::frameSizeChanged(const QSize& size)
 {
     layoutScroller();
+    layoutOverlayBars();
     if (!cellDimension_)
         return;
     if (inLiveResize_ && liveResizeReflowThrottle()) {

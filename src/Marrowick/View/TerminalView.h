@@ -5,6 +5,7 @@
 #include "Marrowick/Core/CursorStyle.h"
 #include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/Core/ProgressReport.h"
+#include "Marrowick/Core/SearchOptions.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/Core/TerminalDelegate.h"
 #include "Marrowick/View/LegacyKeyEncoder.h"
@@ -34,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+class QAction;
 class QInputMethodEvent;
 class QKeyEvent;
 class QLabel;
@@ -494,6 +496,104 @@ public:
     std::int64_t scrollWheelDelta(const QWheelEvent& event);
     void resetScrollWheelState();
     double scrollWheelAccumulator() const { return scrollWheelAccumulator_; }
+
+    // ==== Copy and paste, menu validation, find, progress bar and debug view ====================
+public:
+    // The edit and find commands the view answers.
+    enum class UserInterfaceAction : std::uint8_t { copy, paste, selectAll, performFindPanelAction, performTextFinderAction };
+    // A control that asks whether its command is available: the command (none for a control
+    // with no command), its tag (which find command) and a description for diagnostic lines.
+    struct UserInterfaceItem {
+        std::optional<UserInterfaceAction> action;
+        std::int64_t tag = 0;
+        std::string description;
+    };
+    // Tags of the find commands.
+    static constexpr std::int64_t showFindInterfaceTag = 1;
+    static constexpr std::int64_t nextMatchTag = 2;
+    static constexpr std::int64_t previousMatchTag = 3;
+    static constexpr std::int64_t setSearchStringTag = 7;
+    static constexpr std::int64_t hideFindInterfaceTag = 11;
+    // Dynamic property of a QAction that names its UserInterfaceAction (an int); its data() is
+    // the tag.
+    static constexpr const char* userInterfaceActionProperty = "marrowickUserInterfaceAction";
+    static UserInterfaceItem userInterfaceItem(const QAction& action);
+
+    // The selection's text (ends ordered, whether or not it is active) as plain text on the
+    // clipboard.
+    virtual void copy();
+    // The clipboard's text into the terminal as a paste.
+    virtual void paste();
+    // The primary selection's text (X11 and Wayland middle-click paste) into the terminal as a
+    // paste; nothing where the platform has no primary selection.
+    void pastePrimarySelection();
+    // Puts the active selection's text on the primary selection, where the platform has one.
+    void copySelectionToPrimary();
+    // Pasted text as it may reach the program: escape and every other C0 and C1 control except
+    // tab, line feed and carriage return are removed, so that pasted text can neither end a
+    // bracketed paste early nor carry commands of its own.
+    static QString sanitizedPasteText(const QString& text);
+    // Whether a command is available now.
+    virtual bool validateUserInterfaceItem(const UserInterfaceItem& item) const;
+    // Find commands chosen by a QAction's tag (its data()); any other sender is ignored.
+    virtual void performFindPanelAction(QObject* sender);
+    virtual void performTextFinderAction(QObject* sender);
+    // The view's own commands with their chords: Ctrl+Shift+C, Ctrl+Shift+V, Ctrl+Shift+A and
+    // Ctrl+Shift+F (a focused terminal keeps every plain Ctrl key for the program). Menus show
+    // these actions rather than their own with the same chords: two enabled actions with one
+    // chord cancel each other out.
+    QAction* copyAction() const { return copyAction_; }
+    QAction* pasteAction() const { return pasteAction_; }
+    QAction* selectAllAction() const { return selectAllAction_; }
+    QAction* findAction() const { return findAction_; }
+    // Enables each of the view's commands as validateUserInterfaceItem says.
+    void updateEditActions();
+
+    // Search the displayed buffer from the current hit (or the selection), select the hit and,
+    // when asked, scroll it into the middle of the screen; false when nothing matched (an active
+    // selection is then dropped).
+    bool findNext(const QString& term, const SearchOptions& options, bool scrollToResult);
+    bool findPrevious(const QString& term, const SearchOptions& options, bool scrollToResult);
+    // Forgets the search and drops an active selection.
+    void clearSearch();
+
+    // The find bar, made on first use.
+    TerminalFindBarView* createFindBar();
+    TerminalFindBarView* findBar() const { return findBar_; }
+    // Shows the bar, filled from the selection (when asked and there is one) or from the find
+    // pasteboard, searches for that term and focuses the field.
+    void showFindBar(bool useSelection);
+    void findBarSearch(const QString& term);
+    void findBarFind(bool forward);
+    void useSelectionForFind();
+    const QString& findBarTerm() const { return findBarTerm_; }
+    const SearchOptions& findBarOptions() const { return findBarOptions_; }
+
+    void setupProgressBarView();
+    TerminalProgressBarView* progressBarView() const { return progressBarView_; }
+
+    // The attached debug overlay, refreshed after every display update.
+    TerminalDebugView* debug() const { return debug_; }
+    void setDebug(TerminalDebugView* debug) { debug_ = debug; }
+
+private:
+    void setupEditActions();
+    bool runFind(bool forward, const QString& term, const SearchOptions& options, bool scrollToResult);
+    // The text between the selection's ends, whether or not it is active.
+    QString selectionRangeText() const;
+    void pasteText(const QString& text);
+    // Places the progress bar and the find bar after a size change.
+    void layoutOverlayBars();
+    // Coalesces primary-selection updates while a selection is being dragged.
+    void scheduleSelectionToPrimary();
+
+    SearchOptions findBarOptions_;
+    QAction* copyAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
+    QAction* selectAllAction_ = nullptr;
+    QAction* findAction_ = nullptr;
+    std::unique_ptr<MainLoopScheduler::Task> primarySelectionTask_;
+    // ==== end of copy and paste, menu validation, find, progress bar and debug view ==========
 
 Q_SIGNALS:
     // The progress bar's state changed (see progressBarState()).

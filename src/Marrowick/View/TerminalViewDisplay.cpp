@@ -3,6 +3,7 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/TerminalDebugView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
 
 #include <QAccessible>
@@ -86,6 +87,8 @@ void TerminalView::scheduleDisplayUpdate()
 void TerminalView::performDisplayUpdate()
 {
     updateDisplay();
+    if (debug_ != nullptr)
+        debug_->refresh();
     pendingDisplay_ = false;
 }
 

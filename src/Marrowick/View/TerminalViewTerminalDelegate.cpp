@@ -115,6 +115,8 @@ void TerminalView::bell(Terminal&)
 void TerminalView::selectionChanged(Terminal&)
 {
     update();
+    updateEditActions();
+    scheduleSelectionToPrimary();
 }
 
 bool TerminalView::isProcessTrusted(Terminal&)
