@@ -193,6 +193,14 @@ bool TerminalView::reportsButtonEvent(const QMouseEvent& event) const
 
 void TerminalView::mousePressEvent(QMouseEvent* event)
 {
+    // The middle button pastes the primary selection, as on every Linux desktop, unless the
+    // program takes the mouse (Shift still pastes then).
+    if (event->button() == Qt::MiddleButton
+        && (terminal_->mouseMode() == Terminal::MouseMode::off || event->modifiers().testFlag(Qt::ShiftModifier))) {
+        pastePrimarySelection();
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -284,7 +285,21 @@ TEST(PrimarySelection, SelectionsFillItAndMiddleClickPastesItAsAPaste)
 
     clipboard().setText(QStringLiteral("ls\x1b[201~\x1b[2Jreboot\r"), QClipboard::Selection);
     view.feed("\x1b[?2004h");
-    view.pastePrimarySelection();
+    const auto middleClick = [&](Qt::KeyboardModifiers modifiers) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), view.mapToGlobal(QPointF(5, 5)), Qt::MiddleButton,
+            Qt::MiddleButton, modifiers);
+        QCoreApplication::sendEvent(&view, &press);
+    };
+    middleClick(Qt::NoModifier);
+    EXPECT_EQ(client.sent, "\x1b[200~ls[201~[2Jreboot\r\x1b[201~");
+
+    // A program that takes the mouse gets the button; Shift still pastes.
+    client.sent.clear();
+    view.feed("\x1b[?1000h");
+    middleClick(Qt::NoModifier);
+    EXPECT_EQ(client.sent.find("reboot"), std::string::npos);
+    client.sent.clear();
+    middleClick(Qt::ShiftModifier);
     EXPECT_EQ(client.sent, "\x1b[200~ls[201~[2Jreboot\r\x1b[201~");
 }
 
