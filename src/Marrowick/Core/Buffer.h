@@ -151,8 +151,13 @@ public:
     // for) or the last column.
     std::int64_t nextTabStop(std::int64_t from = -1, bool withinMargins = false) const;
 
-    std::int64_t linesWithImagesCount() const { return linesWithImagesCount_; }
-    bool hasLinesWithImages() const { return linesWithImagesCount_ > 0; }
+    std::int64_t linesWithImagesCount() const
+    {
+        if (imagesUncounted_) [[unlikely]]
+            countLinesWithImages();
+        return linesWithImagesCount_;
+    }
+    bool hasLinesWithImages() const { return linesWithImagesCount() > 0; }
     // Detaches the images of the line at an absolute row.
     void clearImages(std::int64_t atLine);
     // Sets the count to the number of lines in the ring that carry images (after a reflow).
@@ -189,6 +194,8 @@ public:
 
 private:
     void installRingHooks();
+    // Settles a count left open by `snapshot()`.
+    void countLinesWithImages() const;
 
     // Resize steps; `cols_` and `rows_` still hold the old size while they run.
     void resizeRows(std::int64_t newCols, std::int64_t newRows);
@@ -214,7 +221,10 @@ private:
     std::int64_t x_ = 0;
     std::int64_t y_ = 0;
     std::int64_t yBase_ = 0;
-    std::int64_t linesWithImagesCount_ = 0;
+    mutable std::int64_t linesWithImagesCount_ = 0;
+    // A snapshot counts its lines with images when first asked: counting visits every line,
+    // which taking the snapshot must not.
+    mutable bool imagesUncounted_ = false;
     std::int64_t scrollBottom_;
     std::int64_t scrollTop_ = 0;
     std::int64_t marginLeft_ = 0;

@@ -12,9 +12,11 @@ CircularBufferLineList::CircularBufferLineList(std::int64_t maxLength)
 {
 }
 
-const CircularBufferLineList::LinePtr& CircularBufferLineList::lineAt(std::int64_t index) const
+const CircularBufferLineList::LinePtr& CircularBufferLineList::fillEmptySlot(std::int64_t index) const
 {
-    LinePtr& slot = slots_.slot(index);
+    // Making a line is a write: a block shared with a copy is copied first, so the line does
+    // not appear in the copy (where this position may lie beyond its count).
+    LinePtr& slot = slots_.writable(index);
     if (!slot) {
         if (makeEmpty) {
             slot = makeEmpty(slots_.physicalIndex(index));
@@ -26,18 +28,19 @@ const CircularBufferLineList::LinePtr& CircularBufferLineList::lineAt(std::int64
     return slot;
 }
 
-BufferLine& CircularBufferLineList::operator[](std::int64_t index)
+BufferLine& CircularBufferLineList::makeWritable(LinePtr& slot, std::int64_t index)
 {
-    // The slot itself: the storage is mutable, only the const path promises not to clone.
-    auto& slot = const_cast<LinePtr&>(lineAt(index));
-    if (slot.use_count() > 1)
-        slot = slot->cloneForWrite();
+    if (!slot)
+        return const_cast<BufferLine&>(*fillEmptySlot(index));
+    slot = slot->cloneForWrite();
     return *slot;
 }
 
 void CircularBufferLineList::push(LinePtr line)
 {
     const bool hasImages = line && line->images.has_value();
+    if (!line)
+        mayHaveEmptySlots_ = true;
     slots_.push(std::move(line));
     if (onLinePushed)
         onLinePushed(hasImages);
@@ -59,7 +62,9 @@ void CircularBufferLineList::recycle(const Attribute& attribute)
     }
     LinePtr& slot = slots_.rotateOldest();
     bool hadImages = false;
-    if (slot) {
+    if (!slot) {
+        mayHaveEmptySlots_ = true;
+    } else {
         hadImages = slot->images.has_value();
         if (slot.use_count() > 1)
             slot = slot->cloneForWrite();
@@ -87,6 +92,9 @@ bool CircularBufferLineList::moveLines(std::int64_t start, std::int64_t count, s
     }
     if (offset > 0) {
         const std::int64_t end = start + count + offset;
+        // Positions between the old end and the moved block get no line.
+        if (start + offset > this->count())
+            mayHaveEmptySlots_ = true;
         slots_.reserve(end);
         for (std::int64_t k = count - 1; k >= 0; --k)
             set(start + k + offset, shared(start + k));
@@ -109,8 +117,12 @@ void CircularBufferLineList::splice(std::int64_t start, std::int64_t deleteCount
     deleteCount = std::clamp<std::int64_t>(deleteCount, 0, count() - start);
     // The lines from `start` on, in their final order.
     std::vector<LinePtr> tail = std::move(items);
-    for (std::int64_t i = start + deleteCount; i < count(); ++i)
-        tail.push_back(slots_.slot(i));
+    for (std::int64_t i = start + deleteCount; i < count(); ++i) {
+        const LinePtr* slot = slots_.peek(i);
+        tail.push_back(slot ? *slot : LinePtr {});
+    }
+    if (std::any_of(tail.begin(), tail.end(), [](const LinePtr& line) { return !line; }))
+        mayHaveEmptySlots_ = true;
     std::int64_t excess = start + static_cast<std::int64_t>(tail.size()) - maxLength();
     slots_.setCount(start);
     if (excess > 0) {
@@ -126,29 +138,22 @@ void CircularBufferLineList::splice(std::int64_t start, std::int64_t deleteCount
         slots_.push(std::move(line));
 }
 
-CircularBufferLineList CircularBufferLineList::sharedCopy(std::int64_t* linesWithImages) const
+CircularBufferLineList CircularBufferLineList::sharedCopy() const
 {
-    std::vector<LinePtr> lines;
-    lines.reserve(static_cast<std::size_t>(count()));
-    std::int64_t withImages = 0;
-    slots_.forEach([&](LinePtr& slot, std::int64_t storageIndex) {
-        if (!slot)
-            slot = makeEmpty ? makeEmpty(storageIndex) : std::make_shared<BufferLine>(0);
-        if (slot->images)
-            ++withImages;
-        lines.push_back(slot);
-    });
-    if (linesWithImages)
-        *linesWithImages = withImages;
+    if (mayHaveEmptySlots_) {
+        for (std::int64_t i = 0; i < count(); ++i)
+            lineAt(i);
+        mayHaveEmptySlots_ = false;
+    }
     CircularBufferLineList copy(maxLength());
-    copy.slots_.adopt(std::move(lines));
+    copy.slots_ = slots_.share();
     return copy;
 }
 
 std::int64_t CircularBufferLineList::countLinesWithImages() const
 {
     std::int64_t result = 0;
-    slots_.forEach([&](LinePtr& slot, std::int64_t) {
+    slots_.forEach([&](const LinePtr& slot, std::int64_t) {
         if (slot && slot->images)
             ++result;
     });

@@ -524,10 +524,12 @@ private:
         std::size_t putbackCount = 0;
     };
 
-    // Where the last printed character went, so a following mark can join it.
+    // Where the last printed character went, so a following mark can join it, and whether that
+    // cell's text ends in U+200D (only then may an ordinary scalar join it).
     struct LastPrinted {
         const BufferLine* line = nullptr;
         std::uint64_t generation = 0;
+        bool endsWithJoiner = false;
     };
 
     void installScrollHandler(Buffer& buffer);
@@ -539,8 +541,13 @@ private:
     void printScalar(char32_t scalar, int width);
     void printByte(std::uint8_t byte);
     void insertNewCell(std::int32_t code, int width);
+    // The code of a one-scalar cell.
+    std::int32_t codeForScalar(char32_t scalar);
     void rememberLastPrinted();
     bool tryJoin(char32_t scalar, int width);
+    struct JoinOutcome;
+    // What joining a scalar to a cell of that code gives; no code: the scalar's own code.
+    JoinOutcome joinOutcome(std::optional<std::int32_t> code, char32_t scalar);
     std::optional<std::int64_t> joinColumn() const;
 
     CharData eraseCell() const;
@@ -580,6 +587,19 @@ private:
     // Cluster table: NFC form → code, and code − first cluster code → the first spelling seen.
     std::unordered_map<std::string, std::int32_t> charToIndexMap_;
     std::vector<std::string> indexToCharMap_;
+    // What joining a scalar to a cell code gives, and the codes of lone astral scalars: the same
+    // answers as segmentation and the cluster table, remembered because output repeats them.
+    // Keyed by the cell code << 32 | scalar, or bit 31 | scalar for a lone scalar; bounded.
+    struct JoinOutcome {
+        enum class Kind : std::uint8_t {
+            separate, // the two are not one grapheme cluster
+            dropped, // a presentation selector the base does not take
+            joined, // one cluster, whose code is `code`
+        };
+        Kind kind = Kind::separate;
+        std::int32_t code = 0;
+    };
+    std::unordered_map<std::uint64_t, JoinOutcome> joinCache_;
     std::int32_t lastCharIndex_ = CharData::firstClusterCode;
     ReadingBuffer readingBuffer_;
     LastPrinted lastPrinted_;

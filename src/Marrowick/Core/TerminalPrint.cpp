@@ -63,6 +63,27 @@ bool isSingleCluster(const icu::UnicodeString& text)
     return iterator->next() == text.length();
 }
 
+// Whether the text of a cell code ends in U+200D; `clusters` is the terminal's cluster table.
+bool endsWithJoiner(std::int32_t code, const std::vector<std::string>& clusters)
+{
+    if (code <= 0x400000)
+        return code == zeroWidthJoiner;
+    const auto index = static_cast<std::size_t>(code - CharData::firstClusterCode);
+    return index < clusters.size() && clusters[index].ends_with("\u200D");
+}
+
+// Whether the text of a cell code is exactly one regional indicator.
+bool isLoneIndicator(std::int32_t code, const std::vector<std::string>& clusters)
+{
+    if (code <= 0x400000)
+        return isRegionalIndicator(static_cast<char32_t>(code));
+    const auto index = static_cast<std::size_t>(code - CharData::firstClusterCode);
+    if (index >= clusters.size())
+        return false;
+    const std::u32string scalars = scalarsOf(clusters[index]);
+    return scalars.size() == 1 && isRegionalIndicator(scalars[0]);
+}
+
 std::string normalizedKey(std::string_view cluster)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -93,7 +114,11 @@ std::int32_t Terminal::codeForCharacter(std::string_view cluster)
     if (scalars.size() == 1 && scalars[0] < 0x10000)
         return static_cast<std::int32_t>(scalars[0]);
 
-    std::string key = normalizedKey(cluster);
+    // A lone scalar that the normalisation check passes at once is its own key.
+    std::string key = scalars.size() == 1
+            && u_getIntPropertyValue(static_cast<UChar32>(scalars[0]), UCHAR_NFC_QUICK_CHECK) == UNORM_YES
+        ? std::string(cluster)
+        : normalizedKey(cluster);
     if (const auto found = charToIndexMap_.find(key); found != charToIndexMap_.end())
         return found->second;
     if (indexToCharMap_.size() >= maxClusterCodes) {
@@ -104,6 +129,47 @@ std::int32_t Terminal::codeForCharacter(std::string_view cluster)
     charToIndexMap_.emplace(std::move(key), code);
     indexToCharMap_.emplace_back(cluster);
     return code;
+}
+
+std::int32_t Terminal::codeForScalar(char32_t scalar)
+{
+    if (scalar < 0x10000)
+        return static_cast<std::int32_t>(scalar);
+    return joinOutcome(std::nullopt, scalar).code;
+}
+
+// Work that depends only on the cell code and the scalar is done once per pair.
+Terminal::JoinOutcome Terminal::joinOutcome(std::optional<std::int32_t> code, char32_t scalar)
+{
+    // Scalars stay below bit 21, so bit 31 cannot collide with a pair.
+    const std::uint64_t key = code ? (std::uint64_t { static_cast<std::uint32_t>(*code) } << 32) | scalar
+                                   : (std::uint64_t { 1 } << 31) | scalar;
+    if (const auto found = joinCache_.find(key); found != joinCache_.end())
+        return found->second;
+
+    JoinOutcome outcome;
+    std::string joined;
+    if (!code) {
+        appendScalar(joined, static_cast<std::int32_t>(scalar));
+        outcome = { JoinOutcome::Kind::joined, codeForCharacter(joined) };
+    } else {
+        const std::string previous = stringForCharacterCode(*code);
+        joined = previous;
+        appendScalar(joined, static_cast<std::int32_t>(scalar));
+        if (isSingleCluster(icu::UnicodeString::fromUTF8(joined))) {
+            const bool selector = scalar == textPresentationSelector || scalar == emojiPresentationSelector;
+            const std::u32string scalars = selector ? scalarsOf(previous) : std::u32string();
+            if (selector && (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back())))
+                outcome.kind = JoinOutcome::Kind::dropped;
+            else
+                outcome = { JoinOutcome::Kind::joined, codeForCharacter(joined) };
+        }
+    }
+    // Hostile output could make every pair new: start over rather than grow without end.
+    if (joinCache_.size() >= 16384)
+        joinCache_.clear();
+    joinCache_.emplace(key, outcome);
+    return outcome;
 }
 
 std::string Terminal::stringForCharacterCode(std::int32_t code) const
@@ -138,7 +204,8 @@ void Terminal::rememberLastPrinted()
         return;
     }
     const BufferLine& line = buffer.lines().read(row);
-    lastPrinted_ = { &line, line.generation() };
+    const std::int64_t col = std::min({ buffer.lastBufferStorage.x, cols_ - 1, line.dataSize() - 1 });
+    lastPrinted_ = { &line, line.generation(), col >= 0 && endsWithJoiner(line[col].code, indexToCharMap_) };
 }
 
 void Terminal::insertNewCell(std::int32_t code, int width)
@@ -195,31 +262,24 @@ bool Terminal::tryJoin(char32_t scalar, int)
     Buffer& buffer = *buffer_;
     const std::int64_t row = buffer.lastBufferStorage.y;
     const CharData stored = buffer.lines().read(row)[*col];
-    const std::string previous = stringForCharacterCode(stored.code);
-    std::string joined = previous;
-    appendScalar(joined, static_cast<std::int32_t>(scalar));
-    if (!isSingleCluster(icu::UnicodeString::fromUTF8(joined)))
+    const JoinOutcome outcome = joinOutcome(stored.code, scalar);
+    if (outcome.kind == JoinOutcome::Kind::separate)
         return false;
+    if (outcome.kind == JoinOutcome::Kind::dropped)
+        return true;
 
     CharData cell = stored;
-    const bool narrowIndicator = isRegionalIndicator(scalar)
-        && options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow && cell.width == 1;
+    cell.code = outcome.code;
     bool widen = false;
-    if (scalar == textPresentationSelector || scalar == emojiPresentationSelector) {
-        const std::u32string scalars = scalarsOf(previous);
-        if (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back()))
-            return true;
-        cell.code = codeForCharacter(joined);
-        if (scalar == textPresentationSelector) {
-            if (cell.width == 2 && buffer.x() >= 1)
-                buffer.setX(buffer.x() - 1);
-            cell.width = 1;
-        } else {
-            widen = cell.width != 2;
-        }
+    if (scalar == textPresentationSelector) {
+        if (cell.width == 2 && buffer.x() >= 1)
+            buffer.setX(buffer.x() - 1);
+        cell.width = 1;
+    } else if (scalar == emojiPresentationSelector) {
+        widen = cell.width != 2;
     } else {
-        cell.code = codeForCharacter(joined);
-        widen = narrowIndicator;
+        widen = isRegionalIndicator(scalar) && options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow
+            && cell.width == 1;
     }
 
     BufferLine& line = buffer.lines()[row];
@@ -243,23 +303,17 @@ void Terminal::printScalar(char32_t scalar, int width)
     if (indicator && narrowIndicators && width == 2)
         width = 1;
 
-    bool candidate = width == 0 || u_getCombiningClass(static_cast<UChar32>(scalar)) != 0
-        || u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_MODIFIER)
-        || scalar == zeroWidthJoiner || u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_VARIATION_SELECTOR);
+    // Zero width, a combining class, an emoji modifier, U+200D or a variation selector.
+    bool candidate = !indicator && UnicodeUtil::printClass(scalar).mayJoin;
 
     std::optional<std::int64_t> col;
     if (!candidate) {
         col = joinColumn();
-        if (col) {
-            const std::int32_t code = buffer_->lines().read(buffer_->lastBufferStorage.y)[*col].code;
-            candidate = code > 0x400000 ? stringForCharacterCode(code).ends_with("\u200D") : code == zeroWidthJoiner;
-        }
+        if (col)
+            candidate = endsWithJoiner(buffer_->lines().read(buffer_->lastBufferStorage.y)[*col].code, indexToCharMap_);
     }
     if (!candidate && indicator) {
-        const auto singleIndicator = [this](std::int32_t code) {
-            const std::u32string scalars = scalarsOf(stringForCharacterCode(code));
-            return scalars.size() == 1 && isRegionalIndicator(scalars[0]);
-        };
+        const auto singleIndicator = [this](std::int32_t code) { return isLoneIndicator(code, indexToCharMap_); };
         if (col) {
             const CharData& stored = buffer_->lines().read(buffer_->lastBufferStorage.y)[*col];
             candidate = singleIndicator(stored.code) && (!narrowIndicators || stored.width == 1);
@@ -272,7 +326,7 @@ void Terminal::printScalar(char32_t scalar, int width)
             const std::int64_t left = std::min(buffer.x() - 1, line.dataSize() - 1);
             if (left >= 0 && line[left].width == 1 && singleIndicator(line[left].code)) {
                 buffer.lastBufferStorage = { .y = row, .x = left, .cols = cols_, .rows = rows_ };
-                lastPrinted_ = { &line, line.generation() };
+                lastPrinted_ = { &line, line.generation(), false };
                 candidate = true;
             }
         }
@@ -308,6 +362,17 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     extendRefreshRange(buffer, buffer.y());
     std::size_t i = 0;
 
+    // Most scalars cannot join anything: they become a cell of their own without grapheme
+    // segmentation, normalisation or a look at the previous cell.
+    const auto printDecoded = [this](char32_t scalar) {
+        const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(scalar);
+        if (traits.mayJoin || traits.width <= 0 || lastPrinted_.endsWithJoiner) {
+            printScalar(scalar, traits.width);
+            return;
+        }
+        insertNewCell(scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar), traits.width);
+    };
+
     if (reading.putbackCount > 0) {
         // Complete the sequence the previous run cut off.
         std::array<std::uint8_t, 4> joined {};
@@ -325,7 +390,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         i = decoded.length > reading.putbackCount ? decoded.length - reading.putbackCount : 0;
         reading.putbackCount = 0;
         if (decoded.kind == Utf8::Decoded::Kind::scalar)
-            printScalar(decoded.scalar, UnicodeUtil::columnWidth(decoded.scalar));
+            printDecoded(decoded.scalar);
         else
             insertNewCell(replacementCharacter, 1);
     }
@@ -359,7 +424,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
         i += decoded.length;
         if (decoded.kind == Utf8::Decoded::Kind::scalar)
-            printScalar(decoded.scalar, UnicodeUtil::columnWidth(decoded.scalar));
+            printDecoded(decoded.scalar);
         else
             insertNewCell(replacementCharacter, 1);
     }

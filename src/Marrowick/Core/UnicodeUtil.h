@@ -30,6 +30,20 @@ inline int columnWidth(std::uint32_t scalar) noexcept
 // The lookup table is built from this; it is slow, so only tests and the builder call it.
 int columnWidthByRule(std::uint32_t scalar) noexcept;
 
+// What printing needs to know of a scalar, from the same table as the width: the width, and
+// whether the scalar may join the cell printed before it on its own account (zero width, a
+// canonical combining class other than 0, an emoji modifier, U+200D, a variation selector or a
+// regional indicator). A scalar without that mark joins only a cell whose text ends in U+200D,
+// so printing can place it without grapheme segmentation.
+struct PrintClass {
+    int width = 1;
+    bool mayJoin = false;
+};
+PrintClass printClass(std::uint32_t scalar) noexcept;
+
+// The join mark worked out from Unicode properties; the table is built from this.
+bool mayJoinByRule(std::uint32_t scalar) noexcept;
+
 // Whether one of the ranges `table[0]` … `table[max]` holds `value`. The ranges must be sorted
 // and disjoint. A `max` past the end of the table is clamped to it; a negative one holds nothing.
 bool bisearch(std::uint32_t value, std::span<const LH> table, std::int64_t max) noexcept;
