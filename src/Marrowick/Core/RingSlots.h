@@ -49,6 +49,12 @@ public:
     // (an index the storage has not grown to yet is empty). Never copies a block.
     const Slot* peek(std::int64_t index) const
     {
+        if (index >= 0 && index < size_) [[likely]] {
+            std::int64_t position = base_ + index;
+            if (position >= size_)
+                position -= size_;
+            return &blocks_[static_cast<std::size_t>(position >> blockShift)]->slots[static_cast<std::size_t>(position & blockMask)];
+        }
         if (size_ == 0 || (index >= size_ && size_ < maxLength_))
             return nullptr;
         const std::int64_t position = physical(index);
@@ -59,19 +65,15 @@ public:
     // it, and the block made this ring's own when another ring shares it.
     Slot& writable(std::int64_t index)
     {
-        if ((index >= size_ || size_ == 0) && size_ < maxLength_)
-            grow(std::max<std::int64_t>(index + 1, 1));
-        if (size_ == 0) {
-            // A ring without capacity holds nothing; an access still needs somewhere to land.
-            consistencyFailure("ring read with no capacity");
-            scratch_ = Slot {};
-            return scratch_;
+        if (index >= 0 && index < size_) [[likely]] {
+            std::int64_t position = base_ + index;
+            if (position >= size_)
+                position -= size_;
+            Block* block = blocks_[static_cast<std::size_t>(position >> blockShift)].get();
+            if (block->references == 1) [[likely]]
+                return block->slots[static_cast<std::size_t>(position & blockMask)];
         }
-        const std::int64_t position = physical(index);
-        BlockRef& block = blocks_[static_cast<std::size_t>(position >> blockShift)];
-        if (block->references > 1) [[unlikely]]
-            block = block.clone();
-        return block->slots[static_cast<std::size_t>(position & blockMask)];
+        return writableSlow(index);
     }
 
     // Makes room for logical indexes below `count` (never beyond `maxLength`).
@@ -103,7 +105,11 @@ public:
     Slot& rotateOldest()
     {
         Slot& oldest = writable(count_);
-        startIndex_ = (startIndex_ + 1) % count_;
+        // (startIndex + 1) modulo count, without a division on the scrolling path.
+        if (startIndex_ >= 0 && startIndex_ < count_)
+            startIndex_ = startIndex_ + 1 == count_ ? 0 : startIndex_ + 1;
+        else
+            startIndex_ = (startIndex_ + 1) % count_;
         advanceBase(1);
         return oldest;
     }
@@ -214,6 +220,7 @@ private:
         }
 
         Block* operator->() const { return block_; }
+        Block* get() const { return block_; }
         // A private copy of the slots, for a ring about to write into a shared block.
         BlockRef clone() const
         {
@@ -225,6 +232,23 @@ private:
     private:
         Block* block_;
     };
+
+    [[gnu::noinline]] Slot& writableSlow(std::int64_t index)
+    {
+        if ((index >= size_ || size_ == 0) && size_ < maxLength_)
+            grow(std::max<std::int64_t>(index + 1, 1));
+        if (size_ == 0) {
+            // A ring without capacity holds nothing; an access still needs somewhere to land.
+            consistencyFailure("ring read with no capacity");
+            scratch_ = Slot {};
+            return scratch_;
+        }
+        const std::int64_t position = physical(index);
+        BlockRef& block = blocks_[static_cast<std::size_t>(position >> blockShift)];
+        if (block->references > 1)
+            block = block.clone();
+        return block->slots[static_cast<std::size_t>(position & blockMask)];
+    }
 
     std::int64_t physical(std::int64_t index) const
     {
@@ -243,8 +267,11 @@ private:
 
     void advanceBase(std::int64_t count)
     {
-        if (size_ > 0)
-            base_ = (base_ + count % size_) % size_;
+        if (size_ == 0)
+            return;
+        base_ += count < size_ ? count : count % size_;
+        if (base_ >= size_)
+            base_ -= size_;
     }
 
     // Empties the slot of a logical index without copying a shared block for a slot already empty.

@@ -9,6 +9,7 @@
 #include "Marrowick/Core/Color.h"
 #include "Marrowick/Core/CursorStyle.h"
 #include "Marrowick/Core/EscapeSequenceParser.h"
+#include "Marrowick/Core/JoinCache.h"
 #include "Marrowick/Core/KittyGraphicsState.h"
 #include "Marrowick/Core/KittyKeyboardFlags.h"
 #include "Marrowick/Core/KittyPlacementContext.h"
@@ -545,9 +546,8 @@ private:
     std::int32_t codeForScalar(char32_t scalar);
     void rememberLastPrinted();
     bool tryJoin(char32_t scalar, int width);
-    struct JoinOutcome;
     // What joining a scalar to a cell of that code gives; no code: the scalar's own code.
-    JoinOutcome joinOutcome(std::optional<std::int32_t> code, char32_t scalar);
+    JoinCache::Outcome joinOutcome(std::optional<std::int32_t> code, char32_t scalar);
     std::optional<std::int64_t> joinColumn() const;
 
     CharData eraseCell() const;
@@ -587,19 +587,7 @@ private:
     // Cluster table: NFC form → code, and code − first cluster code → the first spelling seen.
     std::unordered_map<std::string, std::int32_t> charToIndexMap_;
     std::vector<std::string> indexToCharMap_;
-    // What joining a scalar to a cell code gives, and the codes of lone astral scalars: the same
-    // answers as segmentation and the cluster table, remembered because output repeats them.
-    // Keyed by the cell code << 32 | scalar, or bit 31 | scalar for a lone scalar; bounded.
-    struct JoinOutcome {
-        enum class Kind : std::uint8_t {
-            separate, // the two are not one grapheme cluster
-            dropped, // a presentation selector the base does not take
-            joined, // one cluster, whose code is `code`
-        };
-        Kind kind = Kind::separate;
-        std::int32_t code = 0;
-    };
-    std::unordered_map<std::uint64_t, JoinOutcome> joinCache_;
+    JoinCache joinCache_;
     std::int32_t lastCharIndex_ = CharData::firstClusterCode;
     ReadingBuffer readingBuffer_;
     LastPrinted lastPrinted_;

@@ -11,6 +11,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 namespace Marrowick {
@@ -30,6 +33,27 @@ constexpr bool isRegionalIndicator(char32_t scalar)
 constexpr bool isPrintableAscii(std::uint8_t byte)
 {
     return byte >= 0x20 && byte <= 0x7E;
+}
+
+// Whether every byte lies in 0x20..0x7E, eight bytes at a time.
+bool allPrintableAscii(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const std::uint64_t below = (word - ones * 0x20) & ~word & highs; // a byte below 0x20
+        const std::uint64_t above = ((word + ones) | word) & highs; // a byte above 0x7E
+        if (below | above)
+            return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (!isPrintableAscii(bytes[i]))
+            return false;
+    }
+    return true;
 }
 
 // The scalars of a UTF-8 text; an ill-formed stretch reads as U+FFFD.
@@ -61,6 +85,20 @@ bool isSingleCluster(const icu::UnicodeString& text)
     iterator->setText(text);
     iterator->first();
     return iterator->next() == text.length();
+}
+
+// A printed cell, its first eight bytes (code, width, spare byte, payload) written as one store:
+// the line copies cells in 8-byte pieces, which the processor then forwards from this store
+// instead of stalling on several narrow ones.
+CharData printedCell(std::int32_t code, int width, const Attribute& attribute)
+{
+    constexpr auto layout = std::bit_cast<std::array<std::uint8_t, sizeof(CharData)>>(
+        CharData { .code = 0x04030201, .width = 5, .unused = 6, .payload = TinyAtom { 0x0807 } });
+    static_assert(layout[0] == 1 && layout[3] == 4 && layout[4] == 5 && layout[5] == 6 && layout[6] == 7 && layout[7] == 8);
+    const std::uint64_t head = std::uint64_t { static_cast<std::uint32_t>(code) } | (std::uint64_t { static_cast<std::uint8_t>(width) } << 32);
+    CharData cell { .attribute = attribute };
+    std::memcpy(static_cast<void*>(&cell), &head, sizeof head);
+    return cell;
 }
 
 // Whether the text of a cell code ends in U+200D; `clusters` is the terminal's cluster table.
@@ -139,19 +177,18 @@ std::int32_t Terminal::codeForScalar(char32_t scalar)
 }
 
 // Work that depends only on the cell code and the scalar is done once per pair.
-Terminal::JoinOutcome Terminal::joinOutcome(std::optional<std::int32_t> code, char32_t scalar)
+JoinCache::Outcome Terminal::joinOutcome(std::optional<std::int32_t> code, char32_t scalar)
 {
-    // Scalars stay below bit 21, so bit 31 cannot collide with a pair.
-    const std::uint64_t key = code ? (std::uint64_t { static_cast<std::uint32_t>(*code) } << 32) | scalar
-                                   : (std::uint64_t { 1 } << 31) | scalar;
-    if (const auto found = joinCache_.find(key); found != joinCache_.end())
-        return found->second;
+    using Kind = JoinCache::Outcome::Kind;
+    const std::uint64_t key = code ? JoinCache::pairKey(*code, scalar) : JoinCache::loneKey(scalar);
+    if (const JoinCache::Outcome* known = joinCache_.find(key))
+        return *known;
 
-    JoinOutcome outcome;
+    JoinCache::Outcome outcome;
     std::string joined;
     if (!code) {
         appendScalar(joined, static_cast<std::int32_t>(scalar));
-        outcome = { JoinOutcome::Kind::joined, codeForCharacter(joined) };
+        outcome = { Kind::joined, codeForCharacter(joined) };
     } else {
         const std::string previous = stringForCharacterCode(*code);
         joined = previous;
@@ -160,15 +197,12 @@ Terminal::JoinOutcome Terminal::joinOutcome(std::optional<std::int32_t> code, ch
             const bool selector = scalar == textPresentationSelector || scalar == emojiPresentationSelector;
             const std::u32string scalars = selector ? scalarsOf(previous) : std::u32string();
             if (selector && (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back())))
-                outcome.kind = JoinOutcome::Kind::dropped;
+                outcome.kind = Kind::dropped;
             else
-                outcome = { JoinOutcome::Kind::joined, codeForCharacter(joined) };
+                outcome = { Kind::joined, codeForCharacter(joined) };
         }
     }
-    // Hostile output could make every pair new: start over rather than grow without end.
-    if (joinCache_.size() >= 16384)
-        joinCache_.clear();
-    joinCache_.emplace(key, outcome);
+    joinCache_.insert(key, outcome);
     return outcome;
 }
 
@@ -210,8 +244,17 @@ void Terminal::rememberLastPrinted()
 
 void Terminal::insertNewCell(std::int32_t code, int width)
 {
-    buffer_->insertCharacter(CharData { .code = code, .width = static_cast<std::int8_t>(width), .attribute = curAttr });
-    rememberLastPrinted();
+    Buffer& buffer = *buffer_;
+    const Buffer::LastBufferStorage before = buffer.lastBufferStorage;
+    buffer.insertCharacter(printedCell(code, width, curAttr));
+    const std::int64_t row = buffer.lastBufferStorage.y;
+    if (buffer.lastBufferStorage == before || row < 0 || row >= buffer.lines().count()) {
+        rememberLastPrinted();
+        return;
+    }
+    // The stored position is the cell just written, so its code is known without reading it back.
+    const BufferLine& line = buffer.lines().read(row);
+    lastPrinted_ = { &line, line.generation(), endsWithJoiner(code, indexToCharMap_) };
 }
 
 void Terminal::printByte(std::uint8_t byte)
@@ -262,10 +305,10 @@ bool Terminal::tryJoin(char32_t scalar, int)
     Buffer& buffer = *buffer_;
     const std::int64_t row = buffer.lastBufferStorage.y;
     const CharData stored = buffer.lines().read(row)[*col];
-    const JoinOutcome outcome = joinOutcome(stored.code, scalar);
-    if (outcome.kind == JoinOutcome::Kind::separate)
+    const JoinCache::Outcome outcome = joinOutcome(stored.code, scalar);
+    if (outcome.kind == JoinCache::Outcome::Kind::separate)
         return false;
-    if (outcome.kind == JoinOutcome::Kind::dropped)
+    if (outcome.kind == JoinCache::Outcome::Kind::dropped)
         return true;
 
     CharData cell = stored;
@@ -347,11 +390,18 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     ReadingBuffer& reading = readingBuffer_;
     const bool translating = charset.has_value();
 
-    if (!translating && reading.putbackCount == 0 && std::all_of(bytes.begin(), bytes.end(), isPrintableAscii)) {
+    // After an ASCII run the stored position is its last cell, which cannot end in U+200D.
+    const auto rememberAsciiRun = [this] {
+        const Buffer& written = *buffer_;
+        const BufferLine& line = written.lines().read(written.lastBufferStorage.y);
+        lastPrinted_ = { &line, line.generation(), false };
+    };
+
+    if (!translating && reading.putbackCount == 0 && allPrintableAscii(bytes)) {
         extendRefreshRange(buffer, buffer.y());
         const auto consumed = static_cast<std::size_t>(buffer.insertAsciiRun(bytes, curAttr));
         if (consumed > 0)
-            rememberLastPrinted();
+            rememberAsciiRun();
         if (consumed == bytes.size()) {
             extendRefreshRange(buffer, buffer.y());
             return;
@@ -405,7 +455,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
                 const auto run = bytes.subspan(i, end - i);
                 const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
                 if (consumed > 0)
-                    rememberLastPrinted();
+                    rememberAsciiRun();
                 // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
                 for (std::size_t k = i + consumed; k < end; ++k)
                     printByte(bytes[k]);

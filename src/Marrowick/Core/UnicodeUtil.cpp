@@ -169,10 +169,10 @@ std::vector<std::uint8_t> allEntries()
     setWidths(0x7F, 0x9F, -1);
     widths[0] = 0;
 
-    std::vector<bool> joins(kScalarCount, false);
+    std::vector<std::uint8_t> joins(kScalarCount, 0);
     const auto markJoins = [&joins](std::uint32_t first, std::uint32_t last) {
         for (std::uint32_t c = first; c <= last && c < kScalarCount; ++c)
-            joins[c] = true;
+            joins[c] = 1;
     };
     UErrorCode status = U_ZERO_ERROR;
     if (const UCPMap* classes = u_getIntPropertyMap(UCHAR_CANONICAL_COMBINING_CLASS, &status); U_SUCCESS(status)) {
@@ -225,34 +225,29 @@ struct WidthTable {
             blockIndex[b] = it->second;
         }
     }
-
-    std::uint8_t lookup(std::uint32_t scalar) const noexcept
-    {
-        return blocks[(std::size_t { blockIndex[scalar >> kBlockBits] } << kBlockBits) | (scalar & (kBlockSize - 1))];
-    }
 };
 
-const WidthTable& widthTable()
+} // namespace
+
+namespace detail {
+
+std::atomic<const ScalarTable*> scalarTable { nullptr };
+
+const ScalarTable* buildScalarTable() noexcept
 {
     static const WidthTable table;
-    return table;
+    static const ScalarTable view { table.blockIndex.data(), table.blocks.data() };
+    scalarTable.store(&view, std::memory_order_release);
+    return &view;
 }
 
-} // namespace
+} // namespace detail
 
 int columnWidthFromTable(std::uint32_t scalar) noexcept
 {
     if (scalar >= kScalarCount)
         return 1;
-    return (widthTable().lookup(scalar) & kWidthMask) - 1;
-}
-
-PrintClass printClass(std::uint32_t scalar) noexcept
-{
-    if (scalar >= kScalarCount)
-        return {};
-    const std::uint8_t entry = widthTable().lookup(scalar);
-    return { (entry & kWidthMask) - 1, (entry & kMayJoin) != 0 };
+    return (detail::scalarEntry(scalar) & kWidthMask) - 1;
 }
 
 } // namespace Marrowick::UnicodeUtil

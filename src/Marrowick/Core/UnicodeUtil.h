@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -39,7 +40,32 @@ struct PrintClass {
     int width = 1;
     bool mayJoin = false;
 };
-PrintClass printClass(std::uint32_t scalar) noexcept;
+
+namespace detail {
+// The two-level table behind the width and print-class lookups: an entry per scalar holding the
+// width plus one in bits 0-2 and the join mark in bit 3. Built once, on first use.
+struct ScalarTable {
+    const std::uint16_t* blockIndex;
+    const std::uint8_t* blocks;
+};
+extern std::atomic<const ScalarTable*> scalarTable;
+const ScalarTable* buildScalarTable() noexcept;
+inline std::uint8_t scalarEntry(std::uint32_t scalar) noexcept
+{
+    const ScalarTable* table = scalarTable.load(std::memory_order_acquire);
+    if (!table) [[unlikely]]
+        table = buildScalarTable();
+    return table->blocks[(std::size_t { table->blockIndex[scalar >> 8] } << 8) | (scalar & 0xFF)];
+}
+} // namespace detail
+
+inline PrintClass printClass(std::uint32_t scalar) noexcept
+{
+    if (scalar >= 0x110000)
+        return {};
+    const std::uint8_t entry = detail::scalarEntry(scalar);
+    return { (entry & 0x7) - 1, (entry & 0x8) != 0 };
+}
 
 // The join mark worked out from Unicode properties; the table is built from this.
 bool mayJoinByRule(std::uint32_t scalar) noexcept;

@@ -21,10 +21,28 @@ struct Decoded {
     std::size_t length = 1;
 };
 
+// The general case of `decode`: every lead, invalid and incomplete sequences.
+Decoded decodeAny(std::span<const std::uint8_t> bytes) noexcept;
+
 // Decodes the sequence at the start of `bytes` (not empty). An invalid result always consumes
 // at least one byte, so replacing each invalid stretch by U+FFFD and reading on from there
 // follows Unicode's recommended practice: the bytes after a bad one are read again.
-Decoded decode(std::span<const std::uint8_t> bytes) noexcept;
+// Well-formed two- and three-byte sequences (most non-ASCII text) are decoded inline.
+inline Decoded decode(std::span<const std::uint8_t> bytes) noexcept
+{
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80)
+        return { Decoded::Kind::scalar, lead, 1 };
+    if (lead >= 0xC2 && lead <= 0xDF && bytes.size() >= 2 && (bytes[1] & 0xC0) == 0x80)
+        return { Decoded::Kind::scalar, static_cast<char32_t>(((lead & 0x1F) << 6) | (bytes[1] & 0x3F)), 2 };
+    // Leads E1..EC and EE..EF take any continuation bytes: no overlong form, no surrogate.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && bytes.size() >= 3 && (bytes[1] & 0xC0) == 0x80
+        && (bytes[2] & 0xC0) == 0x80) {
+        return { Decoded::Kind::scalar,
+            static_cast<char32_t>(((lead & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F)), 3 };
+    }
+    return decodeAny(bytes);
+}
 
 // The bytes as text when they are well-formed UTF-8; none otherwise.
 std::optional<std::string> decodeStrict(std::span<const std::uint8_t> bytes);
