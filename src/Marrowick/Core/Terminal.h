@@ -546,8 +546,8 @@ private:
     std::int32_t codeForScalar(char32_t scalar);
     void rememberLastPrinted();
     bool tryJoin(char32_t scalar, int width);
-    // What joining a scalar to a cell of that code gives; no code: the scalar's own code.
-    JoinCache::Outcome joinOutcome(std::optional<std::int32_t> code, char32_t scalar);
+    // What joining a scalar to a cell of that code gives.
+    JoinCache::Outcome joinOutcome(std::int32_t code, char32_t scalar);
     std::optional<std::int64_t> joinColumn() const;
 
     CharData eraseCell() const;

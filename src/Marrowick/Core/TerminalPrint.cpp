@@ -173,34 +173,35 @@ std::int32_t Terminal::codeForScalar(char32_t scalar)
 {
     if (scalar < 0x10000)
         return static_cast<std::int32_t>(scalar);
-    return joinOutcome(std::nullopt, scalar).code;
+    const std::uint64_t key = JoinCache::loneKey(scalar);
+    if (const JoinCache::Outcome* known = joinCache_.find(key))
+        return known->code;
+    std::string text;
+    appendScalar(text, static_cast<std::int32_t>(scalar));
+    const std::int32_t code = codeForCharacter(text);
+    joinCache_.insert(key, { JoinCache::Outcome::Kind::joined, code });
+    return code;
 }
 
 // Work that depends only on the cell code and the scalar is done once per pair.
-JoinCache::Outcome Terminal::joinOutcome(std::optional<std::int32_t> code, char32_t scalar)
+JoinCache::Outcome Terminal::joinOutcome(std::int32_t code, char32_t scalar)
 {
     using Kind = JoinCache::Outcome::Kind;
-    const std::uint64_t key = code ? JoinCache::pairKey(*code, scalar) : JoinCache::loneKey(scalar);
+    const std::uint64_t key = JoinCache::pairKey(code, scalar);
     if (const JoinCache::Outcome* known = joinCache_.find(key))
         return *known;
 
     JoinCache::Outcome outcome;
-    std::string joined;
-    if (!code) {
-        appendScalar(joined, static_cast<std::int32_t>(scalar));
-        outcome = { Kind::joined, codeForCharacter(joined) };
-    } else {
-        const std::string previous = stringForCharacterCode(*code);
-        joined = previous;
-        appendScalar(joined, static_cast<std::int32_t>(scalar));
-        if (isSingleCluster(icu::UnicodeString::fromUTF8(joined))) {
-            const bool selector = scalar == textPresentationSelector || scalar == emojiPresentationSelector;
-            const std::u32string scalars = selector ? scalarsOf(previous) : std::u32string();
-            if (selector && (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back())))
-                outcome.kind = Kind::dropped;
-            else
-                outcome = { Kind::joined, codeForCharacter(joined) };
-        }
+    const std::string previous = stringForCharacterCode(code);
+    std::string joined = previous;
+    appendScalar(joined, static_cast<std::int32_t>(scalar));
+    if (isSingleCluster(icu::UnicodeString::fromUTF8(joined))) {
+        const bool selector = scalar == textPresentationSelector || scalar == emojiPresentationSelector;
+        const std::u32string scalars = selector ? scalarsOf(previous) : std::u32string();
+        if (selector && (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back())))
+            outcome.kind = Kind::dropped;
+        else
+            outcome = { Kind::joined, codeForCharacter(joined) };
     }
     joinCache_.insert(key, outcome);
     return outcome;
@@ -413,14 +414,37 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     std::size_t i = 0;
 
     // Most scalars cannot join anything: they become a cell of their own without grapheme
-    // segmentation, normalisation or a look at the previous cell.
-    const auto printDecoded = [this](char32_t scalar) {
+    // segmentation, normalisation or a look at the previous cell. While such cells follow one
+    // another, the record of the last printed cell is brought up to date once, when something
+    // else comes (`settle`): until then it is known to be the last of them, which does not end
+    // in U+200D.
+    bool unsettled = false;
+    const auto settle = [this, &unsettled] {
+        if (!unsettled)
+            return;
+        unsettled = false;
+        const Buffer& written = *buffer_;
+        const BufferLine& line = written.lines().read(written.lastBufferStorage.y);
+        lastPrinted_ = { &line, line.generation(), false };
+    };
+    const auto printDecoded = [this, &unsettled, &settle](char32_t scalar) {
         const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(scalar);
-        if (traits.mayJoin || traits.width <= 0 || lastPrinted_.endsWithJoiner) {
+        if (traits.mayJoin || traits.width <= 0 || (!unsettled && lastPrinted_.endsWithJoiner)) {
+            settle();
             printScalar(scalar, traits.width);
             return;
         }
-        insertNewCell(scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar), traits.width);
+        const std::int32_t code = scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar);
+        Buffer& target = *buffer_;
+        const Buffer::LastBufferStorage before = target.lastBufferStorage;
+        target.insertCharacter(printedCell(code, traits.width, curAttr));
+        if (target.lastBufferStorage == before) {
+            // Nothing was placed (a wide character at the edge without auto-wrap).
+            unsettled = false;
+            rememberLastPrinted();
+        } else {
+            unsettled = true;
+        }
     };
 
     if (reading.putbackCount > 0) {
@@ -448,6 +472,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     while (i < bytes.size()) {
         const std::uint8_t byte = bytes[i];
         if (byte < 0x80) {
+            settle();
             if (!translating && isPrintableAscii(byte)) {
                 std::size_t end = i + 1;
                 while (end < bytes.size() && isPrintableAscii(bytes[end]))
@@ -473,11 +498,14 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             break;
         }
         i += decoded.length;
-        if (decoded.kind == Utf8::Decoded::Kind::scalar)
+        if (decoded.kind == Utf8::Decoded::Kind::scalar) {
             printDecoded(decoded.scalar);
-        else
+        } else {
+            settle();
             insertNewCell(replacementCharacter, 1);
+        }
     }
+    settle();
     extendRefreshRange(*buffer_, buffer_->y());
 }
 

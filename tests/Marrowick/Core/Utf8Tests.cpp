@@ -65,6 +65,20 @@ TEST(Utf8Decode, InlineAndGeneralDecodersAgreeOnEveryShortSequence)
 
 TEST(Utf8Decode, FourByteSequencesAndTheirLimits)
 {
+    // Every lead and second byte, with continuation bytes at both ends of their range and one
+    // outside it: both decoders agree.
+    for (unsigned lead = 0xE0; lead <= 0xFF; ++lead) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            for (const std::uint8_t third : { 0x80, 0xBF, 0x41 }) {
+                for (const std::uint8_t fourth : { 0x80, 0xBF, 0xC0 }) {
+                    const std::array<std::uint8_t, 4> bytes { static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(second), third, fourth };
+                    ASSERT_TRUE(sameResult(Utf8::decode(bytes), Utf8::decodeAny(bytes)))
+                        << std::hex << lead << " " << second << " " << int(third) << " " << int(fourth);
+                }
+            }
+        }
+    }
+
     struct Case {
         std::array<std::uint8_t, 4> bytes;
         Utf8::Decoded::Kind kind;
@@ -83,6 +97,7 @@ TEST(Utf8Decode, FourByteSequencesAndTheirLimits)
     };
     for (const Case& c : cases) {
         const Utf8::Decoded decoded = Utf8::decode(c.bytes);
+        EXPECT_TRUE(sameResult(decoded, Utf8::decodeAny(c.bytes)));
         EXPECT_EQ(decoded.kind, c.kind);
         EXPECT_EQ(decoded.length, c.length);
         if (c.kind == K::scalar) {
