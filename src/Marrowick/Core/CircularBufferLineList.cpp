@@ -115,27 +115,43 @@ void CircularBufferLineList::splice(std::int64_t start, std::int64_t deleteCount
 {
     start = std::clamp<std::int64_t>(start, 0, count());
     deleteCount = std::clamp<std::int64_t>(deleteCount, 0, count() - start);
-    // The lines from `start` on, in their final order.
-    std::vector<LinePtr> tail = std::move(items);
-    for (std::int64_t i = start + deleteCount; i < count(); ++i) {
-        const LinePtr* slot = slots_.peek(i);
-        tail.push_back(slot ? *slot : LinePtr {});
-    }
-    if (std::any_of(tail.begin(), tail.end(), [](const LinePtr& line) { return !line; }))
+    if (std::any_of(items.begin(), items.end(), [](const LinePtr& line) { return !line; }))
         mayHaveEmptySlots_ = true;
-    std::int64_t excess = start + static_cast<std::int64_t>(tail.size()) - maxLength();
-    slots_.setCount(start);
+    const std::int64_t tail = count() - start - deleteCount;
+    for (std::int64_t i = start; i < start + deleteCount; ++i)
+        slots_.writable(i) = LinePtr {};
+
+    // Beyond the capacity the oldest lines drop out: those before `start` first, then, only
+    // when more lines arrive than the ring holds, the first of the new ones.
+    std::int64_t excess = start + static_cast<std::int64_t>(items.size()) + tail - maxLength();
+    std::size_t firstItem = 0;
     if (excess > 0) {
         const std::int64_t fromHead = std::min(excess, start);
+        // The deleted lines' slots are empty now; dropping the head leaves the rest in place.
         slots_.dropOldest(fromHead);
         start -= fromHead;
         excess -= fromHead;
-        // Only when more lines arrive than the ring holds do the first of them drop out too.
-        tail.erase(tail.begin(), tail.begin() + excess);
+        firstItem = static_cast<std::size_t>(excess);
     }
-    slots_.reserve(start + static_cast<std::int64_t>(tail.size()));
-    for (auto& line : tail)
-        slots_.push(std::move(line));
+    const auto inserted = static_cast<std::int64_t>(items.size() - firstItem);
+
+    // The lines after the deleted ones move by the difference, references only: O(lines after
+    // the splice point), whatever the scrollback holds.
+    const std::int64_t from = start + deleteCount;
+    const std::int64_t to = start + inserted;
+    const std::int64_t newCount = to + tail;
+    if (newCount > slots_.count())
+        slots_.setCount(newCount);
+    if (to > from) {
+        for (std::int64_t k = tail - 1; k >= 0; --k)
+            slots_.writable(to + k) = std::move(slots_.writable(from + k));
+    } else if (to < from) {
+        for (std::int64_t k = 0; k < tail; ++k)
+            slots_.writable(to + k) = std::move(slots_.writable(from + k));
+    }
+    for (std::int64_t k = 0; k < inserted; ++k)
+        slots_.writable(start + k) = std::move(items[firstItem + static_cast<std::size_t>(k)]);
+    slots_.setCount(newCount);
 }
 
 CircularBufferLineList CircularBufferLineList::sharedCopy() const

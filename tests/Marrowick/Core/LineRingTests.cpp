@@ -583,3 +583,49 @@ TEST(LineRingSharing, CopiesTakenAlongRandomOperationsKeepTheirContents)
         }
     }
 }
+
+TEST(LineRing, SpliceAgreesWithAListThatDropsItsOldestLines)
+{
+    std::mt19937 random(5150);
+    for (std::int64_t capacity : {1, 3, 7, 64, 130}) {
+        CircularBufferLineList ring(capacity);
+        std::vector<int> model;
+        std::int64_t modelStart = 0;
+        int nextId = 1;
+        for (int step = 0; step < 1500; ++step) {
+            if (random() % 3 == 0) {
+                const int id = nextId++;
+                ring.push(numbered(id));
+                model.push_back(id);
+                if (static_cast<std::int64_t>(model.size()) > capacity) {
+                    model.erase(model.begin());
+                    if (++modelStart == capacity)
+                        modelStart = 0;
+                }
+            } else {
+                const auto count = static_cast<std::int64_t>(model.size());
+                const auto start = static_cast<std::int64_t>(random() % static_cast<unsigned>(count + 1));
+                const auto deleteCount = static_cast<std::int64_t>(random() % static_cast<unsigned>(count - start + 2));
+                std::vector<LinePtr> items;
+                std::vector<int> ids;
+                for (unsigned k = random() % 4; k > 0; --k) {
+                    ids.push_back(nextId);
+                    items.push_back(numbered(nextId++));
+                }
+                ring.splice(start, deleteCount, items);
+                const auto erased = std::min(deleteCount, count - start);
+                model.erase(model.begin() + start, model.begin() + start + erased);
+                model.insert(model.begin() + start, ids.begin(), ids.end());
+                const auto excess = static_cast<std::int64_t>(model.size()) - capacity;
+                if (excess > 0) {
+                    model.erase(model.begin(), model.begin() + excess);
+                    modelStart += std::min(excess, start);
+                }
+            }
+            ASSERT_EQ(ring.count(), static_cast<std::int64_t>(model.size())) << "capacity " << capacity << " step " << step;
+            ASSERT_EQ(ring.startIndex(), modelStart) << "capacity " << capacity << " step " << step;
+            for (std::size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(ring.read(static_cast<std::int64_t>(i)).fillCharacter().code, model[i]) << "capacity " << capacity << " step " << step;
+        }
+    }
+}
