@@ -334,7 +334,8 @@ bool Terminal::tryJoin(char32_t scalar, int)
     }
     line.set(*col, cell);
     extendRefreshRange(buffer, row - buffer.yBase());
-    rememberLastPrinted();
+    // The stored position is still this cell.
+    lastPrinted_ = { &line, line.generation(), endsWithJoiner(cell.code, indexToCharMap_) };
     return true;
 }
 
@@ -380,9 +381,7 @@ void Terminal::printScalar(char32_t scalar, int width)
         return;
     if (width == 0)
         return;
-    std::string text;
-    appendScalar(text, static_cast<std::int32_t>(scalar));
-    insertNewCell(codeForCharacter(text), width);
+    insertNewCell(codeForScalar(scalar), width);
 }
 
 void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
@@ -436,9 +435,11 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
         const std::int32_t code = scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar);
         Buffer& target = *buffer_;
-        const Buffer::LastBufferStorage before = target.lastBufferStorage;
+        const std::int64_t beforeY = target.lastBufferStorage.y;
+        const std::int64_t beforeX = target.lastBufferStorage.x;
         target.insertCharacter(printedCell(code, traits.width, curAttr));
-        if (target.lastBufferStorage == before) {
+        // A placed cell moves the stored position (an unmoved one only costs the full update).
+        if (target.lastBufferStorage.y == beforeY && target.lastBufferStorage.x == beforeX) {
             // Nothing was placed (a wide character at the edge without auto-wrap).
             unsettled = false;
             rememberLastPrinted();
@@ -472,8 +473,9 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     while (i < bytes.size()) {
         const std::uint8_t byte = bytes[i];
         if (byte < 0x80) {
-            settle();
             if (!translating && isPrintableAscii(byte)) {
+                // Every byte of the run becomes a cell, and the record follows the last of them.
+                unsettled = false;
                 std::size_t end = i + 1;
                 while (end < bytes.size() && isPrintableAscii(bytes[end]))
                     ++end;
@@ -487,6 +489,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
                 i = end;
                 continue;
             }
+            settle();
             printByte(byte);
             ++i;
             continue;
