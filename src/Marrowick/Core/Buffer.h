@@ -66,10 +66,12 @@ public:
     Buffer& operator=(const Buffer&) = delete;
 
     // A frozen copy for synchronized output: same size, scrollback limit, view and cursor
-    // positions, region, margins, tab stops and saved cursor; its ring shares every line object
-    // with this one (reference copies, no cell copies). Writes on either side afterwards clone
-    // the line they touch, so neither sees the other's changes. Its mode copies, current
-    // attribute and `lastBufferStorage` are those of a new buffer, and `scroll` is not installed.
+    // positions, region, margins, tab stops and saved cursor; its ring shares this one's slot
+    // blocks and so every line object (no cell is copied, and the cost does not grow with the
+    // scrollback). Writes on either side afterwards copy the block and clone the line they
+    // touch, so neither sees the other's changes. Its mode copies, current attribute and
+    // `lastBufferStorage` are those of a new buffer, and `scroll` is not installed; it counts
+    // its lines with images when first asked.
     std::unique_ptr<Buffer> snapshot() const;
 
     CircularBufferLineList& lines() { return lines_; }

@@ -23,6 +23,11 @@ namespace Marrowick {
 // `recycle`) first replaces a line that anything else still holds with a private clone, so each
 // holder keeps seeing its own contents. Const reads never clone. Keep no std::shared_ptr of a
 // line outside a ring: renderers key on the line's address and generation.
+//
+// Lines keep std::shared_ptr, whose counts are atomic although a ring is used on one thread:
+// the scrolling, reflow and erase code hand lines around as std::shared_ptr, and since a copy
+// shares blocks, not lines, a frame of synchronized output changes the counts of only the lines
+// in the blocks it writes (64 each), whatever the scrollback holds.
 class CircularBufferLineList {
 public:
     using LinePtr = std::shared_ptr<BufferLine>;
