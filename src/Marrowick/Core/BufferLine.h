@@ -133,6 +133,15 @@ public:
         set(col, cell);
     }
 
+    // Asks the processor to bring the whole cell block into its cache for writing, ahead of use.
+    void prefetchCells() const
+    {
+        const auto* cells = reinterpret_cast<const char*>(data_.get());
+        const auto bytes = static_cast<std::size_t>(capacity_) * sizeof(CharData);
+        for (std::size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(cells + offset, 1);
+    }
+
     // Writes one-column cells holding the bytes as codes, from `col` on, in one pass.
     void setAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute);
 

@@ -70,6 +70,13 @@ void CircularBufferLineList::recycle(const Attribute& attribute)
             slot = slot->cloneForWrite();
         slot->clear(attribute);
     }
+    // The next lines to recycle have not been touched for a whole ring's worth of output. Ask
+    // for the cells of the next one and the object of the one after it now, so that they are at
+    // hand when their turn comes instead of stalling that scroll on memory.
+    if (const LinePtr* next = slots_.peek(0); next && *next)
+        (*next)->prefetchCells();
+    if (const LinePtr* afterNext = slots_.peek(1); afterNext && *afterNext)
+        __builtin_prefetch(afterNext->get());
     if (onLineRecycled)
         onLineRecycled(hadImages);
 }
