@@ -1,14 +1,31 @@
-// Terminal figures: feeding text through parser and print path, and the cost of a
-// synchronized-output frame over a long scrollback.
+// Terminal figures: throughput of `Terminal::feed` over generated streams at 150×50 with a
+// 10,000-line scrollback, the cost of a synchronized-output frame against the scrollback size,
+// and the heap a full scrollback holds.
+//
+// Every stream is a few MiB, fed in 64 KiB slices as a pty reader would deliver it, into a
+// terminal whose scrollback was filled first (unless the benchmark says it is empty).
 #include "Marrowick/Core/Terminal.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace Marrowick;
 
 namespace {
+
+constexpr std::int64_t benchCols = 150;
+constexpr std::int64_t benchRows = 50;
+constexpr std::int64_t benchScrollback = 10000;
+constexpr std::size_t streamSize = 4 << 20;
+constexpr std::size_t sliceSize = 64 << 10;
 
 class NullDelegate final : public TerminalDelegate {
 public:
@@ -17,64 +34,300 @@ public:
     void createImageFromBitmap(Terminal&, std::vector<std::uint8_t>&, std::int64_t, std::int64_t) override { }
 };
 
-TerminalOptions options(std::int64_t scrollback)
+TerminalOptions options(std::int64_t cols, std::int64_t rows, std::int64_t scrollback)
 {
     TerminalOptions result;
-    result.cols = 120;
-    result.rows = 40;
+    result.cols = cols;
+    result.rows = rows;
     result.scrollback = scrollback;
     return result;
 }
 
-std::string repeated(const std::string& line, int times)
+// ---- Stream generators (deterministic) -------------------------------------------------------
+
+const char* const words[] = {"the", "build", "passed", "src/Marrowick/Core/Buffer.cpp", "error:", "warning",
+    "0x7ffd3a2c", "request", "GET", "/api/v1/items?id=42", "200", "OK", "latency=12ms", "user", "commit",
+    "a3f9c21", "merge", "branch", "main", "feature/perf", "[INFO]", "[DEBUG]", "connection", "closed",
+    "retrying", "in", "5s", "total", "1234567", "bytes", "—", "done."};
+
+std::string plainAsciiStream(std::size_t size)
 {
+    std::mt19937 random(1);
     std::string text;
-    for (int i = 0; i < times; ++i)
+    text.reserve(size + 256);
+    while (text.size() < size) {
+        // Mostly lines that fit, now and then one that wraps.
+        const std::size_t length = random() % 10 == 0 ? 160 + random() % 140 : 20 + random() % 110;
+        std::string line;
+        while (line.size() < length) {
+            const std::string word = words[random() % std::size(words)];
+            if (word == "—")
+                continue;
+            line += word;
+            line += ' ';
+        }
         text += line;
+        text += "\r\n";
+    }
     return text;
 }
 
-void feedText(benchmark::State& state, const std::string& text)
+std::string sgr(std::mt19937& random)
+{
+    switch (random() % 5) {
+    case 0:
+        return "\x1b[0m";
+    case 1:
+        return "\x1b[" + std::to_string(30 + random() % 8) + "m";
+    case 2:
+        return "\x1b[1;" + std::to_string(90 + random() % 8) + "m";
+    case 3:
+        return "\x1b[38;5;" + std::to_string(random() % 256) + "m";
+    default:
+        return "\x1b[38;2;" + std::to_string(random() % 256) + ";" + std::to_string(random() % 256) + ";"
+            + std::to_string(random() % 256) + ";48;5;" + std::to_string(232 + random() % 24) + "m";
+    }
+}
+
+// Syntax-highlighted or coloured log output: a colour change every word or two.
+std::string sgrColourStream(std::size_t size)
+{
+    std::mt19937 random(2);
+    std::string text;
+    text.reserve(size + 256);
+    while (text.size() < size) {
+        const std::size_t words = 4 + random() % 14;
+        for (std::size_t w = 0; w < words; ++w) {
+            if (random() % 3 != 0)
+                text += sgr(random);
+            const std::string word = ::words[random() % std::size(::words)];
+            text += word == "—" ? "--" : word;
+            text += ' ';
+        }
+        text += "\x1b[0m\r\n";
+    }
+    return text;
+}
+
+// Text in several scripts: CJK (wide), accented Latin, combining marks, emoji (wide, astral),
+// emoji with skin tones, a ZWJ family, flags and variation selectors.
+std::string utf8MixedStream(std::size_t size)
+{
+    const char* const pieces[] = {
+        "日本語のテキスト", "中文字符", "한국어", "Grüße", "café", "naïve", "e\xcc\x81", "a\xcc\x8a",
+        "\xf0\x9f\x98\x80", "\xf0\x9f\x9a\x80", "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd",
+        "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa",
+        "\xe2\x9d\xa4\xef\xb8\x8f", "→", "✓", "ok", "status", "Ελληνικά", "русский", "═══", "│", "▶",
+    };
+    std::mt19937 random(3);
+    std::string text;
+    text.reserve(size + 256);
+    while (text.size() < size) {
+        std::size_t columns = 0;
+        const std::size_t target = 20 + random() % 100;
+        while (columns < target) {
+            const std::string piece = pieces[random() % std::size(pieces)];
+            text += piece;
+            text += ' ';
+            columns += piece.size() / 2 + 1;
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string cup(std::int64_t row, std::int64_t col)
+{
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+std::string filler(std::mt19937& random, std::size_t length)
+{
+    std::string line;
+    while (line.size() < length) {
+        const std::string word = words[random() % std::size(words)];
+        line += word == "—" ? "--" : word;
+        line += ' ';
+    }
+    line.resize(length);
+    return line;
+}
+
+// A full-screen program redrawing: every row addressed and rewritten, some with colour, then a
+// few scattered updates (a clock, a counter, a progress mark).
+std::string cursorAddressedStream(std::size_t size)
+{
+    std::mt19937 random(4);
+    std::string text;
+    text.reserve(size + 4096);
+    while (text.size() < size) {
+        for (std::int64_t row = 1; row <= benchRows; ++row) {
+            text += cup(row, 1);
+            if (row % 3 == 0)
+                text += sgr(random);
+            text += filler(random, static_cast<std::size_t>(benchCols));
+        }
+        for (int k = 0; k < 40; ++k) {
+            text += cup(1 + random() % benchRows, 1 + random() % (benchCols - 12));
+            text += filler(random, 4 + random() % 8);
+        }
+        text += "\x1b[0m";
+    }
+    return text;
+}
+
+// Output scrolling inside a region under a pinned status line: rows 1-49 scroll, row 50 holds
+// the status and is redrawn every so often.
+std::string regionScrollStream(std::size_t size)
+{
+    std::mt19937 random(5);
+    std::string text = "\x1b[1;49r" + cup(49, 1);
+    text.reserve(size + 4096);
+    int line = 0;
+    while (text.size() < size) {
+        text += filler(random, 20 + random() % 120);
+        text += "\r\n";
+        if (++line % 16 == 0) {
+            text += cup(50, 1) + "\x1b[7m status: " + std::to_string(line) + " lines \x1b[0m" + cup(49, 1);
+        }
+    }
+    text += "\x1b[r";
+    return text;
+}
+
+// Frames of an agent's command-line program: begin synchronized output, redraw the bottom 10
+// rows with colour, end it.
+std::string synchronizedFramesStream(std::size_t size)
+{
+    std::mt19937 random(6);
+    std::string text;
+    text.reserve(size + 4096);
+    while (text.size() < size) {
+        text += "\x1b[?2026h";
+        for (std::int64_t row = benchRows - 9; row <= benchRows; ++row) {
+            text += cup(row, 1);
+            text += sgr(random);
+            text += filler(random, 60);
+            text += sgr(random);
+            text += filler(random, static_cast<std::size_t>(benchCols) - 61);
+        }
+        text += "\x1b[0m\x1b[?2026l";
+    }
+    return text;
+}
+
+// ---- Harness -----------------------------------------------------------------------------------
+
+void feedInSlices(Terminal& terminal, const std::string& stream)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stream.data());
+    for (std::size_t offset = 0; offset < stream.size(); offset += sliceSize)
+        terminal.feed(std::span<const std::uint8_t>(bytes + offset, std::min(sliceSize, stream.size() - offset)));
+}
+
+void fillScrollback(Terminal& terminal, std::int64_t lines)
+{
+    std::mt19937 random(7);
+    std::string text;
+    for (std::int64_t i = 0; i < lines + benchRows; ++i) {
+        text += filler(random, 40 + random() % 100);
+        text += "\r\n";
+    }
+    feedInSlices(terminal, text);
+}
+
+std::unique_ptr<Terminal> makeTerminal(NullDelegate& delegate, bool fullScrollback)
+{
+    auto terminal = std::make_unique<Terminal>(&delegate, options(benchCols, benchRows, benchScrollback));
+    if (fullScrollback)
+        fillScrollback(*terminal, benchScrollback);
+    return terminal;
+}
+
+void runStream(benchmark::State& state, const std::string& stream, bool fullScrollback = true)
 {
     NullDelegate delegate;
-    Terminal terminal(&delegate, options(1000));
+    const auto terminal = makeTerminal(delegate, fullScrollback);
     for (auto _ : state)
-        terminal.feed(text);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+        feedInSlices(*terminal, stream);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    state.counters["lines"] = static_cast<double>(terminal->buffer().lines().count());
 }
 
-void BM_FeedAscii(benchmark::State& state)
+void BM_FeedPlainAscii(benchmark::State& state)
 {
-    feedText(state, repeated("drwxr-xr-x  5 user group  4096 Mar  3 10:22 some-directory-name\r\n", 1000));
+    static const std::string stream = plainAsciiStream(streamSize);
+    runStream(state, stream);
 }
-BENCHMARK(BM_FeedAscii);
+BENCHMARK(BM_FeedPlainAscii)->Unit(benchmark::kMillisecond);
 
-void BM_FeedColouredAscii(benchmark::State& state)
+void BM_FeedSgrColour(benchmark::State& state)
 {
-    feedText(state, repeated("\x1b[32mok\x1b[0m src/Marrowick/Core/Terminal.cpp \x1b[1;34m(12 ms)\x1b[0m\r\n", 1000));
+    static const std::string stream = sgrColourStream(streamSize);
+    runStream(state, stream);
 }
-BENCHMARK(BM_FeedColouredAscii);
+BENCHMARK(BM_FeedSgrColour)->Unit(benchmark::kMillisecond);
 
-void BM_FeedMixedUnicode(benchmark::State& state)
+void BM_FeedUtf8Mixed(benchmark::State& state)
 {
-    feedText(state, repeated("Grüße, 世界! caf\xc3\xa9 e\xcc\x81 \xf0\x9f\x98\x80 \xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd ok\r\n", 1000));
+    static const std::string stream = utf8MixedStream(streamSize);
+    runStream(state, stream);
 }
-BENCHMARK(BM_FeedMixedUnicode);
+BENCHMARK(BM_FeedUtf8Mixed)->Unit(benchmark::kMillisecond);
 
-// One frame of an agent's command-line program: begin synchronized output, redraw a few
-// rows, end it. The scrollback is full, so a snapshot that copied cells would dominate.
+void BM_FeedCursorAddressed(benchmark::State& state)
+{
+    static const std::string stream = cursorAddressedStream(streamSize);
+    runStream(state, stream);
+}
+BENCHMARK(BM_FeedCursorAddressed)->Unit(benchmark::kMillisecond);
+
+void BM_FeedRegionScroll(benchmark::State& state)
+{
+    static const std::string stream = regionScrollStream(streamSize);
+    runStream(state, stream);
+}
+BENCHMARK(BM_FeedRegionScroll)->Unit(benchmark::kMillisecond);
+
+// Argument 1: the scrollback is full (10,000 lines); 0: it is empty (the frames never scroll, so
+// it stays empty). The two should be close.
+void BM_FeedSynchronizedFrames(benchmark::State& state)
+{
+    static const std::string stream = synchronizedFramesStream(streamSize);
+    runStream(state, stream, state.range(0) != 0);
+}
+BENCHMARK(BM_FeedSynchronizedFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One frame at a time over a scrollback of the given length, in microseconds per frame.
 void BM_SynchronizedFrame(benchmark::State& state)
 {
     NullDelegate delegate;
-    Terminal terminal(&delegate, options(state.range(0)));
-    const std::string line = repeated("scrollback text ", 7) + "\r\n";
-    for (std::int64_t i = 0; i < state.range(0) + 40; ++i)
-        terminal.feed(line);
-    const std::string frame = "\x1b[?2026h\x1b[36;1H" + repeated("\x1b[2K> status line being redrawn\r\n", 4) + "\x1b[?2026l";
+    Terminal terminal(&delegate, options(benchCols, benchRows, state.range(0)));
+    fillScrollback(terminal, state.range(0));
+    std::mt19937 random(8);
+    std::string frame = "\x1b[?2026h";
+    for (std::int64_t row = benchRows - 9; row <= benchRows; ++row)
+        frame += cup(row, 1) + sgr(random) + filler(random, static_cast<std::size_t>(benchCols));
+    frame += "\x1b[0m\x1b[?2026l";
     for (auto _ : state)
         terminal.feed(frame);
 }
-BENCHMARK(BM_SynchronizedFrame)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_SynchronizedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Heap held by a 150-column terminal whose 10,000-line scrollback is full of text.
+void BM_FullScrollbackMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        NullDelegate delegate;
+        malloc_trim(0);
+        const auto before = mallinfo2().uordblks;
+        auto terminal = makeTerminal(delegate, true);
+        const auto after = mallinfo2().uordblks;
+        state.counters["MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        state.counters["lines"] = static_cast<double>(terminal->buffer().lines().count());
+    }
+}
+BENCHMARK(BM_FullScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -27,12 +27,18 @@ void Buffer::installRingHooks()
     lines_.makeEmpty = [this](std::int64_t) { return std::make_shared<BufferLine>(cols_); };
     lines_.onLinePushed = [this](bool hasImages) {
         if (hasImages)
-            ++linesWithImagesCount_;
+            linesWithImagesCount_ = linesWithImagesCount() + 1;
     };
     lines_.onLineRecycled = [this](bool hadImages) {
         if (hadImages)
-            --linesWithImagesCount_;
+            linesWithImagesCount_ = linesWithImagesCount() - 1;
     };
+}
+
+void Buffer::countLinesWithImages() const
+{
+    linesWithImagesCount_ = lines_.countLinesWithImages();
+    imagesUncounted_ = false;
 }
 
 std::unique_ptr<Buffer> Buffer::snapshot() const
@@ -60,9 +66,10 @@ std::unique_ptr<Buffer> Buffer::snapshot() const
     copy->savedCharset = savedCharset;
 
     const std::int64_t length = copy->lines_.maxLength();
-    copy->lines_ = lines_.sharedCopy(&copy->linesWithImagesCount_);
+    copy->lines_ = lines_.sharedCopy();
     copy->lines_.setMaxLength(length);
     copy->installRingHooks();
+    copy->imagesUncounted_ = true;
     return copy;
 }
 
@@ -86,6 +93,7 @@ void Buffer::clear()
     lines_ = CircularBufferLineList(getCorrectBufferLength(rows_));
     installRingHooks();
     linesWithImagesCount_ = 0;
+    imagesUncounted_ = false;
     scrollTop_ = 0;
     scrollBottom_ = rows_ - 1;
     marginLeft_ = 0;
@@ -203,12 +211,12 @@ void Buffer::clearImages(std::int64_t atLine)
     BufferLine& line = lines_[atLine];
     line.images.reset();
     line.advanceGeneration();
-    --linesWithImagesCount_;
+    linesWithImagesCount_ = linesWithImagesCount() - 1;
 }
 
 void Buffer::recountLinesWithImages()
 {
-    linesWithImagesCount_ = lines_.countLinesWithImages();
+    countLinesWithImages();
 }
 
 std::shared_ptr<BufferLine> Buffer::getBlankLine(const Attribute& attribute, bool isWrapped) const

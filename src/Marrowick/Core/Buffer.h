@@ -66,10 +66,12 @@ public:
     Buffer& operator=(const Buffer&) = delete;
 
     // A frozen copy for synchronized output: same size, scrollback limit, view and cursor
-    // positions, region, margins, tab stops and saved cursor; its ring shares every line object
-    // with this one (reference copies, no cell copies). Writes on either side afterwards clone
-    // the line they touch, so neither sees the other's changes. Its mode copies, current
-    // attribute and `lastBufferStorage` are those of a new buffer, and `scroll` is not installed.
+    // positions, region, margins, tab stops and saved cursor; its ring shares this one's slot
+    // blocks and so every line object (no cell is copied, and the cost does not grow with the
+    // scrollback). Writes on either side afterwards copy the block and clone the line they
+    // touch, so neither sees the other's changes. Its mode copies, current attribute and
+    // `lastBufferStorage` are those of a new buffer, and `scroll` is not installed; it counts
+    // its lines with images when first asked.
     std::unique_ptr<Buffer> snapshot() const;
 
     CircularBufferLineList& lines() { return lines_; }
@@ -151,8 +153,13 @@ public:
     // for) or the last column.
     std::int64_t nextTabStop(std::int64_t from = -1, bool withinMargins = false) const;
 
-    std::int64_t linesWithImagesCount() const { return linesWithImagesCount_; }
-    bool hasLinesWithImages() const { return linesWithImagesCount_ > 0; }
+    std::int64_t linesWithImagesCount() const
+    {
+        if (imagesUncounted_) [[unlikely]]
+            countLinesWithImages();
+        return linesWithImagesCount_;
+    }
+    bool hasLinesWithImages() const { return linesWithImagesCount() > 0; }
     // Detaches the images of the line at an absolute row.
     void clearImages(std::int64_t atLine);
     // Sets the count to the number of lines in the ring that carry images (after a reflow).
@@ -189,6 +196,8 @@ public:
 
 private:
     void installRingHooks();
+    // Settles a count left open by `snapshot()`.
+    void countLinesWithImages() const;
 
     // Resize steps; `cols_` and `rows_` still hold the old size while they run.
     void resizeRows(std::int64_t newCols, std::int64_t newRows);
@@ -214,7 +223,10 @@ private:
     std::int64_t x_ = 0;
     std::int64_t y_ = 0;
     std::int64_t yBase_ = 0;
-    std::int64_t linesWithImagesCount_ = 0;
+    mutable std::int64_t linesWithImagesCount_ = 0;
+    // A snapshot counts its lines with images when first asked: counting visits every line,
+    // which taking the snapshot must not.
+    mutable bool imagesUncounted_ = false;
     std::int64_t scrollBottom_;
     std::int64_t scrollTop_ = 0;
     std::int64_t marginLeft_ = 0;

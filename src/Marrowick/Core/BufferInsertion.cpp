@@ -59,12 +59,9 @@ void Buffer::insertCharacter(const CharData& cell)
     line.set(x_, cell);
     ++x_;
 
-    if (width > 1) {
-        const CharData spacer = eraseCellFor(cell, 0);
-        for (std::int64_t k = 1; k < width && x_ < cols_; ++k) {
-            line.set(x_, spacer);
-            ++x_;
-        }
+    for (std::int64_t k = 1; k < width && x_ < cols_; ++k) {
+        line.setBlank(x_, 0, cell.attribute);
+        ++x_;
     }
 }
 

@@ -10,14 +10,19 @@ namespace Marrowick {
 
 namespace {
 
-// Fills by doubling block copies: a per-cell loop over a 20-byte value makes the compiler
-// round-trip it through the stack, which stalls on store forwarding.
+// The first cells are written piece by piece from registers (see BufferLine::storeCell), the
+// rest by doubling block copies of them: a per-cell struct copy makes the compiler round-trip
+// the 20-byte value through the stack, which stalls on store forwarding, and so does a block
+// copy that reads cells written an instant before.
 void fillCells(CharData* cells, std::int64_t count, const CharData& fillData)
 {
     if (count <= 0)
         return;
-    cells[0] = fillData;
-    for (std::int64_t filled = 1; filled < count;) {
+    constexpr std::int64_t direct = 16;
+    const std::int64_t first = std::min(count, direct);
+    for (std::int64_t i = 0; i < first; ++i)
+        BufferLine::storeCell(cells[i], fillData);
+    for (std::int64_t filled = first; filled < count;) {
         const std::int64_t chunk = std::min(filled, count - filled);
         std::memcpy(static_cast<void*>(cells + filled), cells, static_cast<std::size_t>(chunk) * sizeof(CharData));
         filled += chunk;
@@ -109,13 +114,21 @@ void BufferLine::setAsciiCells(std::int64_t col, std::span<const std::uint8_t> b
     const std::int64_t begin = std::max<std::int64_t>(col, 0);
     const std::int64_t end = std::min(col + count, dataSize_);
     if (begin < end) {
-        // Two passes of plain stores: the cell pattern, then the codes.
-        cell.code = 0;
-        CharData* cells = data_.get();
-        fillCells(cells + begin, end - begin, cell);
+        // One pass, each cell written in three pieces from registers: the code and width in
+        // the first eight bytes, the attribute in the rest.
+        std::uint64_t middle;
+        std::uint32_t tail;
+        std::memcpy(&middle, &attribute, 8);
+        std::memcpy(&tail, reinterpret_cast<const unsigned char*>(&attribute) + 8, 4);
+        constexpr std::uint64_t widthOne = std::uint64_t { 1 } << 32;
+        auto* target = reinterpret_cast<unsigned char*>(data_.get() + begin);
         const std::uint8_t* source = bytes.data() + (begin - col);
-        for (std::int64_t c = begin; c < end; ++c)
-            cells[c].code = *source++;
+        for (std::int64_t c = begin; c < end; ++c, target += sizeof(CharData)) {
+            const std::uint64_t head = widthOne | *source++;
+            std::memcpy(target, &head, 8);
+            std::memcpy(target + 8, &middle, 8);
+            std::memcpy(target + 16, &tail, 4);
+        }
     }
     if (col + count > dataSize_ && dataSize_ > 0) {
         cell.code = bytes.back();

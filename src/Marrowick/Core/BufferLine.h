@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,11 +72,58 @@ public:
     void set(std::int64_t col, const CharData& cell)
     {
         if (col >= 0 && col < dataSize_) [[likely]]
-            data_[col] = cell;
+            storeCell(data_[col], cell);
         else
             writeOutside(col, cell);
         ++generation_;
     }
+    // Writes an empty cell of the given width whose attribute is the default one carrying the
+    // background of `backgroundOf` (what an erase leaves), built in registers, not on the stack.
+    void setBlank(std::int64_t col, std::int8_t width, const Attribute& backgroundOf)
+    {
+        if (col < 0 || col >= dataSize_) [[unlikely]] {
+            Attribute attribute = Attribute::defaultAttribute;
+            attribute.setBg(backgroundOf.bg());
+            set(col, CharData { .code = 0, .width = width, .attribute = attribute });
+            return;
+        }
+        // Attribute bytes 3-5 hold the background, bits 2-3 of byte 9 its kind; zeros elsewhere
+        // are the default attribute.
+        std::uint64_t low;
+        std::uint32_t high;
+        std::memcpy(&low, &backgroundOf, 8);
+        std::memcpy(&high, reinterpret_cast<const unsigned char*>(&backgroundOf) + 8, 4);
+        low &= 0x0000FFFFFF000000ull;
+        high &= 0x0C00u;
+        const std::uint64_t head = std::uint64_t { static_cast<std::uint8_t>(width) } << 32;
+        auto* target = reinterpret_cast<unsigned char*>(&data_[col]);
+        std::memcpy(target, &head, 8);
+        std::memcpy(target + 8, &low, 8);
+        std::memcpy(target + 16, &high, 4);
+        ++generation_;
+    }
+
+    // Copies a cell in three pieces: bytes 0-7 (code, width, spare byte, payload), 8-15 and
+    // 16-19 (the attribute). Cells are often built on the stack just before they are stored;
+    // one wide load across several fresh narrow stores cannot be forwarded and stalls, while
+    // pieces that each lie within one store can.
+    static void storeCell(CharData& to, const CharData& from)
+    {
+        std::uint64_t head;
+        std::uint64_t middle;
+        std::uint32_t tail;
+        const auto* source = reinterpret_cast<const unsigned char*>(&from);
+        std::memcpy(&head, source, 8);
+        std::memcpy(&middle, source + 8, 8);
+        std::memcpy(&tail, source + 16, 4);
+        // Keeps the compiler from fusing the two 8-byte loads into one 16-byte load again.
+        asm("" : "+r"(head), "+r"(middle));
+        auto* target = reinterpret_cast<unsigned char*>(&to);
+        std::memcpy(target, &head, 8);
+        std::memcpy(target + 8, &middle, 8);
+        std::memcpy(target + 16, &tail, 4);
+    }
+
     // A read followed by a write at the same column.
     template <typename Change>
     void update(std::int64_t col, Change&& change)
@@ -83,6 +131,15 @@ public:
         CharData cell = (*this)[col];
         std::forward<Change>(change)(cell);
         set(col, cell);
+    }
+
+    // Asks the processor to bring the whole cell block into its cache for writing, ahead of use.
+    void prefetchCells() const
+    {
+        const auto* cells = reinterpret_cast<const char*>(data_.get());
+        const auto bytes = static_cast<std::size_t>(capacity_) * sizeof(CharData);
+        for (std::size_t offset = 0; offset < bytes; offset += 64)
+            __builtin_prefetch(cells + offset, 1);
     }
 
     // Writes one-column cells holding the bytes as codes, from `col` on, in one pass.

@@ -12,9 +12,11 @@ CircularBufferLineList::CircularBufferLineList(std::int64_t maxLength)
 {
 }
 
-const CircularBufferLineList::LinePtr& CircularBufferLineList::lineAt(std::int64_t index) const
+const CircularBufferLineList::LinePtr& CircularBufferLineList::fillEmptySlot(std::int64_t index) const
 {
-    LinePtr& slot = slots_.slot(index);
+    // Making a line is a write: a block shared with a copy is copied first, so the line does
+    // not appear in the copy (where this position may lie beyond its count).
+    LinePtr& slot = slots_.writable(index);
     if (!slot) {
         if (makeEmpty) {
             slot = makeEmpty(slots_.physicalIndex(index));
@@ -26,18 +28,19 @@ const CircularBufferLineList::LinePtr& CircularBufferLineList::lineAt(std::int64
     return slot;
 }
 
-BufferLine& CircularBufferLineList::operator[](std::int64_t index)
+BufferLine& CircularBufferLineList::makeWritable(LinePtr& slot, std::int64_t index)
 {
-    // The slot itself: the storage is mutable, only the const path promises not to clone.
-    auto& slot = const_cast<LinePtr&>(lineAt(index));
-    if (slot.use_count() > 1)
-        slot = slot->cloneForWrite();
+    if (!slot)
+        return const_cast<BufferLine&>(*fillEmptySlot(index));
+    slot = slot->cloneForWrite();
     return *slot;
 }
 
 void CircularBufferLineList::push(LinePtr line)
 {
     const bool hasImages = line && line->images.has_value();
+    if (!line)
+        mayHaveEmptySlots_ = true;
     slots_.push(std::move(line));
     if (onLinePushed)
         onLinePushed(hasImages);
@@ -59,12 +62,21 @@ void CircularBufferLineList::recycle(const Attribute& attribute)
     }
     LinePtr& slot = slots_.rotateOldest();
     bool hadImages = false;
-    if (slot) {
+    if (!slot) {
+        mayHaveEmptySlots_ = true;
+    } else {
         hadImages = slot->images.has_value();
         if (slot.use_count() > 1)
             slot = slot->cloneForWrite();
         slot->clear(attribute);
     }
+    // The next lines to recycle have not been touched for a whole ring's worth of output. Ask
+    // for the cells of the next one and the object of the one after it now, so that they are at
+    // hand when their turn comes instead of stalling that scroll on memory.
+    if (const LinePtr* next = slots_.peek(0); next && *next)
+        (*next)->prefetchCells();
+    if (const LinePtr* afterNext = slots_.peek(1); afterNext && *afterNext)
+        __builtin_prefetch(afterNext->get());
     if (onLineRecycled)
         onLineRecycled(hadImages);
 }
@@ -87,6 +99,9 @@ bool CircularBufferLineList::moveLines(std::int64_t start, std::int64_t count, s
     }
     if (offset > 0) {
         const std::int64_t end = start + count + offset;
+        // Positions between the old end and the moved block get no line.
+        if (start + offset > this->count())
+            mayHaveEmptySlots_ = true;
         slots_.reserve(end);
         for (std::int64_t k = count - 1; k >= 0; --k)
             set(start + k + offset, shared(start + k));
@@ -107,48 +122,61 @@ void CircularBufferLineList::splice(std::int64_t start, std::int64_t deleteCount
 {
     start = std::clamp<std::int64_t>(start, 0, count());
     deleteCount = std::clamp<std::int64_t>(deleteCount, 0, count() - start);
-    // The lines from `start` on, in their final order.
-    std::vector<LinePtr> tail = std::move(items);
-    for (std::int64_t i = start + deleteCount; i < count(); ++i)
-        tail.push_back(slots_.slot(i));
-    std::int64_t excess = start + static_cast<std::int64_t>(tail.size()) - maxLength();
-    slots_.setCount(start);
+    if (std::any_of(items.begin(), items.end(), [](const LinePtr& line) { return !line; }))
+        mayHaveEmptySlots_ = true;
+    const std::int64_t tail = count() - start - deleteCount;
+    for (std::int64_t i = start; i < start + deleteCount; ++i)
+        slots_.writable(i) = LinePtr {};
+
+    // Beyond the capacity the oldest lines drop out: those before `start` first, then, only
+    // when more lines arrive than the ring holds, the first of the new ones.
+    std::int64_t excess = start + static_cast<std::int64_t>(items.size()) + tail - maxLength();
+    std::size_t firstItem = 0;
     if (excess > 0) {
         const std::int64_t fromHead = std::min(excess, start);
+        // The deleted lines' slots are empty now; dropping the head leaves the rest in place.
         slots_.dropOldest(fromHead);
         start -= fromHead;
         excess -= fromHead;
-        // Only when more lines arrive than the ring holds do the first of them drop out too.
-        tail.erase(tail.begin(), tail.begin() + excess);
+        firstItem = static_cast<std::size_t>(excess);
     }
-    slots_.reserve(start + static_cast<std::int64_t>(tail.size()));
-    for (auto& line : tail)
-        slots_.push(std::move(line));
+    const auto inserted = static_cast<std::int64_t>(items.size() - firstItem);
+
+    // The lines after the deleted ones move by the difference, references only: O(lines after
+    // the splice point), whatever the scrollback holds.
+    const std::int64_t from = start + deleteCount;
+    const std::int64_t to = start + inserted;
+    const std::int64_t newCount = to + tail;
+    if (newCount > slots_.count())
+        slots_.setCount(newCount);
+    if (to > from) {
+        for (std::int64_t k = tail - 1; k >= 0; --k)
+            slots_.writable(to + k) = std::move(slots_.writable(from + k));
+    } else if (to < from) {
+        for (std::int64_t k = 0; k < tail; ++k)
+            slots_.writable(to + k) = std::move(slots_.writable(from + k));
+    }
+    for (std::int64_t k = 0; k < inserted; ++k)
+        slots_.writable(start + k) = std::move(items[firstItem + static_cast<std::size_t>(k)]);
+    slots_.setCount(newCount);
 }
 
-CircularBufferLineList CircularBufferLineList::sharedCopy(std::int64_t* linesWithImages) const
+CircularBufferLineList CircularBufferLineList::sharedCopy() const
 {
-    std::vector<LinePtr> lines;
-    lines.reserve(static_cast<std::size_t>(count()));
-    std::int64_t withImages = 0;
-    slots_.forEach([&](LinePtr& slot, std::int64_t storageIndex) {
-        if (!slot)
-            slot = makeEmpty ? makeEmpty(storageIndex) : std::make_shared<BufferLine>(0);
-        if (slot->images)
-            ++withImages;
-        lines.push_back(slot);
-    });
-    if (linesWithImages)
-        *linesWithImages = withImages;
+    if (mayHaveEmptySlots_) {
+        for (std::int64_t i = 0; i < count(); ++i)
+            lineAt(i);
+        mayHaveEmptySlots_ = false;
+    }
     CircularBufferLineList copy(maxLength());
-    copy.slots_.adopt(std::move(lines));
+    copy.slots_ = slots_.share();
     return copy;
 }
 
 std::int64_t CircularBufferLineList::countLinesWithImages() const
 {
     std::int64_t result = 0;
-    slots_.forEach([&](LinePtr& slot, std::int64_t) {
+    slots_.forEach([&](const LinePtr& slot, std::int64_t) {
         if (slot && slot->images)
             ++result;
     });

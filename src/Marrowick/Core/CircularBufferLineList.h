@@ -16,11 +16,18 @@ namespace Marrowick {
 // as the new newest line. Slot storage grows as lines arrive, so a huge capacity costs nothing
 // until it is used.
 //
-// Copy-on-write: rings may share line objects (see `sharedCopy`, used for screen snapshots).
-// Every path that changes a line through a ring (the non-const subscript, `recycle`) first
-// replaces a line that anything else still holds with a private clone, so each holder keeps
-// seeing its own contents. Const reads never clone. Keep no std::shared_ptr of a line outside
-// a ring: renderers key on the line's address and generation.
+// Copy-on-write: rings may share storage and line objects (see `sharedCopy`, used for screen
+// snapshots). A copy shares the ring's slot blocks, so its cost does not grow with the
+// scrollback; the first write through either ring into a shared block gives that ring its own
+// copy of the block's slots, and every path that changes a line (the non-const subscript,
+// `recycle`) first replaces a line that anything else still holds with a private clone, so each
+// holder keeps seeing its own contents. Const reads never clone. Keep no std::shared_ptr of a
+// line outside a ring: renderers key on the line's address and generation.
+//
+// Lines keep std::shared_ptr, whose counts are atomic although a ring is used on one thread:
+// the scrolling, reflow and erase code hand lines around as std::shared_ptr, and since a copy
+// shares blocks, not lines, a frame of synchronized output changes the counts of only the lines
+// in the blocks it writes (64 each), whatever the scrollback holds.
 class CircularBufferLineList {
 public:
     using LinePtr = std::shared_ptr<BufferLine>;
@@ -40,7 +47,12 @@ public:
 
     std::int64_t count() const { return slots_.count(); }
     // Writing never creates or clears lines; lines beyond the new count are released.
-    void setCount(std::int64_t count) { slots_.setCount(count); }
+    void setCount(std::int64_t count)
+    {
+        if (count > slots_.count())
+            mayHaveEmptySlots_ = true;
+        slots_.setCount(count);
+    }
     std::int64_t maxLength() const { return slots_.maxLength(); }
     // Re-lays the slots from logical line 0 on, keeping the oldest lines; owners drop the
     // oldest lines first (`dropOldest`) so that the newest ones are kept.
@@ -55,9 +67,20 @@ public:
     const BufferLine& operator[](std::int64_t index) const { return *lineAt(index); }
     const BufferLine& read(std::int64_t index) const { return *lineAt(index); }
     // The line at a logical index, ready to be changed: cloned first when shared.
-    BufferLine& operator[](std::int64_t index);
+    BufferLine& operator[](std::int64_t index)
+    {
+        LinePtr& slot = slots_.writable(index);
+        if (!slot || slot.use_count() > 1) [[unlikely]]
+            return makeWritable(slot, index);
+        return *slot;
+    }
     // Stores a line at a logical index, releasing the one that was there.
-    void set(std::int64_t index, LinePtr line) { slots_.slot(index) = std::move(line); }
+    void set(std::int64_t index, LinePtr line)
+    {
+        if (!line)
+            mayHaveEmptySlots_ = true;
+        slots_.writable(index) = std::move(line);
+    }
     // The reference itself, for moving lines between rings (reflow, splicing). Never write
     // through it, since another ring may share the line, and do not keep it.
     LinePtr shared(std::int64_t index) const { return lineAt(index); }
@@ -75,17 +98,29 @@ public:
     void splice(std::int64_t start, std::int64_t deleteCount, std::vector<LinePtr> items);
 
     // A ring of the same capacity and contents that shares every line object (lines not created
-    // yet are created here first). It has no factory and no callbacks. Also gives the number of
-    // lines that carry images, counted on the way.
-    CircularBufferLineList sharedCopy(std::int64_t* linesWithImages = nullptr) const;
+    // yet are created here first), with its start at 0. It has no factory and no callbacks.
+    // Costs one reference per block of slots, not one per line.
+    CircularBufferLineList sharedCopy() const;
+    // Slot blocks this ring shares with a copy (or a copy with it).
+    std::int64_t sharedBlocks() const { return slots_.sharedBlocks(); }
 
     // Lines that carry an image list (slots without a line count as none).
     std::int64_t countLinesWithImages() const;
 
 private:
-    const LinePtr& lineAt(std::int64_t index) const;
+    const LinePtr& lineAt(std::int64_t index) const
+    {
+        if (const LinePtr* slot = slots_.peek(index); slot && *slot) [[likely]]
+            return *slot;
+        return fillEmptySlot(index);
+    }
+    const LinePtr& fillEmptySlot(std::int64_t index) const;
+    BufferLine& makeWritable(LinePtr& slot, std::int64_t index);
 
     mutable detail::RingSlots<LinePtr> slots_;
+    // Set by every operation that may leave a slot below `count` without a line; a copy fills
+    // such slots first, so both rings share the lines made there.
+    mutable bool mayHaveEmptySlots_ = false;
 };
 
 } // namespace Marrowick

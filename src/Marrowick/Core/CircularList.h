@@ -35,16 +35,21 @@ public:
     // Callers pass 0 <= index < count; an empty slot is filled by `makeEmpty` first.
     const T& operator[](std::int64_t index) const
     {
-        auto& slot = slots_.slot(index);
+        if (const auto* slot = slots_.peek(index); slot && *slot)
+            return **slot;
+        auto& slot = slots_.writable(index);
         if (!slot)
             slot = makeEmpty ? makeEmpty(slots_.physicalIndex(index)) : T{};
         return *slot;
     }
     T& operator[](std::int64_t index)
     {
-        return const_cast<T&>(std::as_const(*this)[index]);
+        auto& slot = slots_.writable(index);
+        if (!slot)
+            slot = makeEmpty ? makeEmpty(slots_.physicalIndex(index)) : T{};
+        return *slot;
     }
-    void set(std::int64_t index, T value) { slots_.slot(index) = std::move(value); }
+    void set(std::int64_t index, T value) { slots_.writable(index) = std::move(value); }
 
     void push(T value) { slots_.push(std::move(value)); }
 

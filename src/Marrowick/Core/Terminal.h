@@ -9,6 +9,7 @@
 #include "Marrowick/Core/Color.h"
 #include "Marrowick/Core/CursorStyle.h"
 #include "Marrowick/Core/EscapeSequenceParser.h"
+#include "Marrowick/Core/JoinCache.h"
 #include "Marrowick/Core/KittyGraphicsState.h"
 #include "Marrowick/Core/KittyKeyboardFlags.h"
 #include "Marrowick/Core/KittyPlacementContext.h"
@@ -605,10 +606,12 @@ private:
         std::size_t putbackCount = 0;
     };
 
-    // Where the last printed character went, so a following mark can join it.
+    // Where the last printed character went, so a following mark can join it, and whether that
+    // cell's text ends in U+200D (only then may an ordinary scalar join it).
     struct LastPrinted {
         const BufferLine* line = nullptr;
         std::uint64_t generation = 0;
+        bool endsWithJoiner = false;
     };
 
     // Buffer text, hyperlinks and link detection.
@@ -624,8 +627,12 @@ private:
     void printScalar(char32_t scalar, int width);
     void printByte(std::uint8_t byte);
     void insertNewCell(std::int32_t code, int width);
+    // The code of a one-scalar cell.
+    std::int32_t codeForScalar(char32_t scalar);
     void rememberLastPrinted();
     bool tryJoin(char32_t scalar, int width);
+    // What joining a scalar to a cell of that code gives.
+    JoinCache::Outcome joinOutcome(std::int32_t code, char32_t scalar);
     std::optional<std::int64_t> joinColumn() const;
 
     CharData eraseCell() const;
@@ -675,6 +682,7 @@ private:
     // Cluster table: NFC form → code, and code − first cluster code → the first spelling seen.
     std::unordered_map<std::string, std::int32_t> charToIndexMap_;
     std::vector<std::string> indexToCharMap_;
+    JoinCache joinCache_;
     std::int32_t lastCharIndex_ = CharData::firstClusterCode;
     ReadingBuffer readingBuffer_;
     LastPrinted lastPrinted_;

@@ -11,6 +11,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 namespace Marrowick {
@@ -30,6 +33,27 @@ constexpr bool isRegionalIndicator(char32_t scalar)
 constexpr bool isPrintableAscii(std::uint8_t byte)
 {
     return byte >= 0x20 && byte <= 0x7E;
+}
+
+// Whether every byte lies in 0x20..0x7E, eight bytes at a time.
+bool allPrintableAscii(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        const std::uint64_t below = (word - ones * 0x20) & ~word & highs; // a byte below 0x20
+        const std::uint64_t above = ((word + ones) | word) & highs; // a byte above 0x7E
+        if (below | above)
+            return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (!isPrintableAscii(bytes[i]))
+            return false;
+    }
+    return true;
 }
 
 // The scalars of a UTF-8 text; an ill-formed stretch reads as U+FFFD.
@@ -63,6 +87,41 @@ bool isSingleCluster(const icu::UnicodeString& text)
     return iterator->next() == text.length();
 }
 
+// A printed cell, its first eight bytes (code, width, spare byte, payload) written as one store:
+// the line copies cells in 8-byte pieces, which the processor then forwards from this store
+// instead of stalling on several narrow ones.
+CharData printedCell(std::int32_t code, int width, const Attribute& attribute)
+{
+    constexpr auto layout = std::bit_cast<std::array<std::uint8_t, sizeof(CharData)>>(
+        CharData { .code = 0x04030201, .width = 5, .unused = 6, .payload = TinyAtom { 0x0807 } });
+    static_assert(layout[0] == 1 && layout[3] == 4 && layout[4] == 5 && layout[5] == 6 && layout[6] == 7 && layout[7] == 8);
+    const std::uint64_t head = std::uint64_t { static_cast<std::uint32_t>(code) } | (std::uint64_t { static_cast<std::uint8_t>(width) } << 32);
+    CharData cell { .attribute = attribute };
+    std::memcpy(static_cast<void*>(&cell), &head, sizeof head);
+    return cell;
+}
+
+// Whether the text of a cell code ends in U+200D; `clusters` is the terminal's cluster table.
+bool endsWithJoiner(std::int32_t code, const std::vector<std::string>& clusters)
+{
+    if (code <= 0x400000)
+        return code == zeroWidthJoiner;
+    const auto index = static_cast<std::size_t>(code - CharData::firstClusterCode);
+    return index < clusters.size() && clusters[index].ends_with("\u200D");
+}
+
+// Whether the text of a cell code is exactly one regional indicator.
+bool isLoneIndicator(std::int32_t code, const std::vector<std::string>& clusters)
+{
+    if (code <= 0x400000)
+        return isRegionalIndicator(static_cast<char32_t>(code));
+    const auto index = static_cast<std::size_t>(code - CharData::firstClusterCode);
+    if (index >= clusters.size())
+        return false;
+    const std::u32string scalars = scalarsOf(clusters[index]);
+    return scalars.size() == 1 && isRegionalIndicator(scalars[0]);
+}
+
 std::string normalizedKey(std::string_view cluster)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -93,7 +152,11 @@ std::int32_t Terminal::codeForCharacter(std::string_view cluster)
     if (scalars.size() == 1 && scalars[0] < 0x10000)
         return static_cast<std::int32_t>(scalars[0]);
 
-    std::string key = normalizedKey(cluster);
+    // A lone scalar that the normalisation check passes at once is its own key.
+    std::string key = scalars.size() == 1
+            && u_getIntPropertyValue(static_cast<UChar32>(scalars[0]), UCHAR_NFC_QUICK_CHECK) == UNORM_YES
+        ? std::string(cluster)
+        : normalizedKey(cluster);
     if (const auto found = charToIndexMap_.find(key); found != charToIndexMap_.end())
         return found->second;
     if (indexToCharMap_.size() >= maxClusterCodes) {
@@ -104,6 +167,44 @@ std::int32_t Terminal::codeForCharacter(std::string_view cluster)
     charToIndexMap_.emplace(std::move(key), code);
     indexToCharMap_.emplace_back(cluster);
     return code;
+}
+
+std::int32_t Terminal::codeForScalar(char32_t scalar)
+{
+    if (scalar < 0x10000)
+        return static_cast<std::int32_t>(scalar);
+    const std::uint64_t key = JoinCache::loneKey(scalar);
+    if (const JoinCache::Outcome* known = joinCache_.find(key))
+        return known->code;
+    std::string text;
+    appendScalar(text, static_cast<std::int32_t>(scalar));
+    const std::int32_t code = codeForCharacter(text);
+    joinCache_.insert(key, { JoinCache::Outcome::Kind::joined, code });
+    return code;
+}
+
+// Work that depends only on the cell code and the scalar is done once per pair.
+JoinCache::Outcome Terminal::joinOutcome(std::int32_t code, char32_t scalar)
+{
+    using Kind = JoinCache::Outcome::Kind;
+    const std::uint64_t key = JoinCache::pairKey(code, scalar);
+    if (const JoinCache::Outcome* known = joinCache_.find(key))
+        return *known;
+
+    JoinCache::Outcome outcome;
+    const std::string previous = stringForCharacterCode(code);
+    std::string joined = previous;
+    appendScalar(joined, static_cast<std::int32_t>(scalar));
+    if (isSingleCluster(icu::UnicodeString::fromUTF8(joined))) {
+        const bool selector = scalar == textPresentationSelector || scalar == emojiPresentationSelector;
+        const std::u32string scalars = selector ? scalarsOf(previous) : std::u32string();
+        if (selector && (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back())))
+            outcome.kind = Kind::dropped;
+        else
+            outcome = { Kind::joined, codeForCharacter(joined) };
+    }
+    joinCache_.insert(key, outcome);
+    return outcome;
 }
 
 std::string Terminal::stringForCharacterCode(std::int32_t code) const
@@ -138,13 +239,23 @@ void Terminal::rememberLastPrinted()
         return;
     }
     const BufferLine& line = buffer.lines().read(row);
-    lastPrinted_ = { &line, line.generation() };
+    const std::int64_t col = std::min({ buffer.lastBufferStorage.x, cols_ - 1, line.dataSize() - 1 });
+    lastPrinted_ = { &line, line.generation(), col >= 0 && endsWithJoiner(line[col].code, indexToCharMap_) };
 }
 
 void Terminal::insertNewCell(std::int32_t code, int width)
 {
-    buffer_->insertCharacter(CharData { .code = code, .width = static_cast<std::int8_t>(width), .attribute = curAttr });
-    rememberLastPrinted();
+    Buffer& buffer = *buffer_;
+    const Buffer::LastBufferStorage before = buffer.lastBufferStorage;
+    buffer.insertCharacter(printedCell(code, width, curAttr));
+    const std::int64_t row = buffer.lastBufferStorage.y;
+    if (buffer.lastBufferStorage == before || row < 0 || row >= buffer.lines().count()) {
+        rememberLastPrinted();
+        return;
+    }
+    // The stored position is the cell just written, so its code is known without reading it back.
+    const BufferLine& line = buffer.lines().read(row);
+    lastPrinted_ = { &line, line.generation(), endsWithJoiner(code, indexToCharMap_) };
 }
 
 void Terminal::printByte(std::uint8_t byte)
@@ -195,31 +306,24 @@ bool Terminal::tryJoin(char32_t scalar, int)
     Buffer& buffer = *buffer_;
     const std::int64_t row = buffer.lastBufferStorage.y;
     const CharData stored = buffer.lines().read(row)[*col];
-    const std::string previous = stringForCharacterCode(stored.code);
-    std::string joined = previous;
-    appendScalar(joined, static_cast<std::int32_t>(scalar));
-    if (!isSingleCluster(icu::UnicodeString::fromUTF8(joined)))
+    const JoinCache::Outcome outcome = joinOutcome(stored.code, scalar);
+    if (outcome.kind == JoinCache::Outcome::Kind::separate)
         return false;
+    if (outcome.kind == JoinCache::Outcome::Kind::dropped)
+        return true;
 
     CharData cell = stored;
-    const bool narrowIndicator = isRegionalIndicator(scalar)
-        && options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow && cell.width == 1;
+    cell.code = outcome.code;
     bool widen = false;
-    if (scalar == textPresentationSelector || scalar == emojiPresentationSelector) {
-        const std::u32string scalars = scalarsOf(previous);
-        if (scalars.empty() || !UnicodeUtil::acceptsVariationSelector(scalars.back()))
-            return true;
-        cell.code = codeForCharacter(joined);
-        if (scalar == textPresentationSelector) {
-            if (cell.width == 2 && buffer.x() >= 1)
-                buffer.setX(buffer.x() - 1);
-            cell.width = 1;
-        } else {
-            widen = cell.width != 2;
-        }
+    if (scalar == textPresentationSelector) {
+        if (cell.width == 2 && buffer.x() >= 1)
+            buffer.setX(buffer.x() - 1);
+        cell.width = 1;
+    } else if (scalar == emojiPresentationSelector) {
+        widen = cell.width != 2;
     } else {
-        cell.code = codeForCharacter(joined);
-        widen = narrowIndicator;
+        widen = isRegionalIndicator(scalar) && options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow
+            && cell.width == 1;
     }
 
     BufferLine& line = buffer.lines()[row];
@@ -230,7 +334,8 @@ bool Terminal::tryJoin(char32_t scalar, int)
     }
     line.set(*col, cell);
     extendRefreshRange(buffer, row - buffer.yBase());
-    rememberLastPrinted();
+    // The stored position is still this cell.
+    lastPrinted_ = { &line, line.generation(), endsWithJoiner(cell.code, indexToCharMap_) };
     return true;
 }
 
@@ -243,23 +348,17 @@ void Terminal::printScalar(char32_t scalar, int width)
     if (indicator && narrowIndicators && width == 2)
         width = 1;
 
-    bool candidate = width == 0 || u_getCombiningClass(static_cast<UChar32>(scalar)) != 0
-        || u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_MODIFIER)
-        || scalar == zeroWidthJoiner || u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_VARIATION_SELECTOR);
+    // Zero width, a combining class, an emoji modifier, U+200D or a variation selector.
+    bool candidate = !indicator && UnicodeUtil::printClass(scalar).mayJoin;
 
     std::optional<std::int64_t> col;
     if (!candidate) {
         col = joinColumn();
-        if (col) {
-            const std::int32_t code = buffer_->lines().read(buffer_->lastBufferStorage.y)[*col].code;
-            candidate = code > 0x400000 ? stringForCharacterCode(code).ends_with("\u200D") : code == zeroWidthJoiner;
-        }
+        if (col)
+            candidate = endsWithJoiner(buffer_->lines().read(buffer_->lastBufferStorage.y)[*col].code, indexToCharMap_);
     }
     if (!candidate && indicator) {
-        const auto singleIndicator = [this](std::int32_t code) {
-            const std::u32string scalars = scalarsOf(stringForCharacterCode(code));
-            return scalars.size() == 1 && isRegionalIndicator(scalars[0]);
-        };
+        const auto singleIndicator = [this](std::int32_t code) { return isLoneIndicator(code, indexToCharMap_); };
         if (col) {
             const CharData& stored = buffer_->lines().read(buffer_->lastBufferStorage.y)[*col];
             candidate = singleIndicator(stored.code) && (!narrowIndicators || stored.width == 1);
@@ -272,7 +371,7 @@ void Terminal::printScalar(char32_t scalar, int width)
             const std::int64_t left = std::min(buffer.x() - 1, line.dataSize() - 1);
             if (left >= 0 && line[left].width == 1 && singleIndicator(line[left].code)) {
                 buffer.lastBufferStorage = { .y = row, .x = left, .cols = cols_, .rows = rows_ };
-                lastPrinted_ = { &line, line.generation() };
+                lastPrinted_ = { &line, line.generation(), false };
                 candidate = true;
             }
         }
@@ -282,9 +381,7 @@ void Terminal::printScalar(char32_t scalar, int width)
         return;
     if (width == 0)
         return;
-    std::string text;
-    appendScalar(text, static_cast<std::int32_t>(scalar));
-    insertNewCell(codeForCharacter(text), width);
+    insertNewCell(codeForScalar(scalar), width);
 }
 
 void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
@@ -293,11 +390,18 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     ReadingBuffer& reading = readingBuffer_;
     const bool translating = charset.has_value();
 
-    if (!translating && reading.putbackCount == 0 && std::all_of(bytes.begin(), bytes.end(), isPrintableAscii)) {
+    // After an ASCII run the stored position is its last cell, which cannot end in U+200D.
+    const auto rememberAsciiRun = [this] {
+        const Buffer& written = *buffer_;
+        const BufferLine& line = written.lines().read(written.lastBufferStorage.y);
+        lastPrinted_ = { &line, line.generation(), false };
+    };
+
+    if (!translating && reading.putbackCount == 0 && allPrintableAscii(bytes)) {
         extendRefreshRange(buffer, buffer.y());
         const auto consumed = static_cast<std::size_t>(buffer.insertAsciiRun(bytes, curAttr));
         if (consumed > 0)
-            rememberLastPrinted();
+            rememberAsciiRun();
         if (consumed == bytes.size()) {
             extendRefreshRange(buffer, buffer.y());
             return;
@@ -307,6 +411,42 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
 
     extendRefreshRange(buffer, buffer.y());
     std::size_t i = 0;
+
+    // Most scalars cannot join anything: they become a cell of their own without grapheme
+    // segmentation, normalisation or a look at the previous cell. While such cells follow one
+    // another, the record of the last printed cell is brought up to date once, when something
+    // else comes (`settle`): until then it is known to be the last of them, which does not end
+    // in U+200D.
+    bool unsettled = false;
+    const auto settle = [this, &unsettled] {
+        if (!unsettled)
+            return;
+        unsettled = false;
+        const Buffer& written = *buffer_;
+        const BufferLine& line = written.lines().read(written.lastBufferStorage.y);
+        lastPrinted_ = { &line, line.generation(), false };
+    };
+    const auto printDecoded = [this, &unsettled, &settle](char32_t scalar) {
+        const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(scalar);
+        if (traits.mayJoin || traits.width <= 0 || (!unsettled && lastPrinted_.endsWithJoiner)) {
+            settle();
+            printScalar(scalar, traits.width);
+            return;
+        }
+        const std::int32_t code = scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar);
+        Buffer& target = *buffer_;
+        const std::int64_t beforeY = target.lastBufferStorage.y;
+        const std::int64_t beforeX = target.lastBufferStorage.x;
+        target.insertCharacter(printedCell(code, traits.width, curAttr));
+        // A placed cell moves the stored position (an unmoved one only costs the full update).
+        if (target.lastBufferStorage.y == beforeY && target.lastBufferStorage.x == beforeX) {
+            // Nothing was placed (a wide character at the edge without auto-wrap).
+            unsettled = false;
+            rememberLastPrinted();
+        } else {
+            unsettled = true;
+        }
+    };
 
     if (reading.putbackCount > 0) {
         // Complete the sequence the previous run cut off.
@@ -325,7 +465,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         i = decoded.length > reading.putbackCount ? decoded.length - reading.putbackCount : 0;
         reading.putbackCount = 0;
         if (decoded.kind == Utf8::Decoded::Kind::scalar)
-            printScalar(decoded.scalar, UnicodeUtil::columnWidth(decoded.scalar));
+            printDecoded(decoded.scalar);
         else
             insertNewCell(replacementCharacter, 1);
     }
@@ -334,19 +474,22 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         const std::uint8_t byte = bytes[i];
         if (byte < 0x80) {
             if (!translating && isPrintableAscii(byte)) {
+                // Every byte of the run becomes a cell, and the record follows the last of them.
+                unsettled = false;
                 std::size_t end = i + 1;
                 while (end < bytes.size() && isPrintableAscii(bytes[end]))
                     ++end;
                 const auto run = bytes.subspan(i, end - i);
                 const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
                 if (consumed > 0)
-                    rememberLastPrinted();
+                    rememberAsciiRun();
                 // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
                 for (std::size_t k = i + consumed; k < end; ++k)
                     printByte(bytes[k]);
                 i = end;
                 continue;
             }
+            settle();
             printByte(byte);
             ++i;
             continue;
@@ -358,11 +501,14 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             break;
         }
         i += decoded.length;
-        if (decoded.kind == Utf8::Decoded::Kind::scalar)
-            printScalar(decoded.scalar, UnicodeUtil::columnWidth(decoded.scalar));
-        else
+        if (decoded.kind == Utf8::Decoded::Kind::scalar) {
+            printDecoded(decoded.scalar);
+        } else {
+            settle();
             insertNewCell(replacementCharacter, 1);
+        }
     }
+    settle();
     extendRefreshRange(*buffer_, buffer_->y());
 }
 

@@ -1,9 +1,11 @@
 #include "Marrowick/Core/UnicodeUtil.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ucpmap.h>
+#include <unicode/uset.h>
 
-#include <cstring>
-#include <string>
+#include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,6 +98,15 @@ int columnWidthByRule(std::uint32_t scalar) noexcept
     return 1;
 }
 
+bool mayJoinByRule(std::uint32_t scalar) noexcept
+{
+    if (scalar > 0x10FFFF)
+        return false;
+    const auto c = static_cast<UChar32>(scalar);
+    return columnWidthByRule(scalar) == 0 || u_getCombiningClass(c) != 0 || u_hasBinaryProperty(c, UCHAR_EMOJI_MODIFIER)
+        || scalar == 0x200D || u_hasBinaryProperty(c, UCHAR_VARIATION_SELECTOR) || (scalar >= 0x1F1E6 && scalar <= 0x1F1FF);
+}
+
 namespace {
 
 constexpr std::uint32_t kScalarCount = 0x110000;
@@ -103,48 +114,140 @@ constexpr std::uint32_t kBlockBits = 8;
 constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
 constexpr std::uint32_t kBlockCount = kScalarCount / kBlockSize;
 
+// An entry: the width plus one in the low bits, the join mark above them.
+constexpr std::uint8_t kWidthMask = 0x7;
+constexpr std::uint8_t kMayJoin = 0x8;
+
+// Every scalar's entry, worked out range by range from the character database: the same
+// answers as the rules above, in a few milliseconds instead of a call per scalar.
+std::vector<std::uint8_t> allEntries()
+{
+    std::vector<std::int8_t> widths(kScalarCount, 1);
+    const auto setWidths = [&widths](std::uint32_t first, std::uint32_t last, std::int8_t width) {
+        std::fill(widths.begin() + first, widths.begin() + last + 1, width);
+    };
+    // Lowest precedence first: later steps override earlier ones, as earlier rules win.
+    for (const LH& range : wideTable)
+        setWidths(range.lo, range.hi, 2);
+    setWidths(0x1F1E6, 0x1F1FF, 2);
+    setWidths(0x1160, 0x11FF, 0);
+    setWidths(0xD7B0, 0xD7FF, 0);
+    u_enumCharTypes(
+        [](const void* context, UChar32 start, UChar32 limit, UCharCategory type) -> UBool {
+            auto& widths = *static_cast<std::vector<std::int8_t>*>(const_cast<void*>(context));
+            const auto first = static_cast<std::size_t>(start);
+            const auto end = static_cast<std::size_t>(limit);
+            switch (type) {
+            case U_NON_SPACING_MARK:
+            case U_COMBINING_SPACING_MARK:
+            case U_ENCLOSING_MARK:
+            case U_LINE_SEPARATOR:
+            case U_PARAGRAPH_SEPARATOR:
+                std::fill(widths.begin() + first, widths.begin() + end, 0);
+                break;
+            case U_FORMAT_CHAR:
+                std::fill(widths.begin() + first, widths.begin() + end, 0);
+                if (first <= 0xAD && 0xAD < end)
+                    widths[0xAD] = 1;
+                break;
+            case U_MODIFIER_SYMBOL:
+                for (std::size_t c = first; c < end; ++c) {
+                    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_MODIFIER))
+                        widths[c] = 0;
+                    else if (c == 0xFF3E || c == 0xFF40 || c == 0xFFE3)
+                        widths[c] = 2;
+                }
+                break;
+            default:
+                break;
+            }
+            return true;
+        },
+        &widths);
+    setWidths(0x20, 0x7E, 1);
+    setWidths(0x01, 0x1F, -1);
+    setWidths(0x7F, 0x9F, -1);
+    widths[0] = 0;
+
+    std::vector<std::uint8_t> joins(kScalarCount, 0);
+    const auto markJoins = [&joins](std::uint32_t first, std::uint32_t last) {
+        for (std::uint32_t c = first; c <= last && c < kScalarCount; ++c)
+            joins[c] = 1;
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    if (const UCPMap* classes = u_getIntPropertyMap(UCHAR_CANONICAL_COMBINING_CLASS, &status); U_SUCCESS(status)) {
+        UChar32 start = 0;
+        std::uint32_t value = 0;
+        for (UChar32 end; (end = ucpmap_getRange(classes, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr, &value)) >= 0; start = end + 1) {
+            if (value != 0)
+                markJoins(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
+        }
+    }
+    for (const UProperty property : { UCHAR_EMOJI_MODIFIER, UCHAR_VARIATION_SELECTOR }) {
+        status = U_ZERO_ERROR;
+        const USet* set = u_getBinaryPropertySet(property, &status);
+        if (U_FAILURE(status))
+            continue;
+        for (std::int32_t i = 0; i < uset_getRangeCount(set); ++i) {
+            UChar32 first = 0;
+            UChar32 last = 0;
+            status = U_ZERO_ERROR;
+            uset_getItem(set, i, &first, &last, nullptr, 0, &status);
+            markJoins(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+        }
+    }
+    markJoins(0x200D, 0x200D);
+    markJoins(0x1F1E6, 0x1F1FF);
+
+    std::vector<std::uint8_t> entries(kScalarCount);
+    for (std::uint32_t c = 0; c < kScalarCount; ++c) {
+        const int width = widths[c];
+        entries[c] = static_cast<std::uint8_t>((width + 1) | (width >= 0 && (width == 0 || joins[c]) ? kMayJoin : 0));
+    }
+    return entries;
+}
+
 // Two-level lookup over every scalar: a block index per 256 scalars, and the distinct blocks.
 // Most blocks repeat (unassigned planes, CJK, private use), so the whole thing stays small.
 struct WidthTable {
     std::array<std::uint16_t, kBlockCount> blockIndex {};
-    std::vector<std::int8_t> blocks;
+    std::vector<std::uint8_t> blocks;
 
     WidthTable()
     {
-        std::unordered_map<std::string, std::uint16_t> seen;
-        std::string block(kBlockSize, '\0');
+        const std::vector<std::uint8_t> entries = allEntries();
+        std::unordered_map<std::string_view, std::uint16_t> seen;
         for (std::uint32_t b = 0; b < kBlockCount; ++b) {
-            for (std::uint32_t i = 0; i < kBlockSize; ++i)
-                block[i] = static_cast<char>(columnWidthByRule((b << kBlockBits) | i));
+            const std::string_view block(reinterpret_cast<const char*>(entries.data()) + (b << kBlockBits), kBlockSize);
             auto [it, inserted] = seen.try_emplace(block, static_cast<std::uint16_t>(seen.size()));
-            if (inserted) {
-                const std::size_t start = blocks.size();
-                blocks.resize(start + kBlockSize);
-                std::memcpy(blocks.data() + start, block.data(), kBlockSize);
-            }
+            if (inserted)
+                blocks.insert(blocks.end(), entries.begin() + (b << kBlockBits), entries.begin() + ((b + 1) << kBlockBits));
             blockIndex[b] = it->second;
         }
     }
-
-    int lookup(std::uint32_t scalar) const noexcept
-    {
-        return blocks[(std::size_t { blockIndex[scalar >> kBlockBits] } << kBlockBits) | (scalar & (kBlockSize - 1))];
-    }
 };
 
-const WidthTable& widthTable()
+} // namespace
+
+namespace detail {
+
+std::atomic<const ScalarTable*> scalarTable { nullptr };
+
+const ScalarTable* buildScalarTable() noexcept
 {
     static const WidthTable table;
-    return table;
+    static const ScalarTable view { table.blockIndex.data(), table.blocks.data() };
+    scalarTable.store(&view, std::memory_order_release);
+    return &view;
 }
 
-} // namespace
+} // namespace detail
 
 int columnWidthFromTable(std::uint32_t scalar) noexcept
 {
     if (scalar >= kScalarCount)
         return 1;
-    return widthTable().lookup(scalar);
+    return (detail::scalarEntry(scalar) & kWidthMask) - 1;
 }
 
 } // namespace Marrowick::UnicodeUtil

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -29,6 +30,45 @@ inline int columnWidth(std::uint32_t scalar) noexcept
 // The same answer worked out from the rule itself (Unicode properties and the wide table).
 // The lookup table is built from this; it is slow, so only tests and the builder call it.
 int columnWidthByRule(std::uint32_t scalar) noexcept;
+
+// What printing needs to know of a scalar, from the same table as the width: the width, and
+// whether the scalar may join the cell printed before it on its own account (zero width, a
+// canonical combining class other than 0, an emoji modifier, U+200D, a variation selector or a
+// regional indicator). A scalar without that mark joins only a cell whose text ends in U+200D,
+// so printing can place it without grapheme segmentation.
+struct PrintClass {
+    int width = 1;
+    bool mayJoin = false;
+};
+
+namespace detail {
+// The two-level table behind the width and print-class lookups: an entry per scalar holding the
+// width plus one in bits 0-2 and the join mark in bit 3. Built once, on first use.
+struct ScalarTable {
+    const std::uint16_t* blockIndex;
+    const std::uint8_t* blocks;
+};
+extern std::atomic<const ScalarTable*> scalarTable;
+const ScalarTable* buildScalarTable() noexcept;
+inline std::uint8_t scalarEntry(std::uint32_t scalar) noexcept
+{
+    const ScalarTable* table = scalarTable.load(std::memory_order_acquire);
+    if (!table) [[unlikely]]
+        table = buildScalarTable();
+    return table->blocks[(std::size_t { table->blockIndex[scalar >> 8] } << 8) | (scalar & 0xFF)];
+}
+} // namespace detail
+
+inline PrintClass printClass(std::uint32_t scalar) noexcept
+{
+    if (scalar >= 0x110000)
+        return {};
+    const std::uint8_t entry = detail::scalarEntry(scalar);
+    return { (entry & 0x7) - 1, (entry & 0x8) != 0 };
+}
+
+// The join mark worked out from Unicode properties; the table is built from this.
+bool mayJoinByRule(std::uint32_t scalar) noexcept;
 
 // Whether one of the ranges `table[0]` … `table[max]` holds `value`. The ranges must be sorted
 // and disjoint. A `max` past the end of the table is clamped to it; a negative one holds nothing.

@@ -2,7 +2,7 @@
 
 namespace Marrowick::Utf8 {
 
-Decoded decode(std::span<const std::uint8_t> bytes) noexcept
+Decoded decodeAny(std::span<const std::uint8_t> bytes) noexcept
 {
     const std::uint8_t lead = bytes[0];
     if (lead < 0x80)

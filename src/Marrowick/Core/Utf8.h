@@ -21,10 +21,35 @@ struct Decoded {
     std::size_t length = 1;
 };
 
+// The general case of `decode`: every lead, invalid and incomplete sequences.
+Decoded decodeAny(std::span<const std::uint8_t> bytes) noexcept;
+
 // Decodes the sequence at the start of `bytes` (not empty). An invalid result always consumes
 // at least one byte, so replacing each invalid stretch by U+FFFD and reading on from there
 // follows Unicode's recommended practice: the bytes after a bad one are read again.
-Decoded decode(std::span<const std::uint8_t> bytes) noexcept;
+// Well-formed sequences are decoded inline; the rest go to `decodeAny`.
+inline Decoded decode(std::span<const std::uint8_t> bytes) noexcept
+{
+    const std::uint8_t lead = bytes[0];
+    if (lead < 0x80)
+        return { Decoded::Kind::scalar, lead, 1 };
+    if (lead >= 0xC2 && lead <= 0xDF && bytes.size() >= 2 && (bytes[1] & 0xC0) == 0x80)
+        return { Decoded::Kind::scalar, static_cast<char32_t>(((lead & 0x1F) << 6) | (bytes[1] & 0x3F)), 2 };
+    // Leads E1..EC and EE..EF take any continuation bytes: no overlong form, no surrogate.
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && bytes.size() >= 3 && (bytes[1] & 0xC0) == 0x80
+        && (bytes[2] & 0xC0) == 0x80) {
+        return { Decoded::Kind::scalar,
+            static_cast<char32_t>(((lead & 0x0F) << 12) | ((bytes[1] & 0x3F) << 6) | (bytes[2] & 0x3F)), 3 };
+    }
+    // Four bytes: F0 needs a second byte from 90, F4 one up to 8F (nothing beyond U+10FFFF).
+    if (lead >= 0xF0 && lead <= 0xF4 && bytes.size() >= 4 && (bytes[2] & 0xC0) == 0x80 && (bytes[3] & 0xC0) == 0x80
+        && bytes[1] >= (lead == 0xF0 ? 0x90 : 0x80) && bytes[1] <= (lead == 0xF4 ? 0x8F : 0xBF)) {
+        return { Decoded::Kind::scalar,
+            static_cast<char32_t>(((lead & 0x07) << 18) | ((bytes[1] & 0x3F) << 12) | ((bytes[2] & 0x3F) << 6) | (bytes[3] & 0x3F)),
+            4 };
+    }
+    return decodeAny(bytes);
+}
 
 // The bytes as text when they are well-formed UTF-8; none otherwise.
 std::optional<std::string> decodeStrict(std::span<const std::uint8_t> bytes);

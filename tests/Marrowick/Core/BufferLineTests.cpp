@@ -277,3 +277,32 @@ TEST(BufferLine, Text)
     trailing.set(11, spacer);
     EXPECT_EQ(trailing.text(true).size(), 10 + han.size() + 1);
 }
+
+TEST(BufferLine, SetBlankKeepsOnlyTheBackground)
+{
+    using Color = Attribute::Color;
+    const Attribute attributes[] = {
+        Attribute::defaultAttribute,
+        Attribute::defaultInvertedAttribute,
+        Attribute(Color::ansi256(196), Color::ansi256(21), CharacterStyle::bold, UnderlineStyle::curly, Color::ansi256(3)),
+        Attribute(Color::trueColor(1, 2, 3), Color::trueColor(250, 128, 7), CharacterStyle::inverse, UnderlineStyle::dashed,
+            Color::trueColor(9, 8, 7)),
+        Attribute(Color::defaultInvertedColor(), Color::defaultColor(), CharacterStyle::italic),
+    };
+    for (const Attribute& attribute : attributes) {
+        for (const std::int64_t col : {0, 3, 7, 99}) {
+            for (const std::int8_t width : {0, 1}) {
+                BufferLine line(8, letter('x', attribute));
+                line.set(3, CharData{.code = 'q', .width = 2, .payload = TinyAtom{7}, .attribute = attribute});
+                const auto generation = line.generation();
+                LogCapture log; // the column beyond the line is reported
+                line.setBlank(col, width, attribute);
+                Attribute expected = Attribute::defaultAttribute;
+                expected.setBg(attribute.bg());
+                EXPECT_EQ(line[std::min<std::int64_t>(col, 7)], (CharData{.code = 0, .width = width, .attribute = expected}));
+                EXPECT_EQ(line.generation(), generation + 1);
+                EXPECT_EQ(line[col == 0 ? 1 : 0], letter('x', attribute)) << "other cells stay";
+            }
+        }
+    }
+}

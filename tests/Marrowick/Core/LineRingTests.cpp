@@ -421,3 +421,211 @@ TEST(CircularList, HoldsPlainValues)
     list.setCount(3);
     EXPECT_EQ(list[2], -1);
 }
+
+namespace {
+
+// What a copy must keep showing: each line's object, generation, first cell and name.
+struct Frozen {
+    const BufferLine* line;
+    std::uint64_t generation;
+    CharData first;
+    std::int32_t name;
+    friend bool operator==(const Frozen&, const Frozen&) = default;
+};
+
+std::vector<Frozen> frozenView(const CircularBufferLineList& ring)
+{
+    std::vector<Frozen> view;
+    for (std::int64_t i = 0; i < ring.count(); ++i) {
+        const BufferLine& line = ring.read(i);
+        view.push_back({&line, line.generation(), line[0], line.fillCharacter().code});
+    }
+    return view;
+}
+
+LinePtr numbered(int id)
+{
+    return std::make_shared<BufferLine>(1, CharData{.code = id});
+}
+
+// A full ring of `count` numbered lines spanning several slot blocks, its start moved off 0.
+CircularBufferLineList numberedRing(std::int64_t capacity, int count)
+{
+    CircularBufferLineList ring(capacity);
+    ring.makeEmpty = [](std::int64_t) { return numbered(-1); };
+    for (int id = 1; id <= count; ++id)
+        ring.push(numbered(id));
+    return ring;
+}
+
+} // namespace
+
+TEST(LineRingSharing, ACopyNeverSeesWhatTheRingDoesAfterwards)
+{
+    using Change = std::function<void(CircularBufferLineList&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"write", [](auto& ring) { ring[70].set(0, letter('w')); }},
+        {"push into the full ring", [](auto& ring) { ring.push(numbered(999)); }},
+        {"recycle", [](auto& ring) { ring.recycle(Attribute::defaultInvertedAttribute); }},
+        {"move up", [](auto& ring) { ring.moveLines(100, 50, -1); }},
+        {"move down past the end", [](auto& ring) { ring.moveLines(150, 50, 3); }},
+        {"splice in", [](auto& ring) { ring.splice(120, 0, {numbered(500), numbered(501)}); }},
+        {"splice out", [](auto& ring) { ring.splice(10, 30, {}); }},
+        {"lower the count", [](auto& ring) { ring.setCount(90); }},
+        {"raise the count and read", [](auto& ring) {
+             ring.setCount(100);
+             ring.setCount(200);
+             ring[150].set(0, letter('n'));
+         }},
+        {"drop the oldest", [](auto& ring) { ring.dropOldest(65); }},
+        {"grow the capacity", [](auto& ring) { ring.setMaxLength(400); }},
+        {"shrink the capacity", [](auto& ring) {
+             ring.dropOldest(150);
+             ring.setMaxLength(50);
+             ring[0].set(0, letter('s'));
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        // 230 pushes into 200 slots: the start sits inside the first block.
+        auto ring = numberedRing(200, 230);
+        const CircularBufferLineList copy = ring.sharedCopy();
+        const auto before = frozenView(copy);
+        ASSERT_EQ(copy.count(), 200);
+        EXPECT_EQ(copy.read(0).fillCharacter().code, 31) << what;
+
+        change(ring);
+        EXPECT_EQ(frozenView(copy), before) << what;
+        EXPECT_EQ(copy.count(), 200) << what;
+        EXPECT_EQ(copy.startIndex(), 0) << what;
+    }
+}
+
+TEST(LineRingSharing, ACopyCostsBlocksAndWritesCopyOnlyTheBlockTheyTouch)
+{
+    auto ring = numberedRing(10000, 10000);
+    const std::int64_t blocks = (10000 + 63) / 64;
+    EXPECT_EQ(ring.sharedBlocks(), 0);
+    CircularBufferLineList copy = ring.sharedCopy();
+    EXPECT_EQ(ring.sharedBlocks(), blocks);
+    EXPECT_EQ(&copy.read(9999), &ring.read(9999)) << "lines are shared, not copied";
+
+    ring[9990].set(0, letter('x'));
+    EXPECT_EQ(ring.sharedBlocks(), blocks - 1) << "one block became the ring's own";
+    EXPECT_EQ(copy.sharedBlocks(), blocks - 1);
+    EXPECT_NE(&copy.read(9990), &ring.read(9990));
+    EXPECT_EQ(&copy.read(9989), &ring.read(9989)) << "its other lines stay shared objects";
+    EXPECT_EQ(copy.read(9990)[0].code, 9991);
+
+    // Reads never take a block: neither through the const subscript nor through the copy.
+    const CircularBufferLineList& reader = ring;
+    EXPECT_EQ(reader[5][0].code, 6);
+    EXPECT_EQ(copy.read(5)[0].code, 6);
+    EXPECT_EQ(ring.sharedBlocks(), blocks - 1);
+
+    // Once the copy is gone nothing is shared, and writes clone nothing.
+    copy = CircularBufferLineList(1);
+    EXPECT_EQ(ring.sharedBlocks(), 0);
+    const BufferLine* line = &ring.read(5);
+    ring[5].set(0, letter('y'));
+    EXPECT_EQ(&ring.read(5), line);
+}
+
+TEST(LineRingSharing, CopiesTakenAlongRandomOperationsKeepTheirContents)
+{
+    std::mt19937 random(77);
+    struct Kept {
+        CircularBufferLineList copy;
+        std::vector<Frozen> view;
+    };
+    for (std::int64_t capacity : {5, 64, 65, 300}) {
+        EagerRing model(capacity);
+        CircularBufferLineList ring(capacity);
+        ring.makeEmpty = [](std::int64_t) { return numbered(0); };
+        std::vector<Kept> kept;
+        int nextId = 1;
+        for (int step = 0; step < 2000; ++step) {
+            const int choice = static_cast<int>(random() % 100);
+            if (choice < 40) {
+                const int id = nextId++;
+                model.push(id);
+                ring.push(numbered(id));
+            } else if (choice < 50 && model.count == model.maxLength && model.count > 0) {
+                model.recycle();
+                ring.recycle(Attribute::defaultAttribute);
+            } else if (choice < 65 && model.count > 0) {
+                const auto index = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count));
+                ring[index].set(0, CharData{.code = -7});
+            } else if (choice < 80 && model.count > 0) {
+                const auto start = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count));
+                const auto count = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count - start + 1));
+                const auto offset = static_cast<std::int64_t>(random() % 7) - 3;
+                LogCapture quiet;
+                ASSERT_EQ(ring.moveLines(start, count, offset), model.moveLines(start, count, offset));
+            } else if (choice < 85) {
+                const auto d = static_cast<std::int64_t>(random() % static_cast<unsigned>(model.count + 1));
+                model.dropOldest(d);
+                ring.dropOldest(d);
+            } else if (choice < 93) {
+                kept.push_back({ring.sharedCopy(), {}});
+                kept.back().view = frozenView(kept.back().copy);
+                ASSERT_EQ(kept.back().view.size(), static_cast<std::size_t>(model.count));
+                for (std::int64_t i = 0; i < model.count; ++i)
+                    ASSERT_EQ(kept.back().view[static_cast<std::size_t>(i)].name, model.at(i));
+            } else if (!kept.empty()) {
+                kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(random() % kept.size()));
+            }
+            for (const Kept& k : kept)
+                ASSERT_EQ(frozenView(k.copy), k.view) << "capacity " << capacity << " step " << step;
+            ASSERT_EQ(ring.count(), model.count);
+            ASSERT_EQ(ring.startIndex(), model.start);
+            for (std::int64_t i = 0; i < model.count; ++i)
+                ASSERT_EQ(ring.read(i).fillCharacter().code, model.at(i)) << "capacity " << capacity << " step " << step;
+        }
+    }
+}
+
+TEST(LineRing, SpliceAgreesWithAListThatDropsItsOldestLines)
+{
+    std::mt19937 random(5150);
+    for (std::int64_t capacity : {1, 3, 7, 64, 130}) {
+        CircularBufferLineList ring(capacity);
+        std::vector<int> model;
+        std::int64_t modelStart = 0;
+        int nextId = 1;
+        for (int step = 0; step < 1500; ++step) {
+            if (random() % 3 == 0) {
+                const int id = nextId++;
+                ring.push(numbered(id));
+                model.push_back(id);
+                if (static_cast<std::int64_t>(model.size()) > capacity) {
+                    model.erase(model.begin());
+                    if (++modelStart == capacity)
+                        modelStart = 0;
+                }
+            } else {
+                const auto count = static_cast<std::int64_t>(model.size());
+                const auto start = static_cast<std::int64_t>(random() % static_cast<unsigned>(count + 1));
+                const auto deleteCount = static_cast<std::int64_t>(random() % static_cast<unsigned>(count - start + 2));
+                std::vector<LinePtr> items;
+                std::vector<int> ids;
+                for (unsigned k = random() % 4; k > 0; --k) {
+                    ids.push_back(nextId);
+                    items.push_back(numbered(nextId++));
+                }
+                ring.splice(start, deleteCount, items);
+                const auto erased = std::min(deleteCount, count - start);
+                model.erase(model.begin() + start, model.begin() + start + erased);
+                model.insert(model.begin() + start, ids.begin(), ids.end());
+                const auto excess = static_cast<std::int64_t>(model.size()) - capacity;
+                if (excess > 0) {
+                    model.erase(model.begin(), model.begin() + excess);
+                    modelStart += std::min(excess, start);
+                }
+            }
+            ASSERT_EQ(ring.count(), static_cast<std::int64_t>(model.size())) << "capacity " << capacity << " step " << step;
+            ASSERT_EQ(ring.startIndex(), modelStart) << "capacity " << capacity << " step " << step;
+            for (std::size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(ring.read(static_cast<std::int64_t>(i)).fillCharacter().code, model[i]) << "capacity " << capacity << " step " << step;
+        }
+    }
+}

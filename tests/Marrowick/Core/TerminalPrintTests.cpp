@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 namespace Marrowick::Testing {
 namespace {
 
@@ -232,6 +237,67 @@ TEST(PrintSplitting, AStreamSplitAnywhereGivesTheSameScreen)
     for (const char byte : stream)
         byteByByte.feed(std::string_view(&byte, 1));
     EXPECT_EQ(picture(byteByByte), expected);
+}
+
+} // namespace
+} // namespace Marrowick::Testing
+
+namespace Marrowick::Testing {
+namespace {
+
+// Lines of scalars chosen to join and not to join in every way printing knows.
+std::vector<std::string> joiningLines(unsigned seed, int count)
+{
+    const char* const pool[] = { "a", "e", "Z", "1", "#", "\u4E2D", "\uAC00", "\u00E9", "\u0301", "\u0323", "\u0E48",
+        "\u200D", "\uFE0F", "\uFE0E", "\u20E3", "\U0001F600", "\U0001F468", "\U0001F469", "\U0001F3FD", "\U0001F44D",
+        "\U0001F1E9", "\U0001F1EA", "\u2764", "\u263A", "\u231A", "\U000E0100", "\u093F", "\u0915", "\u094D" };
+    std::mt19937 random(seed);
+    std::vector<std::string> lines;
+    for (int l = 0; l < count; ++l) {
+        std::string line;
+        for (int k = 0; k < 24; ++k)
+            line += pool[random() % std::size(pool)];
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The cells (text in canonical form, and width) of a blank screen row after printing `line`
+// there, and the cursor. Canonical form, since a terminal shows the spelling of a cluster it
+// met first.
+std::string printedCells(TerminalHarness& h, std::int64_t row, const std::string& line)
+{
+    h.feed("\x1b[" + std::to_string(row + 1) + ";1H" + line);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    std::string cells;
+    for (std::int64_t col = 0; col < h.t().cols(); ++col) {
+        const CharData cell = h.cell(col, row);
+        std::string text;
+        nfc->normalize(icu::UnicodeString::fromUTF8(h.t().stringForCharacterCode(cell.code)), status).toUTF8String(text);
+        cells += text + "/" + std::to_string(cell.width) + " ";
+    }
+    return cells + "@" + std::to_string(h.cursor().x) + "," + std::to_string(h.cursor().y - row);
+}
+
+TEST(PrintJoinCache, RememberedJoinsGiveTheCellsAFreshTerminalGives)
+{
+    TerminalOptions options = TerminalHarness::smallOptions();
+    options.cols = 60;
+    options.rows = 2 * 60;
+    const auto lines = joiningLines(11, 60);
+    for (const RegionalIndicatorWidth indicators : { RegionalIndicatorWidth::wide, RegionalIndicatorWidth::narrow }) {
+        options.regionalIndicatorWidth = indicators;
+        TerminalHarness seasoned(options);
+        // Everything printed once, so the second pass takes every answer from what was remembered.
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            printedCells(seasoned, static_cast<std::int64_t>(i), lines[i]);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            TerminalHarness fresh(options);
+            ASSERT_EQ(printedCells(seasoned, static_cast<std::int64_t>(lines.size() + i), lines[i]), printedCells(fresh, 0, lines[i]))
+                << lines[i];
+        }
+    }
 }
 
 } // namespace

@@ -111,13 +111,46 @@ TEST(UnicodeUtilColumnWidth, RepresentativeScalars)
 
 TEST(UnicodeUtilColumnWidth, LookupTableAgreesWithTheRuleForEveryScalar)
 {
+    // The table is built range by range from the character database; the rules ask it per scalar.
     int mismatches = 0;
     for (std::uint32_t c = 0; c <= 0x10FFFF && mismatches < 10; ++c) {
-        if (UnicodeUtil::columnWidth(c) != UnicodeUtil::columnWidthByRule(c)) {
-            ADD_FAILURE() << std::hex << "U+" << c;
+        const int width = UnicodeUtil::columnWidthByRule(c);
+        const UnicodeUtil::PrintClass printed = UnicodeUtil::printClass(c);
+        const bool mayJoin = width >= 0 && UnicodeUtil::mayJoinByRule(c);
+        if (UnicodeUtil::columnWidth(c) != width || printed.width != width || printed.mayJoin != mayJoin) {
+            ADD_FAILURE() << std::hex << "U+" << c << std::dec << " width " << printed.width << " (rule " << width
+                          << "), joins " << printed.mayJoin << " (rule " << mayJoin << ")";
             ++mismatches;
         }
     }
+}
+
+TEST(UnicodeUtilPrintClass, MarksWhatMayJoinThePreviousCell)
+{
+    struct Case {
+        std::uint32_t scalar;
+        bool mayJoin;
+        const char* what;
+    };
+    const Case cases[] = {
+        { 'a', false, "letter" },
+        { 0x4E2D, false, "wide ideograph" },
+        { 0x1F600, false, "emoji" },
+        { 0x0301, true, "combining acute" },
+        { 0x093F, true, "spacing mark of combining class 0 (width 0)" },
+        { 0x0E48, true, "Thai tone mark" },
+        { 0x1F3FD, true, "skin tone" },
+        { 0x200D, true, "zero width joiner" },
+        { 0xFE0F, true, "emoji presentation selector" },
+        { 0xE0100, true, "ideographic variation selector" },
+        { 0x1F1E9, true, "regional indicator" },
+        { 0x00AD, false, "soft hyphen, width 1" },
+        { 0x0085, false, "C1 control: dropped, never joins" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnicodeUtil::printClass(c.scalar).mayJoin, c.mayJoin) << c.what;
+    EXPECT_EQ(UnicodeUtil::printClass(0x110000).width, 1);
+    EXPECT_FALSE(UnicodeUtil::printClass(0x110000).mayJoin);
 }
 
 // The Unicode character database here is ICU's. Scalars assigned after its Unicode version read
