@@ -98,38 +98,25 @@ void BufferLine::writeOutside(std::int64_t col, const CharData& cell)
     (col < 0 ? data_[0] : data_[dataSize_ - 1]) = cell;
 }
 
-void BufferLine::setAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
+// The part of a run that reaches outside the line: logged, and the cells outside stored into
+// the nearest one.
+void BufferLine::setAsciiCellsOutside(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
 {
     const auto count = static_cast<std::int64_t>(bytes.size());
     if (count == 0)
         return;
     CharData cell{.code = 0, .width = 1, .attribute = attribute};
-    const bool outside = col < 0 || col + count > dataSize_;
-    if (outside)
-        logLine(outOfRangeMessage);
+    logLine(outOfRangeMessage);
     if (col < 0 && dataSize_ > 0) {
         cell.code = bytes[static_cast<std::size_t>(std::min(-col, count) - 1)];
         data_[0] = cell;
     }
     const std::int64_t begin = std::max<std::int64_t>(col, 0);
     const std::int64_t end = std::min(col + count, dataSize_);
-    if (begin < end) {
-        // One pass, each cell written in three pieces from registers: the code and width in
-        // the first eight bytes, the attribute in the rest.
-        std::uint64_t middle;
-        std::uint32_t tail;
-        std::memcpy(&middle, &attribute, 8);
-        std::memcpy(&tail, reinterpret_cast<const unsigned char*>(&attribute) + 8, 4);
-        constexpr std::uint64_t widthOne = std::uint64_t { 1 } << 32;
-        auto* target = reinterpret_cast<unsigned char*>(data_.get() + begin);
-        const std::uint8_t* source = bytes.data() + (begin - col);
-        for (std::int64_t c = begin; c < end; ++c, target += sizeof(CharData)) {
-            const std::uint64_t head = widthOne | *source++;
-            std::memcpy(target, &head, 8);
-            std::memcpy(target + 8, &middle, 8);
-            std::memcpy(target + 16, &tail, 4);
-        }
-    }
+    constexpr std::uint64_t widthOne = std::uint64_t { 1 } << 32;
+    const AttributeBits bits(attribute);
+    for (std::int64_t c = begin; c < end; ++c)
+        storeHead(data_.get() + c, widthOne | bytes[static_cast<std::size_t>(c - col)], bits);
     if (col + count > dataSize_ && dataSize_ > 0) {
         cell.code = bytes.back();
         data_[dataSize_ - 1] = cell;

@@ -103,6 +103,19 @@ public:
         ++generation_;
     }
 
+    // Writes a cell of the code, width and attribute with payload 0, built in registers like
+    // `setBlank`.
+    void setCell(std::int64_t col, std::int32_t code, std::int8_t width, const Attribute& attribute)
+    {
+        if (col < 0 || col >= dataSize_) [[unlikely]] {
+            set(col, CharData { .code = code, .width = width, .attribute = attribute });
+            return;
+        }
+        const std::uint64_t head = std::uint64_t { static_cast<std::uint32_t>(code) } | (std::uint64_t { static_cast<std::uint8_t>(width) } << 32);
+        storeHead(&data_[col], head, AttributeBits(attribute));
+        ++generation_;
+    }
+
     // Copies a cell in three pieces: bytes 0-7 (code, width, spare byte, payload), 8-15 and
     // 16-19 (the attribute). Cells are often built on the stack just before they are stored;
     // one wide load across several fresh narrow stores cannot be forwarded and stalls, while
@@ -143,7 +156,20 @@ public:
     }
 
     // Writes one-column cells holding the bytes as codes, from `col` on, in one pass.
-    void setAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute);
+    void setAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
+    {
+        const auto count = static_cast<std::int64_t>(bytes.size());
+        if (col < 0 || col + count > dataSize_) [[unlikely]] {
+            setAsciiCellsOutside(col, bytes, attribute);
+            return;
+        }
+        constexpr std::uint64_t widthOne = std::uint64_t { 1 } << 32;
+        const AttributeBits bits(attribute);
+        CharData* target = data_.get() + col;
+        for (const std::uint8_t byte : bytes)
+            storeHead(target++, widthOne | byte, bits);
+        generation_ += static_cast<std::uint64_t>(count);
+    }
 
     std::int64_t width(std::int64_t col) const { return (*this)[col].width; }
     // A code other than 0 or an attribute other than the default one.
@@ -194,6 +220,26 @@ private:
     using Block = std::unique_ptr<CharData[], FreeCells>;
 
     static Block allocate(std::int64_t count);
+    // A cell's last twelve bytes, the attribute, as two register values.
+    struct AttributeBits {
+        std::uint64_t low;
+        std::uint32_t high;
+        explicit AttributeBits(const Attribute& attribute)
+        {
+            std::memcpy(&low, &attribute, 8);
+            std::memcpy(&high, reinterpret_cast<const unsigned char*>(&attribute) + 8, 4);
+        }
+    };
+    // Writes a cell from its first eight bytes (code, width, spare byte and payload, in memory
+    // order) and its attribute, in three pieces from registers.
+    static void storeHead(CharData* cell, std::uint64_t head, AttributeBits attribute)
+    {
+        auto* target = reinterpret_cast<unsigned char*>(cell);
+        std::memcpy(target, &head, 8);
+        std::memcpy(target + 8, &attribute.low, 8);
+        std::memcpy(target + 16, &attribute.high, 4);
+    }
+    void setAsciiCellsOutside(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute);
     const CharData& readOutside(std::int64_t col) const;
     void writeOutside(std::int64_t col, const CharData& cell);
     // A copy for a ring that is about to change a line another ring still holds: same block

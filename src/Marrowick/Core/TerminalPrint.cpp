@@ -138,6 +138,86 @@ std::string normalizedKey(std::string_view cluster)
     return key;
 }
 
+// Writes new cells straight into the cursor's row while they fit between the cursor and the
+// right limit, holding the row, the column and the last written cell in locals; the buffer's
+// cursor and stored position are brought up to date by `flush`. What does not fit (a wrap, the
+// pending-wrap position, insert mode) goes through the buffer's own insertion instead, which
+// gives the same cells for the rest.
+class RowWriter {
+public:
+    explicit RowWriter(Buffer& buffer) : buffer_(buffer) { }
+
+    // Whether `columns` more cells fit at the cursor; loads the row on first use.
+    bool fits(std::int64_t columns)
+    {
+        if (!line_ && !load())
+            return false;
+        return x_ + columns - 1 <= right_;
+    }
+
+    // A cell of width 1 or 2 (the spacer follows a wide one); `fits` said yes.
+    void put(std::int32_t code, int width, const Attribute& attribute)
+    {
+        line_->setCell(x_, code, static_cast<std::int8_t>(width), attribute);
+        last_ = x_++;
+        if (width == 2)
+            line_->setBlank(x_++, 0, attribute);
+    }
+
+    // Printable ASCII bytes as one-column cells; `fits` said yes.
+    void putAscii(std::span<const std::uint8_t> bytes, const Attribute& attribute)
+    {
+        line_->setAsciiCells(x_, bytes, attribute);
+        x_ += static_cast<std::int64_t>(bytes.size());
+        last_ = x_ - 1;
+    }
+
+    // The row written last, while the writer holds it, and the column of its last cell.
+    BufferLine* line() const { return last_ >= 0 ? line_ : nullptr; }
+    std::int64_t lastColumn() const { return last_; }
+    std::int64_t x() const { return x_; }
+    void setX(std::int64_t x) { x_ = x; }
+
+    // Hands the cursor and the stored position back to the buffer and lets go of the row.
+    void flush()
+    {
+        if (!line_)
+            return;
+        buffer_.setX(x_);
+        if (last_ >= 0)
+            buffer_.lastBufferStorage = { .y = row_, .x = last_, .cols = buffer_.cols(), .rows = buffer_.rows() };
+        line_ = nullptr;
+        last_ = -1;
+    }
+
+private:
+    bool load()
+    {
+        if (buffer_.insertMode)
+            return false;
+        right_ = buffer_.marginMode ? buffer_.marginRight() : buffer_.cols() - 1;
+        x_ = buffer_.x();
+        if (right_ >= buffer_.cols() || x_ < 0)
+            return false;
+        row_ = buffer_.yBase() + buffer_.y();
+        line_ = &buffer_.lines()[row_];
+        last_ = -1;
+        if (line_->dataSize() <= right_) {
+            // A row shorter than the screen: the buffer's insertion knows what to do there.
+            line_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    Buffer& buffer_;
+    BufferLine* line_ = nullptr;
+    std::int64_t row_ = 0;
+    std::int64_t x_ = 0;
+    std::int64_t right_ = 0;
+    std::int64_t last_ = -1;
+};
+
 } // namespace
 
 // ---- Cluster table ----------------------------------------------------------------------------
@@ -390,18 +470,14 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     ReadingBuffer& reading = readingBuffer_;
     const bool translating = charset.has_value();
 
-    // After an ASCII run the stored position is its last cell, which cannot end in U+200D.
-    const auto rememberAsciiRun = [this] {
-        const Buffer& written = *buffer_;
-        const BufferLine& line = written.lines().read(written.lastBufferStorage.y);
-        lastPrinted_ = { &line, line.generation(), false };
-    };
-
     if (!translating && reading.putbackCount == 0 && allPrintableAscii(bytes)) {
         extendRefreshRange(buffer, buffer.y());
         const auto consumed = static_cast<std::size_t>(buffer.insertAsciiRun(bytes, curAttr));
-        if (consumed > 0)
-            rememberAsciiRun();
+        if (consumed > 0) {
+            // The stored position is the run's last cell, which cannot end in U+200D.
+            const BufferLine& line = buffer.lines().read(buffer.lastBufferStorage.y);
+            lastPrinted_ = { &line, line.generation(), false };
+        }
         if (consumed == bytes.size()) {
             extendRefreshRange(buffer, buffer.y());
             return;
@@ -411,29 +487,76 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
 
     extendRefreshRange(buffer, buffer.y());
     std::size_t i = 0;
+    RowWriter writer(buffer);
 
     // Most scalars cannot join anything: they become a cell of their own without grapheme
     // segmentation, normalisation or a look at the previous cell. While such cells follow one
     // another, the record of the last printed cell is brought up to date once, when something
     // else comes (`settle`): until then it is known to be the last of them, which does not end
-    // in U+200D.
+    // in U+200D. Everything else starts with `settle`, which also hands the writer's cursor back.
     bool unsettled = false;
-    const auto settle = [this, &unsettled] {
+    const auto settle = [this, &unsettled, &writer] {
+        const BufferLine* written = writer.line();
+        writer.flush();
         if (!unsettled)
             return;
         unsettled = false;
-        const Buffer& written = *buffer_;
-        const BufferLine& line = written.lines().read(written.lastBufferStorage.y);
+        const BufferLine& line = written ? *written : buffer_->lines().read(buffer_->lastBufferStorage.y);
         lastPrinted_ = { &line, line.generation(), false };
     };
-    const auto printDecoded = [this, &unsettled, &settle](char32_t scalar) {
+    // A join onto the cell the writer wrote last: what `tryJoin` does once `joinColumn` has
+    // found that cell, which the writer knows without looking. False when the two stay apart.
+    const auto joinWritten = [this, &unsettled, &writer](char32_t scalar) {
+        BufferLine& line = *writer.line();
+        const std::int64_t col = writer.lastColumn();
+        const CharData stored = line[col];
+        if (writer.x() != col + std::max<std::int64_t>(stored.width, 1) || buffer_->cols() != cols_ || buffer_->rows() != rows_)
+            return false;
+        const JoinCache::Outcome outcome = joinOutcome(stored.code, scalar);
+        if (outcome.kind == JoinCache::Outcome::Kind::separate)
+            return false;
+        if (outcome.kind == JoinCache::Outcome::Kind::dropped)
+            return true;
+        CharData cell = stored;
+        cell.code = outcome.code;
+        std::int64_t x = writer.x();
+        bool widen = false;
+        if (scalar == textPresentationSelector) {
+            if (cell.width == 2 && x >= 1)
+                --x;
+            cell.width = 1;
+        } else if (scalar == emojiPresentationSelector) {
+            widen = cell.width != 2;
+        }
+        if (widen && col + 1 < cols_) {
+            line.set(col + 1, CharData { .code = 0, .width = 0, .attribute = stored.attribute });
+            cell.width = 2;
+            ++x;
+        }
+        line.set(col, cell);
+        writer.setX(x);
+        extendRefreshRange(*buffer_, buffer_->y());
+        lastPrinted_ = { &line, line.generation(), endsWithJoiner(cell.code, indexToCharMap_) };
+        unsettled = false;
+        return true;
+    };
+    const auto printDecoded = [this, &unsettled, &settle, &writer, &joinWritten](char32_t scalar) {
         const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(scalar);
-        if (traits.mayJoin || traits.width <= 0 || (!unsettled && lastPrinted_.endsWithJoiner)) {
+        const bool joinable = traits.mayJoin || (!unsettled && lastPrinted_.endsWithJoiner);
+        if (joinable || traits.width <= 0) {
+            if (joinable && traits.width >= 0 && !isRegionalIndicator(scalar) && writer.line() && joinWritten(scalar))
+                return;
             settle();
             printScalar(scalar, traits.width);
             return;
         }
         const std::int32_t code = scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar);
+        if (writer.fits(traits.width)) {
+            writer.put(code, traits.width, curAttr);
+            unsettled = true;
+            return;
+        }
+        writer.flush();
         Buffer& target = *buffer_;
         const std::int64_t beforeY = target.lastBufferStorage.y;
         const std::int64_t beforeX = target.lastBufferStorage.x;
@@ -474,19 +597,26 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         const std::uint8_t byte = bytes[i];
         if (byte < 0x80) {
             if (!translating && isPrintableAscii(byte)) {
-                // Every byte of the run becomes a cell, and the record follows the last of them.
-                unsettled = false;
                 std::size_t end = i + 1;
                 while (end < bytes.size() && isPrintableAscii(bytes[end]))
                     ++end;
                 const auto run = bytes.subspan(i, end - i);
-                const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
-                if (consumed > 0)
-                    rememberAsciiRun();
-                // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
-                for (std::size_t k = i + consumed; k < end; ++k)
-                    printByte(bytes[k]);
                 i = end;
+                if (writer.fits(static_cast<std::int64_t>(run.size()))) {
+                    // The record follows the run's last cell, like that of any lone cell.
+                    writer.putAscii(run, curAttr);
+                    unsettled = true;
+                    continue;
+                }
+                settle();
+                const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
+                if (consumed > 0) {
+                    const BufferLine& line = buffer_->lines().read(buffer_->lastBufferStorage.y);
+                    lastPrinted_ = { &line, line.generation(), false };
+                }
+                // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
+                for (std::size_t k = consumed; k < run.size(); ++k)
+                    printByte(run[k]);
                 continue;
             }
             settle();
@@ -502,6 +632,14 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
         i += decoded.length;
         if (decoded.kind == Utf8::Decoded::Kind::scalar) {
+            // The common case in line: a lone cell that fits.
+            const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(decoded.scalar);
+            if (!traits.mayJoin && traits.width > 0 && (unsettled || !lastPrinted_.endsWithJoiner) && writer.fits(traits.width)) {
+                const char32_t scalar = decoded.scalar;
+                writer.put(scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar), traits.width, curAttr);
+                unsettled = true;
+                continue;
+            }
             printDecoded(decoded.scalar);
         } else {
             settle();

@@ -28,7 +28,7 @@ Decoded decodeAny(std::span<const std::uint8_t> bytes) noexcept;
 // at least one byte, so replacing each invalid stretch by U+FFFD and reading on from there
 // follows Unicode's recommended practice: the bytes after a bad one are read again.
 // Well-formed sequences are decoded inline; the rest go to `decodeAny`.
-inline Decoded decode(std::span<const std::uint8_t> bytes) noexcept
+[[gnu::always_inline]] inline Decoded decode(std::span<const std::uint8_t> bytes) noexcept
 {
     const std::uint8_t lead = bytes[0];
     if (lead < 0x80)
