@@ -239,6 +239,68 @@ TEST(PrintSplitting, AStreamSplitAnywhereGivesTheSameScreen)
     EXPECT_EQ(picture(byteByByte), expected);
 }
 
+// Every line of the active buffer cell by cell (text, width, attribute bytes, wrapped flag),
+// then the cursor and the stored position of the last printed cell.
+std::string bufferState(TerminalHarness& h)
+{
+    const Buffer& buffer = h.buffer();
+    std::string state;
+    for (std::int64_t index = 0; index < buffer.lines().count(); ++index) {
+        const BufferLine& line = buffer.lines().read(index);
+        state += line.isWrapped ? "+" : "-";
+        for (const CharData& cell : line.cellSpan()) {
+            state += h.t().stringForCharacterCode(cell.code) + "/" + std::to_string(cell.width) + "/";
+            for (const std::uint8_t byte : cell.attribute.bytes())
+                state += std::to_string(byte) + ".";
+            state += ' ';
+        }
+        state += '\n';
+    }
+    const Buffer::LastBufferStorage& stored = buffer.lastBufferStorage;
+    return state + "cursor " + std::to_string(buffer.x()) + "," + std::to_string(buffer.y()) + " base "
+        + std::to_string(buffer.yBase()) + " stored " + std::to_string(stored.y) + "," + std::to_string(stored.x) + ","
+        + std::to_string(stored.cols) + "," + std::to_string(stored.rows);
+}
+
+// Printing keeps the row, the cursor and the last printed cell at hand across a run; a run cut
+// into pieces must leave exactly what the whole run leaves, through wraps, scrolls, margins,
+// insert mode, auto-wrap off and every kind of join.
+TEST(PrintSplitting, RandomStreamsLeaveTheSameCellsWholeOrInPieces)
+{
+    const char* const pool[] = { "a", "bc", "defgh", "0123456789AB", " ", "\u4E2D", "\U0001F600", "\uAC00", "\u00E9", "\u0301",
+        "e\u0301", "\u200D", "\U0001F469", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\u2764\uFE0F", "\u263A\uFE0E", "\u231A\uFE0E",
+        "\uFE0F", "A\uFE0F", "\U0001F44D\U0001F3FD", "\U0001F1E9", "\U0001F1E9\U0001F1EA", "\xC3\x28", "\xE2\x82", "\xF0\x9F",
+        "\x80", "\r\n", "\n", "\r", "\b", "\t", "\x1b[31m", "\x1b[0m", "\x1b[44m", "\x1b[2;5H", "\x1b[1;12H", "\x1b[4h",
+        "\x1b[4l", "\x1b[?7l", "\x1b[?7h", "\x1b[?69h\x1b[3;9s", "\x1b[?69l", "\x1b[2;3r", "\x1b[r", "\x1b(0lqk\x1b(B" };
+    TerminalOptions options = TerminalHarness::smallOptions();
+    options.cols = 13;
+    options.rows = 4;
+    options.scrollback = 20;
+    for (const unsigned seed : { 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u }) {
+        std::mt19937 random(seed);
+        std::string stream;
+        for (int k = 0; k < 400; ++k)
+            stream += pool[random() % std::size(pool)];
+
+        TerminalHarness whole(options);
+        whole.feed(stream);
+        const std::string expected = bufferState(whole);
+
+        TerminalHarness pieces(options);
+        for (std::size_t offset = 0; offset < stream.size();) {
+            const std::size_t length = std::min<std::size_t>(1 + random() % 9, stream.size() - offset);
+            pieces.feed(std::string_view(stream).substr(offset, length));
+            offset += length;
+        }
+        EXPECT_EQ(bufferState(pieces), expected) << "seed " << seed;
+
+        TerminalHarness bytes(options);
+        for (const char byte : stream)
+            bytes.feed(std::string_view(&byte, 1));
+        EXPECT_EQ(bufferState(bytes), expected) << "seed " << seed;
+    }
+}
+
 } // namespace
 } // namespace Marrowick::Testing
 
