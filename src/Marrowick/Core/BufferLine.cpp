@@ -289,6 +289,24 @@ void BufferLine::copyFrom(const BufferLine& source)
     ++generation_;
 }
 
+void BufferLine::becomeCopyOf(const BufferLine& source)
+{
+    if (&source != this) {
+        if (capacity_ != source.dataSize_) {
+            data_ = allocate(source.dataSize_);
+            capacity_ = source.dataSize_;
+        }
+        moveCells(data_.get(), source.data_.get(), source.dataSize_);
+        dataSize_ = source.dataSize_;
+        fillCharacter_ = source.fillCharacter_;
+        isWrapped = source.isWrapped;
+        renderMode = source.renderMode;
+        promptMark = source.promptMark;
+        images = source.images;
+    }
+    ++generation_;
+}
+
 void BufferLine::resize(std::int64_t cols, const CharData& fillData)
 {
     if (cols == dataSize_)

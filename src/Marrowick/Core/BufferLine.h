@@ -208,6 +208,11 @@ public:
     // Takes over the cells and the wrapped flag of `source`, reusing this block when it is large
     // enough (cells beyond the new width then keep older content).
     void copyFrom(const BufferLine& source);
+    // Becomes what the copy constructor would make of `source` (cells, flags, fill cell, image
+    // list) while staying the same object, on the same block when that has the right size. The
+    // generation advances rather than starting over, so a row cache keyed on the line's address
+    // sees a new line.
+    void becomeCopyOf(const BufferLine& source);
     // New width: a new block that keeps the leading cells and pads with the fill cell.
     void resize(std::int64_t cols, const CharData& fillData);
 

@@ -15,6 +15,17 @@ std::string yesNo(bool value)
     return value ? "true" : "false";
 }
 
+// A copy of the blank line: `line` made into one when nothing holds it but the caller and
+// `ringSlots` slots of a ring that has made it private (through its writable subscript); a new
+// line otherwise.
+std::shared_ptr<BufferLine> reusedOrNewCopy(std::shared_ptr<BufferLine> line, long ringSlots, const BufferLine& blank)
+{
+    if (!line || line.use_count() != 1 + ringSlots)
+        return std::make_shared<BufferLine>(blank);
+    line->becomeCopyOf(blank);
+    return line;
+}
+
 } // namespace
 
 CharData Terminal::eraseCell() const
@@ -92,12 +103,20 @@ void Terminal::scroll(bool isWrapped)
                 + " scrollBottom=" + std::to_string(bottom) + " isAlternate=" + yesNo(alternate));
             return;
         }
-        if (bottom > top && !lines.moveLines(topRow + 1, bottom - top, -1)) {
-            logSplitState("Assertion on scroll, state was: bottomRow=" + std::to_string(bottomRow) + " topRow="
-                + std::to_string(topRow) + " yDisp=" + std::to_string(buffer.yDisp()) + " linesTop="
-                + std::to_string(buffer.linesTop) + " isAlternate=" + yesNo(alternate));
+        // The line that leaves the region's top comes back as the new bottom line once nothing
+        // else holds it, instead of a new line made while that one is freed.
+        std::shared_ptr<BufferLine> leaving;
+        if (bottom > top) {
+            lines[topRow];
+            leaving = lines.shared(topRow);
+            if (!lines.moveLines(topRow + 1, bottom - top, -1)) {
+                leaving.reset();
+                logSplitState("Assertion on scroll, state was: bottomRow=" + std::to_string(bottomRow) + " topRow="
+                    + std::to_string(topRow) + " yDisp=" + std::to_string(buffer.yDisp()) + " linesTop="
+                    + std::to_string(buffer.linesTop) + " isAlternate=" + yesNo(alternate));
+            }
         }
-        lines.set(bottomRow, std::make_shared<BufferLine>(*blankLine_));
+        lines.set(bottomRow, reusedOrNewCopy(std::move(leaving), 0, *blankLine_));
     } else {
         const auto droppedOldest = [&] {
             if (buffer.hasScrollback)
@@ -125,7 +144,22 @@ void Terminal::scroll(bool isWrapped)
             }
         } else {
             const bool wasFull = lines.count() == lines.maxLength();
-            lines.splice(bottomRow + 1, 0, { std::make_shared<BufferLine>(*blankLine_) });
+            // A full ring drops its oldest line here: that line object becomes the new one.
+            std::shared_ptr<BufferLine> oldest;
+            if (wasFull && bottomRow >= 0) {
+                lines[0];
+                oldest = lines.shared(0);
+            }
+            lines.splice(bottomRow + 1, 0, { reusedOrNewCopy(std::move(oldest), 1, *blankLine_) });
+            if (wasFull && lines.count() > 2) {
+                // The next lines to drop out have not been touched for a whole ring's worth of
+                // output: ask for the cells of the next one and the object of the one after it
+                // now, so that they are at hand when their turn comes.
+                lines.read(0).prefetchCells();
+                const auto* afterNext = reinterpret_cast<const char*>(&lines.read(1));
+                __builtin_prefetch(afterNext - 16);
+                __builtin_prefetch(afterNext + 48);
+            }
             if (wasFull)
                 droppedOldest();
             else

@@ -169,6 +169,72 @@ TEST(Scrolling, BlankLinesTakeTheirBackgroundFromTheirOperation)
     EXPECT_EQ(h.cell(3, 0).attribute.bg(), Attribute::Color::ansi256(4)) << "reverse index paints it";
 }
 
+// Every line of a buffer as text, oldest first, joined by '|'.
+std::string ringText(TerminalHarness& h, const Buffer& buffer)
+{
+    std::string text;
+    for (std::int64_t i = 0; i < buffer.lines().count(); ++i)
+        text += rowTextOf(h.t(), buffer.lines().read(i)) + "|";
+    return text;
+}
+
+// The line a scroll brings in at the region's bottom may be a line object that left the ring
+// (the region's old top, or the oldest scrollback line), so nothing of that line may survive:
+// not its cells, its wrap flag, its render mode nor its prompt mark.
+TEST(Scrolling, NewRegionLinesAreBlankWhateverLineTheyReplace)
+{
+    struct Case {
+        const char* name;
+        const char* region;
+    };
+    for (const Case& c : { Case { "top region feeding the scrollback", "\x1b[1;5r" }, Case { "region below the top", "\x1b[2;5r" } }) {
+        TerminalHarness h(screen(12, 6, 4));
+        // A full ring of double-width, prompt-marked, coloured lines, some wrapped.
+        for (int i = 0; i < 12; ++i)
+            h.feed("\x1b]133;A\x07\x1b#6\x1b[41mline" + std::to_string(i) + (i % 3 == 0 ? "-wraps-over" : "") + "\x1b[0m\r\n");
+        h.feed(std::string(c.region) + "\x1b[6;1Hstatus\x1b[5;1H\x1b[44m");
+        for (int i = 0; i < 9; ++i) {
+            h.feed("\r\n");
+            const BufferLine& fresh = *h.t().line(4);
+            EXPECT_EQ(rowTextOf(h.t(), fresh), "") << c.name << " " << i;
+            EXPECT_FALSE(fresh.isWrapped) << c.name << " " << i;
+            EXPECT_EQ(fresh.renderMode, BufferLine::RenderLineMode::single) << c.name << " " << i;
+            EXPECT_FALSE(fresh.promptMark) << c.name << " " << i;
+            EXPECT_FALSE(fresh.images.has_value()) << c.name << " " << i;
+            EXPECT_EQ(fresh.dataSize(), 12) << c.name << " " << i;
+            for (const CharData& cell : fresh.cellSpan())
+                ASSERT_EQ(cell, (CharData { .code = 0, .width = 1, .attribute = Attribute(Attribute::Color::defaultColor(), Attribute::Color::ansi256(4)) }))
+                    << c.name << " " << i;
+            h.feed("x" + std::to_string(i));
+        }
+        EXPECT_EQ(h.row(5), "status") << c.name;
+        EXPECT_EQ(h.row(3), "x7") << c.name;
+        h.feed("\x1b[5;1H" + std::string(14, 'w'));
+        EXPECT_TRUE(h.t().line(4)->isWrapped) << c.name << ": a wrap past the region's bottom marks the new line";
+    }
+}
+
+// Lines leaving the ring during synchronized output are still shown by the frozen snapshot:
+// taking them over for new lines must not change what the snapshot holds.
+TEST(Scrolling, RegionScrollsLeaveASynchronizedSnapshotAsItWas)
+{
+    for (const char* region : { "\x1b[1;5r", "\x1b[2;5r" }) {
+        TerminalHarness h(screen(12, 6, 4));
+        for (int i = 0; i < 12; ++i)
+            h.feed("line" + std::to_string(i) + "\r\n");
+        h.feed(std::string(region) + "\x1b[6;1Hstatus\x1b[5;1H");
+        h.feed("\x1b[?2026h");
+        ASSERT_TRUE(h.t().synchronizedOutputActive());
+        const std::string frozen = ringText(h, h.t().displayBuffer());
+        for (int i = 0; i < 12; ++i)
+            h.feed("\r\nnew" + std::to_string(i));
+        EXPECT_EQ(ringText(h, h.t().displayBuffer()), frozen) << region;
+        EXPECT_NE(ringText(h, h.buffer()), frozen) << region;
+        h.feed("\x1b[?2026l");
+        EXPECT_EQ(h.row(4), "new11") << region;
+    }
+}
+
 TEST(Scrolling, MarginsConfineScrollingToTheirColumns)
 {
     TerminalHarness h(screen(20, 4, 100));
