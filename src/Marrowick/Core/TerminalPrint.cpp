@@ -472,6 +472,14 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
 
     if (!translating && reading.putbackCount == 0 && allPrintableAscii(bytes)) {
         extendRefreshRange(buffer, buffer.y());
+        if (RowWriter writer(buffer); !bytes.empty() && writer.fits(static_cast<std::int64_t>(bytes.size()))) {
+            // The whole run fits on the cursor's row: no wrap, so the row is the only one to mark.
+            writer.putAscii(bytes, curAttr);
+            const BufferLine& line = *writer.line();
+            writer.flush();
+            lastPrinted_ = { &line, line.generation(), false };
+            return;
+        }
         const auto consumed = static_cast<std::size_t>(buffer.insertAsciiRun(bytes, curAttr));
         if (consumed > 0) {
             // The stored position is the run's last cell, which cannot end in U+200D.
