@@ -92,11 +92,11 @@ void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, st
         return;
     }
 
-    Attribute::Color fg = curAttr.fg();
-    Attribute::Color bg = curAttr.bg();
-    CharacterStyle style = curAttr.style;
-    UnderlineStyle underlineStyle = curAttr.underlineStyle;
-    std::optional<Attribute::Color> underlineColor = curAttr.underlineColor();
+    // Nothing the walk calls reads the current attribute, so it is changed in place, field by
+    // field, with the colours kept packed.
+    Attribute& result = curAttr;
+    CharacterStyle& style = result.style;
+    UnderlineStyle& underlineStyle = result.underlineStyle;
 
     const std::size_t n = parameters.size();
     std::size_t i = 0;
@@ -105,21 +105,17 @@ void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, st
         std::size_t next = i + 1;
 
         if (value >= 30 && value <= 37) {
-            fg = paletteColor(value - 30);
+            result.setFg(paletteColor(value - 30));
         } else if (value >= 40 && value <= 47) {
-            bg = paletteColor(value - 40);
+            result.setBg(paletteColor(value - 40));
         } else if (value >= 90 && value <= 97) {
-            fg = paletteColor(value - 82);
+            result.setFg(paletteColor(value - 82));
         } else if (value >= 100 && value <= 107) {
-            bg = paletteColor(value - 92);
+            result.setBg(paletteColor(value - 92));
         } else {
             switch (value) {
             case 0:
-                fg = Attribute::Color::defaultColor();
-                bg = Attribute::Color::defaultColor();
-                style = CharacterStyle::none;
-                underlineStyle = UnderlineStyle::none;
-                underlineColor.reset();
+                result = Attribute::defaultAttribute;
                 break;
             case 1: style.insert(CharacterStyle::bold); break;
             case 2: style.insert(CharacterStyle::dim); break;
@@ -159,9 +155,9 @@ void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, st
             case 27: style.remove(CharacterStyle::inverse); break;
             case 28: style.remove(CharacterStyle::invisible); break;
             case 29: style.remove(CharacterStyle::crossedOut); break;
-            case 39: fg = Attribute::Color::defaultColor(); break;
-            case 49: bg = Attribute::Color::defaultColor(); break;
-            case 59: underlineColor.reset(); break;
+            case 39: result.setFg(Attribute::Color::defaultColor()); break;
+            case 49: result.setBg(Attribute::Color::defaultColor()); break;
+            case 59: result.setUnderlineColor(std::nullopt); break;
             case 38:
             case 48:
             case 58: {
@@ -171,11 +167,11 @@ void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, st
                 next = read.consumed >= 2 ? start + static_cast<std::size_t>(read.consumed) : start + 1;
                 if (read.color) {
                     if (value == 38)
-                        fg = *read.color;
+                        result.setFg(*read.color);
                     else if (value == 48)
-                        bg = *read.color;
+                        result.setBg(*read.color);
                     else
-                        underlineColor = read.color;
+                        result.setUnderlineColor(read.color);
                 }
                 break;
             }
@@ -186,8 +182,6 @@ void Terminal::setGraphicsRendition(std::span<const std::int64_t> parameters, st
         }
         i = next;
     }
-
-    curAttr = Attribute(fg, bg, style, underlineStyle, underlineColor);
 }
 
 } // namespace Marrowick
