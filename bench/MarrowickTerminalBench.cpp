@@ -195,6 +195,25 @@ std::string regionScrollStream(std::size_t size)
     return text;
 }
 
+// The same output in a region between a pinned header and a pinned status line: rows 2-49
+// scroll, nothing reaches the scrollback.
+std::string regionBelowHeaderStream(std::size_t size)
+{
+    std::mt19937 random(9);
+    std::string text = cup(1, 1) + "\x1b[1m header \x1b[0m\x1b[2;49r" + cup(49, 1);
+    text.reserve(size + 4096);
+    int line = 0;
+    while (text.size() < size) {
+        text += filler(random, 20 + random() % 120);
+        text += "\r\n";
+        if (++line % 16 == 0) {
+            text += cup(50, 1) + "\x1b[7m status: " + std::to_string(line) + " lines \x1b[0m" + cup(49, 1);
+        }
+    }
+    text += "\x1b[r";
+    return text;
+}
+
 // Frames of an agent's command-line program: begin synchronized output, redraw the bottom 10
 // rows with colour, end it.
 std::string synchronizedFramesStream(std::size_t size)
@@ -288,6 +307,13 @@ void BM_FeedRegionScroll(benchmark::State& state)
     runStream(state, stream);
 }
 BENCHMARK(BM_FeedRegionScroll)->Unit(benchmark::kMillisecond);
+
+void BM_FeedRegionBelowHeader(benchmark::State& state)
+{
+    static const std::string stream = regionBelowHeaderStream(streamSize);
+    runStream(state, stream);
+}
+BENCHMARK(BM_FeedRegionBelowHeader)->Unit(benchmark::kMillisecond);
 
 // Argument 1: the scrollback is full (10,000 lines); 0: it is empty (the frames never scroll, so
 // it stays empty). The two should be close.
