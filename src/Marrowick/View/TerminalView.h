@@ -13,6 +13,7 @@
 #include "Marrowick/View/LinkReporting.h"
 #include "Marrowick/View/RowTextLayout.h"
 #include "Marrowick/View/TextAttributes.h"
+#include "Marrowick/View/UnderlinePatterns.h"
 
 #include <QColor>
 #include <QFont>
@@ -564,6 +565,7 @@ private:
 
     std::optional<std::vector<LinkRowRange>> linkHighlightRange_;
     std::unique_ptr<CellGlyphCache> glyphCache_;
+    UnderlinePatterns underlinePatterns_;
     // The four fonts' line metrics, refreshed by each drawing pass.
     std::array<LineMetrics, CellGlyphCache::fontSlots> lineMetrics_ {};
 };

@@ -10,12 +10,10 @@
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace Marrowick {
 
@@ -271,64 +269,60 @@ void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<c
     context.save();
     context.setRenderHint(QPainter::Antialiasing, false);
     std::vector<QLineF> lines;
-    lines.reserve(positions.size() * 2);
+
+    // A solid line under or through every position, `offset` below the baseline; touching
+    // pieces are filled as one rectangle.
+    const auto solid = [&](double offset, double t, const QColor& color) {
+        std::optional<QRectF> pending;
+        for (const QPointF& p : positions) {
+            const QRectF piece(p.x(), p.y() + offset - t / 2, cellWidth, t);
+            if (pending && pending->top() == piece.top() && piece.left() <= pending->right()) {
+                pending->setRight(std::max(pending->right(), piece.right()));
+                continue;
+            }
+            if (pending)
+                context.fillRect(*pending, color);
+            pending = piece;
+        }
+        if (pending)
+            context.fillRect(*pending, color);
+    };
+    const auto linesAt = [&](double offset) {
+        lines.clear();
+        for (const QPointF& p : positions)
+            lines.emplace_back(p.x(), p.y() + offset, p.x() + cellWidth, p.y() + offset);
+    };
 
     if (attributes.underlineStyle) {
         const QColor color = attributes.underlineColor.value_or(nativeForegroundColor());
         const LineMetrics& normal = lineMetrics(TextAttributes::FontVariant::normal);
         const double t = snappedThickness(normal.underlineThickness, scale);
-        const double a = std::max(1.0, t);
-        const double period = std::max(4.0, 4 * t);
-        const double dash = std::max(2.0, 2 * t);
-        const UnderlineStyle style = underlineStyle(attributes);
-        const auto solid = [&](double offset) {
-            for (const QPointF& p : positions)
-                context.fillRect(QRectF(p.x(), p.y() + normal.underlinePosition + offset - t / 2, cellWidth, t), color);
-        };
-        const auto linesAt = [&](double offset) {
-            lines.clear();
-            for (const QPointF& p : positions) {
-                const double y = p.y() + normal.underlinePosition + offset;
-                lines.emplace_back(p.x(), y, p.x() + cellWidth, y);
-            }
-        };
-        switch (style) {
+        switch (underlineStyle(attributes)) {
         case UnderlineStyle::none:
             break;
         case UnderlineStyle::single:
-            solid(0);
+            solid(normal.underlinePosition, t, color);
             break;
         case UnderlineStyle::double_: {
-            solid(0);
+            solid(normal.underlinePosition, t, color);
             // The second line goes below the first; where that leaves the cell (the next row's
             // background would cover it) it goes above instead.
             const double below = normal.underlinePosition + 1 + t + t / 2;
-            solid(below <= normal.baselineOffset ? 1 + t : -(1 + t));
+            solid(normal.underlinePosition + (below <= normal.baselineOffset ? 1 + t : -(1 + t)), t, color);
             break;
         }
         case UnderlineStyle::dotted:
-            linesAt(0);
-            strokeLines(context, lines, color, t, { a, 2 * a }, Qt::RoundCap);
+            underlinePatterns_.draw(context, UnderlinePatterns::Kind::dotted, positions, normal.underlinePosition,
+                cellWidth, t, color, scale);
             break;
         case UnderlineStyle::dashed:
-            linesAt(0);
-            strokeLines(context, lines, color, t, { dash, dash }, Qt::FlatCap);
+            underlinePatterns_.draw(context, UnderlinePatterns::Kind::dashed, positions, normal.underlinePosition,
+                cellWidth, t, color, scale);
             break;
-        case UnderlineStyle::curly: {
-            QPainterPath path;
-            for (const QPointF& p : positions) {
-                const double y = p.y() + normal.underlinePosition;
-                path.moveTo(p.x(), y);
-                for (double x = p.x(); x <= p.x() + cellWidth; x += a)
-                    path.lineTo(x, y - std::sin((x - p.x()) / period * 2 * std::numbers::pi) * a);
-            }
-            QPen pen(color);
-            pen.setWidthF(t);
-            context.setPen(pen);
-            context.setBrush(Qt::NoBrush);
-            context.drawPath(path);
+        case UnderlineStyle::curly:
+            underlinePatterns_.draw(context, UnderlinePatterns::Kind::curly, positions, normal.underlinePosition,
+                cellWidth, t, color, scale);
             break;
-        }
         }
     }
 
@@ -337,20 +331,16 @@ void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<c
         const QColor color = attributes.strikethroughColor.value_or(nativeForegroundColor());
         const LineMetrics& font = lineMetrics(attributes.fontVariant);
         const double t = snappedThickness(font.underlineThickness, scale);
-        const double offset = (font.xHeight + t) * 0.5;
-        const bool dashed = (value & 0x200) != 0;
+        const double offset = -(font.xHeight + t) * 0.5;
         const bool doubled = (value & 0x9) == 0x9;
         for (const double shift : { 0.0, 1 + t }) {
             if (shift != 0 && !doubled)
                 break;
-            if (dashed) {
-                lines.clear();
-                for (const QPointF& p : positions)
-                    lines.emplace_back(p.x(), p.y() - offset + shift, p.x() + cellWidth, p.y() - offset + shift);
+            if ((value & 0x200) != 0) {
+                linesAt(offset + shift);
                 strokeLines(context, lines, color, t, { 2, 2 }, Qt::FlatCap);
             } else {
-                for (const QPointF& p : positions)
-                    context.fillRect(QRectF(p.x(), p.y() - offset + shift - t / 2, cellWidth, t), color);
+                solid(offset + shift, t, color);
             }
         }
     }
