@@ -535,9 +535,10 @@ public:
 protected:
     // Both ends of the active selection as stored; none while nothing is selected.
     virtual std::optional<std::pair<Position, Position>> selectionEnds() const;
-    // Underline and strikethrough of the characters at these baseline origins.
-    void drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions, QPainter& context,
-        double scale);
+    // Underline and strikethrough of the characters at these baseline origins, each
+    // `characterWidth` wide.
+    void drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions, double characterWidth,
+        QPainter& context, double scale);
     // A row's custom-drawn cells, the row's top-left corner at (originX, originY).
     void drawBlockElements(std::span<const BlockElementRenderItem> items, QPainter& context, double originX,
         double originY, double scale);

@@ -255,17 +255,19 @@ void TerminalView::drawRowText(QPainter& painter, DrawPass& pass, const RowTextL
                 }
             }
             if (attributes.underlineStyle || attributes.strikethroughStyle)
-                drawDecorations(attributes, pass.cellOrigins, painter, pass.scale);
+                drawDecorations(attributes, pass.cellOrigins, static_cast<double>(segment.columnWidth) * w, painter,
+                    pass.scale);
         }
     }
 }
 
 void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions,
-    QPainter& context, double scale)
+    double characterWidth, QPainter& context, double scale)
 {
-    if (positions.empty() || !cellDimension_)
+    if (positions.empty())
         return;
-    const double cellWidth = std::ceil(cellDimension_->width());
+    // Lines run under the whole character, both cells of a wide one.
+    const double cellWidth = std::ceil(characterWidth);
     context.save();
     context.setRenderHint(QPainter::Antialiasing, false);
     std::vector<QLineF> lines;

@@ -31,18 +31,21 @@ public:
     static constexpr int cellWidth = 10;
     static constexpr int cellHeight = 20;
 
-    // A view of cols x rows cells and `extraHeight` pixels under the last row.
-    explicit DrawingFixture(int cols = 20, int rows = 6, int extraHeight = 0)
-        : view(QSizeF(cellWidth, cellHeight), 1.0,
+    // A view of cols x rows cells and `extraHeight` pixels under the last row, in a window of
+    // `scale` device pixels per unit.
+    explicit DrawingFixture(int cols = 20, int rows = 6, int extraHeight = 0, double scale = 1)
+        : scale(scale)
+        , view(QSizeF(cellWidth, cellHeight), scale,
               QRect(0, 0, cols * cellWidth + static_cast<int>(TerminalView::scrollerWidth), rows * cellHeight + extraHeight),
               std::nullopt, nullptr, scheduler.timing())
     {
     }
 
-    // The whole view drawn as its paint pass draws it.
+    // The whole view drawn as its paint pass draws it, in device pixels.
     QImage render()
     {
-        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
         image.fill(Qt::magenta);
         QPainter painter(&image);
         view.drawRows(painter, QRectF(view.rect()), view.getTerminal().displayBuffer().yDisp());
@@ -108,6 +111,7 @@ public:
     }
     QColor background() const { return view.nativeBackgroundColor(); }
 
+    double scale;
     ManualScheduler scheduler;
     FixedCellView<SelectableView> view;
 };

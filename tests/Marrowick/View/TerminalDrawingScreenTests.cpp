@@ -3,6 +3,8 @@
 // and double-width rows.
 #include "DrawingTestSupport.h"
 
+#include "Marrowick/View/BoxDrawing.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 
@@ -201,14 +203,40 @@ TEST(TerminalDrawingScreen, UnderlineStylesInTheUnderlineColour)
     EXPECT_LT(dashed, 3 * cw);
 }
 
-TEST(TerminalDrawingScreen, UnderlineWithoutColourTakesTheTextColourAndLinksAreDashed)
+TEST(TerminalDrawingScreen, UnderlinesTakeTheTextColourAndSpanWideCharacters)
 {
     DrawingFixture f;
-    f.view.feed("\x1b[4;38;2;0;255;0m  \x1b[0m");
+    f.view.feed("\x1b[4;38;2;0;255;0m \u4e2d \x1b[0m");
     const QImage image = f.render();
-    const std::vector<int> counts = DrawingFixture::rowCounts(image, DrawingFixture::cellRect(0, 0, 2), QColor(0, 255, 0));
-    ASSERT_EQ(nonZeroIndexes(counts).size(), 1u);
-    EXPECT_EQ(counts[static_cast<std::size_t>(nonZeroIndexes(counts)[0])], 2 * cw);
+    const std::vector<int> counts = DrawingFixture::rowCounts(image, DrawingFixture::cellRect(0, 0, 5), QColor(0, 255, 0));
+    const std::vector<int> rows = nonZeroIndexes(counts);
+    ASSERT_FALSE(rows.empty());
+    // Under the space, both halves of the wide character and the space after it.
+    EXPECT_EQ(counts[static_cast<std::size_t>(rows.back())], 4 * cw);
+}
+
+TEST(TerminalDrawingScreen, HighlightedLinksShowADashedUnderlineInTheirColour)
+{
+    DrawingFixture f;
+    f.view.setLinkHighlightMode(LinkHighlightMode::always);
+    f.view.feed("\x1b[38;2;255;0;255mlink\x1b[0m");
+    const auto payload = TinyAtom::registerPayload(";https://example.com");
+    ASSERT_TRUE(payload);
+    Buffer& buffer = f.view.getTerminal().buffer();
+    for (int col = 0; col < 4; ++col)
+        buffer.lines()[buffer.yBase()].update(col, [&](CharData& cell) { cell.payload = *payload; });
+    const QImage image = f.render();
+    TinyAtom::release(*payload);
+
+    const QColor magenta(255, 0, 255);
+    const int underline = baselineRow(f.view) + static_cast<int>(std::floor(QFontMetricsF(f.view.fontSet().normal).underlinePos()));
+    for (int col = 0; col < 4; ++col) {
+        const auto runs = runsAlong(image, underline, col * cw, cw, magenta);
+        ASSERT_GE(runs.size(), 2u) << col;
+        EXPECT_EQ(runs[0], std::make_pair(0, 2)) << col;
+    }
+    // Text without a link has no underline.
+    EXPECT_TRUE(runsAlong(image, underline, 4 * cw, cw, magenta).empty());
 }
 
 TEST(TerminalDrawingScreen, StrikethroughCrossesAboveTheBaseline)
@@ -260,6 +288,37 @@ TEST(TerminalDrawingScreen, BoxLinesSitOnWholePixelsInTheCellCentre)
     EXPECT_EQ(DrawingFixture::columnCounts(image, DrawingFixture::cellRect(2, 0), yellow)[static_cast<std::size_t>(columns.front())], ch);
     EXPECT_EQ(nonZeroIndexes(DrawingFixture::rowCounts(image, DrawingFixture::cellRect(3, 0), yellow)).size(),
         static_cast<std::size_t>(2 * thickness));
+}
+
+TEST(TerminalDrawingScreen, LinesKeepToWholeDevicePixelsAtTwiceTheScale)
+{
+    // Cells of 20 x 40 device pixels: box lines take the base thickness in device pixels and
+    // sit in the centre; the underline is a whole number of device pixels thick.
+    DrawingFixture f(20, 4, 0, 2);
+    f.view.feed("\x1b[38;2;255;255;0m\u2500\u2502\x1b[0m\r\n\x1b[4;38;2;0;255;0m  \x1b[0m");
+    const QImage image = f.render();
+    const QColor yellow(255, 255, 0);
+    const QFontMetricsF metrics(f.view.fontSet().normal);
+    const int thickness = static_cast<int>(boxDrawingBaseThicknessPx(metrics.lineWidth(), 2));
+    ASSERT_GE(thickness, 2);
+
+    const std::vector<int> horizontal = DrawingFixture::rowCounts(image, QRect(0, 0, 2 * cw, 2 * ch), yellow);
+    std::vector<int> expectedRows;
+    for (int y = (2 * ch - thickness) / 2; y < (2 * ch - thickness) / 2 + thickness; ++y)
+        expectedRows.push_back(y);
+    EXPECT_EQ(nonZeroIndexes(horizontal), expectedRows);
+    for (const int y : expectedRows)
+        EXPECT_EQ(horizontal[static_cast<std::size_t>(y)], 2 * cw);
+    const std::vector<int> vertical = DrawingFixture::columnCounts(image, QRect(2 * cw, 0, 2 * cw, 2 * ch), yellow);
+    EXPECT_EQ(static_cast<int>(nonZeroIndexes(vertical).size()), thickness);
+    EXPECT_EQ(nonZeroIndexes(vertical).front(), (2 * cw - thickness) / 2);
+
+    const std::vector<int> underline = DrawingFixture::rowCounts(image, QRect(0, 2 * ch, 4 * cw, 2 * ch), QColor(0, 255, 0));
+    const std::vector<int> underlineRows = nonZeroIndexes(underline);
+    ASSERT_FALSE(underlineRows.empty());
+    EXPECT_EQ(underlineRows.size(), static_cast<std::size_t>(std::max(1.0, std::round(metrics.lineWidth() * 2))));
+    for (const int y : underlineRows)
+        EXPECT_EQ(underline[static_cast<std::size_t>(y)], 4 * cw);
 }
 
 TEST(TerminalDrawingScreen, BlockElementsFillTheirEighths)
