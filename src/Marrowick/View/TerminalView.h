@@ -565,7 +565,7 @@ private:
     const LineMetrics& lineMetrics(TextAttributes::FontVariant variant) const;
 
     std::optional<std::vector<LinkRowRange>> linkHighlightRange_;
-    std::unique_ptr<CellGlyphCache> glyphCache_;
+    CellGlyphCache glyphCache_;
     UnderlinePatterns underlinePatterns_;
     // The four fonts' line metrics, refreshed by each drawing pass.
     std::array<LineMetrics, CellGlyphCache::fontSlots> lineMetrics_ {};

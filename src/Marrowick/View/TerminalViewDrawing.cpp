@@ -95,9 +95,7 @@ void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int
     pass.bufferCols = buffer.cols();
     const std::array<QFont, CellGlyphCache::fontSlots> fonts { fontSet_.normal, fontSet_.bold, fontSet_.italic,
         fontSet_.boldItalic };
-    if (!glyphCache_)
-        glyphCache_ = std::make_unique<CellGlyphCache>();
-    glyphCache_->useFonts(fonts);
+    glyphCache_.useFonts(fonts);
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const QFontMetricsF metrics(fonts[i]);
         lineMetrics_[i] = LineMetrics { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(),
@@ -230,7 +228,7 @@ void TerminalView::drawRowText(QPainter& painter, DrawPass& pass, const RowTextL
                     continue;
                 // Every glyph of the cell's text sits relative to this cell, whatever the
                 // number of glyphs its cluster shaped to.
-                for (const CellGlyphCache::Glyph& glyph : glyphCache_->glyphs(character, slot)) {
+                for (const CellGlyphCache::Glyph& glyph : glyphCache_.glyphs(character, slot)) {
                     if (glyph.font >= pass.glyphIndexes.size()) {
                         pass.glyphIndexes.resize(glyph.font + 1);
                         pass.glyphPositions.resize(glyph.font + 1);
@@ -246,7 +244,7 @@ void TerminalView::drawRowText(QPainter& painter, DrawPass& pass, const RowTextL
                     if (pass.glyphIndexes[font].isEmpty())
                         continue;
                     QGlyphRun glyphs;
-                    glyphs.setRawFont(glyphCache_->font(static_cast<std::uint32_t>(font)));
+                    glyphs.setRawFont(glyphCache_.font(static_cast<std::uint32_t>(font)));
                     glyphs.setGlyphIndexes(pass.glyphIndexes[font]);
                     glyphs.setPositions(pass.glyphPositions[font]);
                     painter.drawGlyphRun(QPointF(0, 0), glyphs);

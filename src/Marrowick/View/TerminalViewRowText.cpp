@@ -145,6 +145,8 @@ void appendCellText(QString& text, std::int32_t code, const Terminal& terminal)
 RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& line, std::int64_t cols)
 {
     RowTextLayout layout;
+    if (!terminal_)
+        return layout;
     const std::optional<ColumnRange> selected = selectionColumns(row, cols);
 
     // The hovered link's columns on this row, when it has any.
