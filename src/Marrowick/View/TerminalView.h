@@ -457,6 +457,9 @@ public:
     };
 
     SelectionService* selection() const { return selection_.get(); }
+    // Row selections and select-all end on the last column and cover it; every other selection
+    // (a word, a drag, a search hit) ends one column past its last cell.
+    bool selectionCoversWholeRows() const;
     SearchService* search() const { return search_.get(); }
     bool selectionActive() const;
     // The selected text (UTF-8), earlier end first; none without an active selection.
@@ -778,10 +781,10 @@ public:
     RowTextLayout buildRowText(std::int64_t row, const BufferLine& line, std::int64_t cols);
     // The columns of the row that the active selection covers.
     std::optional<ColumnRange> selectionColumns(std::int64_t row, std::int64_t cols) const;
-    // The same for selection ends as stored (the start may come after the end); a later end on
-    // the terminal's last column covers that column.
+    // The same for selection ends as stored (the start may come after the end). The later end is
+    // exclusive, except that with `wholeRows` an end on the terminal's last column covers it.
     static std::optional<ColumnRange> selectionColumns(const Position& start, const Position& end, std::int64_t row,
-        std::int64_t cols, std::int64_t terminalCols);
+        std::int64_t cols, std::int64_t terminalCols, bool wholeRows = true);
     // The underline a run's attributes ask for.
     static UnderlineStyle underlineStyle(const TextAttributes& attributes);
 

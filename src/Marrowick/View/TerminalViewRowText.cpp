@@ -21,14 +21,15 @@ std::optional<TerminalView::ColumnRange> TerminalView::selectionColumns(std::int
     const auto ends = selectionEnds();
     if (!ends || !terminal_)
         return std::nullopt;
-    return selectionColumns(ends->first, ends->second, row, cols, terminal_->cols());
+    return selectionColumns(ends->first, ends->second, row, cols, terminal_->cols(), selectionCoversWholeRows());
 }
 
 std::optional<TerminalView::ColumnRange> TerminalView::selectionColumns(const Position& start, const Position& end,
-    std::int64_t row, std::int64_t cols, std::int64_t terminalCols)
+    std::int64_t row, std::int64_t cols, std::int64_t terminalCols, bool wholeRows)
 {
-    // A later end on the last column covers it; elsewhere the later end is exclusive.
-    const auto extension = [terminalCols](std::int64_t col) -> std::int64_t { return col == terminalCols - 1 ? 1 : 0; };
+    const auto extension = [terminalCols, wholeRows](std::int64_t col) -> std::int64_t {
+        return wholeRows && col == terminalCols - 1 ? 1 : 0;
+    };
     std::int64_t first = 0;
     std::int64_t length = 0;
     if (start.row == end.row) {
