@@ -4,20 +4,27 @@
 #include "Marrowick/Core/Color.h"
 #include "Marrowick/Core/CursorStyle.h"
 #include "Marrowick/Core/MainLoopScheduler.h"
+#include "Marrowick/Core/Position.h"
 #include "Marrowick/Core/ProgressReport.h"
 #include "Marrowick/Core/SearchOptions.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/Core/TerminalDelegate.h"
+#include "Marrowick/View/CellGlyphCache.h"
 #include "Marrowick/View/LegacyKeyEncoder.h"
 #include "Marrowick/View/LinkHighlightMode.h"
 #include "Marrowick/View/LinkReporting.h"
 #include "Marrowick/View/MarkedText.h"
+#include "Marrowick/View/RowTextLayout.h"
+#include "Marrowick/View/TextAttributes.h"
+#include "Marrowick/View/UnderlinePatterns.h"
 
 #include <QColor>
 #include <QFont>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -105,16 +112,7 @@ public:
     };
 
     // The resolved look of a run of cells: what the attribute caches hold.
-    struct TextAttributes {
-        QFont font;
-        QColor foreground;
-        QColor background;
-        std::optional<QColor> underlineColor;
-        std::optional<UnderlineStyle> underlineStyle;
-        std::optional<QColor> strikethroughColor;
-        std::optional<int> strikethroughStyle;
-        std::optional<QColor> selectionBackground;
-    };
+    using TextAttributes = Marrowick::TextAttributes;
 
     enum class ScrollerStyle : std::uint8_t { legacy = 0, overlay = 1 };
 
@@ -459,6 +457,9 @@ public:
     };
 
     SelectionService* selection() const { return selection_.get(); }
+    // Row selections and select-all end on the last column and cover it; every other selection
+    // (a word, a drag, a search hit) ends one column past its last cell.
+    bool selectionCoversWholeRows() const;
     SearchService* search() const { return search_.get(); }
     bool selectionActive() const;
     // The selected text (UTF-8), earlier end first; none without an active selection.
@@ -676,8 +677,8 @@ private:
 
 protected:
     // Colour and attribute caches, filled by the drawing code.
-    std::unordered_map<Attribute, TextAttributes> attributes_;
-    std::unordered_map<Attribute, TextAttributes> urlAttributes_;
+    std::unordered_map<Attribute, std::shared_ptr<const TextAttributes>> attributes_;
+    std::unordered_map<Attribute, std::shared_ptr<const TextAttributes>> urlAttributes_;
     std::array<std::optional<QColor>, 256> colors_ {};
     std::unordered_map<Attribute::Color, QColor> trueColors_;
     QColor transparent_ { 0, 0, 0, 0 };
@@ -741,6 +742,91 @@ private:
     // Live resize: a resize within `liveResizeSettleSeconds` of the previous one continues it.
     bool inLiveResize_ = false;
     std::unique_ptr<MainLoopScheduler::Task> liveResizeEndTask_;
+
+    // ==== Drawing: colours and text attributes, link payloads, row text, screen drawing =========
+public:
+    // Columns lowerBound ..< upperBound of one row, and the columns a highlighted link covers on
+    // one absolute buffer row: the engine's link types.
+    using ColumnRange = LinkMatch::ColumnRange;
+    using LinkRowRange = LinkMatch::RowRange;
+    // An OSC 8 payload taken apart: the link target and its key=value parameters.
+    struct HyperlinkPayload {
+        std::string target;
+        std::map<std::string, std::string> parameters;
+        friend bool operator==(const HyperlinkPayload&, const HyperlinkPayload&) = default;
+    };
+
+    // The colour of a cell colour in the foreground or background role. Palette entries and
+    // direct colours are converted once and kept.
+    QColor mapColor(const Attribute::Color& color, bool isFg, bool isBold, bool useBrightColors);
+    // The cached attributes of a cell attribute, plain or as part of a highlighted link.
+    std::shared_ptr<const TextAttributes> getAttributes(const Attribute& attribute, bool withUrl);
+    // Uncached attributes for an attribute's style bits and underline, with colours the caller
+    // picks (swapped when the attribute is inverse).
+    TextAttributes textAttributes(const Attribute& style, const QColor& fg, const QColor& bg);
+    // Installs a 16-colour palette into the terminal (other lengths change no entry), then
+    // drops the colour caches and redraws.
+    void installColors(std::span<const Color> colors);
+    // (1 - r, 1 - g, 1 - b) with the same alpha.
+    static QColor complement(const QColor& color);
+    // The mean of the two colours' channels, with the first one's alpha.
+    static QColor midpoint(const QColor& color, const QColor& with);
+
+    // "params;uri" with params "k=v:k=v"; none without a ';'.
+    static std::optional<HyperlinkPayload> parseHyperlinkPayload(std::string_view payload);
+    // The rows of the link under the pointer, as the pointer handling finds it.
+    void setLinkHighlightRange(std::optional<std::vector<LinkRowRange>> range) { linkHighlightRange_ = std::move(range); }
+
+    // One buffer row (absolute index `row`) as segments of text plus custom-drawn cells.
+    RowTextLayout buildRowText(std::int64_t row, const BufferLine& line, std::int64_t cols);
+    // The columns of the row that the active selection covers.
+    std::optional<ColumnRange> selectionColumns(std::int64_t row, std::int64_t cols) const;
+    // The same for selection ends as stored (the start may come after the end). The later end is
+    // exclusive, except that with `wholeRows` an end on the terminal's last column covers it.
+    static std::optional<ColumnRange> selectionColumns(const Position& start, const Position& end, std::int64_t row,
+        std::int64_t cols, std::int64_t terminalCols, bool wholeRows = true);
+    // The underline a run's attributes ask for.
+    static UnderlineStyle underlineStyle(const TextAttributes& attributes);
+
+    // Draws every buffer row the dirty rectangle touches, and the background around them.
+    void drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp);
+
+protected:
+    // Both ends of the active selection as stored; none while nothing is selected.
+    virtual std::optional<std::pair<Position, Position>> selectionEnds() const;
+    // Underline and strikethrough of the characters at these baseline origins, each
+    // `characterWidth` wide.
+    void drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions, double characterWidth,
+        QPainter& context, double scale);
+    // A row's custom-drawn cells, the row's top-left corner at (originX, originY).
+    void drawBlockElements(std::span<const BlockElementRenderItem> items, QPainter& context, double originX,
+        double originY, double scale);
+    void drawBoxDrawings(std::span<const BoxDrawingRenderItem> items, QPainter& context, double originX,
+        double originY, double scale);
+
+private:
+    struct DrawPass;
+    // Where a row's images go relative to its text.
+    enum class RowImageLayer : std::uint8_t { belowText, placeholders, aboveText, inlineImages };
+    // Line positions of one font, in device-independent pixels below (underline) and above
+    // (x-height) the baseline.
+    struct LineMetrics {
+        double underlinePosition = 0;
+        double underlineThickness = 0;
+        double xHeight = 0;
+        // From the baseline down to the bottom of the cell.
+        double baselineOffset = 0;
+    };
+    void drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, const BufferLine& line);
+    void drawRowBackgrounds(QPainter& painter, const DrawPass& pass, const RowTextLayout& layout, double top);
+    void drawRowText(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double baseline);
+    void drawRowImages(QPainter& painter, const RowTextLayout& layout, RowImageLayer layer, double top);
+    const LineMetrics& lineMetrics(TextAttributes::FontVariant variant) const;
+
+    CellGlyphCache glyphCache_;
+    UnderlinePatterns underlinePatterns_;
+    // The four fonts' line metrics, refreshed by each drawing pass.
+    std::array<LineMetrics, CellGlyphCache::fontSlots> lineMetrics_ {};
 };
 
 } // namespace Marrowick

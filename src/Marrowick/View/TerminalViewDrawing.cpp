@@ -1,48 +1,394 @@
-// Screen drawing: the background, then each touched row's characters at their cells' origins in
-// the default colours.
+// Screen drawing with QPainter: each row the dirty rectangle touches is built into segments and
+// drawn in layers (backgrounds, images below the text, box and block cells, text with its
+// decorations, images above the text), every character at its own cell's left edge.
 #include "Marrowick/View/TerminalView.h"
 
+#include "Marrowick/View/BlockElements.h"
+#include "Marrowick/View/BoxDrawing.h"
+
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <cmath>
 
 namespace Marrowick {
 
+struct TerminalView::DrawPass {
+    std::int64_t yDisp = 0;
+    QSizeF cell;
+    double scale = 1;
+    double viewWidth = 0;
+    std::int64_t terminalCols = 0;
+    std::int64_t bufferCols = 0;
+    // Distance from a row's bottom edge up to the baseline.
+    double baselineOffset = 0;
+    // Glyphs of one run gathered per font, reused from run to run.
+    std::vector<QList<quint32>> glyphIndexes;
+    std::vector<QList<QPointF>> glyphPositions;
+    std::vector<QPointF> cellOrigins;
+};
+
+namespace {
+
+// Line thickness on the device-pixel grid: whole device pixels, at least half a unit.
+double snappedThickness(double thickness, double scale)
+{
+    return std::max(0.5, std::round(thickness * scale) / scale);
+}
+
+// Qt dash patterns count in pen widths.
+QList<qreal> dashPattern(std::initializer_list<double> lengths, double penWidth)
+{
+    QList<qreal> pattern;
+    for (const double length : lengths)
+        pattern.push_back(length / penWidth);
+    return pattern;
+}
+
+void strokeLines(QPainter& painter, std::span<const QLineF> lines, const QColor& color, double width,
+    std::initializer_list<double> dashes, Qt::PenCapStyle cap)
+{
+    QPen pen(color);
+    pen.setWidthF(width);
+    pen.setCapStyle(cap);
+    if (dashes.size() != 0)
+        pen.setDashPattern(dashPattern(dashes, width));
+    painter.setPen(pen);
+    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+} // namespace
+
 void TerminalView::drawTerminalContents(QPainter& painter, const QRect& dirty)
 {
-    painter.fillRect(dirty, nativeBackgroundColor());
+    if (!terminal_) {
+        painter.fillRect(dirty, nativeBackgroundColor());
+        return;
+    }
+    drawRows(painter, QRectF(dirty), shownBuffer().yDisp());
+}
+
+const TerminalView::LineMetrics& TerminalView::lineMetrics(TextAttributes::FontVariant variant) const
+{
+    return lineMetrics_[static_cast<std::size_t>(variant)];
+}
+
+void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp)
+{
+    // The view's own background shows wherever no row draws.
+    painter.fillRect(dirtyRect, nativeBackgroundColor());
     if (!cellDimension_ || !terminal_)
         return;
     const Buffer& buffer = shownBuffer();
-    const QSizeF cell = *cellDimension_;
-    const QFontMetricsF metrics(fontSet_.normal);
-    const double baselineOffset = cell.height() - std::ceil(metrics.descent() + std::max(0.0, metrics.leading()));
 
-    const auto firstView = static_cast<std::int64_t>(std::floor(dirty.top() / cell.height()));
-    const auto lastView = static_cast<std::int64_t>(std::floor((dirty.bottom() + 1) / cell.height()));
+    DrawPass pass;
+    pass.yDisp = yDisp;
+    pass.cell = *cellDimension_;
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 0;
+    pass.scale = ratio > 0 ? ratio : backingScaleFactor();
+    pass.viewWidth = width();
+    pass.terminalCols = terminal_->cols();
+    pass.bufferCols = buffer.cols();
+    const std::array<QFont, CellGlyphCache::fontSlots> fonts { fontSet_.normal, fontSet_.bold, fontSet_.italic,
+        fontSet_.boldItalic };
+    glyphCache_.useFonts(fonts);
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        const QFontMetricsF metrics(fonts[i]);
+        lineMetrics_[i] = LineMetrics { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(),
+            std::ceil(metrics.descent() + std::max(0.0, metrics.leading())) };
+    }
+
+    pass.baselineOffset = lineMetrics(TextAttributes::FontVariant::normal).baselineOffset;
+
+    const double h = pass.cell.height();
+    const double firstView = std::floor(dirtyRect.top() / h);
+    const double lastView = std::ceil(dirtyRect.bottom() / h) - 1;
     const std::int64_t count = buffer.lines().count();
-    const std::int64_t cols = buffer.cols();
+    if (std::isfinite(firstView) && std::isfinite(lastView)) {
+        const std::int64_t first = yDisp + static_cast<std::int64_t>(std::clamp(firstView, -1.0, double(count)));
+        const std::int64_t last = yDisp + static_cast<std::int64_t>(std::clamp(lastView, -1.0, double(count)));
+        for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= last && row < count; ++row)
+            drawRow(painter, pass, row, buffer.lines().read(row));
+    }
 
-    painter.setFont(fontSet_.normal);
-    painter.setPen(nativeForegroundColor());
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    for (std::int64_t viewRow = std::max<std::int64_t>(firstView, 0); viewRow <= lastView; ++viewRow) {
-        const std::int64_t row = buffer.yDisp() + viewRow;
-        if (row < 0 || row >= count)
-            continue;
-        const BufferLine& line = buffer.lines().read(row);
-        const double top = static_cast<double>(viewRow) * cell.height();
-        for (std::int64_t col = 0; col < cols; ++col) {
-            const CharData& data = line[col];
-            // Empty cells and the spacer after a wide character draw nothing.
-            if (data.code == 0 || data.code == ' ' || data.width == 0)
-                continue;
-            const QString text = QString::fromStdString(terminal_->stringForCharacterCode(data.code));
-            painter.drawText(QPointF(static_cast<double>(col) * cell.width(), top + baselineOffset), text);
+    // The strip below the last whole row: a row scrolled partly into it must not show.
+    const double strip = std::fmod(static_cast<double>(height()), h);
+    const QRectF stripRect(0, height() - strip, width(), strip);
+    if (strip > 0 && stripRect.intersects(dirtyRect))
+        painter.fillRect(stripRect, nativeBackgroundColor());
+}
+
+void TerminalView::drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, const BufferLine& line)
+{
+    const double h = pass.cell.height();
+    const double top = static_cast<double>(row - pass.yDisp) * h;
+    const double bottom = top + h;
+
+    const bool transformed = line.renderMode != BufferLine::RenderLineMode::single;
+    if (transformed) {
+        painter.save();
+        switch (line.renderMode) {
+        case BufferLine::RenderLineMode::single:
+            break;
+        case BufferLine::RenderLineMode::doubleWidth:
+            painter.scale(2, 1);
+            break;
+        case BufferLine::RenderLineMode::doubledTop:
+            // Twice the size about the top edge: the row shows the upper half.
+            painter.setClipRect(QRectF(0, top, pass.viewWidth, h), Qt::IntersectClip);
+            painter.translate(0, top);
+            painter.scale(2, 2);
+            painter.translate(0, -top);
+            break;
+        case BufferLine::RenderLineMode::doubledDown:
+            painter.setClipRect(QRectF(0, top, pass.viewWidth, h), Qt::IntersectClip);
+            painter.translate(0, bottom);
+            painter.scale(2, 2);
+            painter.translate(0, -bottom);
+            break;
         }
     }
+
+    const RowTextLayout layout = buildRowText(row, line, pass.bufferCols);
+    drawRowBackgrounds(painter, pass, layout, top);
+    drawRowImages(painter, layout, RowImageLayer::belowText, top);
+    drawBoxDrawings(layout.boxDrawings, painter, 0, top, pass.scale);
+    drawBlockElements(layout.blockElements, painter, 0, top, pass.scale);
+    drawRowText(painter, pass, layout, bottom - pass.baselineOffset);
+    drawRowImages(painter, layout, RowImageLayer::placeholders, top);
+    drawRowImages(painter, layout, RowImageLayer::aboveText, top);
+    drawRowImages(painter, layout, RowImageLayer::inlineImages, top);
+
+    if (transformed)
+        painter.restore();
+}
+
+void TerminalView::drawRowBackgrounds(QPainter& painter, const DrawPass& pass, const RowTextLayout& layout, double top)
+{
+    const double w = pass.cell.width();
+    const double h = pass.cell.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Neighbouring runs of one colour are filled as one rectangle.
+    std::optional<QColor> pendingColor;
+    double pendingX = 0;
+    double pendingRight = 0;
+    const auto flush = [&] {
+        if (pendingColor)
+            painter.fillRect(QRectF(pendingX, top, pendingRight - pendingX, h), *pendingColor);
+        pendingColor.reset();
+    };
+    for (const ViewLineSegment& segment : layout.segments) {
+        for (const ViewLineSegment::Run& run : segment.attributedString.runs) {
+            if (run.characterSpan <= 0 || !run.attributes)
+                continue;
+            const QColor& color = run.attributes->selectionBackground.value_or(run.attributes->background);
+            const std::int64_t startColumn = segment.column + run.firstCharacter * segment.columnWidth;
+            const std::int64_t endColumn = startColumn + run.characterSpan * segment.columnWidth;
+            const double x = static_cast<double>(startColumn) * w;
+            // The last column's background runs on to the view's right edge.
+            const double right
+                = endColumn >= pass.terminalCols ? std::max(pass.viewWidth, x) : static_cast<double>(endColumn) * w;
+            if (pendingColor && *pendingColor == color && pendingRight == x) {
+                pendingRight = right;
+                continue;
+            }
+            flush();
+            pendingColor = color;
+            pendingX = x;
+            pendingRight = right;
+        }
+    }
+    flush();
+    painter.restore();
+}
+
+void TerminalView::drawRowText(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double baseline)
+{
+    const double w = pass.cell.width();
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const ViewLineSegment& segment : layout.segments) {
+        const ViewLineSegment::AttributedString& text = segment.attributedString;
+        for (const ViewLineSegment::Run& run : text.runs) {
+            if (!run.attributes || run.attributes->invisible)
+                continue;
+            const TextAttributes& attributes = *run.attributes;
+            const auto slot = static_cast<std::size_t>(attributes.fontVariant);
+            pass.cellOrigins.clear();
+            bool anyGlyph = false;
+            for (std::int64_t i = run.firstCharacter; i < run.firstCharacter + run.characterSpan; ++i) {
+                const double cellX = static_cast<double>(segment.column + i * segment.columnWidth) * w;
+                pass.cellOrigins.emplace_back(cellX, baseline);
+                const QStringView character = text.character(i);
+                if (character.size() == 1 && character[0] == QLatin1Char(' '))
+                    continue;
+                // Every glyph of the cell's text sits relative to this cell, whatever the
+                // number of glyphs its cluster shaped to.
+                for (const CellGlyphCache::Glyph& glyph : glyphCache_.glyphs(character, slot)) {
+                    if (glyph.font >= pass.glyphIndexes.size()) {
+                        pass.glyphIndexes.resize(glyph.font + 1);
+                        pass.glyphPositions.resize(glyph.font + 1);
+                    }
+                    pass.glyphIndexes[glyph.font].push_back(glyph.index);
+                    pass.glyphPositions[glyph.font].push_back(QPointF(cellX, baseline) + glyph.offset);
+                    anyGlyph = true;
+                }
+            }
+            if (anyGlyph) {
+                painter.setPen(attributes.foreground);
+                for (std::size_t font = 0; font < pass.glyphIndexes.size(); ++font) {
+                    if (pass.glyphIndexes[font].isEmpty())
+                        continue;
+                    QGlyphRun glyphs;
+                    glyphs.setRawFont(glyphCache_.font(static_cast<std::uint32_t>(font)));
+                    glyphs.setGlyphIndexes(pass.glyphIndexes[font]);
+                    glyphs.setPositions(pass.glyphPositions[font]);
+                    painter.drawGlyphRun(QPointF(0, 0), glyphs);
+                    pass.glyphIndexes[font].clear();
+                    pass.glyphPositions[font].clear();
+                }
+            }
+            if (attributes.underlineStyle || attributes.strikethroughStyle)
+                drawDecorations(attributes, pass.cellOrigins, static_cast<double>(segment.columnWidth) * w, painter,
+                    pass.scale);
+        }
+    }
+}
+
+void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions,
+    double characterWidth, QPainter& context, double scale)
+{
+    if (positions.empty())
+        return;
+    // Lines run under the whole character, both cells of a wide one.
+    const double cellWidth = std::ceil(characterWidth);
+    context.save();
+    context.setRenderHint(QPainter::Antialiasing, false);
+    std::vector<QLineF> lines;
+
+    // A solid line under or through every position, `offset` below the baseline; touching
+    // pieces are filled as one rectangle.
+    const auto solid = [&](double offset, double t, const QColor& color) {
+        std::optional<QRectF> pending;
+        for (const QPointF& p : positions) {
+            const QRectF piece(p.x(), p.y() + offset - t / 2, cellWidth, t);
+            if (pending && pending->top() == piece.top() && piece.left() <= pending->right()) {
+                pending->setRight(std::max(pending->right(), piece.right()));
+                continue;
+            }
+            if (pending)
+                context.fillRect(*pending, color);
+            pending = piece;
+        }
+        if (pending)
+            context.fillRect(*pending, color);
+    };
+    const auto linesAt = [&](double offset) {
+        lines.clear();
+        for (const QPointF& p : positions)
+            lines.emplace_back(p.x(), p.y() + offset, p.x() + cellWidth, p.y() + offset);
+    };
+
+    if (attributes.underlineStyle) {
+        const QColor color = attributes.underlineColor.value_or(nativeForegroundColor());
+        const LineMetrics& normal = lineMetrics(TextAttributes::FontVariant::normal);
+        const double t = snappedThickness(normal.underlineThickness, scale);
+        switch (underlineStyle(attributes)) {
+        case UnderlineStyle::none:
+            break;
+        case UnderlineStyle::single:
+            solid(normal.underlinePosition, t, color);
+            break;
+        case UnderlineStyle::double_: {
+            solid(normal.underlinePosition, t, color);
+            // The second line goes below the first; where that leaves the cell (the next row's
+            // background would cover it) it goes above instead.
+            const double below = normal.underlinePosition + 1 + t + t / 2;
+            solid(normal.underlinePosition + (below <= normal.baselineOffset ? 1 + t : -(1 + t)), t, color);
+            break;
+        }
+        case UnderlineStyle::dotted:
+            underlinePatterns_.draw(context, UnderlinePatterns::Kind::dotted, positions, normal.underlinePosition,
+                cellWidth, t, color, scale);
+            break;
+        case UnderlineStyle::dashed:
+            underlinePatterns_.draw(context, UnderlinePatterns::Kind::dashed, positions, normal.underlinePosition,
+                cellWidth, t, color, scale);
+            break;
+        case UnderlineStyle::curly:
+            underlinePatterns_.draw(context, UnderlinePatterns::Kind::curly, positions, normal.underlinePosition,
+                cellWidth, t, color, scale);
+            break;
+        }
+    }
+
+    if (attributes.strikethroughStyle) {
+        const int value = *attributes.strikethroughStyle;
+        const QColor color = attributes.strikethroughColor.value_or(nativeForegroundColor());
+        const LineMetrics& font = lineMetrics(attributes.fontVariant);
+        const double t = snappedThickness(font.underlineThickness, scale);
+        const double offset = -(font.xHeight + t) * 0.5;
+        const bool doubled = (value & 0x9) == 0x9;
+        for (const double shift : { 0.0, 1 + t }) {
+            if (shift != 0 && !doubled)
+                break;
+            if ((value & 0x200) != 0) {
+                linesAt(offset + shift);
+                strokeLines(context, lines, color, t, { 2, 2 }, Qt::FlatCap);
+            } else {
+                solid(offset + shift, t, color);
+            }
+        }
+    }
+    context.restore();
+}
+
+void TerminalView::drawBlockElements(std::span<const BlockElementRenderItem> items, QPainter& context, double originX,
+    double originY, double scale)
+{
+    if (items.empty() || !cellDimension_)
+        return;
+    const QSizeF cell = *cellDimension_;
+    for (const BlockElementRenderItem& item : items) {
+        if (item.foregroundColor.alpha() == 0)
+            continue;
+        const double x = originX + static_cast<double>(item.column) * cell.width();
+        drawBlockElementRects(context, item.rects, item.foregroundColor, x, originY,
+            cell.width() * static_cast<double>(item.columnWidth), cell.height(), scale, antiAliasCustomBlockGlyphs_);
+    }
+}
+
+void TerminalView::drawBoxDrawings(std::span<const BoxDrawingRenderItem> items, QPainter& context, double originX,
+    double originY, double scale)
+{
+    if (items.empty() || !cellDimension_ || !(scale > 0))
+        return;
+    const QSizeF cell = *cellDimension_;
+    context.save();
+    context.setRenderHint(QPainter::Antialiasing, false);
+    const std::int64_t thickness
+        = boxDrawingBaseThicknessPx(lineMetrics(TextAttributes::FontVariant::normal).underlineThickness, scale);
+    // Cells on whole device pixels, so lines land on the same pixels in every cell.
+    const double cellWidthPx = std::max(1.0, std::round(cell.width() * scale));
+    const double cellHeightPx = std::max(1.0, std::round(cell.height() * scale));
+    const double y = std::round(originY * scale) / scale;
+    for (const BoxDrawingRenderItem& item : items) {
+        if (item.foregroundColor.alpha() == 0)
+            continue;
+        const double x = (cellWidthPx * static_cast<double>(item.column) + std::round(originX * scale)) / scale;
+        drawBoxCharacter(item.codePoint, context, item.foregroundColor, thickness, x, y,
+            cellWidthPx * static_cast<double>(item.columnWidth) / scale, cellHeightPx / scale, scale);
+    }
+    context.restore();
+}
+
+void TerminalView::drawRowImages(QPainter&, const RowTextLayout&, RowImageLayer, double)
+{
+    // Each layer's images are drawn here once the image protocols attach them to lines.
 }
 
 } // namespace Marrowick

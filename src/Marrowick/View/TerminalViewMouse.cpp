@@ -38,32 +38,13 @@ std::int64_t wholePart(double value)
     return static_cast<std::int64_t>(std::clamp(std::trunc(value), -1e12, 1e12));
 }
 
-// A stored hyperlink payload is "params;target", the params a ":"-separated list of key=value.
+// A stored hyperlink payload, taken apart by the view's payload reader.
 std::optional<TerminalView::LinkTarget> parsePayload(std::string_view payload)
 {
-    const auto firstSemicolon = payload.find(';');
-    if (firstSemicolon == std::string_view::npos)
+    auto parsed = TerminalView::parseHyperlinkPayload(payload);
+    if (!parsed)
         return std::nullopt;
-    const std::string_view rest = payload.substr(firstSemicolon + 1);
-    TerminalView::LinkTarget result { std::string(rest.substr(0, rest.find(';'))), {} };
-    const std::string_view params = payload.substr(0, firstSemicolon);
-    std::size_t at = 0;
-    while (at <= params.size()) {
-        const std::size_t colon = std::min(params.find(':', at), params.size());
-        const std::string_view piece = params.substr(at, colon - at);
-        at = colon + 1;
-        std::vector<std::string_view> parts;
-        std::size_t from = 0;
-        while (from <= piece.size()) {
-            const std::size_t equals = std::min(piece.find('=', from), piece.size());
-            if (equals > from)
-                parts.push_back(piece.substr(from, equals - from));
-            from = equals + 1;
-        }
-        if (parts.size() == 2)
-            result.params[std::string(parts[0])] = std::string(parts[1]);
-    }
-    return result;
+    return TerminalView::LinkTarget { std::move(parsed->target), std::move(parsed->parameters) };
 }
 
 bool isModifierKey(int key)

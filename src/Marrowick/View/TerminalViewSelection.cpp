@@ -28,10 +28,22 @@ std::optional<std::string> TerminalView::selectedText() const
     Position last = selection_->end();
     if (Position::compare(first, last) == Position::compareResult::after)
         std::swap(first, last);
-    // A later end on the last column is drawn as covering it, so it is copied too.
-    if (last.col == terminal_->cols() - 1 && first != last)
+    // Copy what is drawn: a whole-row selection covers the last column it ends on.
+    if (selectionCoversWholeRows() && last.col == terminal_->cols() - 1 && first != last)
         last.col = terminal_->cols();
     return terminal_->textInRange(first, last);
+}
+
+bool TerminalView::selectionCoversWholeRows() const
+{
+    if (!selectionActive())
+        return false;
+    if (selection_->selectionMode == SelectionService::SelectionMode::row)
+        return true;
+    const Position start = selection_->start();
+    const Position end = selection_->end();
+    return start == Position { 0, 0 } && end.col == terminal_->cols() - 1
+        && end.row == terminal_->displayBuffer().lines().maxLength() - 1;
 }
 
 void TerminalView::selectAll()

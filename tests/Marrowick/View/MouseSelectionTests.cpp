@@ -66,7 +66,9 @@ TEST_F(MouseSelection, OperationsSelectCopyAndClear)
 
 // What is drawn selected is what is copied: a later end on the last column covers that column,
 // in either direction, and on other columns it is exclusive.
-TEST_F(MouseSelection, SelectedTextCoversTheLastColumnLikeTheHighlight)
+// What is copied is what is drawn: whole-row selections cover the last column they end on;
+// other selections end one column past their last cell, also next to the right edge.
+TEST_F(MouseSelection, SelectedTextMatchesTheHighlight)
 {
     view.feed("abcdefghijklmnopqrst\r\nuvw");
     struct Case {
@@ -74,8 +76,9 @@ TEST_F(MouseSelection, SelectedTextCoversTheLastColumnLikeTheHighlight)
         std::string text;
     };
     const Case cases[] = {
-        { { 0, 0 }, { cols - 1, 0 }, "abcdefghijklmnopqrst" },
-        { { cols - 1, 0 }, { 0, 0 }, "abcdefghijklmnopqrst" },
+        { { 0, 0 }, { cols - 1, 0 }, "abcdefghijklmnopqrs" },
+        { { cols - 1, 0 }, { 0, 0 }, "abcdefghijklmnopqrs" },
+        { { 13, 0 }, { cols - 1, 0 }, "nopqrs" },
         { { 15, 0 }, { 18, 0 }, "pqr" },
         { { 2, 1 }, { cols - 1, 0 }, "t\nuv" },
     };
@@ -83,9 +86,17 @@ TEST_F(MouseSelection, SelectedTextCoversTheLastColumnLikeTheHighlight)
         selection().setSelection(c.start, c.end);
         EXPECT_EQ(view.selectedText(), std::optional<std::string>(c.text))
             << c.start.debugDescription() << " to " << c.end.debugDescription();
+        const auto drawn = view.selectionColumns(c.start.row, cols);
+        if (c.start.row == c.end.row) {
+            ASSERT_TRUE(drawn.has_value());
+            EXPECT_EQ(drawn->upperBound - drawn->lowerBound, std::int64_t(c.text.size()));
+        }
     }
     selection().selectRow(0);
     EXPECT_EQ(view.selectedText(), std::optional<std::string>("abcdefghijklmnopqrst"));
+    EXPECT_EQ(view.selectionColumns(0, cols), (TerminalView::ColumnRange { 0, cols }));
+    view.selectAll();
+    EXPECT_EQ(view.selectionColumns(0, cols), (TerminalView::ColumnRange { 0, cols }));
 }
 
 TEST_F(MouseSelection, OutputDropsTheSelectionOnlyWhileMouseReportingIsAllowed)

@@ -1,0 +1,147 @@
+#include "Marrowick/View/CellGlyphCache.h"
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+namespace Marrowick {
+
+namespace {
+
+// The installed colour emoji family; empty when there is none. Qt's own fallback takes the first
+// font that has a glyph, often a monochrome one, so emoji ask for this family first.
+const QString& colorEmojiFamily()
+{
+    static const QString family = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char* preferred : { "Noto Color Emoji", "Twemoji", "JoyPixels", "Apple Color Emoji" }) {
+            if (families.contains(QLatin1String(preferred)))
+                return QString::fromLatin1(preferred);
+        }
+        for (const QString& name : families) {
+            if (name.contains(QLatin1String("Emoji"), Qt::CaseInsensitive))
+                return name;
+        }
+        return QString();
+    }();
+    return family;
+}
+
+// Emoji presentation: a scalar shown as emoji by default, an emoji presentation selector, or an
+// emoji joined with others; a text presentation selector asks for text.
+bool wantsEmojiPresentation(QStringView text)
+{
+    bool first = true;
+    bool pictographic = false;
+    bool presentation = false;
+    bool emojiSelector = false;
+    bool joiner = false;
+    for (const char32_t scalar : text.toUcs4()) {
+        if (first) {
+            pictographic = u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EXTENDED_PICTOGRAPHIC);
+            presentation = u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_EMOJI_PRESENTATION);
+            first = false;
+        }
+        if (scalar == 0xFE0E)
+            return false;
+        emojiSelector = emojiSelector || scalar == 0xFE0F;
+        joiner = joiner || scalar == 0x200D;
+    }
+    return presentation || emojiSelector || (joiner && pictographic);
+}
+
+} // namespace
+
+void CellGlyphCache::useFonts(const std::array<QFont, fontSlots>& fonts)
+{
+    if (fonts_ == fonts)
+        return;
+    fonts_ = fonts;
+    unitGlyphs_.clear();
+    for (auto& map : textGlyphs_)
+        map.clear();
+    rawFonts_.clear();
+}
+
+std::span<const CellGlyphCache::Glyph> CellGlyphCache::glyphs(QStringView text, std::size_t slot)
+{
+    slot = std::min(slot, fontSlots - 1);
+    if (text.size() == 1) {
+        const std::uint32_t key = text[0].unicode() | static_cast<std::uint32_t>(slot) << 16;
+        auto found = unitGlyphs_.find(key);
+        if (found == unitGlyphs_.end())
+            found = unitGlyphs_.emplace(key, shape(text, fonts_[slot])).first;
+        return found->second;
+    }
+    auto& map = textGlyphs_[slot];
+    QString key = text.toString();
+    auto found = map.find(key);
+    if (found == map.end())
+        found = map.emplace(std::move(key), shape(text, fonts_[slot])).first;
+    return found->second;
+}
+
+std::size_t CellGlyphCache::shapedCount() const
+{
+    std::size_t count = unitGlyphs_.size();
+    for (const auto& map : textGlyphs_)
+        count += map.size();
+    return count;
+}
+
+std::vector<CellGlyphCache::Glyph> CellGlyphCache::shape(QStringView text, const QFont& font)
+{
+    std::vector<Glyph> result;
+    if (text.isEmpty())
+        return result;
+    QFont shapingFont = font;
+    if (!colorEmojiFamily().isEmpty() && wantsEmojiPresentation(text)) {
+        QStringList families = font.families();
+        if (families.isEmpty())
+            families.push_back(font.family());
+        families.prepend(colorEmojiFamily());
+        shapingFont.setFamilies(families);
+    }
+    QTextLayout layout(text.toString(), shapingFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    // A cell's glyphs start at its left edge whatever the script's direction.
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return result;
+    }
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    const double baseline = line.ascent();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const std::uint32_t fontIndex = internFont(run.rawFont());
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const qsizetype count = std::min(indexes.size(), positions.size());
+        for (qsizetype i = 0; i < count; ++i)
+            result.push_back(Glyph { fontIndex, indexes[i], QPointF(positions[i].x(), positions[i].y() - baseline) });
+    }
+    return result;
+}
+
+std::uint32_t CellGlyphCache::internFont(const QRawFont& font)
+{
+    for (std::size_t i = 0; i < rawFonts_.size(); ++i) {
+        if (rawFonts_[i] == font)
+            return static_cast<std::uint32_t>(i);
+    }
+    rawFonts_.push_back(font);
+    return static_cast<std::uint32_t>(rawFonts_.size() - 1);
+}
+
+} // namespace Marrowick

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace Marrowick {
+
+// The shaped glyphs of single cells, so a drawn row never shapes the same cell text twice.
+//
+// Each cell's text (one scalar or one grapheme cluster) is shaped on its own, with the font
+// fallback of Qt's text layout, so every glyph is known to belong to that cell: a cluster that
+// shapes to several glyphs (a base with combining marks, an emoji sequence without a ligature)
+// moves nothing after it. Glyph offsets are relative to the cell's left edge on the baseline.
+class CellGlyphCache {
+public:
+    static constexpr std::size_t fontSlots = 4;
+
+    struct Glyph {
+        std::uint32_t font = 0; // index into fonts()
+        std::uint32_t index = 0; // glyph index in that font
+        QPointF offset;
+    };
+
+    // Sets the font of each slot; any change forgets every shaped glyph.
+    void useFonts(const std::array<QFont, fontSlots>& fonts);
+    // The glyphs of a cell's text in the font of the slot (shaped on first use).
+    std::span<const Glyph> glyphs(QStringView text, std::size_t slot);
+    const QRawFont& font(std::uint32_t index) const { return rawFonts_[index]; }
+    std::size_t fontCount() const { return rawFonts_.size(); }
+    // Distinct cell texts shaped so far, over all slots.
+    std::size_t shapedCount() const;
+
+private:
+    std::vector<Glyph> shape(QStringView text, const QFont& font);
+    std::uint32_t internFont(const QRawFont& font);
+
+    std::array<QFont, fontSlots> fonts_;
+    // Texts of one UTF-16 unit, keyed by the unit and the slot: the common case, no allocation.
+    std::unordered_map<std::uint32_t, std::vector<Glyph>> unitGlyphs_;
+    std::array<std::unordered_map<QString, std::vector<Glyph>>, fontSlots> textGlyphs_;
+    std::vector<QRawFont> rawFonts_;
+};
+
+} // namespace Marrowick
