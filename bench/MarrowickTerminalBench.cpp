@@ -176,12 +176,14 @@ std::string cursorAddressedStream(std::size_t size)
     return text;
 }
 
-// Output scrolling inside a region under a pinned status line: rows 1-49 scroll, row 50 holds
-// the status and is redrawn every so often.
-std::string regionScrollStream(std::size_t size)
+// Output scrolling inside a region above a pinned status line on row 50, redrawn every so
+// often. With `header`, row 1 is pinned too (rows 2-49 scroll and nothing reaches the
+// scrollback); without, rows 1-49 scroll.
+std::string scrollingRegionStream(std::size_t size, bool header)
 {
-    std::mt19937 random(5);
-    std::string text = "\x1b[1;49r" + cup(49, 1);
+    std::mt19937 random(header ? 9 : 5);
+    std::string text = header ? cup(1, 1) + "\x1b[1m header \x1b[0m\x1b[2;49r" : std::string("\x1b[1;49r");
+    text += cup(49, 1);
     text.reserve(size + 4096);
     int line = 0;
     while (text.size() < size) {
@@ -195,24 +197,8 @@ std::string regionScrollStream(std::size_t size)
     return text;
 }
 
-// The same output in a region between a pinned header and a pinned status line: rows 2-49
-// scroll, nothing reaches the scrollback.
-std::string regionBelowHeaderStream(std::size_t size)
-{
-    std::mt19937 random(9);
-    std::string text = cup(1, 1) + "\x1b[1m header \x1b[0m\x1b[2;49r" + cup(49, 1);
-    text.reserve(size + 4096);
-    int line = 0;
-    while (text.size() < size) {
-        text += filler(random, 20 + random() % 120);
-        text += "\r\n";
-        if (++line % 16 == 0) {
-            text += cup(50, 1) + "\x1b[7m status: " + std::to_string(line) + " lines \x1b[0m" + cup(49, 1);
-        }
-    }
-    text += "\x1b[r";
-    return text;
-}
+std::string regionScrollStream(std::size_t size) { return scrollingRegionStream(size, false); }
+std::string regionBelowHeaderStream(std::size_t size) { return scrollingRegionStream(size, true); }
 
 // Frames of an agent's command-line program: begin synchronized output, redraw the bottom 10
 // rows with colour, end it.

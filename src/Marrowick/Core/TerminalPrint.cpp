@@ -376,6 +376,32 @@ std::optional<std::int64_t> Terminal::joinColumn() const
     return col;
 }
 
+std::int64_t Terminal::storeJoined(
+    BufferLine& line, std::int64_t col, CharData stored, std::int32_t code, char32_t scalar, std::int64_t x)
+{
+    CharData cell = stored;
+    cell.code = code;
+    bool widen = false;
+    if (scalar == textPresentationSelector) {
+        if (cell.width == 2 && x >= 1)
+            --x;
+        cell.width = 1;
+    } else if (scalar == emojiPresentationSelector) {
+        widen = cell.width != 2;
+    } else {
+        widen = isRegionalIndicator(scalar) && options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow
+            && cell.width == 1;
+    }
+    if (widen && col + 1 < cols_) {
+        line.set(col + 1, CharData { .code = 0, .width = 0, .attribute = stored.attribute });
+        cell.width = 2;
+        ++x;
+    }
+    line.set(col, cell);
+    lastPrinted_ = { &line, line.generation(), endsWithJoiner(cell.code, indexToCharMap_) };
+    return x;
+}
+
 // Joins a candidate scalar to the cell printed last. True when the scalar was taken (joined,
 // or dropped as a selector its base does not accept).
 bool Terminal::tryJoin(char32_t scalar, int)
@@ -392,30 +418,9 @@ bool Terminal::tryJoin(char32_t scalar, int)
     if (outcome.kind == JoinCache::Outcome::Kind::dropped)
         return true;
 
-    CharData cell = stored;
-    cell.code = outcome.code;
-    bool widen = false;
-    if (scalar == textPresentationSelector) {
-        if (cell.width == 2 && buffer.x() >= 1)
-            buffer.setX(buffer.x() - 1);
-        cell.width = 1;
-    } else if (scalar == emojiPresentationSelector) {
-        widen = cell.width != 2;
-    } else {
-        widen = isRegionalIndicator(scalar) && options_.regionalIndicatorWidth == RegionalIndicatorWidth::narrow
-            && cell.width == 1;
-    }
-
     BufferLine& line = buffer.lines()[row];
-    if (widen && *col + 1 < cols_) {
-        line.set(*col + 1, CharData { .code = 0, .width = 0, .attribute = stored.attribute });
-        cell.width = 2;
-        buffer.setX(buffer.x() + 1);
-    }
-    line.set(*col, cell);
+    buffer.setX(storeJoined(line, *col, stored, outcome.code, scalar, buffer.x()));
     extendRefreshRange(buffer, row - buffer.yBase());
-    // The stored position is still this cell.
-    lastPrinted_ = { &line, line.generation(), endsWithJoiner(cell.code, indexToCharMap_) };
     return true;
 }
 
@@ -525,26 +530,8 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             return false;
         if (outcome.kind == JoinCache::Outcome::Kind::dropped)
             return true;
-        CharData cell = stored;
-        cell.code = outcome.code;
-        std::int64_t x = writer.x();
-        bool widen = false;
-        if (scalar == textPresentationSelector) {
-            if (cell.width == 2 && x >= 1)
-                --x;
-            cell.width = 1;
-        } else if (scalar == emojiPresentationSelector) {
-            widen = cell.width != 2;
-        }
-        if (widen && col + 1 < cols_) {
-            line.set(col + 1, CharData { .code = 0, .width = 0, .attribute = stored.attribute });
-            cell.width = 2;
-            ++x;
-        }
-        line.set(col, cell);
-        writer.setX(x);
+        writer.setX(storeJoined(line, col, stored, outcome.code, scalar, writer.x()));
         extendRefreshRange(*buffer_, buffer_->y());
-        lastPrinted_ = { &line, line.generation(), endsWithJoiner(cell.code, indexToCharMap_) };
         unsettled = false;
         return true;
     };
