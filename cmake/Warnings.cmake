@@ -5,7 +5,7 @@ endfunction()
 
 # A test executable per module: links GoogleTest and registers every case with CTest.
 function(tolva_add_test_suite name)
-  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "" "SOURCES;LIBS;PROPERTIES;PCH" ${ARGN})
   if(ARG_QT_MAIN)
     # Widget tests need a QApplication before the first test runs.
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/QtTestMain.cpp)
@@ -16,5 +16,12 @@ function(tolva_add_test_suite name)
   endif()
   tolva_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # Test files are small and all pull in GoogleTest and the module's big headers: parsing those
+  # once per suite instead of once per file is most of a clean build's time.
+  # Test code needs no deep optimisation or full debug info (line tables suffice for failures);
+  # they cost more than half of a test file's compile time.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <optional>
+    <functional> ${ARG_PCH})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
 endfunction()
