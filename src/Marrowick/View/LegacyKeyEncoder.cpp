@@ -155,28 +155,18 @@ std::optional<std::uint8_t> LegacyKeyEncoder::controlCodeBytes(std::string_view 
         return static_cast<std::uint8_t>(c - 96);
     switch (c) {
     case ' ':
-    case '@':
-    case '2':
         return 0;
     case '[':
-    case '3':
         return 27;
     case '\\':
-    case '4':
         return 28;
     case ']':
-    case '5':
         return 29;
     case '^':
     case '6':
         return 30;
     case '_':
-    case '/':
-    case '7':
         return 31;
-    case '?':
-    case '8':
-        return 127;
     default:
         return std::nullopt;
     }

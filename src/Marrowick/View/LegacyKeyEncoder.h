@@ -111,8 +111,8 @@ public:
 
     static CommandOutcome command(Selector selector, const Modes& modes);
 
-    // The byte a string typed with Control stands for: letters, @ [ \ ] ^ _ / ? space and the
-    // digits 2 to 8, as terminals have always sent them. None for anything else.
+    // The byte a string typed with Control stands for: letters, [ \ ] ^ _ space and the digit 6.
+    // None for anything else.
     static std::optional<std::uint8_t> controlCodeBytes(std::string_view characters);
 
     // xterm's form of a cursor, editing or function key pressed with modifiers, for the

@@ -99,6 +99,8 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "ctrl+shift+tab", key(Key::backtab, ctrlShift), normal, sends({ "\x1b[Z" }) },
         { "ctrl+backspace", key(Key::backspace, ctrl), controlH, sends({ "\x08" }) },
         { "ctrl+1 is an empty send", typed("1", ctrl), normal, sends({ "" }) },
+        { "ctrl+2 is an empty send", typed("2", ctrl), normal, sends({ "" }) },
+        { "ctrl+6", typed("6", ctrl), normal, sends({ "\x1e" }) },
         { "ctrl+f13 is an empty send", fkey(13, ctrl), normal, sends({ "" }) },
         { "ctrl+insert is an empty send", key(Key::insert, ctrl), normal, sends({ "" }) },
 
@@ -143,12 +145,11 @@ TEST(LegacyKeyEncoder, ControlCharacters)
 {
     const std::vector<std::pair<std::string, int>> codes = {
         { "a", 1 }, { "z", 26 }, { "A", 1 }, { "Z", 26 }, { "[", 27 }, { "\\", 28 }, { "]", 29 }, { "^", 30 },
-        { "_", 31 }, { " ", 0 }, { "@", 0 }, { "/", 31 }, { "?", 127 }, { "2", 0 }, { "3", 27 }, { "4", 28 },
-        { "5", 29 }, { "6", 30 }, { "7", 31 }, { "8", 127 },
+        { "_", 31 }, { " ", 0 }, { "6", 30 },
     };
     for (const auto& [characters, code] : codes)
         EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), code) << characters;
-    for (const std::string characters : { "1", "9", "0", "-", "=", ";", "", "ab", "\xc3\xa9", "\x01" })
+    for (const std::string characters : { "1", "2", "3", "4", "5", "7", "8", "9", "0", "@", "/", "?", "-", "=", ";", "", "ab", "\xc3\xa9", "\x01" })
         EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), std::nullopt) << characters;
 }
 

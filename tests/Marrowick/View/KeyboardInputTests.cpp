@@ -86,7 +86,7 @@ TEST_F(KeyboardInput, KeyEventsSendTheirBytes)
         { "ctrl+shift+6", Qt::Key_AsciiCircum, ctrlShift, "\x1e", { "\x1e" } },
         { "ctrl+shift+-", Qt::Key_Underscore, ctrlShift, "\x1f", { "\x1f" } },
         { "ctrl+space", Qt::Key_Space, Qt::ControlModifier, " ", { std::string(1, '\0') } },
-        { "ctrl+2", Qt::Key_2, Qt::ControlModifier, "2", { std::string(1, '\0') } },
+        { "ctrl+2", Qt::Key_2, Qt::ControlModifier, "2", { "" } },
         { "alt+x", Qt::Key_X, Qt::AltModifier, "x", { "\x1b", "x" } },
         { "alt+left", Qt::Key_Left, Qt::AltModifier | Qt::KeypadModifier, "", { "\x1b" "b" } },
         { "return", Qt::Key_Return, Qt::NoModifier, "\r", { "\r" } },
