@@ -178,9 +178,9 @@ LegacyKeyEncoder::Outcome LegacyKeyEncoder::keyDown(const KeyPress& press, const
     const bool meta = held.option && modes.optionAsMetaKey;
     const int parameter = 1 + (held.shift ? 1 : 0) + (meta ? 2 : 0) + (held.control ? 4 : 0);
 
-    // Command+Option+O flips Option-as-Meta; the chord still reaches the input system.
-    if (held.command && held.option && isOKey(press))
-        return Outcome { .sends = {}, .toggleOptionAsMeta = true, .toInputSystem = true };
+    // Command+Option chords belong to the input system; with O they also flip Option-as-Meta.
+    if (held.command && held.option)
+        return Outcome { .sends = {}, .toggleOptionAsMeta = isOKey(press), .toInputSystem = true };
 
     if (meta) {
         if (press.key == Key::left)

@@ -131,7 +131,8 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "toggle chord", typed("O", ctrlShiftAlt), normal, Outcome { .toggleOptionAsMeta = true, .toInputSystem = true } },
         { "toggle chord with meta off", typed("O", ctrlShiftAlt), metaOff,
             Outcome { .toggleOptionAsMeta = true, .toInputSystem = true } },
-        { "ctrl+shift+alt+p is no toggle", typed("P", ctrlShiftAlt), normal, sends({ "\x1b", "P" }) },
+        { "ctrl+shift+alt+p is no toggle", typed("P", ctrlShiftAlt), normal, toInputSystem },
+        { "ctrl+shift+alt+left goes to the input system", key(Key::left, ctrlShiftAlt), normal, toInputSystem },
     };
     for (const auto& c : cases) {
         const Outcome outcome = LegacyKeyEncoder::keyDown(c.press, c.modes);
