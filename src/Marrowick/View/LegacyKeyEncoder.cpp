@@ -232,6 +232,11 @@ LegacyKeyEncoder::Outcome LegacyKeyEncoder::keyDown(const KeyPress& press, const
         return Outcome { .toInputSystem = true };
     case Key::forwardDelete:
         return Outcome { .sends = { held.shift ? "\x1b[3;2~" : "\x1b[3~" } };
+    // The page keys never reach the input system: the view pages, whatever the cursor mode.
+    case Key::pageUp:
+        return Outcome { .page = Outcome::Page::up };
+    case Key::pageDown:
+        return Outcome { .page = Outcome::Page::down };
     default:
         break;
     }

@@ -86,11 +86,14 @@ public:
     };
 
     // What the view does for a key press: the sends in order (an empty string is an empty
-    // send), whether Option-as-Meta flips, and then whether the key goes on to the input system.
+    // send), whether Option-as-Meta flips, whether the view pages, and then whether the key goes
+    // on to the input system.
     struct Outcome {
+        enum class Page : std::uint8_t { none, up, down };
         std::vector<std::string> sends;
         bool toggleOptionAsMeta = false;
         bool toInputSystem = false;
+        Page page = Page::none;
         friend bool operator==(const Outcome&, const Outcome&) = default;
     };
 

@@ -206,6 +206,10 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
         optionAsMetaKey_ = !optionAsMetaKey_;
     for (const auto& bytes : outcome.sends)
         send(std::string_view(bytes));
+    if (outcome.page == LegacyKeyEncoder::Outcome::Page::up)
+        pageUp();
+    else if (outcome.page == LegacyKeyEncoder::Outcome::Page::down)
+        pageDown();
     if (outcome.toInputSystem)
         interpretKeyEvent(*event, *press);
 }

@@ -113,6 +113,10 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "shift+f10", fkey(10, shift), normal, sends({ "\x1b[21;2~" }) },
         { "f13", fkey(13), normal, toInputSystem },
         { "delete", key(Key::forwardDelete), normal, sends({ "\x1b[3~" }) },
+        // The page keys page the view (which on the alternate screen sends them on), in both cursor modes.
+        { "page up", key(Key::pageUp), normal, Outcome { .page = Outcome::Page::up } },
+        { "page up in app mode", key(Key::pageUp), application, Outcome { .page = Outcome::Page::up } },
+        { "shift+page down", key(Key::pageDown, shift), application, Outcome { .page = Outcome::Page::down } },
         { "shift+delete", key(Key::forwardDelete, shift), normal, sends({ "\x1b[3;2~" }) },
         { "shift+up", key(Key::up, shift), application, sends({ "\x1b[1;2A" }) },
         { "shift+end", key(Key::end, shift), normal, sends({ "\x1b[1;2F" }) },
@@ -120,8 +124,6 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         // Keys left to the input system.
         { "up", key(Key::up), normal, toInputSystem },
         { "home", key(Key::home), application, toInputSystem },
-        { "page up", key(Key::pageUp), normal, toInputSystem },
-        { "shift+page down", key(Key::pageDown, shift), normal, toInputSystem },
         { "return", key(Key::enter), normal, toInputSystem },
         { "shift+return", key(Key::enter, shift), normal, toInputSystem },
         { "a", typed("a"), normal, toInputSystem },
@@ -139,6 +141,7 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         EXPECT_EQ(outcome.sends, c.expected.sends) << c.name;
         EXPECT_EQ(outcome.toggleOptionAsMeta, c.expected.toggleOptionAsMeta) << c.name;
         EXPECT_EQ(outcome.toInputSystem, c.expected.toInputSystem) << c.name;
+        EXPECT_EQ(outcome.page, c.expected.page) << c.name;
     }
 }
 

@@ -129,11 +129,15 @@ TEST_F(KeyboardInput, PageKeysScrollTheNormalScreenAndReachApplications)
     EXPECT_TRUE(press(Qt::Key_PageDown, Qt::ShiftModifier).empty());
     EXPECT_EQ(buffer.yDisp(), live);
 
-    // Application-cursor mode gives the keys to the program.
+    // Application-cursor mode changes nothing for the keys themselves: the normal screen pages.
     terminal.feed(std::string_view("\x1b[?1h"));
-    EXPECT_EQ(press(Qt::Key_PageUp), std::vector<std::string> { "\x1b[5~" });
+    EXPECT_TRUE(press(Qt::Key_PageUp).empty());
+    EXPECT_EQ(buffer.yDisp(), live - 24);
+    EXPECT_TRUE(press(Qt::Key_PageDown).empty());
     EXPECT_EQ(buffer.yDisp(), live);
+    // The alternate screen has no scrollback: the program gets the keys.
     terminal.feed(std::string_view("\x1b[?1l\x1b[?1049h"));
+    EXPECT_EQ(press(Qt::Key_PageUp), std::vector<std::string> { "\x1b[5~" });
     EXPECT_EQ(press(Qt::Key_PageDown), std::vector<std::string> { "\x1b[6~" });
     EXPECT_EQ(press(Qt::Key_PageUp, Qt::ControlModifier), std::vector<std::string> { "\x1b[5;5~" });
 }
