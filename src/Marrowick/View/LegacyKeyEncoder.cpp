@@ -201,14 +201,6 @@ LegacyKeyEncoder::Outcome LegacyKeyEncoder::keyDown(const KeyPress& press, const
             return Outcome { .sends = { "\x1b[1;5C" } };
         case Key::left:
             return Outcome { .sends = { "\x1b[1;5D" } };
-        case Key::enter:
-        case Key::tab:
-        case Key::escape:
-        case Key::backtab:
-            // The key's own byte: dropping Ctrl+Return or Ctrl+Tab would lose the keystroke.
-            return Outcome { .sends = { typedCharacters(press) } };
-        case Key::backspace:
-            return Outcome { .sends = { backspaceByte(modes) } };
         default:
             break;
         }
