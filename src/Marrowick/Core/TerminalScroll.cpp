@@ -187,7 +187,10 @@ void Terminal::lineFeed()
     const std::int64_t x = buffer.x();
     const std::int64_t y = buffer.y();
     if (marginMode) {
-        if (y == buffer.scrollBottom() && x >= buffer.marginLeft() && x <= buffer.marginRight())
+        // A pending wrap stands on the last column: without this, the line feed after a full
+        // last row would not scroll and the next text would overwrite that row.
+        const std::int64_t column = std::min(x, cols_ - 1);
+        if (y == buffer.scrollBottom() && column >= buffer.marginLeft() && column <= buffer.marginRight())
             scroll(false);
         else if (y != buffer.scrollBottom() && y + 1 != rows_)
             buffer.setY(y + 1);

@@ -257,6 +257,16 @@ TEST(Scrolling, MarginsConfineScrollingToTheirColumns)
     EXPECT_EQ(h.row(1), "bbbbbbbbbbbbbbbbbbbb");
 }
 
+TEST(Scrolling, LineFeedAfterTheLastColumnScrollsInMarginMode)
+{
+    TerminalHarness h(screen(10, 3, 100));
+    h.t().marginMode = true;
+    h.buffer().marginMode = true;
+    h.feed("\x1b[3;1H0123456789\nX");
+    EXPECT_EQ(h.buffer().yBase(), 1) << "the pending wrap stands on the last column, inside the margins";
+    EXPECT_EQ(h.screen(), "|0123456789|         X");
+}
+
 TEST(Scrolling, HorizontalIndexShiftsTheRegionColumnsAtTheMargins)
 {
     TerminalHarness h(screen(10, 2, 100));
