@@ -2,6 +2,7 @@
 // sent, and input methods learn where the caret is.
 #include "Marrowick/View/TerminalView.h"
 
+#include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/MarkedTextOverlay.h"
 
@@ -92,8 +93,15 @@ TerminalView::TextRange TerminalView::markedRange() const
 
 TerminalView::TextRange TerminalView::selectedRange() const
 {
+    const std::int64_t cols = terminal_->cols();
+    if (selectionActive()) {
+        const std::int64_t start = selection_->start().row * cols + selection_->start().col;
+        const std::int64_t end = selection_->end().row * cols + selection_->end().col;
+        if (start != end)
+            return { std::min(start, end), std::max(start, end) - std::min(start, end) };
+    }
     const Buffer& buffer = terminal_->buffer();
-    return { buffer.y() * terminal_->cols() + buffer.x(), 0 };
+    return { buffer.y() * cols + buffer.x(), 0 };
 }
 
 std::optional<MarkedText> TerminalView::attributedSubstringForProposedRange(TextRange range, TextRange* actualRange) const

@@ -2,6 +2,7 @@
 // and what the view tells input methods.
 #include "ViewTestSupport.h"
 
+#include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/MarkedTextOverlay.h"
 
 #include <QInputMethodEvent>
@@ -216,6 +217,13 @@ TEST_F(TextInput, InputMethodsLearnTheCaretAndGridIndexes)
 {
     moveCursor(3, 6);
     EXPECT_EQ(view->selectedRange(), (TextRange { 2 * 80 + 5, 0 }));
+    // An active selection is the selected range, whichever way it was made; an empty one leaves
+    // the caret.
+    view->selection()->setSelection({ 3, 1 }, { 5, 0 });
+    EXPECT_EQ(view->selectedRange(), (TextRange { 5, 78 }));
+    view->selection()->setSelection({ 4, 1 }, { 4, 1 });
+    EXPECT_EQ(view->selectedRange(), (TextRange { 2 * 80 + 5, 0 }));
+    view->clearSelection();
 
     const QRect caret(view->mapToGlobal(QPoint(5 * 8, 2 * 16)), QSize(8, 16));
     TextRange actual;
