@@ -127,6 +127,8 @@ void TerminalView::setScrollerKnobColor(const std::optional<QColor>& color)
 void TerminalView::setLinkHighlightMode(LinkHighlightMode mode)
 {
     linkHighlightMode_ = mode;
+    // A highlight found under the old mode's rules would linger until the pointer moves.
+    linkHighlightRange_.reset();
     // Hovering needs pointer motion from the start, not only once the link modifier was pressed.
     if (mode == LinkHighlightMode::hover && !tracking_)
         installMouseTrackingArea();

@@ -316,5 +316,13 @@ TEST_F(TerminalViewDisplay, ScrollbackLimitChangeTrimsHistory)
     EXPECT_TRUE(view->pendingDisplay());
 }
 
+TEST_F(TerminalViewDisplay, ChangingTheLinkHighlightModeDropsTheHighlightedLink)
+{
+    view->setLinkHighlightRange(std::vector<LinkMatch::RowRange> { { 2, { 4, 8 } } });
+    view->setLinkHighlightMode(LinkHighlightMode::always);
+    EXPECT_EQ(view->linkHighlightRange(), std::nullopt);
+    EXPECT_TRUE(view->pendingDisplay());
+}
+
 } // namespace
 } // namespace Marrowick
