@@ -392,7 +392,8 @@ public:
     bool hasMarkedText() const { return markedTextStorage_.has_value(); }
     TextRange markedRange() const;
     TextRange markedSelectedRange() const { return markedSelectedRange_; }
-    // The caret as an empty range at its grid index.
+    // The active selection as a grid-index range (row × columns + column), else the caret as an
+    // empty range at its grid index.
     TextRange selectedRange() const;
     // A part of the marked text, clipped to it; none outside it.
     std::optional<MarkedText> attributedSubstringForProposedRange(TextRange range, TextRange* actualRange = nullptr) const;
