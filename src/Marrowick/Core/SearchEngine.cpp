@@ -285,14 +285,17 @@ std::optional<SearchResult> SearchEngine::findNext(std::string_view term, std::o
 
     // The logical line searched last, the column (counted from its first row) it was searched
     // from, and the row visited last. A continuation row that follows in the walk belongs to
-    // that line; when its start lies past that column, the search already covered it.
+    // that line; when its start lies past that column, a literal search already covered it.
+    // A pattern is searched again from each row's start: anchors and look-behinds hold at the
+    // start of the searched range, so a later start can find what an earlier one did not.
+    const bool skipsCoveredRows = !(options && options->regex);
     std::int64_t coveredFirstRow = -1;
     std::int64_t coveredFromCol = 0;
     std::int64_t visitedRow = -2;
     const auto& lines = terminal.displayBuffer().lines();
     const auto search = [&](Position position) -> std::optional<SearchResult> {
         const std::int64_t row = position.row;
-        if (row > 0 && row < n && row == visitedRow + 1 && coveredFirstRow >= 0 && lines.read(row).isWrapped
+        if (skipsCoveredRows && row > 0 && row < n && row == visitedRow + 1 && coveredFirstRow >= 0 && lines.read(row).isWrapped
             && cols * (row - coveredFirstRow) >= coveredFromCol) {
             visitedRow = row;
             return std::nullopt;

@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Search, FirstMatch,
         // A match inside a cell's cluster is no match; the next one is.
         MatchCase { "regexSkipsMatchInsideCluster", "e\xCC\x81" "e", "e", regex, Hit { { 1, 0, 1 } }, "e" },
         MatchCase { "regexWholeWordGoesOn", "foox fooo", "fo+", { .regex = true, .wholeWord = true }, Hit { { 5, 0, 4 } }, "fooo" },
+        // Each continuation row is searched from where it begins, so "^" holds there too.
+        MatchCase { "regexAnchorsAtAContinuationRowsStart", x20 + "bcd", "^b", regex, Hit { { 0, 1, 1 } }, "b" },
         MatchCase { "regexInvalid", "(((", "(", regex, std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
