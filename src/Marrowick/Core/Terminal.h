@@ -607,11 +607,14 @@ private:
     };
 
     // Where the last printed character went, so a following mark can join it, and whether that
-    // cell's text ends in U+200D (only then may an ordinary scalar join it).
+    // cell's text ends in U+200D (only then may an ordinary scalar join it). The cell's code and
+    // width tell, once other edits have touched the row, whether it still holds that character.
     struct LastPrinted {
         const BufferLine* line = nullptr;
         std::uint64_t generation = 0;
         bool endsWithJoiner = false;
+        std::int32_t code = 0;
+        std::int8_t width = 0;
     };
 
     // Buffer text, hyperlinks and link detection.
@@ -630,6 +633,9 @@ private:
     // The code of a one-scalar cell.
     std::int32_t codeForScalar(char32_t scalar);
     void rememberLastPrinted();
+    // Records the cell printed last: column `col` of `line`, or the buffer's stored column.
+    void notePrinted(const BufferLine& line, bool joiner);
+    void notePrinted(const BufferLine& line, std::int64_t col, bool joiner);
     bool tryJoin(char32_t scalar, int width);
     // What joining a scalar to a cell of that code gives.
     JoinCache::Outcome joinOutcome(std::int32_t code, char32_t scalar);

@@ -320,7 +320,18 @@ void Terminal::rememberLastPrinted()
     }
     const BufferLine& line = buffer.lines().read(row);
     const std::int64_t col = std::min({ buffer.lastBufferStorage.x, cols_ - 1, line.dataSize() - 1 });
-    lastPrinted_ = { &line, line.generation(), col >= 0 && endsWithJoiner(line[col].code, indexToCharMap_) };
+    notePrinted(line, col >= 0 && endsWithJoiner(line[col].code, indexToCharMap_));
+}
+
+void Terminal::notePrinted(const BufferLine& line, bool joiner)
+{
+    notePrinted(line, std::min({ buffer_->lastBufferStorage.x, cols_ - 1, line.dataSize() - 1 }), joiner);
+}
+
+void Terminal::notePrinted(const BufferLine& line, std::int64_t col, bool joiner)
+{
+    const CharData cell = col >= 0 && col < line.dataSize() ? line[col] : CharData {};
+    lastPrinted_ = { &line, line.generation(), joiner, cell.code, cell.width };
 }
 
 void Terminal::insertNewCell(std::int32_t code, int width)
@@ -335,7 +346,7 @@ void Terminal::insertNewCell(std::int32_t code, int width)
     }
     // The stored position is the cell just written, so its code is known without reading it back.
     const BufferLine& line = buffer.lines().read(row);
-    lastPrinted_ = { &line, line.generation(), endsWithJoiner(code, indexToCharMap_) };
+    notePrinted(line, endsWithJoiner(code, indexToCharMap_));
 }
 
 void Terminal::printByte(std::uint8_t byte)
@@ -363,12 +374,16 @@ std::optional<std::int64_t> Terminal::joinColumn() const
     if (stored.y < 0 || stored.y >= buffer.lines().count())
         return std::nullopt;
     const BufferLine& line = buffer.lines().read(stored.y);
-    if (&line != lastPrinted_.line || line.generation() != lastPrinted_.generation || line.dataSize() == 0)
+    if (&line != lastPrinted_.line || line.dataSize() == 0)
         return std::nullopt;
     if (buffer.yBase() + buffer.y() != stored.y)
         return std::nullopt;
     const std::int64_t col = std::min({ stored.x, cols_ - 1, line.dataSize() - 1 });
     if (col < 0)
+        return std::nullopt;
+    // Edits elsewhere on the row leave the character joinable; one that replaced it does not.
+    if (line.generation() != lastPrinted_.generation
+        && (line[col].code != lastPrinted_.code || line[col].width != lastPrinted_.width))
         return std::nullopt;
     const std::int64_t width = std::max<std::int64_t>(line[col].width, 1);
     if (buffer.x() != col + width)
@@ -398,7 +413,7 @@ std::int64_t Terminal::storeJoined(
         ++x;
     }
     line.set(col, cell);
-    lastPrinted_ = { &line, line.generation(), endsWithJoiner(cell.code, indexToCharMap_) };
+    notePrinted(line, col, endsWithJoiner(cell.code, indexToCharMap_));
     return x;
 }
 
@@ -456,7 +471,7 @@ void Terminal::printScalar(char32_t scalar, int width)
             const std::int64_t left = std::min(buffer.x() - 1, line.dataSize() - 1);
             if (left >= 0 && line[left].width == 1 && singleIndicator(line[left].code)) {
                 buffer.lastBufferStorage = { .y = row, .x = left, .cols = cols_, .rows = rows_ };
-                lastPrinted_ = { &line, line.generation(), false };
+                notePrinted(line, false);
                 candidate = true;
             }
         }
@@ -482,14 +497,14 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             writer.putAscii(bytes, curAttr);
             const BufferLine& line = *writer.line();
             writer.flush();
-            lastPrinted_ = { &line, line.generation(), false };
+            notePrinted(line, false);
             return;
         }
         const auto consumed = static_cast<std::size_t>(buffer.insertAsciiRun(bytes, curAttr));
         if (consumed > 0) {
             // The stored position is the run's last cell, which cannot end in U+200D.
             const BufferLine& line = buffer.lines().read(buffer.lastBufferStorage.y);
-            lastPrinted_ = { &line, line.generation(), false };
+            notePrinted(line, false);
         }
         if (consumed == bytes.size()) {
             extendRefreshRange(buffer, buffer.y());
@@ -515,7 +530,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             return;
         unsettled = false;
         const BufferLine& line = written ? *written : buffer_->lines().read(buffer_->lastBufferStorage.y);
-        lastPrinted_ = { &line, line.generation(), false };
+        notePrinted(line, false);
     };
     // A join onto the cell the writer wrote last: what `tryJoin` does once `joinColumn` has
     // found that cell, which the writer knows without looking. False when the two stay apart.
@@ -607,7 +622,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
                 const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
                 if (consumed > 0) {
                     const BufferLine& line = buffer_->lines().read(buffer_->lastBufferStorage.y);
-                    lastPrinted_ = { &line, line.generation(), false };
+                    notePrinted(line, false);
                 }
                 // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
                 for (std::size_t k = consumed; k < run.size(); ++k)
