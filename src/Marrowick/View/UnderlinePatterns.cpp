@@ -64,6 +64,8 @@ UnderlinePatterns::Pattern& UnderlinePatterns::pattern(Kind kind, double cellWid
             path.moveTo(0, 0);
             for (double x = 0; x <= cellWidth; x += a)
                 path.lineTo(x, -std::sin(x / period * 2 * std::numbers::pi) * a);
+            // Butt ends: the wave stops at the cell's edge, not half a pen width past it.
+            pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
             painter.drawPath(path);
             break;

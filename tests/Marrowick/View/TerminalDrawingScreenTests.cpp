@@ -203,6 +203,22 @@ TEST(TerminalDrawingScreen, UnderlineStylesInTheUnderlineColour)
     EXPECT_LT(dashed, 3 * cw);
 }
 
+TEST(TerminalDrawingScreen, UnderlinesEndAtTheirCellsEdges)
+{
+    // One underlined space between plain ones: nothing of its line reaches a neighbouring cell.
+    const std::pair<const char*, const char*> styles[] = {
+        { "single", "4:1" }, { "double", "4:2" }, { "curly", "4:3" }, { "dashed", "4:5" } };
+    for (const auto& [name, sgr] : styles) {
+        SCOPED_TRACE(name);
+        DrawingFixture f;
+        f.view.feed(std::string("  \x1b[58;2;255;0;0m\x1b[") + sgr + "m \x1b[0m  ");
+        const QImage image = f.render();
+        EXPECT_GT(DrawingFixture::inkIn(image, DrawingFixture::cellRect(2, 0), f.background()), 0);
+        EXPECT_EQ(DrawingFixture::inkIn(image, DrawingFixture::cellRect(1, 0), f.background()), 0);
+        EXPECT_EQ(DrawingFixture::inkIn(image, DrawingFixture::cellRect(3, 0), f.background()), 0);
+    }
+}
+
 TEST(TerminalDrawingScreen, UnderlinesTakeTheTextColourAndSpanWideCharacters)
 {
     DrawingFixture f;
