@@ -136,6 +136,9 @@ void TerminalView::updateDisplay()
         bottom = std::max(bottom, static_cast<double>(height()));
     if (bottom > top)
         update(QRectF(0, top, width(), bottom - top).toAlignedRect());
+    // Scrolling updates directly, not only through the scheduled update.
+    if (debug_ != nullptr)
+        debug_->refresh();
 
     if (QAccessible::isActive()) {
         QAccessibleValueChangeEvent valueChanged(this, QVariant());

@@ -41,6 +41,17 @@ TEST_F(DebugView, TheLabelWaitsForTheFirstDisplayUpdate)
         QStringLiteral("x: 2 y: 1 yDisp: 0 yBase: 0 clc: %1 startIndex: 0").arg(lines.allocatedSlots()));
 }
 
+// Scrolling redraws at once, outside the scheduled update: the overlay follows it.
+TEST_F(DebugView, ADirectDisplayUpdateRefreshesTheLabel)
+{
+    TerminalDebugView debug(QRect(0, 0, 600, 200), &view);
+    view.feed("1\r\n2\r\n3\r\n4\r\n5");
+    scheduler.advanceMs(20);
+    ASSERT_TRUE(debug.label()->text().contains(QStringLiteral("yDisp: 2 ")));
+    view.scrollTo(0);
+    EXPECT_TRUE(debug.label()->text().contains(QStringLiteral("yDisp: 0 "))) << debug.label()->text().toStdString();
+}
+
 TEST_F(DebugView, ANewScreenMarksOnlySlotZero)
 {
     TerminalDebugView debug(QRect(0, 0, 600, 200), &view);
