@@ -93,8 +93,14 @@ void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int
     pass.viewWidth = width();
     pass.terminalCols = terminal_->cols();
     pass.bufferCols = buffer.cols();
-    const std::array<QFont, CellGlyphCache::fontSlots> fonts { fontSet_.normal, fontSet_.bold, fontSet_.italic,
+    std::array<QFont, CellGlyphCache::fontSlots> fonts { fontSet_.normal, fontSet_.bold, fontSet_.italic,
         fontSet_.boldItalic };
+    // Without font smoothing, glyphs are antialiased in grey only (no subpixel colour fringes).
+    // A changed setting gives other fonts, so the glyph cache starts over.
+    if (!fontSmoothing()) {
+        for (QFont& font : fonts)
+            font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::NoSubpixelAntialias));
+    }
     glyphCache_.useFonts(fonts);
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         const QFontMetricsF metrics(fonts[i]);
