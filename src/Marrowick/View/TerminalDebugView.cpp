@@ -32,7 +32,6 @@ QString number3(std::int64_t value)
 TerminalDebugView::TerminalDebugView(const QRect& frame, TerminalView* terminalView, QWidget* parent)
     : QWidget(parent)
     , terminalView_(terminalView)
-    , terminal_(terminalView->terminal())
     , font_(debugFont())
 {
     setGeometry(frame);
@@ -50,19 +49,24 @@ TerminalDebugView::~TerminalDebugView()
         terminalView_->setDebug(nullptr);
 }
 
+Terminal* TerminalDebugView::terminal() const
+{
+    return terminalView_ ? terminalView_->terminal() : nullptr;
+}
+
 std::int64_t TerminalDebugView::slotCount() const
 {
-    if (!terminalView_)
-        return 0;
-    return terminal_->buffer().lines().allocatedSlots();
+    const Terminal* terminal = this->terminal();
+    return terminal == nullptr ? 0 : terminal->buffer().lines().allocatedSlots();
 }
 
 void TerminalDebugView::refresh()
 {
     update();
-    if (!terminalView_)
+    const Terminal* terminal = this->terminal();
+    if (terminal == nullptr)
         return;
-    const Buffer& buffer = terminal_->buffer();
+    const Buffer& buffer = terminal->buffer();
     const CircularBufferLineList& lines = buffer.lines();
     dbg_->setText(QStringLiteral("x: %1 y: %2 yDisp: %3 yBase: %4 clc: %5 startIndex: %6")
                       .arg(buffer.x())
@@ -73,24 +77,25 @@ void TerminalDebugView::refresh()
                       .arg(lines.startIndex()));
 }
 
-QString TerminalDebugView::lineText(const BufferLine* line) const
+QString TerminalDebugView::lineText(const Terminal& terminal, const BufferLine* line) const
 {
     if (line == nullptr)
         return QStringLiteral("<empty>");
     QString text;
     // Columns past the line's own cells repeat its last cell.
-    for (std::int64_t col = 0; col < terminal_->cols(); ++col) {
+    for (std::int64_t col = 0; col < terminal.cols(); ++col) {
         const CharData& cell = (*line)[col];
-        text += cell.code == 0 ? QStringLiteral(" ") : QString::fromStdString(terminal_->stringForCharacterCode(cell.code));
+        text += cell.code == 0 ? QStringLiteral(" ") : QString::fromStdString(terminal.stringForCharacterCode(cell.code));
     }
     return text;
 }
 
 QString TerminalDebugView::slotText(std::int64_t slot) const
 {
-    if (!terminalView_)
+    const Terminal* terminal = this->terminal();
+    if (terminal == nullptr)
         return {};
-    const Buffer& buffer = terminal_->buffer();
+    const Buffer& buffer = terminal->buffer();
     const CircularBufferLineList& lines = buffer.lines();
     const std::int64_t slots = lines.allocatedSlots();
     if (slot < 0 || slot >= slots)
@@ -109,7 +114,8 @@ QString TerminalDebugView::slotText(std::int64_t slot) const
     const BufferLine* mappedLine = mapped < lines.count() ? &lines.read(mapped) : nullptr;
 
     return QLatin1Char('[') + number3(slot) + QLatin1Char(':') + number3(mapped) + QLatin1Char(']') + markers
-        + lineText(storedLine) + QLatin1Char('[') + number3(slot) + QLatin1Char(']') + markers + lineText(mappedLine);
+        + lineText(*terminal, storedLine) + QLatin1Char('[') + number3(slot) + QLatin1Char(']') + markers
+        + lineText(*terminal, mappedLine);
 }
 
 void TerminalDebugView::paintEvent(QPaintEvent*)

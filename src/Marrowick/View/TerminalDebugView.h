@@ -45,10 +45,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString lineText(const BufferLine* line) const;
+    QString lineText(const Terminal& terminal, const BufferLine* line) const;
+    // The terminal the view holds now, or null: a terminal the view replaced is gone.
+    Terminal* terminal() const;
 
     QPointer<TerminalView> terminalView_;
-    Terminal* terminal_ = nullptr;
     QFont font_;
     double lineHeight_ = 0;
     QLabel* dbg_ = nullptr;

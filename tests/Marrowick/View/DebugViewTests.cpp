@@ -2,6 +2,7 @@
 // stays attached to its terminal view.
 #include "ViewTestSupport.h"
 
+#include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/TerminalDebugView.h"
 
 #include <QImage>
@@ -98,6 +99,29 @@ TEST_F(DebugView, AFullRingShowsEachSlotAndTheSlotItMapsTo)
         for (int x = 0; x < image.width(); ++x)
             dark += image.pixelColor(x, y).lightness() < 128 ? 1 : 0;
     EXPECT_GT(dark, 0);
+}
+
+// The view may be handed another terminal, which frees the one it had: the dump follows the
+// terminal the view holds now.
+TEST_F(DebugView, AReplacedTerminalIsNeverReadAfterItIsGone)
+{
+    TerminalDebugView debug(QRect(0, 0, 600, 200), &view);
+    TerminalOptions options;
+    options.cols = 12;
+    options.rows = 4;
+    view.setTerminal(std::make_unique<Terminal>(&view, options));
+    view.getTerminal().feed("abcd\r\nxy");
+    debug.refresh();
+    EXPECT_EQ(debug.label()->text(),
+        QStringLiteral("x: 2 y: 1 yDisp: 0 yBase: 0 clc: %1 startIndex: 0")
+            .arg(view.getTerminal().buffer().lines().allocatedSlots()));
+    EXPECT_EQ(debug.slotText(1), QStringLiteral("[001:001]  xy          [001]  xy          "));
+
+    view.setTerminal(nullptr);
+    debug.refresh();
+    EXPECT_EQ(debug.slotCount(), 0);
+    EXPECT_EQ(debug.slotText(0), QString());
+    EXPECT_FALSE(debug.grab().isNull());
 }
 
 TEST(DebugViewLifetime, EitherSideMayGoFirst)
