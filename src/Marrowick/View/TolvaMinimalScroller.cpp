@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,14 @@ void TolvaMinimalScroller::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor color = knobColor_.value_or(QColor::fromRgbF(0.5f, 0.5f, 0.5f, 0.55f));
+    QColor color;
+    if (knobColor_) {
+        color = *knobColor_;
+    } else {
+        // The secondary text colour of the current palette, so the knob shows on light and dark.
+        color = palette().color(QPalette::PlaceholderText);
+        color.setAlphaF(0.55f);
+    }
     const double radius = knob.width() / 2;
     QPainterPath pill;
     pill.addRoundedRect(knob, radius, radius);

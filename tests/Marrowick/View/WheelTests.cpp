@@ -5,6 +5,7 @@
 #include "Marrowick/View/TolvaMinimalScroller.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,19 @@ TEST(MinimalScroller, DrawsOnlyAPillShapedKnob)
     EXPECT_EQ(image.pixelColor(9, 50), QColor(Qt::white)) << "no track";
     EXPECT_EQ(image.pixelColor(2, 150), QColor(Qt::white)) << "the knob is thin";
     EXPECT_NE(image.pixelColor(6, 102), QColor(Qt::red)) << "rounded corners";
+
+    // Without a colour of its own: the palette's secondary text colour at alpha 0.55.
+    QPalette palette = scroller.palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 200, 128));
+    scroller.setPalette(palette);
+    scroller.setKnobColor(std::nullopt);
+    image.fill(Qt::transparent);
+    scroller.render(&image);
+    const QColor knob = image.pixelColor(9, 150);
+    EXPECT_EQ(knob.red(), 0);
+    EXPECT_EQ(knob.green(), 0);
+    EXPECT_NEAR(knob.blue(), 200, 2);
+    EXPECT_NEAR(knob.alphaF(), 0.55, 0.01);
 
     scroller.resize(4, 200);
     EXPECT_EQ(scroller.knobDrawRect().width(), 4) << "a narrow part gives a knob as wide as the part";
