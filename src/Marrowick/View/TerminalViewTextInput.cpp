@@ -213,7 +213,10 @@ void TerminalView::updateMarkedTextOverlay()
         markedTextOverlay_ = new MarkedTextOverlay(this);
     markedTextOverlay_->setContent(*markedTextStorage_, fontSet_.normal, nativeForegroundColor(), nativeBackgroundColor());
 
-    QPoint origin = caretFrame().topLeft();
+    // The label's bottom-left corner sits on the caret's, so text of another height still shares
+    // the caret row's bottom edge.
+    const QRect caret = caretFrame();
+    QPoint origin(caret.x(), caret.y() + caret.height() - markedTextOverlay_->height());
     const int labelWidth = markedTextOverlay_->width();
     if (origin.x() + labelWidth > width())
         origin.setX(std::max(0, width() - labelWidth));

@@ -93,7 +93,8 @@ TEST_F(TextInput, CompositionShowsAtTheCaretAndCommitSendsUtf8)
     MarkedTextOverlay* label = view->markedTextOverlay();
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisible());
-    EXPECT_EQ(label->pos(), QPoint(5 * 8, 2 * 16));
+    // Its bottom-left corner is the caret cell's.
+    EXPECT_EQ(label->pos(), QPoint(5 * 8, 3 * 16 - label->height()));
     EXPECT_EQ(label->backgroundColor(), QColor::fromRgbF(10 / 255.f, 20 / 255.f, 30 / 255.f, 0.9f));
     // Every character is underlined in the regular font and default foreground, whatever the
     // input method marked; the clause keeps its background.
@@ -137,7 +138,7 @@ TEST_F(TextInput, LabelStaysInsideTheRightEdge)
     MarkedTextOverlay* label = view->markedTextOverlay();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->geometry().right() + 1, viewWidth);
-    EXPECT_EQ(label->y(), 0);
+    EXPECT_EQ(label->y(), 16 - label->height());
 
     deliverPreedit(QString(200, 'w'), 0);
     ASSERT_GT(label->width(), viewWidth);
@@ -146,7 +147,7 @@ TEST_F(TextInput, LabelStaysInsideTheRightEdge)
     // Near the left edge nothing moves.
     moveCursor(2, 1);
     deliverPreedit("ab", 2);
-    EXPECT_EQ(label->pos(), QPoint(0, 16));
+    EXPECT_EQ(label->pos(), QPoint(0, 2 * 16 - label->height()));
 }
 
 TEST_F(TextInput, EmptyCompositionKeepsComposingWithoutText)
