@@ -4,9 +4,9 @@
 #include "Kavrello/TerminalWindow.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "../Marrowick/View/ViewTestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -24,6 +24,8 @@
 
 namespace Kavrello {
 namespace {
+
+using Marrowick::Testing::processEventsUntil;
 
 // An Xvfb server on a display it picks itself; stopped when this goes away.
 class VirtualDisplay {
@@ -65,18 +67,6 @@ private:
     pid_t pid_ = -1;
     std::string name_;
 };
-
-bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 std::string rowText(const Marrowick::Terminal& terminal, std::int64_t row)
 {

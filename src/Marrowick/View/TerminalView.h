@@ -765,6 +765,8 @@ public:
     // Uncached attributes for an attribute's style bits and underline, with colours the caller
     // picks (swapped when the attribute is inverse).
     TextAttributes textAttributes(const Attribute& style, const QColor& fg, const QColor& bg);
+    // Underline and strike-through of an attribute, in the colours already chosen for `result`.
+    void setDecorations(TextAttributes& result, const Attribute& attribute, bool bold);
     // Installs a 16-colour palette into the terminal (other lengths change no entry), then
     // drops the colour caches and redraws.
     void installColors(std::span<const Color> colors);

@@ -153,18 +153,7 @@ std::shared_ptr<const TextAttributes> TerminalView::getAttributes(const Attribut
     if (style.contains(CharacterStyle::dim))
         result.foreground = midpoint(result.foreground, result.background);
 
-    if (style.contains(CharacterStyle::underline)) {
-        const std::optional<Attribute::Color> underlineColor = attribute.underlineColor();
-        result.underlineColor
-            = underlineColor ? mapColor(*underlineColor, true, boldFlag, useBrightColors_) : result.foreground;
-        const UnderlineEntry entry = underlineEntry(attribute.underlineStyle);
-        result.underlineStyle = entry.platform;
-        result.marrowickUnderlineStyle = entry.drawn;
-    }
-    if (style.contains(CharacterStyle::crossedOut)) {
-        result.strikethroughColor = result.foreground;
-        result.strikethroughStyle = 1;
-    }
+    setDecorations(result, attribute, boldFlag);
     if (withUrl) {
         // Link text always shows a dashed underline in its own colour.
         result.underlineStyle = 1;
@@ -178,6 +167,22 @@ std::shared_ptr<const TextAttributes> TerminalView::getAttributes(const Attribut
     return stored;
 }
 
+void TerminalView::setDecorations(TextAttributes& result, const Attribute& attribute, bool bold)
+{
+    if (attribute.style.contains(CharacterStyle::underline)) {
+        const std::optional<Attribute::Color> underlineColor = attribute.underlineColor();
+        result.underlineColor
+            = underlineColor ? mapColor(*underlineColor, true, bold, useBrightColors_) : result.foreground;
+        const UnderlineEntry entry = underlineEntry(attribute.underlineStyle);
+        result.underlineStyle = entry.platform;
+        result.marrowickUnderlineStyle = entry.drawn;
+    }
+    if (attribute.style.contains(CharacterStyle::crossedOut)) {
+        result.strikethroughColor = result.foreground;
+        result.strikethroughStyle = 1;
+    }
+}
+
 TextAttributes TerminalView::textAttributes(const Attribute& style, const QColor& fg, const QColor& bg)
 {
     const CharacterStyle bits = style.style;
@@ -189,18 +194,7 @@ TextAttributes TerminalView::textAttributes(const Attribute& style, const QColor
     result.font = fontOf(fontSet_, result.fontVariant);
     result.foreground = inverse ? bg : fg;
     result.background = inverse ? fg : bg;
-    if (bits.contains(CharacterStyle::underline)) {
-        const std::optional<Attribute::Color> underlineColor = style.underlineColor();
-        result.underlineColor
-            = underlineColor ? mapColor(*underlineColor, true, bold, useBrightColors_) : result.foreground;
-        const UnderlineEntry entry = underlineEntry(style.underlineStyle);
-        result.underlineStyle = entry.platform;
-        result.marrowickUnderlineStyle = entry.drawn;
-    }
-    if (bits.contains(CharacterStyle::crossedOut)) {
-        result.strikethroughColor = result.foreground;
-        result.strikethroughStyle = 1;
-    }
+    setDecorations(result, style, bold);
     result.invisible = bits.contains(CharacterStyle::invisible);
     return result;
 }

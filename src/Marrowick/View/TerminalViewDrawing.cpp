@@ -144,18 +144,16 @@ void TerminalView::drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, 
             painter.scale(2, 1);
             break;
         case BufferLine::RenderLineMode::doubledTop:
-            // Twice the size about the top edge: the row shows the upper half.
+        case BufferLine::RenderLineMode::doubledDown: {
+            // Twice the size about the top edge (the row shows the upper half) or about the
+            // bottom edge (the lower half).
+            const double anchor = line.renderMode == BufferLine::RenderLineMode::doubledTop ? top : bottom;
             painter.setClipRect(QRectF(0, top, pass.viewWidth, h), Qt::IntersectClip);
-            painter.translate(0, top);
+            painter.translate(0, anchor);
             painter.scale(2, 2);
-            painter.translate(0, -top);
+            painter.translate(0, -anchor);
             break;
-        case BufferLine::RenderLineMode::doubledDown:
-            painter.setClipRect(QRectF(0, top, pass.viewWidth, h), Qt::IntersectClip);
-            painter.translate(0, bottom);
-            painter.scale(2, 2);
-            painter.translate(0, -bottom);
-            break;
+        }
         }
     }
 

@@ -18,31 +18,12 @@
 namespace Marrowick {
 namespace {
 
+using Testing::LogCapture;
+using Testing::SendRecorder;
 using Testing::FixedCellView;
 using Testing::ManualScheduler;
 using Testing::processEventsUntil;
 using Testing::RecordingViewDelegate;
-
-// Keeps every send apart, so "ESC then x" and "ESC x" differ.
-class SendRecorder : public RecordingViewDelegate {
-public:
-    void send(TerminalView& source, std::span<const std::uint8_t> data) override
-    {
-        RecordingViewDelegate::send(source, data);
-        sends.emplace_back(data.begin(), data.end());
-    }
-    std::vector<std::string> sends;
-};
-
-class LogCapture {
-public:
-    LogCapture() : previous_(setLogSink([this](std::string_view line) { lines.emplace_back(line); })) { }
-    ~LogCapture() { setLogSink(previous_); }
-    std::vector<std::string> lines;
-
-private:
-    LogSink previous_;
-};
 
 // 80 x 24 cells of 8 x 16.
 class KeyboardInput : public ::testing::Test {

@@ -16,20 +16,11 @@
 namespace Marrowick {
 namespace {
 
+using Testing::SendRecorder;
 using Testing::FixedCellView;
 using Testing::ManualScheduler;
 using Testing::RecordingViewDelegate;
 using TextRange = TerminalView::TextRange;
-
-class SendRecorder : public RecordingViewDelegate {
-public:
-    void send(TerminalView& source, std::span<const std::uint8_t> data) override
-    {
-        RecordingViewDelegate::send(source, data);
-        sends.emplace_back(data.begin(), data.end());
-    }
-    std::vector<std::string> sends;
-};
 
 // 80 x 24 cells of 8 x 16 in a shown host window.
 class TextInput : public ::testing::Test {

@@ -27,6 +27,7 @@
 namespace Marrowick {
 namespace {
 
+using Testing::LogCapture;
 using Testing::FixedCellView;
 using Testing::ManualScheduler;
 using Testing::RecordingViewDelegate;
@@ -37,17 +38,6 @@ QClipboard& clipboard()
 {
     return *QGuiApplication::clipboard();
 }
-
-// Collects the engine's diagnostic lines while it lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(setLogSink([this](std::string_view line) { lines.emplace_back(line); })) { }
-    ~LogCapture() { setLogSink(previous_); }
-    std::vector<std::string> lines;
-
-private:
-    LogSink previous_;
-};
 
 // 40 x 10 cells of 8 x 16.
 class Clipboard : public ::testing::Test {

@@ -30,6 +30,7 @@ public Q_SLOTS:
 
 namespace {
 
+using Testing::LogCapture;
 using Testing::FixedCellView;
 using Testing::ManualScheduler;
 using Testing::RecordingViewDelegate;
@@ -38,17 +39,6 @@ std::string bytesText(const std::optional<std::vector<std::uint8_t>>& bytes)
 {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<none>");
 }
-
-// Collects the engine's diagnostic lines while it lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(setLogSink([this](std::string_view line) { lines.emplace_back(line); })) { }
-    ~LogCapture() { setLogSink(previous_); }
-    std::vector<std::string> lines;
-
-private:
-    LogSink previous_;
-};
 
 // 80 x 24 cells of 7.5 x 15.2 on a window of scale 2.
 class TerminalViewRequests : public ::testing::Test {

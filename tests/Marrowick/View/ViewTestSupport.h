@@ -6,6 +6,7 @@
 #include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/View/TerminalView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
+#include "../LogCapture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -137,6 +138,17 @@ public:
     std::optional<std::vector<std::uint8_t>> clipboard;
     int clipboardReads = 0;
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+};
+
+// Keeps every send apart, so "ESC then x" and "ESC x" differ.
+class SendRecorder : public RecordingViewDelegate {
+public:
+    void send(TerminalView& source, std::span<const std::uint8_t> data) override
+    {
+        RecordingViewDelegate::send(source, data);
+        sends.emplace_back(data.begin(), data.end());
+    }
+    std::vector<std::string> sends;
 };
 
 // A view whose cells have a chosen size and whose window has a chosen scale. The base class

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Marrowick/Core/Log.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Marrowick::Testing {
+
+// Captures the engine's log lines for the life of the scope.
+class LogCapture {
+public:
+    LogCapture()
+        : previous_(setLogSink([this](std::string_view line) { lines.emplace_back(line); }))
+    {
+    }
+    ~LogCapture() { setLogSink(previous_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines;
+
+private:
+    LogSink previous_;
+};
+
+} // namespace Marrowick::Testing
