@@ -57,15 +57,16 @@ bool wantsEmojiPresentation(QStringView text)
 
 } // namespace
 
-void CellGlyphCache::useFonts(const std::array<QFont, fontSlots>& fonts)
+bool CellGlyphCache::useFonts(const std::array<QFont, fontSlots>& fonts)
 {
     if (fonts_ == fonts)
-        return;
+        return false;
     fonts_ = fonts;
     unitGlyphs_.clear();
     for (auto& map : textGlyphs_)
         map.clear();
     rawFonts_.clear();
+    return true;
 }
 
 std::span<const CellGlyphCache::Glyph> CellGlyphCache::glyphs(QStringView text, std::size_t slot)

@@ -30,8 +30,8 @@ public:
         QPointF offset;
     };
 
-    // Sets the font of each slot; any change forgets every shaped glyph.
-    void useFonts(const std::array<QFont, fontSlots>& fonts);
+    // Sets the font of each slot; any change forgets every shaped glyph. True when they changed.
+    bool useFonts(const std::array<QFont, fontSlots>& fonts);
     // The glyphs of a cell's text in the font of the slot (shaped on first use).
     std::span<const Glyph> glyphs(QStringView text, std::size_t slot);
     const QRawFont& font(std::uint32_t index) const { return rawFonts_[index]; }

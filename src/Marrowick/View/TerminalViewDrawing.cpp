@@ -101,11 +101,13 @@ void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int
         for (QFont& font : fonts)
             font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::NoSubpixelAntialias));
     }
-    glyphCache_.useFonts(fonts);
-    for (std::size_t i = 0; i < fonts.size(); ++i) {
-        const QFontMetricsF metrics(fonts[i]);
-        lineMetrics_[i] = LineMetrics { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(),
-            std::ceil(metrics.descent() + std::max(0.0, metrics.leading())) };
+    // Line metrics follow the fonts; measuring them on every paint would be wasted.
+    if (glyphCache_.useFonts(fonts)) {
+        for (std::size_t i = 0; i < fonts.size(); ++i) {
+            const QFontMetricsF metrics(fonts[i]);
+            lineMetrics_[i] = LineMetrics { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(),
+                std::ceil(metrics.descent() + std::max(0.0, metrics.leading())) };
+        }
     }
 
     pass.baselineOffset = lineMetrics(TextAttributes::FontVariant::normal).baselineOffset;
