@@ -636,6 +636,9 @@ private:
     // Records the cell printed last: column `col` of `line`, or the buffer's stored column.
     void notePrinted(const BufferLine& line, bool joiner);
     void notePrinted(const BufferLine& line, std::int64_t col, bool joiner);
+    // Printable ASCII through the buffer's insertion, which wraps; the bytes it took (none in
+    // insert mode, fewer at the right edge without auto-wrap).
+    std::size_t insertAsciiRun(std::span<const std::uint8_t> run);
     bool tryJoin(char32_t scalar, int width);
     // What joining a scalar to a cell of that code gives.
     JoinCache::Outcome joinOutcome(std::int32_t code, char32_t scalar);

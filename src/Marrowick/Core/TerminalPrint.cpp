@@ -484,6 +484,15 @@ void Terminal::printScalar(char32_t scalar, int width)
     insertNewCell(codeForScalar(scalar), width);
 }
 
+std::size_t Terminal::insertAsciiRun(std::span<const std::uint8_t> run)
+{
+    const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
+    // The stored position is the run's last cell, which cannot end in U+200D.
+    if (consumed > 0)
+        notePrinted(buffer_->lines().read(buffer_->lastBufferStorage.y), false);
+    return consumed;
+}
+
 void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
 {
     Buffer& buffer = *buffer_;
@@ -500,12 +509,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
             notePrinted(line, false);
             return;
         }
-        const auto consumed = static_cast<std::size_t>(buffer.insertAsciiRun(bytes, curAttr));
-        if (consumed > 0) {
-            // The stored position is the run's last cell, which cannot end in U+200D.
-            const BufferLine& line = buffer.lines().read(buffer.lastBufferStorage.y);
-            notePrinted(line, false);
-        }
+        const std::size_t consumed = insertAsciiRun(bytes);
         if (consumed == bytes.size()) {
             extendRefreshRange(buffer, buffer.y());
             return;
@@ -619,11 +623,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
                     continue;
                 }
                 settle();
-                const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
-                if (consumed > 0) {
-                    const BufferLine& line = buffer_->lines().read(buffer_->lastBufferStorage.y);
-                    notePrinted(line, false);
-                }
+                const std::size_t consumed = insertAsciiRun(run);
                 // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
                 for (std::size_t k = consumed; k < run.size(); ++k)
                     printByte(run[k]);
