@@ -775,6 +775,8 @@ public:
     // The mean of the two colours' channels, with the first one's alpha.
     static QColor midpoint(const QColor& color, const QColor& with);
 
+    // Whether a Qt key is a modifier or lock key on its own, which types nothing.
+    static bool isModifierKey(int key);
     // "params;uri" with params "k=v:k=v"; none without a ';'.
     static std::optional<HyperlinkPayload> parseHyperlinkPayload(std::string_view payload);
     // The rows of the link under the pointer, as the pointer handling finds it.

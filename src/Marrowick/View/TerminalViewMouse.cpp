@@ -47,23 +47,6 @@ std::optional<TerminalView::LinkTarget> parsePayload(std::string_view payload)
     return TerminalView::LinkTarget { std::move(parsed->target), std::move(parsed->parameters) };
 }
 
-bool isModifierKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Control:
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_CapsLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Qt has no event for a modifier alone changing; this watches the view's own key events for
 // Ctrl, the link modifier, and passes every event on untouched.
 class LinkModifierWatcher final : public QObject {
@@ -75,7 +58,7 @@ public:
         if (watched != view_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat() || !isModifierKey(key->key()))
+        if (key->isAutoRepeat() || !TerminalView::isModifierKey(key->key()))
             return false;
         bool held = key->modifiers().testFlag(Qt::ControlModifier);
         if (key->key() == Qt::Key_Control)
