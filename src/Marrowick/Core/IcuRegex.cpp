@@ -52,6 +52,8 @@ void IcuRegex::scan(std::u16string_view text, std::int32_t from, std::int32_t to
             matcher_.reset();
             return;
         }
+        matcher_->setTimeLimit(timeLimit_, status);
+        status = U_ZERO_ERROR;
     }
     // The matcher keeps a pointer to its input: the alias must outlive every use below.
     const icu::UnicodeString input = alias(text);

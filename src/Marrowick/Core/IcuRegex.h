@@ -36,6 +36,10 @@ public:
 
     static std::expected<IcuRegex, CompileError> compile(std::u16string_view pattern, bool caseInsensitive = false);
 
+    // Bounds the work of each match attempt, in ICU's match-engine steps (roughly milliseconds);
+    // an attempt that runs out ends the scan with the matches found so far. 0: no bound.
+    void setTimeLimit(std::int32_t steps) { timeLimit_ = steps; }
+
     IcuRegex(IcuRegex&&) noexcept;
     IcuRegex& operator=(IcuRegex&&) noexcept;
     ~IcuRegex();
@@ -54,6 +58,7 @@ private:
     void scan(std::u16string_view text, std::int32_t from, std::int32_t to, OnMatch&& onMatch) const;
     std::unique_ptr<icu::RegexPattern> pattern_;
     mutable std::unique_ptr<icu::RegexMatcher> matcher_;
+    std::int32_t timeLimit_ = 0;
 };
 
 } // namespace Marrowick

@@ -20,7 +20,11 @@ namespace {
 // or "/", or a relative path holding a full stop. ICU syntax, case-sensitive. In the last
 // alternative the look-behind comes before the look-ahead: both hold at the same position, and
 // testing the cheap one first keeps the look-ahead from scanning a long run at every character.
-constexpr std::u16string_view implicitLinkPatternText = uR"re((?:https?://|mailto:|ftp://|file:|ssh:|git://|ssh://|tel:|magnet:|ipfs://|ipns://|gemini://|gopher://|news:)(?:(?:\[[:0-9a-fA-F]+(?:[:0-9a-fA-F]*)+\](?::[0-9]+)?)|[\w\-.~:/?#@!$&*+,;=%]+(?:[\(\[]\w*[\)\]])?)+(?<![,.])|(?:\.\.\/|\.\/|(?<!\w)~\/|(?:[\w][\w\-.]*\/)*(?<!\w)\$[A-Za-z_]\w*\/|\.[\w][\w\-.]*\/|(?<![\w~\/])\/(?!\/))(?:(?=[\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?|(?![\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]+)*(?<!:)(?: +(?= *$))?)|(?<!\w)(?=[\w\-.~:\/?#@!$&*+;=%]*\.)[\w][\w\-.]*\/[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?)re";
+// A bracketed host is one run of its characters: a run of such runs matches the same text but
+// backtracks exponentially when no bracket closes it.
+constexpr std::u16string_view implicitLinkPatternText = uR"re((?:https?://|mailto:|ftp://|file:|ssh:|git://|ssh://|tel:|magnet:|ipfs://|ipns://|gemini://|gopher://|news:)(?:(?:\[[:0-9a-fA-F]+\](?::[0-9]+)?)|[\w\-.~:/?#@!$&*+,;=%]+(?:[\(\[]\w*[\)\]])?)+(?<![,.])|(?:\.\.\/|\.\/|(?<!\w)~\/|(?:[\w][\w\-.]*\/)*(?<!\w)\$[A-Za-z_]\w*\/|\.[\w][\w\-.]*\/|(?<![\w~\/])\/(?!\/))(?:(?=[\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?|(?![\w\-.~:\/?#@!$&*+;=%]*\.)[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]+)*(?<!:)(?: +(?= *$))?)|(?<!\w)(?=[\w\-.~:\/?#@!$&*+;=%]*\.)[\w][\w\-.]*\/[\w\-.~:\/?#@!$&*+;=%]+(?:(?<!:) (?!\w+:\/\/)[\w\-.~:\/?#@!$&*+;=%]*[\/.])*(?<!:)(?: +(?= *$))?)re";
+
+constexpr std::int32_t implicitLinkTimeLimit = 50;
 
 // Compiled on first use and kept; when it does not compile, implicit links are never found.
 const IcuRegex* implicitLinkPattern()
@@ -29,6 +33,8 @@ const IcuRegex* implicitLinkPattern()
         auto regex = IcuRegex::compile(implicitLinkPatternText);
         if (!regex)
             return std::nullopt;
+        // The text comes from program output: no line may keep the matcher busy for long.
+        regex->setTimeLimit(implicitLinkTimeLimit);
         return std::move(*regex);
     }();
     return compiled ? &*compiled : nullptr;

@@ -39,6 +39,18 @@ TEST(IcuRegex, BadPatternIsAnError)
     EXPECT_FALSE(bad.error().message.empty());
 }
 
+TEST(IcuRegex, TimeLimitEndsABacktrackingScan)
+{
+    // Nested quantifiers on text that cannot match: exponential work without a bound.
+    auto re = IcuRegex::compile(u"(a*)*b");
+    ASSERT_TRUE(re);
+    re->setTimeLimit(5);
+    const std::u16string text(40, u'a');
+    EXPECT_EQ(re->firstMatch(text), std::nullopt);
+    // The bound ends one scan, not the pattern: the next text still matches.
+    EXPECT_EQ(re->firstMatch(u"aab"), (Match { 0, 3 }));
+}
+
 TEST(Graphemes, CountsUserPerceivedCharacters)
 {
     struct Case {

@@ -149,6 +149,9 @@ TEST_F(LinkTest, ImplicitLinksOnOneRow)
         // Trailing blanks belong to a path only at the very end of the text.
         { "at /tmp/file.txt   |", 5, "/tmp/file.txt" },
         { "at /tmp/file.txt   ", 5, "/tmp/file.txt   " },
+        { "go http://[::1]:8080/x", 5, "http://[::1]:8080/x" },
+        // A bracket that never closes must not send the matcher into endless backtracking.
+        { "https://[" + std::string(30, ':') + "x", 3, std::nullopt },
     };
     for (const Case& c : cases) {
         makeTerminal(TerminalOptions { .cols = 40, .rows = 3 });
