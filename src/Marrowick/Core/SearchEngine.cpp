@@ -110,7 +110,7 @@ const SearchEngine::PreparedTerm& SearchEngine::prepare(std::string_view term, c
     if (options.regex) {
         ++compiledPatternCount_;
         // A pattern that does not compile finds nothing, on every line, without a message.
-        if (auto compiled = IcuRegex::compile(utf16, !options.caseSensitive))
+        if (auto compiled = Unicode::IcuRegex::compile(utf16, !options.caseSensitive))
             prepared.pattern = std::move(*compiled);
     } else {
         prepared.folded = SearchLineCache::foldForMatching(utf16, options.caseSensitive);
@@ -186,7 +186,7 @@ std::optional<SearchEngine::Candidate> SearchEngine::findPattern(const PreparedT
     if (!term.pattern)
         return std::nullopt;
     const std::u16string_view text = line.text;
-    const auto accept = [&](const IcuRegex::Match& match) -> std::optional<Candidate> {
+    const auto accept = [&](const Unicode::IcuRegex::Match& match) -> std::optional<Candidate> {
         if (match.length <= 0)
             return std::nullopt;
         const auto start = line.characterIndex(match.start);

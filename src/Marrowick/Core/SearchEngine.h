@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Marrowick/Core/IcuRegex.h"
+#include "Unicode/IcuRegex.h"
 #include "Marrowick/Core/Position.h"
 #include "Marrowick/Core/SearchLineCache.h"
 #include "Marrowick/Core/SearchOptions.h"
@@ -79,7 +79,7 @@ private:
         // The literal form that line texts are compared with.
         std::u16string folded;
         // Absent for a literal term and for a pattern that does not compile.
-        std::optional<IcuRegex> pattern;
+        std::optional<Unicode::IcuRegex> pattern;
     };
 
     const PreparedTerm& prepare(std::string_view term, const SearchOptions& options);

@@ -1,8 +1,8 @@
 // Hyperlinks: OSC 8 marking, and finding explicit links and URLs or paths around a position.
 #include "Marrowick/Core/Terminal.h"
 
-#include "Marrowick/Core/Graphemes.h"
-#include "Marrowick/Core/IcuRegex.h"
+#include "Unicode/Graphemes.h"
+#include "Unicode/IcuRegex.h"
 #include "Marrowick/Core/Utf16.h"
 
 #include <unicode/uchar.h>
@@ -27,10 +27,10 @@ constexpr std::u16string_view implicitLinkPatternText = uR"re((?:https?://|mailt
 constexpr std::int32_t implicitLinkTimeLimit = 50;
 
 // Compiled on first use and kept; when it does not compile, implicit links are never found.
-const IcuRegex* implicitLinkPattern()
+const Unicode::IcuRegex* implicitLinkPattern()
 {
-    static const std::optional<IcuRegex> compiled = []() -> std::optional<IcuRegex> {
-        auto regex = IcuRegex::compile(implicitLinkPatternText);
+    static const std::optional<Unicode::IcuRegex> compiled = []() -> std::optional<Unicode::IcuRegex> {
+        auto regex = Unicode::IcuRegex::compile(implicitLinkPatternText);
         if (!regex)
             return std::nullopt;
         // The text comes from program output: no line may keep the matcher busy for long.
@@ -68,11 +68,11 @@ bool isWhitespace(const std::string& text)
 
 // The pattern's matches of a text, remembered for the last few texts: a pointer moving over one
 // line asks about the same text again and again.
-const std::vector<IcuRegex::Match>& patternMatches(const IcuRegex& pattern, std::u16string_view text)
+const std::vector<Unicode::IcuRegex::Match>& patternMatches(const Unicode::IcuRegex& pattern, std::u16string_view text)
 {
     struct Entry {
         std::u16string text;
-        std::vector<IcuRegex::Match> matches;
+        std::vector<Unicode::IcuRegex::Match> matches;
         bool used = false;
     };
     static std::array<Entry, 16> entries;
@@ -309,7 +309,7 @@ std::optional<RowContentEdges> Terminal::rowContentEdges(std::int64_t row, const
 bool Terminal::linkCrossesRowBreak(std::int64_t upperRow, std::int64_t lowerRow, std::int64_t lastColumn,
     std::int64_t firstColumn, const Buffer& buffer) const
 {
-    const IcuRegex* pattern = implicitLinkPattern();
+    const Unicode::IcuRegex* pattern = implicitLinkPattern();
     const std::int64_t count = buffer.lines().count();
     if (!pattern || upperRow < 0 || upperRow >= count || lowerRow < 0 || lowerRow >= count)
         return false;
@@ -332,7 +332,7 @@ bool Terminal::linkCrossesRowBreak(std::int64_t upperRow, std::int64_t lowerRow,
 
     const std::u16string joined = tail + head;
     const auto rowBreak = static_cast<std::int32_t>(tail.size());
-    for (const IcuRegex::Match& match : patternMatches(*pattern, joined)) {
+    for (const Unicode::IcuRegex::Match& match : patternMatches(*pattern, joined)) {
         if (match.start < rowBreak && rowBreak < match.start + match.length && !precededByDollar(joined, match.start))
             return true;
     }
@@ -457,7 +457,7 @@ std::optional<ImplicitLinkContext> Terminal::implicitLinkContext(std::int64_t co
 std::optional<Terminal::LinkMatch> Terminal::implicitLink(std::int64_t col, std::int64_t row, const Buffer& buffer) const
 {
     const auto context = implicitLinkContext(col, row, buffer);
-    const IcuRegex* pattern = implicitLinkPattern();
+    const Unicode::IcuRegex* pattern = implicitLinkPattern();
     if (!context || !pattern)
         return std::nullopt;
     const std::u16string& text = context->text;
@@ -485,10 +485,10 @@ std::optional<Terminal::LinkMatch> Terminal::implicitLink(std::int64_t col, std:
     const auto base = static_cast<std::int32_t>(from);
     const std::u16string searched(std::u16string_view(text).substr(from, to - from));
 
-    const std::vector<std::int32_t> boundaries = Graphemes::boundaries(text);
+    const std::vector<std::int32_t> boundaries = Unicode::Graphemes::boundaries(text);
     const auto cellCount = static_cast<std::int64_t>(context->cells.size());
 
-    for (IcuRegex::Match match : patternMatches(*pattern, searched)) {
+    for (Unicode::IcuRegex::Match match : patternMatches(*pattern, searched)) {
         match.start += base;
         // A URL inside a shell variable's value ("$HOME/x", "$URL") is not a link of its own.
         if (match.length <= 0 || precededByDollar(text, match.start))

@@ -1,7 +1,7 @@
 // Turning cells back into text: whole buffers, ranges gathered into logical lines, single rows.
 #include "Marrowick/Core/Terminal.h"
 
-#include "Marrowick/Core/Graphemes.h"
+#include "Unicode/Graphemes.h"
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/Core/Utf16.h"
 
@@ -49,7 +49,7 @@ std::int64_t characterCount(const std::string& text)
     bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; });
     if (ascii)
         return static_cast<std::int64_t>(text.size());
-    return Graphemes::count(Utf16::fromUtf8(text));
+    return Unicode::Graphemes::count(Utf16::fromUtf8(text));
 }
 
 LineFragment fragmentOf(std::string text, std::int64_t row, std::int64_t col)

@@ -1,4 +1,4 @@
-#include "Marrowick/Core/IcuRegex.h"
+#include "Unicode/IcuRegex.h"
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Marrowick {
+namespace Unicode {
 
 namespace {
 
@@ -91,4 +91,4 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(std::u16string_view text, st
     return first;
 }
 
-} // namespace Marrowick
+} // namespace Unicode

@@ -15,7 +15,7 @@ class RegexPattern;
 class RegexMatcher;
 U_NAMESPACE_END
 
-namespace Marrowick {
+namespace Unicode {
 
 // Regular expressions with ICU's syntax over UTF-16 text: the dialect programs and users expect
 // from the search and link detection (look-behind, \w over all of Unicode, POSIX brackets).
@@ -61,4 +61,4 @@ private:
     std::int32_t timeLimit_ = 0;
 };
 
-} // namespace Marrowick
+} // namespace Unicode

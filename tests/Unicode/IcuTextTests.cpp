@@ -1,9 +1,9 @@
-#include "Marrowick/Core/Graphemes.h"
-#include "Marrowick/Core/IcuRegex.h"
+#include "Unicode/Graphemes.h"
+#include "Unicode/IcuRegex.h"
 
 #include <gtest/gtest.h>
 
-using namespace Marrowick;
+using namespace Unicode;
 using Match = IcuRegex::Match;
 
 TEST(IcuRegex, UsesIcuDialectAndUtf16Offsets)

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Marrowick::Graphemes {
+namespace Unicode::Graphemes {
 
 // Extended grapheme clusters (what a user sees as one character) of UTF-16 text, found with ICU.
 // Search, selection and link detection count "characters" this way.
@@ -18,4 +18,4 @@ std::int64_t count(std::u16string_view text);
 // True when the text is exactly one cluster (false for empty text).
 bool isSingleCluster(std::u16string_view text);
 
-} // namespace Marrowick::Graphemes
+} // namespace Unicode::Graphemes

@@ -1,4 +1,4 @@
-#include "Marrowick/Core/Graphemes.h"
+#include "Unicode/Graphemes.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace Marrowick::Graphemes {
+namespace Unicode::Graphemes {
 
 namespace {
 
@@ -63,4 +63,4 @@ bool isSingleCluster(std::u16string_view text)
     return !text.empty() && count(text) == 1;
 }
 
-} // namespace Marrowick::Graphemes
+} // namespace Unicode::Graphemes
