@@ -1,10 +1,22 @@
 #include "EditorDomain/EditorSelection.h"
 
+#include "EditorDomain/JsonWriter.h"
+
 namespace EditorDomain {
 
 QJsonValue toJson(const EditorSelection& selection)
 {
-    return QJsonObject { { QLatin1String("location"), selection.location }, { QLatin1String("length"), selection.length } };
+    return jsonThroughWriter(selection);
+}
+
+void writeJson(JsonWriter& writer, const EditorSelection& selection)
+{
+    writer.beginObject();
+    writer.key(QLatin1String("length"));
+    writer.value(selection.length);
+    writer.key(QLatin1String("location"));
+    writer.value(selection.location);
+    writer.endObject();
 }
 
 EditorSelection fromJson(const JsonNode& node, std::type_identity<EditorSelection>)

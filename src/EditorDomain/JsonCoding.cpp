@@ -259,12 +259,23 @@ namespace detail {
 
     Decoded<QJsonValue> parseJson(const QByteArray& data)
     {
-        // QJsonDocument reads only arrays and objects at the top; wrapping the text in an array
-        // lets a bare string or number through while any stray text still breaks the parse.
-        QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson("[" + data + "]", &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
+        const auto invalid = [] {
             return std::unexpected(DecodingError { DecodingError::Kind::dataCorrupted, {}, QStringLiteral("The given data was not valid JSON.") });
+        };
+        // QJsonDocument reads only arrays and objects at the top; any other value (a bare string)
+        // is read wrapped in an array, where stray text still breaks the parse.
+        qsizetype first = 0;
+        while (first < data.size() && (data[first] == ' ' || data[first] == '\t' || data[first] == '\n' || data[first] == '\r'))
+            ++first;
+        const bool container = first < data.size() && (data[first] == '{' || data[first] == '[');
+        QJsonParseError error {};
+        const QJsonDocument document = QJsonDocument::fromJson(container ? data : "[" + data + "]", &error);
+        if (error.error != QJsonParseError::NoError)
+            return invalid();
+        if (container)
+            return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        if (!document.isArray() || document.array().size() != 1)
+            return invalid();
         return document.array().at(0);
     }
 
