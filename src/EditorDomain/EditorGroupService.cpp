@@ -19,6 +19,8 @@ namespace {
     struct Overloaded : Ts... {
         using Ts::operator()...;
     };
+    template <typename... Ts>
+    Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
