@@ -1,11 +1,10 @@
-// Finding text in the scrollback: the view's search operations and its find bar.
-#include "Marrowick/View/TerminalView.h"
+#include "Marrowick/View/FindController.h"
 
 #include "Marrowick/Core/SearchService.h"
 #include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/TerminalFindBarView.h"
 #include "Marrowick/View/TerminalFindPasteboard.h"
-#include "Marrowick/View/TerminalProgressBarView.h"
+#include "Marrowick/View/TerminalView.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -14,63 +13,58 @@
 
 namespace Marrowick {
 
-namespace {
-
-constexpr int findBarMargin = 8;
-constexpr int findBarMaximumWidth = 520;
-
-} // namespace
-
 // ---- Search operations -----------------------------------------------------------------------------
 
-bool TerminalView::findNext(const QString& term, const SearchOptions& options, bool scrollToResult)
+bool FindController::findNext(const QString& term, const SearchOptions& options, bool scrollToResult)
 {
     return runFind(true, term, options, scrollToResult);
 }
 
-bool TerminalView::findPrevious(const QString& term, const SearchOptions& options, bool scrollToResult)
+bool FindController::findPrevious(const QString& term, const SearchOptions& options, bool scrollToResult)
 {
     return runFind(false, term, options, scrollToResult);
 }
 
-bool TerminalView::runFind(bool forward, const QString& term, const SearchOptions& options, bool scrollToResult)
+bool FindController::runFind(bool forward, const QString& term, const SearchOptions& options, bool scrollToResult)
 {
-    if (!search_ || !selection_)
+    SearchService* search = view_.search();
+    SelectionService* selection = view_.selection();
+    if (search == nullptr || selection == nullptr)
         return false;
-    search_->useSelection(selection_->active(), selection_->start(), selection_->end());
+    search->useSelection(selection->active(), selection->start(), selection->end());
     const std::string utf8 = term.toStdString();
-    const auto result = forward ? search_->findNext(utf8, options) : search_->findPrevious(utf8, options);
+    const auto result = forward ? search->findNext(utf8, options) : search->findPrevious(utf8, options);
     if (!result) {
-        clearSelection();
+        view_.clearSelection();
         return false;
     }
-    const SearchSelection hit = search_->selectionForResult(*result);
-    selection_->setSelection(hit.start, hit.end);
+    const SearchSelection hit = search->selectionForResult(*result);
+    selection->setSelection(hit.start, hit.end);
     if (scrollToResult) {
-        if (const auto top = search_->scrollTargetForRow(result->row))
-            scrollTo(*top);
+        if (const auto top = search->scrollTargetForRow(result->row))
+            view_.scrollTo(*top);
     }
     return true;
 }
 
-void TerminalView::clearSearch()
+void FindController::clearSearch()
 {
-    if (search_)
-        search_->reset();
-    clearSelection();
+    if (SearchService* search = view_.search())
+        search->reset();
+    view_.clearSelection();
 }
 
 // ---- The find bar ----------------------------------------------------------------------------------
 
-TerminalFindBarView* TerminalView::createFindBar()
+TerminalFindBarView* FindController::createFindBar()
 {
     if (findBar_ != nullptr)
         return findBar_;
-    auto* bar = new TerminalFindBarView(this);
+    auto* bar = new TerminalFindBarView(&view_);
     bar->hide();
     // The bar is the view's child, but its callbacks may still run from queued events while the
     // view is being torn down.
-    QPointer<TerminalView> view(this);
+    QPointer<TerminalView> view(&view_);
     bar->onSearchChanged = [view](const QString& text) {
         if (view)
             view->findBarSearch(text);
@@ -83,36 +77,39 @@ TerminalFindBarView* TerminalView::createFindBar()
         if (view)
             view->findBarFind(false);
     };
-    bar->onClose = [view] {
+    bar->onClose = [view, bar] {
         if (!view)
             return;
-        if (view->findBar_ != nullptr)
-            view->findBar_->hide();
+        bar->hide();
         view->setFocus(Qt::OtherFocusReason);
     };
     bar->onOptionsChanged = [view](const SearchOptions& options) {
-        if (!view)
-            return;
-        view->findBarOptions_ = options;
-        if (!view->findBarTerm_.isEmpty())
-            view->findNext(view->findBarTerm_, options, true);
+        if (view && view->findController() != nullptr)
+            view->findController()->findBarOptionsChanged(options);
     };
     findBar_ = bar;
     bar->raise();
-    layoutOverlayBars();
+    layoutFindBar();
     return bar;
 }
 
-void TerminalView::showFindBar(bool useSelection)
+void FindController::findBarOptionsChanged(const SearchOptions& options)
+{
+    findBarOptions_ = options;
+    if (!findBarTerm_.isEmpty())
+        findNext(findBarTerm_, options, true);
+}
+
+void FindController::showFindBar(bool useSelection)
 {
     TerminalFindBarView* bar = createFindBar();
     bar->show();
     bar->raise();
-    layoutOverlayBars();
+    layoutFindBar();
 
     std::optional<QString> term;
     if (useSelection) {
-        if (QString selected = selectionRangeText(); !selected.isEmpty())
+        if (QString selected = view_.selectionRangeText(); !selected.isEmpty())
             term = std::move(selected);
     }
     if (!term)
@@ -124,7 +121,7 @@ void TerminalView::showFindBar(bool useSelection)
     bar->searchField()->setFocus(Qt::OtherFocusReason);
 }
 
-void TerminalView::findBarSearch(const QString& term)
+void FindController::findBarSearch(const QString& term)
 {
     findBarTerm_ = term;
     if (!term.isEmpty()) {
@@ -132,12 +129,12 @@ void TerminalView::findBarSearch(const QString& term)
         findNext(term, findBarOptions_, true);
         return;
     }
-    if (search_)
-        search_->reset();
-    clearSelection();
+    if (SearchService* search = view_.search())
+        search->reset();
+    view_.clearSelection();
 }
 
-void TerminalView::findBarFind(bool forward)
+void FindController::findBarFind(bool forward)
 {
     QString term;
     if (findBar_ != nullptr && !findBar_->isHidden()) {
@@ -159,38 +156,27 @@ void TerminalView::findBarFind(bool forward)
         findPrevious(term, options, true);
 }
 
-void TerminalView::useSelectionForFind()
+void FindController::useSelectionForFind()
 {
-    if (const QString selected = selectionRangeText(); !selected.isEmpty())
+    if (const QString selected = view_.selectionRangeText(); !selected.isEmpty())
         TerminalFindPasteboard::setString(selected);
 }
 
-QString TerminalView::selectionRangeText() const
+void FindController::layoutFindBar()
 {
-    if (!selection_)
-        return {};
-    if (const auto text = selectedText())
-        return QString::fromStdString(*text);
-    // An inactive selection still names the range it last covered.
-    Position first = selection_->start();
-    Position last = selection_->end();
-    if (Position::compare(first, last) == Position::compareResult::after)
-        std::swap(first, last);
-    return QString::fromStdString(terminal_->textInRange(first, last));
-}
-
-void TerminalView::layoutOverlayBars()
-{
-    if (progressBarView_ != nullptr)
-        progressBarView_->setGeometry(0, 0, width(), 2);
     if (findBar_ == nullptr)
         return;
     // Top-right corner; as wide as its contents want, at most 520 and never past the left
     // margin unless its contents cannot shrink further.
     const QSize wanted = findBar_->sizeHint();
-    int barWidth = std::min({ wanted.width(), findBarMaximumWidth, width() - 2 * findBarMargin });
+    int barWidth = std::min({ wanted.width(), findBarMaximumWidth, view_.width() - 2 * findBarMargin });
     barWidth = std::max(barWidth, findBar_->minimumSizeHint().width());
-    findBar_->setGeometry(width() - findBarMargin - barWidth, findBarMargin, barWidth, wanted.height());
+    findBar_->setGeometry(view_.width() - findBarMargin - barWidth, findBarMargin, barWidth, wanted.height());
+}
+
+FindController::~FindController()
+{
+    delete findBar_;
 }
 
 } // namespace Marrowick

@@ -1,6 +1,5 @@
-// Screen drawing with QPainter: each row the dirty rectangle touches is built into segments and
-// drawn in layers (backgrounds, images below the text, box and block cells, text with its
-// decorations, images above the text), every character at its own cell's left edge.
+#include "Marrowick/View/TerminalPainter.h"
+
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/BlockElements.h"
@@ -17,7 +16,7 @@
 
 namespace Marrowick {
 
-struct TerminalView::DrawPass {
+struct TerminalPainter::DrawPass {
     std::int64_t yDisp = 0;
     QSizeF cell;
     double scale = 1;
@@ -63,41 +62,33 @@ void strokeLines(QPainter& painter, std::span<const QLineF> lines, const QColor&
 
 } // namespace
 
-void TerminalView::drawTerminalContents(QPainter& painter, const QRect& dirty)
-{
-    if (!terminal_) {
-        painter.fillRect(dirty, nativeBackgroundColor());
-        return;
-    }
-    drawRows(painter, QRectF(dirty), shownBuffer().yDisp());
-}
-
-const TerminalView::LineMetrics& TerminalView::lineMetrics(TextAttributes::FontVariant variant) const
+const TerminalPainter::LineMetrics& TerminalPainter::lineMetrics(TextAttributes::FontVariant variant) const
 {
     return lineMetrics_[static_cast<std::size_t>(variant)];
 }
 
-void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp)
+void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp)
 {
     // The view's own background shows wherever no row draws.
-    painter.fillRect(dirtyRect, nativeBackgroundColor());
-    if (!cellDimension_ || !terminal_)
+    painter.fillRect(dirtyRect, view_.nativeBackgroundColor());
+    const Terminal* terminal = view_.terminal();
+    if (!view_.cellDimension() || terminal == nullptr)
         return;
-    const Buffer& buffer = shownBuffer();
+    const Buffer& buffer = terminal->displayBuffer();
 
     DrawPass pass;
     pass.yDisp = yDisp;
-    pass.cell = *cellDimension_;
+    pass.cell = *view_.cellDimension();
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 0;
-    pass.scale = ratio > 0 ? ratio : backingScaleFactor();
-    pass.viewWidth = width();
-    pass.terminalCols = terminal_->cols();
+    pass.scale = ratio > 0 ? ratio : view_.backingScaleFactor();
+    pass.viewWidth = view_.width();
+    pass.terminalCols = terminal->cols();
     pass.bufferCols = buffer.cols();
-    std::array<QFont, CellGlyphCache::fontSlots> fonts { fontSet_.normal, fontSet_.bold, fontSet_.italic,
-        fontSet_.boldItalic };
+    std::array<QFont, CellGlyphCache::fontSlots> fonts { view_.fontSet().normal, view_.fontSet().bold,
+        view_.fontSet().italic, view_.fontSet().boldItalic };
     // Without font smoothing, glyphs are antialiased in grey only (no subpixel colour fringes).
     // A changed setting gives other fonts, so the glyph cache starts over.
-    if (!fontSmoothing()) {
+    if (!view_.fontSmoothing()) {
         for (QFont& font : fonts)
             font.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::NoSubpixelAntialias));
     }
@@ -124,13 +115,13 @@ void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int
     }
 
     // The strip below the last whole row: a row scrolled partly into it must not show.
-    const double strip = std::fmod(static_cast<double>(height()), h);
-    const QRectF stripRect(0, height() - strip, width(), strip);
+    const double strip = std::fmod(static_cast<double>(view_.height()), h);
+    const QRectF stripRect(0, view_.height() - strip, view_.width(), strip);
     if (strip > 0 && stripRect.intersects(dirtyRect))
-        painter.fillRect(stripRect, nativeBackgroundColor());
+        painter.fillRect(stripRect, view_.nativeBackgroundColor());
 }
 
-void TerminalView::drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, const BufferLine& line)
+void TerminalPainter::drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, const BufferLine& line)
 {
     const double h = pass.cell.height();
     const double top = static_cast<double>(row - pass.yDisp) * h;
@@ -159,7 +150,7 @@ void TerminalView::drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, 
         }
     }
 
-    const RowTextLayout layout = buildRowText(row, line, pass.bufferCols);
+    const RowTextLayout layout = view_.buildRowText(row, line, pass.bufferCols);
     drawRowBackgrounds(painter, pass, layout, top);
     drawRowImages(painter, layout, RowImageLayer::belowText, top);
     drawBoxDrawings(layout.boxDrawings, painter, 0, top, pass.scale);
@@ -173,7 +164,7 @@ void TerminalView::drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, 
         painter.restore();
 }
 
-void TerminalView::drawRowBackgrounds(QPainter& painter, const DrawPass& pass, const RowTextLayout& layout, double top)
+void TerminalPainter::drawRowBackgrounds(QPainter& painter, const DrawPass& pass, const RowTextLayout& layout, double top)
 {
     const double w = pass.cell.width();
     const double h = pass.cell.height();
@@ -213,7 +204,7 @@ void TerminalView::drawRowBackgrounds(QPainter& painter, const DrawPass& pass, c
     painter.restore();
 }
 
-void TerminalView::drawRowText(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double baseline)
+void TerminalPainter::drawRowText(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double baseline)
 {
     const double w = pass.cell.width();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -258,14 +249,14 @@ void TerminalView::drawRowText(QPainter& painter, DrawPass& pass, const RowTextL
                     pass.glyphPositions[font].clear();
                 }
             }
-            if (attributes.underlineStyle || attributes.strikethroughStyle)
+            if (attributes.underline || attributes.strikethrough)
                 drawDecorations(attributes, pass.cellOrigins, static_cast<double>(segment.columnWidth) * w, painter,
                     pass.scale);
         }
     }
 }
 
-void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions,
+void TerminalPainter::drawDecorations(const TextAttributes& attributes, std::span<const QPointF> positions,
     double characterWidth, QPainter& context, double scale)
 {
     if (positions.empty())
@@ -299,11 +290,11 @@ void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<c
             lines.emplace_back(p.x(), p.y() + offset, p.x() + cellWidth, p.y() + offset);
     };
 
-    if (attributes.underlineStyle) {
-        const QColor color = attributes.underlineColor.value_or(nativeForegroundColor());
+    if (attributes.underline) {
+        const QColor& color = attributes.underline->color;
         const LineMetrics& normal = lineMetrics(TextAttributes::FontVariant::normal);
         const double t = snappedThickness(normal.underlineThickness, scale);
-        switch (underlineStyle(attributes)) {
+        switch (attributes.underline->style) {
         case UnderlineStyle::none:
             break;
         case UnderlineStyle::single:
@@ -332,17 +323,16 @@ void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<c
         }
     }
 
-    if (attributes.strikethroughStyle) {
-        const int value = *attributes.strikethroughStyle;
-        const QColor color = attributes.strikethroughColor.value_or(nativeForegroundColor());
+    if (attributes.strikethrough) {
+        const TextAttributes::Strikethrough& strike = *attributes.strikethrough;
+        const QColor& color = strike.color;
         const LineMetrics& font = lineMetrics(attributes.fontVariant);
         const double t = snappedThickness(font.underlineThickness, scale);
         const double offset = -(font.xHeight + t) * 0.5;
-        const bool doubled = (value & 0x9) == 0x9;
         for (const double shift : { 0.0, 1 + t }) {
-            if (shift != 0 && !doubled)
+            if (shift != 0 && !strike.doubled)
                 break;
-            if ((value & 0x200) != 0) {
+            if (strike.dashed) {
                 linesAt(offset + shift);
                 strokeLines(context, lines, color, t, { 2, 2 }, Qt::FlatCap);
             } else {
@@ -353,27 +343,27 @@ void TerminalView::drawDecorations(const TextAttributes& attributes, std::span<c
     context.restore();
 }
 
-void TerminalView::drawBlockElements(std::span<const BlockElementRenderItem> items, QPainter& context, double originX,
+void TerminalPainter::drawBlockElements(std::span<const BlockElementRenderItem> items, QPainter& context, double originX,
     double originY, double scale)
 {
-    if (items.empty() || !cellDimension_)
+    if (items.empty() || !view_.cellDimension())
         return;
-    const QSizeF cell = *cellDimension_;
+    const QSizeF cell = *view_.cellDimension();
     for (const BlockElementRenderItem& item : items) {
         if (item.foregroundColor.alpha() == 0)
             continue;
         const double x = originX + static_cast<double>(item.column) * cell.width();
         drawBlockElementRects(context, item.rects, item.foregroundColor, x, originY,
-            cell.width() * static_cast<double>(item.columnWidth), cell.height(), scale, antiAliasCustomBlockGlyphs_);
+            cell.width() * static_cast<double>(item.columnWidth), cell.height(), scale, view_.antiAliasCustomBlockGlyphs());
     }
 }
 
-void TerminalView::drawBoxDrawings(std::span<const BoxDrawingRenderItem> items, QPainter& context, double originX,
+void TerminalPainter::drawBoxDrawings(std::span<const BoxDrawingRenderItem> items, QPainter& context, double originX,
     double originY, double scale)
 {
-    if (items.empty() || !cellDimension_ || !(scale > 0))
+    if (items.empty() || !view_.cellDimension() || !(scale > 0))
         return;
-    const QSizeF cell = *cellDimension_;
+    const QSizeF cell = *view_.cellDimension();
     context.save();
     context.setRenderHint(QPainter::Antialiasing, false);
     const std::int64_t thickness
@@ -392,7 +382,7 @@ void TerminalView::drawBoxDrawings(std::span<const BoxDrawingRenderItem> items, 
     context.restore();
 }
 
-void TerminalView::drawRowImages(QPainter&, const RowTextLayout&, RowImageLayer, double)
+void TerminalPainter::drawRowImages(QPainter&, const RowTextLayout&, RowImageLayer, double)
 {
     // Each layer's images are drawn here once the image protocols attach them to lines.
 }

@@ -1,5 +1,6 @@
-// Text input: committed text goes to the program, compositions are shown at the caret and never
-// sent, and input methods learn where the caret is.
+#include "Marrowick/View/TerminalTextInput.h"
+
+#include "Marrowick/View/TerminalKeyboard.h"
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/Core/SelectionService.h"
@@ -39,33 +40,36 @@ std::string_view viewOf(const QByteArray& bytes)
 
 // ---- Committed text --------------------------------------------------------------------------------
 
-void TerminalView::insertText(const QString& text, bool bracketedPaste)
+void TerminalTextInput::insertText(const QString& text, bool bracketedPaste)
 {
     markedTextStorage_.reset();
     markedSelectedRange_ = { textNotFound, 0 };
     updateMarkedTextOverlay();
 
-    const bool framed = bracketedPaste && terminal_->bracketedPasteMode;
-    if (kittyMode() && !framed) {
+    const Terminal* terminal = view_.terminal();
+    if (terminal == nullptr)
+        return;
+    const bool framed = bracketedPaste && terminal->bracketedPasteMode;
+    if (!terminal->keyboardFlags().isEmpty() && !framed) {
         kittyIsComposing_ = false;
-        if (kittyKeyboardHandles({ KittyKeyboardInput::Kind::text, nullptr, std::nullopt, text }))
+        if (view_.keyboard().kittyTextHandled(text))
             return;
         // Text the kitty encoding does not take still reaches the program as plain text.
-        send(viewOf(text.toUtf8()));
+        view_.send(viewOf(text.toUtf8()));
         return;
     }
     if (!framed) {
-        send(viewOf(text.toUtf8()));
+        view_.send(viewOf(text.toUtf8()));
         return;
     }
-    send(pasteStart);
-    send(viewOf(withoutPasteMarkers(text.toUtf8())));
-    send(pasteEnd);
+    view_.send(pasteStart);
+    view_.send(viewOf(withoutPasteMarkers(text.toUtf8())));
+    view_.send(pasteEnd);
 }
 
 // ---- Compositions ----------------------------------------------------------------------------------
 
-void TerminalView::setMarkedText(const MarkedText& text, TextRange selectedRange)
+void TerminalTextInput::setMarkedText(const MarkedText& text, TextRange selectedRange)
 {
     if (text.text.isEmpty())
         markedTextStorage_.reset();
@@ -76,7 +80,7 @@ void TerminalView::setMarkedText(const MarkedText& text, TextRange selectedRange
     updateMarkedTextOverlay();
 }
 
-void TerminalView::unmarkText()
+void TerminalTextInput::unmarkText()
 {
     markedTextStorage_.reset();
     markedSelectedRange_ = { textNotFound, 0 };
@@ -84,27 +88,31 @@ void TerminalView::unmarkText()
     updateMarkedTextOverlay();
 }
 
-TerminalView::TextRange TerminalView::markedRange() const
+TerminalTextInput::TextRange TerminalTextInput::markedRange() const
 {
     if (!markedTextStorage_)
         return { textNotFound, 0 };
     return { 0, markedTextStorage_->length() };
 }
 
-TerminalView::TextRange TerminalView::selectedRange() const
+TerminalTextInput::TextRange TerminalTextInput::selectedRange() const
 {
-    const std::int64_t cols = terminal_->cols();
-    if (selectionActive()) {
-        const std::int64_t start = selection_->start().row * cols + selection_->start().col;
-        const std::int64_t end = selection_->end().row * cols + selection_->end().col;
+    const Terminal* terminal = view_.terminal();
+    if (terminal == nullptr)
+        return { textNotFound, 0 };
+    const std::int64_t cols = terminal->cols();
+    if (view_.selectionActive()) {
+        const SelectionService& selection = *view_.selection();
+        const std::int64_t start = selection.start().row * cols + selection.start().col;
+        const std::int64_t end = selection.end().row * cols + selection.end().col;
         if (start != end)
             return { std::min(start, end), std::max(start, end) - std::min(start, end) };
     }
-    const Buffer& buffer = terminal_->buffer();
+    const Buffer& buffer = terminal->buffer();
     return { buffer.y() * cols + buffer.x(), 0 };
 }
 
-std::optional<MarkedText> TerminalView::attributedSubstringForProposedRange(TextRange range, TextRange* actualRange) const
+std::optional<MarkedText> TerminalTextInput::attributedSubstringForProposedRange(TextRange range, TextRange* actualRange) const
 {
     if (!markedTextStorage_)
         return std::nullopt;
@@ -120,45 +128,47 @@ std::optional<MarkedText> TerminalView::attributedSubstringForProposedRange(Text
     return markedTextStorage_->mid(location, clipped);
 }
 
-QRect TerminalView::firstRectForCharacterRange(TextRange range, TextRange* actualRange) const
+QRect TerminalTextInput::firstRectForCharacterRange(TextRange range, TextRange* actualRange) const
 {
     if (actualRange != nullptr)
         *actualRange = range;
-    const QWidget* top = window();
+    const QWidget* top = view_.window();
     if (top == nullptr || top->windowHandle() == nullptr)
         return {};
-    const QRect caret = caretFrame();
-    return QRect(mapToGlobal(caret.topLeft()), caret.size());
+    const QRect caret = view_.caretFrame();
+    return QRect(view_.mapToGlobal(caret.topLeft()), caret.size());
 }
 
-std::optional<std::int64_t> TerminalView::characterIndexForPoint(const QPoint& globalPoint) const
+std::optional<std::int64_t> TerminalTextInput::characterIndexForPoint(const QPoint& globalPoint) const
 {
-    if (!cellDimension_)
+    const auto cell = view_.cellDimension();
+    if (!cell || view_.terminal() == nullptr)
         return std::nullopt;
-    const QPointF point = mapFromGlobal(QPointF(globalPoint));
-    const auto column = static_cast<std::int64_t>(std::floor(point.x() / cellDimension_->width()));
-    const auto row = static_cast<std::int64_t>(std::floor(point.y() / cellDimension_->height()));
-    return row * terminal_->cols() + column;
+    const QPointF point = view_.mapFromGlobal(QPointF(globalPoint));
+    const auto column = static_cast<std::int64_t>(std::floor(point.x() / cell->width()));
+    const auto row = static_cast<std::int64_t>(std::floor(point.y() / cell->height()));
+    return row * view_.terminal()->cols() + column;
 }
 
 // ---- Qt's input method protocol -------------------------------------------------------------------
 
-void TerminalView::inputMethodEvent(QInputMethodEvent* event)
+void TerminalTextInput::inputMethodEvent(const QInputMethodEvent& event)
 {
-    if (!event->commitString().isEmpty())
-        insertText(event->commitString());
+    if (view_.terminal() == nullptr)
+        return;
+    if (!event.commitString().isEmpty())
+        insertText(event.commitString());
 
-    const QString preedit = event->preeditString();
+    const QString preedit = event.preeditString();
     if (preedit.isEmpty()) {
         // An event without a composition ends the one in progress.
         if (hasMarkedText() || kittyIsComposing_)
             unmarkText();
-        event->accept();
         return;
     }
     MarkedText marked { preedit, {} };
     TextRange selection { textNotFound, 0 };
-    for (const auto& attribute : event->attributes()) {
+    for (const auto& attribute : event.attributes()) {
         if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
             if (format.isValid() && attribute.length > 0)
@@ -168,19 +178,18 @@ void TerminalView::inputMethodEvent(QInputMethodEvent* event)
         }
     }
     setMarkedText(marked, selection);
-    event->accept();
 }
 
-QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
+std::optional<QVariant> TerminalTextInput::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
     case Qt::ImAnchorRectangle:
-        return QRectF(caretFrame());
+        return QRectF(view_.caretFrame());
     case Qt::ImFont:
-        return fontSet_.normal;
+        return view_.fontSet().normal;
     case Qt::ImHints:
         return static_cast<int>(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     // The view keeps no editable text: input methods see an empty text with the caret at 0.
@@ -193,13 +202,13 @@ QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImAnchorPosition:
         return 0;
     default:
-        return QWidget::inputMethodQuery(query);
+        return std::nullopt;
     }
 }
 
 // ---- The composition label --------------------------------------------------------------------------
 
-void TerminalView::updateMarkedTextOverlay()
+void TerminalTextInput::updateMarkedTextOverlay()
 {
     if (!markedTextStorage_ || markedTextStorage_->text.isEmpty()) {
         if (markedTextOverlay_ != nullptr) {
@@ -210,21 +219,27 @@ void TerminalView::updateMarkedTextOverlay()
         return;
     }
     if (markedTextOverlay_ == nullptr)
-        markedTextOverlay_ = new MarkedTextOverlay(this);
-    markedTextOverlay_->setContent(*markedTextStorage_, fontSet_.normal, nativeForegroundColor(), nativeBackgroundColor());
+        markedTextOverlay_ = new MarkedTextOverlay(&view_);
+    markedTextOverlay_->setContent(*markedTextStorage_, view_.fontSet().normal, view_.nativeForegroundColor(),
+        view_.nativeBackgroundColor());
 
     // The label's bottom-left corner sits on the caret's, so text of another height still shares
     // the caret row's bottom edge.
-    const QRect caret = caretFrame();
+    const QRect caret = view_.caretFrame();
     QPoint origin(caret.x(), caret.y() + caret.height() - markedTextOverlay_->height());
     const int labelWidth = markedTextOverlay_->width();
-    if (origin.x() + labelWidth > width())
-        origin.setX(std::max(0, width() - labelWidth));
+    if (origin.x() + labelWidth > view_.width())
+        origin.setX(std::max(0, view_.width() - labelWidth));
     markedTextOverlay_->move(origin);
     markedTextOverlay_->raise();
     markedTextOverlay_->show();
-    if (hasFocus())
+    if (view_.hasTerminalFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+TerminalTextInput::~TerminalTextInput()
+{
+    delete markedTextOverlay_;
 }
 
 } // namespace Marrowick

@@ -1,5 +1,5 @@
-// Keys: Qt key events become key presses for the legacy encoding, which sends bytes directly or
-// leaves the key to the input system (editing commands and typed text).
+#include "Marrowick/View/TerminalKeyboard.h"
+
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/Core/Log.h"
@@ -45,7 +45,7 @@ std::string charactersIgnoringModifiers(const QKeyEvent& event)
 
 } // namespace
 
-bool TerminalView::isModifierKey(int key)
+bool TerminalKeyboard::isModifierKey(int key)
 {
     switch (key) {
     case Qt::Key_Shift:
@@ -67,7 +67,7 @@ bool TerminalView::isModifierKey(int key)
     }
 }
 
-std::optional<LegacyKeyEncoder::KeyPress> TerminalView::keyPressFor(const QKeyEvent& event)
+std::optional<LegacyKeyEncoder::KeyPress> TerminalKeyboard::keyPressFor(const QKeyEvent& event)
 {
     using Key = LegacyKeyEncoder::Key;
     LegacyKeyEncoder::KeyPress press;
@@ -145,116 +145,112 @@ std::optional<LegacyKeyEncoder::KeyPress> TerminalView::keyPressFor(const QKeyEv
     return press;
 }
 
-bool TerminalView::kittyMode() const
+bool TerminalKeyboard::kittyMode() const
 {
-    return !terminal_->keyboardFlags().isEmpty();
+    const Terminal* terminal = view_.terminal();
+    return terminal != nullptr && !terminal->keyboardFlags().isEmpty();
 }
 
-bool TerminalView::kittyKeyboardHandles(const KittyKeyboardInput&)
+bool TerminalKeyboard::kittyKeyboardHandles(const KittyKeyboardInput&)
 {
     return false;
 }
 
-LegacyKeyEncoder::Modes TerminalView::legacyKeyModes() const
+LegacyKeyEncoder::Modes TerminalKeyboard::legacyKeyModes() const
 {
     return LegacyKeyEncoder::Modes {
-        .applicationCursor = terminal_->applicationCursor,
-        .optionAsMetaKey = optionAsMetaKey_,
-        .backspaceSendsControlH = backspaceSendsControlH_,
+        .applicationCursor = view_.terminal()->applicationCursor,
+        .optionAsMetaKey = optionAsMetaKey,
+        .backspaceSendsControlH = backspaceSendsControlH,
     };
 }
 
-bool TerminalView::event(QEvent* event)
+bool TerminalKeyboard::takesShortcut(const QKeyEvent& event) const
 {
-    // Application shortcuts see a key before the focused widget. A terminal keeps every plain
-    // Control key and, with Option as Meta, every Alt key; Ctrl+Shift chords stay the
-    // application's.
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
-        const bool control = modifiers.testFlag(Qt::ControlModifier);
-        const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-        const bool alt = modifiers.testFlag(Qt::AltModifier);
-        if (!(control && shift) && (control || (alt && optionAsMetaKey_))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QWidget::event(event);
+    const auto modifiers = event.modifiers();
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    return !(control && shift) && (control || (alt && optionAsMetaKey));
 }
 
-bool TerminalView::focusNextPrevChild(bool)
+bool TerminalKeyboard::keyPress(const QKeyEvent& event)
 {
-    return false;
-}
-
-void TerminalView::keyPressEvent(QKeyEvent* event)
-{
-    const auto press = keyPressFor(*event);
+    if (view_.terminal() == nullptr)
+        return false;
+    const auto press = keyPressFor(event);
     if (!press) {
-        if (isModifierKey(event->key()))
-            modifierKeyChanged(*event);
-        event->ignore();
-        return;
+        if (isModifierKey(event.key()))
+            modifierKeyChanged(event);
+        return false;
     }
-    event->accept();
-    deactivateSelection();
-    if (kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyPress, event, std::nullopt, {} }))
-        return;
+    view_.clearSelection();
+    if (kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyPress, &event, std::nullopt, {} }))
+        return true;
 
     const auto outcome = LegacyKeyEncoder::keyDown(*press, legacyKeyModes());
     if (outcome.toggleOptionAsMeta)
-        optionAsMetaKey_ = !optionAsMetaKey_;
+        optionAsMetaKey = !optionAsMetaKey;
     for (const auto& bytes : outcome.sends)
-        send(std::string_view(bytes));
+        view_.send(std::string_view(bytes));
     if (outcome.page == LegacyKeyEncoder::Outcome::Page::up)
-        pageUp();
+        view_.pageUp();
     else if (outcome.page == LegacyKeyEncoder::Outcome::Page::down)
-        pageDown();
+        view_.pageDown();
     if (outcome.toInputSystem)
-        interpretKeyEvent(*event, *press);
+        interpretKeyEvent(event, *press);
+    return true;
 }
 
-void TerminalView::keyReleaseEvent(QKeyEvent* event)
+void TerminalKeyboard::keyRelease(const QKeyEvent& event)
 {
-    if (isModifierKey(event->key()))
-        modifierKeyChanged(*event);
+    if (view_.terminal() == nullptr)
+        return;
+    if (isModifierKey(event.key()))
+        modifierKeyChanged(event);
     else if (kittyMode())
-        kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyRelease, event, std::nullopt, {} });
-    QWidget::keyReleaseEvent(event);
+        kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyRelease, &event, std::nullopt, {} });
 }
 
-void TerminalView::modifierKeyChanged(const QKeyEvent& event)
+bool TerminalKeyboard::kittyTextHandled(const QString& text)
+{
+    return kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::text, nullptr, std::nullopt, text });
+}
+
+void TerminalKeyboard::modifierKeyChanged(const QKeyEvent& event)
 {
     // The link modifier (Ctrl) is followed by the mouse code's own watch of these events.
     if (kittyMode())
         kittyKeyboardHandles({ KittyKeyboardInput::Kind::modifierChange, &event, std::nullopt, {} });
 }
 
-void TerminalView::interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press)
+void TerminalKeyboard::interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press)
 {
     if (const auto selector = LegacyKeyEncoder::selectorFor(press)) {
         doCommandBySelector(*selector);
         return;
     }
     const QString text = event.text();
-    insertText(isPrintableText(text) ? text : QString::fromStdString(press.characters));
+    view_.insertText(isPrintableText(text) ? text : QString::fromStdString(press.characters));
 }
 
-void TerminalView::doCommandBySelector(LegacyKeyEncoder::Selector selector)
+void TerminalKeyboard::doCommandBySelector(LegacyKeyEncoder::Selector selector)
 {
+    if (view_.terminal() == nullptr)
+        return;
     if (kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::command, nullptr, selector, {} }))
         return;
     const auto outcome = LegacyKeyEncoder::command(selector, legacyKeyModes());
     using Action = LegacyKeyEncoder::CommandOutcome::Action;
     switch (outcome.action) {
     case Action::send:
-        send(std::string_view(outcome.bytes));
+        view_.send(std::string_view(outcome.bytes));
         break;
     case Action::pageUp:
-        pageUp();
+        view_.pageUp();
         break;
     case Action::pageDown:
-        pageDown();
+        view_.pageDown();
         break;
     case Action::unhandled:
         logLine("Unhandle selector " + std::string(LegacyKeyEncoder::selectorName(selector)));

@@ -1,10 +1,9 @@
-// The left mouse button and pointer motion: reported to the program when it asked for mouse
-// events, otherwise selecting text; links under the pointer (highlight, preview, click to
-// open) with Ctrl as the link modifier; pointer tracking.
-#include "Marrowick/View/TerminalView.h"
+#include "Marrowick/View/MouseSelectionController.h"
 
 #include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/Core/TinyAtom.h"
+#include "Marrowick/View/TerminalKeyboard.h"
+#include "Marrowick/View/TerminalView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
 
 #include <QCursor>
@@ -39,72 +38,81 @@ std::int64_t wholePart(double value)
 }
 
 // A stored hyperlink payload, taken apart by the view's payload reader.
-std::optional<TerminalView::LinkTarget> parsePayload(std::string_view payload)
+std::optional<MouseSelectionController::LinkTarget> parsePayload(std::string_view payload)
 {
     auto parsed = TerminalView::parseHyperlinkPayload(payload);
     if (!parsed)
         return std::nullopt;
-    return TerminalView::LinkTarget { std::move(parsed->target), std::move(parsed->parameters) };
+    return MouseSelectionController::LinkTarget { std::move(parsed->target), std::move(parsed->parameters) };
 }
 
 // Qt has no event for a modifier alone changing; this watches the view's own key events for
 // Ctrl, the link modifier, and passes every event on untouched.
 class LinkModifierWatcher final : public QObject {
 public:
-    explicit LinkModifierWatcher(TerminalView* view) : QObject(view), view_(view) { }
+    LinkModifierWatcher(TerminalView* view, MouseSelectionController* controller)
+        : QObject(view), view_(view), controller_(controller)
+    {
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != view_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat() || !TerminalView::isModifierKey(key->key()))
+        if (key->isAutoRepeat() || !TerminalKeyboard::isModifierKey(key->key()))
             return false;
         bool held = key->modifiers().testFlag(Qt::ControlModifier);
         if (key->key() == Qt::Key_Control)
             held = event->type() == QEvent::KeyPress;
-        view_->commandFlagChanged(held);
+        controller_->commandFlagChanged(held);
         return false;
     }
 
 private:
     TerminalView* view_;
+    MouseSelectionController* controller_;
 };
 
 } // namespace
 
-void TerminalView::watchLinkModifier()
+MouseSelectionController::MouseSelectionController(TerminalView& view) : view_(view)
+{
+    watchLinkModifier();
+}
+
+void MouseSelectionController::watchLinkModifier()
 {
     if (linkModifierWatcher_ != nullptr)
         return;
-    linkModifierWatcher_ = new LinkModifierWatcher(this);
-    installEventFilter(linkModifierWatcher_);
+    linkModifierWatcher_ = new LinkModifierWatcher(&view_, this);
+    view_.installEventFilter(linkModifierWatcher_);
 }
 
 // ---- Positions and button codes ------------------------------------------------------------------
 
-TerminalView::MouseCellPosition TerminalView::cellPosition(const QPointF& point) const
+MouseSelectionController::MouseCellPosition MouseSelectionController::cellPosition(const QPointF& point) const
 {
-    const Buffer& buffer = shownBuffer();
-    const QSizeF cell = cellDimension_.value_or(QSizeF(1, 1));
+    const Buffer& buffer = view_.terminal()->displayBuffer();
+    const QSizeF cell = view_.cellDimension().value_or(QSizeF(1, 1));
     const std::int64_t lastRow = std::max<std::int64_t>(buffer.lines().count() - 1, 0);
     MouseCellPosition position;
-    position.col = std::clamp<std::int64_t>(wholePart(point.x() / cell.width()), 0, terminal_->cols() - 1);
+    position.col = std::clamp<std::int64_t>(wholePart(point.x() / cell.width()), 0, view_.terminal()->cols() - 1);
     position.row = std::clamp<std::int64_t>(wholePart(point.y() / cell.height()) + buffer.yDisp(), 0, lastRow);
     const double x = std::isfinite(point.x()) ? point.x() : 0;
     const double y = std::isfinite(point.y()) ? point.y() : 0;
-    position.pixelX = wholePart(std::clamp(x, 0.0, static_cast<double>(width())));
-    position.pixelY = wholePart(std::clamp(y, 0.0, static_cast<double>(height())));
+    position.pixelX = wholePart(std::clamp(x, 0.0, static_cast<double>(view_.width())));
+    position.pixelY = wholePart(std::clamp(y, 0.0, static_cast<double>(view_.height())));
     return position;
 }
 
-std::int64_t TerminalView::screenRowOf(std::int64_t row) const
+std::int64_t MouseSelectionController::screenRowOf(std::int64_t row) const
 {
-    const Buffer& buffer = shownBuffer();
+    const Buffer& buffer = view_.terminal()->displayBuffer();
     return std::clamp<std::int64_t>(row - buffer.yDisp(), 0, std::max<std::int64_t>(buffer.rows() - 1, 0));
 }
 
-std::int64_t TerminalView::mouseButtonFlags(const QMouseEvent& event, bool release) const
+std::int64_t MouseSelectionController::mouseButtonFlags(const QMouseEvent& event, bool release) const
 {
     std::int64_t flags = 0;
     if (release || event.type() == QEvent::MouseButtonRelease) {
@@ -123,7 +131,7 @@ std::int64_t TerminalView::mouseButtonFlags(const QMouseEvent& event, bool relea
         default: flags = 0; break;
         }
     }
-    if (Terminal::reportsReleaseAndModifiers(terminal_->mouseMode())) {
+    if (Terminal::reportsReleaseAndModifiers(view_.terminal()->mouseMode())) {
         const Qt::KeyboardModifiers modifiers = event.modifiers();
         if (modifiers.testFlag(Qt::ShiftModifier))
             flags += shiftFlag;
@@ -135,90 +143,99 @@ std::int64_t TerminalView::mouseButtonFlags(const QMouseEvent& event, bool relea
     return flags;
 }
 
-void TerminalView::sendMouseReport(std::int64_t flags, const MouseCellPosition& at)
+void MouseSelectionController::sendMouseReport(std::int64_t flags, const MouseCellPosition& at)
 {
-    terminal_->sendMouseEvent(flags, at.col, screenRowOf(at.row), at.pixelX, at.pixelY);
+    view_.terminal()->sendMouseEvent(flags, at.col, screenRowOf(at.row), at.pixelX, at.pixelY);
 }
 
-void TerminalView::reportMouseEvent(const QMouseEvent& event)
+void MouseSelectionController::reportMouseEvent(const QMouseEvent& event)
 {
     sendMouseReport(mouseButtonFlags(event), cellPosition(event.position()));
 }
 
-bool TerminalView::reportsButtonEvent(const QMouseEvent& event) const
+bool MouseSelectionController::reportsButtonEvent(const QMouseEvent& event) const
 {
-    if (!allowMouseReporting_ || terminal_->mouseMode() == Terminal::MouseMode::off)
+    if (!view_.allowMouseReporting() || view_.terminal()->mouseMode() == Terminal::MouseMode::off)
         return false;
     // Shift lets the user select in a program that takes the mouse, unless it asked for Shift.
-    return !event.modifiers().testFlag(Qt::ShiftModifier) || terminal_->mouseShiftCapture;
+    return !event.modifiers().testFlag(Qt::ShiftModifier) || view_.terminal()->mouseShiftCapture;
 }
 
 // ---- Qt's mouse events -----------------------------------------------------------------------------
 
-void TerminalView::mousePressEvent(QMouseEvent* event)
+bool MouseSelectionController::press(const QMouseEvent& event)
 {
+    const Terminal* terminal = view_.terminal();
+    if (terminal == nullptr)
+        return true;
     // The middle button pastes the primary selection, as on every Linux desktop, unless the
     // program takes the mouse (Shift still pastes then).
-    if (event->button() == Qt::MiddleButton
-        && (terminal_->mouseMode() == Terminal::MouseMode::off || event->modifiers().testFlag(Qt::ShiftModifier))) {
-        pastePrimarySelection();
-        event->accept();
-        return;
+    if (event.button() == Qt::MiddleButton
+        && (terminal->mouseMode() == Terminal::MouseMode::off || event.modifiers().testFlag(Qt::ShiftModifier))) {
+        view_.pastePrimarySelection();
+        return true;
     }
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
+    if (event.button() != Qt::LeftButton)
+        return false;
     // Qt reports double clicks but not triple ones: count presses that follow each other within
     // the double-click time and distance. (A double click arrives here as well, through
     // QWidget::mouseDoubleClickEvent.)
     const QStyleHints* hints = QGuiApplication::styleHints();
-    const std::uint64_t timestamp = event->timestamp();
-    const QPointF point = event->position();
+    const std::uint64_t timestamp = event.timestamp();
+    const QPointF point = event.position();
     const bool continues = clickCount_ > 0 && timestamp >= lastPressTimestamp_
         && timestamp - lastPressTimestamp_ <= static_cast<std::uint64_t>(std::max(hints->mouseDoubleClickInterval(), 0))
         && (point - lastPressPoint_).manhattanLength() <= hints->mouseDoubleClickDistance();
     clickCount_ = continues ? clickCount_ + 1 : 1;
     lastPressTimestamp_ = timestamp;
     lastPressPoint_ = point;
-    mouseDown(*event);
-    event->accept();
+    mouseDown(event);
+    return true;
 }
 
-void TerminalView::mouseReleaseEvent(QMouseEvent* event)
+bool MouseSelectionController::release(const QMouseEvent& event)
 {
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    mouseUp(*event);
-    event->accept();
+    if (view_.terminal() == nullptr)
+        return true;
+    if (event.button() != Qt::LeftButton)
+        return false;
+    mouseUp(event);
+    return true;
 }
 
-void TerminalView::mouseMoveEvent(QMouseEvent* event)
+bool MouseSelectionController::move(const QMouseEvent& event)
 {
-    if (event->buttons().testFlag(Qt::LeftButton)) {
-        mouseDragged(*event);
-        event->accept();
-        return;
+    if (view_.terminal() == nullptr)
+        return true;
+    if (event.buttons().testFlag(Qt::LeftButton)) {
+        mouseDragged(event);
+        return true;
     }
-    if (event->buttons() == Qt::NoButton && tracking_) {
-        mouseMoved(*event);
-        event->accept();
-        return;
+    if (event.buttons() == Qt::NoButton && tracking_) {
+        mouseMoved(event);
+        return true;
     }
-    QWidget::mouseMoveEvent(event);
+    return false;
 }
 
-void TerminalView::leaveEvent(QEvent* event)
+void MouseSelectionController::leave()
 {
-    mouseExited();
-    QWidget::leaveEvent(event);
+    if (view_.terminal() == nullptr)
+        return;
+    clearLinkHover();
+    const LinkHighlightMode mode = view_.linkHighlightMode();
+    if (mode == LinkHighlightMode::hover || mode == LinkHighlightMode::hoverWithModifier) {
+        if (linkHighlightRange_) {
+            const auto old = std::exchange(linkHighlightRange_, std::nullopt);
+            markLinkRowsDirty(old);
+            view_.scheduleDisplayUpdate();
+        }
+    }
 }
 
 // ---- Reporting or selecting --------------------------------------------------------------------------
 
-void TerminalView::mouseDown(const QMouseEvent& event)
+void MouseSelectionController::mouseDown(const QMouseEvent& event)
 {
     const MouseCellPosition at = cellPosition(event.position());
     if (reportsButtonEvent(event)) {
@@ -230,45 +247,45 @@ void TerminalView::mouseDown(const QMouseEvent& event)
     const Position position { at.col, at.row };
     pressCell_ = position;
     if (clickCount_ == 2) {
-        selection_->selectWord(position, shownBuffer());
+        view_.selection()->selectWord(position, view_.terminal()->displayBuffer());
     } else if (clickCount_ == 1) {
-        if (selection_->active()) {
+        if (view_.selection()->active()) {
             if (event.modifiers().testFlag(Qt::ShiftModifier))
-                selection_->extendSelectionOnClick(position);
+                view_.selection()->extendSelectionOnClick(position);
             else
-                clearSelection();
+                view_.clearSelection();
         }
     } else {
-        selection_->selectRow(position.row);
+        view_.selection()->selectRow(position.row);
     }
-    update();
+    view_.update();
 }
 
-void TerminalView::mouseDragged(const QMouseEvent& event)
+void MouseSelectionController::mouseDragged(const QMouseEvent& event)
 {
     const MouseCellPosition at = cellPosition(event.position());
     if (reportsButtonEvent(event)) {
-        const Terminal::MouseMode mode = terminal_->mouseMode();
+        const Terminal::MouseMode mode = view_.terminal()->mouseMode();
         if (mode == Terminal::MouseMode::buttonEventTracking || mode == Terminal::MouseMode::anyEvent)
             sendMouseReport(mouseButtonFlags(event) + motionFlag, at);
         return;
     }
     const Position position { at.col, at.row };
-    if (selection_->active()) {
-        selection_->extendSelectionOnDrag(position);
+    if (view_.selection()->active()) {
+        view_.selection()->extendSelectionOnDrag(position);
     } else {
         // The selection starts where the button went down, however far the first motion event
         // lands from there.
-        selection_->selectionMode = SelectionService::SelectionMode::character;
-        selection_->startSelection(pressCell_.value_or(position));
-        if (selection_->start() != position)
-            selection_->extendSelectionOnDrag(position);
+        view_.selection()->selectionMode = SelectionService::SelectionMode::character;
+        view_.selection()->startSelection(pressCell_.value_or(position));
+        if (view_.selection()->start() != position)
+            view_.selection()->extendSelectionOnDrag(position);
     }
     didSelectionDrag_ = true;
-    update();
+    view_.update();
 }
 
-void TerminalView::mouseUp(const QMouseEvent& event)
+void MouseSelectionController::mouseUp(const QMouseEvent& event)
 {
     const MouseCellPosition at = cellPosition(event.position());
     const Position position { at.col, at.row };
@@ -277,18 +294,18 @@ void TerminalView::mouseUp(const QMouseEvent& event)
     updateLinkHighlight(position, commandActive_ || commandHeld);
     if (!didSelectionDrag_) {
         if (const auto link = linkForClick(position, commandHeld)) {
-            if (terminalDelegate_ != nullptr)
-                terminalDelegate_->requestOpenLink(*this, link->link, link->params);
+            if (TerminalViewDelegate* delegate = view_.terminalDelegate())
+                delegate->requestOpenLink(view_, link->link, link->params);
             return;
         }
     }
-    if (allowMouseReporting_) {
-        if (event.modifiers().testFlag(Qt::ShiftModifier) && !terminal_->mouseShiftCapture) {
+    if (view_.allowMouseReporting()) {
+        if (event.modifiers().testFlag(Qt::ShiftModifier) && !view_.terminal()->mouseShiftCapture) {
             didSelectionDrag_ = false;
             return;
         }
         // X10 mode has no releases.
-        if (Terminal::reportsReleaseAndModifiers(terminal_->mouseMode())) {
+        if (Terminal::reportsReleaseAndModifiers(view_.terminal()->mouseMode())) {
             reportMouseEvent(event);
             return;
         }
@@ -296,7 +313,7 @@ void TerminalView::mouseUp(const QMouseEvent& event)
     didSelectionDrag_ = false;
 }
 
-void TerminalView::mouseMoved(const QMouseEvent& event)
+void MouseSelectionController::mouseMoved(const QMouseEvent& event)
 {
     const MouseCellPosition at = cellPosition(event.position());
     if (commandActive_) {
@@ -304,71 +321,59 @@ void TerminalView::mouseMoved(const QMouseEvent& event)
             showUrlPreview(*payload);
     }
     updateLinkHighlight({ at.col, at.row });
-    if (allowMouseReporting_ && terminal_->mouseMode() == Terminal::MouseMode::anyEvent)
+    if (view_.allowMouseReporting() && view_.terminal()->mouseMode() == Terminal::MouseMode::anyEvent)
         sendMouseReport(mouseButtonFlags(event, true) + motionFlag, at);
-}
-
-void TerminalView::mouseExited()
-{
-    clearLinkHover();
-    if (linkHighlightMode_ == LinkHighlightMode::hover || linkHighlightMode_ == LinkHighlightMode::hoverWithModifier) {
-        if (linkHighlightRange_) {
-            const auto old = std::exchange(linkHighlightRange_, std::nullopt);
-            markLinkRowsDirty(old);
-            scheduleDisplayUpdate();
-        }
-    }
 }
 
 // ---- Links -------------------------------------------------------------------------------------------
 
-std::optional<std::string> TerminalView::hyperlinkPayload(std::int64_t column, std::int64_t row) const
+std::optional<std::string> MouseSelectionController::hyperlinkPayload(std::int64_t column, std::int64_t row) const
 {
-    const Buffer& buffer = shownBuffer();
+    const Buffer& buffer = view_.terminal()->displayBuffer();
     if (row < 0 || row >= buffer.lines().count())
         return std::nullopt;
-    const auto atom = terminal_->payloadAtom(column, row, buffer);
+    const auto atom = view_.terminal()->payloadAtom(column, row, buffer);
     if (!atom)
         return std::nullopt;
     return TinyAtom { *atom }.payload();
 }
 
-std::optional<std::string> TerminalView::payloadAtMouse(const QPointF& point) const
+std::optional<std::string> MouseSelectionController::payloadAtMouse(const QPointF& point) const
 {
     const MouseCellPosition at = cellPosition(point);
     return hyperlinkPayload(at.col, at.row);
 }
 
-void TerminalView::markLinkRowsDirty(const std::optional<std::vector<LinkMatch::RowRange>>& ranges)
+void MouseSelectionController::markLinkRowsDirty(const std::optional<RowRanges>& ranges)
 {
     if (!ranges)
         return;
-    const Buffer& buffer = shownBuffer();
+    const Buffer& buffer = view_.terminal()->displayBuffer();
     for (const LinkMatch::RowRange& range : *ranges) {
         const std::int64_t screenRow = range.row - buffer.yDisp();
         if (screenRow >= 0 && screenRow < buffer.rows())
-            terminal_->extendRefreshRange(screenRow);
+            view_.terminal()->extendRefreshRange(screenRow);
     }
 }
 
-void TerminalView::updateLinkHighlight(Position at, std::optional<bool> modifierHeld)
+void MouseSelectionController::updateLinkHighlight(Position at, std::optional<bool> modifierHeld)
 {
-    const bool eligible = linkHighlightMode_ == LinkHighlightMode::hover
-        || (linkHighlightMode_ == LinkHighlightMode::hoverWithModifier && modifierHeld.value_or(commandActive_));
+    const bool eligible = view_.linkHighlightMode() == LinkHighlightMode::hover
+        || (view_.linkHighlightMode() == LinkHighlightMode::hoverWithModifier && modifierHeld.value_or(commandActive_));
     if (!eligible) {
         if (linkHighlightRange_) {
             const auto old = std::exchange(linkHighlightRange_, std::nullopt);
             markLinkRowsDirty(old);
-            scheduleDisplayUpdate();
+            view_.scheduleDisplayUpdate();
         }
         return;
     }
-    std::optional<std::vector<LinkMatch::RowRange>> next;
-    const Buffer& buffer = shownBuffer();
-    if (const auto position = terminal_->clampToBuffer(LinkLookupLocation::buffer(at), buffer)) {
-        if (auto link = terminal_->explicitLink(position->col, position->row, buffer))
+    std::optional<RowRanges> next;
+    const Buffer& buffer = view_.terminal()->displayBuffer();
+    if (const auto position = view_.terminal()->clampToBuffer(LinkLookupLocation::buffer(at), buffer)) {
+        if (auto link = view_.terminal()->explicitLink(position->col, position->row, buffer))
             next = std::move(link->rowRanges);
-        else if (auto implicit = terminal_->implicitLink(position->col, position->row, buffer))
+        else if (auto implicit = view_.terminal()->implicitLink(position->col, position->row, buffer))
             next = std::move(implicit->rowRanges);
     }
     if (next == linkHighlightRange_)
@@ -376,24 +381,24 @@ void TerminalView::updateLinkHighlight(Position at, std::optional<bool> modifier
     const auto old = std::exchange(linkHighlightRange_, std::move(next));
     markLinkRowsDirty(old);
     markLinkRowsDirty(linkHighlightRange_);
-    scheduleDisplayUpdate();
+    view_.scheduleDisplayUpdate();
 }
 
-std::optional<TerminalView::LinkTarget> TerminalView::linkForClick(Position at, bool commandHeld) const
+std::optional<MouseSelectionController::LinkTarget> MouseSelectionController::linkForClick(Position at, bool commandHeld) const
 {
-    const Buffer& buffer = shownBuffer();
-    const auto position = terminal_->clampToBuffer(LinkLookupLocation::buffer(at), buffer);
+    const Buffer& buffer = view_.terminal()->displayBuffer();
+    const auto position = view_.terminal()->clampToBuffer(LinkLookupLocation::buffer(at), buffer);
     if (!position)
         return std::nullopt;
-    auto link = terminal_->explicitLink(position->col, position->row, buffer);
+    auto link = view_.terminal()->explicitLink(position->col, position->row, buffer);
     if (!link)
-        link = terminal_->implicitLink(position->col, position->row, buffer);
+        link = view_.terminal()->implicitLink(position->col, position->row, buffer);
     if (!link)
         return std::nullopt;
 
     const bool highlighted = linkHighlightRange_ && *linkHighlightRange_ == link->rowRanges;
     bool opens = false;
-    switch (linkHighlightMode_) {
+    switch (view_.linkHighlightMode()) {
     case LinkHighlightMode::hover: opens = highlighted; break;
     case LinkHighlightMode::hoverWithModifier: opens = commandHeld && highlighted; break;
     case LinkHighlightMode::always: opens = link->isExplicit; break;
@@ -410,14 +415,14 @@ std::optional<TerminalView::LinkTarget> TerminalView::linkForClick(Position at, 
     return LinkTarget { link->text, {} };
 }
 
-void TerminalView::showUrlPreview(const std::string& payload)
+void MouseSelectionController::showUrlPreview(const std::string& payload)
 {
     const auto target = parsePayload(payload);
     if (!target)
         return;
     const QString uri = QString::fromStdString(target->link);
     if (urlPreview_ == nullptr) {
-        urlPreview_ = new QLabel(uri, this);
+        urlPreview_ = new QLabel(uri, &view_);
         QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         const QStringList families = QFontDatabase::families();
         for (const char* family : { "Optima", "Helvetica", "Helvetica Neue" }) {
@@ -429,8 +434,8 @@ void TerminalView::showUrlPreview(const std::string& payload)
         font.setPixelSize(12);
         urlPreview_->setFont(font);
         QPalette palette = urlPreview_->palette();
-        palette.setColor(QPalette::Window, nativeForegroundColor());
-        palette.setColor(QPalette::WindowText, nativeBackgroundColor());
+        palette.setColor(QPalette::Window, view_.nativeForegroundColor());
+        palette.setColor(QPalette::WindowText, view_.nativeBackgroundColor());
         urlPreview_->setPalette(palette);
         urlPreview_->setAutoFillBackground(true);
         // A label over the text must not take the clicks meant for it.
@@ -440,10 +445,10 @@ void TerminalView::showUrlPreview(const std::string& payload)
         urlPreview_->setText(uri);
     }
     urlPreview_->adjustSize();
-    urlPreview_->move(0, height() - urlPreview_->height());
+    urlPreview_->move(0, view_.height() - urlPreview_->height());
 }
 
-void TerminalView::commandFlagChanged(bool held)
+void MouseSelectionController::commandFlagChanged(bool held)
 {
     if (!held) {
         clearLinkHover();
@@ -452,17 +457,17 @@ void TerminalView::commandFlagChanged(bool held)
     commandActive_ = true;
     if (!tracking_)
         installMouseTrackingArea();
-    const MouseCellPosition at = cellPosition(mapFromGlobal(QCursor::pos()));
+    const MouseCellPosition at = cellPosition(view_.mapFromGlobal(QCursor::pos()));
     if (const auto payload = hyperlinkPayload(at.col, at.row))
         showUrlPreview(*payload);
     updateLinkHighlight({ at.col, at.row });
-    if (linkHighlightMode_ == LinkHighlightMode::alwaysWithModifier) {
-        markWholeScreenDirty();
-        scheduleDisplayUpdate();
+    if (view_.linkHighlightMode() == LinkHighlightMode::alwaysWithModifier) {
+        view_.markWholeScreenDirty();
+        view_.scheduleDisplayUpdate();
     }
 }
 
-void TerminalView::clearLinkHover()
+void MouseSelectionController::clearLinkHover()
 {
     if (!commandActive_)
         return;
@@ -470,43 +475,61 @@ void TerminalView::clearLinkHover()
     removeMouseTrackingArea();
     delete urlPreview_;
     urlPreview_ = nullptr;
-    if (linkHighlightMode_ == LinkHighlightMode::hoverWithModifier) {
+    if (view_.linkHighlightMode() == LinkHighlightMode::hoverWithModifier) {
         const auto old = std::exchange(linkHighlightRange_, std::nullopt);
         markLinkRowsDirty(old);
-        scheduleDisplayUpdate();
-    } else if (linkHighlightMode_ == LinkHighlightMode::alwaysWithModifier) {
-        markWholeScreenDirty();
-        scheduleDisplayUpdate();
+        view_.scheduleDisplayUpdate();
+    } else if (view_.linkHighlightMode() == LinkHighlightMode::alwaysWithModifier) {
+        view_.markWholeScreenDirty();
+        view_.scheduleDisplayUpdate();
     }
 }
 
 // ---- Pointer tracking --------------------------------------------------------------------------------
 
-void TerminalView::installMouseTrackingArea()
+void MouseSelectionController::installMouseTrackingArea()
 {
     tracking_ = true;
-    setMouseTracking(true);
+    view_.setMouseTracking(true);
 }
 
-void TerminalView::removeMouseTrackingArea()
+void MouseSelectionController::removeMouseTrackingArea()
 {
     if (!tracking_)
         return;
-    if (terminal_->mouseMode() == Terminal::MouseMode::anyEvent || commandActive_
-        || linkHighlightMode_ == LinkHighlightMode::hover)
+    if (view_.terminal()->mouseMode() == Terminal::MouseMode::anyEvent || commandActive_
+        || view_.linkHighlightMode() == LinkHighlightMode::hover)
         return;
     tracking_ = false;
-    setMouseTracking(false);
+    view_.setMouseTracking(false);
 }
 
-void TerminalView::mouseModeChanged(Terminal& source)
+void MouseSelectionController::mouseModeChanged()
 {
-    if (source.mouseMode() == Terminal::MouseMode::anyEvent) {
+    const Terminal* terminal = view_.terminal();
+    if (terminal != nullptr && terminal->mouseMode() == Terminal::MouseMode::anyEvent) {
         if (!tracking_)
             installMouseTrackingArea();
     } else {
         removeMouseTrackingArea();
     }
+}
+
+void MouseSelectionController::linkHighlightModeChanged()
+{
+    // A highlight found under the old mode's rules would linger until the pointer moves.
+    linkHighlightRange_.reset();
+    // Hovering needs pointer motion from the start, not only once the link modifier was pressed.
+    if (view_.linkHighlightMode() == LinkHighlightMode::hover && !tracking_)
+        installMouseTrackingArea();
+    else
+        removeMouseTrackingArea();
+}
+
+MouseSelectionController::~MouseSelectionController()
+{
+    delete linkModifierWatcher_;
+    delete urlPreview_;
 }
 
 } // namespace Marrowick

@@ -1,30 +1,14 @@
-// One buffer row turned into what both drawing paths draw: text segments of one column width
-// each with their attribute runs, plus the cells drawn as shapes.
-#include "Marrowick/View/TerminalView.h"
+#include "Marrowick/View/RowTextBuilder.h"
 
-#include "Marrowick/Core/SelectionService.h"
+#include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/BlockElements.h"
+#include "Marrowick/View/TextAttributeCache.h"
 
 #include <algorithm>
 
 namespace Marrowick {
 
-std::optional<std::pair<Position, Position>> TerminalView::selectionEnds() const
-{
-    if (!selection_ || !selection_->active())
-        return std::nullopt;
-    return std::pair { selection_->start(), selection_->end() };
-}
-
-std::optional<TerminalView::ColumnRange> TerminalView::selectionColumns(std::int64_t row, std::int64_t cols) const
-{
-    const auto ends = selectionEnds();
-    if (!ends || !terminal_)
-        return std::nullopt;
-    return selectionColumns(ends->first, ends->second, row, cols, terminal_->cols(), selectionCoversWholeRows());
-}
-
-std::optional<TerminalView::ColumnRange> TerminalView::selectionColumns(const Position& start, const Position& end,
+std::optional<RowTextBuilder::ColumnRange> RowTextBuilder::selectionColumns(const Position& start, const Position& end,
     std::int64_t row, std::int64_t cols, std::int64_t terminalCols, bool wholeRows)
 {
     const auto extension = [terminalCols, wholeRows](std::int64_t col) -> std::int64_t {
@@ -65,23 +49,6 @@ std::optional<TerminalView::ColumnRange> TerminalView::selectionColumns(const Po
     if (lower >= upper)
         return std::nullopt;
     return ColumnRange { lower, upper };
-}
-
-UnderlineStyle TerminalView::underlineStyle(const TextAttributes& attributes)
-{
-    if (attributes.marrowickUnderlineStyle && *attributes.marrowickUnderlineStyle >= 0
-        && *attributes.marrowickUnderlineStyle <= static_cast<int>(UnderlineStyle::dashed))
-        return static_cast<UnderlineStyle>(*attributes.marrowickUnderlineStyle);
-    if (!attributes.underlineStyle)
-        return UnderlineStyle::none;
-    const int value = *attributes.underlineStyle;
-    if ((value & 0x9) == 0x9)
-        return UnderlineStyle::double_;
-    if ((value & 0x100) != 0)
-        return UnderlineStyle::dotted;
-    if ((value & 0x600) != 0)
-        return UnderlineStyle::dashed;
-    return value != 0 ? UnderlineStyle::single : UnderlineStyle::none;
 }
 
 namespace {
@@ -143,19 +110,35 @@ void appendCellText(QString& text, std::int32_t code, const Terminal& terminal)
     text += QLatin1Char(' ');
 }
 
+bool highlights(LinkHighlightMode mode, bool commandActive, bool overHovered, bool hasPayload)
+{
+    switch (mode) {
+    case LinkHighlightMode::hover:
+        return overHovered;
+    case LinkHighlightMode::hoverWithModifier:
+        return commandActive && overHovered;
+    case LinkHighlightMode::always:
+        return hasPayload;
+    case LinkHighlightMode::alwaysWithModifier:
+        return hasPayload && commandActive;
+    }
+    return false;
+}
+
 } // namespace
 
-RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& line, std::int64_t cols)
+RowTextLayout RowTextBuilder::build(const Context& context, std::int64_t row, const BufferLine& line, std::int64_t cols)
 {
     RowTextLayout layout;
-    if (!terminal_)
-        return layout;
-    const std::optional<ColumnRange> selected = selectionColumns(row, cols);
+    std::optional<ColumnRange> selected;
+    if (context.selection)
+        selected = selectionColumns(context.selection->first, context.selection->second, row, cols,
+            context.terminal.cols(), context.selectionCoversWholeRows);
 
     // The hovered link's columns on this row, when it has any.
     std::optional<ColumnRange> hovered;
-    if (linkHighlightRange_) {
-        for (const LinkRowRange& entry : *linkHighlightRange_) {
+    if (context.linkHighlightRange) {
+        for (const LinkMatch::RowRange& entry : *context.linkHighlightRange) {
             if (entry.row == row) {
                 if (entry.range.lowerBound < entry.range.upperBound)
                     hovered = entry.range;
@@ -192,25 +175,11 @@ RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& lin
         const std::int64_t w = cell.width < 2 ? 1 : cell.width;
 
         const bool overHovered = hovered && hovered->lowerBound < x + w && x < hovered->upperBound;
-        bool highlight = false;
-        switch (linkHighlightMode_) {
-        case LinkHighlightMode::hover:
-            highlight = overHovered;
-            break;
-        case LinkHighlightMode::hoverWithModifier:
-            highlight = commandActive_ && overHovered;
-            break;
-        case LinkHighlightMode::always:
-            highlight = cell.hasPayload();
-            break;
-        case LinkHighlightMode::alwaysWithModifier:
-            highlight = cell.hasPayload() && commandActive_;
-            break;
-        }
+        const bool highlight = highlights(context.linkHighlightMode, context.commandActive, overHovered, cell.hasPayload());
 
         if (!lookedUpKey || lookedUpKey->first != cell.attribute || lookedUpKey->second != highlight) {
             lookedUpKey = std::pair { cell.attribute, highlight };
-            lookedUp = getAttributes(cell.attribute, highlight);
+            lookedUp = context.attributes.attributes(cell.attribute, highlight);
         }
 
         if (!open.isOpen || open.segment.columnWidth != w) {
@@ -229,7 +198,7 @@ RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& lin
         if (isSelected) {
             if (selectedFrom != lookedUp) {
                 auto copy = std::make_shared<TextAttributes>(*lookedUp);
-                copy->selectionBackground = selectedTextBackgroundColor_;
+                copy->selectionBackground = context.selectedTextBackgroundColor;
                 selectedCopy = std::move(copy);
                 selectedFrom = lookedUp;
             }
@@ -239,7 +208,7 @@ RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& lin
         }
 
         const std::int32_t code = cell.code;
-        if (customBlockGlyphs_ && code >= 0x2500 && code <= 0x259F) {
+        if (context.customBlockGlyphs && code >= 0x2500 && code <= 0x259F) {
             const auto codePoint = static_cast<std::uint32_t>(code);
             std::span<const BlockElementRect> blockRects;
             if (codePoint >= 0x2580) {
@@ -249,7 +218,7 @@ RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& lin
             if (codePoint < 0x2580 || !blockRects.empty()) {
                 open.appendPending(runAttributes);
                 // Concealed cells keep their place but show nothing.
-                const QColor foreground = runAttributes->invisible ? transparent_ : runAttributes->foreground;
+                const QColor foreground = runAttributes->invisible ? QColor(0, 0, 0, 0) : runAttributes->foreground;
                 if (!blockRects.empty()) {
                     layout.blockElements.push_back(BlockElementRenderItem { x, w, codePoint,
                         std::vector<BlockElementRect>(blockRects.begin(), blockRects.end()), foreground });
@@ -263,7 +232,7 @@ RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& lin
         }
 
         open.pendingStarts.push_back(open.pending.size());
-        appendCellText(open.pending, code, *terminal_);
+        appendCellText(open.pending, code, context.terminal);
         x += w;
     }
     closeSegment();

@@ -1,10 +1,8 @@
-// Cell colours and text attributes: palette and direct colours as Qt colours, and the cached
-// attributes of each cell attribute that row building and drawing read.
+#include "Marrowick/View/TextAttributeCache.h"
+
 #include "Marrowick/View/TerminalView.h"
 
 #include <QRgba64>
-
-#include <cstdint>
 
 namespace Marrowick {
 
@@ -15,31 +13,6 @@ bool isPaletteOrDirect(const Attribute::Color& color)
     return color.kind() == Attribute::Color::Kind::ansi256 || color.kind() == Attribute::Color::Kind::trueColor;
 }
 
-// The platform underline style and the style to draw, for each kind of underline. Curly, dotted
-// and dashed share the single platform style; the drawing code tells them apart by the second.
-struct UnderlineEntry {
-    int platform;
-    int drawn;
-};
-
-constexpr UnderlineEntry underlineEntry(UnderlineStyle style)
-{
-    switch (style) {
-    case UnderlineStyle::none:
-    case UnderlineStyle::single:
-        return { 1, 1 };
-    case UnderlineStyle::double_:
-        return { 9, 2 };
-    case UnderlineStyle::curly:
-        return { 1, 3 };
-    case UnderlineStyle::dotted:
-        return { 257, 4 };
-    case UnderlineStyle::dashed:
-        return { 513, 5 };
-    }
-    return { 1, 1 };
-}
-
 TextAttributes::FontVariant fontVariant(bool bold, bool italic)
 {
     if (bold)
@@ -47,24 +20,23 @@ TextAttributes::FontVariant fontVariant(bool bold, bool italic)
     return italic ? TextAttributes::FontVariant::italic : TextAttributes::FontVariant::normal;
 }
 
-const QFont& fontOf(const TerminalView::FontSet& fonts, TextAttributes::FontVariant variant)
-{
-    switch (variant) {
-    case TextAttributes::FontVariant::normal:
-        return fonts.normal;
-    case TextAttributes::FontVariant::bold:
-        return fonts.bold;
-    case TextAttributes::FontVariant::italic:
-        return fonts.italic;
-    case TextAttributes::FontVariant::boldItalic:
-        return fonts.boldItalic;
-    }
-    return fonts.normal;
-}
-
 } // namespace
 
-QColor TerminalView::complement(const QColor& color)
+QColor TextAttributeCache::terminalColor(const Color& color)
+{
+    return QColor::fromRgba64(color.red, color.green, color.blue);
+}
+
+Color TextAttributeCache::asTerminalColor(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    if (!rgb.isValid())
+        return Color::defaultForeground;
+    const QRgba64 channels = rgb.rgba64();
+    return Color(channels.red(), channels.green(), channels.blue());
+}
+
+QColor TextAttributeCache::complement(const QColor& color)
 {
     const QColor rgb = color.toRgb();
     if (!rgb.isValid())
@@ -74,7 +46,7 @@ QColor TerminalView::complement(const QColor& color)
         static_cast<std::uint16_t>(65535 - c.blue()), c.alpha());
 }
 
-QColor TerminalView::midpoint(const QColor& color, const QColor& with)
+QColor TextAttributeCache::midpoint(const QColor& color, const QColor& with)
 {
     const QColor a = color.toRgb();
     const QColor b = with.toRgb();
@@ -84,8 +56,9 @@ QColor TerminalView::midpoint(const QColor& color, const QColor& with)
         a.alphaF());
 }
 
-QColor TerminalView::mapColor(const Attribute::Color& color, bool isFg, bool isBold, bool useBrightColors)
+QColor TextAttributeCache::mapColor(const Attribute::Color& color, bool isFg, bool isBold, bool useBrightColors)
 {
+    const QColor fallback = isFg ? view_.nativeForegroundColor() : view_.nativeBackgroundColor();
     switch (color.kind()) {
     case Attribute::Color::Kind::ansi256: {
         int index = color.code();
@@ -97,9 +70,12 @@ QColor TerminalView::mapColor(const Attribute::Color& color, bool isFg, bool isB
         }
         std::optional<QColor>& entry = colors_[static_cast<std::size_t>(index)];
         if (!entry) {
-            const std::vector<Color>& palette = terminal_->ansiColors();
+            const Terminal* terminal = view_.terminal();
+            if (terminal == nullptr)
+                return fallback;
+            const std::vector<Color>& palette = terminal->ansiColors();
             entry = static_cast<std::size_t>(index) < palette.size() ? terminalColor(palette[static_cast<std::size_t>(index)])
-                                                                     : (isFg ? nativeForegroundColor() : nativeBackgroundColor());
+                                                                     : fallback;
         }
         return *entry;
     }
@@ -110,14 +86,14 @@ QColor TerminalView::mapColor(const Attribute::Color& color, bool isFg, bool isB
         return found->second;
     }
     case Attribute::Color::Kind::defaultColor:
-        return isFg ? nativeForegroundColor() : nativeBackgroundColor();
+        return fallback;
     case Attribute::Color::Kind::defaultInvertedColor:
-        return complement(isFg ? nativeForegroundColor() : nativeBackgroundColor());
+        return complement(fallback);
     }
-    return isFg ? nativeForegroundColor() : nativeBackgroundColor();
+    return fallback;
 }
 
-std::shared_ptr<const TextAttributes> TerminalView::getAttributes(const Attribute& attribute, bool withUrl)
+std::shared_ptr<const TextAttributes> TextAttributeCache::attributes(const Attribute& attribute, bool withUrl)
 {
     auto& cache = withUrl ? urlAttributes_ : attributes_;
     if (const auto found = cache.find(attribute); found != cache.end())
@@ -126,6 +102,7 @@ std::shared_ptr<const TextAttributes> TerminalView::getAttributes(const Attribut
     const CharacterStyle style = attribute.style;
     const bool boldBit = style.contains(CharacterStyle::bold);
     const bool italic = style.contains(CharacterStyle::italic);
+    const bool useBrightColors = view_.useBrightColors();
 
     Attribute::Color fg = attribute.fg();
     Attribute::Color bg = attribute.bg();
@@ -136,7 +113,7 @@ std::shared_ptr<const TextAttributes> TerminalView::getAttributes(const Attribut
 
     TextAttributes result;
     bool boldFlag = false;
-    if (fg.kind() == Attribute::Color::Kind::ansi256 && fg.code() >= 8 && fg.code() <= 15 && !useBrightColors_) {
+    if (fg.kind() == Attribute::Color::Kind::ansi256 && fg.code() >= 8 && fg.code() <= 15 && !useBrightColors) {
         // Bright palette colours drawn in their normal shade keep their weight through the font.
         result.fontVariant = fontVariant(true, italic);
         boldFlag = boldBit;
@@ -146,20 +123,17 @@ std::shared_ptr<const TextAttributes> TerminalView::getAttributes(const Attribut
     } else {
         result.fontVariant = fontVariant(false, italic);
     }
-    result.font = fontOf(fontSet_, result.fontVariant);
+    result.font = view_.fontSet().variant(result.fontVariant);
 
-    result.foreground = mapColor(fg, true, boldFlag, useBrightColors_);
+    result.foreground = mapColor(fg, true, boldFlag, useBrightColors);
     result.background = mapColor(bg, false, false, true);
     if (style.contains(CharacterStyle::dim))
         result.foreground = midpoint(result.foreground, result.background);
 
     setDecorations(result, attribute, boldFlag);
-    if (withUrl) {
-        // Link text always shows a dashed underline in its own colour.
-        result.underlineStyle = 1;
-        result.underlineColor = result.foreground;
-        result.marrowickUnderlineStyle = static_cast<int>(UnderlineStyle::dashed);
-    }
+    // Link text always shows a dashed underline in its own colour.
+    if (withUrl)
+        result.underline = TextAttributes::Underline { UnderlineStyle::dashed, result.foreground };
     result.invisible = style.contains(CharacterStyle::invisible);
 
     auto stored = std::make_shared<const TextAttributes>(std::move(result));
@@ -167,23 +141,22 @@ std::shared_ptr<const TextAttributes> TerminalView::getAttributes(const Attribut
     return stored;
 }
 
-void TerminalView::setDecorations(TextAttributes& result, const Attribute& attribute, bool bold)
+void TextAttributeCache::setDecorations(TextAttributes& result, const Attribute& attribute, bool bold)
 {
     if (attribute.style.contains(CharacterStyle::underline)) {
         const std::optional<Attribute::Color> underlineColor = attribute.underlineColor();
-        result.underlineColor
-            = underlineColor ? mapColor(*underlineColor, true, bold, useBrightColors_) : result.foreground;
-        const UnderlineEntry entry = underlineEntry(attribute.underlineStyle);
-        result.underlineStyle = entry.platform;
-        result.marrowickUnderlineStyle = entry.drawn;
+        const QColor color
+            = underlineColor ? mapColor(*underlineColor, true, bold, view_.useBrightColors()) : result.foreground;
+        // The underline bit without a style draws a single line.
+        const UnderlineStyle style
+            = attribute.underlineStyle == UnderlineStyle::none ? UnderlineStyle::single : attribute.underlineStyle;
+        result.underline = TextAttributes::Underline { style, color };
     }
-    if (attribute.style.contains(CharacterStyle::crossedOut)) {
-        result.strikethroughColor = result.foreground;
-        result.strikethroughStyle = 1;
-    }
+    if (attribute.style.contains(CharacterStyle::crossedOut))
+        result.strikethrough = TextAttributes::Strikethrough { result.foreground };
 }
 
-TextAttributes TerminalView::textAttributes(const Attribute& style, const QColor& fg, const QColor& bg)
+TextAttributes TextAttributeCache::uncached(const Attribute& style, const QColor& fg, const QColor& bg)
 {
     const CharacterStyle bits = style.style;
     const bool bold = bits.contains(CharacterStyle::bold);
@@ -191,7 +164,7 @@ TextAttributes TerminalView::textAttributes(const Attribute& style, const QColor
 
     TextAttributes result;
     result.fontVariant = fontVariant(bold, bits.contains(CharacterStyle::italic));
-    result.font = fontOf(fontSet_, result.fontVariant);
+    result.font = view_.fontSet().variant(result.fontVariant);
     result.foreground = inverse ? bg : fg;
     result.background = inverse ? fg : bg;
     setDecorations(result, style, bold);
@@ -199,12 +172,25 @@ TextAttributes TerminalView::textAttributes(const Attribute& style, const QColor
     return result;
 }
 
-void TerminalView::installColors(std::span<const Color> colors)
+void TextAttributeCache::forgetPaletteEntries(std::optional<std::int64_t> index)
 {
-    // The terminal takes exactly 16 colours and ignores any other count.
-    terminal_->installPalette(colors);
+    if (!index)
+        colors_.fill(std::nullopt);
+    else if (*index >= 0 && *index < static_cast<std::int64_t>(colors_.size()))
+        colors_[static_cast<std::size_t>(*index)].reset();
+}
+
+void TextAttributeCache::forgetAttributes()
+{
+    attributes_.clear();
+    urlAttributes_.clear();
+}
+
+void TextAttributeCache::forgetAll()
+{
+    forgetAttributes();
     colors_.fill(std::nullopt);
-    colorsChanged();
+    trueColors_.clear();
 }
 
 } // namespace Marrowick
