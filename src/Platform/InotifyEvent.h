@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMetaType>
 #include <QString>
 
 #include <sys/inotify.h>
@@ -32,3 +33,5 @@ struct InotifyEvent {
 };
 
 } // namespace Platform
+
+Q_DECLARE_METATYPE(Platform::InotifyEvent)

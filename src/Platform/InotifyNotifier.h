@@ -37,5 +37,3 @@ private:
 };
 
 } // namespace Platform
-
-Q_DECLARE_METATYPE(Platform::InotifyEvent)

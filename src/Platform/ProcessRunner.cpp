@@ -19,6 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Reads of what a killed child's pipes still buffer (a pipe holds 64 KiB by default).
+constexpr int FinalReads = 16;
+
 // One output stream's bytes under its cap.
 class Capture {
 public:
@@ -146,10 +149,10 @@ ProcessRunner::Result ProcessRunner::runSync(const ProcessSpec& spec, const Opti
     for (;;) {
         const bool exited = child.exitStatus().has_value();
         if (exited && (killed || (!output && !error))) {
-            // Whatever the pipes still buffer is the child's last output; a helper outside the group
-            // may hold them open, so read only what is there.
+            // Whatever the pipes still buffer is the child's last output; a process outside the group
+            // may hold them open and keep writing, so read a bounded amount of what is there.
             for (auto [fd, capture] : {std::pair{&output, &captures[0]}, std::pair{&error, &captures[1]}})
-                while (*fd && readStream(*fd, *capture)) {
+                for (int reads = 0; reads < FinalReads && *fd && readStream(*fd, *capture); ++reads) {
                 }
             break;
         }

@@ -22,6 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using WriteResult = std::expected<void, SystemError>;
+// Reads of what a killed child's pipes still buffer (a pipe holds 64 KiB by default).
+constexpr int FinalReads = 16;
 
 } // namespace
 
@@ -204,8 +206,9 @@ void StreamingProcess::runLoop(std::shared_ptr<State> state)
 
         const bool exited = child.exitStatus().has_value();
         if (exited && (killed || (!output && !error))) {
+            // A process outside the group may hold the pipes and keep writing: read a bounded amount.
             for (auto [fd, isOutput] : {std::pair{&output, true}, std::pair{&error, false}})
-                while (*fd && readStream(*fd, isOutput)) {
+                for (int reads = 0; reads < FinalReads && *fd && readStream(*fd, isOutput); ++reads) {
                 }
             break;
         }
