@@ -15,19 +15,23 @@ enum class EditorAnnotationKind {
     custom,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorAnnotationKind> {
-    static constexpr const char* typeName = "EditorAnnotationKind";
-    static constexpr std::array values {
-        QLatin1String("diagnostic"),
-        QLatin1String("gitChange"),
-        QLatin1String("gitBlame"),
-        QLatin1String("conflict"),
-        QLatin1String("breakpoint"),
-        QLatin1String("review"),
-        QLatin1String("custom"),
+struct DomainCoding::RawValues<EditorDomain::EditorAnnotationKind> {
+    static constexpr std::string_view typeName = "EditorAnnotationKind";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorAnnotationKind::diagnostic, std::string_view("diagnostic") },
+        std::pair { EditorDomain::EditorAnnotationKind::gitChange, std::string_view("gitChange") },
+        std::pair { EditorDomain::EditorAnnotationKind::gitBlame, std::string_view("gitBlame") },
+        std::pair { EditorDomain::EditorAnnotationKind::conflict, std::string_view("conflict") },
+        std::pair { EditorDomain::EditorAnnotationKind::breakpoint, std::string_view("breakpoint") },
+        std::pair { EditorDomain::EditorAnnotationKind::review, std::string_view("review") },
+        std::pair { EditorDomain::EditorAnnotationKind::custom, std::string_view("custom") },
     };
 };
+
+namespace EditorDomain {
 
 // A message attached to a run of lines of a document.
 struct EditorAnnotation {

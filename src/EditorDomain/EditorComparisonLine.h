@@ -14,11 +14,20 @@ enum class EditorComparisonLineKind {
     metadata,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorComparisonLineKind> {
-    static constexpr const char* typeName = "EditorComparisonLineKind";
-    static constexpr std::array values { QLatin1String("context"), QLatin1String("insertion"), QLatin1String("deletion"), QLatin1String("metadata") };
+struct DomainCoding::RawValues<EditorDomain::EditorComparisonLineKind> {
+    static constexpr std::string_view typeName = "EditorComparisonLineKind";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorComparisonLineKind::context, std::string_view("context") },
+        std::pair { EditorDomain::EditorComparisonLineKind::insertion, std::string_view("insertion") },
+        std::pair { EditorDomain::EditorComparisonLineKind::deletion, std::string_view("deletion") },
+        std::pair { EditorDomain::EditorComparisonLineKind::metadata, std::string_view("metadata") },
+    };
 };
+
+namespace EditorDomain {
 
 // The kind a line has seen from the other side: insertions and deletions swap.
 constexpr EditorComparisonLineKind reversed(EditorComparisonLineKind kind)

@@ -13,11 +13,19 @@ enum class EditorLineNumberMode {
     relative,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorLineNumberMode> {
-    static constexpr const char* typeName = "EditorLineNumberMode";
-    static constexpr std::array values { QLatin1String("hidden"), QLatin1String("absolute"), QLatin1String("relative") };
+struct DomainCoding::RawValues<EditorDomain::EditorLineNumberMode> {
+    static constexpr std::string_view typeName = "EditorLineNumberMode";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorLineNumberMode::hidden, std::string_view("hidden") },
+        std::pair { EditorDomain::EditorLineNumberMode::absolute, std::string_view("absolute") },
+        std::pair { EditorDomain::EditorLineNumberMode::relative, std::string_view("relative") },
+    };
 };
+
+namespace EditorDomain {
 
 QString title(EditorLineNumberMode mode);
 QString shortLabel(EditorLineNumberMode mode);
@@ -31,11 +39,20 @@ enum class EditorWordWrap {
     bounded,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorWordWrap> {
-    static constexpr const char* typeName = "EditorWordWrap";
-    static constexpr std::array values { QLatin1String("off"), QLatin1String("on"), QLatin1String("wordWrapColumn"), QLatin1String("bounded") };
+struct DomainCoding::RawValues<EditorDomain::EditorWordWrap> {
+    static constexpr std::string_view typeName = "EditorWordWrap";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorWordWrap::off, std::string_view("off") },
+        std::pair { EditorDomain::EditorWordWrap::on, std::string_view("on") },
+        std::pair { EditorDomain::EditorWordWrap::wordWrapColumn, std::string_view("wordWrapColumn") },
+        std::pair { EditorDomain::EditorWordWrap::bounded, std::string_view("bounded") },
+    };
 };
+
+namespace EditorDomain {
 
 enum class EditorCursorStyle {
     line,
@@ -43,11 +60,19 @@ enum class EditorCursorStyle {
     underline,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorCursorStyle> {
-    static constexpr const char* typeName = "EditorCursorStyle";
-    static constexpr std::array values { QLatin1String("line"), QLatin1String("block"), QLatin1String("underline") };
+struct DomainCoding::RawValues<EditorDomain::EditorCursorStyle> {
+    static constexpr std::string_view typeName = "EditorCursorStyle";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorCursorStyle::line, std::string_view("line") },
+        std::pair { EditorDomain::EditorCursorStyle::block, std::string_view("block") },
+        std::pair { EditorDomain::EditorCursorStyle::underline, std::string_view("underline") },
+    };
 };
+
+namespace EditorDomain {
 
 enum class EditorRenderLineHighlight {
     none,
@@ -56,11 +81,20 @@ enum class EditorRenderLineHighlight {
     all,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorRenderLineHighlight> {
-    static constexpr const char* typeName = "EditorRenderLineHighlight";
-    static constexpr std::array values { QLatin1String("none"), QLatin1String("gutter"), QLatin1String("line"), QLatin1String("all") };
+struct DomainCoding::RawValues<EditorDomain::EditorRenderLineHighlight> {
+    static constexpr std::string_view typeName = "EditorRenderLineHighlight";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorRenderLineHighlight::none, std::string_view("none") },
+        std::pair { EditorDomain::EditorRenderLineHighlight::gutter, std::string_view("gutter") },
+        std::pair { EditorDomain::EditorRenderLineHighlight::line, std::string_view("line") },
+        std::pair { EditorDomain::EditorRenderLineHighlight::all, std::string_view("all") },
+    };
 };
+
+namespace EditorDomain {
 
 // How one editor surface presents and edits text. Built with every value given; the constructor
 // raises values below their floors, while decoding and writing a field store values as they are.

@@ -44,16 +44,20 @@ enum class EditorDecorationRangeBehavior {
     expandWhenTypingAfter,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorDecorationRangeBehavior> {
-    static constexpr const char* typeName = "EditorDecorationRangeBehavior";
-    static constexpr std::array values {
-        QLatin1String("closed"),
-        QLatin1String("open"),
-        QLatin1String("expandWhenTypingBefore"),
-        QLatin1String("expandWhenTypingAfter"),
+struct DomainCoding::RawValues<EditorDomain::EditorDecorationRangeBehavior> {
+    static constexpr std::string_view typeName = "EditorDecorationRangeBehavior";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorDecorationRangeBehavior::closed, std::string_view("closed") },
+        std::pair { EditorDomain::EditorDecorationRangeBehavior::open, std::string_view("open") },
+        std::pair { EditorDomain::EditorDecorationRangeBehavior::expandWhenTypingBefore, std::string_view("expandWhenTypingBefore") },
+        std::pair { EditorDomain::EditorDecorationRangeBehavior::expandWhenTypingAfter, std::string_view("expandWhenTypingAfter") },
     };
 };
+
+namespace EditorDomain {
 
 enum class EditorDecorationSeverity {
     info,
@@ -61,11 +65,19 @@ enum class EditorDecorationSeverity {
     error,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorDecorationSeverity> {
-    static constexpr const char* typeName = "EditorDecorationSeverity";
-    static constexpr std::array values { QLatin1String("info"), QLatin1String("warning"), QLatin1String("error") };
+struct DomainCoding::RawValues<EditorDomain::EditorDecorationSeverity> {
+    static constexpr std::string_view typeName = "EditorDecorationSeverity";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorDecorationSeverity::info, std::string_view("info") },
+        std::pair { EditorDomain::EditorDecorationSeverity::warning, std::string_view("warning") },
+        std::pair { EditorDomain::EditorDecorationSeverity::error, std::string_view("error") },
+    };
 };
+
+namespace EditorDomain {
 
 // A decorated range of text in one layer.
 struct EditorDecoration {

@@ -11,11 +11,18 @@ enum class EditorDiffViewMode {
     sideBySide,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorDiffViewMode> {
-    static constexpr const char* typeName = "EditorDiffViewMode";
-    static constexpr std::array values { QLatin1String("unified"), QLatin1String("sideBySide") };
+struct DomainCoding::RawValues<EditorDomain::EditorDiffViewMode> {
+    static constexpr std::string_view typeName = "EditorDiffViewMode";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorDiffViewMode::unified, std::string_view("unified") },
+        std::pair { EditorDomain::EditorDiffViewMode::sideBySide, std::string_view("sideBySide") },
+    };
 };
+
+namespace EditorDomain {
 
 inline QString title(EditorDiffViewMode mode)
 {

@@ -14,11 +14,20 @@ enum class EditorGutterGlyphKind {
     gitChange,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorGutterGlyphKind> {
-    static constexpr const char* typeName = "EditorGutterGlyphKind";
-    static constexpr std::array values { QLatin1String("diagnostic"), QLatin1String("breakpoint"), QLatin1String("folded"), QLatin1String("gitChange") };
+struct DomainCoding::RawValues<EditorDomain::EditorGutterGlyphKind> {
+    static constexpr std::string_view typeName = "EditorGutterGlyphKind";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorGutterGlyphKind::diagnostic, std::string_view("diagnostic") },
+        std::pair { EditorDomain::EditorGutterGlyphKind::breakpoint, std::string_view("breakpoint") },
+        std::pair { EditorDomain::EditorGutterGlyphKind::folded, std::string_view("folded") },
+        std::pair { EditorDomain::EditorGutterGlyphKind::gitChange, std::string_view("gitChange") },
+    };
 };
+
+namespace EditorDomain {
 
 // One glyph of the engine's gutter model.
 struct EditorGutterGlyph {

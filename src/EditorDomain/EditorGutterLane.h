@@ -13,16 +13,17 @@ enum class EditorGutterLane {
     breakpoints,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorGutterLane> {
-    static constexpr const char* typeName = "EditorGutterLane";
-    static constexpr std::array values {
-        QLatin1String("lineNumbers"),
-        QLatin1String("glyphMargin"),
-        QLatin1String("folding"),
-        QLatin1String("diagnostics"),
-        QLatin1String("breakpoints"),
+struct DomainCoding::RawValues<EditorDomain::EditorGutterLane> {
+    static constexpr std::string_view typeName = "EditorGutterLane";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorGutterLane::lineNumbers, std::string_view("lineNumbers") },
+        std::pair { EditorDomain::EditorGutterLane::glyphMargin, std::string_view("glyphMargin") },
+        std::pair { EditorDomain::EditorGutterLane::folding, std::string_view("folding") },
+        std::pair { EditorDomain::EditorGutterLane::diagnostics, std::string_view("diagnostics") },
+        std::pair { EditorDomain::EditorGutterLane::breakpoints, std::string_view("breakpoints") },
     };
 };
 
-} // namespace EditorDomain

@@ -103,7 +103,7 @@ void writeJson(JsonWriter& writer, const EditorLayout& layout)
             writeJson(writer, child);
         writer.endArray();
         writer.key(QLatin1String("orientation"));
-        writer.value(rawValueView(split.orientation));
+        writer.value(rawValue(split.orientation));
         writer.endObject();
     }
     writer.endObject();

@@ -16,11 +16,18 @@ enum class EditorSplitOrientation {
     vertical,   // stacked, first child on top (splitting down)
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorSplitOrientation> {
-    static constexpr const char* typeName = "EditorSplitOrientation";
-    static constexpr std::array values { QLatin1String("horizontal"), QLatin1String("vertical") };
+struct DomainCoding::RawValues<EditorDomain::EditorSplitOrientation> {
+    static constexpr std::string_view typeName = "EditorSplitOrientation";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorSplitOrientation::horizontal, std::string_view("horizontal") },
+        std::pair { EditorDomain::EditorSplitOrientation::vertical, std::string_view("vertical") },
+    };
 };
+
+namespace EditorDomain {
 
 // The tree of an editor area: leaves are groups, inner nodes have an orientation and ordered
 // children, and nothing records sizes.

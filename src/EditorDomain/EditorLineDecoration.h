@@ -12,11 +12,18 @@ enum class EditorDiffDecorationKind {
     deletion,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorDiffDecorationKind> {
-    static constexpr const char* typeName = "EditorDiffDecorationKind";
-    static constexpr std::array values { QLatin1String("insertion"), QLatin1String("deletion") };
+struct DomainCoding::RawValues<EditorDomain::EditorDiffDecorationKind> {
+    static constexpr std::string_view typeName = "EditorDiffDecorationKind";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorDiffDecorationKind::insertion, std::string_view("insertion") },
+        std::pair { EditorDomain::EditorDiffDecorationKind::deletion, std::string_view("deletion") },
+    };
 };
+
+namespace EditorDomain {
 
 // Columns of one line to emphasise; the end is never below the start when constructed.
 struct EditorColumnRange {

@@ -11,11 +11,19 @@ enum class EditorMode {
     visual,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorMode> {
-    static constexpr const char* typeName = "EditorMode";
-    static constexpr std::array values { QLatin1String("insert"), QLatin1String("normal"), QLatin1String("visual") };
+struct DomainCoding::RawValues<EditorDomain::EditorMode> {
+    static constexpr std::string_view typeName = "EditorMode";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorMode::insert, std::string_view("insert") },
+        std::pair { EditorDomain::EditorMode::normal, std::string_view("normal") },
+        std::pair { EditorDomain::EditorMode::visual, std::string_view("visual") },
+    };
 };
+
+namespace EditorDomain {
 
 // How long lines are laid out; the editor interface's line-layout setting uses the same strings.
 enum class EditorLineLayoutPreference {
@@ -23,10 +31,14 @@ enum class EditorLineLayoutPreference {
     fullLineWidth,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorLineLayoutPreference> {
-    static constexpr const char* typeName = "EditorLineLayoutPreference";
-    static constexpr std::array values { QLatin1String("horizontalScroll"), QLatin1String("fullLineWidth") };
+struct DomainCoding::RawValues<EditorDomain::EditorLineLayoutPreference> {
+    static constexpr std::string_view typeName = "EditorLineLayoutPreference";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorLineLayoutPreference::horizontalScroll, std::string_view("horizontalScroll") },
+        std::pair { EditorDomain::EditorLineLayoutPreference::fullLineWidth, std::string_view("fullLineWidth") },
+    };
 };
 
-} // namespace EditorDomain

@@ -65,21 +65,25 @@ struct GutterItem {
     bool operator==(const GutterItem&) const = default;
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<GutterItem::ColorName> {
-    static constexpr const char* typeName = "GutterItem.ColorName";
-    static constexpr std::array values {
-        QLatin1String("error"),
-        QLatin1String("warning"),
-        QLatin1String("info"),
-        QLatin1String("breakpoint"),
-        QLatin1String("gitAddition"),
-        QLatin1String("gitDeletion"),
-        QLatin1String("gitModification"),
-        QLatin1String("accent"),
-        QLatin1String("secondary"),
+struct DomainCoding::RawValues<EditorDomain::GutterItem::ColorName> {
+    static constexpr std::string_view typeName = "GutterItem.ColorName";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::GutterItem::ColorName::error, std::string_view("error") },
+        std::pair { EditorDomain::GutterItem::ColorName::warning, std::string_view("warning") },
+        std::pair { EditorDomain::GutterItem::ColorName::info, std::string_view("info") },
+        std::pair { EditorDomain::GutterItem::ColorName::breakpoint, std::string_view("breakpoint") },
+        std::pair { EditorDomain::GutterItem::ColorName::gitAddition, std::string_view("gitAddition") },
+        std::pair { EditorDomain::GutterItem::ColorName::gitDeletion, std::string_view("gitDeletion") },
+        std::pair { EditorDomain::GutterItem::ColorName::gitModification, std::string_view("gitModification") },
+        std::pair { EditorDomain::GutterItem::ColorName::accent, std::string_view("accent") },
+        std::pair { EditorDomain::GutterItem::ColorName::secondary, std::string_view("secondary") },
     };
 };
+
+namespace EditorDomain {
 
 // The colour diagnostic items take; hints share the info colour.
 GutterItem::ColorName gutterColor(EditorDiagnostic::Severity severity);

@@ -9,40 +9,12 @@ namespace EditorDomain {
 
 namespace {
 
-    const char* typeName(const QJsonValue& value)
-    {
-        switch (value.type()) {
-        case QJsonValue::Null:
-            return "null";
-        case QJsonValue::Bool:
-            return "bool";
-        case QJsonValue::Double:
-            return "number";
-        case QJsonValue::String:
-            return "string";
-        case QJsonValue::Array:
-            return "array";
-        case QJsonValue::Object:
-            return "dictionary";
-        case QJsonValue::Undefined:
-            break;
-        }
-        return "nothing";
-    }
-
     bool isHex(QChar c)
     {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
     }
 
 } // namespace
-
-QString DecodingError::description() const
-{
-    if (codingPath.isEmpty())
-        return message;
-    return QStringLiteral("%1 (at %2)").arg(message, codingPath.join(u'.'));
-}
 
 QStringList JsonNode::codingPath() const
 {
@@ -51,7 +23,7 @@ QStringList JsonNode::codingPath() const
         if (node->key_)
             path.prepend(QString::fromLatin1(node->key_));
         else
-            path.prepend(QStringLiteral("Index %1").arg(node->index_));
+            path.prepend(DomainCoding::indexKey(node->index_));
     }
     return path;
 }
@@ -61,25 +33,30 @@ void JsonNode::fail(DecodingError::Kind kind, const QString& message) const
     throw DecodingError { kind, codingPath(), message };
 }
 
-void JsonNode::typeMismatch(const char* expected) const
+void JsonNode::raise(DecodingError error) const
+{
+    error.codingPath = codingPath() + error.codingPath;
+    throw std::move(error);
+}
+
+void JsonNode::typeMismatch(QStringView expected) const
 {
     if (value_.isNull())
-        fail(DecodingError::Kind::valueNotFound, QStringLiteral("Expected %1 value but found null instead.").arg(QLatin1String(expected)));
-    fail(DecodingError::Kind::typeMismatch,
-        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(QLatin1String(expected), QLatin1String(typeName(value_))));
+        throw DecodingError::valueNotFound(codingPath(), expected);
+    throw DecodingError::typeMismatch(codingPath(), expected, value_);
 }
 
 QJsonObject JsonNode::object() const
 {
     if (!value_.isObject())
-        typeMismatch("Dictionary");
+        typeMismatch(u"Dictionary");
     return value_.toObject();
 }
 
 QJsonArray JsonNode::jsonArray() const
 {
     if (!value_.isArray())
-        typeMismatch("Array");
+        typeMismatch(u"Array");
     return value_.toArray();
 }
 
@@ -87,9 +64,8 @@ JsonNode JsonNode::operator[](const char* key) const
 {
     const QJsonObject obj = object();
     const auto it = obj.constFind(QLatin1String(key));
-    if (it == obj.constEnd()) {
-        fail(DecodingError::Kind::keyNotFound, QStringLiteral("No value associated with key \"%1\".").arg(QLatin1String(key)));
-    }
+    if (it == obj.constEnd())
+        throw DecodingError::keyNotFound(codingPath() << QString::fromLatin1(key));
     return JsonNode(it.value(), this, key, -1);
 }
 
@@ -109,15 +85,13 @@ bool JsonNode::contains(const char* key) const
 
 QString JsonNode::string() const
 {
-    if (!value_.isString())
-        typeMismatch("String");
-    return value_.toString();
+    return read<QString>(&DomainCoding::decodeString);
 }
 
 qint64 JsonNode::integer() const
 {
     if (!value_.isDouble())
-        typeMismatch("Int");
+        typeMismatch(u"Int");
     const double d = value_.toDouble();
     // Integers beyond 2^53 keep their exact value inside QJsonValue; only fractions and values
     // outside 64 bits are refused.
@@ -128,16 +102,12 @@ qint64 JsonNode::integer() const
 
 double JsonNode::number() const
 {
-    if (!value_.isDouble())
-        typeMismatch("Double");
-    return value_.toDouble();
+    return read<double>(&DomainCoding::decodeDouble);
 }
 
 bool JsonNode::boolean() const
 {
-    if (!value_.isBool())
-        typeMismatch("Bool");
-    return value_.toBool();
+    return read<bool>(&DomainCoding::decodeBool);
 }
 
 QUuid JsonNode::uuid() const
@@ -155,11 +125,7 @@ QUuid JsonNode::uuid() const
 
 QUrl JsonNode::url() const
 {
-    const QString text = string();
-    QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid())
-        fail(DecodingError::Kind::dataCorrupted, QStringLiteral("Invalid URL string."));
-    return url;
+    return read<QUrl>(&DomainCoding::decodeUrl);
 }
 
 qsizetype JsonNode::count() const
@@ -235,7 +201,7 @@ QJsonValue toJson(const QUuid& uuid)
 
 QJsonValue toJson(const QUrl& url)
 {
-    return QJsonValue(url.toString(QUrl::FullyEncoded));
+    return QJsonValue(DomainCoding::encodeUrl(url));
 }
 
 QJsonObject caseObject(const char* caseName, const QJsonObject& payload)
@@ -260,7 +226,7 @@ namespace detail {
     Decoded<QJsonValue> parseJson(const QByteArray& data)
     {
         const auto invalid = [] {
-            return std::unexpected(DecodingError { DecodingError::Kind::dataCorrupted, {}, QStringLiteral("The given data was not valid JSON.") });
+            return std::unexpected(DecodingError::dataCorrupted({}, QStringLiteral("The given data was not valid JSON.")));
         };
         // QJsonDocument reads only arrays and objects at the top; any other value (a bare string)
         // is read wrapped in an array, where stray text still breaks the parse.

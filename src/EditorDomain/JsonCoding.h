@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DomainCoding/DecodingError.h"
+#include "DomainCoding/KeyedDecoder.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,25 +19,12 @@
 
 namespace EditorDomain {
 
-// Why a JSON value could not be read, and where it sat. Decoding never yields a partial value.
-struct DecodingError {
-    enum class Kind {
-        typeMismatch,  // a value of another JSON type, or an object that is not exactly one enum case
-        keyNotFound,   // a required key is missing
-        valueNotFound, // a required value is null
-        dataCorrupted, // the text is not JSON, or a value is out of its type's domain
-    };
-    Kind kind = Kind::dataCorrupted;
-    QStringList codingPath; // object keys, and "Index n" for array elements, from the root down
-    QString message;
-
-    // The message followed by the coding path, for logs.
-    QString description() const;
-    bool operator==(const DecodingError&) const = default;
-};
-
+// Decoding fails with the domain modules' one error type: the kind of fault, the coding path
+// (object keys, and "Index n" for array elements, ending with a missing key) and a message.
+// Decoding never yields a partial value.
+using DecodingError = DomainCoding::DecodingError;
 template <typename T>
-using Decoded = std::expected<T, DecodingError>;
+using Decoded = DomainCoding::Decoded<T>;
 
 // The message of an enumeration with payloads whose object does not hold exactly one case key.
 inline constexpr char16_t kInvalidCaseKeyCountMessage[] = u"Invalid number of keys found, expected one.";
@@ -62,7 +52,17 @@ public:
     double number() const;
     bool boolean() const;
     QUuid uuid() const; // the 36-character form, either case
-    QUrl url() const;   // an absolute or relative URL in strict form
+    QUrl url() const;
+
+    // The value read by one of the domain modules' readers, its error placed at this node.
+    template <typename T>
+    T read(Decoded<T> (*reader)(const QJsonValue&, const QStringList&)) const
+    {
+        Decoded<T> result = reader(value_, {});
+        if (!result)
+            raise(std::move(result.error()));
+        return std::move(*result);
+    }
 
     // Array access.
     qsizetype count() const;
@@ -93,6 +93,8 @@ public:
     std::pair<size_t, JsonNode> caseKey(std::initializer_list<const char*> cases) const;
 
     [[noreturn]] void fail(DecodingError::Kind kind, const QString& message) const;
+    // Throws an error found below this node, its path made whole.
+    [[noreturn]] void raise(DecodingError error) const;
 
 private:
     JsonNode(const QJsonValue& value, const JsonNode* parent, const char* key, qsizetype index)
@@ -101,7 +103,7 @@ private:
     }
     QJsonObject object() const;
     QJsonArray jsonArray() const;
-    [[noreturn]] void typeMismatch(const char* expected) const;
+    [[noreturn]] void typeMismatch(QStringView expected) const;
 
     QJsonValue value_;
     const JsonNode* parent_ = nullptr;

@@ -1,5 +1,7 @@
 #include "EditorDomain/JsonWriter.h"
 
+#include "DomainCoding/KeyedDecoder.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -171,7 +173,7 @@ void JsonWriter::value(const QUuid& uuid)
 
 void JsonWriter::value(const QUrl& url)
 {
-    value(url.toString(QUrl::FullyEncoded));
+    value(DomainCoding::encodeUrl(url));
 }
 
 } // namespace EditorDomain

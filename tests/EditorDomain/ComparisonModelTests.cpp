@@ -123,8 +123,8 @@ TEST(EditorComparisonModel, GoldenBundleRoundTrips)
 TEST(EditorComparisonModel, BrokenInputs)
 {
     const BrokenInput documents[] = {
-        { R"({"id":"d","title":"t","left":{"title":"L","text":""},"right":{"title":"R","text":""},"hunks":[]})", Kind::keyNotFound, "", "\"isBinary\"" },
-        { R"({"id":"d","title":"t","left":{"title":"L"},"right":{"title":"R","text":""},"hunks":[],"isBinary":false})", Kind::keyNotFound, "left",
+        { R"({"id":"d","title":"t","left":{"title":"L","text":""},"right":{"title":"R","text":""},"hunks":[]})", Kind::keyNotFound, "isBinary", "\"isBinary\"" },
+        { R"({"id":"d","title":"t","left":{"title":"L"},"right":{"title":"R","text":""},"hunks":[],"isBinary":false})", Kind::keyNotFound, "left.text",
             "\"text\"" },
         { R"({"id":"d","title":"t","left":{"title":"L","text":""},"right":{"title":"R","text":"","documentID":{}},"hunks":[],"isBinary":false})",
             Kind::typeMismatch, "right.documentID", "String" },
@@ -134,12 +134,12 @@ TEST(EditorComparisonModel, BrokenInputs)
             Kind::dataCorrupted, "hunks.Index 0.lines.Index 0.kind", "Insertion" },
         { R"({"id":"d","title":"t","left":{"title":"L","text":""},"right":{"title":"R","text":""},"isBinary":false,
              "hunks":[{"id":"h","header":"@@","oldRange":{"start":1},"newRange":{"start":1,"end":1},"lines":[]}]})",
-            Kind::keyNotFound, "hunks.Index 0.oldRange", "\"end\"" },
+            Kind::keyNotFound, "hunks.Index 0.oldRange.end", "\"end\"" },
         { R"({"id":"d","title":"t","left":{"title":"L","text":""},"right":{"title":"R","text":""},"hunks":[],"isBinary":0})", Kind::typeMismatch,
             "isBinary", "Bool" },
         { R"({"id":"d","title":"t","left":{"title":"L","text":""},"right":{"title":"R","text":""},"hunks":[],"isBinary":false,
              "collapsedChangeCounts":{"added":1}})",
-            Kind::keyNotFound, "collapsedChangeCounts", "\"removed\"" },
+            Kind::keyNotFound, "collapsedChangeCounts.removed", "\"removed\"" },
     };
     for (const auto& input : documents)
         expectDecodingFails<EditorComparisonDocument>(input);

@@ -139,7 +139,7 @@ TEST(EditorAnnotations, JsonAndKinds)
         R"({"id":"a1","kind":"gitBlame","lineRange":{"start":3,"end":5},"message":"who"})");
     expectDecodingFails<EditorAnnotation>({ R"({"id":"a1","kind":"warning","lineRange":{"start":3,"end":5},"message":"m"})", Kind::dataCorrupted,
         "kind", "warning" });
-    expectDecodingFails<EditorAnnotation>({ R"({"id":"a1","kind":"review","lineRange":{"start":3},"message":"m"})", Kind::keyNotFound, "lineRange",
+    expectDecodingFails<EditorAnnotation>({ R"({"id":"a1","kind":"review","lineRange":{"start":3},"message":"m"})", Kind::keyNotFound, "lineRange.end",
         "\"end\"" });
     EXPECT_NE((EditorAnnotation { QStringLiteral("a"), EditorAnnotationKind::review, { 1, 1 }, QStringLiteral("x") }),
         (EditorAnnotation { QStringLiteral("a"), EditorAnnotationKind::review, { 1, 1 }, QStringLiteral("y") }));

@@ -44,7 +44,7 @@ TEST(EditorGutter, GlyphsItemsAndColours)
     expectDecodingFails<EditorGutterGlyph>({ R"({"id":"x","line":1,"lane":"gutter","kind":"folded"})", Kind::dataCorrupted, "lane", "gutter" });
     expectDecodingFails<EditorGutterGlyph>({ R"({"id":"x","line":1,"lane":"folding","kind":"folded","severity":"hint"})", Kind::dataCorrupted,
         "severity", "hint" });
-    expectDecodingFails<EditorGutterGlyph>({ R"({"id":"x","lane":"folding","kind":"folded"})", Kind::keyNotFound, "", "\"line\"" });
+    expectDecodingFails<EditorGutterGlyph>({ R"({"id":"x","lane":"folding","kind":"folded"})", Kind::keyNotFound, "line", "\"line\"" });
 
     EXPECT_EQ(GutterItem(QStringLiteral("i"), 0, EditorGutterLane::glyphMargin, GutterItem::FoldIndicator { true }, 0, std::nullopt).line, 1);
     EXPECT_NE(GutterItem::Kind(GutterItem::Icon { QStringLiteral("dot"), std::nullopt }),
