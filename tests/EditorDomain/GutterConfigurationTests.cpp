@@ -172,6 +172,35 @@ TEST(EditorDecorations, LayersMarkersGuidesAndTokens)
         "layer":80,"behavior":"expandWhenTypingAfter","severity":"error","message":"m","payload":"q"})");
     EXPECT_EQ(fromRawValue<EditorDecorationRangeBehavior>(u"ExpandWhenTypingAfter"), std::nullopt);
 
+    const char* range = R"("range":{"start":{"line":1,"column":1},"end":{"line":1,"column":2}})";
+    auto decoration = [&](const char* fields) { return QStringLiteral("{%1,%2}").arg(QString::fromUtf8(range), QString::fromUtf8(fields)).toUtf8(); };
+    const QByteArray broken[] = {
+        decoration(R"("layer":80,"behavior":"closed")"),
+        decoration(R"("id":"12345678-1234-4234-8234-123456789abc","layer":85,"behavior":"closed")"),
+        decoration(R"("id":"12345678-1234-4234-8234-123456789abc","layer":80,"behavior":"ExpandWhenTypingAfter")"),
+        decoration(R"("id":"12345678123442348234123456789abc","layer":80,"behavior":"closed")"),
+        decoration(R"("id":"12345678-1234-4234-8234-123456789abc","layer":80,"behavior":"open","severity":"hint")"),
+        decoration(R"("id":"12345678-1234-4234-8234-123456789abc","layer":80,"behavior":"open","message":7)"),
+    };
+    const std::pair<Kind, const char*> expected[] = {
+        { Kind::keyNotFound, "id" },
+        { Kind::dataCorrupted, "layer" },
+        { Kind::dataCorrupted, "behavior" },
+        { Kind::dataCorrupted, "id" },
+        { Kind::dataCorrupted, "severity" },
+        { Kind::typeMismatch, "message" },
+    };
+    for (size_t i = 0; i < std::size(broken); ++i) {
+        const auto result = decodeJson<EditorDecoration>(broken[i]);
+        ASSERT_FALSE(result) << broken[i].toStdString();
+        EXPECT_EQ(result.error().kind, expected[i].first) << broken[i].toStdString();
+        EXPECT_EQ(result.error().codingPath.join(u'.').toStdString(), expected[i].second);
+    }
+    expectDecodingFails<EditorOverviewRulerMarker>({ R"({"id":"m","line":1,"layer":"80"})", Kind::typeMismatch, "layer", "Int" });
+    expectDecodingFails<EditorIndentGuide>({ R"({"id":"g","line":1,"level":1,"isActive":"true"})", Kind::typeMismatch, "isActive", "Bool" });
+    expectDecodingFails<EditorSyntaxToken>({ R"({"id":"t","range":{"start":{"line":1,"column":1},"end":{"line":1,"column":2}},"kind":"Keyword","text":"x"})",
+        Kind::dataCorrupted, "kind", "Keyword" });
+
     EXPECT_EQ(allCases<MarkdownViewStyle>(), (std::array { MarkdownViewStyle::source, MarkdownViewStyle::preview, MarkdownViewStyle::split }));
     EXPECT_EQ(title(MarkdownViewStyle::preview), QStringLiteral("Preview"));
     EXPECT_EQ(symbolName(MarkdownViewStyle::split), QStringLiteral("rectangle.split.2x1"));
