@@ -11,7 +11,7 @@ QJsonObject AgentWork::toJson() const
     return { { u"sessionId"_s, sessionId }, { u"repo"_s, DomainCoding::encodeUrl(repo) }, { u"branch"_s, branch } };
 }
 
-DomainCoding::Decoded<AgentWork> AgentWork::fromJson(const QJsonValue& value, const QStringList& codingPath)
+DomainCoding::Decoded<AgentWork> AgentWork::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     AgentWork work;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
 #include <QJsonObject>
@@ -17,7 +18,7 @@ struct AgentWork {
 
     // Exactly the keys "sessionId", "repo" (the absolute URL string) and "branch", all required.
     QJsonObject toJson() const;
-    static DomainCoding::Decoded<AgentWork> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<AgentWork> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 };
 
 } // namespace AgentLifecycleDomain
