@@ -1,6 +1,5 @@
 #include "TreeNotation.h"
 
-#include "TerminalDomain/StandardizedUrl.h"
 #include "TerminalDomain/TerminalTab.h"
 
 #include <gtest/gtest.h>
