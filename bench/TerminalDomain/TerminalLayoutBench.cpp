@@ -53,13 +53,16 @@ void runOnFreshCopies(benchmark::State& bench, const Command& command)
 {
     const TerminalLayoutService service = makeService();
     const TerminalLayoutState base = focusedInTheMiddle(service);
+    std::optional<TerminalLayoutState> state;
     for (auto _ : bench) {
+        // Dropping the last iteration's layout and copying the next are not the command's work.
         bench.PauseTiming();
-        TerminalLayoutState state = base;
-        state.panes.detach();
+        state.reset();
+        state = base;
+        state->panes.detach();
         bench.ResumeTiming();
-        service.apply(command, state);
-        benchmark::DoNotOptimize(state);
+        service.apply(command, *state);
+        benchmark::DoNotOptimize(*state);
     }
     bench.counters["panes"] = double(base.panes.size());
 }

@@ -4,6 +4,18 @@ namespace TerminalDomain {
 
 namespace {
 
+using NodePtr = std::shared_ptr<const TerminalLayoutNode>;
+
+// The right-nested chain of `count` nodes (at least one), built from the last one up.
+template <typename NodeAt>
+NodePtr chainOf(qsizetype count, TerminalSplitAxis axis, NodeAt&& nodeAt)
+{
+    NodePtr chained = nodeAt(count - 1);
+    for (qsizetype i = count - 2; i >= 0; --i)
+        chained = std::make_shared<const TerminalLayoutNode>(TerminalLayoutNode::split(axis, nodeAt(i), std::move(chained)));
+    return chained;
+}
+
 void appendColumns(const TerminalLayoutNode& node, TerminalGrid::Columns& columns)
 {
     const TerminalLayoutNode::Split* split = node.asSplit();
@@ -38,26 +50,22 @@ std::optional<TerminalLayoutNode> TerminalGrid::chain(const QList<TerminalLayout
 {
     if (nodes.isEmpty())
         return std::nullopt;
-    auto chained = std::make_shared<const TerminalLayoutNode>(nodes.last());
-    for (qsizetype i = nodes.size() - 2; i >= 0; --i)
-        chained = std::make_shared<const TerminalLayoutNode>(
-            TerminalLayoutNode::split(axis, std::make_shared<const TerminalLayoutNode>(nodes[i]), std::move(chained)));
-    return *chained;
+    return *chainOf(nodes.size(), axis, [&](qsizetype i) { return std::make_shared<const TerminalLayoutNode>(nodes[i]); });
 }
 
 std::optional<TerminalLayoutNode> TerminalGrid::node(const Columns& columns)
 {
-    QList<TerminalLayoutNode> columnNodes;
+    QList<NodePtr> columnNodes;
     columnNodes.reserve(columns.size());
     for (const Column& column : columns) {
-        QList<TerminalLayoutNode> leaves;
-        leaves.reserve(column.size());
-        for (const TerminalPaneID& id : column)
-            leaves.append(TerminalLayoutNode::pane(id));
-        if (auto columnNode = chain(leaves, TerminalSplitAxis::horizontal))
-            columnNodes.append(std::move(*columnNode));
+        if (column.isEmpty())
+            continue;
+        columnNodes.append(chainOf(column.size(), TerminalSplitAxis::horizontal,
+            [&](qsizetype i) { return std::make_shared<const TerminalLayoutNode>(TerminalLayoutNode::pane(column[i])); }));
     }
-    return chain(columnNodes, TerminalSplitAxis::vertical);
+    if (columnNodes.isEmpty())
+        return std::nullopt;
+    return *chainOf(columnNodes.size(), TerminalSplitAxis::vertical, [&](qsizetype i) { return columnNodes[i]; });
 }
 
 std::optional<TerminalGrid::Columns> TerminalGrid::moving(const TerminalPaneID& id, TerminalMoveDirection direction,
