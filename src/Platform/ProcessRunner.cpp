@@ -36,6 +36,7 @@ public:
     {
         const bool wasTruncated = truncated_;
         if (policy_ == ProcessRunner::Overflow::KeepLast) {
+            makeRoom(chunk.size(), cap_ + std::max(cap_, PipeReadChunkBytes) + PipeReadChunkBytes);
             bytes_.append(chunk);
             if (bytes_.size() > cap_) {
                 truncated_ = true;
@@ -45,6 +46,7 @@ public:
             }
         } else {
             const qsizetype room = cap_ - bytes_.size();
+            makeRoom(std::min(room, chunk.size()), cap_);
             bytes_.append(chunk.constData(), std::min(room, chunk.size()));
             truncated_ = truncated_ || chunk.size() > room;
         }
@@ -60,6 +62,15 @@ public:
     bool truncated() const { return truncated_; }
 
 private:
+    // Grows the buffer geometrically up to `limit`: QByteArray's own append reallocates to the exact
+    // size, which copies a large capture over and over.
+    void makeRoom(qsizetype more, qsizetype limit)
+    {
+        const qsizetype needed = bytes_.size() + more;
+        if (more > 0 && needed > bytes_.capacity())
+            bytes_.reserve(std::max(needed, std::min(limit, std::max<qsizetype>(bytes_.capacity() * 2, 4096))));
+    }
+
     QByteArray bytes_;
     qsizetype cap_;
     ProcessRunner::Overflow policy_;
