@@ -9,15 +9,14 @@
 #include <signal.h>
 
 using namespace Platform;
+using PlatformTesting::processEnds;
 using PlatformTesting::processEventsUntil;
 
 namespace {
 
-ProcessSpec shell(const QString& script)
+ProcessSpec piped(const QString& script)
 {
-    ProcessSpec spec;
-    spec.program = "/bin/sh";
-    spec.arguments = {"-c", script};
+    ProcessSpec spec = PlatformTesting::shell(script);
     spec.standardInput = ProcessSpec::Stdio::Pipe;
     return spec;
 }
@@ -58,22 +57,11 @@ std::unique_ptr<StreamingProcess> start(const ProcessSpec& spec, int stopGraceMs
     return process ? std::move(*process) : nullptr;
 }
 
-bool processEnds(pid_t pid)
-{
-    return processEventsUntil([&] {
-        QFile stat(QString("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-    });
-}
-
 } // namespace
 
 TEST(StreamingProcess, WritesInOrderAndDeliversOutputThenFinishedOnTheOwnersThread)
 {
-    auto process = start(shell("exec cat"));
+    auto process = start(piped("exec cat"));
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);
@@ -104,7 +92,7 @@ TEST(StreamingProcess, WritesInOrderAndDeliversOutputThenFinishedOnTheOwnersThre
 
 TEST(StreamingProcess, AFloodOnStandardErrorDoesNotStallStandardOutput)
 {
-    auto process = start(shell("head -c 5000000 /dev/zero >&2; echo ready"));
+    auto process = start(piped("head -c 5000000 /dev/zero >&2; echo ready"));
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);
@@ -116,7 +104,7 @@ TEST(StreamingProcess, AFloodOnStandardErrorDoesNotStallStandardOutput)
 TEST(StreamingProcess, AWriteToAChildThatClosedItsInputFailsWithoutKillingUs)
 {
     // The child closes its input and keeps running: the write meets a pipe without a reader.
-    auto process = start(shell("exec 0<&-; echo closed; exec sleep 100"));
+    auto process = start(piped("exec 0<&-; echo closed; exec sleep 100"));
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);
@@ -144,7 +132,7 @@ TEST(StreamingProcess, StopSignalsTheWholeGroupAndKillsWhatIgnoresTheRequestAfte
         {"stubborn", "trap '' TERM; sleep 100 & echo $!; while :; do sleep 1; done", ExitStatus::signalled(SIGKILL)},
     };
     for (const Case& c : cases) {
-        auto process = start(shell(c.script), 200);
+        auto process = start(piped(c.script), 200);
         ASSERT_TRUE(process) << c.name;
         Received received;
         received.follow(*process);
@@ -162,7 +150,7 @@ TEST(StreamingProcess, StopSignalsTheWholeGroupAndKillsWhatIgnoresTheRequestAfte
 
 TEST(StreamingProcess, DestroyingItStopsTheChildAndSilencesItsSignals)
 {
-    auto process = start(shell("trap '' TERM; echo $$; while :; do echo tick; sleep 0.01; done"), 100);
+    auto process = start(piped("trap '' TERM; echo $$; while :; do echo tick; sleep 0.01; done"), 100);
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);
