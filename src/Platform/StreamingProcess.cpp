@@ -48,15 +48,17 @@ struct StreamingProcess::State {
     // Once set, the input is closed: queued and later writes fail with it.
     std::optional<SystemError> inputError;
 
-    std::mutex emitMutex; // held while a signal is emitted
+    std::mutex ownerMutex; // guards `owner` while a delivery is posted to it
     StreamingProcess* owner = nullptr;
 
+    // Posts a signal emission to the owner's thread. Deliveries to an owner that is destroyed
+    // before they run are dropped with its other pending events.
     template <typename Signal>
     void deliver(Signal send)
     {
-        std::lock_guard lock(emitMutex);
+        std::lock_guard lock(ownerMutex);
         if (owner != nullptr)
-            send(owner);
+            QMetaObject::invokeMethod(owner, [target = owner, send = std::move(send)] { send(target); }, Qt::QueuedConnection);
     }
 
     void nudge() { ::eventfd_write(wake.get(), 1); }
@@ -107,7 +109,7 @@ StreamingProcess::StreamingProcess(QObject* parent)
 StreamingProcess::~StreamingProcess()
 {
     {
-        std::lock_guard lock(state_->emitMutex);
+        std::lock_guard lock(state_->ownerMutex);
         state_->owner = nullptr;
     }
     stop();
@@ -160,7 +162,7 @@ void StreamingProcess::runLoop(std::shared_ptr<State> state)
     ChildIoLoop loop(state->child, state->wake.get());
 
     loop.onRead = [&](bool standardError, const QByteArray& chunk) {
-        state->deliver([&](StreamingProcess* owner) {
+        state->deliver([standardError, chunk](StreamingProcess* owner) {
             if (standardError)
                 emit owner->standardErrorRead(chunk);
             else
@@ -213,7 +215,7 @@ void StreamingProcess::runLoop(std::shared_ptr<State> state)
         state->failWrites(inputClosed);
     }
     state->child.standardInput().reset();
-    state->deliver([&](StreamingProcess* owner) { emit owner->finished(status); });
+    state->deliver([status](StreamingProcess* owner) { emit owner->finished(status); });
 }
 
 } // namespace Platform

@@ -1,12 +1,15 @@
 #include "Platform/StreamingProcess.h"
 #include "PlatformTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <thread>
 
 using namespace Platform;
 using PlatformTesting::processEnds;
@@ -88,6 +91,22 @@ TEST(StreamingProcess, WritesInOrderAndDeliversOutputThenFinishedOnTheOwnersThre
     const auto late = process->write("more");
     ASSERT_FALSE(late.result().has_value());
     EXPECT_EQ(late.result().error().code, EPIPE);
+}
+
+TEST(StreamingProcess, ConnectionsMadeRightAfterStartMissNothing)
+{
+    auto process = start(piped("echo early"));
+    ASSERT_TRUE(process);
+    // Without returning to the event loop, let the child write, exit and be reaped by the I/O
+    // thread: all it delivers is still waiting for this thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFile::exists(QString("/proc/%1").arg(process->pid())) && waited.elapsed() < 10000)
+        std::this_thread::yield();
+    Received received;
+    received.follow(*process);
+    ASSERT_TRUE(processEventsUntil([&] { return received.finished.has_value(); }));
+    EXPECT_EQ(received.output, "early\n");
 }
 
 TEST(StreamingProcess, AFloodOnStandardErrorDoesNotStallStandardOutput)
