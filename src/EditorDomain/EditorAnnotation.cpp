@@ -15,10 +15,10 @@ QJsonValue toJson(const EditorAnnotation& annotation)
 EditorAnnotation fromJson(const JsonNode& node, std::type_identity<EditorAnnotation>)
 {
     EditorAnnotation annotation;
-    annotation.id = node["id"].string();
-    annotation.kind = node["kind"].as<EditorAnnotationKind>();
-    annotation.lineRange = node["lineRange"].as<EditorLineRange>();
-    annotation.message = node["message"].string();
+    annotation.id = node[u"id"].string();
+    annotation.kind = node[u"kind"].as<EditorAnnotationKind>();
+    annotation.lineRange = node[u"lineRange"].as<EditorLineRange>();
+    annotation.message = node[u"message"].string();
     return annotation;
 }
 

@@ -35,7 +35,7 @@ QJsonValue toJson(const EditorLineRange& range)
 
 EditorLineRange fromJson(const JsonNode& node, std::type_identity<EditorLineRange>)
 {
-    return { node["start"].integer(), node["end"].integer() };
+    return { node[u"start"].integer(), node[u"end"].integer() };
 }
 
 QJsonValue toJson(const EditorComparisonLine& line)
@@ -49,11 +49,11 @@ QJsonValue toJson(const EditorComparisonLine& line)
 EditorComparisonLine fromJson(const JsonNode& node, std::type_identity<EditorComparisonLine>)
 {
     EditorComparisonLine line;
-    line.id = node["id"].string();
-    line.kind = node["kind"].as<EditorComparisonLineKind>();
-    line.oldLine = node.optionalAs<qint64>("oldLine");
-    line.newLine = node.optionalAs<qint64>("newLine");
-    line.text = node["text"].string();
+    line.id = node[u"id"].string();
+    line.kind = node[u"kind"].as<EditorComparisonLineKind>();
+    line.oldLine = node.optionalAs<qint64>(u"oldLine");
+    line.newLine = node.optionalAs<qint64>(u"newLine");
+    line.text = node[u"text"].string();
     return line;
 }
 
@@ -71,11 +71,11 @@ QJsonValue toJson(const EditorComparisonHunk& hunk)
 EditorComparisonHunk fromJson(const JsonNode& node, std::type_identity<EditorComparisonHunk>)
 {
     EditorComparisonHunk hunk;
-    hunk.id = node["id"].string();
-    hunk.header = node["header"].string();
-    hunk.oldRange = node["oldRange"].as<EditorLineRange>();
-    hunk.newRange = node["newRange"].as<EditorLineRange>();
-    hunk.lines = node["lines"].array<EditorComparisonLine>();
+    hunk.id = node[u"id"].string();
+    hunk.header = node[u"header"].string();
+    hunk.oldRange = node[u"oldRange"].as<EditorLineRange>();
+    hunk.newRange = node[u"newRange"].as<EditorLineRange>();
+    hunk.lines = node[u"lines"].array<EditorComparisonLine>();
     return hunk;
 }
 
@@ -90,10 +90,10 @@ QJsonValue toJson(const EditorComparisonSide& side)
 EditorComparisonSide fromJson(const JsonNode& node, std::type_identity<EditorComparisonSide>)
 {
     EditorComparisonSide side;
-    side.title = node["title"].string();
-    side.text = node["text"].string();
-    side.documentID = node.optionalAs<EditorDocumentID>("documentID");
-    side.editableDocumentID = node.optionalAs<EditorDocumentID>("editableDocumentID");
+    side.title = node[u"title"].string();
+    side.text = node[u"text"].string();
+    side.documentID = node.optionalAs<EditorDocumentID>(u"documentID");
+    side.editableDocumentID = node.optionalAs<EditorDocumentID>(u"editableDocumentID");
     return side;
 }
 
@@ -104,7 +104,7 @@ QJsonValue toJson(const EditorComparisonDocument::ChangeCounts& counts)
 
 EditorComparisonDocument::ChangeCounts fromJson(const JsonNode& node, std::type_identity<EditorComparisonDocument::ChangeCounts>)
 {
-    return { node["added"].integer(), node["removed"].integer() };
+    return { node[u"added"].integer(), node[u"removed"].integer() };
 }
 
 QJsonValue toJson(const EditorComparisonDocument& document)
@@ -125,13 +125,13 @@ QJsonValue toJson(const EditorComparisonDocument& document)
 EditorComparisonDocument fromJson(const JsonNode& node, std::type_identity<EditorComparisonDocument>)
 {
     EditorComparisonDocument document;
-    document.id = node["id"].string();
-    document.title = node["title"].string();
-    document.left = node["left"].as<EditorComparisonSide>();
-    document.right = node["right"].as<EditorComparisonSide>();
-    document.hunks = node["hunks"].array<EditorComparisonHunk>();
-    document.isBinary = node["isBinary"].boolean();
-    document.collapsedChangeCounts = node.optionalAs<EditorComparisonDocument::ChangeCounts>("collapsedChangeCounts");
+    document.id = node[u"id"].string();
+    document.title = node[u"title"].string();
+    document.left = node[u"left"].as<EditorComparisonSide>();
+    document.right = node[u"right"].as<EditorComparisonSide>();
+    document.hunks = node[u"hunks"].array<EditorComparisonHunk>();
+    document.isBinary = node[u"isBinary"].boolean();
+    document.collapsedChangeCounts = node.optionalAs<EditorComparisonDocument::ChangeCounts>(u"collapsedChangeCounts");
     return document;
 }
 
@@ -177,9 +177,9 @@ QJsonValue toJson(const EditorComparisonBundle& bundle)
 EditorComparisonBundle fromJson(const JsonNode& node, std::type_identity<EditorComparisonBundle>)
 {
     EditorComparisonBundle bundle;
-    bundle.id = node["id"].string();
-    bundle.title = node["title"].string();
-    bundle.documents = node["documents"].array<EditorComparisonDocument>();
+    bundle.id = node[u"id"].string();
+    bundle.title = node[u"title"].string();
+    bundle.documents = node[u"documents"].array<EditorComparisonDocument>();
     return bundle;
 }
 
@@ -200,7 +200,7 @@ QJsonValue toJson(const EditorComparisonRequest& request)
 
 EditorComparisonRequest fromJson(const JsonNode& node, std::type_identity<EditorComparisonRequest>)
 {
-    return { node["id"].string(), node["title"].string(), node["leftTitle"].string(), node["rightTitle"].string() };
+    return { node[u"id"].string(), node[u"title"].string(), node[u"leftTitle"].string(), node[u"rightTitle"].string() };
 }
 
 size_t qHash(const EditorColumnRange& range, size_t seed)
@@ -216,8 +216,8 @@ QJsonValue toJson(const EditorColumnRange& range)
 EditorColumnRange fromJson(const JsonNode& node, std::type_identity<EditorColumnRange>)
 {
     EditorColumnRange range;
-    range.start = node["start"].integer();
-    range.end = node["end"].integer();
+    range.start = node[u"start"].integer();
+    range.end = node[u"end"].integer();
     return range;
 }
 
@@ -233,9 +233,9 @@ QJsonValue toJson(const EditorLineDecoration& decoration)
 EditorLineDecoration fromJson(const JsonNode& node, std::type_identity<EditorLineDecoration>)
 {
     EditorLineDecoration decoration;
-    decoration.line = node["line"].integer();
-    decoration.kind = node["kind"].as<EditorDiffDecorationKind>();
-    decoration.inlineRanges = node["inlineRanges"].array<EditorColumnRange>();
+    decoration.line = node[u"line"].integer();
+    decoration.kind = node[u"kind"].as<EditorDiffDecorationKind>();
+    decoration.inlineRanges = node[u"inlineRanges"].array<EditorColumnRange>();
     return decoration;
 }
 
@@ -247,8 +247,8 @@ QJsonValue toJson(const EditorDeletionBlock& block)
 EditorDeletionBlock fromJson(const JsonNode& node, std::type_identity<EditorDeletionBlock>)
 {
     EditorDeletionBlock block;
-    block.anchorLine = node["anchorLine"].integer();
-    for (const QString& line : node["lines"].array<QString>())
+    block.anchorLine = node[u"anchorLine"].integer();
+    for (const QString& line : node[u"lines"].array<QString>())
         block.lines.append(line);
     return block;
 }

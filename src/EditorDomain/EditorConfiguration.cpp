@@ -112,17 +112,17 @@ QJsonValue toJson(const EditorConfiguration& c)
 EditorConfiguration fromJson(const JsonNode& node, std::type_identity<EditorConfiguration>)
 {
     EditorConfiguration c;
-    c.tabSize = node["tabSize"].integer();
-    c.insertSpaces = node["insertSpaces"].boolean();
-    c.lineHeight = node["lineHeight"].number();
-    c.wordWrap = node["wordWrap"].as<EditorWordWrap>();
-    c.wordWrapColumn = node["wordWrapColumn"].integer();
-    c.lineNumbers = node["lineNumbers"].as<EditorLineNumberMode>();
-    c.cursorStyle = node["cursorStyle"].as<EditorCursorStyle>();
-    c.renderLineHighlight = node["renderLineHighlight"].as<EditorRenderLineHighlight>();
-    c.minimapEnabled = node["minimapEnabled"].boolean();
-    c.glyphMarginEnabled = node["glyphMarginEnabled"].boolean();
-    c.guidesEnabled = node["guidesEnabled"].boolean();
+    c.tabSize = node[u"tabSize"].integer();
+    c.insertSpaces = node[u"insertSpaces"].boolean();
+    c.lineHeight = node[u"lineHeight"].number();
+    c.wordWrap = node[u"wordWrap"].as<EditorWordWrap>();
+    c.wordWrapColumn = node[u"wordWrapColumn"].integer();
+    c.lineNumbers = node[u"lineNumbers"].as<EditorLineNumberMode>();
+    c.cursorStyle = node[u"cursorStyle"].as<EditorCursorStyle>();
+    c.renderLineHighlight = node[u"renderLineHighlight"].as<EditorRenderLineHighlight>();
+    c.minimapEnabled = node[u"minimapEnabled"].boolean();
+    c.glyphMarginEnabled = node[u"glyphMarginEnabled"].boolean();
+    c.guidesEnabled = node[u"guidesEnabled"].boolean();
     return c;
 }
 

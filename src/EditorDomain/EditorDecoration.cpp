@@ -44,13 +44,13 @@ QJsonValue toJson(const EditorDecoration& decoration)
 EditorDecoration fromJson(const JsonNode& node, std::type_identity<EditorDecoration>)
 {
     EditorDecoration decoration;
-    decoration.id = node["id"].uuid();
-    decoration.range = node["range"].as<EditorRange>();
-    decoration.layer = node["layer"].as<EditorDecorationLayer>();
-    decoration.behavior = node["behavior"].as<EditorDecorationRangeBehavior>();
-    decoration.severity = node.optionalAs<EditorDecorationSeverity>("severity");
-    decoration.message = node.optionalAs<QString>("message");
-    decoration.payload = node.optionalAs<QString>("payload");
+    decoration.id = node[u"id"].uuid();
+    decoration.range = node[u"range"].as<EditorRange>();
+    decoration.layer = node[u"layer"].as<EditorDecorationLayer>();
+    decoration.behavior = node[u"behavior"].as<EditorDecorationRangeBehavior>();
+    decoration.severity = node.optionalAs<EditorDecorationSeverity>(u"severity");
+    decoration.message = node.optionalAs<QString>(u"message");
+    decoration.payload = node.optionalAs<QString>(u"payload");
     return decoration;
 }
 
@@ -82,10 +82,10 @@ QJsonValue toJson(const EditorOverviewRulerMarker& marker)
 EditorOverviewRulerMarker fromJson(const JsonNode& node, std::type_identity<EditorOverviewRulerMarker>)
 {
     EditorOverviewRulerMarker marker;
-    marker.id = node["id"].string();
-    marker.line = node["line"].integer();
-    marker.layer = node["layer"].as<EditorDecorationLayer>();
-    marker.severity = node.optionalAs<EditorDecorationSeverity>("severity");
+    marker.id = node[u"id"].string();
+    marker.line = node[u"line"].integer();
+    marker.layer = node[u"layer"].as<EditorDecorationLayer>();
+    marker.severity = node.optionalAs<EditorDecorationSeverity>(u"severity");
     return marker;
 }
 
@@ -113,10 +113,10 @@ QJsonValue toJson(const EditorIndentGuide& guide)
 EditorIndentGuide fromJson(const JsonNode& node, std::type_identity<EditorIndentGuide>)
 {
     EditorIndentGuide guide;
-    guide.id = node["id"].string();
-    guide.line = node["line"].integer();
-    guide.level = node["level"].integer();
-    guide.isActive = node["isActive"].boolean();
+    guide.id = node[u"id"].string();
+    guide.line = node[u"line"].integer();
+    guide.level = node[u"level"].integer();
+    guide.isActive = node[u"isActive"].boolean();
     return guide;
 }
 
@@ -144,10 +144,10 @@ QJsonValue toJson(const EditorSyntaxToken& token)
 EditorSyntaxToken fromJson(const JsonNode& node, std::type_identity<EditorSyntaxToken>)
 {
     EditorSyntaxToken token;
-    token.id = node["id"].string();
-    token.range = node["range"].as<EditorRange>();
-    token.kind = node["kind"].as<EditorSyntaxTokenKind>();
-    token.text = node["text"].string();
+    token.id = node[u"id"].string();
+    token.range = node[u"range"].as<EditorRange>();
+    token.kind = node[u"kind"].as<EditorSyntaxTokenKind>();
+    token.text = node[u"text"].string();
     return token;
 }
 

@@ -67,12 +67,12 @@ void writeJson(JsonWriter& writer, const EditorTab& tab)
 EditorTab fromJson(const JsonNode& node, std::type_identity<EditorTab>)
 {
     EditorTab tab;
-    tab.id = node["id"].uuid();
-    tab.bufferID = node["bufferID"].url();
-    tab.title = node["title"].string();
-    tab.isPinned = node["isPinned"].boolean();
-    tab.isPreview = node["isPreview"].boolean();
-    tab.isDirtySnapshot = node["isDirtySnapshot"].boolean();
+    tab.id = node[u"id"].uuid();
+    tab.bufferID = node[u"bufferID"].url();
+    tab.title = node[u"title"].string();
+    tab.isPinned = node[u"isPinned"].boolean();
+    tab.isPreview = node[u"isPreview"].boolean();
+    tab.isDirtySnapshot = node[u"isDirtySnapshot"].boolean();
     return tab;
 }
 
@@ -106,10 +106,10 @@ void writeJson(JsonWriter& writer, const EditorGroup& group)
 EditorGroup fromJson(const JsonNode& node, std::type_identity<EditorGroup>)
 {
     EditorGroup group;
-    group.id = node["id"].uuid();
-    group.tabs = node["tabs"].array<EditorTab>();
-    group.activeTabID = node.optionalAs<QUuid>("activeTabID");
-    group.mruTabIDs = node["mruTabIDs"].array<QUuid>();
+    group.id = node[u"id"].uuid();
+    group.tabs = node[u"tabs"].array<EditorTab>();
+    group.activeTabID = node.optionalAs<QUuid>(u"activeTabID");
+    group.mruTabIDs = node[u"mruTabIDs"].array<QUuid>();
     return group;
 }
 

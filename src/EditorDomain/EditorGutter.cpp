@@ -34,12 +34,12 @@ QJsonValue toJson(const EditorGutterGlyph& glyph)
 EditorGutterGlyph fromJson(const JsonNode& node, std::type_identity<EditorGutterGlyph>)
 {
     EditorGutterGlyph glyph;
-    glyph.id = node["id"].string();
-    glyph.line = node["line"].integer();
-    glyph.lane = node["lane"].as<EditorGutterLane>();
-    glyph.kind = node["kind"].as<EditorGutterGlyphKind>();
-    glyph.severity = node.optionalAs<EditorDecorationSeverity>("severity");
-    glyph.message = node.optionalAs<QString>("message");
+    glyph.id = node[u"id"].string();
+    glyph.line = node[u"line"].integer();
+    glyph.lane = node[u"lane"].as<EditorGutterLane>();
+    glyph.kind = node[u"kind"].as<EditorGutterGlyphKind>();
+    glyph.severity = node.optionalAs<EditorDecorationSeverity>(u"severity");
+    glyph.message = node.optionalAs<QString>(u"message");
     return glyph;
 }
 

@@ -19,7 +19,7 @@ void writeJson(JsonWriter& writer, const EditorGroupID& id)
 
 EditorGroupID fromJson(const JsonNode& node, std::type_identity<EditorGroupID>)
 {
-    return EditorGroupID(node["rawValue"].uuid());
+    return EditorGroupID(node[u"rawValue"].uuid());
 }
 
 QSet<EditorGroupID> EditorLayout::groupIDs() const
@@ -111,11 +111,11 @@ void writeJson(JsonWriter& writer, const EditorLayout& layout)
 
 EditorLayout fromJson(const JsonNode& node, std::type_identity<EditorLayout>)
 {
-    const auto [index, payload] = node.caseKey({ "group", "split" });
+    const auto [index, payload] = node.caseKey({ u"group", u"split" });
     if (index == 0)
-        return EditorLayout::group(payload["_0"].as<EditorGroupID>());
-    const auto orientation = payload["orientation"].as<EditorSplitOrientation>();
-    return EditorLayout::split(orientation, payload["children"].array<EditorLayout>());
+        return EditorLayout::group(payload[u"_0"].as<EditorGroupID>());
+    const auto orientation = payload[u"orientation"].as<EditorSplitOrientation>();
+    return EditorLayout::split(orientation, payload[u"children"].array<EditorLayout>());
 }
 
 } // namespace EditorDomain

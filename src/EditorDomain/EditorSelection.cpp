@@ -22,8 +22,8 @@ void writeJson(JsonWriter& writer, const EditorSelection& selection)
 EditorSelection fromJson(const JsonNode& node, std::type_identity<EditorSelection>)
 {
     EditorSelection selection;
-    selection.location = node["location"].integer();
-    selection.length = node["length"].integer();
+    selection.location = node[u"location"].integer();
+    selection.length = node[u"length"].integer();
     return selection;
 }
 

@@ -32,9 +32,9 @@ void writeJson(JsonWriter& writer, const EditorViewState& state)
 EditorViewState fromJson(const JsonNode& node, std::type_identity<EditorViewState>)
 {
     EditorViewState state;
-    state.selection = node["selection"].as<EditorSelection>();
-    state.scrollHorizontal = node["scrollHorizontal"].number();
-    state.scrollVertical = node["scrollVertical"].number();
+    state.selection = node[u"selection"].as<EditorSelection>();
+    state.scrollHorizontal = node[u"scrollHorizontal"].number();
+    state.scrollVertical = node[u"scrollVertical"].number();
     return state;
 }
 
@@ -83,20 +83,20 @@ void writeJson(JsonWriter& writer, const EditorWindowState& state)
 EditorWindowState fromJson(const JsonNode& node, std::type_identity<EditorWindowState>)
 {
     EditorWindowState state;
-    state.layout = node["layout"].as<EditorLayout>();
-    state.focusedGroupID = node.optionalAs<EditorGroupID>("focusedGroupID");
-    state.mruGroupIDs = node["mruGroupIDs"].array<EditorGroupID>();
-    const JsonNode groups = node["groups"];
+    state.layout = node[u"layout"].as<EditorLayout>();
+    state.focusedGroupID = node.optionalAs<EditorGroupID>(u"focusedGroupID");
+    state.mruGroupIDs = node[u"mruGroupIDs"].array<EditorGroupID>();
+    const JsonNode groups = node[u"groups"];
     for (qsizetype i = 0, n = groups.count(); i < n; ++i) {
-        EditorGroup group = groups.element(i)["group"].as<EditorGroup>();
+        EditorGroup group = groups.element(i)[u"group"].as<EditorGroup>();
         const EditorGroupID key(group.id);
         state.groups.insert(key, std::move(group));
     }
-    const JsonNode viewStates = node["viewStates"];
+    const JsonNode viewStates = node[u"viewStates"];
     for (qsizetype i = 0, n = viewStates.count(); i < n; ++i) {
         const JsonNode entry = viewStates.element(i);
-        const QUrl url = entry["url"].url();
-        state.viewStates.insert(url, entry["state"].as<EditorViewState>());
+        const QUrl url = entry[u"url"].url();
+        state.viewStates.insert(url, entry[u"state"].as<EditorViewState>());
     }
     return state;
 }

@@ -16,18 +16,6 @@ namespace {
 
 } // namespace
 
-QStringList JsonNode::codingPath() const
-{
-    QStringList path;
-    for (const JsonNode* node = this; node && node->parent_; node = node->parent_) {
-        if (node->key_)
-            path.prepend(QString::fromLatin1(node->key_));
-        else
-            path.prepend(DomainCoding::indexKey(node->index_));
-    }
-    return path;
-}
-
 void JsonNode::fail(DecodingError::Kind kind, const QString& message) const
 {
     throw DecodingError { kind, codingPath(), message };
@@ -60,27 +48,27 @@ QJsonArray JsonNode::jsonArray() const
     return value_.toArray();
 }
 
-JsonNode JsonNode::operator[](const char* key) const
+JsonNode JsonNode::operator[](QStringView key) const
 {
     const QJsonObject obj = object();
-    const auto it = obj.constFind(QLatin1String(key));
+    const auto it = obj.constFind(key);
     if (it == obj.constEnd())
-        throw DecodingError::keyNotFound(codingPath() << QString::fromLatin1(key));
-    return JsonNode(it.value(), this, key, -1);
+        throw DecodingError::keyNotFound(codingPath() << key.toString());
+    return JsonNode(it.value(), DomainCoding::CodingPath(path_, key));
 }
 
-std::optional<JsonNode> JsonNode::optional(const char* key) const
+std::optional<JsonNode> JsonNode::optional(QStringView key) const
 {
     const QJsonObject obj = object();
-    const auto it = obj.constFind(QLatin1String(key));
+    const auto it = obj.constFind(key);
     if (it == obj.constEnd() || it.value().isNull())
         return std::nullopt;
-    return JsonNode(it.value(), this, key, -1);
+    return JsonNode(it.value(), DomainCoding::CodingPath(path_, key));
 }
 
-bool JsonNode::contains(const char* key) const
+bool JsonNode::contains(QStringView key) const
 {
-    return object().contains(QLatin1String(key));
+    return object().contains(key);
 }
 
 QString JsonNode::string() const
@@ -138,17 +126,17 @@ JsonNode JsonNode::element(qsizetype index) const
     const QJsonArray array = jsonArray();
     if (index < 0 || index >= array.size())
         fail(DecodingError::Kind::valueNotFound, QStringLiteral("Unkeyed container is at end."));
-    return JsonNode(array.at(index), this, nullptr, index);
+    return JsonNode(array.at(index), DomainCoding::CodingPath(path_, index));
 }
 
-std::pair<size_t, JsonNode> JsonNode::caseKey(std::initializer_list<const char*> cases) const
+std::pair<size_t, JsonNode> JsonNode::caseKey(std::initializer_list<QStringView> cases) const
 {
     const QJsonObject obj = object();
     std::optional<size_t> found;
     size_t present = 0;
     size_t index = 0;
-    for (const char* name : cases) {
-        if (obj.contains(QLatin1String(name))) {
+    for (const QStringView name : cases) {
+        if (obj.contains(name)) {
             ++present;
             found = index;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 #include "DomainCoding/KeyedDecoder.h"
 
@@ -29,21 +30,23 @@ using Decoded = DomainCoding::Decoded<T>;
 // The message of an enumeration with payloads whose object does not hold exactly one case key.
 inline constexpr char16_t kInvalidCaseKeyCountMessage[] = u"Invalid number of keys found, expected one.";
 
-// A JSON value being read, together with the path that led to it. Nodes borrow their parent for
-// the path, so a child never outlives the node it came from; decoders use them on the stack only.
+// A JSON value being read, together with the path that led to it (the domain modules' chain of
+// path frames, so a sound document builds no list of keys). A child's frame points into its
+// parent, so a child never outlives the node it came from; decoders use them on the stack only.
+// Keys are literals (u"id"), viewed, not copied.
 // The reading functions throw DecodingError; `decodeJson` below is the boundary that catches it.
 class JsonNode {
 public:
     explicit JsonNode(const QJsonValue& value) : value_(value) {}
 
     const QJsonValue& value() const { return value_; }
-    QStringList codingPath() const;
+    QStringList codingPath() const { return path_.toList(); }
 
     // Object access. A required key that is missing fails with keyNotFound; an optional key that is
     // missing or null gives nothing.
-    JsonNode operator[](const char* key) const;
-    std::optional<JsonNode> optional(const char* key) const;
-    bool contains(const char* key) const;
+    JsonNode operator[](QStringView key) const;
+    std::optional<JsonNode> optional(QStringView key) const;
+    bool contains(QStringView key) const;
     // Fails unless the value is an object (for payloads with no fields).
     void expectObject() const { object(); }
 
@@ -56,9 +59,9 @@ public:
 
     // The value read by one of the domain modules' readers, its error placed at this node.
     template <typename T>
-    T read(Decoded<T> (*reader)(const QJsonValue&, const QStringList&)) const
+    T read(Decoded<T> (*reader)(const QJsonValue&, const DomainCoding::CodingPath&)) const
     {
-        Decoded<T> result = reader(value_, {});
+        Decoded<T> result = reader(value_, DomainCoding::CodingPath());
         if (!result)
             raise(std::move(result.error()));
         return std::move(*result);
@@ -81,7 +84,7 @@ public:
         return result;
     }
     template <typename T>
-    std::optional<T> optionalAs(const char* key) const
+    std::optional<T> optionalAs(QStringView key) const
     {
         if (auto child = optional(key))
             return child->as<T>();
@@ -90,25 +93,20 @@ public:
 
     // An enumeration with payloads: the object must hold exactly one of the case keys; answers
     // its index in `cases` and the nested node.
-    std::pair<size_t, JsonNode> caseKey(std::initializer_list<const char*> cases) const;
+    std::pair<size_t, JsonNode> caseKey(std::initializer_list<QStringView> cases) const;
 
     [[noreturn]] void fail(DecodingError::Kind kind, const QString& message) const;
     // Throws an error found below this node, its path made whole.
     [[noreturn]] void raise(DecodingError error) const;
 
 private:
-    JsonNode(const QJsonValue& value, const JsonNode* parent, const char* key, qsizetype index)
-        : value_(value), parent_(parent), key_(key), index_(index)
-    {
-    }
+    JsonNode(const QJsonValue& value, DomainCoding::CodingPath path) : value_(value), path_(path) { }
     QJsonObject object() const;
     QJsonArray jsonArray() const;
     [[noreturn]] void typeMismatch(QStringView expected) const;
 
     QJsonValue value_;
-    const JsonNode* parent_ = nullptr;
-    const char* key_ = nullptr;
-    qsizetype index_ = -1;
+    DomainCoding::CodingPath path_;
 };
 
 // Readers of the plain JSON scalars, found by `JsonNode::as`.
