@@ -12,7 +12,13 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace Shell::Testing {
 
