@@ -84,11 +84,12 @@ bool ApplicationAppearance::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void ApplicationAppearance::portalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
+void ApplicationAppearance::portalSettingChanged(const QDBusMessage& message)
 {
-    if (nameSpace != appearanceNamespace || key != colorSchemeKey)
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() != 3 || arguments[0].toString() != appearanceNamespace || arguments[1].toString() != colorSchemeKey)
         return;
-    setPreferredColorScheme(schemeFromPortalValue(unwrapped(value.variant()).toUInt()));
+    setPreferredColorScheme(schemeFromPortalValue(unwrapped(arguments[2]).toUInt()));
 }
 
 void ApplicationAppearance::askPortal()
@@ -97,7 +98,7 @@ void ApplicationAppearance::askPortal()
     if (!bus.isConnected())
         return;
     bus.connect(portalService, portalPath, portalInterface, QStringLiteral("SettingChanged"), this,
-        SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+        SLOT(portalSettingChanged(QDBusMessage)));
     // Asked without waiting: a desktop without the portal must not hold up start-up.
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, portalInterface, QStringLiteral("Read"));
     read << appearanceNamespace << colorSchemeKey;

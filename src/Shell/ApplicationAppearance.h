@@ -2,11 +2,10 @@
 
 #include "Shell/ColorScheme.h"
 
+#include <QDBusMessage>
 #include <QObject>
 
 #include <optional>
-
-class QDBusVariant;
 
 namespace Shell {
 
@@ -37,7 +36,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
-    void portalSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    // Takes the whole message: the bus matches a slot's arguments by their type names, and the
+    // variant type has none registered.
+    void portalSettingChanged(const QDBusMessage& message);
 
 private:
     explicit ApplicationAppearance(QObject* parent);
