@@ -5,6 +5,7 @@
 #include "Shell/ShellWindowChrome.h"
 #include "Shell/ShellWindowConfigurator.h"
 #include "Shell/ShellWindowFrameObserver.h"
+#include "Shell/ShellWindowRoot.h"
 #include "ShellTestSupport.h"
 
 #include <QGuiApplication>
@@ -172,6 +173,18 @@ TEST_F(WindowChromeTest, AConfiguratorMadeOutsideAWindowConfiguresTheOneItIsPlac
     configurator->setParent(&window);
     EXPECT_EQ(Chrome::contentWindows(), QList<QWidget*> { &window });
     EXPECT_EQ(window.minimumSize(), QSize(720, 480));
+}
+
+TEST_F(WindowChromeTest, AWindowRootFillsItsWindowAndMakesItAContentWindowWithATallBand)
+{
+    auto* content = new QWidget;
+    ShellWindowRoot root(QSize(500, 360), content);
+    EXPECT_EQ(Chrome::contentWindows(), QList<QWidget*> { &root });
+    EXPECT_EQ(Chrome::titlebarHeight(&root), 44);
+    EXPECT_EQ(root.minimumSize(), QSize(500, 360));
+    root.resize(800, 600);
+    root.show();
+    ASSERT_TRUE(processEventsUntil([&] { return content->geometry() == root.rect(); }));
 }
 
 TEST_F(WindowChromeTest, BringingToFrontPrefersAShownWindowThenOneNotMinimised)
