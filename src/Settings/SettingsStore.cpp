@@ -1,5 +1,7 @@
 #include "Settings/SettingsStore.h"
 
+#include "Platform/InotifyNotifier.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -82,6 +84,36 @@ SettingsStore::SettingsStore(QString filePath, QObject* parent) : QObject(parent
     else if (read.status == FileRead::Status::unreadable)
         qCWarning(logSettings).noquote() << "cannot read" << filePath_ << "(" << read.problem
                                          << "); using defaults, and the file is moved aside before the next write";
+    watchFolder();
+}
+
+void SettingsStore::watchFolder()
+{
+    const QFileInfo file(filePath_);
+    const QString folder = file.absolutePath();
+    // The folder is watched, not the file: writes replace the file by renaming another over it.
+    if (!QDir().mkpath(folder)) {
+        qCWarning(logSettings).noquote() << "cannot make" << folder << "; changes from other processes are not followed";
+        return;
+    }
+    auto notifier = Platform::InotifyNotifier::create(this);
+    if (!notifier) {
+        qCWarning(logSettings).noquote() << "cannot watch" << folder << ":" << notifier.error().message();
+        return;
+    }
+    const auto watch = (*notifier)->reader().addWatch(folder, IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR);
+    if (!watch) {
+        qCWarning(logSettings).noquote() << "cannot watch" << folder << ":" << watch.error().message();
+        return;
+    }
+    watcher_ = notifier->release();
+    connect(watcher_, &Platform::InotifyNotifier::eventsRead, this, [this, name = file.fileName()](const QList<Platform::InotifyEvent>& events) {
+        // Lost events may have been about the file too.
+        const bool concerned = std::any_of(events.begin(), events.end(),
+            [&name](const Platform::InotifyEvent& event) { return event.isOverflow() || event.fileName() == name; });
+        if (concerned)
+            (void)reload();
+    });
 }
 
 SettingsStore& SettingsStore::standard()

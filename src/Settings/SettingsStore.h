@@ -11,6 +11,10 @@
 #include <functional>
 #include <optional>
 
+namespace Platform {
+class InotifyNotifier;
+}
+
 namespace Settings {
 
 enum class SettingsError {
@@ -41,8 +45,9 @@ QString errorMessage(SettingsError error);
 // read is moved aside ("settings.json.unreadable-<time>") before anything is written in its place.
 //
 // Changes: `valueChanged(key)` is emitted once per key whose effective value changed, whether by
-// a setter, a launch override, a registered default or another process writing the file (picked
-// up through `reload()`, which a file watcher calls). Setting an equal value emits nothing.
+// a setter, a launch override, a registered default or another process writing the file (the
+// store watches the file's folder through inotify and reloads when the file is written, replaced
+// or removed). Setting an equal value emits nothing.
 //
 // Main thread only.
 class SettingsStore : public QObject {
@@ -111,11 +116,13 @@ private:
     FileRead readFile() const;
     std::expected<void, SettingsError> moveUnreadableAside();
     std::expected<void, SettingsError> writeFile(const QJsonObject& object);
+    void watchFolder();
 
     QString filePath_;
     QJsonObject overrides_;
     QJsonObject file_;
     QJsonObject registered_;
+    Platform::InotifyNotifier* watcher_ = nullptr;
 };
 
 } // namespace Settings

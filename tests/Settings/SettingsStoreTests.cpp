@@ -2,9 +2,12 @@
 // other keys, unreadable files kept aside, and change signals on real changes only.
 #include "Settings/SettingsStore.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,23 @@
 
 namespace Settings {
 namespace {
+
+// Stores follow their file through the event loop, as in the application.
+class CoreApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "SettingsTests";
+        static char* argv[] = { name, nullptr };
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    void TearDown() override { application.reset(); }
+
+private:
+    std::unique_ptr<QCoreApplication> application;
+};
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreApplicationEnvironment);
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -245,6 +265,40 @@ TEST_F(SettingsStoreTest, OneSignalPerKeyAndOnlyOnARealChange)
     ASSERT_TRUE(store.reload());
     EXPECT_EQ(keys(), QStringList { "tolva.terminal.caretShape" })
         << "blink falls back to its registered true, and the override still masks copy-on-select";
+}
+
+TEST_F(SettingsStoreTest, AnotherProcesssWriteIsPickedUpWithoutAsking)
+{
+    writeObject({ { "tolva.editor.theme", "dark" } });
+    SettingsStore store(path());
+    QStringList changes;
+    QObject::connect(&store, &SettingsStore::valueChanged, [&](const QString& key) { changes.append(key); });
+    const auto waitFor = [&](const std::function<bool()>& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    };
+
+    // Written atomically, as this store and most programs write: a new file renamed over it.
+    {
+        QSaveFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"tolva.editor.theme": "tokyoNight"})");
+        ASSERT_TRUE(file.commit());
+    }
+    EXPECT_TRUE(waitFor([&] { return store.read(SettingsKeys::editorTheme) == "tokyoNight"; }));
+    EXPECT_EQ(changes, QStringList { "tolva.editor.theme" });
+
+    // Written in place, as some editors do.
+    writeObject({ { "tolva.editor.theme", "tokyoNight" }, { "tolva.terminal.caretShape", "bar" } });
+    EXPECT_TRUE(waitFor([&] { return store.read(SettingsKeys::terminalCaretShape) == "bar"; }));
+
+    // Removed: the defaults again.
+    QFile::remove(path());
+    EXPECT_TRUE(waitFor([&] { return store.read(SettingsKeys::editorTheme) == "system"; }));
+    EXPECT_EQ(changes, (QStringList { "tolva.editor.theme", "tolva.terminal.caretShape", "tolva.editor.theme", "tolva.terminal.caretShape" }));
 }
 
 } // namespace
