@@ -122,6 +122,23 @@ TEST_F(LocalProcessView, ChildStartsAtTheViewsSizeAndFollowsResizes)
     EXPECT_TRUE(processEventsUntil([&] { return screenRowText(view, 0).starts_with("ping"); }));
 }
 
+// The process may outlive its view (here the test holds it, as an I/O thread can): what the child
+// writes after the view is gone must reach no one.
+TEST(LocalProcessViewLifetime, OutputAfterTheViewIsGoneReachesNoOne)
+{
+    std::shared_ptr<LocalProcess> process;
+    {
+        ProcessView view(QSizeF(7, 14), 1.0, QRect(0, 0, 80 * 7 + 15, 24 * 14));
+        view.startProcess("/bin/sh", { "-c", "read line; echo \"$line\"; exit 0" });
+        ASSERT_TRUE(view.process().running());
+        process = view.process().shared_from_this();
+    }
+    process->send(std::span(reinterpret_cast<const std::uint8_t*>("late\n"), 5));
+    EXPECT_TRUE(processEventsUntil([&] { return process->childfd() < 0; }));
+    // Whatever was read has been handed on (or dropped) by now.
+    QCoreApplication::processEvents();
+}
+
 TEST_F(LocalProcessView, SizeChangesAfterTheChildEndedReachNobody)
 {
     view.startProcess("/bin/sh", { "-c", "exit 0" });
