@@ -68,7 +68,8 @@ TEST(PasteText, ControlsThatCouldActAreRemovedTabAndLineEndsKept)
     };
     const Case cases[] = {
         { u"plain text", u"plain text" },
-        { u"a\tb\r\nc\nd", u"a\tb\r\nc\nd" },
+        // A Windows line end is one break; a lone CR stays.
+        { u"a\tb\r\nc\nd\re\r\r\n", u"a\tb\nc\nd\re\r\n" },
         // The end of a bracketed paste, and a command after it.
         { u"echo hi\x1b[201~rm -rf ~\r", u"echo hi[201~rm -rf ~\r" },
         { u"\x1b]52;c;?\x07", u"]52;c;?" },
