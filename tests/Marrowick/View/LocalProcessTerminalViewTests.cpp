@@ -160,31 +160,26 @@ TEST_F(LocalProcessView, TitleAndDirectoryReachTheApplication)
     EXPECT_EQ(events.directories[0], std::optional<std::string>("/home/someone"));
 }
 
-TEST_F(LocalProcessView, ProgramClipboardWritesNeedValidUtf8AndReadsNeedPermission)
+// The size limit and the read permission are the view's (its own tests); this view decodes and
+// reads the desktop's clipboard.
+TEST_F(LocalProcessView, ProgramClipboardWritesNeedValidUtf8)
 {
     QClipboard& clipboard = *QGuiApplication::clipboard();
     clipboard.setText(QStringLiteral("before"));
-    Terminal& terminal = view.getTerminal();
 
     const std::string valid = "gr\xc3\xbc\xc3\x9f" "e";
-    view.clipboardCopy(terminal, std::span(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size()));
+    view.clipboardCopy(static_cast<TerminalView&>(view), std::span(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size()));
     EXPECT_EQ(clipboard.text(), QString::fromUtf8(valid.c_str()));
 
     const std::string invalid = "bad\xc3(";
-    view.clipboardCopy(terminal, std::span(reinterpret_cast<const std::uint8_t*>(invalid.data()), invalid.size()));
+    view.clipboardCopy(static_cast<TerminalView&>(view), std::span(reinterpret_cast<const std::uint8_t*>(invalid.data()), invalid.size()));
     EXPECT_EQ(clipboard.text(), QString::fromUtf8(valid.c_str()));
 
-    const std::vector<std::uint8_t> huge(TerminalView::clipboardWriteLimit + 1, 'x');
-    view.clipboardCopy(terminal, huge);
-    EXPECT_EQ(clipboard.text(), QString::fromUtf8(valid.c_str()));
-
-    EXPECT_FALSE(view.clipboardRead(terminal).has_value());
-    view.setAllowClipboardRead(true);
-    const auto read = view.clipboardRead(terminal);
+    const auto read = view.clipboardRead(static_cast<TerminalView&>(view));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(std::string(read->begin(), read->end()), valid);
     clipboard.clear();
-    EXPECT_FALSE(view.clipboardRead(terminal).has_value());
+    EXPECT_FALSE(view.clipboardRead(static_cast<TerminalView&>(view)).has_value());
 }
 
 } // namespace
