@@ -69,9 +69,9 @@ void AllChangesBuffer(benchmark::State& state)
 }
 BENCHMARK(AllChangesBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void WindowStateRoundTrip(benchmark::State& state)
+// 8 groups of 30 tabs and 500 remembered view states.
+EditorWindowState largeWindowState()
 {
-    // 8 groups of 30 tabs and 500 remembered view states.
     const EditorLayoutService service;
     auto window = EditorLayoutService::makeInitialState();
     for (int g = 1; g < 8; ++g)
@@ -88,14 +88,33 @@ void WindowStateRoundTrip(benchmark::State& state)
         window.viewStates.insert(QUrl::fromLocalFile(QStringLiteral("/home/user/project/src/module%1/File%2.swift").arg(v / 10).arg(v)),
             EditorViewState { EditorSelection(v * 13, v % 4), 0, v * 17.5 });
     }
-    for (auto _ : state) {
-        auto data = EditorLayoutService::encode(window);
-        auto decoded = EditorLayoutService::decode(*data);
-        benchmark::DoNotOptimize(decoded);
-    }
-    state.SetLabel("8 groups x 30 tabs, 500 view states");
+    return window;
 }
-BENCHMARK(WindowStateRoundTrip)->Unit(benchmark::kMillisecond);
+
+void WindowStateRoundTrip(benchmark::State& state)
+{
+    const auto window = largeWindowState();
+    const auto data = EditorLayoutService::encode(window);
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: {
+            auto decoded = EditorLayoutService::decode(*EditorLayoutService::encode(window));
+            benchmark::DoNotOptimize(decoded);
+            break;
+        }
+        case 1:
+            benchmark::DoNotOptimize(EditorLayoutService::encode(window));
+            break;
+        default: {
+            auto decoded = EditorLayoutService::decode(*data);
+            benchmark::DoNotOptimize(decoded);
+        }
+        }
+    }
+    static const char* const labels[] = { "8 groups x 30 tabs, 500 view states: encode and decode", "encode only", "decode only" };
+    state.SetLabel(labels[state.range(0)]);
+}
+BENCHMARK(WindowStateRoundTrip)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "EditorDomain/EditorLayoutService.h"
 #include "EditorDomain/MultibufferModel.h"
 
+#include <QJsonDocument>
+
 #include <cstdlib>
 
 using namespace EditorDomain;
@@ -47,7 +49,10 @@ void exerciseWindowState(const QByteArray& data)
 
 void exerciseComparisons(const QByteArray& data)
 {
-    auto bundle = decodeJson<EditorComparisonBundle>(data);
+    const QJsonDocument json = QJsonDocument::fromJson(data);
+    if (!json.isObject())
+        return;
+    auto bundle = EditorComparisonBundle::fromJson(json.object(), {});
     if (!bundle)
         return;
     for (const auto& document : bundle->documents) {

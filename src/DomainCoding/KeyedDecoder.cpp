@@ -1,5 +1,7 @@
 #include "DomainCoding/KeyedDecoder.h"
 
+#include <cmath>
+
 namespace DomainCoding {
 
 namespace {
@@ -31,6 +33,68 @@ Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath)
 Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath)
 {
     return decodeScalar<double>(value, codingPath, QJsonValue::Double, u"Double", [](const QJsonValue& v) { return v.toDouble(); });
+}
+
+Decoded<qint64> decodeInt(const QJsonValue& value, const CodingPath& codingPath)
+{
+    auto number = decodeScalar<double>(value, codingPath, QJsonValue::Double, u"Int", [](const QJsonValue& v) { return v.toDouble(); });
+    if (!number)
+        return std::unexpected(number.error());
+    // QJsonValue keeps integers beyond 2^53 exact; only fractions and numbers outside 64 bits fail.
+    const double d = *number;
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) {
+        return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
+            QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(d)));
+    }
+    return value.toInteger();
+}
+
+Decoded<QUuid> decodeUuid(const QJsonValue& value, const CodingPath& codingPath)
+{
+    auto text = decodeString(value, codingPath);
+    if (!text)
+        return std::unexpected(text.error());
+    const auto isHex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+    bool wellFormed = text->size() == 36;
+    for (qsizetype i = 0; wellFormed && i < text->size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        wellFormed = dash ? text->at(i) == u'-' : isHex(text->at(i));
+    }
+    if (!wellFormed) {
+        return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
+            QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
+    }
+    return QUuid::fromString(*text);
+}
+
+QString encodeUuid(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+Decoded<CaseKey> decodeCaseKey(const QJsonValue& value, const CodingPath& codingPath, std::initializer_list<QStringView> cases)
+{
+    if (value.isNull())
+        return std::unexpected(DecodingError::valueNotFound(codingPath.toList(), u"Dictionary"));
+    if (!value.isObject())
+        return std::unexpected(DecodingError::typeMismatch(codingPath.toList(), u"Dictionary", value));
+    const QJsonObject object = value.toObject();
+    std::optional<CaseKey> found;
+    qsizetype present = 0;
+    qsizetype index = 0;
+    for (const QStringView name : cases) {
+        const auto it = object.constFind(name);
+        if (it != object.constEnd()) {
+            ++present;
+            found = CaseKey { index, name, it.value() };
+        }
+        ++index;
+    }
+    if (present != 1) {
+        return std::unexpected(DecodingError { DecodingError::Kind::typeMismatch, codingPath.toList(),
+            QStringLiteral("Invalid number of keys found, expected one.") });
+    }
+    return *found;
 }
 
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)

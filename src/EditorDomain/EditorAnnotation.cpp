@@ -6,20 +6,21 @@ QJsonValue toJson(const EditorAnnotation& annotation)
 {
     return QJsonObject {
         { QLatin1String("id"), annotation.id },
-        { QLatin1String("kind"), toJson(annotation.kind) },
+        { QLatin1String("kind"), DomainCoding::rawValue(annotation.kind) },
         { QLatin1String("lineRange"), toJson(annotation.lineRange) },
         { QLatin1String("message"), annotation.message },
     };
 }
 
-EditorAnnotation fromJson(const JsonNode& node, std::type_identity<EditorAnnotation>)
+DomainCoding::Decoded<EditorAnnotation> EditorAnnotation::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorAnnotation annotation;
-    annotation.id = node[u"id"].string();
-    annotation.kind = node[u"kind"].as<EditorAnnotationKind>();
-    annotation.lineRange = node[u"lineRange"].as<EditorLineRange>();
-    annotation.message = node[u"message"].string();
-    return annotation;
+    annotation.id = in.string(u"id");
+    annotation.kind = in.decode<EditorAnnotationKind>(u"kind", DomainCoding::decodeRawValue<EditorAnnotationKind>);
+    annotation.lineRange = in.decode<EditorLineRange>(u"lineRange", EditorLineRange::fromJson);
+    annotation.message = in.string(u"message");
+    return in.finish(std::move(annotation));
 }
 
 } // namespace EditorDomain

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DomainCoding/KeyedDecoder.h"
+#include "DomainCoding/RawValues.h"
 #include "EditorDomain/EditorLineRange.h"
-#include "EditorDomain/RawValueEnum.h"
 
 namespace EditorDomain {
 
@@ -41,9 +42,10 @@ struct EditorAnnotation {
     QString message;
 
     bool operator==(const EditorAnnotation&) const = default;
+
+    static DomainCoding::Decoded<EditorAnnotation> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorAnnotation& annotation);
-EditorAnnotation fromJson(const JsonNode& node, std::type_identity<EditorAnnotation>);
 
 } // namespace EditorDomain

@@ -11,9 +11,10 @@ struct EditorComparisonBundle {
     std::vector<EditorComparisonDocument> documents;
 
     bool operator==(const EditorComparisonBundle&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonBundle> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorComparisonBundle& bundle);
-EditorComparisonBundle fromJson(const JsonNode& node, std::type_identity<EditorComparisonBundle>);
 
 } // namespace EditorDomain

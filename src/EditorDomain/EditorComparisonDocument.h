@@ -17,6 +17,8 @@ struct EditorComparisonDocument {
         qint64 added = 0;
         qint64 removed = 0;
         bool operator==(const ChangeCounts&) const = default;
+
+        static DomainCoding::Decoded<ChangeCounts> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
     };
 
     QString id;
@@ -40,11 +42,11 @@ struct EditorComparisonDocument {
     qint64 alignedRowCount() const;
 
     bool operator==(const EditorComparisonDocument&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonDocument> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorComparisonDocument::ChangeCounts& counts);
-EditorComparisonDocument::ChangeCounts fromJson(const JsonNode& node, std::type_identity<EditorComparisonDocument::ChangeCounts>);
 QJsonValue toJson(const EditorComparisonDocument& document);
-EditorComparisonDocument fromJson(const JsonNode& node, std::type_identity<EditorComparisonDocument>);
 
 } // namespace EditorDomain

@@ -16,9 +16,10 @@ struct EditorComparisonHunk {
     std::vector<EditorComparisonLine> lines;
 
     bool operator==(const EditorComparisonHunk&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonHunk> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorComparisonHunk& hunk);
-EditorComparisonHunk fromJson(const JsonNode& node, std::type_identity<EditorComparisonHunk>);
 
 } // namespace EditorDomain

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "EditorDomain/RawValueEnum.h"
+#include "DomainCoding/KeyedDecoder.h"
+#include "DomainCoding/RawValues.h"
 
 #include <optional>
 
@@ -53,9 +54,10 @@ struct EditorComparisonLine {
     QString text;
 
     bool operator==(const EditorComparisonLine&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonLine> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorComparisonLine& line);
-EditorComparisonLine fromJson(const JsonNode& node, std::type_identity<EditorComparisonLine>);
 
 } // namespace EditorDomain

@@ -33,28 +33,30 @@ QJsonValue toJson(const EditorLineRange& range)
     return QJsonObject { { QLatin1String("start"), range.start }, { QLatin1String("end"), range.end } };
 }
 
-EditorLineRange fromJson(const JsonNode& node, std::type_identity<EditorLineRange>)
+DomainCoding::Decoded<EditorLineRange> EditorLineRange::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    return { node[u"start"].integer(), node[u"end"].integer() };
+    DomainCoding::KeyedDecoder in(value, codingPath);
+    return in.finish(EditorLineRange { in.integer(u"start"), in.integer(u"end") });
 }
 
 QJsonValue toJson(const EditorComparisonLine& line)
 {
-    QJsonObject object { { QLatin1String("id"), line.id }, { QLatin1String("kind"), toJson(line.kind) }, { QLatin1String("text"), line.text } };
+    QJsonObject object { { QLatin1String("id"), line.id }, { QLatin1String("kind"), DomainCoding::rawValue(line.kind) }, { QLatin1String("text"), line.text } };
     insertOptional(object, "oldLine", line.oldLine);
     insertOptional(object, "newLine", line.newLine);
     return object;
 }
 
-EditorComparisonLine fromJson(const JsonNode& node, std::type_identity<EditorComparisonLine>)
+DomainCoding::Decoded<EditorComparisonLine> EditorComparisonLine::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorComparisonLine line;
-    line.id = node[u"id"].string();
-    line.kind = node[u"kind"].as<EditorComparisonLineKind>();
-    line.oldLine = node.optionalAs<qint64>(u"oldLine");
-    line.newLine = node.optionalAs<qint64>(u"newLine");
-    line.text = node[u"text"].string();
-    return line;
+    line.id = in.string(u"id");
+    line.kind = in.decode<EditorComparisonLineKind>(u"kind", DomainCoding::decodeRawValue<EditorComparisonLineKind>);
+    line.oldLine = in.decodeIfPresent<qint64>(u"oldLine", DomainCoding::decodeInt);
+    line.newLine = in.decodeIfPresent<qint64>(u"newLine", DomainCoding::decodeInt);
+    line.text = in.string(u"text");
+    return in.finish(std::move(line));
 }
 
 QJsonValue toJson(const EditorComparisonHunk& hunk)
@@ -64,19 +66,20 @@ QJsonValue toJson(const EditorComparisonHunk& hunk)
         { QLatin1String("header"), hunk.header },
         { QLatin1String("oldRange"), toJson(hunk.oldRange) },
         { QLatin1String("newRange"), toJson(hunk.newRange) },
-        { QLatin1String("lines"), toJsonArray(hunk.lines) },
+        { QLatin1String("lines"), DomainCoding::encodeArray(hunk.lines, [](const auto& each) { return toJson(each); }) },
     };
 }
 
-EditorComparisonHunk fromJson(const JsonNode& node, std::type_identity<EditorComparisonHunk>)
+DomainCoding::Decoded<EditorComparisonHunk> EditorComparisonHunk::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorComparisonHunk hunk;
-    hunk.id = node[u"id"].string();
-    hunk.header = node[u"header"].string();
-    hunk.oldRange = node[u"oldRange"].as<EditorLineRange>();
-    hunk.newRange = node[u"newRange"].as<EditorLineRange>();
-    hunk.lines = node[u"lines"].array<EditorComparisonLine>();
-    return hunk;
+    hunk.id = in.string(u"id");
+    hunk.header = in.string(u"header");
+    hunk.oldRange = in.decode<EditorLineRange>(u"oldRange", EditorLineRange::fromJson);
+    hunk.newRange = in.decode<EditorLineRange>(u"newRange", EditorLineRange::fromJson);
+    hunk.lines = in.array<std::vector<EditorComparisonLine>>(u"lines", EditorComparisonLine::fromJson);
+    return in.finish(std::move(hunk));
 }
 
 QJsonValue toJson(const EditorComparisonSide& side)
@@ -87,14 +90,15 @@ QJsonValue toJson(const EditorComparisonSide& side)
     return object;
 }
 
-EditorComparisonSide fromJson(const JsonNode& node, std::type_identity<EditorComparisonSide>)
+DomainCoding::Decoded<EditorComparisonSide> EditorComparisonSide::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorComparisonSide side;
-    side.title = node[u"title"].string();
-    side.text = node[u"text"].string();
-    side.documentID = node.optionalAs<EditorDocumentID>(u"documentID");
-    side.editableDocumentID = node.optionalAs<EditorDocumentID>(u"editableDocumentID");
-    return side;
+    side.title = in.string(u"title");
+    side.text = in.string(u"text");
+    side.documentID = in.decodeIfPresent<EditorDocumentID>(u"documentID", EditorDocumentID::fromJson);
+    side.editableDocumentID = in.decodeIfPresent<EditorDocumentID>(u"editableDocumentID", EditorDocumentID::fromJson);
+    return in.finish(std::move(side));
 }
 
 QJsonValue toJson(const EditorComparisonDocument::ChangeCounts& counts)
@@ -102,9 +106,10 @@ QJsonValue toJson(const EditorComparisonDocument::ChangeCounts& counts)
     return QJsonObject { { QLatin1String("added"), counts.added }, { QLatin1String("removed"), counts.removed } };
 }
 
-EditorComparisonDocument::ChangeCounts fromJson(const JsonNode& node, std::type_identity<EditorComparisonDocument::ChangeCounts>)
+DomainCoding::Decoded<EditorComparisonDocument::ChangeCounts> EditorComparisonDocument::ChangeCounts::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    return { node[u"added"].integer(), node[u"removed"].integer() };
+    DomainCoding::KeyedDecoder in(value, codingPath);
+    return in.finish(EditorComparisonDocument::ChangeCounts { in.integer(u"added"), in.integer(u"removed") });
 }
 
 QJsonValue toJson(const EditorComparisonDocument& document)
@@ -114,7 +119,7 @@ QJsonValue toJson(const EditorComparisonDocument& document)
         { QLatin1String("title"), document.title },
         { QLatin1String("left"), toJson(document.left) },
         { QLatin1String("right"), toJson(document.right) },
-        { QLatin1String("hunks"), toJsonArray(document.hunks) },
+        { QLatin1String("hunks"), DomainCoding::encodeArray(document.hunks, [](const auto& each) { return toJson(each); }) },
         { QLatin1String("isBinary"), document.isBinary },
     };
     if (document.collapsedChangeCounts)
@@ -122,17 +127,18 @@ QJsonValue toJson(const EditorComparisonDocument& document)
     return object;
 }
 
-EditorComparisonDocument fromJson(const JsonNode& node, std::type_identity<EditorComparisonDocument>)
+DomainCoding::Decoded<EditorComparisonDocument> EditorComparisonDocument::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorComparisonDocument document;
-    document.id = node[u"id"].string();
-    document.title = node[u"title"].string();
-    document.left = node[u"left"].as<EditorComparisonSide>();
-    document.right = node[u"right"].as<EditorComparisonSide>();
-    document.hunks = node[u"hunks"].array<EditorComparisonHunk>();
-    document.isBinary = node[u"isBinary"].boolean();
-    document.collapsedChangeCounts = node.optionalAs<EditorComparisonDocument::ChangeCounts>(u"collapsedChangeCounts");
-    return document;
+    document.id = in.string(u"id");
+    document.title = in.string(u"title");
+    document.left = in.decode<EditorComparisonSide>(u"left", EditorComparisonSide::fromJson);
+    document.right = in.decode<EditorComparisonSide>(u"right", EditorComparisonSide::fromJson);
+    document.hunks = in.array<std::vector<EditorComparisonHunk>>(u"hunks", EditorComparisonHunk::fromJson);
+    document.isBinary = in.boolean(u"isBinary");
+    document.collapsedChangeCounts = in.decodeIfPresent<EditorComparisonDocument::ChangeCounts>(u"collapsedChangeCounts", EditorComparisonDocument::ChangeCounts::fromJson);
+    return in.finish(std::move(document));
 }
 
 EditorComparisonDocument EditorComparisonDocument::reversed() const
@@ -170,17 +176,18 @@ QJsonValue toJson(const EditorComparisonBundle& bundle)
     return QJsonObject {
         { QLatin1String("id"), bundle.id },
         { QLatin1String("title"), bundle.title },
-        { QLatin1String("documents"), toJsonArray(bundle.documents) },
+        { QLatin1String("documents"), DomainCoding::encodeArray(bundle.documents, [](const auto& each) { return toJson(each); }) },
     };
 }
 
-EditorComparisonBundle fromJson(const JsonNode& node, std::type_identity<EditorComparisonBundle>)
+DomainCoding::Decoded<EditorComparisonBundle> EditorComparisonBundle::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorComparisonBundle bundle;
-    bundle.id = node[u"id"].string();
-    bundle.title = node[u"title"].string();
-    bundle.documents = node[u"documents"].array<EditorComparisonDocument>();
-    return bundle;
+    bundle.id = in.string(u"id");
+    bundle.title = in.string(u"title");
+    bundle.documents = in.array<std::vector<EditorComparisonDocument>>(u"documents", EditorComparisonDocument::fromJson);
+    return in.finish(std::move(bundle));
 }
 
 size_t qHash(const EditorComparisonRequest& request, size_t seed)
@@ -198,9 +205,10 @@ QJsonValue toJson(const EditorComparisonRequest& request)
     };
 }
 
-EditorComparisonRequest fromJson(const JsonNode& node, std::type_identity<EditorComparisonRequest>)
+DomainCoding::Decoded<EditorComparisonRequest> EditorComparisonRequest::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    return { node[u"id"].string(), node[u"title"].string(), node[u"leftTitle"].string(), node[u"rightTitle"].string() };
+    DomainCoding::KeyedDecoder in(value, codingPath);
+    return in.finish(EditorComparisonRequest { in.string(u"id"), in.string(u"title"), in.string(u"leftTitle"), in.string(u"rightTitle") });
 }
 
 size_t qHash(const EditorColumnRange& range, size_t seed)
@@ -213,30 +221,32 @@ QJsonValue toJson(const EditorColumnRange& range)
     return QJsonObject { { QLatin1String("start"), range.start }, { QLatin1String("end"), range.end } };
 }
 
-EditorColumnRange fromJson(const JsonNode& node, std::type_identity<EditorColumnRange>)
+DomainCoding::Decoded<EditorColumnRange> EditorColumnRange::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorColumnRange range;
-    range.start = node[u"start"].integer();
-    range.end = node[u"end"].integer();
-    return range;
+    range.start = in.integer(u"start");
+    range.end = in.integer(u"end");
+    return in.finish(std::move(range));
 }
 
 QJsonValue toJson(const EditorLineDecoration& decoration)
 {
     return QJsonObject {
         { QLatin1String("line"), decoration.line },
-        { QLatin1String("kind"), toJson(decoration.kind) },
-        { QLatin1String("inlineRanges"), toJsonArray(decoration.inlineRanges) },
+        { QLatin1String("kind"), DomainCoding::rawValue(decoration.kind) },
+        { QLatin1String("inlineRanges"), DomainCoding::encodeArray(decoration.inlineRanges, [](const auto& each) { return toJson(each); }) },
     };
 }
 
-EditorLineDecoration fromJson(const JsonNode& node, std::type_identity<EditorLineDecoration>)
+DomainCoding::Decoded<EditorLineDecoration> EditorLineDecoration::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorLineDecoration decoration;
-    decoration.line = node[u"line"].integer();
-    decoration.kind = node[u"kind"].as<EditorDiffDecorationKind>();
-    decoration.inlineRanges = node[u"inlineRanges"].array<EditorColumnRange>();
-    return decoration;
+    decoration.line = in.integer(u"line");
+    decoration.kind = in.decode<EditorDiffDecorationKind>(u"kind", DomainCoding::decodeRawValue<EditorDiffDecorationKind>);
+    decoration.inlineRanges = in.array<std::vector<EditorColumnRange>>(u"inlineRanges", EditorColumnRange::fromJson);
+    return in.finish(std::move(decoration));
 }
 
 QJsonValue toJson(const EditorDeletionBlock& block)
@@ -244,13 +254,13 @@ QJsonValue toJson(const EditorDeletionBlock& block)
     return QJsonObject { { QLatin1String("anchorLine"), block.anchorLine }, { QLatin1String("lines"), QJsonArray::fromStringList(block.lines) } };
 }
 
-EditorDeletionBlock fromJson(const JsonNode& node, std::type_identity<EditorDeletionBlock>)
+DomainCoding::Decoded<EditorDeletionBlock> EditorDeletionBlock::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorDeletionBlock block;
-    block.anchorLine = node[u"anchorLine"].integer();
-    for (const QString& line : node[u"lines"].array<QString>())
-        block.lines.append(line);
-    return block;
+    block.anchorLine = in.integer(u"anchorLine");
+    block.lines = in.array<QStringList>(u"lines", DomainCoding::decodeString);
+    return in.finish(std::move(block));
 }
 
 } // namespace EditorDomain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 namespace EditorDomain {
 
@@ -12,11 +12,12 @@ struct EditorComparisonRequest {
     QString rightTitle;
 
     bool operator==(const EditorComparisonRequest&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonRequest> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorComparisonRequest& request, size_t seed = 0);
 
 QJsonValue toJson(const EditorComparisonRequest& request);
-EditorComparisonRequest fromJson(const JsonNode& node, std::type_identity<EditorComparisonRequest>);
 
 } // namespace EditorDomain

@@ -15,9 +15,10 @@ struct EditorComparisonSide {
     std::optional<EditorDocumentID> editableDocumentID;
 
     bool operator==(const EditorComparisonSide&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonSide> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorComparisonSide& side);
-EditorComparisonSide fromJson(const JsonNode& node, std::type_identity<EditorComparisonSide>);
 
 } // namespace EditorDomain

@@ -98,32 +98,33 @@ QJsonValue toJson(const EditorConfiguration& c)
         { QLatin1String("tabSize"), c.tabSize },
         { QLatin1String("insertSpaces"), c.insertSpaces },
         { QLatin1String("lineHeight"), c.lineHeight },
-        { QLatin1String("wordWrap"), toJson(c.wordWrap) },
+        { QLatin1String("wordWrap"), DomainCoding::rawValue(c.wordWrap) },
         { QLatin1String("wordWrapColumn"), c.wordWrapColumn },
-        { QLatin1String("lineNumbers"), toJson(c.lineNumbers) },
-        { QLatin1String("cursorStyle"), toJson(c.cursorStyle) },
-        { QLatin1String("renderLineHighlight"), toJson(c.renderLineHighlight) },
+        { QLatin1String("lineNumbers"), DomainCoding::rawValue(c.lineNumbers) },
+        { QLatin1String("cursorStyle"), DomainCoding::rawValue(c.cursorStyle) },
+        { QLatin1String("renderLineHighlight"), DomainCoding::rawValue(c.renderLineHighlight) },
         { QLatin1String("minimapEnabled"), c.minimapEnabled },
         { QLatin1String("glyphMarginEnabled"), c.glyphMarginEnabled },
         { QLatin1String("guidesEnabled"), c.guidesEnabled },
     };
 }
 
-EditorConfiguration fromJson(const JsonNode& node, std::type_identity<EditorConfiguration>)
+DomainCoding::Decoded<EditorConfiguration> EditorConfiguration::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorConfiguration c;
-    c.tabSize = node[u"tabSize"].integer();
-    c.insertSpaces = node[u"insertSpaces"].boolean();
-    c.lineHeight = node[u"lineHeight"].number();
-    c.wordWrap = node[u"wordWrap"].as<EditorWordWrap>();
-    c.wordWrapColumn = node[u"wordWrapColumn"].integer();
-    c.lineNumbers = node[u"lineNumbers"].as<EditorLineNumberMode>();
-    c.cursorStyle = node[u"cursorStyle"].as<EditorCursorStyle>();
-    c.renderLineHighlight = node[u"renderLineHighlight"].as<EditorRenderLineHighlight>();
-    c.minimapEnabled = node[u"minimapEnabled"].boolean();
-    c.glyphMarginEnabled = node[u"glyphMarginEnabled"].boolean();
-    c.guidesEnabled = node[u"guidesEnabled"].boolean();
-    return c;
+    c.tabSize = in.integer(u"tabSize");
+    c.insertSpaces = in.boolean(u"insertSpaces");
+    c.lineHeight = in.number(u"lineHeight");
+    c.wordWrap = in.decode<EditorWordWrap>(u"wordWrap", DomainCoding::decodeRawValue<EditorWordWrap>);
+    c.wordWrapColumn = in.integer(u"wordWrapColumn");
+    c.lineNumbers = in.decode<EditorLineNumberMode>(u"lineNumbers", DomainCoding::decodeRawValue<EditorLineNumberMode>);
+    c.cursorStyle = in.decode<EditorCursorStyle>(u"cursorStyle", DomainCoding::decodeRawValue<EditorCursorStyle>);
+    c.renderLineHighlight = in.decode<EditorRenderLineHighlight>(u"renderLineHighlight", DomainCoding::decodeRawValue<EditorRenderLineHighlight>);
+    c.minimapEnabled = in.boolean(u"minimapEnabled");
+    c.glyphMarginEnabled = in.boolean(u"glyphMarginEnabled");
+    c.guidesEnabled = in.boolean(u"guidesEnabled");
+    return in.finish(std::move(c));
 }
 
 } // namespace EditorDomain

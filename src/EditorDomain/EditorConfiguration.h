@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DomainCoding/KeyedDecoder.h"
+#include "DomainCoding/RawValues.h"
 #include "EditorDomain/EditorGutterLane.h"
-#include "EditorDomain/RawValueEnum.h"
 
 #include <vector>
 
@@ -128,13 +129,13 @@ struct EditorConfiguration {
     // A line height that is not a number equals nothing, itself included.
     bool operator==(const EditorConfiguration&) const = default;
 
+    // Every key required; the values are stored without the constructor's floors.
+    static DomainCoding::Decoded<EditorConfiguration> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
+
 private:
-    friend EditorConfiguration fromJson(const JsonNode& node, std::type_identity<EditorConfiguration>);
     EditorConfiguration() = default;
 };
 
 QJsonValue toJson(const EditorConfiguration& configuration);
-// Every key required; the values are stored without the constructor's floors.
-EditorConfiguration fromJson(const JsonNode& node, std::type_identity<EditorConfiguration>);
 
 } // namespace EditorDomain

@@ -16,24 +16,27 @@ QJsonValue toJson(EditorDecorationLayer layer)
     return QJsonValue(rawValue(layer));
 }
 
-EditorDecorationLayer fromJson(const JsonNode& node, std::type_identity<EditorDecorationLayer>)
+DomainCoding::Decoded<EditorDecorationLayer> decodeEditorDecorationLayer(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    const qint64 raw = node.integer();
-    if (auto layer = decorationLayerFromRawValue(raw))
+    const auto raw = DomainCoding::decodeInt(value, codingPath);
+    if (!raw)
+        return std::unexpected(raw.error());
+    if (auto layer = decorationLayerFromRawValue(*raw))
         return *layer;
-    node.fail(DecodingError::Kind::dataCorrupted, QStringLiteral("Cannot initialize EditorDecorationLayer from invalid Int value %1").arg(raw));
+    return std::unexpected(DomainCoding::DecodingError::dataCorrupted(codingPath.toList(),
+        QStringLiteral("Cannot initialize EditorDecorationLayer from invalid Int value %1").arg(*raw)));
 }
 
 QJsonValue toJson(const EditorDecoration& decoration)
 {
     QJsonObject object {
-        { QLatin1String("id"), toJson(decoration.id) },
+        { QLatin1String("id"), DomainCoding::encodeUuid(decoration.id) },
         { QLatin1String("range"), toJson(decoration.range) },
         { QLatin1String("layer"), toJson(decoration.layer) },
-        { QLatin1String("behavior"), toJson(decoration.behavior) },
+        { QLatin1String("behavior"), DomainCoding::rawValue(decoration.behavior) },
     };
     if (decoration.severity)
-        object.insert(QLatin1String("severity"), toJson(*decoration.severity));
+        object.insert(QLatin1String("severity"), DomainCoding::rawValue(*decoration.severity));
     if (decoration.message)
         object.insert(QLatin1String("message"), *decoration.message);
     if (decoration.payload)
@@ -41,17 +44,18 @@ QJsonValue toJson(const EditorDecoration& decoration)
     return object;
 }
 
-EditorDecoration fromJson(const JsonNode& node, std::type_identity<EditorDecoration>)
+DomainCoding::Decoded<EditorDecoration> EditorDecoration::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorDecoration decoration;
-    decoration.id = node[u"id"].uuid();
-    decoration.range = node[u"range"].as<EditorRange>();
-    decoration.layer = node[u"layer"].as<EditorDecorationLayer>();
-    decoration.behavior = node[u"behavior"].as<EditorDecorationRangeBehavior>();
-    decoration.severity = node.optionalAs<EditorDecorationSeverity>(u"severity");
-    decoration.message = node.optionalAs<QString>(u"message");
-    decoration.payload = node.optionalAs<QString>(u"payload");
-    return decoration;
+    decoration.id = in.uuid(u"id");
+    decoration.range = in.decode<EditorRange>(u"range", EditorRange::fromJson);
+    decoration.layer = in.decode<EditorDecorationLayer>(u"layer", decodeEditorDecorationLayer);
+    decoration.behavior = in.decode<EditorDecorationRangeBehavior>(u"behavior", DomainCoding::decodeRawValue<EditorDecorationRangeBehavior>);
+    decoration.severity = in.decodeIfPresent<EditorDecorationSeverity>(u"severity", DomainCoding::decodeRawValue<EditorDecorationSeverity>);
+    decoration.message = in.decodeIfPresent<QString>(u"message", DomainCoding::decodeString);
+    decoration.payload = in.decodeIfPresent<QString>(u"payload", DomainCoding::decodeString);
+    return in.finish(std::move(decoration));
 }
 
 EditorOverviewRulerMarker EditorOverviewRulerMarker::make(std::optional<QString> id, qint64 line, EditorDecorationLayer layer,
@@ -63,7 +67,7 @@ EditorOverviewRulerMarker EditorOverviewRulerMarker::make(std::optional<QString>
     marker.severity = severity;
     marker.id = id ? *id
                    : QString::number(rawValue(layer)) + u'-' + QString::number(marker.line) + u'-'
-            + (severity ? rawValue(*severity) : QStringLiteral("none"));
+            + (severity ? DomainCoding::rawValue(*severity) : QStringLiteral("none"));
     return marker;
 }
 
@@ -75,18 +79,19 @@ QJsonValue toJson(const EditorOverviewRulerMarker& marker)
         { QLatin1String("layer"), toJson(marker.layer) },
     };
     if (marker.severity)
-        object.insert(QLatin1String("severity"), toJson(*marker.severity));
+        object.insert(QLatin1String("severity"), DomainCoding::rawValue(*marker.severity));
     return object;
 }
 
-EditorOverviewRulerMarker fromJson(const JsonNode& node, std::type_identity<EditorOverviewRulerMarker>)
+DomainCoding::Decoded<EditorOverviewRulerMarker> EditorOverviewRulerMarker::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorOverviewRulerMarker marker;
-    marker.id = node[u"id"].string();
-    marker.line = node[u"line"].integer();
-    marker.layer = node[u"layer"].as<EditorDecorationLayer>();
-    marker.severity = node.optionalAs<EditorDecorationSeverity>(u"severity");
-    return marker;
+    marker.id = in.string(u"id");
+    marker.line = in.integer(u"line");
+    marker.layer = in.decode<EditorDecorationLayer>(u"layer", decodeEditorDecorationLayer);
+    marker.severity = in.decodeIfPresent<EditorDecorationSeverity>(u"severity", DomainCoding::decodeRawValue<EditorDecorationSeverity>);
+    return in.finish(std::move(marker));
 }
 
 EditorIndentGuide EditorIndentGuide::make(qint64 line, qint64 level, bool isActive)
@@ -110,21 +115,22 @@ QJsonValue toJson(const EditorIndentGuide& guide)
     };
 }
 
-EditorIndentGuide fromJson(const JsonNode& node, std::type_identity<EditorIndentGuide>)
+DomainCoding::Decoded<EditorIndentGuide> EditorIndentGuide::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorIndentGuide guide;
-    guide.id = node[u"id"].string();
-    guide.line = node[u"line"].integer();
-    guide.level = node[u"level"].integer();
-    guide.isActive = node[u"isActive"].boolean();
-    return guide;
+    guide.id = in.string(u"id");
+    guide.line = in.integer(u"line");
+    guide.level = in.integer(u"level");
+    guide.isActive = in.boolean(u"isActive");
+    return in.finish(std::move(guide));
 }
 
 EditorSyntaxToken EditorSyntaxToken::make(EditorRange range, EditorSyntaxTokenKind kind, QString text)
 {
     EditorSyntaxToken token;
     token.id = QString::number(range.start.line) + u':' + QString::number(range.start.column) + u'-' + QString::number(range.end.line) + u':'
-        + QString::number(range.end.column) + u'-' + rawValue(kind) + u'-' + text;
+        + QString::number(range.end.column) + u'-' + DomainCoding::rawValue(kind) + u'-' + text;
     token.range = range;
     token.kind = kind;
     token.text = std::move(text);
@@ -136,19 +142,20 @@ QJsonValue toJson(const EditorSyntaxToken& token)
     return QJsonObject {
         { QLatin1String("id"), token.id },
         { QLatin1String("range"), toJson(token.range) },
-        { QLatin1String("kind"), toJson(token.kind) },
+        { QLatin1String("kind"), DomainCoding::rawValue(token.kind) },
         { QLatin1String("text"), token.text },
     };
 }
 
-EditorSyntaxToken fromJson(const JsonNode& node, std::type_identity<EditorSyntaxToken>)
+DomainCoding::Decoded<EditorSyntaxToken> EditorSyntaxToken::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorSyntaxToken token;
-    token.id = node[u"id"].string();
-    token.range = node[u"range"].as<EditorRange>();
-    token.kind = node[u"kind"].as<EditorSyntaxTokenKind>();
-    token.text = node[u"text"].string();
-    return token;
+    token.id = in.string(u"id");
+    token.range = in.decode<EditorRange>(u"range", EditorRange::fromJson);
+    token.kind = in.decode<EditorSyntaxTokenKind>(u"kind", DomainCoding::decodeRawValue<EditorSyntaxTokenKind>);
+    token.text = in.string(u"text");
+    return in.finish(std::move(token));
 }
 
 QString title(MarkdownViewStyle style)

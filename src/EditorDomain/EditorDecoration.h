@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DomainCoding/KeyedDecoder.h"
+#include "DomainCoding/RawValues.h"
 #include "EditorDomain/EditorRange.h"
-#include "EditorDomain/RawValueEnum.h"
 
 #include <QUuid>
 
@@ -33,7 +34,7 @@ inline int rawValue(EditorDecorationLayer layer)
 std::optional<EditorDecorationLayer> decorationLayerFromRawValue(qint64 rawValue);
 
 QJsonValue toJson(EditorDecorationLayer layer);
-EditorDecorationLayer fromJson(const JsonNode& node, std::type_identity<EditorDecorationLayer>);
+DomainCoding::Decoded<EditorDecorationLayer> decodeEditorDecorationLayer(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 
 // What an edit touching a decoration does to it: a closed one is dropped, the others grow to take
 // in the inserted text.
@@ -90,9 +91,10 @@ struct EditorDecoration {
     std::optional<QString> payload; // the producer's data, such as a search query
 
     bool operator==(const EditorDecoration&) const = default;
+
+    static DomainCoding::Decoded<EditorDecoration> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorDecoration& decoration);
-EditorDecoration fromJson(const JsonNode& node, std::type_identity<EditorDecoration>);
 
 } // namespace EditorDomain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 #include <QStringList>
 
@@ -13,9 +13,10 @@ struct EditorDeletionBlock {
     QStringList lines;
 
     bool operator==(const EditorDeletionBlock&) const = default;
+
+    static DomainCoding::Decoded<EditorDeletionBlock> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorDeletionBlock& block);
-EditorDeletionBlock fromJson(const JsonNode& node, std::type_identity<EditorDeletionBlock>);
 
 } // namespace EditorDomain

@@ -21,10 +21,10 @@ struct EditorGroup {
     bool containsTab(const QUuid& tabID) const { return indexOfTab(tabID) >= 0; }
 
     bool operator==(const EditorGroup&) const = default;
+
+    static DomainCoding::Decoded<EditorGroup> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorGroup& group);
-void writeJson(JsonWriter& writer, const EditorGroup& group);
-EditorGroup fromJson(const JsonNode& node, std::type_identity<EditorGroup>);
 
 } // namespace EditorDomain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 #include <QHash>
 #include <QUuid>
@@ -16,10 +16,12 @@ struct EditorGroupID {
     explicit EditorGroupID(QUuid rawValue) : rawValue(rawValue) { }
 
     // The UUID's canonical text.
-    QString description() const { return uuidString(rawValue); }
+    QString description() const { return DomainCoding::encodeUuid(rawValue); }
 
     bool operator==(const EditorGroupID&) const = default;
     bool operator<(const EditorGroupID& other) const { return rawValue < other.rawValue; }
+
+    static DomainCoding::Decoded<EditorGroupID> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 inline size_t qHash(const EditorGroupID& id, size_t seed = 0)
@@ -28,10 +30,6 @@ inline size_t qHash(const EditorGroupID& id, size_t seed = 0)
 }
 
 // An object {"rawValue": "UUID"}, unlike a document id.
-class JsonWriter;
-
 QJsonValue toJson(const EditorGroupID& id);
-void writeJson(JsonWriter& writer, const EditorGroupID& id);
-EditorGroupID fromJson(const JsonNode& node, std::type_identity<EditorGroupID>);
 
 } // namespace EditorDomain

@@ -1,9 +1,11 @@
 #include "EditorDomain/EditorGroupService.h"
 
-#include "EditorDomain/JsonWriter.h"
+#include <QJsonArray>
 
 #include <algorithm>
 #include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace EditorDomain {
 
@@ -43,74 +45,50 @@ qsizetype EditorGroup::indexOfTab(const QUuid& tabID) const
 
 QJsonValue toJson(const EditorTab& tab)
 {
-    return jsonThroughWriter(tab);
+    return QJsonObject {
+        { u"bufferID"_s, DomainCoding::encodeUrl(tab.bufferID) },
+        { u"id"_s, DomainCoding::encodeUuid(tab.id) },
+        { u"isDirtySnapshot"_s, tab.isDirtySnapshot },
+        { u"isPinned"_s, tab.isPinned },
+        { u"isPreview"_s, tab.isPreview },
+        { u"title"_s, tab.title },
+    };
 }
 
-void writeJson(JsonWriter& writer, const EditorTab& tab)
+DomainCoding::Decoded<EditorTab> EditorTab::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    writer.beginObject();
-    writer.key(QLatin1String("bufferID"));
-    writer.value(tab.bufferID);
-    writer.key(QLatin1String("id"));
-    writer.value(tab.id);
-    writer.key(QLatin1String("isDirtySnapshot"));
-    writer.value(tab.isDirtySnapshot);
-    writer.key(QLatin1String("isPinned"));
-    writer.value(tab.isPinned);
-    writer.key(QLatin1String("isPreview"));
-    writer.value(tab.isPreview);
-    writer.key(QLatin1String("title"));
-    writer.value(tab.title);
-    writer.endObject();
-}
-
-EditorTab fromJson(const JsonNode& node, std::type_identity<EditorTab>)
-{
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorTab tab;
-    tab.id = node[u"id"].uuid();
-    tab.bufferID = node[u"bufferID"].url();
-    tab.title = node[u"title"].string();
-    tab.isPinned = node[u"isPinned"].boolean();
-    tab.isPreview = node[u"isPreview"].boolean();
-    tab.isDirtySnapshot = node[u"isDirtySnapshot"].boolean();
-    return tab;
+    tab.id = in.uuid(u"id");
+    tab.bufferID = in.url(u"bufferID");
+    tab.title = in.string(u"title");
+    tab.isPinned = in.boolean(u"isPinned");
+    tab.isPreview = in.boolean(u"isPreview");
+    tab.isDirtySnapshot = in.boolean(u"isDirtySnapshot");
+    return in.finish(std::move(tab));
 }
 
 QJsonValue toJson(const EditorGroup& group)
 {
-    return jsonThroughWriter(group);
+    QJsonObject json {
+        { u"id"_s, DomainCoding::encodeUuid(group.id) },
+        { u"mruTabIDs"_s, DomainCoding::encodeArray(group.mruTabIDs, DomainCoding::encodeUuid) },
+        { u"tabs"_s, DomainCoding::encodeArray(group.tabs, [](const EditorTab& tab) { return toJson(tab); }) },
+    };
+    if (group.activeTabID)
+        json.insert(u"activeTabID"_s, DomainCoding::encodeUuid(*group.activeTabID));
+    return json;
 }
 
-void writeJson(JsonWriter& writer, const EditorGroup& group)
+DomainCoding::Decoded<EditorGroup> EditorGroup::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    writer.beginObject();
-    if (group.activeTabID) {
-        writer.key(QLatin1String("activeTabID"));
-        writer.value(*group.activeTabID);
-    }
-    writer.key(QLatin1String("id"));
-    writer.value(group.id);
-    writer.key(QLatin1String("mruTabIDs"));
-    writer.beginArray();
-    for (const QUuid& id : group.mruTabIDs)
-        writer.value(id);
-    writer.endArray();
-    writer.key(QLatin1String("tabs"));
-    writer.beginArray();
-    for (const EditorTab& tab : group.tabs)
-        writeJson(writer, tab);
-    writer.endArray();
-    writer.endObject();
-}
-
-EditorGroup fromJson(const JsonNode& node, std::type_identity<EditorGroup>)
-{
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorGroup group;
-    group.id = node[u"id"].uuid();
-    group.tabs = node[u"tabs"].array<EditorTab>();
-    group.activeTabID = node.optionalAs<QUuid>(u"activeTabID");
-    group.mruTabIDs = node[u"mruTabIDs"].array<QUuid>();
-    return group;
+    group.id = in.uuid(u"id");
+    group.tabs = in.array<std::vector<EditorTab>>(u"tabs", EditorTab::fromJson);
+    group.activeTabID = in.decodeIfPresent<QUuid>(u"activeTabID", DomainCoding::decodeUuid);
+    group.mruTabIDs = in.array<std::vector<QUuid>>(u"mruTabIDs", DomainCoding::decodeUuid);
+    return in.finish(std::move(group));
 }
 
 std::optional<EditorTab> EditorGroupService::apply(const EditorGroupCommand& command, EditorGroup& group) const

@@ -7,7 +7,7 @@ EditorGutterGlyph EditorGutterGlyph::make(std::optional<QString> id, qint64 line
     std::optional<EditorDecorationSeverity> severity, std::optional<QString> message)
 {
     EditorGutterGlyph glyph;
-    glyph.id = id ? *id : rawValue(lane) + u'-' + QString::number(line);
+    glyph.id = id ? *id : DomainCoding::rawValue(lane) + u'-' + QString::number(line);
     glyph.line = std::max<qint64>(1, line);
     glyph.lane = lane;
     glyph.kind = kind;
@@ -21,26 +21,27 @@ QJsonValue toJson(const EditorGutterGlyph& glyph)
     QJsonObject object {
         { QLatin1String("id"), glyph.id },
         { QLatin1String("line"), glyph.line },
-        { QLatin1String("lane"), toJson(glyph.lane) },
-        { QLatin1String("kind"), toJson(glyph.kind) },
+        { QLatin1String("lane"), DomainCoding::rawValue(glyph.lane) },
+        { QLatin1String("kind"), DomainCoding::rawValue(glyph.kind) },
     };
     if (glyph.severity)
-        object.insert(QLatin1String("severity"), toJson(*glyph.severity));
+        object.insert(QLatin1String("severity"), DomainCoding::rawValue(*glyph.severity));
     if (glyph.message)
         object.insert(QLatin1String("message"), *glyph.message);
     return object;
 }
 
-EditorGutterGlyph fromJson(const JsonNode& node, std::type_identity<EditorGutterGlyph>)
+DomainCoding::Decoded<EditorGutterGlyph> EditorGutterGlyph::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorGutterGlyph glyph;
-    glyph.id = node[u"id"].string();
-    glyph.line = node[u"line"].integer();
-    glyph.lane = node[u"lane"].as<EditorGutterLane>();
-    glyph.kind = node[u"kind"].as<EditorGutterGlyphKind>();
-    glyph.severity = node.optionalAs<EditorDecorationSeverity>(u"severity");
-    glyph.message = node.optionalAs<QString>(u"message");
-    return glyph;
+    glyph.id = in.string(u"id");
+    glyph.line = in.integer(u"line");
+    glyph.lane = in.decode<EditorGutterLane>(u"lane", DomainCoding::decodeRawValue<EditorGutterLane>);
+    glyph.kind = in.decode<EditorGutterGlyphKind>(u"kind", DomainCoding::decodeRawValue<EditorGutterGlyphKind>);
+    glyph.severity = in.decodeIfPresent<EditorDecorationSeverity>(u"severity", DomainCoding::decodeRawValue<EditorDecorationSeverity>);
+    glyph.message = in.decodeIfPresent<QString>(u"message", DomainCoding::decodeString);
+    return in.finish(std::move(glyph));
 }
 
 GutterItem::ColorName gutterColor(EditorDiagnostic::Severity severity)

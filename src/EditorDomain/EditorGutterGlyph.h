@@ -43,9 +43,10 @@ struct EditorGutterGlyph {
         std::optional<EditorDecorationSeverity> severity = std::nullopt, std::optional<QString> message = std::nullopt);
 
     bool operator==(const EditorGutterGlyph&) const = default;
+
+    static DomainCoding::Decoded<EditorGutterGlyph> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorGutterGlyph& glyph);
-EditorGutterGlyph fromJson(const JsonNode& node, std::type_identity<EditorGutterGlyph>);
 
 } // namespace EditorDomain

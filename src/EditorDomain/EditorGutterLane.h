@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/RawValueEnum.h"
+#include "DomainCoding/RawValues.h"
 
 namespace EditorDomain {
 

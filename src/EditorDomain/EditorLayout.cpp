@@ -1,25 +1,19 @@
 #include "EditorDomain/EditorLayout.h"
 
-#include "EditorDomain/JsonWriter.h"
+using namespace Qt::Literals::StringLiterals;
 
 namespace EditorDomain {
 
 QJsonValue toJson(const EditorGroupID& id)
 {
-    return jsonThroughWriter(id);
+    return QJsonObject { { u"rawValue"_s, DomainCoding::encodeUuid(id.rawValue) } };
 }
 
-void writeJson(JsonWriter& writer, const EditorGroupID& id)
+DomainCoding::Decoded<EditorGroupID> EditorGroupID::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    writer.beginObject();
-    writer.key(QLatin1String("rawValue"));
-    writer.value(id.rawValue);
-    writer.endObject();
-}
-
-EditorGroupID fromJson(const JsonNode& node, std::type_identity<EditorGroupID>)
-{
-    return EditorGroupID(node[u"rawValue"].uuid());
+    DomainCoding::KeyedDecoder in(value, codingPath);
+    const QUuid rawValue = in.uuid(u"rawValue");
+    return in.finish(EditorGroupID(rawValue));
 }
 
 QSet<EditorGroupID> EditorLayout::groupIDs() const
@@ -81,41 +75,30 @@ bool EditorLayout::replaceGroup(const EditorGroupID& id, const EditorLayout& rep
 
 QJsonValue toJson(const EditorLayout& layout)
 {
-    return jsonThroughWriter(layout);
+    if (const auto* id = layout.groupID())
+        return QJsonObject { { u"group"_s, QJsonObject { { u"_0"_s, toJson(*id) } } } };
+    const auto& split = *layout.splitNode();
+    return QJsonObject { { u"split"_s,
+        QJsonObject {
+            { u"children"_s, DomainCoding::encodeArray(split.children, [](const EditorLayout& child) { return toJson(child); }) },
+            { u"orientation"_s, DomainCoding::rawValue(split.orientation) },
+        } } };
 }
 
-void writeJson(JsonWriter& writer, const EditorLayout& layout)
+DomainCoding::Decoded<EditorLayout> EditorLayout::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    writer.beginObject();
-    if (const auto* id = layout.groupID()) {
-        writer.key(QLatin1String("group"));
-        writer.beginObject();
-        writer.key(QLatin1String("_0"));
-        writeJson(writer, *id);
-        writer.endObject();
-    } else {
-        const auto& split = *layout.splitNode();
-        writer.key(QLatin1String("split"));
-        writer.beginObject();
-        writer.key(QLatin1String("children"));
-        writer.beginArray();
-        for (const EditorLayout& child : split.children)
-            writeJson(writer, child);
-        writer.endArray();
-        writer.key(QLatin1String("orientation"));
-        writer.value(rawValue(split.orientation));
-        writer.endObject();
+    auto found = DomainCoding::decodeCaseKey(value, codingPath, { u"group", u"split" });
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    const DomainCoding::CodingPath payloadPath(codingPath, found->key);
+    DomainCoding::KeyedDecoder in(found->payload, payloadPath);
+    if (found->index == 0) {
+        const EditorGroupID id = in.decode<EditorGroupID>(u"_0", EditorGroupID::fromJson);
+        return in.finish(group(id));
     }
-    writer.endObject();
-}
-
-EditorLayout fromJson(const JsonNode& node, std::type_identity<EditorLayout>)
-{
-    const auto [index, payload] = node.caseKey({ u"group", u"split" });
-    if (index == 0)
-        return EditorLayout::group(payload[u"_0"].as<EditorGroupID>());
-    const auto orientation = payload[u"orientation"].as<EditorSplitOrientation>();
-    return EditorLayout::split(orientation, payload[u"children"].array<EditorLayout>());
+    const auto orientation = in.decode<EditorSplitOrientation>(u"orientation", DomainCoding::decodeRawValue<EditorSplitOrientation>);
+    auto children = in.array<std::vector<EditorLayout>>(u"children", EditorLayout::fromJson);
+    return in.finish(split(orientation, std::move(children)));
 }
 
 } // namespace EditorDomain

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DomainCoding/KeyedDecoder.h"
+#include "DomainCoding/RawValues.h"
 #include "EditorDomain/EditorGroupID.h"
-#include "EditorDomain/RawValueEnum.h"
 
 #include <QSet>
 
@@ -60,10 +61,10 @@ struct EditorLayout {
     bool replaceGroup(const EditorGroupID& id, const EditorLayout& replacement);
 
     bool operator==(const EditorLayout&) const = default;
+
+    static DomainCoding::Decoded<EditorLayout> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorLayout& layout);
-void writeJson(JsonWriter& writer, const EditorLayout& layout);
-EditorLayout fromJson(const JsonNode& node, std::type_identity<EditorLayout>);
 
 } // namespace EditorDomain

@@ -1,8 +1,7 @@
 #include "EditorDomain/EditorLayoutService.h"
 
-#include "EditorDomain/JsonWriter.h"
-
 #include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -72,7 +71,7 @@ namespace {
         {
             for (auto it = state_.groups.begin(); it != state_.groups.end(); ++it) {
                 if (it.value().id != it.key().rawValue) {
-                    note(QStringLiteral("group %1 carried the id %2").arg(it.key().description(), uuidString(it.value().id)));
+                    note(QStringLiteral("group %1 carried the id %2").arg(it.key().description(), DomainCoding::encodeUuid(it.value().id)));
                     it.value().id = it.key().rawValue;
                 }
             }
@@ -139,7 +138,7 @@ namespace {
 
         void repairTabs(EditorGroup& group)
         {
-            const QString name = uuidString(group.id);
+            const QString name = DomainCoding::encodeUuid(group.id);
             std::vector<QUuid> order;
             for (const QUuid& id : group.mruTabIDs) {
                 if (group.containsTab(id) && std::find(order.begin(), order.end(), id) == order.end())
@@ -150,7 +149,7 @@ namespace {
                     order.push_back(tab.id);
             }
             if (group.activeTabID && !group.containsTab(*group.activeTabID)) {
-                note(QStringLiteral("group %1: the active tab %2 is not in the group").arg(name, uuidString(*group.activeTabID)));
+                note(QStringLiteral("group %1: the active tab %2 is not in the group").arg(name, DomainCoding::encodeUuid(*group.activeTabID)));
                 group.activeTabID = order.empty() ? std::nullopt : std::optional(order.front());
             }
             if (group.activeTabID) {
@@ -331,19 +330,17 @@ std::optional<QByteArray> EditorLayoutService::encode(const EditorWindowState& s
 {
     if (!hasFiniteOffsets(state))
         return std::nullopt;
-    JsonWriter writer(JsonWriter::Style::indented);
-    // Roughly what each part takes, so the text grows in place.
-    qsizetype tabs = 0;
-    for (const EditorGroup& group : state.groups)
-        tabs += static_cast<qsizetype>(group.tabs.size());
-    writer.reserve(4096 + 600 * state.groups.size() + 500 * tabs + 400 * state.viewStates.size());
-    writeJson(writer, state);
-    return writer.take();
+    // Objects keep their keys sorted, so the text has sorted keys.
+    return QJsonDocument(toJson(state).toObject()).toJson(QJsonDocument::Indented);
 }
 
 std::optional<EditorWindowState> EditorLayoutService::decode(const QByteArray& data)
 {
-    auto state = decodeJson<EditorWindowState>(data);
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    auto state = EditorWindowState::fromJson(document.object(), {});
     if (!state)
         return std::nullopt;
     return std::move(*state);

@@ -43,7 +43,7 @@ struct EditorLayoutService {
 
     // Pretty-printed JSON with sorted keys; none when it cannot be written.
     static std::optional<QByteArray> encode(const EditorWindowState& state);
-    // The state exactly as the data says; none when it cannot be read (decodeJson tells why).
+    // The state exactly as the data says; none when it cannot be read (EditorWindowState::fromJson tells why).
     static std::optional<EditorWindowState> decode(const QByteArray& data);
 
     // The state with the invariants restored, for the restore path: leaves without a group and

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "EditorDomain/RawValueEnum.h"
+#include "DomainCoding/KeyedDecoder.h"
+#include "DomainCoding/RawValues.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,11 +35,12 @@ struct EditorColumnRange {
     EditorColumnRange(qint64 start, qint64 end) : start(start), end(std::max(start, end)) { }
 
     bool operator==(const EditorColumnRange&) const = default;
+
+    static DomainCoding::Decoded<EditorColumnRange> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorColumnRange& range, size_t seed = 0);
 QJsonValue toJson(const EditorColumnRange& range);
-EditorColumnRange fromJson(const JsonNode& node, std::type_identity<EditorColumnRange>);
 
 // Colours one line (1-based) of a projected or aligned text.
 struct EditorLineDecoration {
@@ -47,9 +49,10 @@ struct EditorLineDecoration {
     std::vector<EditorColumnRange> inlineRanges;
 
     bool operator==(const EditorLineDecoration&) const = default;
+
+    static DomainCoding::Decoded<EditorLineDecoration> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorLineDecoration& decoration);
-EditorLineDecoration fromJson(const JsonNode& node, std::type_identity<EditorLineDecoration>);
 
 } // namespace EditorDomain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 namespace EditorDomain {
 
@@ -10,11 +10,12 @@ struct EditorLineRange {
     qint64 end = 0;
 
     bool operator==(const EditorLineRange&) const = default;
+
+    static DomainCoding::Decoded<EditorLineRange> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorLineRange& range, size_t seed = 0);
 
 QJsonValue toJson(const EditorLineRange& range);
-EditorLineRange fromJson(const JsonNode& node, std::type_identity<EditorLineRange>);
 
 } // namespace EditorDomain

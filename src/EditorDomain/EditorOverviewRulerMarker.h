@@ -16,10 +16,11 @@ struct EditorOverviewRulerMarker {
         std::optional<EditorDecorationSeverity> severity);
 
     bool operator==(const EditorOverviewRulerMarker&) const = default;
+
+    static DomainCoding::Decoded<EditorOverviewRulerMarker> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorOverviewRulerMarker& marker);
-EditorOverviewRulerMarker fromJson(const JsonNode& node, std::type_identity<EditorOverviewRulerMarker>);
 
 // An indentation level marked on one line.
 struct EditorIndentGuide {
@@ -32,9 +33,10 @@ struct EditorIndentGuide {
     static EditorIndentGuide make(qint64 line, qint64 level, bool isActive);
 
     bool operator==(const EditorIndentGuide&) const = default;
+
+    static DomainCoding::Decoded<EditorIndentGuide> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorIndentGuide& guide);
-EditorIndentGuide fromJson(const JsonNode& node, std::type_identity<EditorIndentGuide>);
 
 } // namespace EditorDomain

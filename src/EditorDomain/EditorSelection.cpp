@@ -1,30 +1,21 @@
 #include "EditorDomain/EditorSelection.h"
 
-#include "EditorDomain/JsonWriter.h"
+using namespace Qt::Literals::StringLiterals;
 
 namespace EditorDomain {
 
 QJsonValue toJson(const EditorSelection& selection)
 {
-    return jsonThroughWriter(selection);
+    return QJsonObject { { u"length"_s, selection.length }, { u"location"_s, selection.location } };
 }
 
-void writeJson(JsonWriter& writer, const EditorSelection& selection)
+DomainCoding::Decoded<EditorSelection> EditorSelection::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    writer.beginObject();
-    writer.key(QLatin1String("length"));
-    writer.value(selection.length);
-    writer.key(QLatin1String("location"));
-    writer.value(selection.location);
-    writer.endObject();
-}
-
-EditorSelection fromJson(const JsonNode& node, std::type_identity<EditorSelection>)
-{
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorSelection selection;
-    selection.location = node[u"location"].integer();
-    selection.length = node[u"length"].integer();
-    return selection;
+    selection.location = in.integer(u"location");
+    selection.length = in.integer(u"length");
+    return in.finish(std::move(selection));
 }
 
 } // namespace EditorDomain

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DomainCoding/KeyedDecoder.h"
+#include "DomainCoding/RawValues.h"
 #include "EditorDomain/EditorRange.h"
-#include "EditorDomain/RawValueEnum.h"
 
 namespace EditorDomain {
 
@@ -62,10 +63,11 @@ struct EditorSyntaxToken {
     static EditorSyntaxToken make(EditorRange range, EditorSyntaxTokenKind kind, QString text);
 
     bool operator==(const EditorSyntaxToken&) const = default;
+
+    static DomainCoding::Decoded<EditorSyntaxToken> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorSyntaxToken& token);
-EditorSyntaxToken fromJson(const JsonNode& node, std::type_identity<EditorSyntaxToken>);
 
 // How a Markdown document is shown.
 enum class MarkdownViewStyle {

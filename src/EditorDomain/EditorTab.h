@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 #include <QUrl>
 #include <QUuid>
@@ -18,12 +18,11 @@ struct EditorTab {
     bool isDirtySnapshot = false; // the buffer's last known unsaved-changes state
 
     bool operator==(const EditorTab&) const = default;
+
+    static DomainCoding::Decoded<EditorTab> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
-class JsonWriter;
 
 QJsonValue toJson(const EditorTab& tab);
-void writeJson(JsonWriter& writer, const EditorTab& tab);
-EditorTab fromJson(const JsonNode& node, std::type_identity<EditorTab>);
 
 } // namespace EditorDomain

@@ -1,6 +1,8 @@
 #include "EditorDomain/EditorWindowState.h"
 
-#include "EditorDomain/JsonWriter.h"
+#include <QJsonArray>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace EditorDomain {
 
@@ -14,91 +16,82 @@ const EditorGroup* EditorWindowState::focusedGroup() const
 
 QJsonValue toJson(const EditorViewState& state)
 {
-    return jsonThroughWriter(state);
+    return QJsonObject {
+        { u"scrollHorizontal"_s, state.scrollHorizontal },
+        { u"scrollVertical"_s, state.scrollVertical },
+        { u"selection"_s, toJson(state.selection) },
+    };
 }
 
-void writeJson(JsonWriter& writer, const EditorViewState& state)
+DomainCoding::Decoded<EditorViewState> EditorViewState::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    writer.beginObject();
-    writer.key(QLatin1String("scrollHorizontal"));
-    writer.value(state.scrollHorizontal);
-    writer.key(QLatin1String("scrollVertical"));
-    writer.value(state.scrollVertical);
-    writer.key(QLatin1String("selection"));
-    writeJson(writer, state.selection);
-    writer.endObject();
-}
-
-EditorViewState fromJson(const JsonNode& node, std::type_identity<EditorViewState>)
-{
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorViewState state;
-    state.selection = node[u"selection"].as<EditorSelection>();
-    state.scrollHorizontal = node[u"scrollHorizontal"].number();
-    state.scrollVertical = node[u"scrollVertical"].number();
-    return state;
+    state.selection = in.decode<EditorSelection>(u"selection", EditorSelection::fromJson);
+    state.scrollHorizontal = in.number(u"scrollHorizontal");
+    state.scrollVertical = in.number(u"scrollVertical");
+    return in.finish(std::move(state));
 }
 
 QJsonValue toJson(const EditorWindowState& state)
 {
-    return jsonThroughWriter(state);
+    QJsonArray groups;
+    for (const EditorGroup& group : state.groups)
+        groups.append(QJsonObject { { u"group"_s, toJson(group) } });
+    QJsonArray viewStates;
+    for (auto it = state.viewStates.cbegin(); it != state.viewStates.cend(); ++it)
+        viewStates.append(QJsonObject { { u"state"_s, toJson(it.value()) }, { u"url"_s, DomainCoding::encodeUrl(it.key()) } });
+    QJsonObject json {
+        { u"groups"_s, groups },
+        { u"layout"_s, toJson(state.layout) },
+        { u"mruGroupIDs"_s, DomainCoding::encodeArray(state.mruGroupIDs, [](const EditorGroupID& id) { return toJson(id); }) },
+        { u"viewStates"_s, viewStates },
+    };
+    if (state.focusedGroupID)
+        json.insert(u"focusedGroupID"_s, toJson(*state.focusedGroupID));
+    return json;
 }
 
-void writeJson(JsonWriter& writer, const EditorWindowState& state)
-{
-    writer.beginObject();
-    if (state.focusedGroupID) {
-        writer.key(QLatin1String("focusedGroupID"));
-        writeJson(writer, *state.focusedGroupID);
-    }
-    writer.key(QLatin1String("groups"));
-    writer.beginArray();
-    for (const EditorGroup& group : state.groups) {
-        writer.beginObject();
-        writer.key(QLatin1String("group"));
-        writeJson(writer, group);
-        writer.endObject();
-    }
-    writer.endArray();
-    writer.key(QLatin1String("layout"));
-    writeJson(writer, state.layout);
-    writer.key(QLatin1String("mruGroupIDs"));
-    writer.beginArray();
-    for (const EditorGroupID& id : state.mruGroupIDs)
-        writeJson(writer, id);
-    writer.endArray();
-    writer.key(QLatin1String("viewStates"));
-    writer.beginArray();
-    for (auto it = state.viewStates.cbegin(); it != state.viewStates.cend(); ++it) {
-        writer.beginObject();
-        writer.key(QLatin1String("state"));
-        writeJson(writer, it.value());
-        writer.key(QLatin1String("url"));
-        writer.value(it.key());
-        writer.endObject();
-    }
-    writer.endArray();
-    writer.endObject();
-}
+namespace {
 
-EditorWindowState fromJson(const JsonNode& node, std::type_identity<EditorWindowState>)
+    struct ViewStateEntry {
+        QUrl url;
+        EditorViewState state;
+    };
+
+    DomainCoding::Decoded<EditorGroup> decodeGroupEntry(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
+    {
+        DomainCoding::KeyedDecoder in(value, codingPath);
+        EditorGroup group = in.decode<EditorGroup>(u"group", EditorGroup::fromJson);
+        return in.finish(std::move(group));
+    }
+
+    DomainCoding::Decoded<ViewStateEntry> decodeViewStateEntry(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
+    {
+        DomainCoding::KeyedDecoder in(value, codingPath);
+        ViewStateEntry entry;
+        entry.url = in.url(u"url");
+        entry.state = in.decode<EditorViewState>(u"state", EditorViewState::fromJson);
+        return in.finish(std::move(entry));
+    }
+
+} // namespace
+
+DomainCoding::Decoded<EditorWindowState> EditorWindowState::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorWindowState state;
-    state.layout = node[u"layout"].as<EditorLayout>();
-    state.focusedGroupID = node.optionalAs<EditorGroupID>(u"focusedGroupID");
-    state.mruGroupIDs = node[u"mruGroupIDs"].array<EditorGroupID>();
-    const JsonNode groups = node[u"groups"];
-    for (qsizetype i = 0, n = groups.count(); i < n; ++i) {
-        EditorGroup group = groups.element(i)[u"group"].as<EditorGroup>();
+    state.layout = in.decode<EditorLayout>(u"layout", EditorLayout::fromJson);
+    state.focusedGroupID = in.decodeIfPresent<EditorGroupID>(u"focusedGroupID", EditorGroupID::fromJson);
+    state.mruGroupIDs = in.array<std::vector<EditorGroupID>>(u"mruGroupIDs", EditorGroupID::fromJson);
+    // Of two entries for one group or one URL, the later wins.
+    for (EditorGroup& group : in.array<std::vector<EditorGroup>>(u"groups", decodeGroupEntry)) {
         const EditorGroupID key(group.id);
         state.groups.insert(key, std::move(group));
     }
-    const JsonNode viewStates = node[u"viewStates"];
-    for (qsizetype i = 0, n = viewStates.count(); i < n; ++i) {
-        const JsonNode entry = viewStates.element(i);
-        const QUrl url = entry[u"url"].url();
-        state.viewStates.insert(url, entry[u"state"].as<EditorViewState>());
-    }
-    return state;
+    for (ViewStateEntry& entry : in.array<std::vector<ViewStateEntry>>(u"viewStates", decodeViewStateEntry))
+        state.viewStates.insert(entry.url, std::move(entry.state));
+    return in.finish(std::move(state));
 }
 
 } // namespace EditorDomain

@@ -19,11 +19,11 @@ struct EditorViewState {
     double scrollVertical = 0;
 
     bool operator==(const EditorViewState&) const = default;
+
+    static DomainCoding::Decoded<EditorViewState> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 QJsonValue toJson(const EditorViewState& state);
-void writeJson(JsonWriter& writer, const EditorViewState& state);
-EditorViewState fromJson(const JsonNode& node, std::type_identity<EditorViewState>);
 
 // One workspace's editor area: the layout tree, the group table, the focused group, the groups'
 // order of use and a view state per document. Changed through EditorLayoutService; a decoded
@@ -39,14 +39,13 @@ struct EditorWindowState {
     const EditorGroup* focusedGroup() const;
 
     bool operator==(const EditorWindowState&) const = default;
+
+    static DomainCoding::Decoded<EditorWindowState> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 // The persisted form: the two maps as arrays of entry objects ({"group": …} and
 // {"url": …, "state": …}), everything else field by field. Reading keeps what the file says,
 // dangling ids included; of two entries for one group or one URL the later wins.
 QJsonValue toJson(const EditorWindowState& state);
-// Scroll offsets must be finite: JSON has no form for the others.
-void writeJson(JsonWriter& writer, const EditorWindowState& state);
-EditorWindowState fromJson(const JsonNode& node, std::type_identity<EditorWindowState>);
 
 } // namespace EditorDomain

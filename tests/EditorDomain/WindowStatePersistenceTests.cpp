@@ -152,14 +152,16 @@ TEST(EditorWindowStatePersistence, OptionalKeysAndUnvalidatedContent)
     odd.groups[gid("G")].mruTabIDs.push_back(strange.id);
     odd.viewStates.insert(strange.bufferID, EditorViewState { EditorSelection(1, 2), -0.5, 1e300 });
     EXPECT_EQ(EditorLayoutService::decode(*EditorLayoutService::encode(odd)), odd);
-    // A lone surrogate has no UTF-8 form: it is written as U+FFFD, never as broken text.
+    // A lone surrogate has no UTF-8 form: it is written as an escape, so the file stays valid
+    // UTF-8 and the title comes back exactly.
     auto lone = initialGolden();
     auto broken = tab("lone");
     broken.title = QString(QChar(0xD800)) + u'x';
     lone.groups[gid("G")].tabs.push_back(broken);
-    const auto readBack = EditorLayoutService::decode(*EditorLayoutService::encode(lone));
-    ASSERT_TRUE(readBack);
-    EXPECT_EQ(readBack->groups.value(gid("G")).tabs[0].title, QStringLiteral("\uFFFDx"));
+    const auto loneText = EditorLayoutService::encode(lone);
+    ASSERT_TRUE(loneText);
+    EXPECT_EQ(QString::fromUtf8(*loneText).toUtf8(), *loneText);
+    EXPECT_EQ(EditorLayoutService::decode(*loneText), lone);
 
     // A scroll offset with no JSON form is not written into an unreadable file.
     auto infinite = initialGolden();
