@@ -63,7 +63,7 @@ QJsonArray encodeArray(const Container& values, Encode&& encode)
 // payload. Keys other than `cases` are not counted.
 struct CaseKey {
     qsizetype index = 0; // into `cases`
-    QStringView key;     // one of `cases`, so it lives as long as they do
+    QStringView key;     // the case name, viewing the text `cases` viewed
     QJsonValue payload;
 };
 Decoded<CaseKey> decodeCaseKey(const QJsonValue& value, const CodingPath& codingPath, std::initializer_list<QStringView> cases);

@@ -33,6 +33,8 @@ struct EditorEditOperation {
 
     // Where the inserted text stands after the edit (what an undo replaces).
     Utf16Range insertedRange() const { return { replacedRange.location, insertedText.size() }; }
+    // The replaced text followed by the inserted text.
+    QString combinedText() const { return replacedText + insertedText; }
 
     bool operator==(const EditorEditOperation&) const = default;
 };
