@@ -37,9 +37,7 @@ public:
     void publish(const Event& event)
     {
         Q_ASSERT(isMainThread());
-        // A yield may end a stream and so change the map: walk a copy.
-        const auto continuations = continuations_;
-        for (const auto& continuation : continuations)
+        for (const auto& continuation : continuations_)
             continuation.yield(event);
     }
 
