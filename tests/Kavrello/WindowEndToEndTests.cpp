@@ -5,68 +5,27 @@
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "../Marrowick/View/ViewTestSupport.h"
+#include "VirtualDisplay.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Kavrello {
 namespace {
 
 using Marrowick::Testing::processEventsUntil;
-
-// An Xvfb server on a display it picks itself; stopped when this goes away.
-class VirtualDisplay {
-public:
-    explicit VirtualDisplay(const QString& executable)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string path = executable.toStdString();
-            execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it accepts clients.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
+using ::Testing::VirtualDisplay;
+using ::Testing::xdotool;
 
 std::string rowText(const Marrowick::Terminal& terminal, std::int64_t row)
 {
@@ -94,16 +53,6 @@ bool screenHasText(const Marrowick::Terminal& terminal)
             return true;
     }
     return false;
-}
-
-// Runs xdotool against the display while the window keeps handling its events.
-bool xdotool(const QString& executable, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(executable, arguments);
-    if (!processEventsUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000))
-        return false;
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
 TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
