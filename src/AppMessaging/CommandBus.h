@@ -70,9 +70,7 @@ public:
 
     QFuture<AppCommandDispatchResult> dispatch(Command command)
     {
-        auto run = std::make_shared<Run>();
-        run->bus = this->shared_from_this();
-        run->command = std::move(command);
+        auto run = std::make_shared<Run>(this->shared_from_this(), std::move(command));
         run->promise.start();
         QFuture<AppCommandDispatchResult> future = run->promise.future();
         postToMainThread([run] {
@@ -96,6 +94,12 @@ private:
 
     // One dispatch in progress: its own snapshot and how far it got.
     struct Run {
+        Run(std::shared_ptr<CommandBus> bus, Command command)
+            : bus(std::move(bus))
+            , command(std::move(command))
+        {
+        }
+
         std::shared_ptr<CommandBus> bus;
         Command command;
         std::shared_ptr<const std::vector<Entry>> snapshot;
