@@ -68,6 +68,7 @@ QString KavrelloCommand::description() const
                           [&](const C::FocusHighLevelHorizontal& c) { return withPayload("focusHighLevelHorizontal", caseName(c.direction)); },
                           [&](const C::Focus& c) { return withPayload("focus", caseName(c.direction)); },
                           [&](const C::SelectRightWorkspacePanelTab& c) { return withPayload("selectRightWorkspacePanelTab", rawValue(c.tab)); },
+                          [&](const C::WorkspacePanel& c) { return withPayload("workspacePanel", c.command.description()); },
                           [&](const C::FocusWorkspaceAreaAtIndex& c) { return withPayload("focusWorkspaceAreaAtIndex", QString::number(c.index)); },
                           [](const C::CreateWorkspaceArea&) { return QStringLiteral("createWorkspaceArea"); },
                           [&](const C::OpenCommandPalette& c) { return withPayload("openCommandPalette", rawValue(c.mode)); },

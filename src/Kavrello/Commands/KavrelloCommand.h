@@ -5,6 +5,7 @@
 #include "Kavrello/Focus/KavrelloFocusDirection.h"
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
 #include "ShellDomain/ShellLayoutCommand.h"
+#include "WorkspacePanelDomain/WorkspacePanelCommand.h"
 #include "WorkspacePanelDomain/WorkspacePanelTab.h"
 
 #include <QString>
@@ -83,6 +84,11 @@ struct KavrelloCommand {
         WorkspacePanelDomain::WorkspacePanelTab tab = WorkspacePanelDomain::WorkspacePanelTab::files;
         bool operator==(const SelectRightWorkspacePanelTab&) const = default;
     };
+    // A right-panel command.
+    struct WorkspacePanel {
+        WorkspacePanelDomain::WorkspacePanelCommand command;
+        bool operator==(const WorkspacePanel&) const = default;
+    };
     // A zero-based position in the window's workspace list.
     struct FocusWorkspaceAreaAtIndex {
         int index = 0;
@@ -122,7 +128,8 @@ struct KavrelloCommand {
     using Value = std::variant<AdjustTerminalFontSize, AdjustEditorFontSize, ResetTerminalFontSize, ResetEditorFontSize,
         OpenGoToLine, TerminalPromptJump, CopyLastCommandOutput, OpenTerminalFind, OpenActivePaneMenu, FocusReturnHome,
         AdvanceWorkspaceSwitcher, CommitWorkspaceSwitcher, CycleEditorTab, NavigateBack, NavigateForward,
-        ResizeFocusedSurface, FocusHighLevelHorizontal, Focus, SelectRightWorkspacePanelTab, FocusWorkspaceAreaAtIndex,
+        ResizeFocusedSurface, FocusHighLevelHorizontal, Focus, SelectRightWorkspacePanelTab, WorkspacePanel,
+        FocusWorkspaceAreaAtIndex,
         CreateWorkspaceArea, OpenCommandPalette, CloseActiveSurface, Shell, SaveActiveDocument, OpenFind,
         ToggleShortcutsCheatSheet, ToggleSessionHistory, FocusTarget>;
 

@@ -10,6 +10,7 @@ using C = KavrelloCommand;
 using P = KavrelloPanelAction;
 using Context = KavrelloKeyContext;
 using ShellDomain::ShellLayoutCommand;
+using WorkspacePanelDomain::WorkspacePanelCommand;
 using WorkspacePanelDomain::WorkspacePanelTab;
 using Mode = CommandPaletteDomain::CommandPaletteMode;
 
@@ -96,6 +97,8 @@ std::vector<KavrelloKeyBinding> makeDefaultBindings()
         row(chord(command | shift, "f"), any, C::SelectRightWorkspacePanelTab { WorkspacePanelTab::search }),
         row(chord(control | shift, "g"), any, C::SelectRightWorkspacePanelTab { WorkspacePanelTab::sourceControl }),
         row(chord(control | shift, "w"), any, C::SelectRightWorkspacePanelTab { WorkspacePanelTab::worktrees }),
+        row(chord(command | shift, "g"), any,
+            C::WorkspacePanel { WorkspacePanelCommand::Git { GitDomain::GitCommand::LoadAllChanges { std::nullopt } } }),
     };
     for (int index = 0; index < 9; ++index) {
         const char digit[] = { char('1' + index), '\0' };

@@ -8,6 +8,12 @@ namespace {
 using C = KavrelloCommand;
 using ShellDomain::ShellLayoutCommand;
 
+KavrelloCommand loadAll(std::optional<QString> revealPath)
+{
+    return C::WorkspacePanel { WorkspacePanelDomain::WorkspacePanelCommand::Git {
+        GitDomain::GitCommand::LoadAllChanges { std::move(revealPath) } } };
+}
+
 TEST(KavrelloCommand, EqualWhenCaseAndPayloadAre)
 {
     struct Pair {
@@ -28,6 +34,8 @@ TEST(KavrelloCommand, EqualWhenCaseAndPayloadAre)
         { C::Focus { KavrelloFocusDirection::up }, C::FocusHighLevelHorizontal { KavrelloFocusDirection::up }, false },
         { C::OpenCommandPalette { CommandPaletteDomain::CommandPaletteMode::files },
             C::OpenCommandPalette { CommandPaletteDomain::CommandPaletteMode::files }, true },
+        { loadAll(std::nullopt), loadAll(std::nullopt), true },
+        { loadAll(std::nullopt), loadAll(QStringLiteral("src/a.swift")), false },
     };
     for (const Pair& pair : pairs)
         EXPECT_EQ(pair.a == pair.b, pair.equal) << pair.a.description().toStdString() << " / " << pair.b.description().toStdString();
@@ -44,6 +52,8 @@ TEST(KavrelloCommand, DescriptionsNameTheCaseAndPayload)
                   .description(),
         "selectRightWorkspacePanelTab(sourceControl)");
     EXPECT_EQ(KavrelloCommand(C::Shell { ShellLayoutCommand::ToggleRightPanel {} }).description(), "shell(toggleRightPanel)");
+    EXPECT_EQ(loadAll(std::nullopt).description(), "workspacePanel(git(loadAllChanges(revealPath: nil)))");
+    EXPECT_EQ(loadAll(QStringLiteral("a.txt")).description(), "workspacePanel(git(loadAllChanges(revealPath: \"a.txt\")))");
     EXPECT_EQ(KavrelloCommand(C::FocusTarget { KavrelloFocusTarget::terminalPane(TerminalPaneID("P1")) }).description(),
         "focusTarget(terminalPane(P1))");
 }

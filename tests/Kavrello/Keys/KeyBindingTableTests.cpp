@@ -107,6 +107,8 @@ TEST(KavrelloKeyBindingTable, LinuxPressesInContexts)
         std::optional<KavrelloBoundAction> expected;
     };
     const auto letter = [&](Qt::KeyboardModifiers m, char c) { return press(m, c - 'a' + 'A', char32_t(c)); };
+    const KavrelloBoundAction allChanges = C::WorkspacePanel {
+        WorkspacePanelDomain::WorkspacePanelCommand::Git { GitDomain::GitCommand::LoadAllChanges { std::nullopt } } };
     const Case cases[] = {
         { "Ctrl+Shift+F in a terminal finds in it", letter(ctrl | shift, 'f'), { Context::terminal }, C::OpenTerminalFind {} },
         { "Ctrl+F elsewhere is the editor's find", letter(ctrl, 'f'),
@@ -164,6 +166,10 @@ TEST(KavrelloKeyBindingTable, LinuxPressesInContexts)
         { "Ctrl+[ stays the terminal's escape", press(ctrl, Qt::Key_BracketLeft), { Context::terminal }, nothing },
         { "Meta+Shift+G shows source control", letter(meta | shift, 'g'), { Context::terminal, Context::editor },
             C::SelectRightWorkspacePanelTab { WorkspacePanelDomain::WorkspacePanelTab::sourceControl } },
+        { "Ctrl+Shift+G loads all changes", letter(ctrl | shift, 'g'), { Context::editor, Context::explorer },
+            allChanges },
+        { "Ctrl+Alt+Shift+G loads them from a terminal", letter(ctrl | alt | shift, 'g'), { Context::terminal },
+            allChanges },
         { "Meta+Ctrl+Left resizes", press(meta | ctrl, Qt::Key_Left), { Context::editor, Context::explorer },
             C::ResizeFocusedSurface { KavrelloResizeDirection::left } },
         { "Meta+Ctrl+Shift+Left resizes in a terminal", press(meta | ctrl | shift, Qt::Key_Left), { Context::terminal },
@@ -214,6 +220,10 @@ TEST(KavrelloKeyBindingTable, DisplayStringsAreTheLinuxForms)
         EXPECT_EQ(KavrelloKeyBinding::shortcutDisplay(c.command, Context::terminal), c.terminal)
             << c.command.description().toStdString();
     }
+    ASSERT_EQ(KavrelloKeyBinding::defaultBindings().size(), 69u);
+    EXPECT_EQ(KavrelloShortcutTable::bindingRow(49).title, "command workspacePanel(git(loadAllChanges(revealPath: nil)))");
+    EXPECT_EQ(KavrelloShortcutTable::bindingRow(49).chord.displayString(), "Ctrl+Shift+G");
+    EXPECT_EQ(KavrelloShortcutTable::bindingRow(69).chord.displayString(), "Ctrl+Shift+H");
     EXPECT_EQ(KavrelloShortcutTable::bindingRow(28).chord.displayString(), "Backspace");
     EXPECT_EQ(KavrelloShortcutTable::bindingRow(47).chord.displayString(), "Meta+Shift+G");
     EXPECT_EQ(KavrelloShortcutTable::bindingRow(19).chord.displayString(), "Ctrl+Alt+C");
