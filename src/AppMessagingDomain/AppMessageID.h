@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DomainCoding/DecodingError.h"
+
 #include <QHashFunctions>
+#include <QJsonObject>
 #include <QUuid>
 
 namespace AppMessagingDomain {
@@ -16,6 +19,11 @@ public:
     const QUuid& rawValue() const { return rawValue_; }
 
     bool operator==(const AppMessageID&) const = default;
+
+    // {"rawValue": "<UUID>"}, the UUID in upper case; read in either case. A bare string is not
+    // an identifier.
+    QJsonObject toJson() const;
+    static DomainCoding::Decoded<AppMessageID> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
 
 private:
     QUuid rawValue_;

@@ -4,6 +4,7 @@
 #include "AppMessagingDomain/AppMessageSource.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 
 #include <optional>
 
@@ -26,6 +27,12 @@ struct AppMessageMetadata {
     std::optional<AppMessageID> correlationID;
 
     bool operator==(const AppMessageMetadata&) const = default;
+
+    // Keys "id", "source", "timestamp" (ISO 8601 in UTC, with milliseconds) and "correlationID"
+    // only when present. Reading takes a missing or null correlation ID as absent and fails,
+    // with no partial value, on a missing or malformed id, source or timestamp.
+    QJsonObject toJson() const;
+    static DomainCoding::Decoded<AppMessageMetadata> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
 };
 
 } // namespace AppMessagingDomain

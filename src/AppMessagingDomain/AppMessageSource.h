@@ -1,6 +1,9 @@
 #pragma once
 
+#include "DomainCoding/DecodingError.h"
+
 #include <QHashFunctions>
+#include <QJsonValue>
 #include <QString>
 
 namespace AppMessagingDomain {
@@ -18,6 +21,10 @@ public:
     const QString& rawValue() const { return rawValue_; }
 
     bool operator==(const AppMessageSource&) const = default;
+
+    // A bare string.
+    QJsonValue toJson() const { return rawValue_; }
+    static DomainCoding::Decoded<AppMessageSource> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
 
 private:
     QString rawValue_;
