@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
 #include <QHashFunctions>
@@ -23,7 +24,7 @@ public:
     // {"rawValue": "<UUID>"}, the UUID in upper case; read in either case. A bare string is not
     // an identifier.
     QJsonObject toJson() const;
-    static DomainCoding::Decoded<AppMessageID> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<AppMessageID> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 
 private:
     QUuid rawValue_;

@@ -32,7 +32,7 @@ struct AppMessageMetadata {
     // only when present. Reading takes a missing or null correlation ID as absent and fails,
     // with no partial value, on a missing or malformed id, source or timestamp.
     QJsonObject toJson() const;
-    static DomainCoding::Decoded<AppMessageMetadata> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<AppMessageMetadata> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 };
 
 } // namespace AppMessagingDomain

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
 #include <QHashFunctions>
@@ -24,7 +25,7 @@ public:
 
     // A bare string.
     QJsonValue toJson() const { return rawValue_; }
-    static DomainCoding::Decoded<AppMessageSource> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<AppMessageSource> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 
 private:
     QString rawValue_;
