@@ -1,6 +1,7 @@
 #include "Kavrello/Keys/KavrelloKeyNormalizer.h"
 
 #include "Kavrello/Keys/KavrelloKeyboardLayout.h"
+#include "Marrowick/View/TerminalKeyboard.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -55,24 +56,7 @@ KavrelloKeyNormalizer::KavrelloKeyNormalizer(const KavrelloKeyboardLayout* layou
 
 bool KavrelloKeyNormalizer::isModifierKey(int key)
 {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-        return true;
-    default:
-        return false;
-    }
+    return Marrowick::TerminalKeyboard::isModifierKey(key);
 }
 
 KavrelloKeyPress KavrelloKeyNormalizer::normalize(const QKeyEvent& event) const

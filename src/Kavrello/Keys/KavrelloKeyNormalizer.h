@@ -18,6 +18,7 @@ public:
     // key is a modifier change.
     KavrelloKeyPress normalize(const QKeyEvent& event) const;
 
+    // A modifier or lock key on its own, as the terminal view counts them.
     static bool isModifierKey(int key);
 
 private:

@@ -15,7 +15,6 @@ using namespace Testing;
 using P = KavrelloPanelAction;
 using Context = KavrelloKeyContext;
 using Tab = WorkspacePanelDomain::WorkspacePanelTab;
-using Target = KavrelloFocusTarget;
 using WorkspacePanelDomain::WorkspacePanelItemKind;
 
 KavrelloKeyPress key(Qt::KeyboardModifiers modifiers, int qtKey, char32_t character = 0)

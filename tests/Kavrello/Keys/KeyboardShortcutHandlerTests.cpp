@@ -9,11 +9,6 @@ namespace Kavrello {
 namespace {
 
 using namespace Testing;
-using Target = KavrelloFocusTarget;
-constexpr auto ctrl = Qt::ControlModifier;
-constexpr auto shift = Qt::ShiftModifier;
-constexpr auto alt = Qt::AltModifier;
-constexpr auto meta = Qt::MetaModifier;
 
 // Feeds key events to the handler as the hub would.
 struct Keys {

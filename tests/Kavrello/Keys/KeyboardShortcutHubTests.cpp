@@ -16,20 +16,6 @@ namespace Kavrello {
 namespace {
 
 using namespace Testing;
-using Target = KavrelloFocusTarget;
-constexpr auto ctrl = Qt::ControlModifier;
-constexpr auto shift = Qt::ShiftModifier;
-
-// A focusable widget that records the keys it gets, modifier keys aside.
-struct KeyRecorder : QWidget {
-    std::vector<int> keys;
-    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (!KavrelloKeyNormalizer::isModifierKey(event->key()))
-            keys.push_back(event->key());
-    }
-};
 
 // The commands dispatched, without the switcher commits every modifier change with Ctrl up sends.
 std::vector<std::string> commands(KeyPath& path)

@@ -4,10 +4,12 @@
 // terminal registry, the right panel's model and stores, the toast center and the diagnostics
 // log; and a window's key path wired from them.
 
+#include "Kavrello/Keys/KavrelloKeyNormalizer.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "../../EventLoopTestSupport.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 
 #include <memory>
 #include <string>
@@ -16,6 +18,22 @@
 namespace Kavrello::Testing {
 
 using Calls = std::vector<std::string>;
+using Target = KavrelloFocusTarget;
+constexpr auto ctrl = Qt::ControlModifier;
+constexpr auto shift = Qt::ShiftModifier;
+constexpr auto alt = Qt::AltModifier;
+constexpr auto meta = Qt::MetaModifier;
+
+// A focusable widget that records the keys it gets, modifier keys aside.
+struct KeyRecorder : QWidget {
+    std::vector<int> keys;
+    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!KavrelloKeyNormalizer::isModifierKey(event->key()))
+            keys.push_back(event->key());
+    }
+};
 
 inline std::string text(const QString& value)
 {

@@ -3,6 +3,7 @@
 #include "Kavrello/Keys/KavrelloKeyNormalizer.h"
 #include "Kavrello/Keys/KavrelloKeyboardLayout.h"
 #include "Kavrello/Keys/KavrelloLinuxChord.h"
+#include "KeysTestSupport.h"
 
 #include <QKeyEvent>
 
@@ -11,10 +12,7 @@
 namespace Kavrello {
 namespace {
 
-constexpr auto ctrl = Qt::ControlModifier;
-constexpr auto shift = Qt::ShiftModifier;
-constexpr auto alt = Qt::AltModifier;
-constexpr auto meta = Qt::MetaModifier;
+using namespace Testing;
 
 // XKB keycodes of a few keys (evdev + 8).
 constexpr quint32 zeroKey = 19;

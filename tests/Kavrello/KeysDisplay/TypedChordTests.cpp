@@ -19,17 +19,6 @@ using namespace Testing;
 using ::Testing::processEventsUntil;
 using ::Testing::VirtualDisplay;
 using ::Testing::xdotool;
-using Target = KavrelloFocusTarget;
-
-struct KeyRecorder : QWidget {
-    std::vector<int> keys;
-    KeyRecorder() { setFocusPolicy(Qt::StrongFocus); }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (!KavrelloKeyNormalizer::isModifierKey(event->key()))
-            keys.push_back(event->key());
-    }
-};
 
 TEST(TypedChords, RealKeysFindTheTablesActionsInEachContext)
 {
