@@ -1,22 +1,21 @@
 #pragma once
 
-// A real X display for the tests that need one: an Xvfb server, and xdotool typing into it.
-
-#include "../EventLoopTestSupport.h"
+// An X display for the window tests: an Xvfb server on a display it picks itself, and xdotool run
+// against it while the test's own windows keep handling their events.
 
 #include <QProcess>
-#include <QString>
 #include <QStringList>
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace Testing {
+namespace Kavrello::Testing {
 
-// An Xvfb server on a display it picks itself; stopped when this goes away.
+// Stopped when this goes away.
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(const QString& executable)
@@ -60,14 +59,18 @@ private:
     std::string name_;
 };
 
-// Runs xdotool against the display while the application keeps handling its events.
-inline bool xdotool(const QString& executable, const QStringList& arguments)
+// Runs a tool to its end while `wait` keeps the caller's events going; its standard output, or
+// none when it failed.
+inline std::optional<QString> runTool(const QString& executable, const QStringList& arguments,
+    const std::function<bool(const std::function<bool()>&, int)>& wait)
 {
     QProcess tool;
     tool.start(executable, arguments);
-    if (!processEventsUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000))
-        return false;
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!wait([&] { return tool.state() == QProcess::NotRunning; }, 30000))
+        return std::nullopt;
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
-} // namespace Testing
+} // namespace Kavrello::Testing

@@ -8,6 +8,7 @@
 #include "VirtualDisplay.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,8 +25,7 @@ namespace Kavrello {
 namespace {
 
 using Marrowick::Testing::processEventsUntil;
-using ::Testing::VirtualDisplay;
-using ::Testing::xdotool;
+using Testing::VirtualDisplay;
 
 std::string rowText(const Marrowick::Terminal& terminal, std::int64_t row)
 {
@@ -55,6 +55,11 @@ bool screenHasText(const Marrowick::Terminal& terminal)
     return false;
 }
 
+bool xdotool(const QString& executable, const QStringList& arguments)
+{
+    return Testing::runTool(executable, arguments, processEventsUntil).has_value();
+}
+
 TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
 {
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
@@ -68,6 +73,10 @@ TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     setenv("DISPLAY", display.name().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The window remembers its frame in the settings: never the user's.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
 
     int argc = 1;
     char name[] = "KavrelloTests";

@@ -17,8 +17,11 @@ namespace {
 
 using namespace Testing;
 using ::Testing::processEventsUntil;
-using ::Testing::VirtualDisplay;
-using ::Testing::xdotool;
+
+bool xdotool(const QString& executable, const QStringList& arguments)
+{
+    return runTool(executable, arguments, processEventsUntil).has_value();
+}
 
 TEST(TypedChords, RealKeysFindTheTablesActionsInEachContext)
 {
