@@ -1,5 +1,7 @@
 #include "Shell/ShellBottomPanelSlot.h"
 
+#include "Shell/ShellContent.h"
+
 #include <cmath>
 
 namespace Shell {
@@ -11,15 +13,8 @@ ShellBottomPanelSlot::ShellBottomPanelSlot(QWidget* content, QWidget* parent) : 
 
 void ShellBottomPanelSlot::setContent(QWidget* content)
 {
-    if (content_ == content)
-        return;
-    delete content_;
-    content_ = content;
-    if (content_ != nullptr) {
-        content_->setParent(this);
-        content_->show();
-    }
-    place();
+    if (replaceContent(this, content_, content))
+        place();
 }
 
 void ShellBottomPanelSlot::setContentHeight(double height)

@@ -9,7 +9,7 @@
 
 namespace Shell {
 
-ShellChromeButton::ShellChromeButton(Configuration configuration, QWidget* parent) : QAbstractButton(parent)
+ShellChromeButton::ShellChromeButton(Configuration configuration, QWidget* parent) : ShellHoverButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(buttonSize, buttonSize);
@@ -42,7 +42,7 @@ double ShellChromeButton::backgroundOpacity() const
 {
     if (isDown())
         return pressedOpacity;
-    if (hovering_ && isEnabled())
+    if (isHovering() && isEnabled())
         return hoverOpacity;
     return 0;
 }
@@ -52,36 +52,28 @@ QColor ShellChromeButton::tint() const
     return configuration_.isActive ? ShellTheme::systemAccent() : ShellTheme::secondaryText().resolved(this);
 }
 
+void ShellChromeButton::paintChrome(QPainter& painter, const QWidget* button, double backgroundOpacity,
+    const std::optional<ShellIconImage>& image, const QColor& tint)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (backgroundOpacity > 0) {
+        QColor background = ShellTheme::primaryText().resolved(button);
+        background.setAlphaF(static_cast<float>(backgroundOpacity));
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(button->rect()), cornerRadius, cornerRadius);
+        painter.fillPath(shape, background);
+    }
+    if (image) {
+        const double side = ShellIconImage::chromeIconSize;
+        drawTemplateImage(painter, QRectF((button->width() - side) / 2, (button->height() - side) / 2, side, side), *image, tint);
+    }
+}
+
 void ShellChromeButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(isEnabled() ? 1.0 : disabledAlpha);
-    if (const double opacity = backgroundOpacity(); opacity > 0) {
-        QColor background = ShellTheme::primaryText().resolved(this);
-        background.setAlphaF(static_cast<float>(opacity));
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-        painter.fillPath(shape, background);
-    }
-    if (image_) {
-        const double side = ShellIconImage::chromeIconSize;
-        drawTemplateImage(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), *image_, tint());
-    }
-}
-
-void ShellChromeButton::enterEvent(QEnterEvent* event)
-{
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ShellChromeButton::leaveEvent(QEvent* event)
-{
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    paintChrome(painter, this, backgroundOpacity(), image_, tint());
 }
 
 } // namespace Shell

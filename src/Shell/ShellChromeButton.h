@@ -1,9 +1,8 @@
 #pragma once
 
+#include "Shell/ShellHoverButton.h"
 #include "Shell/ShellIcon.h"
 #include "Shell/ShellIconImage.h"
-
-#include <QAbstractButton>
 
 #include <functional>
 #include <optional>
@@ -13,7 +12,7 @@ namespace Shell {
 // A 26-point square toolbar button with one icon: hover 8 % and pressed 14 % backgrounds in the
 // label colour, corner radius 6, dimmed to 35 % when disabled, tinted with the desktop's accent
 // when active. It takes no keyboard focus and takes its presses, so it never moves the window.
-class ShellChromeButton : public QAbstractButton {
+class ShellChromeButton : public ShellHoverButton {
     Q_OBJECT
 public:
     struct Configuration {
@@ -38,7 +37,6 @@ public:
     void configure(Configuration configuration);
     const Configuration& configuration() const { return configuration_; }
 
-    bool isHovering() const { return hovering_; }
     // 0.14 while pressed; 0.08 while hovered and enabled; 0 otherwise.
     double backgroundOpacity() const;
     QColor tint() const;
@@ -48,16 +46,18 @@ public:
     QSize sizeHint() const override { return { buttonSize, buttonSize }; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // A chrome square: the label colour at `backgroundOpacity` with rounded corners, and the
+    // picture (when there is one) centred at 13 points in `tint`.
+    static void paintChrome(QPainter& painter, const QWidget* button, double backgroundOpacity,
+        const std::optional<ShellIconImage>& image, const QColor& tint);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     Configuration configuration_;
     std::optional<ShellIconImage> image_;
     quint64 imageGeneration_ = 0;
-    bool hovering_ = false;
 };
 
 } // namespace Shell

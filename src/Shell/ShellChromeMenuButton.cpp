@@ -1,14 +1,14 @@
 #include "Shell/ShellChromeMenuButton.h"
 
+#include "Shell/ShellChromeButton.h"
 #include "Shell/ShellTheme.h"
 
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace Shell {
 
-ShellChromeMenuButton::ShellChromeMenuButton(Configuration configuration, QWidget* parent) : QAbstractButton(parent)
+ShellChromeMenuButton::ShellChromeMenuButton(Configuration configuration, QWidget* parent) : ShellHoverButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(buttonSize, buttonSize);
@@ -45,32 +45,7 @@ void ShellChromeMenuButton::showMenu()
 void ShellChromeMenuButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (hovering_) {
-        QColor background = ShellTheme::primaryText().resolved(this);
-        background.setAlphaF(static_cast<float>(hoverOpacity));
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 6, 6);
-        painter.fillPath(shape, background);
-    }
-    if (image_) {
-        const double side = ShellIconImage::chromeIconSize;
-        drawTemplateImage(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side), *image_, tint());
-    }
-}
-
-void ShellChromeMenuButton::enterEvent(QEnterEvent* event)
-{
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ShellChromeMenuButton::leaveEvent(QEvent* event)
-{
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
+    ShellChromeButton::paintChrome(painter, this, isHovering() ? hoverOpacity : 0, image_, tint());
 }
 
 } // namespace Shell

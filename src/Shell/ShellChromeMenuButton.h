@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Shell/ShellHoverButton.h"
 #include "Shell/ShellIcon.h"
 #include "Shell/ShellIconImage.h"
 
-#include <QAbstractButton>
 #include <QMenu>
 #include <QPointer>
 
@@ -16,7 +16,7 @@ namespace Shell {
 // A 26-point toolbar button that opens a menu: the icon tinted with the shell accent when active,
 // else the secondary label colour, over an 8 % rounded background while hovered. The menu's
 // items are built anew each time it opens, so its texts follow the caller's state.
-class ShellChromeMenuButton : public QAbstractButton {
+class ShellChromeMenuButton : public ShellHoverButton {
     Q_OBJECT
 public:
     struct Configuration {
@@ -34,7 +34,6 @@ public:
     void configure(Configuration configuration);
     const Configuration& configuration() const { return configuration_; }
 
-    bool isHovering() const { return hovering_; }
     QColor tint() const;
     // The menu as last built (none before it first opens).
     QMenu* menu() const { return menu_; }
@@ -45,14 +44,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     Configuration configuration_;
     std::optional<ShellIconImage> image_;
     QPointer<QMenu> menu_;
-    bool hovering_ = false;
 };
 
 } // namespace Shell

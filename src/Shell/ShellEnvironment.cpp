@@ -51,6 +51,19 @@ void notifyFollowers(QWidget* root)
     }
 }
 
+// Sets or clears the widget's own value; the subtree is told only when what it reads changed.
+template <typename T>
+void setOwn(QWidget* widget, const char* property, const std::optional<T>& value, T (*read)(const QWidget*))
+{
+    const QVariant current = widget->property(property);
+    if (current.isValid() == value.has_value() && (!value || current.value<T>() == *value))
+        return;
+    const T before = read(widget);
+    widget->setProperty(property, value ? QVariant::fromValue(*value) : QVariant());
+    if (read(widget) != before)
+        notifySubtree(widget);
+}
+
 } // namespace
 
 ColorScheme colorScheme(const QWidget* widget)
@@ -60,14 +73,7 @@ ColorScheme colorScheme(const QWidget* widget)
 
 void setColorScheme(QWidget* widget, std::optional<ColorScheme> scheme)
 {
-    const ColorScheme before = colorScheme(widget);
-    const QVariant current = widget->property(colorSchemeProperty);
-    const bool hadOwn = current.isValid();
-    if (hadOwn == scheme.has_value() && (!hadOwn || current.value<ColorScheme>() == *scheme))
-        return;
-    widget->setProperty(colorSchemeProperty, scheme ? QVariant::fromValue(*scheme) : QVariant());
-    if (colorScheme(widget) != before)
-        notifySubtree(widget);
+    setOwn(widget, colorSchemeProperty, scheme, colorScheme);
 }
 
 ShellAppearance shellAppearance(const QWidget* widget)
@@ -77,14 +83,7 @@ ShellAppearance shellAppearance(const QWidget* widget)
 
 void setShellAppearance(QWidget* widget, std::optional<ShellAppearance> appearance)
 {
-    const ShellAppearance before = shellAppearance(widget);
-    const QVariant current = widget->property(appearanceProperty);
-    const bool hadOwn = current.isValid();
-    if (hadOwn == appearance.has_value() && (!hadOwn || current.value<ShellAppearance>() == *appearance))
-        return;
-    widget->setProperty(appearanceProperty, appearance ? QVariant::fromValue(*appearance) : QVariant());
-    if (shellAppearance(widget) != before)
-        notifySubtree(widget);
+    setOwn(widget, appearanceProperty, appearance, shellAppearance);
 }
 
 void setPreferredColorScheme(QWidget* widget, ShellDomain::ShellThemeMode mode)

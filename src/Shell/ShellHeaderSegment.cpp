@@ -1,5 +1,6 @@
 #include "Shell/ShellHeaderSegment.h"
 
+#include "Shell/ShellContent.h"
 #include "Shell/ShellEnvironment.h"
 #include "Shell/ShellHeaderSurface.h"
 
@@ -40,15 +41,8 @@ void ShellHeaderSegment::setStyle(const ShellHeaderStyle& style)
 
 void ShellHeaderSegment::setContent(QWidget* content)
 {
-    if (content_ == content)
-        return;
-    delete content_;
-    content_ = content;
-    if (content_ != nullptr) {
-        content_->setParent(this);
-        content_->show();
-    }
-    place();
+    if (replaceContent(this, content_, content))
+        place();
 }
 
 void ShellHeaderSegment::place()

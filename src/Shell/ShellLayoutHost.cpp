@@ -1,6 +1,7 @@
 #include "Shell/ShellLayoutHost.h"
 
 #include "Shell/ShellBottomPanelSlot.h"
+#include "Shell/ShellContent.h"
 #include "Shell/ShellPanelResizeDivider.h"
 #include "ShellDomain/ShellLayoutService.h"
 
@@ -20,10 +21,9 @@ int rounded(double value)
 
 } // namespace
 
-ShellPanelSlot::ShellPanelSlot(Edge edge, QWidget* content, QWidget* parent) : QWidget(parent), edge_(edge), content_(content)
+ShellPanelSlot::ShellPanelSlot(Edge edge, QWidget* content, QWidget* parent) : QWidget(parent), edge_(edge)
 {
-    if (content_ != nullptr)
-        content_->setParent(this);
+    replaceContent(this, content_, content);
 }
 
 void ShellPanelSlot::setContentWidth(double width)

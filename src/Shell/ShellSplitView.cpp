@@ -1,5 +1,6 @@
 #include "Shell/ShellSplitView.h"
 
+#include "Shell/ShellContent.h"
 #include "Shell/ShellEnvironment.h"
 
 #include <QMouseEvent>
@@ -18,15 +19,8 @@ public:
 
     void setContent(QWidget* content)
     {
-        if (content_ == content)
-            return;
-        delete content_;
-        content_ = content;
-        if (content_ != nullptr) {
-            content_->setParent(this);
+        if (replaceContent(this, content_, content) && content_ != nullptr)
             content_->setGeometry(rect());
-            content_->show();
-        }
     }
     QSize minimumSizeHint() const override { return { 0, 0 }; }
 

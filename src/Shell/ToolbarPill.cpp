@@ -25,7 +25,7 @@ QColor withAlpha(QColor color, double alpha)
 } // namespace
 
 ToolbarPill::ToolbarPill(QString systemName, QString title, std::function<void()> action, QWidget* parent)
-    : QAbstractButton(parent), symbol_(makeSystemSymbolImage(systemName, {})), title_(std::move(title)), action_(std::move(action))
+    : ShellHoverButton(parent), symbol_(makeSystemSymbolImage(systemName, {})), title_(std::move(title)), action_(std::move(action))
 {
     QFont font = this->font();
     font.setPixelSize(12);
@@ -79,7 +79,7 @@ void ToolbarPill::paintEvent(QPaintEvent*)
     const double radius = pillHeight / 2.0;
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(capsule, hovering_ ? withAlpha(primary, 0.08) : ShellTheme::pillBackground().resolved(this));
+    painter.fillPath(capsule, isHovering() ? withAlpha(primary, 0.08) : ShellTheme::pillBackground().resolved(this));
     // Stroked inside the edge.
     QPainterPath edge;
     edge.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), radius - 0.25, radius - 0.25);
@@ -89,20 +89,6 @@ void ToolbarPill::paintEvent(QPaintEvent*)
         drawTemplateImage(painter, QRectF(padding, (pillHeight - symbolSize) / 2, symbolSize, symbolSize), *symbol_, primary);
     painter.setPen(primary);
     painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, displayedTitle());
-}
-
-void ToolbarPill::enterEvent(QEnterEvent* event)
-{
-    hovering_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ToolbarPill::leaveEvent(QEvent* event)
-{
-    hovering_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
 }
 
 } // namespace Shell

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "Shell/ShellHoverButton.h"
 #include "Shell/ShellIconImage.h"
-
-#include <QAbstractButton>
 
 #include <functional>
 #include <optional>
@@ -11,14 +10,13 @@ namespace Shell {
 
 // A capsule button 26 high: a system symbol (11 points) and a one-line title shortened in the
 // middle, on the pill background (primary at 8 % while hovered), edged with a half-point line.
-class ToolbarPill : public QAbstractButton {
+class ToolbarPill : public ShellHoverButton {
     Q_OBJECT
 public:
     ToolbarPill(QString systemName, QString title, std::function<void()> action, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     const QString& title() const { return title_; }
-    bool isHovering() const { return hovering_; }
     // The title as it fits the pill's width now.
     QString displayedTitle() const;
 
@@ -27,8 +25,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     QRectF titleRect() const;
@@ -36,7 +32,6 @@ private:
     std::optional<ShellIconImage> symbol_;
     QString title_;
     std::function<void()> action_;
-    bool hovering_ = false;
 };
 
 } // namespace Shell
