@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QStringView>
+
+namespace GitInfrastructure::NaturalOrder {
+
+// The order a file browser uses for names: case-insensitive, runs of digits compared by value,
+// after the user's locale. Negative, zero or positive as `a` sorts before, with or after `b`.
+int compare(QStringView a, QStringView b);
+
+inline bool less(QStringView a, QStringView b) { return compare(a, b) < 0; }
+
+} // namespace GitInfrastructure::NaturalOrder
