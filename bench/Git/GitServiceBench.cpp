@@ -45,6 +45,9 @@ QByteArray body(int seed, int lines)
 // files and 100 staged edits.
 void generate()
 {
+    if (repository)
+        return;
+    std::fprintf(stderr, "generating a repository of 50,000 files with 1,000 changes...\n");
     repository = new GitTestRepository;
     for (int folder = 0; folder < 500; ++folder) {
         const QString dir = repository->absolute(QStringLiteral("pkg%1").arg(folder));
@@ -54,8 +57,8 @@ void generate()
     }
     repository->commitAll("50,000 files");
     for (int i = 0; i < 1000; ++i) {
-        const int folder = (i * 37) % 500;
-        const int file = (i * 7) % 100;
+        const int folder = i % 500;
+        const int file = i / 500;
         const QString path = repository->absolute(QStringLiteral("pkg%1/file%2.txt").arg(folder).arg(file));
         if (i < 600)
             writeFile(path, body(i, 20).replace("ordinary", "changed"));
@@ -75,6 +78,7 @@ QProcessEnvironment gitEnvironment() { return GitEnvironment::forGit(repository-
 
 void runRaw(benchmark::State& state, const QStringList& arguments)
 {
+    generate();
     GitProcessRunner::Request request;
     request.executable = gitExecutablePath();
     request.arguments = arguments;
@@ -93,6 +97,7 @@ void RawGitStatus(benchmark::State& state) { runRaw(state, {"status", "--porcela
 
 void ServiceStatus(benchmark::State& state)
 {
+    generate();
     LocalGitService service(repository->url(), {std::nullopt, repository->environment()});
     for (auto _ : state) {
         const auto snapshot = service.status().result();
@@ -106,6 +111,7 @@ void RawGitDiff(benchmark::State& state) { runRaw(state, {"diff", "--unified=200
 
 void ServiceDiffUnstaged(benchmark::State& state)
 {
+    generate();
     LocalGitService service(repository->url(), {std::nullopt, repository->environment()});
     for (auto _ : state) {
         const auto snapshot = service.diff(GitDiffScope::unstaged()).result();
@@ -117,6 +123,7 @@ void ServiceDiffUnstaged(benchmark::State& state)
 
 void ParsePorcelainStatus(benchmark::State& state)
 {
+    generate();
     const QUrl url = repository->url();
     for (auto _ : state)
         benchmark::DoNotOptimize(GitPorcelainV2Parser::parse(statusText, url, url));
@@ -126,6 +133,8 @@ void ParsePorcelainStatus(benchmark::State& state)
 // A 20 MiB patch of files, each one hunk of context, removed and added lines.
 void makePatch()
 {
+    if (!patchText.isEmpty())
+        return;
     for (int n = 0; patchText.size() < 20 * 1024 * 1024; ++n) {
         const QString path = QStringLiteral("src/module%1/file%2.cpp").arg(n % 97).arg(n);
         patchText += QStringLiteral("diff --git a/%1 b/%1\nindex 1111111..2222222 100644\n--- a/%1\n+++ b/%1\n@@ -1,200 +1,200 @@\n").arg(path);
@@ -141,12 +150,13 @@ void makePatch()
 
 void ParseDiff(benchmark::State& state)
 {
+    makePatch();
     // The reader sees decoded text; the figure counts the patch's UTF-8 bytes.
     const qint64 bytes = patchText.toUtf8().size();
     QString nameStatus;
     for (QStringView line : QStringView(patchText).tokenize(u'\n'))
         if (line.startsWith(u"+++ b/"))
-            nameStatus += QStringLiteral("M\t") + line.sliced(6) + u'\n';
+            nameStatus += QStringLiteral("M\t") + line.sliced(6).toString() + u'\n';
     for (auto _ : state)
         benchmark::DoNotOptimize(GitDiffParser::parse(nameStatus, u"", patchText));
     state.SetBytesProcessed(state.iterations() * bytes);
@@ -157,15 +167,12 @@ void ParseDiff(benchmark::State& state)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::fprintf(stderr, "generating a repository of 50,000 files with 1,000 changes...\n");
-    generate();
-    makePatch();
     benchmark::RegisterBenchmark("RawGitStatus", RawGitStatus)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark("ServiceStatus", ServiceStatus)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark("ParsePorcelainStatus", ParsePorcelainStatus)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ParsePorcelainStatus", ParsePorcelainStatus)->Unit(benchmark::kMicrosecond)->MinTime(2);
     benchmark::RegisterBenchmark("RawGitDiffUnified20000", RawGitDiff)->Unit(benchmark::kMillisecond)->MinTime(2);
     benchmark::RegisterBenchmark("ServiceDiffUnstaged", ServiceDiffUnstaged)->Unit(benchmark::kMillisecond)->MinTime(2);
-    benchmark::RegisterBenchmark("ParseDiff20MiB", ParseDiff)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ParseDiff20MiB", ParseDiff)->Unit(benchmark::kMillisecond)->MinTime(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     delete repository;

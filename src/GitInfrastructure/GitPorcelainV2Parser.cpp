@@ -1,6 +1,8 @@
 #include "GitInfrastructure/GitPorcelainV2Parser.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 #include <QVarLengthArray>
 
@@ -142,27 +144,47 @@ GitStatusSnapshot parse(QStringView text, const QUrl& workspaceURL, const std::o
     snapshot.repository.workspaceURL = workspaceURL;
     snapshot.repository.rootURL = rootURL.value_or(workspaceURL);
     snapshot.repository.state = GitRepositoryState::active();
+    // Most records give one resource; room for them up front spares the list from growing
+    // (and moving every resource) as it fills.
+    QList<GitChangedResource> records;
+    records.reserve(text.count(u'\n') + 1);
     GitOutputText::forEachLine(text, [&](QStringView line) {
         if (line.size() < 2 || line[1] != u' ')
             return;
         switch (line[0].unicode()) {
         case u'#': applyHeader(line, snapshot.repository); break;
-        case u'1': ordinaryEntries(line, snapshot.resources); break;
-        case u'2': renamedEntries(line, snapshot.resources); break;
-        case u'u': unmergedEntry(line, snapshot.resources); break;
+        case u'1': ordinaryEntries(line, records); break;
+        case u'2': renamedEntries(line, records); break;
+        case u'u': unmergedEntry(line, records); break;
         case u'?':
-            snapshot.resources.append({GitOutputText::path(line.sliced(2)), std::nullopt, GitChangeStatus::untracked,
-                                       GitResourceGroup::untracked});
+            records.append({GitOutputText::path(line.sliced(2)), std::nullopt, GitChangeStatus::untracked, GitResourceGroup::untracked});
             break;
         default: break;
         }
     });
-    std::stable_sort(snapshot.resources.begin(), snapshot.resources.end(),
-                     [](const GitChangedResource& a, const GitChangedResource& b) {
-                         if (a.group != b.group)
-                             return a.group < b.group;
-                         return NaturalOrder::less(a.path, b.path);
-                     });
+
+    // Sorted through indices, so the sort moves no resource.
+    std::vector<qsizetype> order(records.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const GitChangedResource& first = records.at(a);
+        const GitChangedResource& second = records.at(b);
+        if (first.group != second.group)
+            return first.group < second.group;
+        return NaturalOrder::less(first.path, second.path);
+    });
+    // Put each resource in its place by following the permutation's cycles: no second list.
+    for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
+        qsizetype current = start;
+        while (order[current] != start) {
+            const qsizetype next = order[current];
+            std::swap(records[current], records[next]);
+            order[current] = current;
+            current = next;
+        }
+        order[current] = current;
+    }
+    snapshot.resources = std::move(records);
     return snapshot;
 }
 

@@ -21,13 +21,17 @@ QCollator makeCollator()
     return collator;
 }
 
+// A collator is not safe to share between threads; each thread keeps its own.
+const QCollator& collator()
+{
+    thread_local const QCollator collator = makeCollator();
+    return collator;
+}
+
 } // namespace
 
-int compare(QStringView a, QStringView b)
-{
-    // A collator is not safe to share between threads; each thread keeps its own.
-    thread_local const QCollator collator = makeCollator();
-    return collator.compare(a, b);
-}
+int compare(QStringView a, QStringView b) { return collator().compare(a, b); }
+
+QCollatorSortKey sortKey(const QString& text) { return collator().sortKey(text); }
 
 } // namespace GitInfrastructure::NaturalOrder

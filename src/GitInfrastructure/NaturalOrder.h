@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollatorSortKey>
 #include <QStringView>
 
 namespace GitInfrastructure::NaturalOrder {
@@ -9,5 +10,9 @@ namespace GitInfrastructure::NaturalOrder {
 int compare(QStringView a, QStringView b);
 
 inline bool less(QStringView a, QStringView b) { return compare(a, b) < 0; }
+
+// A key that compares like `compare` with a plain byte comparison: cheaper when one text is
+// compared many times, as in a sort.
+QCollatorSortKey sortKey(const QString& text);
 
 } // namespace GitInfrastructure::NaturalOrder
