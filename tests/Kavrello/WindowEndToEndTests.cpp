@@ -146,7 +146,7 @@ TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
     window.start(shell);
     Marrowick::LocalProcessTerminalView& view = window.terminalView();
     const Marrowick::Terminal& terminal = view.getTerminal();
-    ASSERT_TRUE(processEventsUntil([&] { return view.QWidget::hasFocus() && screenHasText(terminal); }, 20000))
+    ASSERT_TRUE(processEventsUntil([&] { return view.hasFocus() && screenHasText(terminal); }, 20000))
         << "no focused window with a shell prompt";
 
     const QString windowId = QString::number(window.winId());

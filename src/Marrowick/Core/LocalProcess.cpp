@@ -413,8 +413,9 @@ private:
         }
         auto guard = std::make_shared<HandOverGuard>(shared_from_this());
         executor_->post([owner = owner_, data = std::move(chunk), guard = std::move(guard)] {
-            if (auto process = owner.lock(); process && process->delegate_) {
-                process->delegate_->dataReceived(data);
+            if (auto process = owner.lock()) {
+                if (LocalProcessDelegate* delegate = process->delegate_.load())
+                    delegate->dataReceived(data);
             }
         });
         std::unique_lock lock(mutex_);
@@ -600,6 +601,11 @@ int64_t LocalProcess::total() const
     return settings_->total;
 }
 
+void LocalProcess::detachDelegate()
+{
+    delegate_ = nullptr;
+}
+
 void LocalProcess::setDebugIO(bool on)
 {
     settings_->debugIO = on;
@@ -623,8 +629,8 @@ void LocalProcess::startProcess(const std::string& executable, const std::vector
         return;
     }
     winsize windowSize = {};
-    if (delegate_) {
-        windowSize = delegate_->getWindowSize();
+    if (LocalProcessDelegate* delegate = delegate_.load()) {
+        windowSize = delegate->getWindowSize();
     }
     std::vector<std::string> argv;
     argv.reserve(args.size() + 1);
@@ -781,8 +787,8 @@ void LocalProcess::deliverPendingChunks()
         if (resume) {
             resume->wake();
         }
-        if (delegate_) {
-            delegate_->dataReceived(chunk);
+        if (LocalProcessDelegate* delegate = delegate_.load()) {
+            delegate->dataReceived(chunk);
         }
         if (monotonicNanoseconds() - start >= pendingTimeSliceNs) {
             // Stay scheduled, so chunks queued meanwhile do not schedule a second turn.
@@ -843,8 +849,8 @@ void LocalProcess::processTerminated(std::optional<int32_t> exitCode)
         generation = generation_;
     }
     // Still running during the call, so a start asked for from inside it is ignored.
-    if (delegate_) {
-        delegate_->processTerminated(*this, exitCode);
+    if (LocalProcessDelegate* delegate = delegate_.load()) {
+        delegate->processTerminated(*this, exitCode);
     }
     std::lock_guard lock(stateLock_);
     if (generation_ == generation) {

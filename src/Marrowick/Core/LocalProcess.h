@@ -3,6 +3,7 @@
 #include "Marrowick/Core/Executor.h"
 #include "Marrowick/Core/LocalProcessDelegate.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -42,8 +43,7 @@ public:
     // that writes faster than the owner consumes is held back instead of filling memory.
     static constexpr int64_t pendingByteLimit = 32 * readSize;
 
-    // `delegate` must outlive the process or stay alive until the owner's thread has stopped
-    // running the executor's tasks for it.
+    // `delegate` must outlive the process, or its owner calls detachDelegate() before it goes.
     LocalProcess(LocalProcessDelegate* delegate, std::shared_ptr<Executor> executor,
                  Delivery delivery = Delivery::batched);
     static std::shared_ptr<LocalProcess> create(LocalProcessDelegate* delegate, std::shared_ptr<Executor> executor,
@@ -89,6 +89,12 @@ public:
     // The files hold everything the program printed, so they are created readable by the user only.
     virtual void setHostLogging(std::optional<std::string> directory);
 
+    // The owner lets go of the process: from now on nothing reaches the delegate, neither output
+    // nor the child's end, including deliveries already queued on the owner's thread and those
+    // of a process kept alive a little longer by its I/O thread. Call it on the owner's thread
+    // before the delegate is destroyed.
+    void detachDelegate();
+
     // Traces every read and write through logLine. Off by default; input traces contain
     // whatever the user types, passwords included.
     void setDebugIO(bool on);
@@ -130,7 +136,8 @@ private:
     void endOfOutput(const Session& session, bool childExiting);
     bool shouldPauseReading(const std::shared_ptr<Session>& session);
 
-    LocalProcessDelegate* const delegate_;
+    // Read and cleared on the owner's thread only (atomic for hosts that deliver inline).
+    std::atomic<LocalProcessDelegate*> delegate_;
     const Delivery delivery_;
     const std::shared_ptr<Executor> executor_;
     // Counters and switches that the I/O threads read too; they outlive this object.

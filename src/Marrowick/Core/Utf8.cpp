@@ -59,4 +59,25 @@ std::optional<std::string> decodeStrict(std::span<const std::uint8_t> bytes)
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+void append(std::vector<std::uint8_t>& out, char32_t scalar)
+{
+    if ((scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF)
+        scalar = 0xFFFD;
+    if (scalar < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(scalar));
+    } else if (scalar < 0x800) {
+        out.push_back(static_cast<std::uint8_t>(0xC0 | (scalar >> 6)));
+        out.push_back(static_cast<std::uint8_t>(0x80 | (scalar & 0x3F)));
+    } else if (scalar < 0x10000) {
+        out.push_back(static_cast<std::uint8_t>(0xE0 | (scalar >> 12)));
+        out.push_back(static_cast<std::uint8_t>(0x80 | ((scalar >> 6) & 0x3F)));
+        out.push_back(static_cast<std::uint8_t>(0x80 | (scalar & 0x3F)));
+    } else {
+        out.push_back(static_cast<std::uint8_t>(0xF0 | (scalar >> 18)));
+        out.push_back(static_cast<std::uint8_t>(0x80 | ((scalar >> 12) & 0x3F)));
+        out.push_back(static_cast<std::uint8_t>(0x80 | ((scalar >> 6) & 0x3F)));
+        out.push_back(static_cast<std::uint8_t>(0x80 | (scalar & 0x3F)));
+    }
+}
+
 } // namespace Marrowick::Utf8

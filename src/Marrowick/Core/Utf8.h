@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Marrowick::Utf8 {
 
@@ -53,5 +54,8 @@ Decoded decodeAny(std::span<const std::uint8_t> bytes) noexcept;
 
 // The bytes as text when they are well-formed UTF-8; none otherwise.
 std::optional<std::string> decodeStrict(std::span<const std::uint8_t> bytes);
+
+// Appends the UTF-8 form of `scalar`; a surrogate or a value above U+10FFFF is written as U+FFFD.
+void append(std::vector<std::uint8_t>& out, char32_t scalar);
 
 } // namespace Marrowick::Utf8

@@ -134,7 +134,7 @@ bool CaretView::isBlinking() const
 bool CaretView::drawsFocused() const
 {
     if (tracksFocus_ && terminal_)
-        return terminal_->hasFocus();
+        return terminal_->hasTerminalFocus();
     return true;
 }
 

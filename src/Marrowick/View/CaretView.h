@@ -58,8 +58,8 @@ public:
     // The cell in the caret's own coordinates.
     const QRectF& cellRect() const { return cellRect_; }
 
-    CursorStyle style() const { return style_; }
-    void setStyle(CursorStyle style) { style_ = style; }
+    CursorStyle caretStyle() const { return style_; }
+    void setCaretStyle(CursorStyle style) { style_ = style; }
 
     bool tracksFocus() const { return tracksFocus_; }
     void setTracksFocus(bool tracks);

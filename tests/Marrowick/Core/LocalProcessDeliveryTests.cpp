@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace Marrowick;
 using namespace MarrowickTest;
 
@@ -109,4 +113,49 @@ TEST(LocalProcessDelivery, TurnsQueuedForAProcessThatHasGoneDoNothing)
     h.process.reset();
     EXPECT_EQ(h.executor->runPending(), 1u);
     EXPECT_TRUE(h.delegate.output.empty());
+}
+
+// The owner's reference is not always the last: the I/O thread holds the process while it reads,
+// so the process can outlive its owner by a moment and run a turn queued before the owner went.
+TEST(LocalProcessDelivery, NothingReachesADetachedOwnerEvenWhileAnotherThreadHoldsTheProcess)
+{
+    auto executor = std::make_shared<SerialExecutor>();
+
+    // Detached but still alive: queued output is dropped.
+    RecordingDelegate kept;
+    auto process = std::make_shared<InspectableProcess>(&kept, executor);
+    process->enqueueReceivedChunk({'a'});
+    process->detachDelegate();
+    EXPECT_EQ(executor->runPending(), 1u);
+    EXPECT_TRUE(kept.output.empty());
+
+    // An owner that detaches in its destructor and is gone when the queued turn runs; the last
+    // reference then drops on the other thread (an ASan build reports any use of the owner).
+    struct Owner : RecordingDelegate {
+        explicit Owner(std::shared_ptr<SerialExecutor> executor)
+            : process(std::make_shared<InspectableProcess>(this, std::move(executor)))
+        {
+        }
+        ~Owner() override { process->detachDelegate(); }
+        std::shared_ptr<InspectableProcess> process;
+    };
+    auto owner = std::make_unique<Owner>(executor);
+    owner->process->enqueueReceivedChunk({'b'});
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::thread ioThread([held = std::shared_ptr<LocalProcess>(owner->process), &mutex, &released, &release]() mutable {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+        held.reset(); // the process is destroyed here, on this thread
+    });
+    owner.reset();
+    EXPECT_EQ(executor->runPending(), 1u);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ioThread.join();
+    EXPECT_EQ(executor->runPending(), 0u);
 }

@@ -108,3 +108,25 @@ TEST(Utf8Decode, FourByteSequencesAndTheirLimits)
     EXPECT_EQ(Utf8::decode(cut).kind, K::incomplete);
     EXPECT_EQ(Utf8::decode(cut).length, 3u);
 }
+
+TEST(Utf8Encode, EveryScalarRoundTripsAndAnythingElseBecomesTheReplacementCharacter)
+{
+    int failures = 0;
+    std::vector<std::uint8_t> bytes;
+    for (char32_t scalar = 0; scalar <= 0x10FFFF && failures < 10; ++scalar) {
+        if (scalar >= 0xD800 && scalar <= 0xDFFF)
+            continue;
+        bytes.clear();
+        Utf8::append(bytes, scalar);
+        const Utf8::Decoded decoded = Utf8::decode(bytes);
+        if (decoded.kind != Utf8::Decoded::Kind::scalar || decoded.scalar != scalar || decoded.length != bytes.size()) {
+            ADD_FAILURE() << std::hex << "scalar " << static_cast<std::uint32_t>(scalar);
+            ++failures;
+        }
+    }
+    for (const char32_t bad : { char32_t { 0xD800 }, char32_t { 0xDFFF }, char32_t { 0x110000 }, char32_t { 0xFFFFFFFF } }) {
+        bytes.clear();
+        Utf8::append(bytes, bad);
+        EXPECT_EQ(bytes, (std::vector<std::uint8_t> { 0xEF, 0xBF, 0xBD })) << std::hex << static_cast<std::uint32_t>(bad);
+    }
+}

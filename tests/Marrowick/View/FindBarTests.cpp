@@ -244,7 +244,7 @@ TEST_F(FindBar, TheSelectionOrTheSharedTermFillsTheBar)
 
     bar().closeButton()->click();
     EXPECT_TRUE(bar().isHidden());
-    EXPECT_TRUE(view.QWidget::hasFocus());
+    EXPECT_TRUE(view.hasFocus());
     TerminalFindPasteboard::setString(QStringLiteral("filler 1"));
     view.showFindBar(false);
     EXPECT_EQ(bar().searchField()->text(), QStringLiteral("filler 1"));

@@ -206,7 +206,7 @@ TEST_F(Clipboard, CtrlShiftChordsCopyPasteSelectAllAndFind)
     view.show();
     QApplication::setActiveWindow(&view);
     view.setFocus();
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.QWidget::hasFocus(); }, 2000));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.hasFocus(); }, 2000));
     // Through the application, which offers each key to the shortcuts first.
     const auto chord = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
         QKeyEvent typed(QEvent::KeyPress, key, modifiers, text);

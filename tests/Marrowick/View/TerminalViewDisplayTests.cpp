@@ -251,14 +251,14 @@ TEST_F(TerminalViewDisplay, ScrollingMovesTheShownRowsAndReportsThePosition)
     ASSERT_FALSE(client.positions.empty());
     EXPECT_DOUBLE_EQ(client.positions.back(), static_cast<double>(lastPage - 24) / static_cast<double>(lastPage));
 
-    view->scroll(0.0);
+    view->scrollToPosition(0.0);
     EXPECT_EQ(buffer.yDisp(), 0);
     EXPECT_DOUBLE_EQ(view->scrollPosition(), 0.0);
     view->scrollUp(5);
     EXPECT_EQ(buffer.yDisp(), 0);
     view->scrollDown(10);
     EXPECT_EQ(buffer.yDisp(), 10);
-    view->scroll(1.0);
+    view->scrollToPosition(1.0);
     EXPECT_EQ(buffer.yDisp(), lastPage);
     // Already on the last page: down stays.
     view->pageDown();
