@@ -80,7 +80,7 @@ void runRaw(benchmark::State& state, const QStringList& arguments)
 {
     generate();
     GitProcessRunner::Request request;
-    request.executable = gitExecutablePath();
+    request.executable = gitExecutableURL().toLocalFile();
     request.arguments = arguments;
     request.workingDirectory = repository->path();
     request.environment = gitEnvironment();

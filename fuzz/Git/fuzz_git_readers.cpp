@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (GitOutputText::path(GitOutputText::quoted(name)) != name)
                 std::abort();
         }
-        if (leafCount(GitBranchTreeBuilder::build(names, names.value(0))) != placeable)
+        // The HEAD node stands first and is no leaf of a group.
+        if (leafCount(GitBranchTreeBuilder::build(names, names.value(0)).sliced(1)) != placeable)
             std::abort();
         break;
     }

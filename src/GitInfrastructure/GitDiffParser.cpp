@@ -66,7 +66,7 @@ std::optional<std::pair<QString, QString>> renamedPaths(QStringView field)
     return std::pair{join(field.sliced(open + 1, middle - open - 1)), join(field.sliced(middle + arrow.size(), close - middle - arrow.size()))};
 }
 
-QList<NumstatLine> numstatLines(QStringView text)
+QList<NumstatLine> parseNumstat(QStringView text)
 {
     QList<NumstatLine> lines;
     GitOutputText::forEachLine(text, [&](QStringView line) {
@@ -257,12 +257,29 @@ UnifiedDiff parseUnifiedDiff(QStringView text, const QSet<QString>& skip)
     return result;
 }
 
+QList<GitDiffFile> parseNameStatus(QStringView text)
+{
+    QList<GitDiffFile> files;
+    GitOutputText::forEachLine(text, [&](QStringView line) {
+        const QList<QStringView> pieces = tabPieces(line);
+        if (pieces.size() < 2)
+            return;
+        GitDiffFile file;
+        file.status = nameStatusLetter(pieces[0].front());
+        file.path = GitOutputText::path(pieces.back());
+        if (pieces.size() >= 3)
+            file.oldPath = GitOutputText::path(pieces[1]);
+        files.append(std::move(file));
+    });
+    return files;
+}
+
 } // namespace
 
 QList<LargeFile> largeFiles(QStringView numstat)
 {
     QList<LargeFile> result;
-    for (const NumstatLine& line : numstatLines(numstat))
+    for (const NumstatLine& line : parseNumstat(numstat))
         if (isLarge(line))
             result.append({line.path, line.oldPath});
     return result;
@@ -278,18 +295,7 @@ QStringList largeFilePaths(QStringView numstat)
 
 QList<GitDiffFile> parse(QStringView nameStatus, QStringView numstat, QStringView diff)
 {
-    QList<GitDiffFile> files;
-    GitOutputText::forEachLine(nameStatus, [&](QStringView line) {
-        const QList<QStringView> pieces = tabPieces(line);
-        if (pieces.size() < 2)
-            return;
-        GitDiffFile file;
-        file.status = nameStatusLetter(pieces[0].front());
-        file.path = GitOutputText::path(pieces.back());
-        if (pieces.size() >= 3)
-            file.oldPath = GitOutputText::path(pieces[1]);
-        files.append(std::move(file));
-    });
+    QList<GitDiffFile> files = parseNameStatus(nameStatus);
     if (files.isEmpty())
         return files;
 
@@ -297,7 +303,7 @@ QList<GitDiffFile> parse(QStringView nameStatus, QStringView numstat, QStringVie
     // a later line for the same path replaces an earlier one.
     QHash<QString, NumstatEntry> counts;
     QSet<QString> large;
-    for (const NumstatLine& line : numstatLines(numstat)) {
+    for (const NumstatLine& line : parseNumstat(numstat)) {
         counts.insert(line.path, line.entry);
         if (line.literalPath != line.path)
             counts.insert(line.literalPath, line.entry);

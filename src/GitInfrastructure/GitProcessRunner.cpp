@@ -57,12 +57,12 @@ GitFuture<GitProcessRunner::Output> GitProcessRunner::run(Request request)
         });
 }
 
-QString gitExecutablePath()
+QUrl gitExecutableURL()
 {
     const QFileInfo local(QStringLiteral("/usr/local/bin/git"));
     if (local.isFile() && local.isExecutable())
-        return local.filePath();
-    return QStringLiteral("/usr/bin/git");
+        return QUrl::fromLocalFile(local.filePath());
+    return QUrl::fromLocalFile(QStringLiteral("/usr/bin/git"));
 }
 
 } // namespace GitInfrastructure

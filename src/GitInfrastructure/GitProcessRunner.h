@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include "GitDomain/GitError.h"
 
@@ -43,6 +44,6 @@ public:
 };
 
 // The git program: /usr/local/bin/git when it is there and executable, else /usr/bin/git.
-QString gitExecutablePath();
+QUrl gitExecutableURL();
 
 } // namespace GitInfrastructure

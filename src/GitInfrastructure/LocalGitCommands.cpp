@@ -22,7 +22,7 @@ LocalGitCommands::LocalGitCommands(QUrl workspaceURL, std::optional<QString> exe
 QFuture<GitResult<QString>> LocalGitCommands::startGit(const QStringList& arguments, int allowedExitStatus, double timeoutSeconds) const
 {
     GitProcessRunner::Request request;
-    request.executable = executable_.value_or(gitExecutablePath());
+    request.executable = executable_ ? *executable_ : gitExecutableURL().toLocalFile();
     request.arguments = arguments;
     request.workingDirectory = workspacePath_;
     request.environment = environment_;

@@ -22,7 +22,7 @@ class LocalGitCommands;
 class LocalGitService final : public GitDomain::GitService {
 public:
     struct Options {
-        // The git program; by default `gitExecutablePath()`, looked up for every run. Tests put
+        // The git program's path; by default `gitExecutableURL()`'s, looked up for every run. Tests put
         // a recording wrapper in front of the real git here.
         std::optional<QString> executable;
         // The environment git's is made from; by default the application's.
