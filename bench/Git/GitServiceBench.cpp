@@ -157,6 +157,9 @@ void ParseDiff(benchmark::State& state)
     for (QStringView line : QStringView(patchText).tokenize(u'\n'))
         if (line.startsWith(u"+++ b/"))
             nameStatus += QStringLiteral("M\t") + line.sliced(6).toString() + u'\n';
+    // Once untimed, so the figure is the steady state and not a fresh process's first touch
+    // of its memory.
+    benchmark::DoNotOptimize(GitDiffParser::parse(nameStatus, u"", patchText));
     for (auto _ : state)
         benchmark::DoNotOptimize(GitDiffParser::parse(nameStatus, u"", patchText));
     state.SetBytesProcessed(state.iterations() * bytes);
