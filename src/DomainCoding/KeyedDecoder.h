@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
 #include <QJsonObject>
@@ -13,22 +14,22 @@ namespace DomainCoding {
 
 // Single values. Each reads null as a missing value (valueNotFound) and a value of another JSON
 // type as a type mismatch; `codingPath` is where the value sits.
-Decoded<QString> decodeString(const QJsonValue& value, const QStringList& codingPath);
-Decoded<bool> decodeBool(const QJsonValue& value, const QStringList& codingPath);
-Decoded<double> decodeDouble(const QJsonValue& value, const QStringList& codingPath);
+Decoded<QString> decodeString(const QJsonValue& value, const CodingPath& codingPath);
+Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath);
+Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath);
 // A URL is stored as its absolute string and read back as written, without any normalising.
-Decoded<QUrl> decodeUrl(const QJsonValue& value, const QStringList& codingPath);
+Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath);
 QString encodeUrl(const QUrl& url);
 
 // Reads one JSON object field by field. The first failure is kept and every later read returns an
 // empty value, so a decoder reads all its fields and asks for the result once.
 class KeyedDecoder {
 public:
-    KeyedDecoder(const QJsonValue& value, QStringList codingPath);
+    // `codingPath` must outlive the decoder.
+    KeyedDecoder(const QJsonValue& value, const CodingPath& codingPath);
 
     const QJsonObject& object() const { return object_; }
-    const QStringList& codingPath() const { return codingPath_; }
-    QStringList pathFor(QStringView key) const;
+    const CodingPath& codingPath() const { return codingPath_; }
     // The key is in the object, with any value (null included).
     bool hasKey(QStringView key) const { return object_.contains(key); }
 
@@ -38,7 +39,7 @@ public:
     void fail(DecodingError error);
 
     // A required key: missing is keyNotFound; the value is read by `decode(value, path)`, which
-    // returns a Decoded<T>.
+    // returns a Decoded<T>. `key` must outlive the call (a literal).
     template <typename T, typename Decode>
     T decode(QStringView key, Decode&& decode);
     // An optional key: missing or null gives nothing.
@@ -61,7 +62,7 @@ public:
 
 private:
     QJsonObject object_;
-    QStringList codingPath_;
+    const CodingPath& codingPath_;
     std::optional<DecodingError> error_;
 };
 
@@ -71,11 +72,12 @@ T KeyedDecoder::decode(QStringView key, Decode&& decode)
     if (error_)
         return T {};
     const QJsonValue value = object_.value(key);
+    const CodingPath path(codingPath_, key);
     if (value.isUndefined()) {
-        fail(DecodingError::keyNotFound(pathFor(key)));
+        fail(DecodingError::keyNotFound(path.toList()));
         return T {};
     }
-    Decoded<T> decoded = decode(value, pathFor(key));
+    Decoded<T> decoded = decode(value, path);
     if (!decoded) {
         fail(std::move(decoded.error()));
         return T {};
@@ -91,7 +93,7 @@ std::optional<T> KeyedDecoder::decodeIfPresent(QStringView key, Decode&& decode)
     const QJsonValue value = object_.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
-    Decoded<T> decoded = decode(value, pathFor(key));
+    Decoded<T> decoded = decode(value, CodingPath(codingPath_, key));
     if (!decoded) {
         fail(std::move(decoded.error()));
         return std::nullopt;

@@ -52,7 +52,7 @@ constexpr auto allCases()
 }
 
 template <typename E>
-Decoded<E> decodeRawValue(const QJsonValue& value, const QStringList& codingPath)
+Decoded<E> decodeRawValue(const QJsonValue& value, const CodingPath& codingPath)
 {
     auto text = decodeString(value, codingPath);
     if (!text)
@@ -60,7 +60,7 @@ Decoded<E> decodeRawValue(const QJsonValue& value, const QStringList& codingPath
     if (auto decoded = fromRawValue<E>(*text))
         return *decoded;
     const auto& typeName = RawValues<E>::typeName;
-    return std::unexpected(DecodingError::dataCorrupted(codingPath,
+    return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
         QStringLiteral("Cannot initialize %1 from invalid String value %2")
             .arg(QLatin1String(typeName.data(), qsizetype(typeName.size())), *text)));
 }

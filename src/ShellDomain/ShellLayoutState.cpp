@@ -26,7 +26,7 @@ QJsonObject bottomPanelJson(const ShellBottomPanelState& panel)
     return json;
 }
 
-Decoded<ShellSidePanelState> decodeSidePanel(const QJsonValue& value, const QStringList& codingPath)
+Decoded<ShellSidePanelState> decodeSidePanel(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     KeyedDecoder in(value, codingPath);
     ShellSidePanelState panel;
@@ -36,7 +36,7 @@ Decoded<ShellSidePanelState> decodeSidePanel(const QJsonValue& value, const QStr
     return in.finish(std::move(panel));
 }
 
-Decoded<ShellBottomPanelState> decodeBottomPanel(const QJsonValue& value, const QStringList& codingPath)
+Decoded<ShellBottomPanelState> decodeBottomPanel(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     KeyedDecoder in(value, codingPath);
     ShellBottomPanelState panel;
@@ -58,7 +58,7 @@ QJsonObject ShellLayoutState::toJson() const
     };
 }
 
-Decoded<ShellLayoutState> ShellLayoutState::fromJson(const QJsonValue& value, const QStringList& codingPath)
+Decoded<ShellLayoutState> ShellLayoutState::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     KeyedDecoder in(value, codingPath);
     ShellLayoutState state;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 #include "ShellDomain/ShellBottomPanelState.h"
 #include "ShellDomain/ShellSidePanelState.h"
@@ -21,7 +22,7 @@ struct ShellLayoutState {
     // is written only when present.
     QJsonObject toJson() const;
     // Every key but the role and kind is required; sizes are taken as stored, unclamped.
-    static DomainCoding::Decoded<ShellLayoutState> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<ShellLayoutState> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 };
 
 } // namespace ShellDomain

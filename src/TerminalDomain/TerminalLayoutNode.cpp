@@ -50,14 +50,14 @@ void collectPaneIDs(const TerminalLayoutNode& node, QList<TerminalPaneID>& ids)
     collectPaneIDs(*node.asSplit()->trailing, ids);
 }
 
-DomainCoding::Decoded<TerminalLayoutNode> decodeLeaf(const QJsonValue& value, const QStringList& codingPath)
+DomainCoding::Decoded<TerminalLayoutNode> decodeLeaf(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     TerminalPaneID id = in.decode<TerminalPaneID>(u"_0", TerminalPaneID::fromJson);
     return in.finish(TerminalLayoutNode::pane(std::move(id)));
 }
 
-DomainCoding::Decoded<TerminalLayoutNode> decodeSplit(const QJsonValue& value, const QStringList& codingPath)
+DomainCoding::Decoded<TerminalLayoutNode> decodeSplit(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     const auto axis = in.decode<TerminalSplitAxis>(u"axis", DomainCoding::decodeRawValue<TerminalSplitAxis>);
@@ -154,7 +154,7 @@ QJsonObject TerminalLayoutNode::toJson() const
         } } };
 }
 
-DomainCoding::Decoded<TerminalLayoutNode> TerminalLayoutNode::fromJson(const QJsonValue& value, const QStringList& codingPath)
+DomainCoding::Decoded<TerminalLayoutNode> TerminalLayoutNode::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     if (in.failed())
@@ -163,12 +163,12 @@ DomainCoding::Decoded<TerminalLayoutNode> TerminalLayoutNode::fromJson(const QJs
     const bool isPane = in.hasKey(u"pane");
     const bool isSplit = in.hasKey(u"split");
     if (isPane == isSplit) {
-        return std::unexpected(DomainCoding::DecodingError { DomainCoding::DecodingError::Kind::typeMismatch, codingPath,
+        return std::unexpected(DomainCoding::DecodingError { DomainCoding::DecodingError::Kind::typeMismatch, codingPath.toList(),
             QStringLiteral("Invalid number of keys found, expected one.") });
     }
     if (isPane)
-        return decodeLeaf(in.object().value(u"pane"), in.pathFor(u"pane"));
-    return decodeSplit(in.object().value(u"split"), in.pathFor(u"split"));
+        return decodeLeaf(in.object().value(u"pane"), DomainCoding::CodingPath(codingPath, u"pane"));
+    return decodeSplit(in.object().value(u"split"), DomainCoding::CodingPath(codingPath, u"split"));
 }
 
 } // namespace TerminalDomain

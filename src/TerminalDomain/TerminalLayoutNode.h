@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 #include "TerminalDomain/TerminalPaneID.h"
 #include "TerminalDomain/TerminalSplitAxis.h"
@@ -62,7 +63,7 @@ public:
 
     // A leaf is {"pane":{"_0":id}}, a split {"split":{"axis","leading","trailing"}}.
     QJsonObject toJson() const;
-    static DomainCoding::Decoded<TerminalLayoutNode> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<TerminalLayoutNode> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 
 private:
     explicit TerminalLayoutNode(std::variant<TerminalPaneID, Split> value)

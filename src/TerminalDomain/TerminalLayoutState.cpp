@@ -18,23 +18,23 @@ namespace TerminalDomain {
 
 namespace {
 
-Decoded<QHash<TerminalPaneID, TerminalPane>> decodePanes(const QJsonValue& value, const QStringList& codingPath)
+Decoded<QHash<TerminalPaneID, TerminalPane>> decodePanes(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     if (value.isNull())
-        return std::unexpected(DecodingError::valueNotFound(codingPath, u"Array"));
+        return std::unexpected(DecodingError::valueNotFound(codingPath.toList(), u"Array"));
     if (!value.isArray())
-        return std::unexpected(DecodingError::typeMismatch(codingPath, u"Array", value));
+        return std::unexpected(DecodingError::typeMismatch(codingPath.toList(), u"Array", value));
     const QJsonArray pairs = value.toArray();
     if (pairs.size() % 2 != 0) {
-        return std::unexpected(DecodingError::dataCorrupted(codingPath,
+        return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
             QStringLiteral("Expected collection of key-value pairs; encountered odd-length array instead.")));
     }
     QHash<TerminalPaneID, TerminalPane> panes;
     for (qsizetype i = 0; i < pairs.size(); i += 2) {
-        auto key = DomainCoding::decodeString(pairs[i], codingPath + QStringList { DomainCoding::indexKey(i) });
+        auto key = DomainCoding::decodeString(pairs[i], DomainCoding::CodingPath(codingPath, i));
         if (!key)
             return std::unexpected(key.error());
-        auto pane = TerminalPane::fromJson(pairs[i + 1], codingPath + QStringList { DomainCoding::indexKey(i + 1) });
+        auto pane = TerminalPane::fromJson(pairs[i + 1], DomainCoding::CodingPath(codingPath, i + 1));
         if (!pane)
             return std::unexpected(pane.error());
         // A key given twice: the later pair wins.
@@ -81,7 +81,7 @@ QJsonObject TerminalLayoutState::toJson() const
     return json;
 }
 
-Decoded<TerminalLayoutState> TerminalLayoutState::fromJson(const QJsonValue& value, const QStringList& codingPath)
+Decoded<TerminalLayoutState> TerminalLayoutState::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     TerminalLayoutState state;

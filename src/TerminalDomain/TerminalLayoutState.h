@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 #include "TerminalDomain/TerminalLayoutNode.h"
 #include "TerminalDomain/TerminalPane.h"
@@ -30,7 +31,7 @@ struct TerminalLayoutState {
     // Reads the stored form. A snapshot that breaks the invariants above (damaged or edited by
     // hand) is repaired, each repair logged, so that no pane ever has two views or a view without
     // a record.
-    static DomainCoding::Decoded<TerminalLayoutState> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<TerminalLayoutState> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 
     // Restores the invariants: a record stored under another key takes that key as its id; a pane
     // on more than one leaf keeps its first leaf; a leaf without a record is removed; a record

@@ -31,7 +31,7 @@ QJsonObject TerminalPane::toJson() const
     return json;
 }
 
-DomainCoding::Decoded<TerminalPane> TerminalPane::fromJson(const QJsonValue& value, const QStringList& codingPath)
+DomainCoding::Decoded<TerminalPane> TerminalPane::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     TerminalPane pane;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 #include "TerminalDomain/TerminalPaneID.h"
 
@@ -29,7 +30,7 @@ struct TerminalPane {
     // Keys "id", "title", "cwdURL" (the absolute URL string), and "agentSessionId" and "agentKind"
     // only when present. Reading takes the URL as written, without standardising it.
     QJsonObject toJson() const;
-    static DomainCoding::Decoded<TerminalPane> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<TerminalPane> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 };
 
 } // namespace TerminalDomain

@@ -4,7 +4,7 @@
 
 namespace TerminalDomain {
 
-DomainCoding::Decoded<TerminalPaneID> TerminalPaneID::fromJson(const QJsonValue& value, const QStringList& codingPath)
+DomainCoding::Decoded<TerminalPaneID> TerminalPaneID::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     auto raw = DomainCoding::decodeString(value, codingPath);
     if (!raw)

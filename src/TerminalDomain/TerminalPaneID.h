@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
 #include <QHash>
@@ -28,7 +29,7 @@ struct TerminalPaneID {
     bool operator<(const TerminalPaneID& other) const { return rawValue < other.rawValue; }
 
     // Stored as its raw string.
-    static DomainCoding::Decoded<TerminalPaneID> fromJson(const QJsonValue& value, const QStringList& codingPath);
+    static DomainCoding::Decoded<TerminalPaneID> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 inline size_t qHash(const TerminalPaneID& id, size_t seed = 0) noexcept

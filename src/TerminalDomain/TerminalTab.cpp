@@ -19,7 +19,7 @@ QJsonObject TerminalTab::toJson() const
     return { { u"id"_s, id }, { u"title"_s, title }, { u"cwdURL"_s, DomainCoding::encodeUrl(cwdURL) } };
 }
 
-DomainCoding::Decoded<TerminalTab> TerminalTab::fromJson(const QJsonValue& value, const QStringList& codingPath)
+DomainCoding::Decoded<TerminalTab> TerminalTab::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     TerminalTab tab;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
 #include <QJsonObject>
@@ -21,7 +22,7 @@ struct TerminalTab {
 
     // Keys "id", "title", "cwdURL", all required.
     QJsonObject toJson() const;
-    static DomainCoding::Decoded<TerminalTab> fromJson(const QJsonValue& value, const QStringList& codingPath = {});
+    static DomainCoding::Decoded<TerminalTab> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 };
 
 } // namespace TerminalDomain

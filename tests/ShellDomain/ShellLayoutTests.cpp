@@ -270,7 +270,7 @@ TEST(ShellEnumerations, RawStringsAreExactAndOrdered)
     EXPECT_EQ(fromRawValue<ShellPanelSide>(u""), std::nullopt);
 
     EXPECT_EQ(decodeRawValue<ShellThemeMode>(QJsonValue(QStringLiteral("dark")), {}), ShellThemeMode::dark);
-    const auto wrong = decodeRawValue<ShellPanelSide>(QJsonValue(QStringLiteral("Left")), { QStringLiteral("side") });
+    const auto wrong = decodeRawValue<ShellPanelSide>(QJsonValue(QStringLiteral("Left")), QStringList { QStringLiteral("side") });
     ASSERT_FALSE(wrong.has_value());
     EXPECT_EQ(wrong.error().kind, Kind::dataCorrupted);
     EXPECT_EQ(wrong.error().codingPath, QStringList { "side" });

@@ -1,6 +1,6 @@
 #include "TreeNotation.h"
 
-#include "TerminalDomain/StandardizedUrl.h"
+#include "TerminalDomain/TerminalTab.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +101,20 @@ TEST(TerminalPane, EqualityComparesEveryFieldExactly)
     EXPECT_NE(base, TerminalPane("A", "Terminal", QUrl(QStringLiteral("file:///tmp"))));
     EXPECT_NE(base, TerminalPane("A", "Terminal", QUrl(QStringLiteral("file:///tmp/")), QString()));
     EXPECT_NE(base, TerminalPane("A", "Terminal", QUrl(QStringLiteral("file:///tmp/")), std::nullopt, QStringLiteral("claude")));
+}
+
+TEST(TerminalTab, StandardisesOnConstructionAndStoresItsThreeKeys)
+{
+    const TerminalTab tab(QStringLiteral("t1"), QStringLiteral("build"), QUrl(QStringLiteral("file:///srv/a/../b/")));
+    EXPECT_EQ(tab.cwdURL, QUrl(QStringLiteral("file:///srv/b/")));
+    const QJsonObject json = tab.toJson();
+    EXPECT_EQ(json.keys(), (QStringList { "cwdURL", "id", "title" }));
+    EXPECT_EQ(TerminalTab::fromJson(json), tab);
+
+    QJsonObject missing = json;
+    missing.remove(u"title");
+    const auto decoded = TerminalTab::fromJson(missing);
+    ASSERT_FALSE(decoded.has_value());
+    EXPECT_EQ(decoded.error().kind, DomainCoding::DecodingError::Kind::keyNotFound);
+    EXPECT_EQ(decoded.error().codingPath, QStringList { "title" });
 }

@@ -159,6 +159,13 @@ TEST(TerminalLayoutState, BrokenSnapshotsFailWithTypedErrors)
             EXPECT_EQ(decoded.error().message, QString::fromUtf8(c.message));
         }
     }
+
+    // Read as part of a larger document, the path starts at the caller's place in it.
+    const QStringList place { QStringLiteral("areas"), QStringLiteral("Index 2"), QStringLiteral("terminalLayout") };
+    const QJsonObject inner = QJsonDocument::fromJson(R"({"panes": [], "root": {"split": {"axis": "vertical"}}})").object();
+    const auto nested = TerminalLayoutState::fromJson(inner, place);
+    ASSERT_FALSE(nested.has_value());
+    EXPECT_EQ(nested.error().codingPath, (place + QStringList { "root", "split", "leading" }));
 }
 
 TEST(TerminalLayoutState, ReadingTakesSoundSnapshotsAsWrittenAndRepairsDamagedOnes)
