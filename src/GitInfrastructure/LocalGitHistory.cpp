@@ -126,9 +126,13 @@ GitResult<void> LocalGitCommands::unstage(const QStringList& paths) const
     QStringList literal;
     for (const QString& path : paths)
         literal << literalPathspec(path);
-    if (runGit(QStringList{QStringLiteral("restore"), QStringLiteral("--staged"), QStringLiteral("--")} + literal))
+    const GitResult<QString> restored = runGit(QStringList{QStringLiteral("restore"), QStringLiteral("--staged"), QStringLiteral("--")} + literal);
+    if (restored)
         return {};
-    // A repository without commits has no HEAD to restore from.
+    // Only a repository without commits, which has no HEAD to restore from, falls back to
+    // "rm --cached": with a HEAD it would stage the deletion of tracked files.
+    if (runGit({QStringLiteral("rev-parse"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("HEAD")}))
+        return std::unexpected(restored.error());
     return done(runGit(QStringList{QStringLiteral("rm"), QStringLiteral("--cached"), QStringLiteral("-r"), QStringLiteral("--")} + literal));
 }
 

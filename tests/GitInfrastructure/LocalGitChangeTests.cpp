@@ -61,6 +61,26 @@ TEST(LocalGitChanges, UnstageWithoutCommitsAndDiscardsThatCannotHappen)
     EXPECT_EQ(statusLines(repository), QStringList({"?? first.txt"}));
     EXPECT_EQ(fixture.recorder.calls("rm"), QList<QStringList>({{"rm", "--cached", "-r", "--", ":(literal)first.txt"}}));
 
+    // With a HEAD, a restore that fails is reported: falling back to "rm --cached" would stage
+    // the file's deletion.
+    repository.commitAll("first");
+    repository.append("first.txt", "2\n");
+    repository.git({"add", "first.txt"});
+    const QString failingRestore = repository.sandbox() + "/failing-restore";
+    {
+        QFile script(failingRestore);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n[ \"$1\" = restore ] && { echo 'restore failed' >&2; exit 1; }\nexec \"" + fixture.recorder.executable().toUtf8() + "\" \"$@\"\n");
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    LocalGitService failing(repository.url(), {failingRestore, repository.environment()});
+    fixture.recorder.clear();
+    const GitProcessError refused = expectProcessError(failing.unstage({"first.txt"}));
+    EXPECT_EQ(refused.arguments.first(), "restore");
+    EXPECT_EQ(refused.stderr, "restore failed\n");
+    EXPECT_TRUE(fixture.recorder.calls("rm").isEmpty());
+    EXPECT_EQ(statusLines(repository), QStringList({"M  first.txt"}));
+
     // An unmerged file cannot be restored; it is tracked, so nothing deletes it either.
     const QHash<QString, QString> conflicts = repository.makeEveryConflict();
     const QString unmerged = conflicts.value("UU");
