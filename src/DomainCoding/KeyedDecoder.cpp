@@ -1,7 +1,5 @@
 #include "DomainCoding/KeyedDecoder.h"
 
-#include <cmath>
-
 namespace DomainCoding {
 
 namespace {
@@ -35,18 +33,19 @@ Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPa
     return decodeScalar<double>(value, codingPath, QJsonValue::Double, u"Double", [](const QJsonValue& v) { return v.toDouble(); });
 }
 
-Decoded<qint64> decodeInt(const QJsonValue& value, const CodingPath& codingPath)
+Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath)
 {
     auto number = decodeScalar<double>(value, codingPath, QJsonValue::Double, u"Int", [](const QJsonValue& v) { return v.toDouble(); });
     if (!number)
         return std::unexpected(number.error());
-    // QJsonValue keeps integers beyond 2^53 exact; only fractions and numbers outside 64 bits fail.
-    const double d = *number;
-    if (!std::isfinite(d) || d != std::trunc(d) || d < -9.2233720368547758e18 || d >= 9.2233720368547758e18) {
+    // Whole numbers keep every digit (a double would round past 2^53); two defaults tell a
+    // fraction or an out-of-range number apart from a real 0 or 1.
+    const qint64 whole = value.toInteger(0);
+    if (whole != value.toInteger(1)) {
         return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
-            QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(d)));
+            QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(*number)));
     }
-    return value.toInteger();
+    return whole;
 }
 
 Decoded<QUuid> decodeUuid(const QJsonValue& value, const CodingPath& codingPath)

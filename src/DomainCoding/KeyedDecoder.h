@@ -20,8 +20,8 @@ namespace DomainCoding {
 Decoded<QString> decodeString(const QJsonValue& value, const CodingPath& codingPath);
 Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath);
 Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath);
-// A whole number within 64 bits; a fraction is corrupted data.
-Decoded<qint64> decodeInt(const QJsonValue& value, const CodingPath& codingPath);
+// A whole number that fits 64 bits; 1.5 or 1e30 is corrupted data, not a rounded value.
+Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath);
 // The 36-character form, in either case; written upper case without braces.
 Decoded<QUuid> decodeUuid(const QJsonValue& value, const CodingPath& codingPath);
 QString encodeUuid(const QUuid& uuid);
@@ -97,7 +97,7 @@ public:
     std::optional<QString> optionalString(QStringView key) { return decodeIfPresent<QString>(key, decodeString); }
     bool boolean(QStringView key) { return decode<bool>(key, decodeBool); }
     double number(QStringView key) { return decode<double>(key, decodeDouble); }
-    qint64 integer(QStringView key) { return decode<qint64>(key, decodeInt); }
+    qint64 integer(QStringView key) { return decode<qint64>(key, decodeInt64); }
     QUuid uuid(QStringView key) { return decode<QUuid>(key, decodeUuid); }
     QUrl url(QStringView key) { return decode<QUrl>(key, decodeUrl); }
     // A required array, each element read by `decode`.
