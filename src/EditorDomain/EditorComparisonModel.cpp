@@ -53,8 +53,8 @@ DomainCoding::Decoded<EditorComparisonLine> EditorComparisonLine::fromJson(const
     EditorComparisonLine line;
     line.id = in.string(u"id");
     line.kind = in.decode<EditorComparisonLineKind>(u"kind", DomainCoding::decodeRawValue<EditorComparisonLineKind>);
-    line.oldLine = in.decodeIfPresent<qint64>(u"oldLine", DomainCoding::decodeInt);
-    line.newLine = in.decodeIfPresent<qint64>(u"newLine", DomainCoding::decodeInt);
+    line.oldLine = in.decodeIfPresent<qint64>(u"oldLine", DomainCoding::decodeInt64);
+    line.newLine = in.decodeIfPresent<qint64>(u"newLine", DomainCoding::decodeInt64);
     line.text = in.string(u"text");
     return in.finish(std::move(line));
 }

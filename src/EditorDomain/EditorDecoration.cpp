@@ -18,7 +18,7 @@ QJsonValue toJson(EditorDecorationLayer layer)
 
 DomainCoding::Decoded<EditorDecorationLayer> decodeEditorDecorationLayer(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    const auto raw = DomainCoding::decodeInt(value, codingPath);
+    const auto raw = DomainCoding::decodeInt64(value, codingPath);
     if (!raw)
         return std::unexpected(raw.error());
     if (auto layer = decorationLayerFromRawValue(*raw))
