@@ -1,6 +1,5 @@
 #include "DomainCoding/KeyedDecoder.h"
 
-
 namespace DomainCoding {
 
 namespace {
@@ -36,7 +35,7 @@ Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPa
 
 Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath)
 {
-    auto number = decodeDouble(value, codingPath);
+    auto number = decodeScalar<double>(value, codingPath, QJsonValue::Double, u"Int", [](const QJsonValue& v) { return v.toDouble(); });
     if (!number)
         return std::unexpected(number.error());
     // Whole numbers keep every digit (a double would round past 2^53); two defaults tell a
@@ -47,6 +46,54 @@ Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPat
             QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(*number)));
     }
     return whole;
+}
+
+Decoded<QUuid> decodeUuid(const QJsonValue& value, const CodingPath& codingPath)
+{
+    auto text = decodeString(value, codingPath);
+    if (!text)
+        return std::unexpected(text.error());
+    const auto isHex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+    bool wellFormed = text->size() == 36;
+    for (qsizetype i = 0; wellFormed && i < text->size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        wellFormed = dash ? text->at(i) == u'-' : isHex(text->at(i));
+    }
+    if (!wellFormed) {
+        return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
+            QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
+    }
+    return QUuid::fromString(*text);
+}
+
+QString encodeUuid(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+Decoded<CaseKey> decodeCaseKey(const QJsonValue& value, const CodingPath& codingPath, std::initializer_list<QStringView> cases)
+{
+    if (value.isNull())
+        return std::unexpected(DecodingError::valueNotFound(codingPath.toList(), u"Dictionary"));
+    if (!value.isObject())
+        return std::unexpected(DecodingError::typeMismatch(codingPath.toList(), u"Dictionary", value));
+    const QJsonObject object = value.toObject();
+    std::optional<CaseKey> found;
+    qsizetype present = 0;
+    qsizetype index = 0;
+    for (const QStringView name : cases) {
+        const auto it = object.constFind(name);
+        if (it != object.constEnd()) {
+            ++present;
+            found = CaseKey { index, name, it.value() };
+        }
+        ++index;
+    }
+    if (present != 1) {
+        return std::unexpected(DecodingError { DecodingError::Kind::typeMismatch, codingPath.toList(),
+            QStringLiteral("Invalid number of keys found, expected one.") });
+    }
+    return *found;
 }
 
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)

@@ -3,10 +3,13 @@
 #include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QUrl>
+#include <QUuid>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -19,9 +22,51 @@ Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath);
 Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath);
 // A whole number that fits 64 bits; 1.5 or 1e30 is corrupted data, not a rounded value.
 Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath);
+// The 36-character form, in either case; written upper case without braces.
+Decoded<QUuid> decodeUuid(const QJsonValue& value, const CodingPath& codingPath);
+QString encodeUuid(const QUuid& uuid);
 // A URL is stored as its absolute string and read back as written, without any normalising.
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath);
 QString encodeUrl(const QUrl& url);
+
+// An array whose elements are each read by `decode(value, path)`; the first failing element fails
+// the whole. `Container` is a std::vector or QList of the element type.
+template <typename Container, typename Decode>
+Decoded<Container> decodeArray(const QJsonValue& value, const CodingPath& codingPath, Decode&& decode)
+{
+    if (value.isNull())
+        return std::unexpected(DecodingError::valueNotFound(codingPath.toList(), u"Array"));
+    if (!value.isArray())
+        return std::unexpected(DecodingError::typeMismatch(codingPath.toList(), u"Array", value));
+    const QJsonArray array = value.toArray();
+    Container result;
+    result.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        auto element = decode(array.at(i), CodingPath(codingPath, i));
+        if (!element)
+            return std::unexpected(std::move(element.error()));
+        result.push_back(std::move(*element));
+    }
+    return result;
+}
+
+template <typename Container, typename Encode>
+QJsonArray encodeArray(const Container& values, Encode&& encode)
+{
+    QJsonArray array;
+    for (const auto& value : values)
+        array.append(encode(value));
+    return array;
+}
+
+// An enumeration with payloads is stored as an object with one key, the case's name, holding the
+// payload. Keys other than `cases` are not counted.
+struct CaseKey {
+    qsizetype index = 0; // into `cases`
+    QStringView key;     // the case name, viewing the text `cases` viewed
+    QJsonValue payload;
+};
+Decoded<CaseKey> decodeCaseKey(const QJsonValue& value, const CodingPath& codingPath, std::initializer_list<QStringView> cases);
 
 // Reads one JSON object field by field. The first failure is kept and every later read returns an
 // empty value, so a decoder reads all its fields and asks for the result once.
@@ -53,7 +98,16 @@ public:
     bool boolean(QStringView key) { return decode<bool>(key, decodeBool); }
     double number(QStringView key) { return decode<double>(key, decodeDouble); }
     qint64 integer(QStringView key) { return decode<qint64>(key, decodeInt64); }
+    QUuid uuid(QStringView key) { return decode<QUuid>(key, decodeUuid); }
     QUrl url(QStringView key) { return decode<QUrl>(key, decodeUrl); }
+    // A required array, each element read by `decode`.
+    template <typename Container, typename Decode>
+    Container array(QStringView key, Decode&& decode)
+    {
+        return this->decode<Container>(key, [&](const QJsonValue& value, const CodingPath& path) {
+            return decodeArray<Container>(value, path, decode);
+        });
+    }
 
     template <typename T>
     Decoded<T> finish(T&& value) const

@@ -11,11 +11,12 @@ struct EditorDefinitionRequest {
     EditorPosition position;
 
     bool operator==(const EditorDefinitionRequest&) const = default;
+
+    static DomainCoding::Decoded<EditorDefinitionRequest> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorDefinitionRequest& request, size_t seed = 0);
 
 QJsonValue toJson(const EditorDefinitionRequest& request);
-EditorDefinitionRequest fromJson(const JsonNode& node, std::type_identity<EditorDefinitionRequest>);
 
 } // namespace EditorDomain

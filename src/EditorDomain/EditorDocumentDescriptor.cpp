@@ -20,7 +20,7 @@ EditorDocumentDescriptor EditorDocumentDescriptor::file(const QString& path, std
 
 size_t qHash(const EditorDocumentDescriptor& descriptor, size_t seed)
 {
-    return qHashMulti(seed, descriptor.id.rawValue, descriptor.displayName, rawValue(descriptor.language));
+    return qHashMulti(seed, descriptor.id.rawValue, descriptor.displayName, DomainCoding::rawValue(descriptor.language));
 }
 
 QJsonValue toJson(const EditorDocumentDescriptor& descriptor)
@@ -28,17 +28,18 @@ QJsonValue toJson(const EditorDocumentDescriptor& descriptor)
     QJsonObject object;
     object.insert(QLatin1String("id"), toJson(descriptor.id));
     object.insert(QLatin1String("displayName"), descriptor.displayName);
-    object.insert(QLatin1String("language"), toJson(descriptor.language));
+    object.insert(QLatin1String("language"), DomainCoding::rawValue(descriptor.language));
     return object;
 }
 
-EditorDocumentDescriptor fromJson(const JsonNode& node, std::type_identity<EditorDocumentDescriptor>)
+DomainCoding::Decoded<EditorDocumentDescriptor> EditorDocumentDescriptor::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorDocumentDescriptor descriptor;
-    descriptor.id = node["id"].as<EditorDocumentID>();
-    descriptor.displayName = node["displayName"].string();
-    descriptor.language = node["language"].as<EditorLanguageIdentifier>();
-    return descriptor;
+    descriptor.id = in.decode<EditorDocumentID>(u"id", EditorDocumentID::fromJson);
+    descriptor.displayName = in.string(u"displayName");
+    descriptor.language = in.decode<EditorLanguageIdentifier>(u"language", DomainCoding::decodeRawValue<EditorLanguageIdentifier>);
+    return in.finish(std::move(descriptor));
 }
 
 } // namespace EditorDomain

@@ -19,11 +19,12 @@ struct EditorDocumentDescriptor {
         std::optional<EditorLanguageIdentifier> language = std::nullopt);
 
     bool operator==(const EditorDocumentDescriptor&) const = default;
+
+    static DomainCoding::Decoded<EditorDocumentDescriptor> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorDocumentDescriptor& descriptor, size_t seed = 0);
 
 QJsonValue toJson(const EditorDocumentDescriptor& descriptor);
-EditorDocumentDescriptor fromJson(const JsonNode& node, std::type_identity<EditorDocumentDescriptor>);
 
 } // namespace EditorDomain

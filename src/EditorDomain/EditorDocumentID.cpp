@@ -22,9 +22,12 @@ QJsonValue toJson(const EditorDocumentID& id)
     return QJsonValue(id.rawValue);
 }
 
-EditorDocumentID fromJson(const JsonNode& node, std::type_identity<EditorDocumentID>)
+DomainCoding::Decoded<EditorDocumentID> EditorDocumentID::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    return EditorDocumentID(node.string());
+    auto rawValue = DomainCoding::decodeString(value, codingPath);
+    if (!rawValue)
+        return std::unexpected(std::move(rawValue.error()));
+    return EditorDocumentID(std::move(*rawValue));
 }
 
 } // namespace EditorDomain

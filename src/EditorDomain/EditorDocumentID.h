@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 #include <QString>
 #include <QUrl>
@@ -23,12 +23,13 @@ struct EditorDocumentID {
     std::optional<QUrl> fileURL() const;
 
     bool operator==(const EditorDocumentID&) const = default;
+
+    static DomainCoding::Decoded<EditorDocumentID> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorDocumentID& id, size_t seed = 0);
 
 // A bare JSON string.
 QJsonValue toJson(const EditorDocumentID& id);
-EditorDocumentID fromJson(const JsonNode& node, std::type_identity<EditorDocumentID>);
 
 } // namespace EditorDomain

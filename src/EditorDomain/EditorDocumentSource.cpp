@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace EditorDomain {
 
 QString EditorDocumentSource::documentURI() const
@@ -26,23 +28,30 @@ size_t qHash(const EditorDocumentSource& source, size_t seed)
 QJsonValue toJson(const EditorDocumentSource& source)
 {
     if (const auto* file = std::get_if<EditorDocumentSource::File>(&source.value))
-        return caseObject("file", QJsonObject { { QLatin1String("path"), file->path } });
+        return QJsonObject { { u"file"_s, QJsonObject { { u"path"_s, file->path } } } };
     if (const auto* virtualDocument = std::get_if<EditorDocumentSource::Virtual>(&source.value))
-        return caseObject("virtual", QJsonObject { { QLatin1String("uri"), virtualDocument->uri } });
-    return caseObject("scratch", QJsonObject {});
+        return QJsonObject { { u"virtual"_s, QJsonObject { { u"uri"_s, virtualDocument->uri } } } };
+    return QJsonObject { { u"scratch"_s, QJsonObject {} } };
 }
 
-EditorDocumentSource fromJson(const JsonNode& node, std::type_identity<EditorDocumentSource>)
+DomainCoding::Decoded<EditorDocumentSource> EditorDocumentSource::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    const auto [index, payload] = node.caseKey({ "file", "virtual", "scratch" });
-    switch (index) {
-    case 0:
-        return EditorDocumentSource::file(payload["path"].string());
-    case 1:
-        return EditorDocumentSource::virtualDocument(payload["uri"].string());
+    auto found = DomainCoding::decodeCaseKey(value, codingPath, { u"file", u"virtual", u"scratch" });
+    if (!found)
+        return std::unexpected(std::move(found.error()));
+    const DomainCoding::CodingPath payloadPath(codingPath, found->key);
+    DomainCoding::KeyedDecoder in(found->payload, payloadPath);
+    switch (found->index) {
+    case 0: {
+        QString path = in.string(u"path");
+        return in.finish(file(std::move(path)));
+    }
+    case 1: {
+        QString uri = in.string(u"uri");
+        return in.finish(virtualDocument(std::move(uri)));
+    }
     default:
-        payload.expectObject();
-        return EditorDocumentSource::scratch();
+        return in.finish(scratch());
     }
 }
 

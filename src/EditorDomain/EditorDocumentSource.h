@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 #include <QString>
 
@@ -33,12 +33,13 @@ struct EditorDocumentSource {
     QString documentURI() const;
 
     bool operator==(const EditorDocumentSource&) const = default;
+
+    static DomainCoding::Decoded<EditorDocumentSource> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorDocumentSource& source, size_t seed = 0);
 
 // {"file":{"path":…}}, {"virtual":{"uri":…}} or {"scratch":{}}.
 QJsonValue toJson(const EditorDocumentSource& source);
-EditorDocumentSource fromJson(const JsonNode& node, std::type_identity<EditorDocumentSource>);
 
 } // namespace EditorDomain

@@ -24,6 +24,8 @@ struct EditorLanguageDefinition {
         const QStringList& fileExtensions, const QStringList& fileNames, qint64 relevanceRank);
 
     bool operator==(const EditorLanguageDefinition&) const = default;
+
+    static DomainCoding::Decoded<EditorLanguageDefinition> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorLanguageDefinition& definition, size_t seed = 0);
@@ -31,6 +33,5 @@ size_t qHash(const EditorLanguageDefinition& definition, size_t seed = 0);
 // The sets are written sorted, so the same definition always gives the same text.
 QJsonValue toJson(const EditorLanguageDefinition& definition);
 // Takes the values as they stand: the sets are not lower-cased.
-EditorLanguageDefinition fromJson(const JsonNode& node, std::type_identity<EditorLanguageDefinition>);
 
 } // namespace EditorDomain

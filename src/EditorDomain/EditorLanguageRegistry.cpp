@@ -27,12 +27,9 @@ namespace {
         return QJsonArray::fromStringList(list);
     }
 
-    QSet<QString> stringSet(const JsonNode& node)
+    QSet<QString> stringSet(const QStringList& values)
     {
-        QSet<QString> result;
-        for (const QString& value : node.array<QString>())
-            result.insert(value);
-        return result;
+        return QSet<QString>(values.begin(), values.end());
     }
 
     // The text after the last dot of a file name; a name whose only dot leads it (".bashrc") has
@@ -97,14 +94,14 @@ EditorLanguageDefinition::EditorLanguageDefinition(EditorLanguageIdentifier lang
 
 size_t qHash(const EditorLanguageDefinition& definition, size_t seed)
 {
-    return qHashMulti(seed, rawValue(definition.language), definition.displayName, definition.lspLanguageID,
+    return qHashMulti(seed, DomainCoding::rawValue(definition.language), definition.displayName, definition.lspLanguageID,
         definition.fileExtensions, definition.fileNames, definition.relevanceRank);
 }
 
 QJsonValue toJson(const EditorLanguageDefinition& definition)
 {
     QJsonObject object;
-    object.insert(QLatin1String("language"), toJson(definition.language));
+    object.insert(QLatin1String("language"), DomainCoding::rawValue(definition.language));
     object.insert(QLatin1String("displayName"), definition.displayName);
     object.insert(QLatin1String("lspLanguageID"), definition.lspLanguageID);
     object.insert(QLatin1String("fileExtensions"), sortedArray(definition.fileExtensions));
@@ -113,16 +110,17 @@ QJsonValue toJson(const EditorLanguageDefinition& definition)
     return object;
 }
 
-EditorLanguageDefinition fromJson(const JsonNode& node, std::type_identity<EditorLanguageDefinition>)
+DomainCoding::Decoded<EditorLanguageDefinition> EditorLanguageDefinition::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorLanguageDefinition definition;
-    definition.language = node["language"].as<EditorLanguageIdentifier>();
-    definition.displayName = node["displayName"].string();
-    definition.lspLanguageID = node["lspLanguageID"].string();
-    definition.fileExtensions = stringSet(node["fileExtensions"]);
-    definition.fileNames = stringSet(node["fileNames"]);
-    definition.relevanceRank = node["relevanceRank"].integer();
-    return definition;
+    definition.language = in.decode<EditorLanguageIdentifier>(u"language", DomainCoding::decodeRawValue<EditorLanguageIdentifier>);
+    definition.displayName = in.string(u"displayName");
+    definition.lspLanguageID = in.string(u"lspLanguageID");
+    definition.fileExtensions = stringSet(in.array<QStringList>(u"fileExtensions", DomainCoding::decodeString));
+    definition.fileNames = stringSet(in.array<QStringList>(u"fileNames", DomainCoding::decodeString));
+    definition.relevanceRank = in.integer(u"relevanceRank");
+    return in.finish(std::move(definition));
 }
 
 EditorLanguageRegistry::EditorLanguageRegistry(std::vector<EditorLanguageDefinition> list)
@@ -199,7 +197,7 @@ QString lspLanguageID(EditorLanguageIdentifier language)
 {
     if (auto definition = EditorLanguageRegistry::shared().definition(language))
         return definition->lspLanguageID;
-    return rawValue(language);
+    return DomainCoding::rawValue(language);
 }
 
 EditorLanguageIdentifier detectLanguage(const QUrl& fileURL)

@@ -16,15 +16,24 @@ struct EditorLocationFields {
     std::optional<QString> uri;
 
     bool operator==(const EditorLocationFields&) const = default;
+
+    static DomainCoding::Decoded<EditorLocationFields> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorLocationFields& location, size_t seed = 0);
 QJsonValue toJson(const EditorLocationFields& location);
-EditorLocationFields fromJson(const JsonNode& node, std::type_identity<EditorLocationFields>);
 
 // One answer to a definition request.
 struct EditorDefinitionLocation : EditorLocationFields {
     bool operator==(const EditorDefinitionLocation&) const = default;
+
+    static DomainCoding::Decoded<EditorDefinitionLocation> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
+    {
+        auto fields = EditorLocationFields::fromJson(value, codingPath);
+        if (!fields)
+            return std::unexpected(std::move(fields.error()));
+        return EditorDefinitionLocation { std::move(*fields) };
+    }
 };
 
 // One answer to a reference request.
@@ -32,16 +41,14 @@ struct EditorReferenceLocation : EditorLocationFields {
     // The URI (or the document id) then "#startLine:startColumn-endLine:endColumn".
     QString id() const;
     bool operator==(const EditorReferenceLocation&) const = default;
+
+    static DomainCoding::Decoded<EditorReferenceLocation> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
+    {
+        auto fields = EditorLocationFields::fromJson(value, codingPath);
+        if (!fields)
+            return std::unexpected(std::move(fields.error()));
+        return EditorReferenceLocation { std::move(*fields) };
+    }
 };
-
-inline EditorDefinitionLocation fromJson(const JsonNode& node, std::type_identity<EditorDefinitionLocation>)
-{
-    return { fromJson(node, std::type_identity<EditorLocationFields> {}) };
-}
-
-inline EditorReferenceLocation fromJson(const JsonNode& node, std::type_identity<EditorReferenceLocation>)
-{
-    return { fromJson(node, std::type_identity<EditorLocationFields> {}) };
-}
 
 } // namespace EditorDomain

@@ -15,11 +15,12 @@ struct EditorOpenDocumentRequest {
     std::optional<EditorRange> initialSelection;
 
     bool operator==(const EditorOpenDocumentRequest&) const = default;
+
+    static DomainCoding::Decoded<EditorOpenDocumentRequest> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorOpenDocumentRequest& request, size_t seed = 0);
 
 QJsonValue toJson(const EditorOpenDocumentRequest& request);
-EditorOpenDocumentRequest fromJson(const JsonNode& node, std::type_identity<EditorOpenDocumentRequest>);
 
 } // namespace EditorDomain

@@ -14,12 +14,13 @@ QJsonValue toJson(const EditorPosition& position)
     return QJsonObject { { QLatin1String("line"), position.line }, { QLatin1String("column"), position.column } };
 }
 
-EditorPosition fromJson(const JsonNode& node, std::type_identity<EditorPosition>)
+DomainCoding::Decoded<EditorPosition> EditorPosition::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorPosition position;
-    position.line = node["line"].integer();
-    position.column = node["column"].integer();
-    return position;
+    position.line = in.integer(u"line");
+    position.column = in.integer(u"column");
+    return in.finish(std::move(position));
 }
 
 } // namespace EditorDomain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 #include <algorithm>
 #include <compare>
@@ -19,12 +19,13 @@ struct EditorPosition {
 
     // By line, then column.
     auto operator<=>(const EditorPosition&) const = default;
+
+    // Stores the numbers as they stand, without raising them.
+    static DomainCoding::Decoded<EditorPosition> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorPosition& position, size_t seed = 0);
 
 QJsonValue toJson(const EditorPosition& position);
-// Stores the numbers as they stand, without raising them.
-EditorPosition fromJson(const JsonNode& node, std::type_identity<EditorPosition>);
 
 } // namespace EditorDomain

@@ -14,12 +14,13 @@ QJsonValue toJson(const EditorRange& range)
     return QJsonObject { { QLatin1String("start"), toJson(range.start) }, { QLatin1String("end"), toJson(range.end) } };
 }
 
-EditorRange fromJson(const JsonNode& node, std::type_identity<EditorRange>)
+DomainCoding::Decoded<EditorRange> EditorRange::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorRange range;
-    range.start = node["start"].as<EditorPosition>();
-    range.end = node["end"].as<EditorPosition>();
-    return range;
+    range.start = in.decode<EditorPosition>(u"start", EditorPosition::fromJson);
+    range.end = in.decode<EditorPosition>(u"end", EditorPosition::fromJson);
+    return in.finish(std::move(range));
 }
 
 } // namespace EditorDomain

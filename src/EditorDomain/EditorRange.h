@@ -19,12 +19,13 @@ struct EditorRange {
 
     bool isEmpty() const { return start == end; }
     bool operator==(const EditorRange&) const = default;
+
+    // Keeps the ends in the order the JSON gives them.
+    static DomainCoding::Decoded<EditorRange> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorRange& range, size_t seed = 0);
 
 QJsonValue toJson(const EditorRange& range);
-// Keeps the ends in the order the JSON gives them.
-EditorRange fromJson(const JsonNode& node, std::type_identity<EditorRange>);
 
 } // namespace EditorDomain

@@ -12,11 +12,12 @@ struct EditorReferenceRequest {
     bool includeDeclaration = false;
 
     bool operator==(const EditorReferenceRequest&) const = default;
+
+    static DomainCoding::Decoded<EditorReferenceRequest> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
 size_t qHash(const EditorReferenceRequest& request, size_t seed = 0);
 
 QJsonValue toJson(const EditorReferenceRequest& request);
-EditorReferenceRequest fromJson(const JsonNode& node, std::type_identity<EditorReferenceRequest>);
 
 } // namespace EditorDomain

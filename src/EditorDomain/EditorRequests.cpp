@@ -21,13 +21,14 @@ QJsonValue toJson(const EditorOpenDocumentRequest& request)
     return object;
 }
 
-EditorOpenDocumentRequest fromJson(const JsonNode& node, std::type_identity<EditorOpenDocumentRequest>)
+DomainCoding::Decoded<EditorOpenDocumentRequest> EditorOpenDocumentRequest::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorOpenDocumentRequest request;
-    request.document = node["document"].as<EditorDocumentDescriptor>();
-    request.source = node["source"].as<EditorDocumentSource>();
-    request.initialSelection = node.optionalAs<EditorRange>("initialSelection");
-    return request;
+    request.document = in.decode<EditorDocumentDescriptor>(u"document", EditorDocumentDescriptor::fromJson);
+    request.source = in.decode<EditorDocumentSource>(u"source", EditorDocumentSource::fromJson);
+    request.initialSelection = in.decodeIfPresent<EditorRange>(u"initialSelection", EditorRange::fromJson);
+    return in.finish(std::move(request));
 }
 
 size_t qHash(const EditorDefinitionRequest& request, size_t seed)
@@ -40,12 +41,13 @@ QJsonValue toJson(const EditorDefinitionRequest& request)
     return QJsonObject { { QLatin1String("document"), toJson(request.document) }, { QLatin1String("position"), toJson(request.position) } };
 }
 
-EditorDefinitionRequest fromJson(const JsonNode& node, std::type_identity<EditorDefinitionRequest>)
+DomainCoding::Decoded<EditorDefinitionRequest> EditorDefinitionRequest::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorDefinitionRequest request;
-    request.document = node["document"].as<EditorDocumentDescriptor>();
-    request.position = node["position"].as<EditorPosition>();
-    return request;
+    request.document = in.decode<EditorDocumentDescriptor>(u"document", EditorDocumentDescriptor::fromJson);
+    request.position = in.decode<EditorPosition>(u"position", EditorPosition::fromJson);
+    return in.finish(std::move(request));
 }
 
 size_t qHash(const EditorReferenceRequest& request, size_t seed)
@@ -62,13 +64,14 @@ QJsonValue toJson(const EditorReferenceRequest& request)
     };
 }
 
-EditorReferenceRequest fromJson(const JsonNode& node, std::type_identity<EditorReferenceRequest>)
+DomainCoding::Decoded<EditorReferenceRequest> EditorReferenceRequest::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorReferenceRequest request;
-    request.document = node["document"].as<EditorDocumentDescriptor>();
-    request.position = node["position"].as<EditorPosition>();
-    request.includeDeclaration = node["includeDeclaration"].boolean();
-    return request;
+    request.document = in.decode<EditorDocumentDescriptor>(u"document", EditorDocumentDescriptor::fromJson);
+    request.position = in.decode<EditorPosition>(u"position", EditorPosition::fromJson);
+    request.includeDeclaration = in.boolean(u"includeDeclaration");
+    return in.finish(std::move(request));
 }
 
 size_t qHash(const EditorLocationFields& location, size_t seed)
@@ -85,13 +88,14 @@ QJsonValue toJson(const EditorLocationFields& location)
     return object;
 }
 
-EditorLocationFields fromJson(const JsonNode& node, std::type_identity<EditorLocationFields>)
+DomainCoding::Decoded<EditorLocationFields> EditorLocationFields::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorLocationFields location;
-    location.document = node["document"].as<EditorDocumentDescriptor>();
-    location.range = node["range"].as<EditorRange>();
-    location.uri = node.optionalAs<QString>("uri");
-    return location;
+    location.document = in.decode<EditorDocumentDescriptor>(u"document", EditorDocumentDescriptor::fromJson);
+    location.range = in.decode<EditorRange>(u"range", EditorRange::fromJson);
+    location.uri = in.decodeIfPresent<QString>(u"uri", DomainCoding::decodeString);
+    return in.finish(std::move(location));
 }
 
 QString EditorReferenceLocation::id() const

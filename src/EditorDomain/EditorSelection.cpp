@@ -1,18 +1,21 @@
 #include "EditorDomain/EditorSelection.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace EditorDomain {
 
 QJsonValue toJson(const EditorSelection& selection)
 {
-    return QJsonObject { { QLatin1String("location"), selection.location }, { QLatin1String("length"), selection.length } };
+    return QJsonObject { { u"length"_s, selection.length }, { u"location"_s, selection.location } };
 }
 
-EditorSelection fromJson(const JsonNode& node, std::type_identity<EditorSelection>)
+DomainCoding::Decoded<EditorSelection> EditorSelection::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
+    DomainCoding::KeyedDecoder in(value, codingPath);
     EditorSelection selection;
-    selection.location = node["location"].integer();
-    selection.length = node["length"].integer();
-    return selection;
+    selection.location = in.integer(u"location");
+    selection.length = in.integer(u"length");
+    return in.finish(std::move(selection));
 }
 
 } // namespace EditorDomain

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/JsonCoding.h"
+#include "DomainCoding/KeyedDecoder.h"
 
 #include <algorithm>
 
@@ -17,10 +17,12 @@ struct EditorSelection {
     EditorSelection(qint64 location, qint64 length) : location(std::max<qint64>(0, location)), length(std::max<qint64>(0, length)) { }
 
     bool operator==(const EditorSelection&) const = default;
+
+    // Stores the numbers as they stand.
+    static DomainCoding::Decoded<EditorSelection> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
 };
 
+
 QJsonValue toJson(const EditorSelection& selection);
-// Stores the numbers as they stand.
-EditorSelection fromJson(const JsonNode& node, std::type_identity<EditorSelection>);
 
 } // namespace EditorDomain

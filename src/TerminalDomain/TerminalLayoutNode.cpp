@@ -156,19 +156,12 @@ QJsonObject TerminalLayoutNode::toJson() const
 
 DomainCoding::Decoded<TerminalLayoutNode> TerminalLayoutNode::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
-    DomainCoding::KeyedDecoder in(value, codingPath);
-    if (in.failed())
-        return std::unexpected(in.error());
     // Only these two keys count; anything else in the object is ignored.
-    const bool isPane = in.hasKey(u"pane");
-    const bool isSplit = in.hasKey(u"split");
-    if (isPane == isSplit) {
-        return std::unexpected(DomainCoding::DecodingError { DomainCoding::DecodingError::Kind::typeMismatch, codingPath.toList(),
-            QStringLiteral("Invalid number of keys found, expected one.") });
-    }
-    if (isPane)
-        return decodeLeaf(in.object().value(u"pane"), DomainCoding::CodingPath(codingPath, u"pane"));
-    return decodeSplit(in.object().value(u"split"), DomainCoding::CodingPath(codingPath, u"split"));
+    const auto found = DomainCoding::decodeCaseKey(value, codingPath, { u"pane", u"split" });
+    if (!found)
+        return std::unexpected(found.error());
+    const DomainCoding::CodingPath payloadPath(codingPath, found->key);
+    return found->index == 0 ? decodeLeaf(found->payload, payloadPath) : decodeSplit(found->payload, payloadPath);
 }
 
 } // namespace TerminalDomain

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "EditorDomain/EditorComparisonLine.h"
+#include "EditorDomain/EditorLineRange.h"
+
+#include <vector>
+
+namespace EditorDomain {
+
+// One changed region of a comparison, its lines in diff order.
+struct EditorComparisonHunk {
+    QString id;
+    QString header; // as the producer gives it
+    EditorLineRange oldRange;
+    EditorLineRange newRange;
+    std::vector<EditorComparisonLine> lines;
+
+    bool operator==(const EditorComparisonHunk&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonHunk> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
+};
+
+QJsonValue toJson(const EditorComparisonHunk& hunk);
+
+} // namespace EditorDomain

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "DomainCoding/KeyedDecoder.h"
+
+namespace EditorDomain {
+
+// What an editor surface asks its host to open: a comparison and the titles of its sides.
+struct EditorComparisonRequest {
+    QString id;
+    QString title;
+    QString leftTitle;
+    QString rightTitle;
+
+    bool operator==(const EditorComparisonRequest&) const = default;
+
+    static DomainCoding::Decoded<EditorComparisonRequest> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
+};
+
+size_t qHash(const EditorComparisonRequest& request, size_t seed = 0);
+
+QJsonValue toJson(const EditorComparisonRequest& request);
+
+} // namespace EditorDomain
