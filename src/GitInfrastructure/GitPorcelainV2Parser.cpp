@@ -163,15 +163,20 @@ GitStatusSnapshot parse(QStringView text, const QUrl& workspaceURL, const std::o
         }
     });
 
-    // Sorted through indices, so the sort moves no resource.
+    // Sorted through indices, so the sort moves no resource. Each path's collation key is made
+    // once: a sort compares every path many times, and comparing keys is a byte comparison.
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        keys.push_back(i > 0 && records.at(i).path == records.at(i - 1).path ? keys.back() : NaturalOrder::sortKey(records.at(i).path));
     std::vector<qsizetype> order(records.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const GitChangedResource& first = records.at(a);
-        const GitChangedResource& second = records.at(b);
-        if (first.group != second.group)
-            return first.group < second.group;
-        return NaturalOrder::less(first.path, second.path);
+        const GitResourceGroup first = records.at(a).group;
+        const GitResourceGroup second = records.at(b).group;
+        if (first != second)
+            return first < second;
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
     });
     // Put each resource in its place by following the permutation's cycles: no second list.
     for (qsizetype start = 0; start < qsizetype(order.size()); ++start) {
