@@ -11,12 +11,19 @@
 
 namespace EditorEngine {
 
+class TextBuffer;
+struct CompletionEditApplication;
+
 // Everything needed to apply an accepted proposal.
 struct CompletionAcceptance {
     CompletionItem item;
     QString query;
     EditorDomain::EditorPosition anchor;
     std::optional<EditorDomain::EditorRange> replacementRange;
+
+    // The accepted proposal applied to a text at a position (the anchor when none is given);
+    // none when its edits overlap.
+    std::optional<CompletionEditApplication> editApplication(const TextBuffer& buffer, const std::optional<EditorDomain::EditorPosition>& position = std::nullopt) const;
 
     bool operator==(const CompletionAcceptance&) const = default;
 };
