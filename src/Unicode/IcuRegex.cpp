@@ -91,4 +91,20 @@ std::optional<IcuRegex::Match> IcuRegex::firstMatch(std::u16string_view text, st
     return first;
 }
 
+std::u16string IcuRegex::replaceAll(std::u16string_view text, std::u16string_view replacementTemplate) const
+{
+    if (!pattern_)
+        return std::u16string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    // A matcher of its own: replacing must not disturb a scan in progress.
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern_->matcher(alias(text), status));
+    if (U_FAILURE(status) || !matcher)
+        return std::u16string(text);
+    matcher->setTimeLimit(timeLimit_, status);
+    const icu::UnicodeString result = matcher->replaceAll(alias(replacementTemplate), status);
+    if (U_FAILURE(status))
+        return std::u16string(text);
+    return std::u16string(result.getBuffer(), static_cast<size_t>(result.length()));
+}
+
 } // namespace Unicode

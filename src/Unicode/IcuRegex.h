@@ -52,6 +52,11 @@ public:
     // Every non-overlapping match in the range, in order.
     std::vector<Match> allMatches(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
 
+    // The text with every non-overlapping match replaced by the template, where "$1" stands for a
+    // capture group and "\\$" for a dollar sign (ICU's replacement syntax). A template that names
+    // a missing group leaves the text unchanged.
+    std::u16string replaceAll(std::u16string_view text, std::u16string_view replacementTemplate) const;
+
 private:
     IcuRegex() = default;
     template <typename OnMatch>

@@ -1,0 +1,187 @@
+#include "EditorEngine/FoldingService.h"
+
+#include "Unicode/CharacterProperties.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace EditorEngine {
+
+FoldingRange::FoldingRange(qint64 start, qint64 end, Kind kind)
+    : startLine(std::max<qint64>(start, 1)), endLine(std::max(end, std::max<qint64>(start, 1))), kind(kind)
+{
+}
+
+QString FoldingRange::rawValue(Kind kind)
+{
+    return kind == Kind::braces ? QStringLiteral("braces") : QStringLiteral("indentation");
+}
+
+std::optional<FoldingRange::Kind> FoldingRange::kindFromRawValue(const QString& raw)
+{
+    if (raw == u"braces")
+        return Kind::braces;
+    if (raw == u"indentation")
+        return Kind::indentation;
+    return std::nullopt;
+}
+
+QString FoldingRange::id() const
+{
+    return QStringLiteral("%1-%2-%3").arg(rawValue(kind)).arg(startLine).arg(endLine);
+}
+
+std::optional<std::pair<qint64, qint64>> FoldingRange::hiddenLineRange() const
+{
+    if (startLine >= endLine)
+        return std::nullopt;
+    return std::pair { startLine + 1, endLine };
+}
+
+size_t qHash(const FoldingRange& range, size_t seed)
+{
+    return qHashMulti(seed, range.startLine, range.endLine, FoldingRange::rawValue(range.kind));
+}
+
+namespace {
+
+QStringList lineTexts(const TextBuffer& buffer)
+{
+    QStringList lines;
+    lines.reserve(buffer.lineCount());
+    for (qint64 n = 1; n <= buffer.lineCount(); ++n)
+        lines.append(buffer.lineInfo(n).text);
+    return lines;
+}
+
+// Without the spaces and tabs at both ends (line breaks are not in a line's text).
+QStringView trimmed(QStringView text)
+{
+    qsizetype s = 0;
+    qsizetype e = text.size();
+    while (s < e && Unicode::isBlank(text[s].unicode()))
+        ++s;
+    while (e > s && Unicode::isBlank(text[e - 1].unicode()))
+        --e;
+    return text.sliced(s, e - s);
+}
+
+} // namespace
+
+qint64 FoldingService::indentationWidth(QStringView line)
+{
+    qint64 width = 0;
+    for (QChar c : line) {
+        if (c == u' ')
+            width += 1;
+        else if (c == u'\t')
+            width += 4;
+        else
+            break;
+    }
+    return width;
+}
+
+QList<FoldingRange> FoldingService::braceRanges(const QStringList& lines)
+{
+    QList<FoldingRange> out;
+    QList<qint64> stack;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qint64 line = i + 1;
+        for (QChar c : lines[i]) {
+            if (c == u'{') {
+                stack.append(line);
+            } else if (c == u'}' && !stack.isEmpty()) {
+                const qint64 open = stack.takeLast();
+                if (open < line)
+                    out.append(FoldingRange(open, line, FoldingRange::Kind::braces));
+            }
+        }
+    }
+    return out;
+}
+
+QList<FoldingRange> FoldingService::indentationRanges(const QStringList& lines)
+{
+    QList<FoldingRange> out;
+    for (qsizetype h = 0; h < lines.size(); ++h) {
+        const QStringView header = trimmed(lines[h]);
+        if (header.isEmpty() || !header.endsWith(u':'))
+            continue;
+        const qint64 width = indentationWidth(lines[h]);
+        bool deeper = false;
+        std::optional<qint64> end;
+        for (qsizetype j = h + 1; j < lines.size(); ++j) {
+            if (trimmed(lines[j]).isEmpty()) {
+                if (deeper)
+                    end = j + 1;
+                continue;
+            }
+            if (indentationWidth(lines[j]) <= width)
+                break;
+            deeper = true;
+            end = j + 1;
+        }
+        if (deeper && end && *end > h + 1)
+            out.append(FoldingRange(h + 1, *end, FoldingRange::Kind::indentation));
+    }
+    return out;
+}
+
+QList<FoldingRange> FoldingService::mergedRanges(const QList<FoldingRange>& ranges)
+{
+    QHash<qint64, qsizetype> byStart;
+    QList<FoldingRange> out;
+    for (const FoldingRange& range : ranges) {
+        if (range.startLine >= range.endLine)
+            continue;
+        const auto found = byStart.constFind(range.startLine);
+        if (found == byStart.constEnd()) {
+            byStart.insert(range.startLine, out.size());
+            out.append(range);
+        } else if (range.endLine > out[*found].endLine) {
+            out[*found] = range;
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const FoldingRange& a, const FoldingRange& b) {
+        return a.startLine != b.startLine ? a.startLine < b.startLine : a.endLine > b.endLine;
+    });
+    return out;
+}
+
+QList<FoldingRange> FoldingService::foldingRanges(const TextBuffer& buffer) const
+{
+    const QStringList lines = lineTexts(buffer);
+    return mergedRanges(braceRanges(lines) + indentationRanges(lines));
+}
+
+std::optional<FoldingRange> FoldingService::foldingRange(qint64 startingAt, const TextBuffer& buffer) const
+{
+    for (const FoldingRange& range : foldingRanges(buffer)) {
+        if (range.startLine == startingAt)
+            return range;
+    }
+    return std::nullopt;
+}
+
+QSet<qint64> FoldingService::hiddenLines(const QSet<qint64>& foldedLineStarts, const QList<FoldingRange>& ranges)
+{
+    QSet<qint64> hidden;
+    if (foldedLineStarts.isEmpty())
+        return hidden;
+    for (const FoldingRange& range : ranges) {
+        if (!foldedLineStarts.contains(range.startLine) || range.startLine >= range.endLine)
+            continue;
+        for (qint64 line = range.startLine + 1; line <= range.endLine; ++line)
+            hidden.insert(line);
+    }
+    return hidden;
+}
+
+QSet<qint64> FoldingService::hiddenLines(const QSet<qint64>& foldedLineStarts, const TextBuffer& buffer) const
+{
+    return hiddenLines(foldedLineStarts, foldingRanges(buffer));
+}
+
+} // namespace EditorEngine

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Unicode {
+
+// Character properties from ICU's data, for scalars (a lone surrogate is its own scalar here).
+// Editing rules test single UTF-16 units or a grapheme's first scalar with these.
+
+// Unicode White_Space, line breaks included.
+bool isWhiteSpace(char32_t c);
+// General category L* (letters).
+bool isLetter(char32_t c);
+// General category M* (combining marks).
+bool isMark(char32_t c);
+// General category N* (numbers of every kind).
+bool isNumber(char32_t c);
+// The Numeric_Type property is set: digits, decimals and other numeric characters.
+bool isNumeric(char32_t c);
+// General category Ll.
+bool isLowercaseLetter(char32_t c);
+// General categories Lu and Lt.
+bool isUppercaseOrTitlecaseLetter(char32_t c);
+// White space that is not a line break: the space separators (Zs) and the tab.
+bool isBlank(char32_t c);
+
+// Full lower-casing with the root locale (one scalar may become several, as U+0130 does).
+std::u16string toLower(std::u16string_view text);
+
+// The first scalar of a text (a lone surrogate stands for itself); U+FFFF for empty text.
+char32_t firstScalar(std::u16string_view text);
+
+} // namespace Unicode

@@ -1,0 +1,192 @@
+#include "TextTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace EditorEngine;
+using namespace EditorEngineTest;
+using EditorDomain::EditorSelection;
+
+namespace {
+
+struct IndexCase {
+    const char16_t* text;
+    QList<qint64> starts;
+    QList<qint64> lengths;
+};
+
+} // namespace
+
+TEST(TextBuffer, IndexesLinesOfEveryBreakKind)
+{
+    const IndexCase cases[] = {
+        { u"", { 0 }, { 0 } },
+        { u"a\n", { 0, 2 }, { 1, 0 } },
+        { u"a\r\nb", { 0, 3 }, { 1, 1 } },
+        { u"\r\r\n", { 0, 1, 3 }, { 0, 0, 0 } },
+        { u"ab\rcd\n\nx", { 0, 3, 6, 7 }, { 2, 2, 0, 1 } },
+    };
+    for (const auto& c : cases) {
+        const TextBuffer buffer(QString::fromUtf16(c.text));
+        EXPECT_EQ(buffer.lineStartOffsets().toList(), c.starts) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(buffer.lineContentLengths().toList(), c.lengths);
+        EXPECT_EQ(buffer.lineCount(), c.starts.size());
+    }
+}
+
+TEST(TextBuffer, ConvertsAndClampsOffsetsAndPositions)
+{
+    const TextBuffer buffer(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(buffer.lineColumn(2), EditorPosition(1, 3)); // between CR and LF: the line the pair ends
+    EXPECT_EQ(buffer.lineColumn(3), EditorPosition(2, 1));
+    EXPECT_EQ(buffer.lineColumn(-5), EditorPosition(1, 1));
+    EXPECT_EQ(buffer.lineColumn(99), EditorPosition(2, 2));
+    EXPECT_EQ(buffer.offset(1, 9), 1); // never inside or after the break
+    EXPECT_EQ(buffer.offset(0, 0), 0);
+    EXPECT_EQ(buffer.offset(-3, 2), 1);
+    EXPECT_EQ(buffer.offset(7, 1), 3);
+    EXPECT_EQ(buffer.range(4, -2), EditorRange(2, 2, 2, 2));
+    EXPECT_EQ(buffer.utf16Range(EditorRange(1, 2, 2, 2)), (Utf16Range { 1, 3 }));
+    EXPECT_EQ(buffer.text(EditorRange(1, 1, 2, 9)), QStringLiteral("a\r\nb"));
+
+    const LineInfo first = buffer.lineInfo(0);
+    EXPECT_EQ(first, LineInfo(1, { 0, 3 }, { 0, 1 }, QStringLiteral("a"), true));
+    EXPECT_EQ(buffer.lineInfo(5), LineInfo(2, { 3, 1 }, { 3, 1 }, QStringLiteral("b"), false));
+    EXPECT_EQ(buffer.lineInfoContaining(2).number, 1);
+    EXPECT_EQ(TextBuffer().lineInfo(1), LineInfo(1, { 0, 0 }, { 0, 0 }, QString(), false));
+}
+
+TEST(TextBuffer, ApplyKeepsTheEditsRangeAndReindexesAroundBreaks)
+{
+    TextBuffer buffer(QStringLiteral("ab\rcd"));
+    // An LF right after a CR that ends a line joins it into one break: no new line.
+    TextChange change = buffer.apply(TextEdit { EditorRange(2, 1, 2, 1), QStringLiteral("\n") });
+    EXPECT_EQ(buffer.storage(), QStringLiteral("ab\r\ncd"));
+    EXPECT_EQ(buffer.lineStartOffsets().toList(), (QList<qint64> { 0, 4 }));
+    EXPECT_EQ(change.replacedText, QString());
+    EXPECT_EQ(change.beforeTextLength, 5);
+    EXPECT_EQ(change.afterTextLength, 6);
+
+    // A letter between CR and LF splits the pair into two breaks.
+    buffer.replace(3, 0, QStringLiteral("x"));
+    EXPECT_EQ(buffer.storage(), QStringLiteral("ab\rx\ncd"));
+    EXPECT_EQ(buffer.lineStartOffsets().toList(), (QList<qint64> { 0, 3, 5 }));
+
+    // Deleting everything leaves one empty line; the change keeps the out-of-range range given.
+    EditorDomain::EditorRange wide;
+    wide.start = EditorPosition(1, 1);
+    wide.end = EditorPosition(40, 40);
+    change = buffer.apply(TextEdit { wide, QString() });
+    EXPECT_EQ(change.range, wide);
+    EXPECT_EQ(change.replacedText, QStringLiteral("ab\rx\ncd"));
+    EXPECT_EQ(buffer.lineCount(), 1);
+    EXPECT_EQ(buffer.utf16Length(), 0);
+
+    // An edit whose end precedes its start inserts at its start.
+    TextBuffer reversed(QStringLiteral("abc"));
+    EditorDomain::EditorRange backwards;
+    backwards.start = EditorPosition(1, 3);
+    backwards.end = EditorPosition(1, 1);
+    reversed.apply(TextEdit { backwards, QStringLiteral("X") });
+    EXPECT_EQ(reversed.storage(), QStringLiteral("abXc"));
+}
+
+TEST(TextBuffer, SnapshotsAreIndependentValues)
+{
+    TextBuffer original(QStringLiteral("one\ntwo"));
+    const TextBuffer snapshot = original;
+    original.apply(TextEdit { EditorRange(2, 1, 2, 1), QStringLiteral("new\n") });
+    EXPECT_EQ(snapshot.storage(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(snapshot.lineCount(), 2);
+    EXPECT_EQ(original.storage(), QStringLiteral("one\nnew\ntwo"));
+
+    auto [copy, change] = snapshot.applying(TextEdit { EditorRange(1, 1, 1, 4), QStringLiteral("1") });
+    EXPECT_EQ(copy.storage(), QStringLiteral("1\ntwo"));
+    EXPECT_EQ(change.replacedText, QStringLiteral("one"));
+    EXPECT_EQ(snapshot.storage(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(copy, TextBuffer(QStringLiteral("1\ntwo")));
+    EXPECT_NE(copy, snapshot);
+}
+
+TEST(TextBuffer, FinalBreakRulesGiveDifferentTables)
+{
+    const TextBuffer plain(QStringLiteral("a\n"));
+    const TextBuffer document = plain.withFinalBreak(TextBuffer::FinalBreak::endsLastLine);
+    EXPECT_EQ(plain.lineCount(), 2);
+    EXPECT_EQ(document.lineCount(), 1);
+    EXPECT_EQ(document.lineInfo(1), LineInfo(1, { 0, 2 }, { 0, 1 }, QStringLiteral("a"), true));
+    EXPECT_EQ(document.lineColumn(2), EditorPosition(1, 3));
+    EXPECT_EQ(document.offset(1, 3), 1);
+    EXPECT_NE(plain, document);
+    EXPECT_EQ(TextBuffer(QStringLiteral("a")), TextBuffer(QStringLiteral("a")).withFinalBreak(TextBuffer::FinalBreak::endsLastLine));
+}
+
+// Random edits over texts heavy in CR, LF and surrogates, spread over several storage chunks,
+// leave the index equal to a fresh scan, under both final-break rules.
+TEST(TextBuffer, RandomEditsKeepTheIndexEqualToAFreshScan)
+{
+    QRandomGenerator random(2718);
+    for (const auto rule : { TextBuffer::FinalBreak::startsLine, TextBuffer::FinalBreak::endsLastLine }) {
+        QString model = randomText(random, 8000);
+        TextBuffer buffer = TextBuffer(model).withFinalBreak(rule);
+        const bool startsLine = rule == TextBuffer::FinalBreak::startsLine;
+        for (int step = 0; step < 400; ++step) {
+            const int roll = random.bounded(100);
+            const qint64 location = random.bounded(int(model.size()) + 3) - 1;
+            const qint64 length = roll < 5 ? random.bounded(6000) : random.bounded(8);
+            const QString replacement = randomText(random, roll >= 95 ? 1500 : random.bounded(5));
+            const qint64 loc = std::clamp<qint64>(location, 0, model.size());
+            const qint64 len = std::clamp<qint64>(length, 0, model.size() - loc);
+            const TextBuffer before = buffer;
+            const QString replaced = buffer.replace(location, length, replacement);
+            ASSERT_EQ(replaced, model.mid(loc, len));
+            model.replace(loc, len, replacement);
+            const ReferenceIndex reference(model, startsLine);
+            ASSERT_EQ(buffer.lineStartOffsets().toList(), reference.starts) << "step " << step;
+            ASSERT_EQ(buffer.lineContentLengths().toList(), reference.contentLengths) << "step " << step;
+            ASSERT_EQ(buffer.utf16Length(), model.size());
+            if (step % 25 == 0) {
+                ASSERT_EQ(buffer.storage(), model);
+                ASSERT_EQ(before.utf16Length() + replacement.size() - len, buffer.utf16Length());
+            }
+        }
+        EXPECT_EQ(buffer.storage(), model);
+        EXPECT_EQ(buffer, TextBuffer(model).withFinalBreak(rule));
+    }
+}
+
+TEST(TextBuffer, CountsUtf8BytesInTheTree)
+{
+    const QString text = QStringLiteral("a\u00e9\u20ac") + QString(QChar(0xD83D)) + QChar(0xDE00) + QStringLiteral("\r\n");
+    TextBuffer buffer(text);
+    EXPECT_EQ(buffer.utf8Length(), text.toUtf8().size());
+    // Splitting the pair leaves two lone surrogates of three bytes each.
+    buffer.replace(4, 0, QStringLiteral("x"));
+    EXPECT_EQ(buffer.utf8Length(), 1 + 2 + 3 + 3 + 1 + 3 + 2);
+}
+
+TEST(TextBuffer, DecodesUtf8StraightIntoTheTree)
+{
+    // Several decoding slices, with multi-byte characters across their boundaries.
+    QString text;
+    for (int i = 0; text.size() < 1'500'000; ++i)
+        text += QStringLiteral("l\u00ednea %1 \u20ac\U0001F600\r\n").arg(i);
+    text.prepend(QChar(0xFEFF));
+    const QByteArray bytes = text.toUtf8() + QByteArray("\xC3", 1);
+    const TextBuffer decoded = TextBuffer::fromUtf8(bytes);
+    // Unlike QString::fromUtf8, the byte-order mark stays, so saving gives the same bytes back.
+    const QString expected = text + QChar(0xFFFD);
+    EXPECT_EQ(decoded.utf16Length(), expected.size());
+    EXPECT_TRUE(decoded.storage() == expected);
+    EXPECT_TRUE(decoded == TextBuffer(expected));
+}
+
+TEST(TextBuffer, FindsLiteralOccurrencesIgnoringCaseAndDiacritics)
+{
+    const TextBuffer buffer(QStringLiteral("Caf\u00e9 cafe\nCAFE\u0301 aaa"));
+    EXPECT_EQ(buffer.ranges(QStringLiteral("cafe"), false),
+        (QList<EditorRange> { EditorRange(1, 1, 1, 5), EditorRange(1, 6, 1, 10), EditorRange(2, 1, 2, 6) }));
+    EXPECT_EQ(buffer.ranges(QStringLiteral("cafe"), true), (QList<EditorRange> { EditorRange(1, 6, 1, 10) }));
+    EXPECT_EQ(buffer.ranges(QStringLiteral("aa"), true), (QList<EditorRange> { EditorRange(2, 7, 2, 9) }));
+    EXPECT_TRUE(buffer.ranges(QString(), false).isEmpty());
+    EXPECT_TRUE(TextBuffer().ranges(QStringLiteral("a"), false).isEmpty());
+}
