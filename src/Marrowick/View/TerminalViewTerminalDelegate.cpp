@@ -116,7 +116,7 @@ void TerminalView::bell(Terminal&)
 
 void TerminalView::selectionChanged(Terminal&)
 {
-    update();
+    redrawAll();
     updateEditActions();
     clipboard_->scheduleSelectionToPrimary();
 }

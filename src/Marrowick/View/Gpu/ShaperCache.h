@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Marrowick/View/CellGlyphCache.h"
+
+#include <QFont>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Marrowick {
+
+// The glyphs one text shaped to in one font, run by run (a fallback font gives a run of its own).
+struct ShaperGlyphRun {
+    QRawFont font;
+    std::vector<std::uint32_t> glyphs;
+    // Relative to the text's origin on the baseline, y up, in pixels of the unscaled font.
+    std::vector<QPointF> positions;
+};
+
+struct ShaperRun {
+    std::vector<ShaperGlyphRun> glyphRuns;
+    // Every glyph's position, run after run.
+    std::vector<QPointF> positions;
+    std::int64_t glyphCount = 0;
+};
+
+struct ShaperKey {
+    QString fontName; // the font's identity (QFont::key)
+    double fontSize = 0;
+    QString text;
+    friend bool operator==(const ShaperKey&, const ShaperKey&) = default;
+};
+
+// Shaped texts by font and text, so a text already shaped costs one lookup. Evicts the oldest
+// insertion beyond `maxEntries` (first in, first out: lookups never reorder).
+class ShaperCache {
+public:
+    using Shaper = std::function<std::vector<CellGlyphCache::GlyphRun>(QStringView text, const QFont& font)>;
+    static constexpr std::size_t defaultMaxEntries = 2048;
+
+    // Shapes with the cell shaper both drawing paths share unless told otherwise.
+    explicit ShaperCache(std::size_t maxEntries = defaultMaxEntries, Shaper shaper = {});
+
+    // None for an empty text or one that gave no line.
+    std::optional<ShaperRun> shape(const QString& text, const QFont& font);
+    // Stores a run; a key already present keeps its place in the eviction order.
+    void insert(ShaperRun run, const ShaperKey& key);
+
+    bool contains(const ShaperKey& key) const { return cache_.contains(key); }
+    std::size_t size() const { return cache_.size(); }
+    static ShaperKey keyFor(const QString& text, const QFont& font);
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const ShaperKey& key) const noexcept;
+    };
+    std::size_t maxEntries_;
+    Shaper shaper_;
+    std::unordered_map<ShaperKey, ShaperRun, KeyHash> cache_;
+    std::deque<ShaperKey> order_;
+};
+
+} // namespace Marrowick
