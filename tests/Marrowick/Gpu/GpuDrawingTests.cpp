@@ -193,6 +193,46 @@ TEST_F(GpuWindow, SwitchesBothWays)
     EXPECT_GT(measure(painterImage(), QRect(0, 0, 40, 16)).ink, 3);
 }
 
+TEST_F(GpuWindow, AScaleOverrideDrawsAtItsOwnScaleAndShowsTheSameScreen)
+{
+    view->feed("scaled");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    const QImage plain = glImage();
+    view->setMetalScaleFactorOverride(2);
+    ASSERT_TRUE(processEventsUntil([&] { return view->metalRenderer() != nullptr; }));
+    EXPECT_EQ(view->metalRenderer()->frameScale(), 2);
+    const QImage scaled = glImage();
+    ASSERT_EQ(scaled.size(), plain.size());
+    const QSizeF cell = *view->cellDimension();
+    for (int column = 0; column < 6; ++column) {
+        const QRect rect(static_cast<int>(column * cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+        const CellInk a = measure(plain, rect);
+        const CellInk b = measure(scaled, rect);
+        EXPECT_NEAR(b.ink, a.ink, std::max(0.35 * a.ink, 3.0)) << column;
+        EXPECT_LT(QLineF(a.centroid, b.centroid).length(), 1.5) << column;
+    }
+    view->setMetalScaleFactorOverride(0.5);
+    EXPECT_EQ(view->metalRenderer()->frameScale(), 1);
+}
+
+TEST_F(GpuWindow, TypedTextShowsWithTheCaretEvenInTheBlinksDarkPhase)
+{
+    view->getTerminal().setCursorStyle(CursorStyle::blinkBlock);
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    ASSERT_TRUE(processEventsUntil([&] { return view->metalRenderer() != nullptr && view->metalView()->framesDrawn() > 0; }));
+    MetalTerminalRenderer& renderer = *view->metalRenderer();
+    ASSERT_TRUE(processEventsUntil([&] { return !renderer.cursorBlinkOn(); }, 5000));
+    const auto frames = view->metalView()->framesDrawn();
+    view->feed("x");
+    ASSERT_TRUE(processEventsUntil([&] { return view->metalView()->framesDrawn() > frames; }));
+    // The frame that shows the character shows the caret at its new cell too.
+    EXPECT_TRUE(renderer.cursorBlinkOn());
+    const QImage image = view->metalView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QSizeF cell = *view->cellDimension();
+    const QRect caretCell(static_cast<int>(cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+    EXPECT_TRUE(closeColour(measure(image, caretCell).dominant, view->caretColor().rgb(), 2));
+}
+
 TEST_F(GpuWindow, AMoveToAnotherWindowBuildsANewRenderer)
 {
     view->feed("moved");

@@ -36,9 +36,9 @@ TEST(GlyphAtlas, PacksShelvesWithABorderAroundEveryEntry)
     EXPECT_EQ(a->allocate(5, 5), (AtlasRegion { 13, 1, 5, 5 }));
     EXPECT_EQ(a->rowHeight(), 22);
     // No room to the right: a new shelf under the tallest entry.
-    EXPECT_EQ(a->allocate(1000, 4), (AtlasRegion { 1, 23, 1000, 4 }));
+    EXPECT_EQ(a->allocate(1010, 4), (AtlasRegion { 1, 23, 1010, 4 }));
     // An entry against the right edge keeps its border inside.
-    const auto edge = a->allocate(1024 - 1002 - 2, 3);
+    const auto edge = a->allocate(1024 - 1012 - 2, 3);
     ASSERT_TRUE(edge);
     EXPECT_LE(edge->x + edge->width + 1, a->size());
 }

@@ -50,7 +50,7 @@ struct ShapedSegment {
     struct Run {
         const ViewLineSegment::Run* run = nullptr;
         // One entry per character (cell) of the run; none for a blank cell.
-        std::vector<std::optional<ShaperRun>> cells;
+        std::vector<std::shared_ptr<const ShaperRun>> cells;
     };
     const ViewLineSegment* segment = nullptr;
     std::vector<Run> runs;
@@ -150,6 +150,13 @@ public:
     std::vector<ShapedSegment> shapeSegments(const std::vector<ViewLineSegment>& segments);
     QRawFont scaledFont(const QRawFont& font, double scale);
     std::optional<GlyphEntry> glyphEntry(const QRawFont& font, std::uint32_t glyph);
+    // A font at a scale with the face part of its glyph keys, worked out once.
+    struct ScaledFace {
+        QRawFont font;
+        GlyphKey key;
+    };
+    const ScaledFace& scaledFace(const QRawFont& font, double scale);
+    std::optional<GlyphEntry> glyphEntry(const ScaledFace& face, std::uint32_t glyph);
     std::optional<CustomGlyphEntry> customGlyphEntry(std::uint32_t codePoint, std::int64_t cellWidthPx,
         std::int64_t cellHeightPx, std::int64_t baseThicknessPx, double scale, bool antiAlias);
 
@@ -205,6 +212,12 @@ private:
     GlyphRasterizer rasterizer_;
     std::unordered_map<GlyphKey, GlyphEntry> glyphCache_;
     std::unordered_map<GlyphKey, QRawFont> scaledFontCache_;
+    struct ScaledFaceEntry {
+        QRawFont source;
+        double scale = 0;
+        ScaledFace face;
+    };
+    std::vector<std::unique_ptr<ScaledFaceEntry>> scaledFaces_;
     std::unordered_map<CustomGlyphKey, CustomGlyphEntry> customGlyphCache_;
     std::unordered_map<std::int64_t, RowCacheEntry> rowCache_;
     std::optional<MetalBufferingMode> cacheBufferingMode_;

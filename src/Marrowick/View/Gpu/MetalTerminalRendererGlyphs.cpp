@@ -37,7 +37,7 @@ std::vector<ShapedSegment> MetalTerminalRenderer::shapeSegments(const std::vecto
                     shapedRun.cells.emplace_back();
                     continue;
                 }
-                shapedRun.cells.push_back(shaperCache_.shape(character.toString(), font));
+                shapedRun.cells.push_back(shaperCache_.shape(character, font));
             }
             shaped.runs.push_back(std::move(shapedRun));
         }
@@ -57,6 +57,30 @@ QRawFont MetalTerminalRenderer::scaledFont(const QRawFont& font, double scale)
     scaled.setPixelSize(font.pixelSize() * scale);
     scaledFontCache_.emplace(key, scaled);
     return scaled;
+}
+
+const MetalTerminalRenderer::ScaledFace& MetalTerminalRenderer::scaledFace(const QRawFont& font, double scale)
+{
+    for (const auto& entry : scaledFaces_) {
+        if (entry->scale == scale && entry->source == font)
+            return entry->face;
+    }
+    const QRawFont scaled = scaledFont(font, scale);
+    auto entry = std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale,
+        ScaledFace { scaled, GlyphKey { scaled.familyName(), scaled.styleName(), scaled.weight(),
+                                 scaled.style() != QFont::StyleNormal, scaled.pixelSize(), 0, true } } });
+    scaledFaces_.push_back(std::move(entry));
+    return scaledFaces_.back()->face;
+}
+
+std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& face, std::uint32_t glyph)
+{
+    GlyphKey key = face.key;
+    key.glyph = glyph;
+    key.smoothing = rasterizer_.fontSmoothing;
+    if (const auto found = glyphCache_.find(key); found != glyphCache_.end())
+        return found->second;
+    return glyphEntry(face.font, glyph);
 }
 
 void MetalTerminalRenderer::atlasReset()

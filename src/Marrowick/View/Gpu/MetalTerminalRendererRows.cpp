@@ -376,9 +376,9 @@ void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ShapedSegme
                 for (const ShaperGlyphRun& glyphRun : cell->glyphRuns) {
                     // Double-height rows draw their glyphs from a font of twice the size, so they stay
                     // as sharp as the QPainter path's; only the glyph origins move with the row.
-                    const QRawFont font = scaledFont(glyphRun.font, doubledHeight ? 2 * scale : scale);
+                    const ScaledFace& face = scaledFace(glyphRun.font, doubledHeight ? 2 * scale : scale);
                     for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
-                        const auto entry = glyphEntry(font, glyphRun.glyphs[i]);
+                        const auto entry = glyphEntry(face, glyphRun.glyphs[i]);
                         if (!entry || !(entry->size.width() > 0) || !(entry->size.height() > 0))
                             continue;
                         const QPointF& position = glyphRun.positions[i];
@@ -507,9 +507,9 @@ MetalTerminalRenderer::CursorVertices MetalTerminalRenderer::cursorVertices(std:
     const double baseline = bottom + baselineOffset;
     const FloatRect cellRect { { static_cast<float>(x0), static_cast<float>(y0) }, { static_cast<float>(x1), static_cast<float>(y1) } };
     for (const ShaperGlyphRun& glyphRun : shaped->glyphRuns) {
-        const QRawFont font = scaledFont(glyphRun.font, scale);
+        const ScaledFace& face = scaledFace(glyphRun.font, scale);
         for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
-            const auto entry = glyphEntry(font, glyphRun.glyphs[i]);
+            const auto entry = glyphEntry(face, glyphRun.glyphs[i]);
             if (!entry || !(entry->size.width() > 0) || !(entry->size.height() > 0))
                 continue;
             const QPointF& position = glyphRun.positions[i];

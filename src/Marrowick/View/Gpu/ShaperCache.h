@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -48,8 +49,8 @@ public:
     // Shapes with the cell shaper both drawing paths share unless told otherwise.
     explicit ShaperCache(std::size_t maxEntries = defaultMaxEntries, Shaper shaper = {});
 
-    // None for an empty text or one that gave no line.
-    std::optional<ShaperRun> shape(const QString& text, const QFont& font);
+    // None for an empty text or one that gave no line. The run stays valid while it is held.
+    std::shared_ptr<const ShaperRun> shape(QStringView text, const QFont& font);
     // Stores a run; a key already present keeps its place in the eviction order.
     void insert(ShaperRun run, const ShaperKey& key);
 
@@ -63,8 +64,16 @@ private:
     };
     std::size_t maxEntries_;
     Shaper shaper_;
-    std::unordered_map<ShaperKey, ShaperRun, KeyHash> cache_;
+    // The identity of a font, computed once per distinct font (QFont::key is costly), and its
+    // place among the fonts seen.
+    std::size_t fontIndex(const QFont& font);
+
+    std::unordered_map<ShaperKey, std::shared_ptr<const ShaperRun>, KeyHash> cache_;
     std::deque<ShaperKey> order_;
+    std::vector<std::pair<QFont, QString>> fontNames_;
+    // Texts of one UTF-16 unit by font name and unit: the common case, looked up without building
+    // a key. Holds only what `cache_` holds.
+    std::vector<std::unordered_map<char16_t, std::shared_ptr<const ShaperRun>>> units_;
 };
 
 } // namespace Marrowick

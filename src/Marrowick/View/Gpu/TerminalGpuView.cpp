@@ -21,6 +21,7 @@ QSurfaceFormat TerminalGpuView::surfaceFormat()
     format.setProfile(QSurfaceFormat::CoreProfile);
     format.setDepthBufferSize(0);
     format.setStencilBufferSize(0);
+    format.setSwapInterval(0);
     return format;
 }
 
