@@ -435,6 +435,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TolvaTypingLatency: Xvfb did not start (scripts/bootstrap installs it)\n");
         return 1;
     }
+    // Windows come and go while the tree is searched: an error about one that went is no failure.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* display = XOpenDisplay(server.display.c_str());
     int event = 0, error = 0, major = 0, minor = 0;
     if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor) || !XShmQueryExtension(display)) {
