@@ -8,6 +8,7 @@
 #include "Shell/WindowDragSurface.h"
 #include "ShellDomain/ShellMetrics.h"
 
+#include <QLoggingCategory>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -16,6 +17,7 @@ namespace Kavrello {
 
 namespace {
 const QString applicationTitle = QStringLiteral("Tolva");
+Q_LOGGING_CATEGORY(windowLog, "tolva.window")
 }
 
 TerminalWindow::TerminalWindow(QWidget* parent) : QWidget(parent)
@@ -46,6 +48,17 @@ TerminalWindow::TerminalWindow(QWidget* parent) : QWidget(parent)
         QSize(static_cast<int>(ShellDomain::ShellMetrics::windowMinWidth), static_cast<int>(ShellDomain::ShellMetrics::windowMinHeight)),
         titleBandHeight, this);
     view_->setFocus();
+}
+
+void TerminalWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (triedGpu_)
+        return;
+    triedGpu_ = true;
+    // A failure leaves the view on QPainter; the reason is logged once.
+    if (auto switched = view_->setMetalRendererEnabled(true); !switched)
+        qCInfo(windowLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(switched.error().message()));
 }
 
 void TerminalWindow::start(const LoginShell& shell)

@@ -44,9 +44,14 @@ public:
         const std::optional<std::string>& directory) override;
     void processTerminated(Marrowick::LocalProcessTerminalView& source, std::optional<std::int32_t> exitCode) override;
 
+protected:
+    // The terminal draws with OpenGL from the first showing on, where a GL context can be had.
+    void showEvent(QShowEvent* event) override;
+
 private:
     Shell::ShellHeaderSegment* titleBand_ = nullptr;
     Marrowick::LocalProcessTerminalView* view_ = nullptr;
+    bool triedGpu_ = false;
 };
 
 } // namespace Kavrello

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QSurfaceFormat>
 
 #include <cstdio>
 
@@ -15,6 +16,10 @@ int main(int argc, char** argv)
 {
     // Before anything Qt prints: its font warnings go through the application's logging rules.
     Kavrello::LogFilter::install();
+    // The window's OpenGL composition never holds the main thread until the vertical blank.
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));

@@ -110,9 +110,9 @@ std::size_t CellGlyphCache::shapedCount() const
     return count;
 }
 
-std::vector<CellGlyphCache::Glyph> CellGlyphCache::shape(QStringView text, const QFont& font)
+std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text, const QFont& font)
 {
-    std::vector<Glyph> result;
+    std::vector<GlyphRun> result;
     if (text.isEmpty())
         return result;
     QFont shapingFont = font;
@@ -143,21 +143,37 @@ std::vector<CellGlyphCache::Glyph> CellGlyphCache::shape(QStringView text, const
     // took a cell of their own: such a run is moved back onto the base.
     const bool hasMarks = hasCombiningMarks(text);
     for (const QGlyphRun& run : layout.glyphRuns()) {
-        const std::uint32_t fontIndex = internFont(run.rawFont());
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         const qsizetype count = std::min(indexes.size(), positions.size());
+        if (count == 0)
+            continue;
         double shift = 0;
-        if (hasMarks && count > 0) {
+        if (hasMarks) {
             double runStart = positions[0].x();
             for (qsizetype i = 1; i < count; ++i)
                 runStart = std::min(runStart, positions[i].x());
             if (runStart > 0)
                 shift = runStart;
         }
-        for (qsizetype i = 0; i < count; ++i)
-            result.push_back(
-                Glyph { fontIndex, indexes[i], QPointF(positions[i].x() - shift, positions[i].y() - baseline) });
+        GlyphRun shaped;
+        shaped.font = run.rawFont();
+        for (qsizetype i = 0; i < count; ++i) {
+            shaped.glyphs.push_back(indexes[i]);
+            shaped.positions.emplace_back(positions[i].x() - shift, positions[i].y() - baseline);
+        }
+        result.push_back(std::move(shaped));
+    }
+    return result;
+}
+
+std::vector<CellGlyphCache::Glyph> CellGlyphCache::shape(QStringView text, const QFont& font)
+{
+    std::vector<Glyph> result;
+    for (const GlyphRun& run : shapeCell(text, font)) {
+        const std::uint32_t fontIndex = internFont(run.font);
+        for (std::size_t i = 0; i < run.glyphs.size(); ++i)
+            result.push_back(Glyph { fontIndex, run.glyphs[i], run.positions[i] });
     }
     return result;
 }

@@ -30,6 +30,15 @@ public:
         QPointF offset;
     };
 
+    // The glyph runs of one cell's text in a font (with Qt's font fallback), offsets relative to
+    // the cell's left edge on the baseline, y down. Both drawing paths shape cells through this.
+    struct GlyphRun {
+        QRawFont font;
+        std::vector<std::uint32_t> glyphs;
+        std::vector<QPointF> positions;
+    };
+    static std::vector<GlyphRun> shapeCell(QStringView text, const QFont& font);
+
     // Sets the font of each slot; any change forgets every shaped glyph. True when they changed.
     bool useFonts(const std::array<QFont, fontSlots>& fonts);
     // The glyphs of a cell's text in the font of the slot (shaped on first use).

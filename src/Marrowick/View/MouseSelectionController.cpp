@@ -258,7 +258,7 @@ void MouseSelectionController::mouseDown(const QMouseEvent& event)
     } else {
         view_.selection()->selectRow(position.row);
     }
-    view_.update();
+    view_.redrawAll();
 }
 
 void MouseSelectionController::mouseDragged(const QMouseEvent& event)
@@ -282,7 +282,7 @@ void MouseSelectionController::mouseDragged(const QMouseEvent& event)
             view_.selection()->extendSelectionOnDrag(position);
     }
     didSelectionDrag_ = true;
-    view_.update();
+    view_.redrawAll();
 }
 
 void MouseSelectionController::mouseUp(const QMouseEvent& event)

@@ -78,7 +78,7 @@ void ScrollController::scrollTo(std::int64_t row)
     view_.updateDisplay();
     notifyScrolled();
     refreshScroller();
-    view_.update();
+    view_.redrawAll();
 }
 
 void ScrollController::scrollUp(std::int64_t lines)

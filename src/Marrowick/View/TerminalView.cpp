@@ -6,6 +6,7 @@
 #include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/FindController.h"
+#include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Marrowick/View/TerminalKeyboard.h"
 #include "Marrowick/View/TerminalPainter.h"
@@ -40,6 +41,12 @@ bool TerminalView::throttleSwitchValue(const char* value)
 bool TerminalView::liveResizeReflowThrottle()
 {
     static const bool on = throttleSwitchValue(std::getenv("MARROWICK_LIVE_RESIZE_REFLOW_THROTTLE"));
+    return on;
+}
+
+bool TerminalView::metalLiveResizeThrottle()
+{
+    static const bool on = throttleSwitchValue(std::getenv("MARROWICK_METAL_LIVE_RESIZE_THROTTLE"));
     return on;
 }
 
@@ -91,6 +98,8 @@ TerminalView::TerminalView(const QRect& frame, std::optional<QFont> font, QWidge
 TerminalView::~TerminalView()
 {
     QObject::disconnect(focusWindowConnection_);
+    // The GL view's renderer uses this view's scheduler and terminal: it goes before them.
+    delete std::exchange(metalView_, nullptr);
     // The collaborators hold this view and its terminal; they go first, with the widgets and
     // watchers they made.
     editCommands_.reset();
@@ -165,7 +174,7 @@ void TerminalView::setTerminal(std::unique_ptr<Terminal> terminal)
     }
     refreshScroller();
     updateEditActions();
-    update();
+    redrawAll();
 }
 
 void TerminalView::observeWindowMainNotifications()
@@ -224,6 +233,8 @@ void TerminalView::resizeEvent(QResizeEvent* event)
 
 void TerminalView::frameSizeChanged(const QSize& size)
 {
+    if (metalView_ != nullptr)
+        metalView_->setGeometry(rect());
     scrolling_->layoutScroller();
     layoutOverlayBars();
     if (!cellDimension_ || !terminal_)
@@ -237,7 +248,15 @@ void TerminalView::frameSizeChanged(const QSize& size)
     } else {
         resizeTerminalToFrame(size);
     }
-    update();
+    // While the user drags the size, GL frames come at most once a frame interval.
+    if (metalView_ != nullptr && inLiveResize_ && metalLiveResizeThrottle()) {
+        if (terminal_)
+            addMetalDirtyRange(Terminal::RowRange { terminal_->displayBuffer().yDisp(),
+                terminal_->displayBuffer().yDisp() + terminal_->displayBuffer().rows() - 1 });
+        scheduleMetalRedraw();
+    } else {
+        redrawAll();
+    }
     updateCaretView();
 }
 
@@ -247,7 +266,7 @@ void TerminalView::viewDidEndLiveResize()
         return;
     // Catches up with any reflow the throttle skipped.
     resizeTerminalToFrame(size());
-    update();
+    redrawAll();
     updateCaretView();
 }
 
@@ -312,6 +331,11 @@ void TerminalView::setTerminalFocus(bool focused)
 
 void TerminalView::paintEvent(QPaintEvent* event)
 {
+    // The GL view covers the whole view and draws the screen.
+    if (metalView_ != nullptr) {
+        dirtyRowRange_.reset();
+        return;
+    }
     QPainter painter(this);
     if (terminal_)
         drawRows(painter, QRectF(event->rect()), terminal_->displayBuffer().yDisp());

@@ -11,6 +11,8 @@
 #include "Marrowick/Core/TerminalDelegate.h"
 #include "Marrowick/View/ClipboardPolicy.h"
 #include "Marrowick/View/EditCommands.h"
+#include "Marrowick/View/Gpu/MetalBufferingMode.h"
+#include "Marrowick/View/Gpu/MetalError.h"
 #include "Marrowick/View/LegacyKeyEncoder.h"
 #include "Marrowick/View/LinkHighlightMode.h"
 #include "Marrowick/View/LinkReporting.h"
@@ -34,6 +36,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +57,8 @@ namespace Marrowick {
 class CaretView;
 class FindController;
 class MarkedTextOverlay;
+class MetalTerminalRenderer;
+class TerminalGpuView;
 class SearchService;
 class SelectionService;
 class TerminalDebugView;
@@ -149,6 +154,9 @@ public:
     // Reflow throttling during a live resize; read once from
     // "MARROWICK_LIVE_RESIZE_REFLOW_THROTTLE".
     static bool liveResizeReflowThrottle();
+    // Coalesced GL frames during a live resize; read once from
+    // "MARROWICK_METAL_LIVE_RESIZE_THROTTLE".
+    static bool metalLiveResizeThrottle();
     // A throttle switch is on unless its variable is exactly "0", "false" or "FALSE".
     static bool throttleSwitchValue(const char* value);
 
@@ -518,6 +526,40 @@ public:
     TerminalDebugView* debug() const { return debug_; }
     void setDebug(TerminalDebugView* debug) { debug_ = debug; }
 
+    // ---- GPU drawing -----------------------------------------------------------------------------
+
+    // Draws with OpenGL (true) or QPainter (false). Switching on first proves OpenGL on an offscreen
+    // surface (a 3.3 core context, every program linked); only then does the GL view enter the
+    // window, since a GL view without a context would leave its whole window unpainted. A failure
+    // leaves the view on QPainter and is returned. Switching to the state the view is in does
+    // nothing.
+    std::expected<void, MetalError> setMetalRendererEnabled(bool enabled);
+    bool useMetalRenderer() const { return useMetalRenderer_; }
+    // The GL view over the terminal view, under the scroller and overlays; none on QPainter.
+    TerminalGpuView* metalView() const { return metalView_; }
+    // The renderer of the GL view; none until its context exists.
+    MetalTerminalRenderer* metalRenderer() const;
+    MetalBufferingMode metalBufferingMode() const { return metalBufferingMode_; }
+    void setMetalBufferingMode(MetalBufferingMode mode);
+    // Draws at this scale instead of the window's (into a framebuffer of that size, shown scaled).
+    std::optional<double> metalScaleFactorOverride() const { return metalScaleFactorOverride_; }
+    void setMetalScaleFactorOverride(std::optional<double> scale);
+    // Buffer rows the next GPU frame rebuilds: the union of every range no frame has taken yet.
+    const std::optional<Terminal::RowRange>& metalDirtyRange() const { return metalDirtyRange_; }
+    std::optional<Terminal::RowRange> takeMetalDirtyRange() { return std::exchange(metalDirtyRange_, std::nullopt); }
+    void addMetalDirtyRange(Terminal::RowRange range);
+    // One GL redraw within a frame interval, for changes that bypass the display update.
+    void scheduleMetalRedraw();
+    bool pendingMetalDisplay() const { return pendingMetalDisplay_; }
+    // Redraws every shown row on whichever path draws.
+    void redrawAll();
+    // The GL view lost its renderer (a new context that could not be set up): logged, and the view
+    // goes back to QPainter.
+    void fallBackToPainter(const MetalError& error);
+    // What switching on checks before the GL view is made; tests replace it.
+    using GpuProbe = std::function<std::expected<void, MetalError>()>;
+    static GpuProbe& gpuProbe();
+
     // ---- Drawing ---------------------------------------------------------------------------------
 
     // The colour of a cell colour in the foreground or background role.
@@ -638,6 +680,15 @@ private:
     bool prefersArrowCursor_ = false;
     bool hasFocus_ = false;
     NotificationHandler onTerminalNotification_;
+
+    bool useMetalRenderer_ = false;
+    TerminalGpuView* metalView_ = nullptr;
+    MetalBufferingMode metalBufferingMode_ = MetalBufferingMode::perRowPersistent;
+    std::optional<double> metalScaleFactorOverride_;
+    std::optional<Terminal::RowRange> metalDirtyRange_;
+    bool pendingMetalDisplay_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> pendingMetalDisplayTask_;
+    void removeMetalView();
 
     // Live resize: a resize within `liveResizeSettleSeconds` of the previous one continues it.
     bool inLiveResize_ = false;

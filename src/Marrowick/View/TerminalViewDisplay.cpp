@@ -3,6 +3,8 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/TerminalDebugView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
 #include "Marrowick/View/TextAttributeCache.h"
@@ -91,7 +93,9 @@ void TerminalView::scheduleDisplayUpdate()
     if (!terminal_ || terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
         return;
     pendingDisplay_ = true;
-    pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(displayUpdateDelayNs) / 1e9,
+    // The GL path draws on the next turn of the event loop: a typed character shows at once.
+    const double delay = metalView_ != nullptr ? 0 : static_cast<double>(displayUpdateDelayNs) / 1e9;
+    pendingDisplayTask_ = scheduler_->scheduleAfter(delay,
         [this] { performDisplayUpdate(); });
 }
 
@@ -114,6 +118,9 @@ void TerminalView::updateDisplay()
     const auto range = terminal_->dirtyRange();
     const Buffer& shown = terminal_->displayBuffer();
     if (!range) {
+        // The GL path draws the caret itself: a move without a changed row still needs a frame.
+        if (metalView_ != nullptr)
+            metalView_->update();
         if (notifyUpdateChanges_ && terminalDelegate_ != nullptr) {
             const std::int64_t row = shown.yDisp() + shown.y();
             terminalDelegate_->rangeChanged(*this, row, row);
@@ -139,14 +146,23 @@ void TerminalView::updateDisplay()
             dirtyRowRange_ = Terminal::RowRange { firstRow, lastRow };
     }
 
-    const double cellHeight = cellDimension_ ? cellDimension_->height() : 1;
-    const double top = static_cast<double>(std::max<std::int64_t>(start, 0)) * cellHeight;
-    double bottom = static_cast<double>(end + 1) * cellHeight;
-    // The last row's change also repaints the strip under the grid.
-    if (end >= rows - 1)
-        bottom = std::max(bottom, static_cast<double>(height()));
-    if (bottom > top)
-        update(QRectF(0, top, width(), bottom - top).toAlignedRect());
+    if (metalView_ != nullptr) {
+        if (firstRow <= lastRow)
+            addMetalDirtyRange(Terminal::RowRange { firstRow, lastRow });
+        // The caret and the character typed under it appear in the same frame, the caret shown.
+        if (MetalTerminalRenderer* renderer = metalRenderer())
+            renderer->restartCursorBlink();
+        metalView_->update();
+    } else {
+        const double cellHeight = cellDimension_ ? cellDimension_->height() : 1;
+        const double top = static_cast<double>(std::max<std::int64_t>(start, 0)) * cellHeight;
+        double bottom = static_cast<double>(end + 1) * cellHeight;
+        // The last row's change also repaints the strip under the grid.
+        if (end >= rows - 1)
+            bottom = std::max(bottom, static_cast<double>(height()));
+        if (bottom > top)
+            update(QRectF(0, top, width(), bottom - top).toAlignedRect());
+    }
     // Scrolling updates directly, not only through the scheduled update.
     if (debug_ != nullptr)
         debug_->refresh();
@@ -170,7 +186,8 @@ void TerminalView::updateCaretView()
         caretView_->hide();
         return;
     }
-    caretView_->setVisible(!terminal_->cursorHidden);
+    // On the GL path the renderer draws the caret.
+    caretView_->setVisible(!terminal_->cursorHidden && metalView_ == nullptr);
     if (cursorRow < 0 || cursorRow >= buffer.lines().count())
         return;
     const BufferLine& line = buffer.lines().read(cursorRow);

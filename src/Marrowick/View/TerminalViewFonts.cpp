@@ -142,7 +142,7 @@ void TerminalView::applyFontMetrics()
         caretView_->setCellRect(QRectF(caretView_->cellRect().topLeft() + caretView_->pos(), *cellDimension_));
         caretView_->applyBlinkRule();
     }
-    update();
+    redrawAll();
     updateCaretView();
 }
 
@@ -184,7 +184,7 @@ void TerminalView::setupOptions(double width, double height)
         caretView_->setCellRect(QRectF(QPointF(0, 0), cell));
         caretView_->show();
     }
-    update();
+    redrawAll();
 }
 
 bool TerminalView::resizeTerminalToFrame(const QSize& size)

@@ -1,6 +1,8 @@
 // What the view does for each request of its terminal.
 #include "Marrowick/View/TerminalView.h"
 
+#include "Marrowick/View/Gpu/TerminalGpuView.h"
+
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
@@ -116,7 +118,7 @@ void TerminalView::bell(Terminal&)
 
 void TerminalView::selectionChanged(Terminal&)
 {
-    update();
+    redrawAll();
     updateEditActions();
     clipboard_->scheduleSelectionToPrimary();
 }
@@ -137,6 +139,9 @@ std::optional<TerminalDelegate::CellPixelSize> TerminalView::cellSizeInPixels(Te
 
 void TerminalView::cursorStyleChanged(Terminal&, CursorStyle newStyle)
 {
+    // The GL frame reads the style: a new one starts or stops the renderer's blink.
+    if (metalView_ != nullptr)
+        metalView_->update();
     if (caretView_ == nullptr)
         return;
     caretView_->setCaretStyle(newStyle);

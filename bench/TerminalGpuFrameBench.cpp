@@ -1,0 +1,270 @@
+// Main-thread CPU time per frame of a 150 x 50 screen, drawn with OpenGL and with QPainter: a full
+// redraw (every row built again) and one changed row; a keystroke's own cost (key event to the
+// pty, echo to the frame submitted); and how many frames a steady screen draws in five seconds. The GL figures need an X display with OpenGL: run it under `xvfb-run -a`
+// (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or llvmpipe's threads',
+// are not the application's), taken with the previous frame finished.
+#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Marrowick/View/TerminalView.h"
+
+#include <QKeyEvent>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+using namespace Marrowick;
+
+namespace {
+
+constexpr int screenCols = 150;
+constexpr int screenRows = 50;
+
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Coloured words on every row, as a build log looks.
+std::string screenText()
+{
+    std::string text;
+    std::uint32_t state = 12345;
+    const auto next = [&](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    static const char* const words[] = { "build", "terminal", "make:", "warning", "src/main.cpp", "ok", "--", "0x7ffd",
+        "\u2500\u2500\u2500", "\u2588\u2593", "\u4e2d\u6587" };
+    for (int row = 0; row < screenRows; ++row) {
+        text += "\x1b[" + std::to_string(row + 1) + ";1H";
+        int col = 0;
+        for (;;) {
+            const std::string word = words[next(std::size(words))];
+            if (col + 13 > screenCols)
+                break;
+            text += "\x1b[0;3" + std::to_string(next(8)) + (next(3) == 0 ? ";1" : "") + "m" + word + " ";
+            col += 13;
+        }
+    }
+    return text;
+}
+
+struct Window {
+    QWidget host;
+    TerminalView* view = nullptr;
+};
+
+std::unique_ptr<Window> makeWindow(bool gpu)
+{
+    auto window = std::make_unique<Window>();
+    window->view = new TerminalView(QRect(0, 0, 400, 300), std::nullopt, &window->host);
+    TerminalView& view = *window->view;
+    const QSizeF cell = *view.cellDimension();
+    const QSize size(static_cast<int>(screenCols * cell.width() + TerminalView::scrollerWidth),
+        static_cast<int>(screenRows * cell.height()));
+    window->host.resize(size);
+    view.setGeometry(QRect(QPoint(0, 0), size));
+    view.getTerminal().setCursorStyle(CursorStyle::steadyBlock);
+    window->host.show();
+    view.feed(screenText());
+    if (gpu) {
+        if (!view.setMetalRendererEnabled(true))
+            return nullptr;
+        QElapsedTimer waited;
+        waited.start();
+        while ((view.metalView()->renderer() == nullptr || view.metalView()->framesDrawn() == 0) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (view.metalView()->renderer() == nullptr)
+            return nullptr;
+    }
+    QCoreApplication::processEvents();
+    return window;
+}
+
+QOpenGLContext* context()
+{
+    return QOpenGLContext::currentContext();
+}
+
+// One GL frame as paintGL draws it, timed on the main thread; the GPU finishes outside the timing.
+// `buildOnly` times the renderer's own work (the frame build: rows, glyphs, cursor) without the
+// GL calls, whose cost on llvmpipe includes vertex processing a GPU would do.
+void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false)
+{
+    auto window = makeWindow(true);
+    if (!window) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+        return;
+    }
+    TerminalView& view = *window->view;
+    TerminalGpuView& gl = *view.metalView();
+    MetalTerminalRenderer& renderer = *gl.renderer();
+    const int width = gl.width();
+    const int height = gl.height();
+    int n = 0;
+    for (auto _ : state) {
+        gl.makeCurrent();
+        if (oneRow) {
+            const std::string change = "\x1b[25;1H\x1b[3" + std::to_string(n++ % 8) + "mchanged row";
+            view.getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(change.data()), change.size()));
+            view.addMetalDirtyRange(Terminal::RowRange { view.getTerminal().displayBuffer().yDisp() + 24,
+                view.getTerminal().displayBuffer().yDisp() + 24 });
+        } else {
+            view.redrawAll();
+        }
+        const double start = threadSeconds();
+        if (buildOnly) {
+            const DrawData data = renderer.buildDrawData(renderer.frameScale());
+            benchmark::DoNotOptimize(data.rows.data());
+        } else {
+            renderer.draw(width, height);
+        }
+        const double elapsed = threadSeconds() - start;
+        context()->functions()->glFinish();
+        renderer.checkFrameCompletion();
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["rowsBuilt"] = static_cast<double>(renderer.rowsBuiltLastFrame());
+}
+
+void painterFrames(benchmark::State& state, bool oneRow)
+{
+    auto window = makeWindow(false);
+    TerminalView& view = *window->view;
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const QSizeF cell = *view.cellDimension();
+    const QRectF area = oneRow ? QRectF(0, 24 * cell.height(), view.width(), cell.height()) : QRectF(view.rect());
+    {
+        QPainter painter(&image);
+        view.drawRows(painter, QRectF(view.rect()), view.getTerminal().displayBuffer().yDisp());
+    }
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        QPainter painter(&image);
+        view.drawRows(painter, area, view.getTerminal().displayBuffer().yDisp());
+        painter.end();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+}
+
+// Main-thread CPU time of a keystroke: the key event through the keyboard encoding to the bytes
+// written to the pseudo-terminal of a program that reads them.
+void BM_KeyPressToPty(benchmark::State& state)
+{
+    QWidget host;
+    auto* view = new LocalProcessTerminalView(QRect(0, 0, 800, 600), &host);
+    host.resize(800, 600);
+    host.show();
+    view->startProcess("/bin/sh", { "-c", "stty raw -echo; exec cat >/dev/null" });
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const double start = threadSeconds();
+        QCoreApplication::sendEvent(view, &press);
+        QCoreApplication::sendEvent(view, &release);
+        state.SetIterationTime(threadSeconds() - start);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Main-thread CPU time from an echoed character to its GL frame submitted: the bytes fed, the
+// display update, the frame built and encoded (one row and the caret changed).
+void BM_EchoToGlFrame(benchmark::State& state)
+{
+    auto window = makeWindow(true);
+    if (!window) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+        return;
+    }
+    TerminalView& view = *window->view;
+    TerminalGpuView& gl = *view.metalView();
+    MetalTerminalRenderer& renderer = *gl.renderer();
+    view.feed("\x1b[25;1H");
+    int n = 0;
+    for (auto _ : state) {
+        gl.makeCurrent();
+        const char echo[2] = { static_cast<char>('a' + n++ % 26), 0 };
+        const double start = threadSeconds();
+        view.feed(std::string_view(echo, 1));
+        view.performDisplayUpdate();
+        renderer.draw(gl.width(), gl.height());
+        const double elapsed = threadSeconds() - start;
+        context()->functions()->glFinish();
+        renderer.checkFrameCompletion();
+        state.SetIterationTime(elapsed);
+        if (n % 100 == 0)
+            view.feed("\r");
+    }
+}
+
+void BM_GlFullRedraw(benchmark::State& state) { glFrames(state, false); }
+void BM_GlFullRedrawBuildOnly(benchmark::State& state) { glFrames(state, false, true); }
+void BM_GlOneChangedRowBuildOnly(benchmark::State& state) { glFrames(state, true, true); }
+void BM_GlOneChangedRow(benchmark::State& state) { glFrames(state, true); }
+void BM_PainterFullRedraw(benchmark::State& state) { painterFrames(state, false); }
+void BM_PainterOneChangedRow(benchmark::State& state) { painterFrames(state, true); }
+
+// Frames a steady screen draws in five seconds of an idle event loop (no output, no input).
+void steadyFrames(CursorStyle style, const char* name)
+{
+    auto window = makeWindow(true);
+    if (!window) {
+        std::printf("%s: no OpenGL 3.3 core context\n", name);
+        return;
+    }
+    window->view->getTerminal().setCursorStyle(style);
+    window->view->redrawAll();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto before = window->view->metalView()->framesDrawn();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("%s: %lld frames in 5 s\n", name, static_cast<long long>(window->view->metalView()->framesDrawn() - before));
+}
+
+} // namespace
+
+BENCHMARK(BM_KeyPressToPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(BM_EchoToGlFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_GlFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlFullRedrawBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlOneChangedRowBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PainterFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PainterOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    steadyFrames(CursorStyle::steadyBlock, "steady screen, steady cursor");
+    steadyFrames(CursorStyle::blinkBlock, "steady screen, blinking cursor");
+    return 0;
+}

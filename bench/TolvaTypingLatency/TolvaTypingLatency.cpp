@@ -1,0 +1,457 @@
+// How long a typed character takes to reach the screen in tolva: starts Xvfb, runs tolva in it
+// with a raw-mode echo program and, separately, interactive bash, types through XTest and polls the
+// character's cell through MIT-SHM until its pixels change. Single presses come at random 50 to
+// 150 ms pauses, bursts are 30 keys 16 ms apart. Every case runs on the GPU path and on the
+// QPainter path (QT_XCB_GL_INTEGRATION=none).
+//
+// Usage: TolvaTypingLatency [presses] [path to tolva]   (default 200 presses)
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void sleepMs(double ms)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(ms * 1000)));
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env, int outFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : env)
+            setenv(name.c_str(), value.c_str(), 1);
+        if (outFd >= 0)
+            dup2(outFd, 1);
+        else {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        sleepMs(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// An Xvfb server on a display it picks itself.
+struct Server {
+    pid_t pid = -1;
+    std::string display;
+    Server()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char c = 0;
+        std::string number;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(fds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~Server() { stop(pid); }
+};
+
+std::optional<Window> findWindow(Display* display, Window root, const char* title)
+{
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+            && XFetchName(display, children[i], &name) && name != nullptr) {
+            if (std::strcmp(name, title) == 0)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found)
+            found = findWindow(display, children[i], title);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
+// Polls rectangles of a window through shared memory, one image per rectangle size.
+class Grabber {
+public:
+    Grabber(Display* display, Window window) : display_(display), window_(window)
+    {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, window, &attributes);
+        visual_ = attributes.visual;
+        depth_ = static_cast<unsigned>(attributes.depth);
+    }
+    ~Grabber()
+    {
+        for (Image& image : images_) {
+            XShmDetach(display_, &image.info);
+            XDestroyImage(image.image);
+            shmdt(image.info.shmaddr);
+        }
+    }
+    Grabber(const Grabber&) = delete;
+    Grabber& operator=(const Grabber&) = delete;
+
+    std::vector<std::uint32_t> grab(int x, int y, int width, int height)
+    {
+        Image& image = imageOf(width, height);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+        XShmGetImage(display_, window_, image.image, x, y, AllPlanes);
+        for (int row = 0; row < height; ++row) {
+            const auto* line = reinterpret_cast<const std::uint32_t*>(image.image->data + row * image.image->bytes_per_line);
+            std::memcpy(pixels.data() + static_cast<std::size_t>(row) * width, line, static_cast<std::size_t>(width) * 4);
+        }
+        return pixels;
+    }
+
+private:
+    struct Image {
+        int width;
+        int height;
+        XImage* image;
+        XShmSegmentInfo info;
+    };
+    Image& imageOf(int width, int height)
+    {
+        for (Image& image : images_)
+            if (image.width == width && image.height == height)
+                return image;
+        // The image keeps a pointer to its segment's record: the record lives in the deque.
+        Image& image = images_.emplace_back(Image { width, height, nullptr, {} });
+        image.image = XShmCreateImage(display_, visual_, depth_, ZPixmap, nullptr, &image.info,
+            static_cast<unsigned>(width), static_cast<unsigned>(height));
+        image.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image.image->bytes_per_line) * height, IPC_CREAT | 0600);
+        image.info.shmaddr = image.image->data = static_cast<char*>(shmat(image.info.shmid, nullptr, 0));
+        image.info.readOnly = False;
+        XShmAttach(display_, &image.info);
+        XSync(display_, False);
+        shmctl(image.info.shmid, IPC_RMID, nullptr);
+        return images_.back();
+    }
+
+    Display* display_;
+    Window window_;
+    Visual* visual_ = nullptr;
+    unsigned depth_ = 24;
+    std::deque<Image> images_;
+};
+
+struct Stats {
+    std::vector<double> values;
+    void print(const char* name) const
+    {
+        if (values.empty()) {
+            std::printf("  %-28s no samples\n", name);
+            return;
+        }
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))]; };
+        std::printf("  %-28s n=%zu  min %.2f  median %.2f  p90 %.2f  p99 %.2f  max %.2f ms\n", name, v.size(), v.front(),
+            at(0.5), at(0.9), at(0.99), v.back());
+    }
+};
+
+class Typist {
+public:
+    explicit Typist(Display* display) : display_(display) { }
+
+    void key(KeySym symbol, bool control = false)
+    {
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        const KeyCode ctrl = XKeysymToKeycode(display_, XK_Control_L);
+        if (control)
+            XTestFakeKeyEvent(display_, ctrl, True, 0);
+        XTestFakeKeyEvent(display_, code, True, 0);
+        XTestFakeKeyEvent(display_, code, False, 0);
+        if (control)
+            XTestFakeKeyEvent(display_, ctrl, False, 0);
+        XFlush(display_);
+    }
+
+private:
+    Display* display_;
+};
+
+// Window-relative place of the first typed cell and the cell width, from two calibration keys.
+struct Cells {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The bounding box of the pixels that differ between two grabs of the same rectangle.
+std::optional<Cells> changedBox(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width, int height)
+{
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (a[static_cast<std::size_t>(y) * width + x] != b[static_cast<std::size_t>(y) * width + x]) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0)
+        return std::nullopt;
+    return Cells { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
+}
+
+struct Case {
+    const char* name;
+    std::string command;
+    bool bash;
+};
+
+// One window, one program: single presses then bursts. Nothing printed when the window never
+// came up.
+void runCase(Display* display, const std::string& tolva, const std::string& displayName, const Case& c, bool gpu,
+    int presses)
+{
+    std::vector<std::pair<std::string, std::string>> env { { "DISPLAY", displayName }, { "QT_QPA_PLATFORM", "xcb" } };
+    if (!gpu)
+        env.emplace_back("QT_XCB_GL_INTEGRATION", "none");
+    const pid_t child = spawn({ tolva, "--", "sh", "-c", c.command }, env);
+    std::optional<Window> window;
+    const auto started = Clock::now();
+    while (!window && msSince(started) < 20000) {
+        window = findWindow(display, DefaultRootWindow(display), "Tolva");
+        if (!window)
+            sleepMs(50);
+    }
+    std::printf("%s, %s path\n", c.name, gpu ? "GPU" : "QPainter");
+    if (!window) {
+        std::printf("  the window did not appear\n");
+        stop(child);
+        return;
+    }
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, *window, &attributes);
+    const int width = attributes.width;
+    const int height = attributes.height;
+    XSetInputFocus(display, *window, RevertToParent, CurrentTime);
+    XFlush(display);
+    Grabber grabber(display, *window);
+    Typist typist(display);
+    // Settle: the program's prompt drawn, nothing changing for half a second.
+    auto last = grabber.grab(0, 0, width, height);
+    auto quiet = Clock::now();
+    while (msSince(quiet) < 500 && msSince(started) < 30000) {
+        sleepMs(50);
+        auto now = grabber.grab(0, 0, width, height);
+        if (now != last) {
+            last = std::move(now);
+            quiet = Clock::now();
+        }
+    }
+
+    // Calibration: two keys give the first cell and the cell width.
+    const auto before = grabber.grab(0, 0, width, height);
+    typist.key(XK_a);
+    sleepMs(300);
+    const auto afterOne = grabber.grab(0, 0, width, height);
+    typist.key(XK_a);
+    sleepMs(300);
+    const auto afterTwo = grabber.grab(0, 0, width, height);
+    const auto first = changedBox(before, afterOne, width, height);
+    const auto second = changedBox(afterOne, afterTwo, width, height);
+    if (!first || !second || second->x <= first->x) {
+        std::printf("  typing showed nothing\n");
+        stop(child);
+        return;
+    }
+    // The first change covers the character and the caret's old and new cells: one cell is the
+    // distance between the two characters.
+    const int cellWidth = second->x - first->x;
+    const int rowY = first->y;
+    const int rowHeight = first->height;
+    int column = 2; // cells typed on the current line
+    int letter = 1;
+    const auto newLine = [&] {
+        // bash: Ctrl-U empties the line; the echo program: a carriage return goes back to its start.
+        if (c.bash)
+            typist.key(XK_u, true);
+        else
+            typist.key(XK_Return);
+        sleepMs(100);
+        column = 0;
+        letter = (letter + 1) % 26;
+    };
+    newLine();
+    const auto measureKey = [&](double timeoutMs) -> std::optional<double> {
+        const int x = first->x + column * cellWidth;
+        if (x + cellWidth > width - 20)
+            return std::nullopt;
+        const auto previous = grabber.grab(x, rowY, cellWidth, rowHeight);
+        typist.key(XK_a + letter);
+        const auto sent = Clock::now();
+        ++column;
+        while (msSince(sent) < timeoutMs) {
+            if (grabber.grab(x, rowY, cellWidth, rowHeight) != previous)
+                return msSince(sent);
+        }
+        return std::nullopt;
+    };
+
+    std::mt19937 random(42);
+    std::uniform_real_distribution<double> pause(50, 150);
+    Stats single;
+    for (int i = 0; i < presses; ++i) {
+        if (first->x + (column + 1) * cellWidth > width - 20)
+            newLine();
+        if (auto latency = measureKey(1000))
+            single.values.push_back(*latency);
+        sleepMs(pause(random));
+    }
+    single.print("single presses");
+
+    // Bursts: 30 keys 16 ms apart; each key's own cell is watched from its press on.
+    Stats burst;
+    for (int round = 0; round < std::max(1, presses / 30); ++round) {
+        newLine();
+        sleepMs(200);
+        std::vector<std::vector<std::uint32_t>> previous;
+        std::vector<Clock::time_point> sent;
+        std::vector<double> seen(30, -1);
+        const int start = column;
+        for (int k = 0; k < 30; ++k) {
+            const int x = first->x + (start + k) * cellWidth;
+            previous.push_back(grabber.grab(x, rowY, cellWidth, rowHeight));
+            typist.key(XK_a + letter);
+            sent.push_back(Clock::now());
+            const auto next = sent.back() + std::chrono::milliseconds(16);
+            do {
+                for (int j = 0; j <= k; ++j) {
+                    if (seen[j] >= 0)
+                        continue;
+                    const int xj = first->x + (start + j) * cellWidth;
+                    if (grabber.grab(xj, rowY, cellWidth, rowHeight) != previous[j])
+                        seen[j] = msSince(sent[j]);
+                }
+            } while (Clock::now() < next);
+        }
+        const auto end = Clock::now();
+        while (std::chrono::duration<double, std::milli>(Clock::now() - end).count() < 1000
+            && std::count(seen.begin(), seen.end(), -1.0) > 0) {
+            for (int j = 0; j < 30; ++j) {
+                if (seen[j] < 0 && grabber.grab(first->x + (start + j) * cellWidth, rowY, cellWidth, rowHeight) != previous[j])
+                    seen[j] = msSince(sent[j]);
+            }
+        }
+        column = start + 30;
+        for (double value : seen)
+            if (value >= 0)
+                burst.values.push_back(value);
+    }
+    burst.print("bursts of 30 keys, 16 ms apart");
+    stop(child);
+    sleepMs(300);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Figures appear as each case ends, also when the output is a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int presses = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
+#ifdef TOLVA_EXECUTABLE
+    std::string tolva = TOLVA_EXECUTABLE;
+#else
+    std::string tolva = "tolva";
+#endif
+    if (argc > 2)
+        tolva = argv[2];
+    Server server;
+    if (server.display.empty()) {
+        std::fprintf(stderr, "TolvaTypingLatency: Xvfb did not start (scripts/bootstrap installs it)\n");
+        return 1;
+    }
+    // Windows come and go while the tree is searched: an error about one that went is no failure.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    Display* display = XOpenDisplay(server.display.c_str());
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display == nullptr || !XTestQueryExtension(display, &event, &error, &major, &minor) || !XShmQueryExtension(display)) {
+        std::fprintf(stderr, "TolvaTypingLatency: the display lacks XTest or MIT-SHM\n");
+        return 1;
+    }
+    // A steady caret: a blinking one would change pixels on its own.
+    const std::vector<Case> cases {
+        { "raw-mode echo program", "printf '\\033[2 q'; stty raw -echo; exec cat", false },
+        { "interactive bash", "printf '\\033[2 q'; exec env PS1='$ ' bash --norc --noprofile -i", true },
+    };
+    for (const Case& c : cases) {
+        runCase(display, tolva, server.display, c, true, presses);
+        runCase(display, tolva, server.display, c, false, presses);
+    }
+    XCloseDisplay(display);
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Marrowick/View/Gpu/GpuDevice.h"
+#include "Marrowick/View/Gpu/MetalError.h"
+
+#include <QString>
+
+#include <array>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class QOpenGLFunctions_3_3_Core;
+
+namespace Marrowick {
+
+// The renderer's device on OpenGL 3.3 core: six linked programs, one vertex array, textures,
+// buffers and fences. Made and used with its context current; `ensureCurrent` makes it current for
+// calls that come from timers.
+class GlGpuDevice final : public GpuDevice {
+public:
+    // Names of the seven shader stages, in the order the lookup requires them.
+    static const std::array<const char*, 7>& requiredFunctions();
+    // The source of one stage from the embedded resources; none when it is missing.
+    static std::optional<QString> shaderSource(const char* function);
+
+    // Needs a current 3.3 core context. Fails with the error of the first step that fails.
+    static std::expected<std::unique_ptr<GlGpuDevice>, MetalError> create(std::function<void()> ensureCurrent = {});
+    ~GlGpuDevice() override;
+
+    // The framebuffer frames draw into (the widget's, or one of a chosen scale).
+    void setTargetFramebuffer(unsigned framebuffer) { targetFramebuffer_ = framebuffer; }
+
+    GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override;
+    void uploadTexture(GpuTextureId texture, GpuTextureFormat format, int x, int y, int width, int height, int rowLength,
+        const std::uint8_t* pixels) override;
+    void deleteTexture(GpuTextureId texture) override;
+    std::uint32_t createBuffer(std::size_t length) override;
+    void writeBuffer(std::uint32_t buffer, const void* data, std::size_t length) override;
+    void deleteBuffer(std::uint32_t buffer) override;
+    std::uint64_t insertFence() override;
+    bool fenceSignaled(std::uint64_t fence) override;
+    void deleteFence(std::uint64_t fence) override;
+    void beginFrame(int width, int height, const Float4& clearColor) override;
+    void setPipeline(GpuPipeline pipeline, const Float2& viewport) override;
+    void setTexture(GpuTextureId texture) override;
+    void draw(std::uint32_t buffer, std::int64_t count) override;
+    void endFrame() override;
+
+private:
+    struct Program {
+        unsigned id = 0;
+        int viewportLocation = -1;
+        int atlasLocation = -1;
+    };
+    GlGpuDevice(QOpenGLFunctions_3_3_Core* gl, std::function<void()> ensureCurrent);
+    void current();
+
+    QOpenGLFunctions_3_3_Core* gl_;
+    std::function<void()> ensureCurrent_;
+    std::array<Program, 6> programs_ {};
+    unsigned vertexArray_ = 0;
+    unsigned targetFramebuffer_ = 0;
+    GpuPipeline pipeline_ = GpuPipeline::cellColor;
+    std::unordered_map<std::uint64_t, void*> fences_;
+    std::uint64_t nextFence_ = 1;
+};
+
+} // namespace Marrowick

@@ -1,0 +1,330 @@
+#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+
+#include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/BlockElements.h"
+#include "Marrowick/View/BoxDrawing.h"
+#include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/TerminalView.h"
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Marrowick {
+
+Q_LOGGING_CATEGORY(metalProfileLog, "tolva.MetalProfile")
+
+namespace {
+
+// A timed span in the profile log while profiling is on; nothing otherwise.
+class ProfileSpan {
+public:
+    explicit ProfileSpan(const char* name) : name_(name)
+    {
+        if (MetalTerminalRenderer::profilingEnabled())
+            timer_.start();
+    }
+    ~ProfileSpan()
+    {
+        if (timer_.isValid())
+            qCDebug(metalProfileLog, "%s %.3f ms", name_, static_cast<double>(timer_.nsecsElapsed()) / 1e6);
+    }
+    ProfileSpan(const ProfileSpan&) = delete;
+    ProfileSpan& operator=(const ProfileSpan&) = delete;
+
+private:
+    const char* name_;
+    QElapsedTimer timer_;
+};
+
+} // namespace
+
+bool MetalTerminalRenderer::profilingEnabled()
+{
+    static const bool enabled = qgetenv("MARROWICK_PROFILE") == "1";
+    return enabled;
+}
+
+std::expected<std::unique_ptr<MetalTerminalRenderer>, MetalError> MetalTerminalRenderer::create(
+    GpuDevice& device, TerminalView& view)
+{
+    auto gray = GlyphAtlas::create(device, atlasInitialSize, atlasMaxSize, GlyphAtlasFormat::grayscale);
+    auto color = gray ? GlyphAtlas::create(device, atlasInitialSize, atlasMaxSize, GlyphAtlasFormat::bgra) : nullptr;
+    if (!gray || !color)
+        return std::unexpected(MetalError { MetalError::Code::atlasUnavailable, {} });
+    return std::unique_ptr<MetalTerminalRenderer>(
+        new MetalTerminalRenderer(device, view, std::move(gray), std::move(color)));
+}
+
+MetalTerminalRenderer::MetalTerminalRenderer(
+    GpuDevice& device, TerminalView& view, std::unique_ptr<GlyphAtlas> gray, std::unique_ptr<GlyphAtlas> color)
+    : device_(device)
+    , terminalView_(&view)
+    , bufferPool_(device)
+    , grayscaleAtlas_(std::move(gray))
+    , colorAtlas_(std::move(color))
+{
+}
+
+MetalTerminalRenderer::~MetalTerminalRenderer()
+{
+    blinkTask_.reset();
+    fenceRetest_.reset();
+    droppedFrameRetry_.reset();
+    // Dropped without waiting: the driver keeps what a submitted frame still reads.
+    if (fence_ != 0)
+        device_.deleteFence(fence_);
+}
+
+// ---- Frames ----------------------------------------------------------------------------------------
+
+double MetalTerminalRenderer::frameScale() const
+{
+    const TerminalView* view = terminalView_.data();
+    double scale = 1;
+    if (view != nullptr)
+        scale = view->metalScaleFactorOverride().value_or(view->backingScaleFactor());
+    return scale > 1 ? scale : 1;
+}
+
+void MetalTerminalRenderer::checkFrameCompletion()
+{
+    if (fence_ == 0)
+        return;
+    if (!device_.fenceSignaled(fence_)) {
+        if (pendingRedraw_)
+            scheduleFenceRetest();
+        return;
+    }
+    device_.deleteFence(fence_);
+    fence_ = 0;
+    fenceRetest_.reset();
+    bufferPool_.recycle(std::move(inFlightBuffers_));
+    inFlightBuffers_.clear();
+    if (pendingRedraw_) {
+        pendingRedraw_ = false;
+        if (requestRedraw)
+            requestRedraw();
+    }
+}
+
+void MetalTerminalRenderer::scheduleFenceRetest()
+{
+    if (fenceRetest_ || terminalView_.isNull())
+        return;
+    fenceRetest_ = terminalView_->scheduler().scheduleAfter(fenceRetestInterval, [this] {
+        const auto finished = std::move(fenceRetest_);
+        checkFrameCompletion();
+    });
+}
+
+void MetalTerminalRenderer::scheduleDroppedFrameRetry()
+{
+    if (droppedFrameRetry_ || droppedFrameRetried_ || terminalView_.isNull())
+        return;
+    droppedFrameRetry_ = terminalView_->scheduler().scheduleAfter(droppedFrameRetryInterval, [this] {
+        const auto finished = std::move(droppedFrameRetry_);
+        droppedFrameRetried_ = true;
+        if (requestRedraw)
+            requestRedraw();
+    });
+}
+
+MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth, int drawableHeight)
+{
+    ProfileSpan span("Metal.Draw");
+    if (fence_ != 0) {
+        checkFrameCompletion();
+        if (fence_ != 0) {
+            pendingRedraw_ = true;
+            scheduleFenceRetest();
+            return FrameResult::inFlight;
+        }
+    }
+    TerminalView* view = terminalView_.data();
+    if (view == nullptr)
+        return FrameResult::noView;
+    rasterizer_.fontSmoothing = view->fontSmoothing();
+    const double scale = frameScale();
+    const Terminal* terminal = view->terminal();
+    const CursorStyle style = terminal != nullptr ? terminal->options().cursorStyle : CursorStyle::steadyBlock;
+    updateCursorBlink(terminal != nullptr && CaretView::isBlinkingStyle(style) && !terminal->cursorHidden);
+    if (drawableWidth <= 0 || drawableHeight <= 0 || terminal == nullptr || !view->cellDimension()) {
+        // Nothing in flight will bring this frame back: a timer does, once.
+        scheduleDroppedFrameRetry();
+        return FrameResult::noDrawable;
+    }
+    droppedFrameRetried_ = false;
+
+    DrawData data;
+    {
+        ProfileSpan build("Metal.BuildDrawData");
+        data = buildDrawData(scale);
+    }
+    ProfileSpan encode("Metal.Encode");
+    Float4 clear = GpuGeometry::simdColor(view->nativeBackgroundColor());
+    clear[3] = 1;
+    device_.beginFrame(drawableWidth, drawableHeight, clear);
+    bufferPool_.frameBuffers().clear();
+    const Float2 viewport { static_cast<float>(drawableWidth), static_cast<float>(drawableHeight) };
+    if (data.frame)
+        encodeFrame(*data.frame, viewport);
+    else
+        encodeRows(data.rows, viewport);
+
+    const auto drawCursor = [&](GpuPipeline pipeline, const auto& vertices, GpuTextureId texture) {
+        if (vertices.empty())
+            return;
+        auto buffer = bufferPool_.uploadRecords(std::span(vertices));
+        if (!buffer)
+            return;
+        device_.setPipeline(pipeline, viewport);
+        if (texture != 0)
+            device_.setTexture(texture);
+        device_.draw(buffer->id(), static_cast<std::int64_t>(vertices.size()));
+    };
+    drawCursor(GpuPipeline::color, data.cursorColorVertices, 0);
+    drawCursor(GpuPipeline::textGray, data.cursorGlyphVerticesGray, grayscaleAtlas_->texture());
+    drawCursor(GpuPipeline::text, data.cursorGlyphVerticesColor, colorAtlas_->texture());
+    device_.endFrame();
+
+    ProfileSpan commit("Metal.Commit");
+    fence_ = device_.insertFence();
+    // The pool gets these back once the fence says the GPU is done with them.
+    inFlightBuffers_ = std::move(bufferPool_.frameBuffers());
+    bufferPool_.frameBuffers().clear();
+    if (fence_ == 0) {
+        bufferPool_.recycle(std::move(inFlightBuffers_));
+        inFlightBuffers_.clear();
+    }
+    return FrameResult::drawn;
+}
+
+void MetalTerminalRenderer::encodeFrame(const FrameDrawData& frame, const Float2& viewport)
+{
+    const auto cells = [&](GpuPipeline pipeline, const auto& records, GpuTextureId texture) {
+        if (records.empty())
+            return;
+        auto buffer = bufferPool_.uploadRecords(std::span(records));
+        if (!buffer)
+            return;
+        device_.setPipeline(pipeline, viewport);
+        if (texture != 0)
+            device_.setTexture(texture);
+        device_.draw(buffer->id(), static_cast<std::int64_t>(records.size()));
+    };
+    cells(GpuPipeline::cellColor, frame.backgroundCells, 0);
+    drawImageDraws(frame.underImageDraws, viewport);
+    cells(GpuPipeline::cellTextGray, frame.glyphCellsGray, grayscaleAtlas_->texture());
+    cells(GpuPipeline::cellText, frame.glyphCellsColor, colorAtlas_->texture());
+    cells(GpuPipeline::cellColor, frame.decorationCells, 0);
+    drawImageDraws(frame.placeholderImageDraws, viewport);
+    drawImageDraws(frame.overImageDraws, viewport);
+    drawImageDraws(frame.otherImageDraws, viewport);
+}
+
+void MetalTerminalRenderer::drawImageDraws(const std::vector<ImageDraw>& draws, const Float2& viewport)
+{
+    if (draws.empty())
+        return;
+    device_.setPipeline(GpuPipeline::text, viewport);
+    for (const ImageDraw& draw : draws) {
+        if (draw.vertices.empty())
+            continue;
+        auto buffer = bufferPool_.uploadRecords(std::span(draw.vertices));
+        if (!buffer)
+            continue;
+        device_.setTexture(draw.texture);
+        device_.draw(buffer->id(), static_cast<std::int64_t>(draw.vertices.size()));
+    }
+}
+
+void MetalTerminalRenderer::encodeRows(const std::vector<RowDrawBuffers>& rows, const Float2& viewport)
+{
+    using Buffer = std::shared_ptr<GpuBuffer> RowDrawBuffers::*;
+    using Count = std::int64_t RowDrawBuffers::*;
+    const auto pass = [&](Buffer buffer, Count count, GpuPipeline pipeline, GpuTextureId texture) {
+        const auto first = std::ranges::find_if(rows, [&](const RowDrawBuffers& row) { return row.*buffer != nullptr; });
+        if (first == rows.end())
+            return;
+        device_.setPipeline(pipeline, viewport);
+        if (texture != 0)
+            device_.setTexture(texture);
+        for (const RowDrawBuffers& row : rows) {
+            if (row.*buffer && row.*count != 0)
+                device_.draw((row.*buffer)->id(), row.*count);
+        }
+    };
+    pass(&RowDrawBuffers::backgroundBuffer, &RowDrawBuffers::backgroundCount, GpuPipeline::cellColor, 0);
+    encodeRowImages(rows, &RowDrawBuffers::underImageBuffers, viewport);
+    pass(&RowDrawBuffers::glyphGrayBuffer, &RowDrawBuffers::glyphGrayCount, GpuPipeline::cellTextGray,
+        grayscaleAtlas_->texture());
+    pass(&RowDrawBuffers::glyphColorBuffer, &RowDrawBuffers::glyphColorCount, GpuPipeline::cellText,
+        colorAtlas_->texture());
+    pass(&RowDrawBuffers::decorationBuffer, &RowDrawBuffers::decorationCount, GpuPipeline::cellColor, 0);
+    encodeRowImages(rows, &RowDrawBuffers::placeholderImageBuffers, viewport);
+    encodeRowImages(rows, &RowDrawBuffers::overImageBuffers, viewport);
+    encodeRowImages(rows, &RowDrawBuffers::otherImageBuffers, viewport);
+}
+
+void MetalTerminalRenderer::encodeRowImages(const std::vector<RowDrawBuffers>& rows,
+    std::vector<ImageDrawBuffer> RowDrawBuffers::*list, const Float2& viewport)
+{
+    if (std::ranges::none_of(rows, [&](const RowDrawBuffers& row) { return !(row.*list).empty(); }))
+        return;
+    device_.setPipeline(GpuPipeline::text, viewport);
+    for (const RowDrawBuffers& row : rows) {
+        for (const ImageDrawBuffer& image : row.*list) {
+            if (!image.buffer)
+                continue;
+            device_.setTexture(image.texture);
+            device_.draw(image.buffer->id(), image.vertexCount);
+        }
+    }
+}
+
+// ---- Cursor blink -------------------------------------------------------------------------------
+
+void MetalTerminalRenderer::updateCursorBlink(bool blinking)
+{
+    if (blinking) {
+        if (blinkTask_ || terminalView_.isNull())
+            return;
+        cursorBlinkOn_ = true;
+        scheduleBlinkTick();
+        return;
+    }
+    if (blinkTask_) {
+        blinkTask_.reset();
+        cursorBlinkOn_ = true;
+    }
+}
+
+void MetalTerminalRenderer::scheduleBlinkTick()
+{
+    if (terminalView_.isNull())
+        return;
+    blinkTask_ = terminalView_->scheduler().scheduleAfter(cursorBlinkInterval, [this] {
+        const auto finished = std::move(blinkTask_);
+        cursorBlinkOn_ = !cursorBlinkOn_;
+        scheduleBlinkTick();
+        if (requestRedraw)
+            requestRedraw();
+    });
+}
+
+void MetalTerminalRenderer::restartCursorBlink()
+{
+    if (!blinkTask_)
+        return;
+    cursorBlinkOn_ = true;
+    scheduleBlinkTick();
+}
+
+} // namespace Marrowick

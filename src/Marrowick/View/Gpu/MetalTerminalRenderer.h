@@ -1,0 +1,240 @@
+#pragma once
+
+#include "Marrowick/Core/Buffer.h"
+#include "Marrowick/Core/MainLoopScheduler.h"
+#include "Marrowick/View/Gpu/BufferPool.h"
+#include "Marrowick/View/Gpu/GlyphAtlas.h"
+#include "Marrowick/View/Gpu/GlyphKey.h"
+#include "Marrowick/View/Gpu/GlyphRasterizer.h"
+#include "Marrowick/View/Gpu/GpuGeometry.h"
+#include "Marrowick/View/Gpu/MetalBufferingMode.h"
+#include "Marrowick/View/Gpu/MetalError.h"
+#include "Marrowick/View/Gpu/ShaperCache.h"
+#include "Marrowick/View/TextAttributes.h"
+#include "Marrowick/View/ViewLineSegment.h"
+
+#include <QPointer>
+#include <QRawFont>
+#include <QSizeF>
+
+#include <array>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace Marrowick {
+
+class TerminalView;
+
+// A placed font glyph: its atlas region, bitmap size and bearing (pixels, y up).
+struct GlyphEntry {
+    AtlasRegion region;
+    QSizeF size;
+    QPointF bearing;
+    bool isColor = false;
+    GlyphAtlasKind atlasKind = GlyphAtlasKind::grayscale;
+};
+
+// A placed box-drawing or block-element glyph (always in the grayscale atlas).
+struct CustomGlyphEntry {
+    AtlasRegion region;
+    QSizeF size;
+};
+
+// One drawn segment with its runs shaped cell by cell: every glyph belongs to the cell whose text
+// produced it, so a cluster that shapes to several glyphs moves nothing after it.
+struct ShapedSegment {
+    struct Run {
+        const ViewLineSegment::Run* run = nullptr;
+        // One entry per character (cell) of the run; none for a blank cell.
+        std::vector<std::shared_ptr<const ShaperRun>> cells;
+    };
+    const ViewLineSegment* segment = nullptr;
+    std::vector<Run> runs;
+};
+
+// Frame-wide properties every cached row depends on; any change rebuilds every row.
+struct CacheSignature {
+    double scale = 0;
+    double cellWidth = 0;
+    double cellHeight = 0;
+    double viewWidth = 0;
+    double viewHeight = 0;
+    std::int64_t yDisp = 0;
+    std::int64_t rows = 0;
+    std::int64_t cols = 0;
+    QString fontName;
+    double fontSize = 0;
+    bool isAltBuffer = false;
+    KittyCacheStamp kittyStamp;
+    bool fontSmoothing = true;
+    friend bool operator==(const CacheSignature&, const CacheSignature&) = default;
+};
+
+struct RowCacheEntry {
+    // The line the entry was built from, held weakly: identity without keeping the line alive.
+    std::weak_ptr<BufferLine> lineRef;
+    std::uint64_t generation = 0;
+    std::optional<RowDrawData> data;
+    std::optional<RowDrawBuffers> buffers;
+};
+
+// Draws a terminal view's screen through a GpuDevice: glyph atlases, a per-row cache of built rows,
+// the cursor, and frame pacing with one frame in flight. Everything runs on the view's thread and
+// never waits for the GPU: the frame in flight is a fence tested without waiting.
+class MetalTerminalRenderer {
+public:
+    static constexpr int atlasInitialSize = 1024;
+    static constexpr int atlasMaxSize = 2048;
+    static constexpr double cursorBlinkInterval = 0.7;
+    // How soon a refused frame tests the fence again.
+    static constexpr double fenceRetestInterval = 0.001;
+    // How soon a frame dropped with nothing in flight is tried again.
+    static constexpr double droppedFrameRetryInterval = 0.016;
+
+    // The device must outlive the renderer. Fails with `atlasUnavailable` when an atlas texture
+    // cannot be made.
+    static std::expected<std::unique_ptr<MetalTerminalRenderer>, MetalError> create(GpuDevice& device, TerminalView& view);
+    ~MetalTerminalRenderer();
+    MetalTerminalRenderer(const MetalTerminalRenderer&) = delete;
+    MetalTerminalRenderer& operator=(const MetalTerminalRenderer&) = delete;
+
+    // Asks the host for one more frame (the GL widget's update).
+    std::function<void()> requestRedraw;
+
+    enum class FrameResult : std::uint8_t {
+        drawn,
+        inFlight, // the previous frame is still on the GPU: remembered in `pendingRedraw`
+        noView, // the terminal view is gone
+        noDrawable, // nothing to draw into, or no terminal yet: tried again once on a timer
+    };
+    // One frame into a drawable of that many pixels.
+    FrameResult draw(int drawableWidth, int drawableHeight);
+    // The scale a frame draws at: the view's override, else its window's scale; never below 1.
+    double frameScale() const;
+    // Tests the fence of the frame in flight; once it has signalled, its buffers go back to the pool
+    // and a refused frame is asked for again, once.
+    void checkFrameCompletion();
+    bool frameInFlight() const { return fence_ != 0; }
+    bool pendingRedraw() const { return pendingRedraw_; }
+
+    // The frame build: the visible rows (from the cache where valid) and the cursor.
+    DrawData buildDrawData(double scale);
+    RowDrawData buildRowDrawData(std::int64_t row, const Buffer& buffer, std::int64_t yDisp, double cellWidth,
+        double cellHeight, double baselineOffset, double viewWidthPx, double scale);
+    // First and last visible absolute rows and the display offset.
+    struct VisibleRows {
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        std::int64_t yDisp = 0;
+    };
+    static std::optional<VisibleRows> visibleRows(const Buffer& buffer);
+    RowDrawBuffers makeRowDrawBuffers(const RowDrawData& data);
+
+    struct CursorVertices {
+        std::vector<ColorVertex> color;
+        std::vector<GlyphVertex> gray;
+        std::vector<GlyphVertex> colorGlyphs;
+    };
+    CursorVertices cursorVertices(std::int64_t topRow, std::int64_t firstRow, std::int64_t lastRow, double scale,
+        double cellWidth, double cellHeight, double baselineOffset);
+    void updateCursorBlink(bool blinking);
+    bool cursorBlinkOn() const { return cursorBlinkOn_; }
+    bool cursorBlinkTimerActive() const { return blinkTask_ != nullptr; }
+    // Shows the cursor steadily from now and restarts its blink: typing never lands in a dark phase.
+    void restartCursorBlink();
+
+    std::vector<ShapedSegment> shapeSegments(const std::vector<ViewLineSegment>& segments);
+    QRawFont scaledFont(const QRawFont& font, double scale);
+    std::optional<GlyphEntry> glyphEntry(const QRawFont& font, std::uint32_t glyph);
+    // A font at a scale with the face part of its glyph keys, worked out once.
+    struct ScaledFace {
+        QRawFont font;
+        GlyphKey key;
+    };
+    const ScaledFace& scaledFace(const QRawFont& font, double scale);
+    std::optional<GlyphEntry> glyphEntry(const ScaledFace& face, std::uint32_t glyph);
+    std::optional<CustomGlyphEntry> customGlyphEntry(std::uint32_t codePoint, std::int64_t cellWidthPx,
+        std::int64_t cellHeightPx, std::int64_t baseThicknessPx, double scale, bool antiAlias);
+
+    GlyphAtlas& grayscaleAtlas() { return *grayscaleAtlas_; }
+    GlyphAtlas& colorAtlas() { return *colorAtlas_; }
+    BufferPool& bufferPool() { return bufferPool_; }
+    ShaperCache& shaperCache() { return shaperCache_; }
+    GlyphRasterizer& rasterizer() { return rasterizer_; }
+    const std::unordered_map<std::int64_t, RowCacheEntry>& rowCache() const { return rowCache_; }
+    std::size_t glyphCacheSize() const { return glyphCache_.size(); }
+    std::size_t customGlyphCacheSize() const { return customGlyphCache_.size(); }
+    bool atlasResetDuringBuild() const { return atlasResetDuringBuild_; }
+    bool atlasResetHandled() const { return atlasResetHandled_; }
+    // Rows built (not taken from the cache) by the last frame build, rebuild included.
+    std::int64_t rowsBuiltLastFrame() const { return rowsBuilt_; }
+    static bool profilingEnabled();
+
+private:
+    MetalTerminalRenderer(GpuDevice& device, TerminalView& view, std::unique_ptr<GlyphAtlas> gray,
+        std::unique_ptr<GlyphAtlas> color);
+    void atlasReset();
+    void encodeFrame(const FrameDrawData& frame, const Float2& viewport);
+    void encodeRows(const std::vector<RowDrawBuffers>& rows, const Float2& viewport);
+    void drawImageDraws(const std::vector<ImageDraw>& draws, const Float2& viewport);
+    void encodeRowImages(const std::vector<RowDrawBuffers>& rows,
+        std::vector<ImageDrawBuffer> RowDrawBuffers::*list, const Float2& viewport);
+    std::vector<ImageDrawBuffer> makeImageDrawBuffers(const std::vector<ImageDraw>& draws);
+    void scheduleBlinkTick();
+    void scheduleFenceRetest();
+    void scheduleDroppedFrameRetry();
+    void appendRowGlyphs(RowDrawData& data, const ShapedSegment& shaped, double cellWidth, double baseline,
+        double scale, const GpuGeometry::FloatRect& clip, bool noClip, BufferLine::RenderLineMode mode,
+        double anchorY);
+
+    // Line positions of a font in points, y down from the baseline as Qt measures them.
+    struct FontLines {
+        double underlinePosition = 0;
+        double underlineThickness = 0;
+        double xHeight = 0;
+        double descent = 0;
+        double leading = 0;
+    };
+    const FontLines& fontLines(TextAttributes::FontVariant variant, const QFont& font);
+
+    GpuDevice& device_;
+    QPointer<TerminalView> terminalView_;
+    // Measured once per frame build: measuring per row would cost more than the row.
+    std::array<std::optional<FontLines>, 4> fontLines_;
+    BufferPool bufferPool_;
+    ShaperCache shaperCache_;
+    std::unique_ptr<GlyphAtlas> grayscaleAtlas_;
+    std::unique_ptr<GlyphAtlas> colorAtlas_;
+    GlyphRasterizer rasterizer_;
+    std::unordered_map<GlyphKey, GlyphEntry> glyphCache_;
+    std::unordered_map<GlyphKey, QRawFont> scaledFontCache_;
+    struct ScaledFaceEntry {
+        QRawFont source;
+        double scale = 0;
+        ScaledFace face;
+    };
+    std::vector<std::unique_ptr<ScaledFaceEntry>> scaledFaces_;
+    std::unordered_map<CustomGlyphKey, CustomGlyphEntry> customGlyphCache_;
+    std::unordered_map<std::int64_t, RowCacheEntry> rowCache_;
+    std::optional<MetalBufferingMode> cacheBufferingMode_;
+    std::optional<CacheSignature> cacheSignature_;
+    bool atlasResetDuringBuild_ = false;
+    bool atlasResetHandled_ = false;
+    std::int64_t rowsBuilt_ = 0;
+
+    bool cursorBlinkOn_ = true;
+    std::unique_ptr<MainLoopScheduler::Task> blinkTask_;
+
+    std::uint64_t fence_ = 0;
+    std::vector<std::shared_ptr<GpuBuffer>> inFlightBuffers_;
+    bool pendingRedraw_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> fenceRetest_;
+    std::unique_ptr<MainLoopScheduler::Task> droppedFrameRetry_;
+    bool droppedFrameRetried_ = false;
+};
+
+} // namespace Marrowick

@@ -1,0 +1,166 @@
+// Shaping, scaled fonts and the glyph and custom-glyph lookups into the atlases.
+#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+
+#include "Marrowick/View/BlockElements.h"
+#include "Marrowick/View/BoxDrawing.h"
+#include "Marrowick/View/TerminalView.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+namespace Marrowick {
+
+std::vector<ShapedSegment> MetalTerminalRenderer::shapeSegments(const std::vector<ViewLineSegment>& segments)
+{
+    std::vector<ShapedSegment> result;
+    const TerminalView* view = terminalView_.data();
+    for (const ViewLineSegment& segment : segments) {
+        const ViewLineSegment::AttributedString& text = segment.attributedString;
+        if (text.isEmpty())
+            continue;
+        ShapedSegment shaped;
+        shaped.segment = &segment;
+        for (const ViewLineSegment::Run& run : text.runs) {
+            if (run.characterSpan <= 0)
+                continue;
+            const QFont& font = run.attributes ? run.attributes->font : view->fontSet().normal;
+            ShapedSegment::Run shapedRun;
+            shapedRun.run = &run;
+            shapedRun.cells.reserve(static_cast<std::size_t>(run.characterSpan));
+            for (std::int64_t i = run.firstCharacter; i < run.firstCharacter + run.characterSpan; ++i) {
+                const QStringView character = text.character(i);
+                // Blanks (empty cells, custom-drawn cells) have no ink.
+                if (character.isEmpty() || (character.size() == 1 && character[0] == QLatin1Char(' '))) {
+                    shapedRun.cells.emplace_back();
+                    continue;
+                }
+                shapedRun.cells.push_back(shaperCache_.shape(character, font));
+            }
+            shaped.runs.push_back(std::move(shapedRun));
+        }
+        if (!shaped.runs.empty())
+            result.push_back(std::move(shaped));
+    }
+    return result;
+}
+
+QRawFont MetalTerminalRenderer::scaledFont(const QRawFont& font, double scale)
+{
+    const GlyphKey key { font.familyName(), font.styleName(), font.weight(), font.style() != QFont::StyleNormal,
+        font.pixelSize() * scale, 0, true };
+    if (const auto found = scaledFontCache_.find(key); found != scaledFontCache_.end())
+        return found->second;
+    QRawFont scaled = font;
+    scaled.setPixelSize(font.pixelSize() * scale);
+    scaledFontCache_.emplace(key, scaled);
+    return scaled;
+}
+
+const MetalTerminalRenderer::ScaledFace& MetalTerminalRenderer::scaledFace(const QRawFont& font, double scale)
+{
+    for (const auto& entry : scaledFaces_) {
+        if (entry->scale == scale && entry->source == font)
+            return entry->face;
+    }
+    const QRawFont scaled = scaledFont(font, scale);
+    auto entry = std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale,
+        ScaledFace { scaled, GlyphKey { scaled.familyName(), scaled.styleName(), scaled.weight(),
+                                 scaled.style() != QFont::StyleNormal, scaled.pixelSize(), 0, true } } });
+    scaledFaces_.push_back(std::move(entry));
+    return scaledFaces_.back()->face;
+}
+
+std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& face, std::uint32_t glyph)
+{
+    GlyphKey key = face.key;
+    key.glyph = glyph;
+    key.smoothing = rasterizer_.fontSmoothing;
+    if (const auto found = glyphCache_.find(key); found != glyphCache_.end())
+        return found->second;
+    return glyphEntry(face.font, glyph);
+}
+
+void MetalTerminalRenderer::atlasReset()
+{
+    glyphCache_.clear();
+    customGlyphCache_.clear();
+    rowCache_.clear();
+    atlasResetDuringBuild_ = true;
+}
+
+std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const QRawFont& font, std::uint32_t glyph)
+{
+    const GlyphKey key { font.familyName(), font.styleName(), font.weight(), font.style() != QFont::StyleNormal,
+        font.pixelSize(), glyph, rasterizer_.fontSmoothing };
+    if (const auto found = glyphCache_.find(key); found != glyphCache_.end())
+        return found->second;
+    const auto bitmap = rasterizer_.rasterize(glyph, font);
+    if (!bitmap)
+        return std::nullopt;
+    GlyphAtlas& atlas = bitmap->isColor ? *colorAtlas_ : *grayscaleAtlas_;
+    const int sizeBefore = atlas.size();
+    const auto region = atlas.allocate(bitmap->width, bitmap->height);
+    if (!region)
+        return std::nullopt;
+    if (atlas.size() != sizeBefore || atlas.didReset())
+        atlasReset();
+    atlas.upload(bitmap->pixels, bitmap->width, bitmap->height, *region);
+    const GlyphEntry entry { *region, QSizeF(bitmap->width, bitmap->height), bitmap->bearing, bitmap->isColor,
+        bitmap->isColor ? GlyphAtlasKind::color : GlyphAtlasKind::grayscale };
+    glyphCache_.emplace(key, entry);
+    return entry;
+}
+
+std::optional<CustomGlyphEntry> MetalTerminalRenderer::customGlyphEntry(std::uint32_t codePoint, std::int64_t cellWidthPx,
+    std::int64_t cellHeightPx, std::int64_t baseThicknessPx, double scale, bool antiAlias)
+{
+    const double rounded = std::round(scale);
+    const CustomGlyphKey key { codePoint, cellWidthPx, cellHeightPx, baseThicknessPx,
+        rounded < 2 || !std::isfinite(rounded) ? 1 : static_cast<std::int64_t>(rounded), antiAlias };
+    if (const auto found = customGlyphCache_.find(key); found != customGlyphCache_.end())
+        return found->second;
+    if (cellWidthPx <= 0 || cellHeightPx <= 0 || cellWidthPx > 4096 || cellHeightPx > 4096 || !(scale > 0))
+        return std::nullopt;
+    const bool box = codePoint >= 0x2500 && codePoint <= 0x257F;
+    const auto blockRects = blockElementRects(codePoint);
+    if (!box && !blockRects)
+        return std::nullopt;
+
+    QImage canvas(static_cast<int>(cellWidthPx), static_cast<int>(cellHeightPx), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return std::nullopt;
+    canvas.fill(Qt::transparent);
+    {
+        // The same drawing as the QPainter path, into a cell-sized canvas in white: its alpha is the
+        // coverage the cell's colour is multiplied with.
+        QPainter painter(&canvas);
+        const double width = static_cast<double>(cellWidthPx) / scale;
+        const double height = static_cast<double>(cellHeightPx) / scale;
+        painter.scale(scale, scale);
+        if (box) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            drawBoxCharacter(codePoint, painter, Qt::white, baseThicknessPx, 0, 0, width, height, scale);
+        } else {
+            drawBlockElementRects(painter, *blockRects, Qt::white, 0, 0, width, height, scale, antiAlias);
+        }
+    }
+    const int sizeBefore = grayscaleAtlas_->size();
+    const auto region = grayscaleAtlas_->allocate(cellWidthPx, cellHeightPx);
+    if (!region)
+        return std::nullopt;
+    if (grayscaleAtlas_->size() != sizeBefore || grayscaleAtlas_->didReset())
+        atlasReset();
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(cellWidthPx * cellHeightPx * 4));
+    for (int y = 0; y < canvas.height(); ++y)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * cellWidthPx * 4, canvas.constScanLine(y),
+            static_cast<std::size_t>(cellWidthPx) * 4);
+    grayscaleAtlas_->upload(pixels, cellWidthPx, cellHeightPx, *region);
+    const CustomGlyphEntry entry { *region, QSizeF(static_cast<double>(cellWidthPx), static_cast<double>(cellHeightPx)) };
+    customGlyphCache_.emplace(key, entry);
+    return entry;
+}
+
+} // namespace Marrowick

@@ -1,0 +1,163 @@
+#include "Marrowick/View/Gpu/TerminalGpuView.h"
+
+#include "Marrowick/View/Gpu/GlGpuDevice.h"
+#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/TerminalView.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
+
+#include <cmath>
+
+namespace Marrowick {
+
+QSurfaceFormat TerminalGpuView::surfaceFormat()
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(0);
+    format.setStencilBufferSize(0);
+    format.setSwapInterval(0);
+    return format;
+}
+
+std::expected<void, MetalError> TerminalGpuView::probe()
+{
+    const MetalError unavailable { MetalError::Code::deviceUnavailable, {} };
+    QOffscreenSurface surface;
+    surface.setFormat(surfaceFormat());
+    surface.create();
+    if (!surface.isValid())
+        return std::unexpected(unavailable);
+    QOpenGLContext context;
+    context.setFormat(surfaceFormat());
+    if (!context.create())
+        return std::unexpected(unavailable);
+    const QSurfaceFormat made = context.format();
+    if (made.profile() != QSurfaceFormat::CoreProfile || made.version() < qMakePair(3, 3))
+        return std::unexpected(unavailable);
+    if (!context.makeCurrent(&surface))
+        return std::unexpected(unavailable);
+    std::optional<MetalError> failure;
+    {
+        auto device = GlGpuDevice::create();
+        if (!device)
+            failure = device.error();
+    }
+    context.doneCurrent();
+    if (failure)
+        return std::unexpected(*failure);
+    return {};
+}
+
+TerminalGpuView::TerminalGpuView(TerminalView& terminal) : QOpenGLWidget(&terminal), terminal_(terminal)
+{
+    setObjectName(QStringLiteral("marrowick.gpuView"));
+    setFormat(surfaceFormat());
+    // Draws on request only; a frame that draws nothing keeps the last one.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // The terminal view handles input; this only shows it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QOpenGLWidget::frameSwapped, this, &TerminalGpuView::checkFrameCompletion);
+}
+
+TerminalGpuView::~TerminalGpuView()
+{
+    makeCurrent();
+    releaseRenderer();
+    doneCurrent();
+}
+
+void TerminalGpuView::releaseRenderer()
+{
+    // With the context current: the renderer's buffers and textures are deleted here.
+    renderer_.reset();
+    scaledTarget_.reset();
+    device_.reset();
+}
+
+void TerminalGpuView::initializeGL()
+{
+    releaseRenderer();
+    QObject::disconnect(contextConnection_);
+    // The context goes away when the widget moves to another top-level window: everything made in
+    // it goes first, and the next initializeGL makes it again.
+    contextConnection_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        releaseRenderer();
+        doneCurrent();
+    });
+    auto device = GlGpuDevice::create([this] {
+        if (QOpenGLContext::currentContext() != context())
+            makeCurrent();
+    });
+    if (!device) {
+        Q_EMIT rendererFailed(device.error());
+        return;
+    }
+    device_ = std::move(*device);
+    auto renderer = MetalTerminalRenderer::create(*device_, terminal_);
+    if (!renderer) {
+        device_.reset();
+        Q_EMIT rendererFailed(renderer.error());
+        return;
+    }
+    renderer_ = std::move(*renderer);
+    renderer_->requestRedraw = [this] { update(); };
+    boundWindow_ = window();
+    ++renderersBuilt_;
+    // Everything is new: every row is drawn.
+    terminal_.redrawAll();
+}
+
+void TerminalGpuView::paintGL()
+{
+    if (!renderer_ || !device_)
+        return;
+    const double ratio = devicePixelRatioF();
+    const int widgetWidth = static_cast<int>(std::lround(width() * ratio));
+    const int widgetHeight = static_cast<int>(std::lround(height() * ratio));
+    const double scale = renderer_->frameScale();
+    const int width = static_cast<int>(std::lround(this->width() * scale));
+    const int height = static_cast<int>(std::lround(this->height() * scale));
+    // A scale of its own draws into a framebuffer of that size, shown scaled.
+    const bool scaled = width != widgetWidth || height != widgetHeight;
+    if (scaled) {
+        if (!scaledTarget_ || scaledTarget_->size() != QSize(width, height))
+            scaledTarget_ = width > 0 && height > 0 ? std::make_unique<QOpenGLFramebufferObject>(width, height) : nullptr;
+        if (!scaledTarget_) {
+            renderer_->draw(0, 0);
+            return;
+        }
+        device_->setTargetFramebuffer(scaledTarget_->handle());
+    } else {
+        scaledTarget_.reset();
+        device_->setTargetFramebuffer(defaultFramebufferObject());
+    }
+    if (renderer_->draw(width, height) == MetalTerminalRenderer::FrameResult::drawn) {
+        ++framesDrawn_;
+        if (scaled) {
+            auto* gl = context()->extraFunctions();
+            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledTarget_->handle());
+            gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
+            gl->glBlitFramebuffer(0, 0, width, height, 0, 0, widgetWidth, widgetHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+        }
+    }
+}
+
+void TerminalGpuView::checkFrameCompletion()
+{
+    if (!renderer_ || !renderer_->frameInFlight())
+        return;
+    makeCurrent();
+    renderer_->checkFrameCompletion();
+    doneCurrent();
+}
+
+} // namespace Marrowick

@@ -1,0 +1,298 @@
+// The GPU path in a real window: the same screen drawn by QPainter and by OpenGL compared cell by
+// cell, switching both ways, a move to another window, and a display without OpenGL.
+
+#include "../View/ViewTestSupport.h"
+
+#include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/Gpu/TerminalGpuView.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QProcess>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+extern bool gpuSuiteHasDisplay;
+
+namespace Marrowick {
+namespace {
+
+using Testing::processEventsUntil;
+
+constexpr int columns = 40;
+constexpr int rows = 16;
+
+// A window holding one terminal view of 40 x 16 cells with a steady block cursor.
+class GpuWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!gpuSuiteHasDisplay)
+            GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+        host = std::make_unique<QWidget>();
+        view = new TerminalView(QRect(), std::nullopt, host.get());
+        const QSizeF cell = *view->cellDimension();
+        const QSize size(static_cast<int>(cell.width() * columns + TerminalView::scrollerWidth),
+            static_cast<int>(cell.height() * rows));
+        view->setGeometry(QRect(QPoint(0, 0), size));
+        host->resize(size);
+        view->getTerminal().setCursorStyle(CursorStyle::steadyBlock);
+        host->show();
+        ASSERT_TRUE(processEventsUntil([&] { return host->isVisible() && view->isVisible(); }));
+        // The caret drawn focused whatever the window manager-less display says about activation.
+        view->setCaretViewTracksFocus(false);
+    }
+
+    void feedFixture()
+    {
+        const bool emoji = QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji"));
+        std::string text;
+        text += "\x1b[31mred \x1b[32mgreen \x1b[1;34mbold blue\x1b[0m \x1b[3mitalic\x1b[0m \x1b[7minverse\x1b[0m\r\n";
+        text += "\x1b[41m   \x1b[42m   \x1b[48;2;200;120;30m   \x1b[0m \x1b[38;2;250;200;0mtrue colour\x1b[0m\r\n";
+        text += "\x1b[4mline\x1b[0m \x1b[4:2mdouble\x1b[0m \x1b[9mstrike\x1b[0m \x1b[4:3mcurly\x1b[0m\r\n";
+        text += "\xe2\x94\x8c\xe2\x94\x80\xe2\x94\xac\xe2\x94\x80\xe2\x94\x90 \xe2\x95\xad\xe2\x94\x80\xe2\x95\xae "
+                "\xe2\x95\xb3\xe2\x95\xb1\xe2\x95\xb2 \xe2\x96\x88\xe2\x96\x80\xe2\x96\x84\xe2\x96\x8c\xe2\x96\x90"
+                "\xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\r\n";
+        text += "\xe2\x94\x82 \xe2\x94\xbc \xe2\x94\x82 CJK \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e";
+        if (emoji)
+            text += " \xf0\x9f\x98\x80";
+        text += "\r\n";
+        text += "\x1b#3Tall\r\n\x1b#4Tall\r\n\x1b#6Wide\r\n";
+        text += "plain text: The quick brown fox 0123456789\r\n";
+        text += "cursor>";
+        view->feed(text);
+        view->scheduler(); // the view's own scheduler runs on the event loop
+        ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+        QCoreApplication::processEvents();
+    }
+
+    QImage painterImage()
+    {
+        view->repaint();
+        return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QImage glImage()
+    {
+        TerminalGpuView* gl = view->metalView();
+        EXPECT_NE(gl, nullptr);
+        if (gl == nullptr)
+            return {};
+        processEventsUntil([&] { return gl->renderer() != nullptr && gl->framesDrawn() > 0; });
+        view->redrawAll();
+        const auto before = gl->framesDrawn();
+        processEventsUntil([&] { return gl->framesDrawn() > before; });
+        return gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    }
+
+    std::unique_ptr<QWidget> host;
+    TerminalView* view = nullptr;
+};
+
+struct CellInk {
+    QRgb dominant = 0;
+    double ink = 0;
+    QPointF centroid;
+};
+
+// The cell's most common colour, and how much differs from it and where.
+CellInk measure(const QImage& image, const QRect& cell)
+{
+    std::map<QRgb, int> counts;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++counts[image.pixel(x, y) & 0xFFFFFF];
+    CellInk result;
+    result.dominant = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double sx = 0, sy = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int d = std::max({ std::abs(qRed(p) - qRed(result.dominant)), std::abs(qGreen(p) - qGreen(result.dominant)),
+                std::abs(qBlue(p) - qBlue(result.dominant)) });
+            const double w = d / 255.0;
+            result.ink += w;
+            sx += w * (x - cell.left());
+            sy += w * (y - cell.top());
+        }
+    }
+    if (result.ink > 0)
+        result.centroid = QPointF(sx / result.ink, sy / result.ink);
+    return result;
+}
+
+bool closeColour(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)
+{
+    feedFixture();
+    const QImage painted = painterImage();
+    ASSERT_TRUE(view->setMetalRendererEnabled(true)) << "OpenGL 3.3 core under Xvfb (libgl1-mesa-dri)";
+    const QImage drawn = glImage();
+    ASSERT_EQ(drawn.size(), painted.size());
+
+    const QSizeF cell = *view->cellDimension();
+    int compared = 0;
+    std::vector<std::string> failures;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QRect rect(static_cast<int>(column * cell.width()), static_cast<int>(row * cell.height()),
+                static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+            const CellInk a = measure(painted, rect);
+            const CellInk b = measure(drawn, rect);
+            const std::string where = "cell " + std::to_string(column) + "," + std::to_string(row);
+            ++compared;
+            if (!closeColour(a.dominant, b.dominant, 2)) {
+                failures.push_back(where + ": background");
+                continue;
+            }
+            // Flat cells (backgrounds, straight lines on whole pixels): nearly the same pixels.
+            if (a.ink < 0.5) {
+                if (b.ink > 1.5)
+                    failures.push_back(where + ": ink where QPainter drew none (" + std::to_string(b.ink) + ")");
+                continue;
+            }
+            // Glyphs, arcs and diagonals: the same amount of ink in the same place.
+            if (std::abs(a.ink - b.ink) > std::max(0.3 * a.ink, 3.0))
+                failures.push_back(where + ": ink " + std::to_string(a.ink) + " vs " + std::to_string(b.ink));
+            else if (QLineF(a.centroid, b.centroid).length() > 1.5)
+                failures.push_back(where + ": centroid moved by " + std::to_string(QLineF(a.centroid, b.centroid).length()));
+        }
+    }
+    EXPECT_EQ(compared, rows * columns);
+    if (!failures.empty()) {
+        // Both pictures beside the build's test output, for a look at what differs.
+        drawn.save(QStringLiteral("gpu-drawn.png"));
+        painted.save(QStringLiteral("gpu-painted.png"));
+    }
+    EXPECT_TRUE(failures.empty()) << failures.size() << " cells differ; first: " << failures.front();
+}
+
+TEST_F(GpuWindow, SwitchesBothWays)
+{
+    view->feed("hello");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    EXPECT_TRUE(view->useMetalRenderer());
+    ASSERT_NE(view->metalView(), nullptr);
+    EXPECT_FALSE(view->caretView()->isVisible());
+    // Under the scroller: the scroller stays on top.
+    const QObjectList& children = view->children();
+    EXPECT_LT(children.indexOf(view->metalView()), children.indexOf(reinterpret_cast<QObject*>(view->scroller())));
+    glImage();
+    EXPECT_TRUE(view->setMetalRendererEnabled(true)); // already on: nothing
+    ASSERT_TRUE(view->setMetalRendererEnabled(false));
+    EXPECT_FALSE(view->useMetalRenderer());
+    EXPECT_EQ(view->metalView(), nullptr);
+    EXPECT_TRUE(view->caretView()->isVisible());
+    EXPECT_GT(measure(painterImage(), QRect(0, 0, 40, 16)).ink, 3);
+}
+
+TEST_F(GpuWindow, AScaleOverrideDrawsAtItsOwnScaleAndShowsTheSameScreen)
+{
+    view->feed("scaled");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    const QImage plain = glImage();
+    view->setMetalScaleFactorOverride(2);
+    ASSERT_TRUE(processEventsUntil([&] { return view->metalRenderer() != nullptr; }));
+    EXPECT_EQ(view->metalRenderer()->frameScale(), 2);
+    const QImage scaled = glImage();
+    ASSERT_EQ(scaled.size(), plain.size());
+    const QSizeF cell = *view->cellDimension();
+    for (int column = 0; column < 6; ++column) {
+        const QRect rect(static_cast<int>(column * cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+        const CellInk a = measure(plain, rect);
+        const CellInk b = measure(scaled, rect);
+        EXPECT_NEAR(b.ink, a.ink, std::max(0.35 * a.ink, 3.0)) << column;
+        EXPECT_LT(QLineF(a.centroid, b.centroid).length(), 1.5) << column;
+    }
+    view->setMetalScaleFactorOverride(0.5);
+    EXPECT_EQ(view->metalRenderer()->frameScale(), 1);
+}
+
+TEST_F(GpuWindow, TypedTextShowsWithTheCaretEvenInTheBlinksDarkPhase)
+{
+    view->getTerminal().setCursorStyle(CursorStyle::blinkBlock);
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    ASSERT_TRUE(processEventsUntil([&] { return view->metalRenderer() != nullptr && view->metalView()->framesDrawn() > 0; }));
+    MetalTerminalRenderer& renderer = *view->metalRenderer();
+    ASSERT_TRUE(processEventsUntil([&] { return !renderer.cursorBlinkOn(); }, 5000));
+    const auto frames = view->metalView()->framesDrawn();
+    view->feed("x");
+    ASSERT_TRUE(processEventsUntil([&] { return view->metalView()->framesDrawn() > frames; }));
+    // The frame that shows the character shows the caret at its new cell too.
+    EXPECT_TRUE(renderer.cursorBlinkOn());
+    const QImage image = view->metalView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QSizeF cell = *view->cellDimension();
+    const QRect caretCell(static_cast<int>(cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+    EXPECT_TRUE(closeColour(measure(image, caretCell).dominant, view->caretColor().rgb(), 2));
+}
+
+TEST_F(GpuWindow, AMoveToAnotherWindowBuildsANewRenderer)
+{
+    view->feed("moved");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    TerminalGpuView* gl = view->metalView();
+    ASSERT_TRUE(processEventsUntil([&] { return gl->renderersBuilt() == 1 && gl->framesDrawn() > 0; }));
+    EXPECT_EQ(gl->boundWindow(), host.get());
+
+    QWidget second;
+    second.resize(host->size());
+    view->setParent(&second);
+    second.show();
+    view->show();
+    const auto frames = gl->framesDrawn();
+    ASSERT_TRUE(processEventsUntil([&] { return gl->renderersBuilt() == 2 && gl->framesDrawn() > frames; }));
+    EXPECT_EQ(gl->boundWindow(), &second);
+    EXPECT_TRUE(view->useMetalRenderer());
+    EXPECT_GT(measure(gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 40, 16)).ink, 3);
+    view->setParent(host.get());
+}
+
+// Run in a child process whose display has no OpenGL integration.
+TEST(GpuWithoutOpenGl, StaysOnQPainterWithThePromptShown)
+{
+    if (qgetenv("QT_XCB_GL_INTEGRATION") != "none")
+        GTEST_SKIP() << "runs as a child of WindowWithoutOpenGl";
+    ASSERT_TRUE(gpuSuiteHasDisplay);
+    QWidget host;
+    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host);
+    host.resize(400, 200);
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return host.isVisible(); }));
+    view->feed("$ prompt");
+    const auto result = view->setMetalRendererEnabled(true);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, MetalError::Code::deviceUnavailable);
+    EXPECT_FALSE(view->useMetalRenderer());
+    EXPECT_EQ(view->metalView(), nullptr);
+    processEventsUntil([&] { return !view->pendingDisplay(); });
+    EXPECT_GT(measure(view->grab().toImage().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 60, 16)).ink, 3);
+}
+
+TEST(GpuWithoutOpenGl, WindowWithoutOpenGl)
+{
+    if (!gpuSuiteHasDisplay)
+        GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+    if (qgetenv("QT_XCB_GL_INTEGRATION") == "none")
+        GTEST_SKIP() << "already the child";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    environment.insert(QStringLiteral("TOLVA_GPU_TEST_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=GpuWithoutOpenGl.StaysOnQPainterWithThePromptShown") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
+} // namespace Marrowick

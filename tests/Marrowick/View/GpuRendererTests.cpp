@@ -1,0 +1,417 @@
+// The GPU renderer's logic on a recording device: the row cache and its dirty rows, frame pacing
+// and the buffer pool, glyph placement, the cursor, and the switch's failure path.
+
+#include "RecordingGpuDevice.h"
+#include "ViewTestSupport.h"
+
+#include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/GlGpuDevice.h"
+#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+
+#include <QFontDatabase>
+
+#include <gtest/gtest.h>
+
+namespace Marrowick {
+namespace {
+
+using Testing::FixedCellView;
+using Testing::ManualScheduler;
+using Testing::RecordingGpuDevice;
+
+// 80 x 24 cells of 8 x 16 at scale 1; the renderer runs on a recording device.
+class GpuRenderer : public ::testing::Test {
+protected:
+    static constexpr int viewWidth = 80 * 8 + static_cast<int>(TerminalView::scrollerWidth);
+    static constexpr int viewHeight = 24 * 16;
+
+    void SetUp() override
+    {
+        view = std::make_unique<FixedCellView<>>(QSizeF(8, 16), 1.0, QRect(0, 0, viewWidth, viewHeight), std::nullopt,
+            nullptr, scheduler.timing());
+        view->resize(viewWidth, viewHeight);
+        view->getTerminal().setCursorStyle(CursorStyle::steadyBlock);
+        view->setTerminalFocus(true);
+        auto made = MetalTerminalRenderer::create(device, *view);
+        ASSERT_TRUE(made);
+        renderer = std::move(*made);
+        renderer->requestRedraw = [this] { ++redrawRequests; };
+    }
+    void TearDown() override
+    {
+        renderer.reset();
+        view.reset();
+    }
+
+    DrawData frame() { return renderer->buildDrawData(1); }
+    std::int64_t yDisp() const { return view->getTerminal().displayBuffer().yDisp(); }
+
+    ManualScheduler scheduler;
+    RecordingGpuDevice device;
+    std::unique_ptr<FixedCellView<>> view;
+    std::unique_ptr<MetalTerminalRenderer> renderer;
+    int redrawRequests = 0;
+};
+
+TEST_F(GpuRenderer, UnchangedRowsComeFromTheCacheWithoutNewBuffers)
+{
+    view->feed("hello\r\nworld");
+    frame();
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 24);
+    const auto buffers = device.buffersCreated;
+    frame();
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 0);
+    EXPECT_EQ(device.buffersCreated, buffers);
+
+    // A changed cell changes its line's generation: only that row is built again.
+    view->feed("\x1b[5;3Hx");
+    frame();
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 1);
+    EXPECT_TRUE(renderer->rowCache().contains(4));
+}
+
+TEST_F(GpuRenderer, DirtyRowsAreClampedJoinedAndTakenOnce)
+{
+    view->feed(std::string(40, '\n'));
+    frame();
+    const std::int64_t top = yDisp();
+    ASSERT_GT(top, 5);
+    struct Case {
+        std::vector<Terminal::RowRange> ranges;
+        std::int64_t rebuilt;
+    };
+    const std::vector<Case> cases {
+        { { { top - 5, top - 2 } }, 0 }, // above the screen: nothing
+        { { { top + 20, top + 40 } }, 4 }, // clamped to the last four rows
+        // Two updates before a frame: both are drawn (the second does not replace the first).
+        { { { top + 1, top + 1 }, { top + 5, top + 5 } }, 5 },
+    };
+    for (const Case& c : cases) {
+        for (const auto& range : c.ranges)
+            view->addMetalDirtyRange(range);
+        frame();
+        EXPECT_EQ(renderer->rowsBuiltLastFrame(), c.rebuilt);
+        EXPECT_FALSE(view->metalDirtyRange());
+    }
+}
+
+TEST_F(GpuRenderer, FrameWidePropertiesRebuildEveryRow)
+{
+    view->feed(std::string(30, '\n'));
+    const std::vector<std::pair<const char*, std::function<void()>>> changes {
+        { "scrolling", [&] { view->scrollUp(1); } },
+        { "font smoothing", [&] { view->setFontSmoothing(false); } },
+        { "cell size", [&] { view->setCell(QSizeF(9, 18)); } },
+        { "alternate screen", [&] { view->feed("\x1b[?1049h"); } },
+    };
+    for (const auto& [name, change] : changes) {
+        frame();
+        change();
+        frame();
+        EXPECT_EQ(renderer->rowsBuiltLastFrame(), view->getTerminal().rows()) << name;
+    }
+}
+
+TEST_F(GpuRenderer, BufferingModesShareTheCachedRows)
+{
+    view->feed("one\r\ntwo");
+    frame();
+    view->setMetalBufferingMode(MetalBufferingMode::perFrameAggregated);
+    const DrawData aggregated = frame();
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 0);
+    ASSERT_TRUE(aggregated.frame);
+    EXPECT_TRUE(aggregated.rows.empty());
+    EXPECT_EQ(aggregated.frame->glyphCellsGray.size(), 6u);
+    for (const auto& [row, entry] : renderer->rowCache())
+        EXPECT_FALSE(entry.buffers) << row;
+
+    view->setMetalBufferingMode(MetalBufferingMode::perRowPersistent);
+    const auto buffers = device.buffersCreated;
+    const DrawData rows = frame();
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 0);
+    EXPECT_EQ(rows.rows.size(), 24u);
+    EXPECT_EQ(device.buffersCreated, buffers + 2); // the glyph buffers of the two rows with text
+}
+
+TEST_F(GpuRenderer, AnAtlasGrowthDuringABuildBuildsTheFrameOnceMore)
+{
+    view->feed("abc");
+    // Full: the frame's first glyph makes the atlas grow.
+    GlyphAtlas& atlas = renderer->grayscaleAtlas();
+    ASSERT_TRUE(atlas.allocate(1022, 1022));
+    const DrawData data = frame();
+    EXPECT_EQ(atlas.size(), 2048);
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 48);
+    EXPECT_FALSE(renderer->atlasResetHandled());
+    ASSERT_EQ(renderer->rowCache().size(), 24u);
+    // Every glyph's texture coordinates are for the grown atlas (below the big entry, v just
+    // above one half; coordinates of the old size would pass 1).
+    const auto cells = device.records<TextCell>(data.rows[0].glyphGrayBuffer->id(), data.rows[0].glyphGrayCount);
+    ASSERT_EQ(cells.size(), 3u);
+    for (const TextCell& cell : cells)
+        EXPECT_LE(cell.texOrigin[1] + cell.texSize[1], 0.55f);
+}
+
+TEST_F(GpuRenderer, RequestsWhileAFrameIsInFlightGiveOneRedrawWhenItCompletes)
+{
+    device.signalFences = false;
+    EXPECT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::inFlight);
+    EXPECT_EQ(device.frames, 1);
+    scheduler.advanceMs(5);
+    EXPECT_EQ(redrawRequests, 0);
+    device.signalAll();
+    scheduler.advanceMs(1);
+    EXPECT_EQ(redrawRequests, 1);
+    EXPECT_FALSE(renderer->pendingRedraw());
+    scheduler.advanceMs(100);
+    EXPECT_EQ(redrawRequests, 1);
+}
+
+TEST_F(GpuRenderer, PooledBuffersComeBackOnlyAfterTheirFrame)
+{
+    view->setMetalBufferingMode(MetalBufferingMode::perFrameAggregated);
+    view->feed("text");
+    device.signalFences = false;
+    renderer->draw(viewWidth, viewHeight);
+    EXPECT_EQ(renderer->bufferPool().idleCount(256), 0u);
+    const auto created = device.buffersCreated;
+    device.signalAll();
+    renderer->checkFrameCompletion();
+    EXPECT_GT(renderer->bufferPool().idleCount(256), 0u);
+    renderer->draw(viewWidth, viewHeight);
+    EXPECT_EQ(device.buffersCreated, created);
+}
+
+TEST(GpuBufferPool, RoundsReusesAndKeepsFourPerLength)
+{
+    RecordingGpuDevice device;
+    BufferPool pool(device);
+    EXPECT_FALSE(pool.uploadRecords(std::span<const TextCell>()));
+    EXPECT_EQ(device.buffersCreated, 0);
+    EXPECT_EQ(pool.uploadRecords(std::span<const TextCell>(std::vector<TextCell>(1)))->length(), 256u);
+    EXPECT_EQ(pool.uploadRecords(std::span<const TextCell>(std::vector<TextCell>(6)))->length(), 512u);
+    std::vector<std::shared_ptr<GpuBuffer>> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back(pool.makeBuffer(256));
+    pool.recycle(five);
+    five.clear();
+    EXPECT_EQ(pool.idleCount(256), 4u);
+    EXPECT_EQ(device.buffers.size(), 4u + 2u); // the fifth was deleted; two are in the frame list
+}
+
+TEST_F(GpuRenderer, AFrameDroppedWithNothingInFlightIsTriedOnceMore)
+{
+    EXPECT_EQ(renderer->draw(0, 0), MetalTerminalRenderer::FrameResult::noDrawable);
+    scheduler.advanceMs(20);
+    EXPECT_EQ(redrawRequests, 1);
+    EXPECT_EQ(renderer->draw(0, 0), MetalTerminalRenderer::FrameResult::noDrawable);
+    scheduler.advanceMs(100);
+    EXPECT_EQ(redrawRequests, 1); // no busy loop
+    EXPECT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    EXPECT_EQ(device.clearColor[3], 1);
+}
+
+TEST_F(GpuRenderer, PlacesGlyphsByCellAndPaintsRowsToTheGridEdge)
+{
+    // A q with a tilde (a base and a mark, no precomposed form) takes one cell; x must stay in the
+    // next one.
+    view->feed("q\xcc\x83x\x1b[44m\x1b[K");
+    const DrawData data = frame();
+    const auto cells = device.records<TextCell>(data.rows[0].glyphGrayBuffer->id(), data.rows[0].glyphGrayCount);
+    ASSERT_GE(cells.size(), 3u);
+    const TextCell& x = cells.back();
+    EXPECT_GE(x.position[0], 8.f - 2.f);
+    EXPECT_LT(x.position[0], 16.f);
+    EXPECT_EQ(x.color, GpuGeometry::simdColor(view->nativeForegroundColor()));
+    // The blue run reaches the last column: it paints on to the grid's right edge, not into the
+    // scroller's margin. Rows are y up: row 0 is at the top.
+    const auto backgrounds
+        = device.records<ColorCell>(data.rows[0].backgroundBuffer->id(), data.rows[0].backgroundCount);
+    ASSERT_FALSE(backgrounds.empty());
+    const ColorCell& blue = backgrounds.back();
+    EXPECT_FLOAT_EQ(blue.position[0] + blue.size[0], 640);
+    EXPECT_FLOAT_EQ(blue.position[1], viewHeight - 16);
+    EXPECT_FLOAT_EQ(blue.size[1], 16);
+}
+
+TEST_F(GpuRenderer, ColourGlyphsGoToTheColourAtlasInWhite)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "no colour emoji font installed (fonts-noto-color-emoji)";
+    view->feed("\xf0\x9f\x98\x80");
+    const DrawData data = frame();
+    ASSERT_EQ(data.rows[0].glyphColorCount, 1);
+    const auto cells = device.records<TextCell>(data.rows[0].glyphColorBuffer->id(), 1);
+    EXPECT_EQ(cells[0].color, (Float4 { 1, 1, 1, 1 }));
+}
+
+TEST_F(GpuRenderer, CustomGlyphsAreDrawnOncePerCellSizeAndScale)
+{
+    EXPECT_TRUE(renderer->customGlyphEntry(0x2500, 8, 16, 1, 1.0, false));
+    EXPECT_TRUE(renderer->customGlyphEntry(0x2500, 8, 16, 1, 1.49, false));
+    EXPECT_EQ(renderer->customGlyphCacheSize(), 1u);
+    EXPECT_TRUE(renderer->customGlyphEntry(0x2500, 8, 16, 1, 1.5, false));
+    EXPECT_EQ(renderer->customGlyphCacheSize(), 2u);
+    EXPECT_FALSE(renderer->customGlyphEntry(0x2600, 8, 16, 1, 1, false));
+    EXPECT_FALSE(renderer->customGlyphEntry(0x2588, 0, 16, 0, 1, false));
+    // Light shade: a quarter coverage everywhere.
+    const auto shade = renderer->customGlyphEntry(0x2591, 8, 16, 0, 1, false);
+    ASSERT_TRUE(shade);
+    const GlyphAtlas& atlas = renderer->grayscaleAtlas();
+    EXPECT_NEAR(atlas.data()[static_cast<std::size_t>(shade->region.y + 3) * atlas.size() + shade->region.x + 3], 64, 1);
+
+    // In a row, a box cell sits on whole pixels of its column.
+    view->feed("ab\xe2\x94\x80");
+    const DrawData data = frame();
+    const auto cells = device.records<TextCell>(data.rows[0].glyphGrayBuffer->id(), data.rows[0].glyphGrayCount);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.front().position, (Float2 { 16, viewHeight - 16 }));
+    EXPECT_EQ(cells.front().size, (Float2 { 8, 16 }));
+}
+
+TEST_F(GpuRenderer, DoubleUnderlinesAndStrikethroughs)
+{
+    view->feed("\x1b[4:2ma\x1b[0m\x1b[9mb");
+    const DrawData data = renderer->buildDrawData(2);
+    const auto lines = device.records<ColorCell>(data.rows[0].decorationBuffer->id(), data.rows[0].decorationCount);
+    ASSERT_EQ(lines.size(), 3u);
+    // Two underlines under the first cell, 1 + thickness points apart; a strikethrough over the second.
+    EXPECT_EQ(lines[0].position[0], 0);
+    EXPECT_EQ(lines[1].position[0], 0);
+    EXPECT_NEAR(std::abs(lines[0].position[1] - lines[1].position[1]), 2 * (1 + lines[0].size[1] / 2), 0.01);
+    EXPECT_EQ(lines[2].position[0], 16);
+    EXPECT_GT(lines[2].position[1], lines[0].position[1] + 4);
+}
+
+TEST_F(GpuRenderer, CursorShapes)
+{
+    struct Case {
+        const char* name;
+        CursorStyle style;
+        bool focused;
+        bool tracksFocus;
+        double scale;
+        std::size_t colorVertices;
+        float thickness; // of the first quad (height for underline and box, width for bar)
+    };
+    const std::vector<Case> cases {
+        { "block", CursorStyle::steadyBlock, true, true, 1, 6, 16 },
+        { "underline at 2", CursorStyle::steadyUnderline, true, true, 2, 6, 4 },
+        { "bar at 2", CursorStyle::steadyBar, true, true, 2, 6, 4 },
+        { "bar at 0.25", CursorStyle::steadyBar, true, true, 0.25, 6, 1 },
+        { "hollow box", CursorStyle::steadyBar, false, true, 2, 24, 6 },
+        { "hollow at 0.25", CursorStyle::steadyBlock, false, true, 0.25, 24, 1 },
+        { "focus not tracked", CursorStyle::steadyUnderline, false, false, 1, 6, 2 },
+    };
+    for (const Case& c : cases) {
+        view->getTerminal().setCursorStyle(c.style);
+        view->setTerminalFocus(c.focused);
+        view->setCaretViewTracksFocus(c.tracksFocus);
+        const auto cursor = renderer->cursorVertices(0, 0, 23, c.scale, 8, 16, 4);
+        ASSERT_EQ(cursor.color.size(), c.colorVertices) << c.name;
+        const bool bar = c.style == CursorStyle::steadyBar && c.focused;
+        const float extent = bar ? cursor.color[1].position[0] - cursor.color[0].position[0]
+                                 : cursor.color[2].position[1] - cursor.color[0].position[1];
+        EXPECT_FLOAT_EQ(extent, c.thickness) << c.name;
+        EXPECT_TRUE(cursor.gray.empty()) << c.name;
+    }
+}
+
+TEST_F(GpuRenderer, CursorVisibilityBlinkAndPlace)
+{
+    view->feed("\x1b#6\x1b[1;4H"); // a double-width line, cursor at column 3
+    auto cursor = renderer->cursorVertices(0, 0, 23, 2, 8, 16, 4);
+    ASSERT_EQ(cursor.color.size(), 6u);
+    EXPECT_FLOAT_EQ(cursor.color[0].position[0], 6 * 8 * 2);
+    EXPECT_FLOAT_EQ(cursor.color[1].position[0] - cursor.color[0].position[0], 8 * 2);
+    EXPECT_TRUE(cursor.gray.empty()); // an empty cell: the block alone
+
+    // A blinking style hides in its dark phase; a steady one does not.
+    view->getTerminal().setCursorStyle(CursorStyle::blinkBar);
+    renderer->updateCursorBlink(true);
+    scheduler.advanceMs(700);
+    EXPECT_FALSE(renderer->cursorBlinkOn());
+    EXPECT_EQ(redrawRequests, 1);
+    EXPECT_TRUE(renderer->cursorVertices(0, 0, 23, 1, 8, 16, 4).color.empty());
+    renderer->restartCursorBlink();
+    EXPECT_FALSE(renderer->cursorVertices(0, 0, 23, 1, 8, 16, 4).color.empty());
+    view->getTerminal().setCursorStyle(CursorStyle::steadyBar);
+    renderer->updateCursorBlink(false);
+    EXPECT_FALSE(renderer->cursorBlinkTimerActive());
+    EXPECT_TRUE(renderer->cursorBlinkOn());
+
+    // Hidden, or scrolled out of view: nothing.
+    EXPECT_TRUE(renderer->cursorVertices(0, 5, 23, 1, 8, 16, 4).color.empty());
+    view->feed("\x1b[?25l");
+    EXPECT_TRUE(renderer->cursorVertices(0, 0, 23, 1, 8, 16, 4).color.empty());
+}
+
+TEST_F(GpuRenderer, ABlockCursorRedrawsItsCharacterCutToTheCell)
+{
+    view->feed("W\x1b[1;1H");
+    view->updateCaretView();
+    const auto cursor = renderer->cursorVertices(0, 0, 23, 1, 8, 16, 4);
+    ASSERT_EQ(cursor.gray.size(), 6u);
+    for (const GlyphVertex& vertex : cursor.gray) {
+        EXPECT_GE(vertex.position[0], 0);
+        EXPECT_LE(vertex.position[0], 8);
+        EXPECT_GE(vertex.position[1], viewHeight - 16);
+    }
+}
+
+TEST(GpuShaperCache, EvictsInInsertionOrderAndShapesEachTextOnce)
+{
+    int shaped = 0;
+    ShaperCache cache(3, [&](QStringView, const QFont&) {
+        ++shaped;
+        return std::vector<CellGlyphCache::GlyphRun>();
+    });
+    const QFont font;
+    cache.shape(QStringLiteral("a"), font);
+    cache.shape(QStringLiteral("a"), font);
+    EXPECT_EQ(shaped, 1);
+    EXPECT_EQ(cache.shape(QStringLiteral("a"), font)->glyphCount, 0);
+    cache.shape(QStringLiteral("b"), font);
+    cache.insert(ShaperRun {}, ShaperCache::keyFor(QStringLiteral("a"), font)); // keeps its place
+    cache.shape(QStringLiteral("c"), font);
+    for (int i = 0; i < 5; ++i)
+        cache.shape(QStringLiteral("a"), font); // lookups do not refresh it
+    cache.shape(QStringLiteral("d"), font);
+    EXPECT_FALSE(cache.contains(ShaperCache::keyFor(QStringLiteral("a"), font)));
+    EXPECT_TRUE(cache.contains(ShaperCache::keyFor(QStringLiteral("b"), font)));
+    EXPECT_EQ(cache.size(), 3u);
+    EXPECT_FALSE(cache.shape(QString(), font));
+}
+
+TEST(GpuSwitch, AFailedSwitchLeavesTheViewOnQPainter)
+{
+    ManualScheduler scheduler;
+    TerminalView view(QRect(0, 0, 400, 300), std::nullopt, nullptr, scheduler.timing());
+    const auto saved = TerminalView::gpuProbe();
+    TerminalView::gpuProbe() = [] { return std::expected<void, MetalError>(std::unexpected(MetalError { MetalError::Code::shaderLibraryMissing, {} })); };
+    const bool caretShown = view.caretView()->isVisibleTo(&view);
+    const auto result = view.setMetalRendererEnabled(true);
+    TerminalView::gpuProbe() = saved;
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), QStringLiteral("Failed to locate a Metal library in bundle resources."));
+    EXPECT_FALSE(view.useMetalRenderer());
+    EXPECT_EQ(view.metalView(), nullptr);
+    EXPECT_EQ(view.caretView()->isVisibleTo(&view), caretShown);
+    // Off while off: nothing to do.
+    EXPECT_TRUE(view.setMetalRendererEnabled(false));
+}
+
+TEST(GpuSwitch, TheEmbeddedShaderSourcesAreAllThere)
+{
+    for (const char* name : GlGpuDevice::requiredFunctions()) {
+        const auto source = GlGpuDevice::shaderSource(name);
+        ASSERT_TRUE(source) << name;
+        EXPECT_TRUE(source->startsWith(QStringLiteral("#version 330 core"))) << name;
+    }
+    EXPECT_FALSE(GlGpuDevice::shaderSource("terminal_missing_vertex"));
+}
+
+} // namespace
+} // namespace Marrowick
