@@ -49,6 +49,25 @@ Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPat
     return whole;
 }
 
+Decoded<qsizetype> decodeCaseIndex(const QJsonObject& object, std::initializer_list<QStringView> cases, const CodingPath& codingPath)
+{
+    qsizetype found = -1;
+    int count = 0;
+    qsizetype index = 0;
+    for (QStringView name : cases) {
+        if (object.contains(name)) {
+            found = index;
+            ++count;
+        }
+        ++index;
+    }
+    if (count != 1) {
+        return std::unexpected(
+            DecodingError { DecodingError::Kind::typeMismatch, codingPath.toList(), QStringLiteral("Invalid number of keys found, expected one.") });
+    }
+    return found;
+}
+
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)
 {
     auto text = decodeString(value, codingPath);

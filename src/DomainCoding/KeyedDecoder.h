@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QUrl>
 
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -22,6 +23,11 @@ Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPat
 // A URL is stored as its absolute string and read back as written, without any normalising.
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath);
 QString encodeUrl(const QUrl& url);
+
+// An enumeration with payloads is stored as an object whose one key names the case. Of the
+// object's keys only case names count; anything but exactly one fails as a type mismatch with
+// "Invalid number of keys found, expected one.". Gives the index of the case in `cases`.
+Decoded<qsizetype> decodeCaseIndex(const QJsonObject& object, std::initializer_list<QStringView> cases, const CodingPath& codingPath);
 
 // Reads one JSON object field by field. The first failure is kept and every later read returns an
 // empty value, so a decoder reads all its fields and asks for the result once.

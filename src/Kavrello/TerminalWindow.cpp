@@ -1,6 +1,6 @@
 #include "Kavrello/TerminalWindow.h"
 
-#include "Kavrello/LoginShell.h"
+#include "Terminal/LoginShell.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Shell/ShellEnvironment.h"
 #include "Shell/ShellHeaderSegment.h"
@@ -48,7 +48,7 @@ TerminalWindow::TerminalWindow(QWidget* parent) : QWidget(parent)
     view_->setFocus();
 }
 
-void TerminalWindow::start(const LoginShell& shell)
+void TerminalWindow::start(const Terminal::LoginShell& shell)
 {
     view_->startProcess(shell.executable, shell.arguments, shell.environment, shell.execName, shell.currentDirectory);
 }
