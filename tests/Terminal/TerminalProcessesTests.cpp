@@ -45,13 +45,16 @@ TEST(TerminalProcesses, APaneRunsItsShellInItsFolderAndPruningEndsIt)
     EXPECT_EQ(processes.viewCount(), 1);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return processes.processID("P1").has_value(); }));
     const pid_t shell = *processes.processID("P1");
-    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(shell)).symLinkTarget(), QDir(work.path()).canonicalPath());
+    // Right after the fork the child still has this process's folder.
+    const auto cwd = [&] { return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(shell)).symLinkTarget(); };
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return cwd() == QDir(work.path()).canonicalPath(); })) << cwd().toStdString();
     EXPECT_EQ(processes.paneID(view), TerminalDomain::TerminalPaneID("P1"));
 
     EXPECT_FALSE(processes.hasForegroundJob("P1"));
     processes.sendInput("P1", QStringLiteral("sleep 30\r"));
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return processes.hasForegroundJob("P1"); }));
-    EXPECT_EQ(processes.foregroundProcessName("P1"), QStringLiteral("sleep"));
+    // The job's group takes the terminal as its child forks, before it runs sleep.
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return processes.foregroundProcessName("P1") == QStringLiteral("sleep"); }));
+    EXPECT_TRUE(processes.hasForegroundJob("P1"));
     EXPECT_EQ(processes.liveTerminalCount(), 1);
 
     processes.pruneTerminals({});

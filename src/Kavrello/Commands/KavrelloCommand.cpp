@@ -144,6 +144,7 @@ QString KavrelloCommand::description() const
                           [](const C::SplitEditorRight&) { return QStringLiteral("splitEditorRight"); },
                           [](const C::SplitEditorDown&) { return QStringLiteral("splitEditorDown"); },
                           [](const C::CloseFind&) { return QStringLiteral("closeFind"); },
+                          [](const C::CancelWorkspaceSwitcher&) { return QStringLiteral("cancelWorkspaceSwitcher"); },
                           [](const C::RestoreFocusAfterModalDismiss&) { return QStringLiteral("restoreFocusAfterModalDismiss"); },
                       },
         value);

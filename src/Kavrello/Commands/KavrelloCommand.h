@@ -222,6 +222,9 @@ struct KavrelloCommand {
     struct CloseFind {
         bool operator==(const CloseFind&) const = default;
     };
+    struct CancelWorkspaceSwitcher {
+        bool operator==(const CancelWorkspaceSwitcher&) const = default;
+    };
     struct RestoreFocusAfterModalDismiss {
         bool operator==(const RestoreFocusAfterModalDismiss&) const = default;
     };
@@ -236,7 +239,7 @@ struct KavrelloCommand {
         CloseWorkspaceArea, MoveWorkspaceArea, OpenWorkspacePath, OpenWorkspaceLocation, OpenTerminalAt, OpenTerminal,
         SplitTerminal, MoveTerminal, MoveTerminalToNewTab, MoveTerminalToNewWindow, RevealComparisonSection,
         TerminalWorkingDirectoryChanged, TerminalExited, TerminalTitleChanged, NavigateToHistory, CommandPaletteAction,
-        SplitEditorRight, SplitEditorDown, CloseFind, RestoreFocusAfterModalDismiss>;
+        SplitEditorRight, SplitEditorDown, CloseFind, CancelWorkspaceSwitcher, RestoreFocusAfterModalDismiss>;
 
     Value value;
 

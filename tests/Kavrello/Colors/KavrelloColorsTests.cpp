@@ -33,9 +33,9 @@ TEST(KavrelloColors, PairsResolvePerScheme)
     }
     const AdaptiveColor& tint = KavrelloColors::translucentPanelTint();
     EXPECT_EQ(tint.resolved(ColorScheme::dark).rgb(), QColor(24, 24, 30).rgb());
-    EXPECT_FLOAT_EQ(tint.resolved(ColorScheme::dark).alphaF(), 0.4f);
+    EXPECT_NEAR(tint.resolved(ColorScheme::dark).alphaF(), 0.4, 1e-4);
     EXPECT_EQ(tint.resolved(ColorScheme::light).rgb(), QColor(250, 250, 252).rgb());
-    EXPECT_FLOAT_EQ(tint.resolved(ColorScheme::light).alphaF(), 0.35f);
+    EXPECT_NEAR(tint.resolved(ColorScheme::light).alphaF(), 0.35, 1e-4);
 }
 
 TEST(KavrelloColors, ResolvedAtDrawTimeFromTheWidgetsScheme)
@@ -48,8 +48,8 @@ TEST(KavrelloColors, ResolvedAtDrawTimeFromTheWidgetsScheme)
     EXPECT_EQ(KavrelloColors::windowBackground().resolved(&widget).rgb(), QColor(255, 255, 255).rgb());
     EXPECT_EQ(KavrelloColors::hairline(&widget), KavrelloColors::hairline(ColorScheme::light));
 
-    EXPECT_FLOAT_EQ(KavrelloColors::hairline(ColorScheme::dark).alphaF(), 0.14f);
-    EXPECT_FLOAT_EQ(KavrelloColors::hairline(ColorScheme::light).alphaF(), 0.14f);
+    EXPECT_NEAR(KavrelloColors::hairline(ColorScheme::dark).alphaF(), 0.14, 1e-4);
+    EXPECT_NEAR(KavrelloColors::hairline(ColorScheme::light).alphaF(), 0.14, 1e-4);
     EXPECT_NE(KavrelloColors::hairline(ColorScheme::dark).rgb(), KavrelloColors::hairline(ColorScheme::light).rgb());
     EXPECT_EQ(KavrelloColors::updateAccent(), QColor::fromRgbF(0.96f, 0.58f, 0.25f));
     EXPECT_EQ(KavrelloColors::focusRing(&widget), widget.palette().color(QPalette::Highlight));

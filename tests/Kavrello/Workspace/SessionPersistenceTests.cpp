@@ -327,7 +327,11 @@ TEST(WindowSessionCoordinator, MigrationAndADamagedList)
     QTemporaryDir damaged;
     const QUuid older = QUuid::createUuid(), newer = QUuid::createUuid();
     writeFile(KavrelloSessionPersistence::filePath(older, damaged.path()), "{}");
-    QFile(KavrelloSessionPersistence::filePath(older, damaged.path())).setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    {
+        QFile file(KavrelloSessionPersistence::filePath(older, damaged.path()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
     writeFile(KavrelloSessionPersistence::filePath(newer, damaged.path()), "{}");
     writeFile(QDir(damaged.path()).filePath("windows.json"), "[not json");
     WindowSessionCoordinator coordinator({ damaged.path(), false });
