@@ -2,8 +2,6 @@
 
 #include "DomainCoding/KeyedDecoder.h"
 
-#include <array>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace CommandPaletteDomain {
@@ -60,26 +58,18 @@ Decoded<CommandPaletteAction> CommandPaletteAction::fromJson(const QJsonValue& v
     KeyedDecoder in(value, codingPath);
     if (in.failed())
         return std::unexpected(in.error());
-    struct Case {
-        QStringView key;
-        Decoded<CommandPaletteAction> (*decode)(const QJsonValue&, const CodingPath&);
-    };
-    static constexpr std::array cases { Case { u"openFile", decodeOpenFile }, Case { u"openLocation", decodeOpenLocation },
-        Case { u"runCommand", decodeRunCommand } };
-    const Case* found = nullptr;
-    int count = 0;
-    for (const Case& each : cases) {
-        if (in.hasKey(each.key)) {
-            found = &each;
-            ++count;
-        }
+    // Keys naming no case are ignored.
+    const auto index = DomainCoding::decodeCaseIndex(in.object(), { u"openFile", u"openLocation", u"runCommand" }, codingPath);
+    if (!index)
+        return std::unexpected(index.error());
+    switch (*index) {
+    case 0:
+        return decodeOpenFile(in.object().value(u"openFile"), CodingPath(codingPath, u"openFile"));
+    case 1:
+        return decodeOpenLocation(in.object().value(u"openLocation"), CodingPath(codingPath, u"openLocation"));
+    default:
+        return decodeRunCommand(in.object().value(u"runCommand"), CodingPath(codingPath, u"runCommand"));
     }
-    // Keys naming no case are ignored; anything but one case key is no action.
-    if (count != 1) {
-        return std::unexpected(DomainCoding::DecodingError { DomainCoding::DecodingError::Kind::typeMismatch, codingPath.toList(),
-            QStringLiteral("Invalid number of keys found, expected one.") });
-    }
-    return found->decode(in.object().value(found->key), CodingPath(codingPath, found->key));
 }
 
 } // namespace CommandPaletteDomain

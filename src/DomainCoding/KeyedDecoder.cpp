@@ -96,6 +96,14 @@ Decoded<CaseKey> decodeCaseKey(const QJsonValue& value, const CodingPath& coding
     return *found;
 }
 
+Decoded<qsizetype> decodeCaseIndex(const QJsonObject& object, std::initializer_list<QStringView> cases, const CodingPath& codingPath)
+{
+    auto key = decodeCaseKey(object, codingPath, cases);
+    if (!key)
+        return std::unexpected(std::move(key.error()));
+    return key->index;
+}
+
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)
 {
     auto text = decodeString(value, codingPath);

@@ -68,6 +68,9 @@ struct CaseKey {
 };
 Decoded<CaseKey> decodeCaseKey(const QJsonValue& value, const CodingPath& codingPath, std::initializer_list<QStringView> cases);
 
+// The index in `cases` of an object's one case key (see decodeCaseKey).
+Decoded<qsizetype> decodeCaseIndex(const QJsonObject& object, std::initializer_list<QStringView> cases, const CodingPath& codingPath);
+
 // Reads one JSON object field by field. The first failure is kept and every later read returns an
 // empty value, so a decoder reads all its fields and asks for the result once.
 class KeyedDecoder {

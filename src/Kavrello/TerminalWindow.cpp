@@ -1,6 +1,6 @@
 #include "Kavrello/TerminalWindow.h"
 
-#include "Kavrello/LoginShell.h"
+#include "Terminal/LoginShell.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Shell/ShellEnvironment.h"
 #include "Shell/ShellHeaderSegment.h"
@@ -61,7 +61,7 @@ void TerminalWindow::showEvent(QShowEvent* event)
         qCInfo(windowLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(switched.error().message()));
 }
 
-void TerminalWindow::start(const LoginShell& shell)
+void TerminalWindow::start(const Terminal::LoginShell& shell)
 {
     view_->startProcess(shell.executable, shell.arguments, shell.environment, shell.execName, shell.currentDirectory);
 }

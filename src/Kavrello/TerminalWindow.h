@@ -16,9 +16,11 @@ namespace Shell {
 class ShellHeaderSegment;
 }
 
-namespace Kavrello {
-
+namespace Terminal {
 struct LoginShell;
+}
+
+namespace Kavrello {
 
 // A content window with one terminal running a program under the shell's title band, which moves
 // the window; it reopens where it was last, its title follows the program's title, and it closes
@@ -36,7 +38,7 @@ public:
     Shell::ShellHeaderSegment& titleBand() const { return *titleBand_; }
     // Starts the program in the terminal (call once the window is shown, so it starts at the
     // window's size).
-    void start(const LoginShell& shell);
+    void start(const Terminal::LoginShell& shell);
 
     void sizeChanged(Marrowick::LocalProcessTerminalView& source, std::int64_t newCols, std::int64_t newRows) override;
     void setTerminalTitle(Marrowick::LocalProcessTerminalView& source, const std::string& title) override;

@@ -1,5 +1,5 @@
 #include "Kavrello/LogFilter.h"
-#include "Kavrello/LoginShell.h"
+#include "Terminal/LoginShell.h"
 #include "Kavrello/TerminalWindow.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
         userName = entry->pw_name;
-    auto shell = Kavrello::LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(),
+    auto shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(),
         QDir::homePath().toStdString(), userName);
 
     // `tolva -- PROGRAM ARGS...` runs that program instead of the login shell; the window closes

@@ -1,6 +1,6 @@
 // The terminal window on a real X display: keys typed through the X server reach the shell, and
 // its answer reaches the terminal's screen.
-#include "Kavrello/LoginShell.h"
+#include "Terminal/LoginShell.h"
 #include "Kavrello/TerminalWindow.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
@@ -96,7 +96,7 @@ TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
         const auto found = environment.find(variable);
         return found == environment.end() ? std::nullopt : std::optional(found->second);
     };
-    const LoginShell shell = LoginShell::fromEnvironment(lookup, home.path().toStdString(), "tester");
+    const Terminal::LoginShell shell = Terminal::LoginShell::fromEnvironment(lookup, home.path().toStdString(), "tester");
 
     TerminalWindow window;
     window.show();

@@ -1,5 +1,7 @@
 #include "Kavrello/Commands/KavrelloCommand.h"
 
+#include "DomainCoding/RawValues.h"
+
 namespace Kavrello {
 
 namespace {
@@ -19,6 +21,34 @@ QString boolText(bool value)
 QString optionalText(const std::optional<QString>& value)
 {
     return value ? QStringLiteral("\"%1\"").arg(*value) : QStringLiteral("nil");
+}
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString urlText(const QUrl& url)
+{
+    return url.toString();
+}
+
+QString actionText(const CommandPaletteDomain::CommandPaletteAction& action)
+{
+    using A = CommandPaletteDomain::CommandPaletteAction;
+    return std::visit(Overloaded {
+                          [](const A::OpenFile& a) { return QStringLiteral("openFile(path: %1)").arg(quoted(a.path)); },
+                          [](const A::OpenLocation& a) {
+                              return QStringLiteral("openLocation(path: %1, line: %2, column: %3)").arg(quoted(a.path)).arg(a.line).arg(a.column);
+                          },
+                          [](const A::RunCommand& a) { return QStringLiteral("runCommand(%1)").arg(a.invocation.id.rawValue); },
+                      },
+        action.value);
 }
 
 QString shellDescription(const ShellDomain::ShellLayoutCommand& command)
@@ -81,6 +111,41 @@ QString KavrelloCommand::description() const
                           [](const C::ToggleShortcutsCheatSheet&) { return QStringLiteral("toggleShortcutsCheatSheet"); },
                           [](const C::ToggleSessionHistory&) { return QStringLiteral("toggleSessionHistory"); },
                           [&](const C::FocusTarget& c) { return withPayload("focusTarget", c.target.description()); },
+                          [&](const C::FocusWorkspaceArea& c) { return withPayload("focusWorkspaceArea", uuidText(c.id)); },
+                          [&](const C::RenameWorkspaceArea& c) {
+                              return withPayload("renameWorkspaceArea", uuidText(c.id) + ", " + quoted(c.title));
+                          },
+                          [&](const C::CloseWorkspaceArea& c) { return withPayload("closeWorkspaceArea", uuidText(c.id)); },
+                          [&](const C::MoveWorkspaceArea& c) {
+                              return withPayload("moveWorkspaceArea",
+                                  "id: " + uuidText(c.id) + ", beforeID: " + (c.beforeID ? uuidText(*c.beforeID) : QStringLiteral("nil")));
+                          },
+                          [&](const C::OpenWorkspacePath& c) { return withPayload("openWorkspacePath", urlText(c.url)); },
+                          [&](const C::OpenWorkspaceLocation& c) {
+                              return withPayload("openWorkspaceLocation",
+                                  QStringLiteral("%1, line: %2, column: %3").arg(urlText(c.url)).arg(c.line).arg(c.column));
+                          },
+                          [&](const C::OpenTerminalAt& c) { return withPayload("openTerminalAt", urlText(c.url)); },
+                          [](const C::OpenTerminal&) { return QStringLiteral("openTerminal"); },
+                          [&](const C::SplitTerminal& c) { return withPayload("splitTerminal", DomainCoding::rawValue(c.axis)); },
+                          [&](const C::MoveTerminal& c) { return withPayload("moveTerminal", DomainCoding::rawValue(c.direction)); },
+                          [&](const C::MoveTerminalToNewTab& c) { return withPayload("moveTerminalToNewTab", c.paneID.rawValue); },
+                          [&](const C::MoveTerminalToNewWindow& c) { return withPayload("moveTerminalToNewWindow", c.paneID.rawValue); },
+                          [&](const C::RevealComparisonSection& c) { return withPayload("revealComparisonSection", "path: " + quoted(c.path)); },
+                          [&](const C::TerminalWorkingDirectoryChanged& c) {
+                              return withPayload("terminalWorkingDirectoryChanged", c.paneID.rawValue + ", " + urlText(c.url));
+                          },
+                          [&](const C::TerminalExited& c) { return withPayload("terminalExited", c.paneID.rawValue); },
+                          [&](const C::TerminalTitleChanged& c) {
+                              return withPayload("terminalTitleChanged", c.paneID.rawValue + ", " + quoted(c.title));
+                          },
+                          [&](const C::NavigateToHistory& c) { return withPayload("navigateToHistory", "locationID: " + quoted(c.locationID)); },
+                          [&](const C::CommandPaletteAction& c) { return withPayload("commandPaletteAction", actionText(c.action)); },
+                          [](const C::SplitEditorRight&) { return QStringLiteral("splitEditorRight"); },
+                          [](const C::SplitEditorDown&) { return QStringLiteral("splitEditorDown"); },
+                          [](const C::CloseFind&) { return QStringLiteral("closeFind"); },
+                          [](const C::CancelWorkspaceSwitcher&) { return QStringLiteral("cancelWorkspaceSwitcher"); },
+                          [](const C::RestoreFocusAfterModalDismiss&) { return QStringLiteral("restoreFocusAfterModalDismiss"); },
                       },
         value);
 }

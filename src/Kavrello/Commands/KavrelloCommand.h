@@ -1,14 +1,22 @@
 #pragma once
 
+#include "CommandPaletteDomain/CommandPaletteAction.h"
 #include "CommandPaletteDomain/CommandPaletteMode.h"
 #include "Kavrello/Commands/KavrelloResizeDirection.h"
 #include "Kavrello/Focus/KavrelloFocusDirection.h"
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
 #include "ShellDomain/ShellLayoutCommand.h"
+#include "TerminalDomain/TerminalMoveDirection.h"
+#include "TerminalDomain/TerminalPaneID.h"
+#include "TerminalDomain/TerminalSplitAxis.h"
 #include "WorkspacePanelDomain/WorkspacePanelCommand.h"
 #include "WorkspacePanelDomain/WorkspacePanelTab.h"
 
 #include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
 
 #include <variant>
 
@@ -125,13 +133,113 @@ struct KavrelloCommand {
         bool operator==(const FocusTarget&) const = default;
     };
 
+    struct FocusWorkspaceArea {
+        QUuid id;
+        bool operator==(const FocusWorkspaceArea&) const = default;
+    };
+    struct RenameWorkspaceArea {
+        QUuid id;
+        QString title;
+        bool operator==(const RenameWorkspaceArea&) const = default;
+    };
+    struct CloseWorkspaceArea {
+        QUuid id;
+        bool operator==(const CloseWorkspaceArea&) const = default;
+    };
+    // Moves `id` before `beforeID`; to the end when there is none.
+    struct MoveWorkspaceArea {
+        QUuid id;
+        std::optional<QUuid> beforeID;
+        bool operator==(const MoveWorkspaceArea&) const = default;
+    };
+    // A folder opens as a terminal there, a file in the editor.
+    struct OpenWorkspacePath {
+        QUrl url;
+        bool operator==(const OpenWorkspacePath&) const = default;
+    };
+    struct OpenWorkspaceLocation {
+        QUrl url;
+        int line = 1;
+        int column = 1;
+        bool operator==(const OpenWorkspaceLocation&) const = default;
+    };
+    struct OpenTerminalAt {
+        QUrl url;
+        bool operator==(const OpenTerminalAt&) const = default;
+    };
+    struct OpenTerminal {
+        bool operator==(const OpenTerminal&) const = default;
+    };
+    // `vertical` puts the new pane to the right, `horizontal` below.
+    struct SplitTerminal {
+        TerminalDomain::TerminalSplitAxis axis = TerminalDomain::TerminalSplitAxis::vertical;
+        bool operator==(const SplitTerminal&) const = default;
+    };
+    struct MoveTerminal {
+        TerminalDomain::TerminalMoveDirection direction = TerminalDomain::TerminalMoveDirection::up;
+        bool operator==(const MoveTerminal&) const = default;
+    };
+    struct MoveTerminalToNewTab {
+        TerminalDomain::TerminalPaneID paneID;
+        bool operator==(const MoveTerminalToNewTab&) const = default;
+    };
+    struct MoveTerminalToNewWindow {
+        TerminalDomain::TerminalPaneID paneID;
+        bool operator==(const MoveTerminalToNewWindow&) const = default;
+    };
+    struct RevealComparisonSection {
+        QString path;
+        bool operator==(const RevealComparisonSection&) const = default;
+    };
+    struct TerminalWorkingDirectoryChanged {
+        TerminalDomain::TerminalPaneID paneID;
+        QUrl url;
+        bool operator==(const TerminalWorkingDirectoryChanged&) const = default;
+    };
+    struct TerminalExited {
+        TerminalDomain::TerminalPaneID paneID;
+        bool operator==(const TerminalExited&) const = default;
+    };
+    struct TerminalTitleChanged {
+        TerminalDomain::TerminalPaneID paneID;
+        QString title;
+        bool operator==(const TerminalTitleChanged&) const = default;
+    };
+    struct NavigateToHistory {
+        QString locationID;
+        bool operator==(const NavigateToHistory&) const = default;
+    };
+    struct CommandPaletteAction {
+        CommandPaletteDomain::CommandPaletteAction action;
+        bool operator==(const CommandPaletteAction&) const = default;
+    };
+    struct SplitEditorRight {
+        bool operator==(const SplitEditorRight&) const = default;
+    };
+    struct SplitEditorDown {
+        bool operator==(const SplitEditorDown&) const = default;
+    };
+    struct CloseFind {
+        bool operator==(const CloseFind&) const = default;
+    };
+    struct CancelWorkspaceSwitcher {
+        bool operator==(const CancelWorkspaceSwitcher&) const = default;
+    };
+    struct RestoreFocusAfterModalDismiss {
+        bool operator==(const RestoreFocusAfterModalDismiss&) const = default;
+    };
+
     using Value = std::variant<AdjustTerminalFontSize, AdjustEditorFontSize, ResetTerminalFontSize, ResetEditorFontSize,
         OpenGoToLine, TerminalPromptJump, CopyLastCommandOutput, OpenTerminalFind, OpenActivePaneMenu, FocusReturnHome,
         AdvanceWorkspaceSwitcher, CommitWorkspaceSwitcher, CycleEditorTab, NavigateBack, NavigateForward,
         ResizeFocusedSurface, FocusHighLevelHorizontal, Focus, SelectRightWorkspacePanelTab, WorkspacePanel,
         FocusWorkspaceAreaAtIndex,
         CreateWorkspaceArea, OpenCommandPalette, CloseActiveSurface, Shell, SaveActiveDocument, OpenFind,
-        ToggleShortcutsCheatSheet, ToggleSessionHistory, FocusTarget>;
+        ToggleShortcutsCheatSheet, ToggleSessionHistory, FocusTarget, FocusWorkspaceArea, RenameWorkspaceArea,
+        CloseWorkspaceArea, MoveWorkspaceArea, OpenWorkspacePath, OpenWorkspaceLocation, OpenTerminalAt, OpenTerminal,
+        SplitTerminal, MoveTerminal, MoveTerminalToNewTab, MoveTerminalToNewWindow, RevealComparisonSection,
+        TerminalWorkingDirectoryChanged, TerminalExited, TerminalTitleChanged, NavigateToHistory, CommandPaletteAction,
+        SplitEditorRight, SplitEditorDown, CloseFind, CancelWorkspaceSwitcher, RestoreFocusAfterModalDismiss>;
 
     Value value;
 

@@ -1,4 +1,6 @@
-#include "Kavrello/Commands/KavrelloCommand.h"
+#include "Kavrello/Commands/KavrelloCommandActions.h"
+
+#include "../../EventLoopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +8,9 @@ namespace Kavrello {
 namespace {
 
 using C = KavrelloCommand;
+using CommandPaletteDomain::CommandPaletteAction;
 using ShellDomain::ShellLayoutCommand;
+using TerminalDomain::TerminalSplitAxis;
 
 KavrelloCommand loadAll(std::optional<QString> revealPath)
 {
@@ -21,6 +25,9 @@ TEST(KavrelloCommand, EqualWhenCaseAndPayloadAre)
         KavrelloCommand b;
         bool equal;
     };
+    const QUuid areaA = QUuid::createUuid();
+    const QUuid areaB = QUuid::createUuid();
+    const QUrl file = QUrl::fromLocalFile("/src/a.c");
     const Pair pairs[] = {
         { C::OpenFind {}, C::OpenFind {}, true },
         { C::OpenFind {}, C::OpenTerminalFind {}, false },
@@ -36,6 +43,17 @@ TEST(KavrelloCommand, EqualWhenCaseAndPayloadAre)
             C::OpenCommandPalette { CommandPaletteDomain::CommandPaletteMode::files }, true },
         { loadAll(std::nullopt), loadAll(std::nullopt), true },
         { loadAll(std::nullopt), loadAll(QStringLiteral("src/a.swift")), false },
+        { C::MoveWorkspaceArea { areaA, std::nullopt }, C::MoveWorkspaceArea { areaA, std::nullopt }, true },
+        { C::MoveWorkspaceArea { areaA, std::nullopt }, C::MoveWorkspaceArea { areaA, areaB }, false },
+        { C::MoveWorkspaceArea { areaA, areaB }, C::MoveWorkspaceArea { areaA, areaB }, true },
+        { C::OpenWorkspaceLocation { file, 3, 1 }, C::OpenWorkspaceLocation { file, 3, 2 }, false },
+        { C::SplitTerminal { TerminalSplitAxis::vertical }, C::SplitTerminal { TerminalSplitAxis::horizontal }, false },
+        { C::TerminalTitleChanged { TerminalPaneID("p"), "a" }, C::TerminalTitleChanged { TerminalPaneID("p"), "a" }, true },
+        { C::TerminalTitleChanged { TerminalPaneID("p"), "a" }, C::TerminalExited { TerminalPaneID("p") }, false },
+        { C::CommandPaletteAction { CommandPaletteAction::openFile("/a") }, C::CommandPaletteAction { CommandPaletteAction::openFile("/a") }, true },
+        { C::CommandPaletteAction { CommandPaletteAction::openFile("/a") },
+            C::CommandPaletteAction { CommandPaletteAction::openLocation("/a", 1, 1) }, false },
+        { C::OpenFind {}, C::CloseFind {}, false },
     };
     for (const Pair& pair : pairs)
         EXPECT_EQ(pair.a == pair.b, pair.equal) << pair.a.description().toStdString() << " / " << pair.b.description().toStdString();
@@ -56,6 +74,29 @@ TEST(KavrelloCommand, DescriptionsNameTheCaseAndPayload)
     EXPECT_EQ(loadAll(QStringLiteral("a.txt")).description(), "workspacePanel(git(loadAllChanges(revealPath: \"a.txt\")))");
     EXPECT_EQ(KavrelloCommand(C::FocusTarget { KavrelloFocusTarget::terminalPane(TerminalPaneID("P1")) }).description(),
         "focusTarget(terminalPane(P1))");
+}
+
+TEST(KavrelloCommandActions, SendReturnsBeforeTheCommandIsHandledAndDropsWhatNobodyTakes)
+{
+    auto bus = KavrelloCommandBus::create();
+    const KavrelloCommandActions actions = KavrelloCommandActions::forBus(bus);
+    actions.send(C::OpenTerminal {});
+    Testing::drainPostedEvents(); // no handler: dropped without an error
+
+    QList<KavrelloCommand> handled;
+    bus->registerHandler([&](const KavrelloCommand& command) {
+        handled.append(command);
+        return AppMessagingDomain::AppCommandHandlingResult::handled;
+    });
+    actions.send(C::SplitTerminal { TerminalSplitAxis::horizontal });
+    EXPECT_TRUE(handled.isEmpty()) << "send only posts";
+    Testing::drainPostedEvents();
+    EXPECT_EQ(handled, (QList<KavrelloCommand> { C::SplitTerminal { TerminalSplitAxis::horizontal } }));
+
+    bus.reset();
+    actions.send(C::OpenTerminal {});
+    Testing::drainPostedEvents();
+    EXPECT_EQ(handled.size(), 1) << "a window's actions outliving its bus do nothing";
 }
 
 TEST(KavrelloResizeDirection, RawValuesAreExact)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace Kavrello {
+namespace Terminal {
 
 // How the first terminal starts the user's shell: as a login shell in the home folder.
 struct LoginShell {
@@ -28,4 +28,4 @@ struct LoginShell {
         std::vector<std::string> commandArguments) const;
 };
 
-} // namespace Kavrello
+} // namespace Terminal

@@ -1,8 +1,8 @@
-#include "Kavrello/LoginShell.h"
+#include "Terminal/LoginShell.h"
 
 #include <algorithm>
 
-namespace Kavrello {
+namespace Terminal {
 
 namespace {
 
@@ -44,4 +44,4 @@ LoginShell LoginShell::runningCommand(const std::string& program, const std::str
     return command;
 }
 
-} // namespace Kavrello
+} // namespace Terminal

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DomainCoding/CodingPath.h"
+#include "DomainCoding/DecodingError.h"
+#include "Kavrello/Focus/KavrelloWorkspacePreferredFocus.h"
+#include "NavigationHistoryDomain/NavigationHistorySnapshot.h"
+#include "TerminalDomain/TerminalLayoutState.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <optional>
+
+namespace Kavrello {
+
+// One workspace of a window: the unit of session snapshots.
+struct KavrelloWorkspaceArea {
+    QUuid id;
+    QString title;
+    // Standardized (no "." or ".." segments).
+    QUrl rootURL;
+    TerminalDomain::TerminalLayoutState terminalLayout;
+    NavigationHistoryDomain::NavigationHistorySnapshot navigationSnapshot;
+    bool isEditorAreaVisible = false;
+    // The editor's share of the editor/terminal split, 0.15 to 0.85.
+    double mainEditorTerminalSplitRatio = 0.5;
+    std::optional<KavrelloWorkspacePreferredFocus> preferredFocus;
+
+    // Every field, the ratio as a number (a NaN ratio equals nothing).
+    bool operator==(const KavrelloWorkspaceArea&) const = default;
+
+    // "preferredFocus" only when present.
+    QJsonObject toJson() const;
+    // The navigation history is never read back: a decoded area starts with an empty one. A
+    // missing or null ratio is 0.5; every ratio is clamped; the root is standardized.
+    static DomainCoding::Decoded<KavrelloWorkspaceArea> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
+};
+
+// Into 0.15…0.85; not a number gives 0.15.
+double clampedSplitRatio(double ratio);
+
+// Upper-case hyphenated text, as every stored UUID is written.
+QString uuidText(const QUuid& id);
+// Reads either letter case; anything else is corrupted data.
+DomainCoding::Decoded<QUuid> decodeUuid(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
+
+// {"terminalPane":{"_0":id}}, {"editorPanel":{}}, {"leftPanel":{}}, {"rightPanel":{}}.
+QJsonObject preferredFocusToJson(const KavrelloWorkspacePreferredFocus& focus);
+DomainCoding::Decoded<KavrelloWorkspacePreferredFocus> preferredFocusFromJson(const QJsonValue& value,
+    const DomainCoding::CodingPath& codingPath);
+
+} // namespace Kavrello

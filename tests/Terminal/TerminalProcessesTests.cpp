@@ -1,0 +1,90 @@
+#include "Terminal/TerminalProcesses.h"
+
+#include "Marrowick/Core/TerminalEnvironment.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+
+#include "../EventLoopTestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace Terminal {
+namespace {
+
+using TerminalDomain::TerminalPane;
+
+LoginShell bashIn(const QString& home)
+{
+    // A plain bash, so the test does not depend on the user's start-up files.
+    LoginShell shell = LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(), home.toStdString(), "tester");
+    shell.executable = "/bin/bash";
+    shell.execName = "bash";
+    shell.arguments = { "--norc", "--noprofile" };
+    return shell;
+}
+
+bool processGone(pid_t pid)
+{
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+TEST(TerminalProcesses, APaneRunsItsShellInItsFolderAndPruningEndsIt)
+{
+    QTemporaryDir home;
+    QTemporaryDir work;
+    TerminalProcesses processes(bashIn(home.path()));
+    const TerminalPane pane("P1", "t", QUrl::fromLocalFile(work.path()));
+    Marrowick::LocalProcessTerminalView* view = processes.makeOrReuseTerminalView(pane);
+    EXPECT_EQ(processes.makeOrReuseTerminalView(pane), view) << "one view per pane";
+    EXPECT_EQ(processes.viewCount(), 1);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return processes.processID("P1").has_value(); }));
+    const pid_t shell = *processes.processID("P1");
+    // Right after the fork the child still has this process's folder.
+    const auto cwd = [&] { return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(shell)).symLinkTarget(); };
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return cwd() == QDir(work.path()).canonicalPath(); })) << cwd().toStdString();
+    EXPECT_EQ(processes.paneID(view), TerminalDomain::TerminalPaneID("P1"));
+
+    EXPECT_FALSE(processes.hasForegroundJob("P1"));
+    processes.sendInput("P1", QStringLiteral("sleep 30\r"));
+    // The job's group takes the terminal as its child forks, before it runs sleep.
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return processes.foregroundProcessName("P1") == QStringLiteral("sleep"); }));
+    EXPECT_TRUE(processes.hasForegroundJob("P1"));
+    EXPECT_EQ(processes.liveTerminalCount(), 1);
+
+    processes.pruneTerminals({});
+    EXPECT_EQ(processes.viewCount(), 0);
+    EXPECT_EQ(processes.view("P1"), nullptr);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return processGone(shell); })) << "the shell ended and was reaped";
+}
+
+TEST(TerminalProcesses, AVanishedFolderStartsInTheNearestOneAbove)
+{
+    QTemporaryDir work;
+    EXPECT_EQ(TerminalProcesses::launchDirectory(QUrl::fromLocalFile(work.path() + "/gone/deeper"), "/home/u"), work.path());
+    EXPECT_EQ(TerminalProcesses::launchDirectory(QUrl(QStringLiteral("https://example.com/x")), "/home/u"), "/home/u");
+}
+
+TEST(TerminalProcesses, ExitsAndTitlesAreReportedForTheirPane)
+{
+    QTemporaryDir home;
+    TerminalProcesses processes(bashIn(home.path()));
+    QList<TerminalDomain::TerminalPaneID> exited;
+    QStringList titles;
+    processes.callbacks.exited = [&](const TerminalDomain::TerminalPaneID& pane, std::optional<int>) { exited.append(pane); };
+    processes.callbacks.titleChanged = [&](const TerminalDomain::TerminalPaneID&, const QString& title) { titles.append(title); };
+    processes.makeOrReuseTerminalView(TerminalPane("P7", "t", QUrl::fromLocalFile(home.path())));
+    processes.sendInput("P7", QStringLiteral("printf '\\033]0;hello\\007'; exit\r"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !exited.isEmpty(); }));
+    EXPECT_EQ(exited, QList<TerminalDomain::TerminalPaneID> { "P7" });
+    EXPECT_TRUE(titles.contains("hello"));
+    EXPECT_EQ(TerminalProcesses::liveTerminalCountOfAllWindows(), 0);
+}
+
+} // namespace
+} // namespace Terminal
