@@ -35,9 +35,9 @@ QJsonValue toJson(const EditorDocumentDescriptor& descriptor)
 EditorDocumentDescriptor fromJson(const JsonNode& node, std::type_identity<EditorDocumentDescriptor>)
 {
     EditorDocumentDescriptor descriptor;
-    descriptor.id = node["id"].as<EditorDocumentID>();
-    descriptor.displayName = node["displayName"].string();
-    descriptor.language = node["language"].as<EditorLanguageIdentifier>();
+    descriptor.id = node[u"id"].as<EditorDocumentID>();
+    descriptor.displayName = node[u"displayName"].string();
+    descriptor.language = node[u"language"].as<EditorLanguageIdentifier>();
     return descriptor;
 }
 

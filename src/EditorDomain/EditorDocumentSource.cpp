@@ -34,12 +34,12 @@ QJsonValue toJson(const EditorDocumentSource& source)
 
 EditorDocumentSource fromJson(const JsonNode& node, std::type_identity<EditorDocumentSource>)
 {
-    const auto [index, payload] = node.caseKey({ "file", "virtual", "scratch" });
+    const auto [index, payload] = node.caseKey({ u"file", u"virtual", u"scratch" });
     switch (index) {
     case 0:
-        return EditorDocumentSource::file(payload["path"].string());
+        return EditorDocumentSource::file(payload[u"path"].string());
     case 1:
-        return EditorDocumentSource::virtualDocument(payload["uri"].string());
+        return EditorDocumentSource::virtualDocument(payload[u"uri"].string());
     default:
         payload.expectObject();
         return EditorDocumentSource::scratch();

@@ -35,37 +35,41 @@ enum class EditorLanguageIdentifier {
     plaintext,
 };
 
+} // namespace EditorDomain
+
 template <>
-struct EnumRawValues<EditorLanguageIdentifier> {
-    static constexpr const char* typeName = "EditorLanguageIdentifier";
-    static constexpr std::array values {
-        QLatin1String("markdown"),
-        QLatin1String("javascript"),
-        QLatin1String("javascriptReact"),
-        QLatin1String("typescript"),
-        QLatin1String("typescriptReact"),
-        QLatin1String("python"),
-        QLatin1String("kotlin"),
-        QLatin1String("java"),
-        QLatin1String("c"),
-        QLatin1String("cpp"),
-        QLatin1String("csharp"),
-        QLatin1String("json"),
-        QLatin1String("swift"),
-        QLatin1String("shell"),
-        QLatin1String("css"),
-        QLatin1String("html"),
-        QLatin1String("yaml"),
-        QLatin1String("toml"),
-        QLatin1String("ini"),
-        QLatin1String("dotenv"),
-        QLatin1String("dockerfile"),
-        QLatin1String("makefile"),
-        QLatin1String("ignoreList"),
-        QLatin1String("xml"),
-        QLatin1String("plaintext"),
+struct DomainCoding::RawValues<EditorDomain::EditorLanguageIdentifier> {
+    static constexpr std::string_view typeName = "EditorLanguageIdentifier";
+    static constexpr std::array cases {
+        std::pair { EditorDomain::EditorLanguageIdentifier::markdown, std::string_view("markdown") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::javascript, std::string_view("javascript") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::javascriptReact, std::string_view("javascriptReact") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::typescript, std::string_view("typescript") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::typescriptReact, std::string_view("typescriptReact") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::python, std::string_view("python") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::kotlin, std::string_view("kotlin") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::java, std::string_view("java") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::c, std::string_view("c") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::cpp, std::string_view("cpp") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::csharp, std::string_view("csharp") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::json, std::string_view("json") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::swift, std::string_view("swift") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::shell, std::string_view("shell") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::css, std::string_view("css") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::html, std::string_view("html") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::yaml, std::string_view("yaml") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::toml, std::string_view("toml") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::ini, std::string_view("ini") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::dotenv, std::string_view("dotenv") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::dockerfile, std::string_view("dockerfile") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::makefile, std::string_view("makefile") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::ignoreList, std::string_view("ignoreList") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::xml, std::string_view("xml") },
+        std::pair { EditorDomain::EditorLanguageIdentifier::plaintext, std::string_view("plaintext") },
     };
 };
+
+namespace EditorDomain {
 
 inline size_t qHash(EditorLanguageIdentifier language, size_t seed = 0)
 {

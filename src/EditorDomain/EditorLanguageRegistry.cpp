@@ -116,12 +116,12 @@ QJsonValue toJson(const EditorLanguageDefinition& definition)
 EditorLanguageDefinition fromJson(const JsonNode& node, std::type_identity<EditorLanguageDefinition>)
 {
     EditorLanguageDefinition definition;
-    definition.language = node["language"].as<EditorLanguageIdentifier>();
-    definition.displayName = node["displayName"].string();
-    definition.lspLanguageID = node["lspLanguageID"].string();
-    definition.fileExtensions = stringSet(node["fileExtensions"]);
-    definition.fileNames = stringSet(node["fileNames"]);
-    definition.relevanceRank = node["relevanceRank"].integer();
+    definition.language = node[u"language"].as<EditorLanguageIdentifier>();
+    definition.displayName = node[u"displayName"].string();
+    definition.lspLanguageID = node[u"lspLanguageID"].string();
+    definition.fileExtensions = stringSet(node[u"fileExtensions"]);
+    definition.fileNames = stringSet(node[u"fileNames"]);
+    definition.relevanceRank = node[u"relevanceRank"].integer();
     return definition;
 }
 

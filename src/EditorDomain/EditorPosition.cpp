@@ -17,8 +17,8 @@ QJsonValue toJson(const EditorPosition& position)
 EditorPosition fromJson(const JsonNode& node, std::type_identity<EditorPosition>)
 {
     EditorPosition position;
-    position.line = node["line"].integer();
-    position.column = node["column"].integer();
+    position.line = node[u"line"].integer();
+    position.column = node[u"column"].integer();
     return position;
 }
 

@@ -17,8 +17,8 @@ QJsonValue toJson(const EditorRange& range)
 EditorRange fromJson(const JsonNode& node, std::type_identity<EditorRange>)
 {
     EditorRange range;
-    range.start = node["start"].as<EditorPosition>();
-    range.end = node["end"].as<EditorPosition>();
+    range.start = node[u"start"].as<EditorPosition>();
+    range.end = node[u"end"].as<EditorPosition>();
     return range;
 }
 

@@ -24,9 +24,9 @@ QJsonValue toJson(const EditorOpenDocumentRequest& request)
 EditorOpenDocumentRequest fromJson(const JsonNode& node, std::type_identity<EditorOpenDocumentRequest>)
 {
     EditorOpenDocumentRequest request;
-    request.document = node["document"].as<EditorDocumentDescriptor>();
-    request.source = node["source"].as<EditorDocumentSource>();
-    request.initialSelection = node.optionalAs<EditorRange>("initialSelection");
+    request.document = node[u"document"].as<EditorDocumentDescriptor>();
+    request.source = node[u"source"].as<EditorDocumentSource>();
+    request.initialSelection = node.optionalAs<EditorRange>(u"initialSelection");
     return request;
 }
 
@@ -43,8 +43,8 @@ QJsonValue toJson(const EditorDefinitionRequest& request)
 EditorDefinitionRequest fromJson(const JsonNode& node, std::type_identity<EditorDefinitionRequest>)
 {
     EditorDefinitionRequest request;
-    request.document = node["document"].as<EditorDocumentDescriptor>();
-    request.position = node["position"].as<EditorPosition>();
+    request.document = node[u"document"].as<EditorDocumentDescriptor>();
+    request.position = node[u"position"].as<EditorPosition>();
     return request;
 }
 
@@ -65,9 +65,9 @@ QJsonValue toJson(const EditorReferenceRequest& request)
 EditorReferenceRequest fromJson(const JsonNode& node, std::type_identity<EditorReferenceRequest>)
 {
     EditorReferenceRequest request;
-    request.document = node["document"].as<EditorDocumentDescriptor>();
-    request.position = node["position"].as<EditorPosition>();
-    request.includeDeclaration = node["includeDeclaration"].boolean();
+    request.document = node[u"document"].as<EditorDocumentDescriptor>();
+    request.position = node[u"position"].as<EditorPosition>();
+    request.includeDeclaration = node[u"includeDeclaration"].boolean();
     return request;
 }
 
@@ -88,9 +88,9 @@ QJsonValue toJson(const EditorLocationFields& location)
 EditorLocationFields fromJson(const JsonNode& node, std::type_identity<EditorLocationFields>)
 {
     EditorLocationFields location;
-    location.document = node["document"].as<EditorDocumentDescriptor>();
-    location.range = node["range"].as<EditorRange>();
-    location.uri = node.optionalAs<QString>("uri");
+    location.document = node[u"document"].as<EditorDocumentDescriptor>();
+    location.range = node[u"range"].as<EditorRange>();
+    location.uri = node.optionalAs<QString>(u"uri");
     return location;
 }
 

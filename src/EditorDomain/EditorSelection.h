@@ -19,7 +19,10 @@ struct EditorSelection {
     bool operator==(const EditorSelection&) const = default;
 };
 
+class JsonWriter;
+
 QJsonValue toJson(const EditorSelection& selection);
+void writeJson(JsonWriter& writer, const EditorSelection& selection);
 // Stores the numbers as they stand.
 EditorSelection fromJson(const JsonNode& node, std::type_identity<EditorSelection>);
 

@@ -9,27 +9,6 @@ namespace EditorDomain {
 
 namespace {
 
-    const char* typeName(const QJsonValue& value)
-    {
-        switch (value.type()) {
-        case QJsonValue::Null:
-            return "null";
-        case QJsonValue::Bool:
-            return "bool";
-        case QJsonValue::Double:
-            return "number";
-        case QJsonValue::String:
-            return "string";
-        case QJsonValue::Array:
-            return "array";
-        case QJsonValue::Object:
-            return "dictionary";
-        case QJsonValue::Undefined:
-            break;
-        }
-        return "nothing";
-    }
-
     bool isHex(QChar c)
     {
         return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -37,87 +16,70 @@ namespace {
 
 } // namespace
 
-QString DecodingError::description() const
-{
-    if (codingPath.isEmpty())
-        return message;
-    return QStringLiteral("%1 (at %2)").arg(message, codingPath.join(u'.'));
-}
-
-QStringList JsonNode::codingPath() const
-{
-    QStringList path;
-    for (const JsonNode* node = this; node && node->parent_; node = node->parent_) {
-        if (node->key_)
-            path.prepend(QString::fromLatin1(node->key_));
-        else
-            path.prepend(QStringLiteral("Index %1").arg(node->index_));
-    }
-    return path;
-}
-
 void JsonNode::fail(DecodingError::Kind kind, const QString& message) const
 {
     throw DecodingError { kind, codingPath(), message };
 }
 
-void JsonNode::typeMismatch(const char* expected) const
+void JsonNode::raise(DecodingError error) const
+{
+    error.codingPath = codingPath() + error.codingPath;
+    throw std::move(error);
+}
+
+void JsonNode::typeMismatch(QStringView expected) const
 {
     if (value_.isNull())
-        fail(DecodingError::Kind::valueNotFound, QStringLiteral("Expected %1 value but found null instead.").arg(QLatin1String(expected)));
-    fail(DecodingError::Kind::typeMismatch,
-        QStringLiteral("Expected to decode %1 but found %2 instead.").arg(QLatin1String(expected), QLatin1String(typeName(value_))));
+        throw DecodingError::valueNotFound(codingPath(), expected);
+    throw DecodingError::typeMismatch(codingPath(), expected, value_);
 }
 
 QJsonObject JsonNode::object() const
 {
     if (!value_.isObject())
-        typeMismatch("Dictionary");
+        typeMismatch(u"Dictionary");
     return value_.toObject();
 }
 
 QJsonArray JsonNode::jsonArray() const
 {
     if (!value_.isArray())
-        typeMismatch("Array");
+        typeMismatch(u"Array");
     return value_.toArray();
 }
 
-JsonNode JsonNode::operator[](const char* key) const
+JsonNode JsonNode::operator[](QStringView key) const
 {
     const QJsonObject obj = object();
-    const auto it = obj.constFind(QLatin1String(key));
-    if (it == obj.constEnd()) {
-        fail(DecodingError::Kind::keyNotFound, QStringLiteral("No value associated with key \"%1\".").arg(QLatin1String(key)));
-    }
-    return JsonNode(it.value(), this, key, -1);
+    const auto it = obj.constFind(key);
+    if (it == obj.constEnd())
+        throw DecodingError::keyNotFound(codingPath() << key.toString());
+    return JsonNode(it.value(), DomainCoding::CodingPath(path_, key));
 }
 
-std::optional<JsonNode> JsonNode::optional(const char* key) const
+std::optional<JsonNode> JsonNode::optional(QStringView key) const
 {
     const QJsonObject obj = object();
-    const auto it = obj.constFind(QLatin1String(key));
+    const auto it = obj.constFind(key);
     if (it == obj.constEnd() || it.value().isNull())
         return std::nullopt;
-    return JsonNode(it.value(), this, key, -1);
+    return JsonNode(it.value(), DomainCoding::CodingPath(path_, key));
 }
 
-bool JsonNode::contains(const char* key) const
+bool JsonNode::contains(QStringView key) const
 {
-    return object().contains(QLatin1String(key));
+    return object().contains(key);
 }
 
 QString JsonNode::string() const
 {
-    if (!value_.isString())
-        typeMismatch("String");
-    return value_.toString();
+    return read<QString>(&DomainCoding::decodeString);
 }
 
 qint64 JsonNode::integer() const
 {
     if (!value_.isDouble())
-        typeMismatch("Int");
+        typeMismatch(u"Int");
     const double d = value_.toDouble();
     // Integers beyond 2^53 keep their exact value inside QJsonValue; only fractions and values
     // outside 64 bits are refused.
@@ -128,16 +90,12 @@ qint64 JsonNode::integer() const
 
 double JsonNode::number() const
 {
-    if (!value_.isDouble())
-        typeMismatch("Double");
-    return value_.toDouble();
+    return read<double>(&DomainCoding::decodeDouble);
 }
 
 bool JsonNode::boolean() const
 {
-    if (!value_.isBool())
-        typeMismatch("Bool");
-    return value_.toBool();
+    return read<bool>(&DomainCoding::decodeBool);
 }
 
 QUuid JsonNode::uuid() const
@@ -155,11 +113,7 @@ QUuid JsonNode::uuid() const
 
 QUrl JsonNode::url() const
 {
-    const QString text = string();
-    QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid())
-        fail(DecodingError::Kind::dataCorrupted, QStringLiteral("Invalid URL string."));
-    return url;
+    return read<QUrl>(&DomainCoding::decodeUrl);
 }
 
 qsizetype JsonNode::count() const
@@ -172,17 +126,17 @@ JsonNode JsonNode::element(qsizetype index) const
     const QJsonArray array = jsonArray();
     if (index < 0 || index >= array.size())
         fail(DecodingError::Kind::valueNotFound, QStringLiteral("Unkeyed container is at end."));
-    return JsonNode(array.at(index), this, nullptr, index);
+    return JsonNode(array.at(index), DomainCoding::CodingPath(path_, index));
 }
 
-std::pair<size_t, JsonNode> JsonNode::caseKey(std::initializer_list<const char*> cases) const
+std::pair<size_t, JsonNode> JsonNode::caseKey(std::initializer_list<QStringView> cases) const
 {
     const QJsonObject obj = object();
     std::optional<size_t> found;
     size_t present = 0;
     size_t index = 0;
-    for (const char* name : cases) {
-        if (obj.contains(QLatin1String(name))) {
+    for (const QStringView name : cases) {
+        if (obj.contains(name)) {
             ++present;
             found = index;
         }
@@ -235,7 +189,7 @@ QJsonValue toJson(const QUuid& uuid)
 
 QJsonValue toJson(const QUrl& url)
 {
-    return QJsonValue(url.toString(QUrl::FullyEncoded));
+    return QJsonValue(DomainCoding::encodeUrl(url));
 }
 
 QJsonObject caseObject(const char* caseName, const QJsonObject& payload)
@@ -259,12 +213,23 @@ namespace detail {
 
     Decoded<QJsonValue> parseJson(const QByteArray& data)
     {
-        // QJsonDocument reads only arrays and objects at the top; wrapping the text in an array
-        // lets a bare string or number through while any stray text still breaks the parse.
+        const auto invalid = [] {
+            return std::unexpected(DecodingError::dataCorrupted({}, QStringLiteral("The given data was not valid JSON.")));
+        };
+        // QJsonDocument reads only arrays and objects at the top; any other value (a bare string)
+        // is read wrapped in an array, where stray text still breaks the parse.
+        qsizetype first = 0;
+        while (first < data.size() && (data[first] == ' ' || data[first] == '\t' || data[first] == '\n' || data[first] == '\r'))
+            ++first;
+        const bool container = first < data.size() && (data[first] == '{' || data[first] == '[');
         QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson("[" + data + "]", &error);
-        if (error.error != QJsonParseError::NoError || !document.isArray() || document.array().size() != 1)
-            return std::unexpected(DecodingError { DecodingError::Kind::dataCorrupted, {}, QStringLiteral("The given data was not valid JSON.") });
+        const QJsonDocument document = QJsonDocument::fromJson(container ? data : "[" + data + "]", &error);
+        if (error.error != QJsonParseError::NoError)
+            return invalid();
+        if (container)
+            return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+        if (!document.isArray() || document.array().size() != 1)
+            return invalid();
         return document.array().at(0);
     }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DomainCoding/CodingPath.h"
+#include "DomainCoding/DecodingError.h"
+#include "DomainCoding/KeyedDecoder.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -16,44 +20,33 @@
 
 namespace EditorDomain {
 
-// Why a JSON value could not be read, and where it sat. Decoding never yields a partial value.
-struct DecodingError {
-    enum class Kind {
-        typeMismatch,  // a value of another JSON type, or an object that is not exactly one enum case
-        keyNotFound,   // a required key is missing
-        valueNotFound, // a required value is null
-        dataCorrupted, // the text is not JSON, or a value is out of its type's domain
-    };
-    Kind kind = Kind::dataCorrupted;
-    QStringList codingPath; // object keys, and "Index n" for array elements, from the root down
-    QString message;
-
-    // The message followed by the coding path, for logs.
-    QString description() const;
-    bool operator==(const DecodingError&) const = default;
-};
-
+// Decoding fails with the domain modules' one error type: the kind of fault, the coding path
+// (object keys, and "Index n" for array elements, ending with a missing key) and a message.
+// Decoding never yields a partial value.
+using DecodingError = DomainCoding::DecodingError;
 template <typename T>
-using Decoded = std::expected<T, DecodingError>;
+using Decoded = DomainCoding::Decoded<T>;
 
 // The message of an enumeration with payloads whose object does not hold exactly one case key.
 inline constexpr char16_t kInvalidCaseKeyCountMessage[] = u"Invalid number of keys found, expected one.";
 
-// A JSON value being read, together with the path that led to it. Nodes borrow their parent for
-// the path, so a child never outlives the node it came from; decoders use them on the stack only.
+// A JSON value being read, together with the path that led to it (the domain modules' chain of
+// path frames, so a sound document builds no list of keys). A child's frame points into its
+// parent, so a child never outlives the node it came from; decoders use them on the stack only.
+// Keys are literals (u"id"), viewed, not copied.
 // The reading functions throw DecodingError; `decodeJson` below is the boundary that catches it.
 class JsonNode {
 public:
     explicit JsonNode(const QJsonValue& value) : value_(value) {}
 
     const QJsonValue& value() const { return value_; }
-    QStringList codingPath() const;
+    QStringList codingPath() const { return path_.toList(); }
 
     // Object access. A required key that is missing fails with keyNotFound; an optional key that is
     // missing or null gives nothing.
-    JsonNode operator[](const char* key) const;
-    std::optional<JsonNode> optional(const char* key) const;
-    bool contains(const char* key) const;
+    JsonNode operator[](QStringView key) const;
+    std::optional<JsonNode> optional(QStringView key) const;
+    bool contains(QStringView key) const;
     // Fails unless the value is an object (for payloads with no fields).
     void expectObject() const { object(); }
 
@@ -62,7 +55,17 @@ public:
     double number() const;
     bool boolean() const;
     QUuid uuid() const; // the 36-character form, either case
-    QUrl url() const;   // an absolute or relative URL in strict form
+    QUrl url() const;
+
+    // The value read by one of the domain modules' readers, its error placed at this node.
+    template <typename T>
+    T read(Decoded<T> (*reader)(const QJsonValue&, const DomainCoding::CodingPath&)) const
+    {
+        Decoded<T> result = reader(value_, DomainCoding::CodingPath());
+        if (!result)
+            raise(std::move(result.error()));
+        return std::move(*result);
+    }
 
     // Array access.
     qsizetype count() const;
@@ -81,7 +84,7 @@ public:
         return result;
     }
     template <typename T>
-    std::optional<T> optionalAs(const char* key) const
+    std::optional<T> optionalAs(QStringView key) const
     {
         if (auto child = optional(key))
             return child->as<T>();
@@ -90,23 +93,20 @@ public:
 
     // An enumeration with payloads: the object must hold exactly one of the case keys; answers
     // its index in `cases` and the nested node.
-    std::pair<size_t, JsonNode> caseKey(std::initializer_list<const char*> cases) const;
+    std::pair<size_t, JsonNode> caseKey(std::initializer_list<QStringView> cases) const;
 
     [[noreturn]] void fail(DecodingError::Kind kind, const QString& message) const;
+    // Throws an error found below this node, its path made whole.
+    [[noreturn]] void raise(DecodingError error) const;
 
 private:
-    JsonNode(const QJsonValue& value, const JsonNode* parent, const char* key, qsizetype index)
-        : value_(value), parent_(parent), key_(key), index_(index)
-    {
-    }
+    JsonNode(const QJsonValue& value, DomainCoding::CodingPath path) : value_(value), path_(path) { }
     QJsonObject object() const;
     QJsonArray jsonArray() const;
-    [[noreturn]] void typeMismatch(const char* expected) const;
+    [[noreturn]] void typeMismatch(QStringView expected) const;
 
     QJsonValue value_;
-    const JsonNode* parent_ = nullptr;
-    const char* key_ = nullptr;
-    qsizetype index_ = -1;
+    DomainCoding::CodingPath path_;
 };
 
 // Readers of the plain JSON scalars, found by `JsonNode::as`.

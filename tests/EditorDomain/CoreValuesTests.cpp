@@ -135,7 +135,7 @@ TEST(EditorCoreValues, BrokenInputsFailWithPathAndMessage)
     const BrokenInput sources[] = {
         { R"({})", Kind::typeMismatch, "", "Invalid number of keys found, expected one." },
         { R"({"file":{"path":"/a"},"scratch":{}})", Kind::typeMismatch, "", "Invalid number of keys found, expected one." },
-        { R"({"file":{}})", Kind::keyNotFound, "file", "\"path\"" },
+        { R"({"file":{}})", Kind::keyNotFound, "file.path", "\"path\"" },
         { R"({"virtual":{"uri":3}})", Kind::typeMismatch, "virtual.uri", "String" },
         { R"({"scratch":[]})", Kind::typeMismatch, "scratch", "Dictionary" },
         { R"("file")", Kind::typeMismatch, "", "Dictionary" },
@@ -144,7 +144,7 @@ TEST(EditorCoreValues, BrokenInputsFailWithPathAndMessage)
         expectDecodingFails<EditorDocumentSource>(input);
 
     const BrokenInput descriptors[] = {
-        { R"({"id":"a","displayName":"a"})", Kind::keyNotFound, "", "\"language\"" },
+        { R"({"id":"a","displayName":"a"})", Kind::keyNotFound, "language", "\"language\"" },
         { R"({"id":"a","displayName":"a","language":"TypeScript"})", Kind::dataCorrupted, "language", "TypeScript" },
         { R"({"id":{"rawValue":"a"},"displayName":"a","language":"c"})", Kind::typeMismatch, "id", "String" },
         { R"({"id":"a","displayName":null,"language":"c"})", Kind::valueNotFound, "displayName", "null" },
@@ -153,7 +153,7 @@ TEST(EditorCoreValues, BrokenInputsFailWithPathAndMessage)
         expectDecodingFails<EditorDocumentDescriptor>(input);
 
     const BrokenInput ranges[] = {
-        { R"({"start":{"line":1,"column":1}})", Kind::keyNotFound, "", "\"end\"" },
+        { R"({"start":{"line":1,"column":1}})", Kind::keyNotFound, "end", "\"end\"" },
         { R"({"start":{"line":1.5,"column":1},"end":{"line":1,"column":1}})", Kind::dataCorrupted, "start.line", "does not fit" },
         { R"({"start":{"line":"1","column":1},"end":{"line":1,"column":1}})", Kind::typeMismatch, "start.line", "Int" },
         { R"({"start":{"line":1,"column":1},"end":[1,1]})", Kind::typeMismatch, "end", "Dictionary" },
@@ -162,7 +162,7 @@ TEST(EditorCoreValues, BrokenInputsFailWithPathAndMessage)
         expectDecodingFails<EditorRange>(input);
 
     const BrokenInput selections[] = {
-        { R"({"location":1})", Kind::keyNotFound, "", "\"length\"" },
+        { R"({"location":1})", Kind::keyNotFound, "length", "\"length\"" },
         { R"({"location":true,"length":0})", Kind::typeMismatch, "location", "Int" },
         { R"({"location":1, "length":0)", Kind::dataCorrupted, "", "not valid JSON" },
     };

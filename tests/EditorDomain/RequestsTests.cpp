@@ -45,11 +45,11 @@ TEST(EditorRequests, DefinitionAndReferenceRequests)
         R"({"document":{"id":"file:///p/a.ts","displayName":"a.ts","language":"typescript"},"position":{"line":3,"column":4},"includeDeclaration":true})");
 
     expectDecodingFails<EditorReferenceRequest>({ R"({"document":{"id":"x","displayName":"x","language":"c"},"position":{"line":1,"column":1}})",
-        Kind::keyNotFound, "", "\"includeDeclaration\"" });
+        Kind::keyNotFound, "includeDeclaration", "\"includeDeclaration\"" });
     expectDecodingFails<EditorDefinitionRequest>({ R"({"document":{"id":"x","displayName":"x","language":"C"},"position":{"line":1,"column":1}})",
         Kind::dataCorrupted, "document.language", "C" });
     expectDecodingFails<EditorOpenDocumentRequest>({ R"({"document":{"id":"x","displayName":"x","language":"c"},"source":{"file":{}}})",
-        Kind::keyNotFound, "source.file", "\"path\"" });
+        Kind::keyNotFound, "source.file.path", "\"path\"" });
 }
 
 TEST(EditorRequests, ReferenceLocationIdentity)

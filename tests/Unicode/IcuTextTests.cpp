@@ -72,3 +72,15 @@ TEST(Graphemes, CountsUserPerceivedCharacters)
     }
     EXPECT_EQ(Graphemes::boundaries(u"ae\u0301b"), (std::vector<std::int32_t> { 0, 1, 3, 4 }));
 }
+
+TEST(Graphemes, PrefixLengthCutsBetweenClusters)
+{
+    const std::u16string text = u"ae\u0301\U0001F468\u200D\U0001F469b";
+    EXPECT_EQ(Graphemes::prefixLength(text, 0), 0);
+    EXPECT_EQ(Graphemes::prefixLength(text, 1), 1);
+    EXPECT_EQ(Graphemes::prefixLength(text, 2), 3);
+    EXPECT_EQ(Graphemes::prefixLength(text, 3), 8); // the joined pair is one cluster of five units
+    EXPECT_EQ(Graphemes::prefixLength(text, 4), 9);
+    EXPECT_EQ(Graphemes::prefixLength(text, 99), 9);
+    EXPECT_EQ(Graphemes::prefixLength(u"", 3), 0);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "EditorDomain/EditorComparisonDocument.h"
+#include "EditorDomain/EditorUnifiedDiffProjection.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace EditorDomain {
+
+// Projects one side of a comparison for the unified and side-by-side views. Pure functions, safe
+// on any thread.
+//
+// Positions are counted in the projected lines themselves, not taken from the hunks' file line
+// numbers, so a document whose hunks leave lines out (git's default three lines of context)
+// still colours its changed rows and folds none of them; for hunks that carry the whole file the
+// two numberings are the same.
+class EditorComparisonUnifiedDiffBuilder {
+public:
+    static constexpr qint64 contextLineCount = 3; // unchanged lines kept visible around a change
+    static constexpr qint64 maxContextLength = 100; // grapheme clusters of a hunk context label
+
+    // The right (new) side.
+    static EditorUnifiedDiffProjection build(const EditorComparisonDocument& document);
+    // The left (old) side, folded where the right side is.
+    static EditorUnifiedDiffProjection buildLeftSide(const EditorComparisonDocument& document);
+    // The right side's widget rows for the given folds (after the user expanded a gap).
+    static std::vector<EditorWidgetRow> widgetRows(const EditorComparisonDocument& document, const std::vector<HalfOpenRange>& foldRanges);
+
+    // One walk over the lines of all hunks.
+    struct UnifiedLines {
+        std::vector<EditorLineDecoration> decorations;
+        std::vector<EditorDeletionBlock> deletionBlocks;
+        QStringList lines;
+        // Entry k (k ≥ 1): the line of the other side's projection that projected line k faces,
+        // absent for lines only on this side; entry 0 stands for no line.
+        std::vector<std::optional<qint64>> oldLineNumbers;
+        qint64 deletedLineCount = 0;
+    };
+
+    static UnifiedLines unifiedLines(const EditorComparisonDocument& document);
+    static std::vector<HalfOpenRange> foldRanges(const std::vector<EditorLineDecoration>& decorations,
+        const std::vector<EditorDeletionBlock>& deletionBlocks, qint64 lineCount, qint64 context = contextLineCount);
+    static std::vector<EditorWidgetRow> widgetRows(const std::vector<HalfOpenRange>& foldRanges, qint64 lineCount, const QStringList& lines);
+    // The declaration or Markdown heading that encloses a 1-based line, or "".
+    static QString hunkContext(qint64 line, const QStringList& lines);
+    static bool isDeclarationLine(QStringView text);
+    static qint64 indentationWidth(QStringView text);
+
+    static const QStringList& declarationKeywords();
+
+private:
+    enum class Side { right, left };
+    static UnifiedLines unifiedLines(const EditorComparisonDocument& document, Side side);
+};
+
+} // namespace EditorDomain
