@@ -2,6 +2,8 @@
 
 #include "Unicode/TextSearch.h"
 
+#include <QUuid>
+
 namespace EditorEngine {
 
 EditorFindMatch::EditorFindMatch(const EditorRange& range, qint64 index) : range(range), index(std::max<qint64>(index, 0))
@@ -53,6 +55,15 @@ EditorFindModel EditorFindModel::movingSelection(qint64 step) const
     EditorFindModel copy = *this;
     copy.selectedIndex = (((base + step) % n) + n) % n;
     return copy;
+}
+
+QList<EditorDomain::EditorDecoration> EditorFindModel::decorations() const
+{
+    QList<EditorDomain::EditorDecoration> out;
+    for (const EditorFindMatch& match : matches)
+        out.append(EditorDomain::EditorDecoration { QUuid::createUuid(), match.range, EditorDomain::EditorDecorationLayer::searchMatch,
+            EditorDomain::EditorDecorationRangeBehavior::closed, std::nullopt, std::nullopt, query });
+    return out;
 }
 
 } // namespace EditorEngine

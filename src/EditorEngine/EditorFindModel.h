@@ -2,6 +2,8 @@
 
 #include "EditorEngine/TextBuffer.h"
 
+#include "EditorDomain/EditorDecoration.h"
+
 #include <QList>
 
 #include <optional>
@@ -45,6 +47,9 @@ struct EditorFindModel {
     // A copy with the selection moved by a step, wrapping; from no selection a forward step
     // selects the first match and a backward one the last.
     EditorFindModel movingSelection(qint64 step) const;
+
+    // One search-match decoration per match, each with a new id and the query as payload.
+    QList<EditorDomain::EditorDecoration> decorations() const;
 
     bool operator==(const EditorFindModel&) const = default;
 };

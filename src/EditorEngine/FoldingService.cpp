@@ -46,12 +46,25 @@ size_t qHash(const FoldingRange& range, size_t seed)
 
 namespace {
 
+// The lines' texts in one pass over the snapshot's text, split as the buffer splits them.
 QStringList lineTexts(const TextBuffer& buffer)
 {
+    const QString text = buffer.storage();
     QStringList lines;
     lines.reserve(buffer.lineCount());
-    for (qint64 n = 1; n <= buffer.lineCount(); ++n)
-        lines.append(buffer.lineInfo(n).text);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines.append(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    // The last line: empty after a final break under the snapshot rule, none under the document's.
+    if (start < text.size() || buffer.finalBreak() == TextBuffer::FinalBreak::startsLine || lines.isEmpty())
+        lines.append(text.sliced(start));
     return lines;
 }
 
