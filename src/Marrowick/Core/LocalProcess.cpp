@@ -637,7 +637,7 @@ void LocalProcess::startProcess(const std::string& executable, const std::vector
     argv.push_back(execName.value_or(executable));
     argv.insert(argv.end(), args.begin(), args.end());
     launchProcess(executable, argv,
-                  environment ? *environment : defaultChildEnvironment(processEnvironmentLookup()),
+                  environment ? *environment : defaultChildEnvironment(processEnvironment()),
                   currentDirectory, windowSize);
 }
 

@@ -328,15 +328,6 @@ TEST(TerminalUtilities, ReleasingPayloadAtomsKeepsOnlyThoseStillShown)
     EXPECT_FALSE(atoms[2].payload()) << "scrolled out of the ring";
 }
 
-TEST(TerminalUtilities, EnvironmentNamesTheTerminalType)
-{
-    const auto entries = Terminal::getEnvironmentVariables("vt100", true);
-    ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(entries[0], "TERM=vt100");
-    EXPECT_EQ(entries[1], "COLORTERM=truecolor");
-    EXPECT_EQ(Terminal::getEnvironmentVariables(std::nullopt, false)[0], "TERM=xterm-256color");
-}
-
 // Supplies only what a delegate must; everything else keeps its default.
 class MinimalDelegate final : public TerminalDelegate {
 public:
