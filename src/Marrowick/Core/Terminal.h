@@ -142,9 +142,14 @@ public:
     // ---- Host-facing state -------------------------------------------------------------------
 
     TerminalDelegate* delegate() const { return tdel_; }
-    void setDelegate(TerminalDelegate* delegate) { tdel_ = delegate; }
+    void setDelegate(TerminalDelegate* delegate);
     MainLoopScheduler* scheduler() const { return scheduler_; }
-    void setScheduler(MainLoopScheduler* scheduler) { scheduler_ = scheduler; }
+    // Tasks pending on the previous scheduler are cancelled there; an open synchronized-output
+    // deadline starts again on the new one (none without a scheduler).
+    void setScheduler(MainLoopScheduler* scheduler);
+    // Lets go of the delegate and the scheduler: a host that goes away before its terminal calls
+    // this first (debug builds check that it did).
+    void detachHost();
 
     EscapeSequenceParser& parser() { return *parser_; }
     // Stores another parser and does nothing else (the new parser names its own handler). The
@@ -182,8 +187,10 @@ public:
     void resize(std::int64_t cols, std::int64_t rows);
     // None means no scrollback.
     void setScrollback(std::optional<std::int64_t> lines);
-    void configureFromOptions(bool isReset);
+    // With `keepScrollback` a reset clears the normal screen instead of rebuilding the buffer.
+    void configureFromOptions(bool isReset, bool keepScrollback = false);
     void recreateNormalBuffer();
+    void clearNormalScreen();
     void activateNormalBuffer(bool clearAlternate);
     void activateAlternateBuffer(std::optional<Attribute> fillAttribute);
     void resizeBuffers(std::int64_t cols, std::int64_t rows);
@@ -666,6 +673,9 @@ private:
     TerminalDelegate* tdel_ = nullptr;
     MainLoopScheduler* scheduler_ = nullptr;
     TerminalOptions options_;
+    // The limit the host set: kept apart from options_.scrollback, which stores none as 0, so a
+    // reset rebuilds the buffer with the limit itself.
+    std::optional<std::int64_t> scrollbackLimit_;
     std::int64_t cols_ = 80;
     std::int64_t rows_ = 25;
     std::int64_t tabStopWidth_ = 8;

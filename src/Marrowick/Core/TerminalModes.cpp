@@ -219,9 +219,10 @@ void Terminal::switchColumns(std::int64_t columns)
     options_.cols = cols_;
     const bool wasHidden = cursorHidden;
     // Reconfiguring clears the host's grant like any reset would; the host granted it for
-    // both directions, so the 80-column way back must stay open.
+    // both directions, so the 80-column way back must stay open. The screen is cleared; the
+    // scrollback stays, reflowed by the resize.
     const bool allowed = allow80To132;
-    configureFromOptions(true);
+    configureFromOptions(true, true);
     clearAllImages();
     cursorHidden = wasHidden;
     allow80To132 = allowed;

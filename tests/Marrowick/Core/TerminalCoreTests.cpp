@@ -83,6 +83,21 @@ TEST_F(TerminalFixture, ScrollbackLimitAppliesToTheNormalBufferOnly)
     EXPECT_FALSE(t().altBuffer().hasScrollback);
 }
 
+// A reset rebuilds the normal buffer with the limit the host set, "none" included (the options
+// store none as 0, which is a limit of zero lines, not none).
+TEST_F(TerminalFixture, AFullResetKeepsTheScrollbackLimitTheHostSet)
+{
+    t().setScrollback(std::nullopt);
+    feed("\x1b" "c");
+    EXPECT_FALSE(t().normalBuffer().hasScrollback);
+    EXPECT_EQ(t().normalBuffer().scrollback, std::nullopt);
+
+    t().setScrollback(1000);
+    feed("\x1b" "c");
+    EXPECT_EQ(t().normalBuffer().scrollback, 1000);
+    EXPECT_EQ(t().normalBuffer().lines().maxLength(), 1005);
+}
+
 TEST_F(TerminalFixture, GrowingAFullBufferKeepsItsLines)
 {
     for (int i = 0; i < 200; ++i)
