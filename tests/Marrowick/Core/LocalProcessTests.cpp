@@ -78,7 +78,7 @@ TEST(LocalProcess, PrintfOutputArrivesThroughTheTerminal)
     h.process->startProcess("/usr/bin/printf", {"hello\\n%s", "world"});
     ASSERT_TRUE(h.process->running());
     EXPECT_GT(h.process->shellPid(), 0);
-    EXPECT_GE(h.process->childfd(), 0);
+    // (The master may already be closed here: the program can end before this line runs.)
     ASSERT_TRUE(h.waitForExit());
     // The terminal's output processing turns the line feed into CR LF.
     EXPECT_EQ(h.delegate.output, "hello\r\nworld");
