@@ -1,24 +1,10 @@
 // Erasing, inserting and deleting cells and lines, and repeating the preceding character.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/ControlParameters.h"
 
 #include <algorithm>
 
 namespace Marrowick {
-
-namespace {
-
-std::int64_t firstParameter(std::span<const std::int64_t> parameters)
-{
-    return parameters.empty() ? 0 : parameters[0];
-}
-
-// A count parameter: below 1 counts as 1.
-std::int64_t countParameter(std::span<const std::int64_t> parameters)
-{
-    return std::max<std::int64_t>(firstParameter(parameters), 1);
-}
-
-} // namespace
 
 void Terminal::eraseLine(std::int64_t row, bool clearImages)
 {

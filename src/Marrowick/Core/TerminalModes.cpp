@@ -1,5 +1,6 @@
 // Modes (SM/RM, DECSET/DECRST, DECRQM), the screen and column switches, and the saved cursor.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/ControlParameters.h"
 #include "Marrowick/Core/TextFormat.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 namespace Marrowick {
 
 namespace {
-
-bool collectedIs(std::span<const std::uint8_t> collect, std::string_view value)
-{
-    return std::equal(collect.begin(), collect.end(), value.begin(), value.end(),
-        [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
-}
-
 
 // Mode 5's screen-wide reverse video: both colours inverted, nothing else.
 constexpr Attribute invertedRendition { Attribute::Color::defaultInvertedColor(), Attribute::Color::defaultInvertedColor() };
