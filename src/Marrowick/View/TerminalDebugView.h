@@ -27,7 +27,7 @@ public:
     ~TerminalDebugView() override;
 
     TerminalView* terminalView() const { return terminalView_; }
-    const QFont& font() const { return font_; }
+    const QFont& dumpFont() const { return font_; }
     // Height of one dump row.
     double lineHeight() const { return lineHeight_; }
     QLabel* label() const { return dbg_; }

@@ -63,7 +63,7 @@ QVariantAnimation* TerminalProgressBarView::determinateAnimation() const
     return filling_;
 }
 
-void TerminalProgressBarView::update(ProgressReport::State state, std::optional<std::uint8_t> progress)
+void TerminalProgressBarView::showState(ProgressReport::State state, std::optional<std::uint8_t> progress)
 {
     state_ = state;
     progress_ = progress;
@@ -96,7 +96,7 @@ void TerminalProgressBarView::redraw(bool animated)
         showFilledBar(animated);
     else
         showSlidingSegment();
-    QWidget::update();
+    update();
 }
 
 void TerminalProgressBarView::showFilledBar(bool animated)
@@ -118,7 +118,7 @@ void TerminalProgressBarView::showFilledBar(bool animated)
     filling_->setEndValue(target);
     connect(filling_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         barRect_.setWidth(value.toDouble());
-        QWidget::update();
+        update();
     });
     connect(filling_, &QAbstractAnimation::finished, this, [this] {
         filling_->deleteLater();
@@ -149,7 +149,7 @@ void TerminalProgressBarView::showSlidingSegment()
     sliding_->setEndValue(width() - segment / 2);
     connect(sliding_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         barRect_.moveLeft(value.toDouble() - barRect_.width() / 2);
-        QWidget::update();
+        update();
     });
     sliding_->start();
 }

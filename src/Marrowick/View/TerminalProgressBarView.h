@@ -40,8 +40,7 @@ public:
 
     // Shows a state with an optional percentage (none: busy without a value). The bar is hidden
     // exactly when the state is `remove`.
-    using QWidget::update;
-    void update(ProgressReport::State state, std::optional<std::uint8_t> progress);
+    void showState(ProgressReport::State state, std::optional<std::uint8_t> progress);
 
     ProgressReport::State state() const { return state_; }
     const std::optional<std::uint8_t>& progress() const { return progress_; }

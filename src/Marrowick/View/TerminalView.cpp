@@ -1,15 +1,25 @@
-// Construction, size changes and live resizing, focus, painting and teardown.
+// Construction, the terminal's binding, size changes and live resizing, focus, painting, the
+// Qt events each collaborator takes, and teardown.
 #include "Marrowick/View/TerminalView.h"
 
+#include "Marrowick/Core/SearchService.h"
+#include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/FindController.h"
 #include "Marrowick/View/QtMainLoopScheduler.h"
-#include "Marrowick/View/TolvaMinimalScroller.h"
+#include "Marrowick/View/TerminalKeyboard.h"
+#include "Marrowick/View/TerminalPainter.h"
+#include "Marrowick/View/TextAttributeCache.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <chrono>
@@ -37,6 +47,7 @@ TerminalView::TerminalView(const QRect& frame, std::optional<QFont> font, QWidge
     : QWidget(parent)
     , uptimeNanoseconds_(std::move(timing.uptimeNanoseconds))
     , selectedTextBackgroundColor_(palette().color(QPalette::Highlight))
+    , selectedTextColor_(palette().color(QPalette::HighlightedText))
 {
     if (timing.scheduler != nullptr) {
         scheduler_ = timing.scheduler;
@@ -60,20 +71,46 @@ TerminalView::TerminalView(const QRect& frame, std::optional<QFont> font, QWidge
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::IBeamCursor);
 
-    setupScroller();
+    attributeCache_ = std::make_unique<TextAttributeCache>(*this);
+    painter_ = std::make_unique<TerminalPainter>(*this);
+    scrolling_ = std::make_unique<ScrollController>(*this);
+    mouse_ = std::make_unique<MouseSelectionController>(*this);
+    keyboard_ = std::make_unique<TerminalKeyboard>(*this);
+    textInput_ = std::make_unique<TerminalTextInput>(*this);
+    clipboard_ = std::make_unique<ClipboardPolicy>(*this);
+    find_ = std::make_unique<FindController>(*this);
+
+    scrolling_->setupScroller();
     setup();
-    setupProgressBarView();
+    progress_ = std::make_unique<ProgressReporter>(*this);
     observeWindowMainNotifications();
-    setupEditActions();
+    editCommands_ = std::make_unique<EditCommands>(*this);
+    updateEditActions();
 }
 
 TerminalView::~TerminalView()
 {
     QObject::disconnect(focusWindowConnection_);
-    progressReportTimer_.reset();
-    // Nothing the terminal does while it goes away may reach a half-destroyed view.
-    if (terminal_)
+    // The collaborators hold this view and its terminal; they go first, with the widgets and
+    // watchers they made.
+    editCommands_.reset();
+    progress_.reset();
+    find_.reset();
+    clipboard_.reset();
+    textInput_.reset();
+    keyboard_.reset();
+    mouse_.reset();
+    scrolling_.reset();
+    painter_.reset();
+    attributeCache_.reset();
+    search_.reset();
+    selection_.reset();
+    // Nothing the terminal does while it goes away may reach a half-destroyed view, nor run on
+    // a scheduler the view may own.
+    if (terminal_) {
         terminal_->setDelegate(nullptr);
+        terminal_->setScheduler(nullptr);
+    }
 }
 
 void TerminalView::setup()
@@ -84,6 +121,51 @@ void TerminalView::setup()
 std::uint64_t TerminalView::uptimeNanoseconds() const
 {
     return uptimeNanoseconds_();
+}
+
+// ---- The terminal --------------------------------------------------------------------------------
+
+void TerminalView::bindTerminal()
+{
+    if (!terminal_) {
+        selection_.reset();
+        search_.reset();
+        return;
+    }
+    terminal_->setDelegate(this);
+    terminal_->setScheduler(scheduler_);
+    // Both services hold the terminal they were made for.
+    selection_ = std::make_shared<SelectionService>(*terminal_);
+    search_ = std::make_shared<SearchService>(*terminal_);
+}
+
+void TerminalView::setTerminal(std::unique_ptr<Terminal> terminal)
+{
+    if (terminal.get() == terminal_.get())
+        return;
+    // The services go before the terminal they refer to.
+    selection_.reset();
+    search_.reset();
+    if (terminal_) {
+        terminal_->setDelegate(nullptr);
+        terminal_->setScheduler(nullptr);
+    }
+    terminal_ = std::move(terminal);
+    bindTerminal();
+    mouse_->setLinkHighlightRange(std::nullopt);
+    dirtyRowRange_.reset();
+    attributeCache_->forgetPaletteEntries();
+    attributeCache_->forgetAttributes();
+    if (terminal_) {
+        markWholeScreenDirty();
+        scheduleDisplayUpdate();
+        updateCaretView();
+    } else if (caretView_ != nullptr) {
+        caretView_->hide();
+    }
+    refreshScroller();
+    updateEditActions();
+    update();
 }
 
 void TerminalView::observeWindowMainNotifications()
@@ -142,9 +224,9 @@ void TerminalView::resizeEvent(QResizeEvent* event)
 
 void TerminalView::frameSizeChanged(const QSize& size)
 {
-    layoutScroller();
+    scrolling_->layoutScroller();
     layoutOverlayBars();
-    if (!cellDimension_)
+    if (!cellDimension_ || !terminal_)
         return;
     if (inLiveResize_ && liveResizeReflowThrottle()) {
         const double now = static_cast<double>(uptimeNanoseconds()) / 1e9;
@@ -161,7 +243,7 @@ void TerminalView::frameSizeChanged(const QSize& size)
 
 void TerminalView::viewDidEndLiveResize()
 {
-    if (!cellDimension_)
+    if (!cellDimension_ || !terminal_)
         return;
     // Catches up with any reflow the throttle skipped.
     resizeTerminalToFrame(size());
@@ -169,12 +251,12 @@ void TerminalView::viewDidEndLiveResize()
     updateCaretView();
 }
 
-void TerminalView::layoutScroller()
+void TerminalView::layoutOverlayBars()
 {
-    if (scroller_ == nullptr)
-        return;
-    const int barWidth = static_cast<int>(scrollerWidth);
-    scroller_->setGeometry(width() - barWidth, 0, barWidth, height());
+    if (progress_)
+        progress_->layoutProgressBar();
+    if (find_)
+        find_->layoutFindBar();
 }
 
 // ---- Focus ---------------------------------------------------------------------------------------
@@ -193,21 +275,23 @@ void TerminalView::focusOutEvent(QFocusEvent* event)
 
 void TerminalView::becomeFirstResponder()
 {
-    setHasFocus(true);
+    setTerminalFocus(true);
     if (caretView_ != nullptr)
         caretView_->applyBlinkRule();
-    terminal_->reportFocus(true);
+    if (terminal_)
+        terminal_->reportFocus(true);
 }
 
 void TerminalView::resignFirstResponder()
 {
     if (caretView_ != nullptr)
         caretView_->restartBlinkAnimation(false);
-    setHasFocus(false);
-    terminal_->reportFocus(false);
+    setTerminalFocus(false);
+    if (terminal_)
+        terminal_->reportFocus(false);
 }
 
-bool TerminalView::hasFocus() const
+bool TerminalView::hasTerminalFocus() const
 {
     if (!hasFocus_)
         return false;
@@ -217,7 +301,7 @@ bool TerminalView::hasFocus() const
     return top->isActiveWindow();
 }
 
-void TerminalView::setHasFocus(bool focused)
+void TerminalView::setTerminalFocus(bool focused)
 {
     hasFocus_ = focused;
     if (caretView_ != nullptr)
@@ -229,9 +313,97 @@ void TerminalView::setHasFocus(bool focused)
 void TerminalView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    drawTerminalContents(painter, event->rect());
+    if (terminal_)
+        drawRows(painter, QRectF(event->rect()), terminal_->displayBuffer().yDisp());
+    else
+        painter.fillRect(event->rect(), nativeBackgroundColor());
     // Everything asked for so far is on screen now.
     dirtyRowRange_.reset();
+}
+
+void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp)
+{
+    painter_->drawRows(painter, dirtyRect, yDisp);
+}
+
+// ---- Input events --------------------------------------------------------------------------------
+
+bool TerminalView::event(QEvent* event)
+{
+    // Application shortcuts see a key before the focused widget.
+    if (event->type() == QEvent::ShortcutOverride && terminal_ && keyboard_->takesShortcut(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TerminalView::focusNextPrevChild(bool)
+{
+    return false;
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event)
+{
+    if (keyboard_->keyPress(*event))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TerminalView::keyReleaseEvent(QKeyEvent* event)
+{
+    keyboard_->keyRelease(*event);
+    QWidget::keyReleaseEvent(event);
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent* event)
+{
+    textInput_->inputMethodEvent(*event);
+    event->accept();
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (auto answer = textInput_->inputMethodQuery(query))
+        return *answer;
+    return QWidget::inputMethodQuery(query);
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event)
+{
+    if (mouse_->press(*event))
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (mouse_->release(*event))
+        event->accept();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (mouse_->move(*event))
+        event->accept();
+    else
+        QWidget::mouseMoveEvent(event);
+}
+
+void TerminalView::leaveEvent(QEvent* event)
+{
+    mouse_->leave();
+    QWidget::leaveEvent(event);
+}
+
+void TerminalView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    scrolling_->wheel(*event);
 }
 
 } // namespace Marrowick

@@ -1,10 +1,11 @@
-// Feeding output, sending input, coalesced display updates, synchronized output, the caret's
-// place and scrolling through the scrollback.
+// Feeding output, sending input, coalesced display updates, synchronized output and the caret's
+// place.
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/TerminalDebugView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
+#include "Marrowick/View/TextAttributeCache.h"
 
 #include <QAccessible>
 #include <QThread>
@@ -29,6 +30,8 @@ std::span<const std::uint8_t> bytesOf(std::string_view text)
 void TerminalView::feed(std::span<const std::uint8_t> bytes)
 {
     Q_ASSERT_X(QThread::currentThread() == thread(), "TerminalView::feed", "terminals are fed on the view's thread");
+    if (!terminal_)
+        return;
     invalidateSearch();
     if (allowMouseReporting_)
         deactivateSelection();
@@ -55,21 +58,29 @@ void TerminalView::send(std::string_view text)
 
 void TerminalView::sendCursorUp()
 {
+    if (!terminal_)
+        return;
     send(terminal_->applicationCursor ? std::string_view("\x1bOA") : std::string_view("\x1b[A"));
 }
 
 void TerminalView::sendCursorDown()
 {
+    if (!terminal_)
+        return;
     send(terminal_->applicationCursor ? std::string_view("\x1bOB") : std::string_view("\x1b[B"));
 }
 
 void TerminalView::sendCursorLeft()
 {
+    if (!terminal_)
+        return;
     send(terminal_->applicationCursor ? std::string_view("\x1bOD") : std::string_view("\x1b[D"));
 }
 
 void TerminalView::sendCursorRight()
 {
+    if (!terminal_)
+        return;
     send(terminal_->applicationCursor ? std::string_view("\x1bOC") : std::string_view("\x1b[C"));
 }
 
@@ -77,7 +88,7 @@ void TerminalView::sendCursorRight()
 
 void TerminalView::scheduleDisplayUpdate()
 {
-    if (terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
+    if (!terminal_ || terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
         return;
     pendingDisplay_ = true;
     pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(displayUpdateDelayNs) / 1e9,
@@ -94,14 +105,14 @@ void TerminalView::performDisplayUpdate()
 
 void TerminalView::updateDisplay()
 {
-    if (terminal_->synchronizedOutputActive() || inSyncSequence_) {
+    if (!terminal_ || terminal_->synchronizedOutputActive() || inSyncSequence_) {
         pendingDisplay_ = false;
         return;
     }
     updateCaretView();
 
     const auto range = terminal_->dirtyRange();
-    const Buffer& shown = shownBuffer();
+    const Buffer& shown = terminal_->displayBuffer();
     if (!range) {
         if (notifyUpdateChanges_ && terminalDelegate_ != nullptr) {
             const std::int64_t row = shown.yDisp() + shown.y();
@@ -151,9 +162,9 @@ void TerminalView::updateDisplay()
 
 void TerminalView::updateCaretView()
 {
-    if (caretView_ == nullptr || !cellDimension_)
+    if (caretView_ == nullptr || !cellDimension_ || !terminal_)
         return;
-    const Buffer& buffer = shownBuffer();
+    const Buffer& buffer = terminal_->displayBuffer();
     const std::int64_t cursorRow = buffer.yBase() + buffer.y();
     if (cursorRow >= buffer.yDisp() + buffer.rows()) {
         caretView_->hide();
@@ -173,13 +184,13 @@ void TerminalView::updateCaretView()
 
 void TerminalView::markWholeScreenDirty()
 {
-    terminal_->refreshAll();
+    if (terminal_)
+        terminal_->refreshAll();
 }
 
 void TerminalView::colorsChanged()
 {
-    urlAttributes_.clear();
-    attributes_.clear();
+    attributeCache_->forgetAttributes();
     if (!terminal_)
         return;
     markWholeScreenDirty();
@@ -220,125 +231,17 @@ void TerminalView::flushSyncOutput()
     inSyncSequence_ = false;
     refreshScroller();
     scheduleDisplayUpdate();
-    notifyScrolled();
-}
-
-// ---- Scrolling -----------------------------------------------------------------------------------
-
-bool TerminalView::showsAlternateScreen() const
-{
-    if (terminal_->synchronizedOutputBuffer() != nullptr)
-        return terminal_->synchronizedOutputBufferIsAlternate();
-    return terminal_->isAlternateBufferActive();
-}
-
-double TerminalView::scrollPosition() const
-{
-    const Buffer& buffer = shownBuffer();
-    if (showsAlternateScreen() || buffer.yDisp() <= 0)
-        return 0;
-    const std::int64_t span = buffer.lines().count() - buffer.rows();
-    if (buffer.yDisp() >= span)
-        return 1;
-    return static_cast<double>(buffer.yDisp()) / static_cast<double>(span);
-}
-
-void TerminalView::notifyScrolled()
-{
     if (terminalDelegate_ != nullptr)
         terminalDelegate_->scrolled(*this, scrollPosition());
 }
 
-void TerminalView::scrollTo(std::int64_t row)
+bool TerminalView::showsAlternateScreen() const
 {
-    if (row == shownBuffer().yDisp())
-        return;
-    terminal_->buffer().setYDisp(row);
-    if (Buffer* snapshot = terminal_->synchronizedOutputBuffer())
-        snapshot->setYDisp(row);
-    terminal_->markRowsDirty(0, terminal_->rows());
-    updateDisplay();
-    notifyScrolled();
-    refreshScroller();
-    update();
-}
-
-void TerminalView::scrollUp(std::int64_t lines)
-{
-    scrollTo(std::max<std::int64_t>(0, shownBuffer().yDisp() - lines));
-}
-
-void TerminalView::scrollDown(std::int64_t lines)
-{
-    const Buffer& buffer = shownBuffer();
-    scrollTo(std::max<std::int64_t>(0, std::min(buffer.lines().count() - buffer.rows(), buffer.yDisp() + lines)));
-}
-
-void TerminalView::pageUp()
-{
-    if (showsAlternateScreen()) {
-        send(std::string_view("\x1b[5~"));
-        return;
-    }
-    scrollTo(std::max<std::int64_t>(0, shownBuffer().yDisp() - terminal_->rows()));
-}
-
-void TerminalView::pageDown()
-{
-    if (showsAlternateScreen()) {
-        send(std::string_view("\x1b[6~"));
-        return;
-    }
-    scrollDown(terminal_->rows());
-}
-
-void TerminalView::scroll(double toPosition)
-{
-    userScrolling_ = true;
-    const Buffer& buffer = shownBuffer();
-    const std::int64_t span = std::max<std::int64_t>(0, buffer.lines().count() - buffer.rows());
-    const double raw = std::isfinite(toPosition) ? std::trunc(toPosition * static_cast<double>(span)) : 0;
-    const std::int64_t target = static_cast<std::int64_t>(std::clamp(raw, 0.0, static_cast<double>(span)));
-    if (target != buffer.yDisp())
-        scrollTo(target);
-    userScrolling_ = false;
-}
-
-bool TerminalView::canScroll() const
-{
-    if (showsAlternateScreen())
+    if (!terminal_)
         return false;
-    const Buffer& buffer = shownBuffer();
-    return buffer.hasScrollback && buffer.rows() < buffer.lines().count();
-}
-
-double TerminalView::scrollThumbSize() const
-{
-    if (showsAlternateScreen())
-        return 0;
-    const Buffer& buffer = shownBuffer();
-    const auto count = buffer.lines().count();
-    if (count <= 0)
-        return 1;
-    return std::max(0.01, static_cast<double>(buffer.rows()) / static_cast<double>(count));
-}
-
-void TerminalView::changeScrollback(std::optional<std::int64_t> lines)
-{
-    terminal_->setScrollback(lines);
-    refreshScroller();
-    notifyScrolled();
-    scheduleDisplayUpdate();
-}
-
-void TerminalView::ensureCursorVisible()
-{
-    if (terminal_->synchronizedOutputActive() || inSyncSequence_)
-        return;
-    const Buffer& buffer = shownBuffer();
-    const std::int64_t cursorRow = buffer.yBase() + buffer.y();
-    if (cursorRow < buffer.yDisp() || cursorRow >= buffer.yDisp() + buffer.rows())
-        scrollTo(buffer.yBase());
+    if (terminal_->synchronizedOutputBuffer() != nullptr)
+        return terminal_->synchronizedOutputBufferIsAlternate();
+    return terminal_->isAlternateBufferActive();
 }
 
 } // namespace Marrowick

@@ -4,6 +4,7 @@
 
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
+#include "Marrowick/View/TextAttributeCache.h"
 
 #include <QFontMetricsF>
 
@@ -36,6 +37,21 @@ TerminalView::FontSet TerminalView::FontSet::derivedFrom(const QFont& normal)
     set.boldItalic.setBold(true);
     set.boldItalic.setItalic(true);
     return set;
+}
+
+const QFont& TerminalView::FontSet::variant(TextAttributes::FontVariant variant) const
+{
+    switch (variant) {
+    case TextAttributes::FontVariant::normal:
+        return normal;
+    case TextAttributes::FontVariant::bold:
+        return bold;
+    case TextAttributes::FontVariant::italic:
+        return italic;
+    case TextAttributes::FontVariant::boldItalic:
+        return boldItalic;
+    }
+    return normal;
 }
 
 TerminalView::FontMetrics TerminalView::FontMetrics::of(const QFont& font)
@@ -84,13 +100,10 @@ QSizeF TerminalView::computeFontDimensions() const
 
 void TerminalView::resetCaches()
 {
-    attributes_.clear();
-    urlAttributes_.clear();
-    colors_.fill(std::nullopt);
-    trueColors_.clear();
+    attributeCache_->forgetAll();
 }
 
-void TerminalView::setFont(const QFont& font)
+void TerminalView::setTerminalFont(const QFont& font)
 {
     fontSet_ = FontSet::derivedFrom(font);
     QWidget::setFont(fontSet_.normal);
@@ -106,6 +119,8 @@ void TerminalView::setLineSpacing(double spacing)
 
 void TerminalView::resizeTerminal(std::int64_t cols, std::int64_t rows)
 {
+    if (!terminal_)
+        return;
     terminal_->resize(cols, rows);
     if (terminalDelegate_ != nullptr)
         terminalDelegate_->sizeChanged(*this, terminal_->cols(), terminal_->rows());
@@ -152,12 +167,12 @@ void TerminalView::setupOptions(double width, double height)
         terminal_->setOptions(options);
         terminal_->configureFromOptions(false);
     }
+    bindTerminal();
 
     // The terminal reports each colour back through setBackgroundColor/setForegroundColor, which
     // sets the native colours.
     terminal_->setBackgroundColor(Color::defaultBackground);
     terminal_->setForegroundColor(Color::defaultForeground);
-    setupSelectionAndMouse();
 
     if (caretView_ != nullptr) {
         caretView_->setCellRect(QRectF(caretView_->cellRect().topLeft() + caretView_->pos(), cell));
@@ -174,7 +189,7 @@ void TerminalView::setupOptions(double width, double height)
 
 bool TerminalView::resizeTerminalToFrame(const QSize& size)
 {
-    if (!cellDimension_)
+    if (!cellDimension_ || !terminal_)
         return false;
     const std::int64_t rows = cellsIn(size.height(), cellDimension_->height());
     const std::int64_t cols = cellsIn(size.width() - scrollerWidth, cellDimension_->width());

@@ -1,9 +1,9 @@
-// Public properties and their side effects, the scroller, the optimal size and progress reports.
+// Public properties and their side effects, and the optimal size.
 #include "Marrowick/View/TerminalView.h"
 
-#include "Marrowick/Core/Log.h"
 #include "Marrowick/View/CaretView.h"
-#include "Marrowick/View/TolvaMinimalScroller.h"
+#include "Marrowick/View/TerminalKeyboard.h"
+#include "Marrowick/View/TextAttributeCache.h"
 
 #include <QPalette>
 
@@ -15,16 +15,22 @@ namespace Marrowick {
 
 QColor TerminalView::terminalColor(const Color& color)
 {
-    return QColor::fromRgba64(color.red, color.green, color.blue);
+    return TextAttributeCache::terminalColor(color);
 }
 
 Color TerminalView::asTerminalColor(const QColor& color)
 {
-    const QColor rgb = color.toRgb();
-    if (!rgb.isValid())
-        return Color::defaultForeground;
-    const QRgba64 channels = rgb.rgba64();
-    return Color(channels.red(), channels.green(), channels.blue());
+    return TextAttributeCache::asTerminalColor(color);
+}
+
+QColor TerminalView::complement(const QColor& color)
+{
+    return TextAttributeCache::complement(color);
+}
+
+QColor TerminalView::midpoint(const QColor& color, const QColor& with)
+{
+    return TextAttributeCache::midpoint(color, with);
 }
 
 QColor TerminalView::nativeForegroundColor() const
@@ -40,6 +46,8 @@ void TerminalView::setNativeForegroundColor(const QColor& color)
     nativeFg_ = color;
     if (terminal_)
         terminal_->setForegroundColor(asTerminalColor(color));
+    if (scrolling_)
+        scrolling_->foregroundChanged();
     settingFg_ = false;
 }
 
@@ -111,29 +119,10 @@ void TerminalView::setCaretViewTracksFocus(bool tracks)
     caretView_->setTracksFocus(tracks);
 }
 
-void TerminalView::setScrollerStyle(ScrollerStyle style)
-{
-    scrollerStyle_ = style;
-    layoutScroller();
-}
-
-void TerminalView::setScrollerKnobColor(const std::optional<QColor>& color)
-{
-    scrollerKnobColor_ = color;
-    if (scroller_ != nullptr)
-        scroller_->setKnobColor(color);
-}
-
 void TerminalView::setLinkHighlightMode(LinkHighlightMode mode)
 {
     linkHighlightMode_ = mode;
-    // A highlight found under the old mode's rules would linger until the pointer moves.
-    linkHighlightRange_.reset();
-    // Hovering needs pointer motion from the start, not only once the link modifier was pressed.
-    if (mode == LinkHighlightMode::hover && !tracking_)
-        installMouseTrackingArea();
-    else
-        removeMouseTrackingArea();
+    mouse_->linkHighlightModeChanged();
     markWholeScreenDirty();
     scheduleDisplayUpdate();
 }
@@ -147,121 +136,36 @@ void TerminalView::setPrefersArrowCursor(bool prefers)
     setCursor(prefers ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
-// ---- Scroller ------------------------------------------------------------------------------------
-
-void TerminalView::setupScroller()
+bool TerminalView::optionAsMetaKey() const
 {
-    if (scroller_ == nullptr) {
-        scroller_ = new TolvaMinimalScroller(this);
-        scroller_->setKnobColor(scrollerKnobColor_);
-        scroller_->raise();
-        layoutScroller();
-        connect(scroller_, &TolvaMinimalScroller::activated, this, [this] { scrollerActivated(); });
-    }
-    scroller_->setKnobProportion(0.1);
-    scroller_->setEnabled(false);
+    return keyboard_->optionAsMetaKey;
 }
 
-void TerminalView::refreshScroller()
+void TerminalView::setOptionAsMetaKey(bool option)
 {
-    if (scroller_ == nullptr || !terminal_)
-        return;
-    const bool scrollable = canScroll();
-    scroller_->setVisible(scrollable);
-    scroller_->setEnabled(scrollable);
-    scroller_->setDoubleValue(scrollPosition());
-    scroller_->setKnobProportion(scrollThumbSize());
+    keyboard_->optionAsMetaKey = option;
 }
 
-void TerminalView::scrollerActivated()
+bool TerminalView::backspaceSendsControlH() const
 {
-    using Part = TolvaMinimalScroller::Part;
-    switch (scroller_->hitPart()) {
-    case Part::decrementPage:
-        pageUp();
-        scroller_->setDoubleValue(scrollPosition());
-        break;
-    case Part::incrementPage:
-        pageDown();
-        scroller_->setDoubleValue(scrollPosition());
-        break;
-    case Part::knob:
-        scroll(scroller_->doubleValue());
-        break;
-    case Part::noPart:
-        logLine("Scroller .noPart clicked");
-        break;
-    case Part::decrementLine:
-        logLine("Scroller .decrementLine clicked");
-        break;
-    case Part::incrementLine:
-        logLine("Scroller .incrementLine clicked");
-        break;
-    case Part::knobSlot:
-        logLine("Scroller .knobSlot clicked");
-        break;
-    default:
-        logLine("Scroller: New value introduced");
-        break;
-    }
+    return keyboard_->backspaceSendsControlH;
 }
+
+void TerminalView::setBackspaceSendsControlH(bool controlH)
+{
+    keyboard_->backspaceSendsControlH = controlH;
+}
+
+// ---- Size ----------------------------------------------------------------------------------------
 
 QRect TerminalView::computeOptimalFrame() const
 {
     const QSizeF cell = cellDimension_.value_or(QSizeF(0, 0));
-    const double width = cell.width() * static_cast<double>(terminal_->cols()) + scrollerWidth;
-    const double height = cell.height() * static_cast<double>(terminal_->rows());
+    const double cols = terminal_ ? static_cast<double>(terminal_->cols()) : 0;
+    const double rows = terminal_ ? static_cast<double>(terminal_->rows()) : 0;
+    const double width = cell.width() * cols + scrollerWidth;
+    const double height = cell.height() * rows;
     return QRect(0, 0, static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
-}
-
-// ---- Progress reports ----------------------------------------------------------------------------
-
-void TerminalView::showProgressReport(const ProgressReport& report)
-{
-    using State = ProgressReport::State;
-    std::optional<std::uint8_t> shown;
-    switch (report.state) {
-    case State::remove:
-        clearProgressReport();
-        return;
-    case State::set:
-        shown = report.progress.value_or(0);
-        lastProgressValue_ = shown;
-        break;
-    case State::error:
-        if (report.progress) {
-            shown = report.progress;
-            lastProgressValue_ = shown;
-        } else {
-            shown = lastProgressValue_;
-        }
-        break;
-    case State::indeterminate:
-        break;
-    case State::pause:
-        shown = report.progress ? report.progress : lastProgressValue_.value_or(100);
-        lastProgressValue_ = shown;
-        break;
-    }
-    progressBarState_ = ProgressBarState { report.state, shown };
-    Q_EMIT progressBarStateChanged();
-    scheduleProgressReportTimer();
-}
-
-void TerminalView::scheduleProgressReportTimer()
-{
-    progressReportTimer_ = scheduler_->scheduleAfter(progressReportTimeoutSeconds, [this] {
-        const auto finished = std::move(progressReportTimer_);
-        clearProgressReport();
-    });
-}
-
-void TerminalView::clearProgressReport()
-{
-    progressReportTimer_.reset();
-    lastProgressValue_.reset();
-    progressBarState_ = ProgressBarState {};
-    Q_EMIT progressBarStateChanged();
 }
 
 } // namespace Marrowick

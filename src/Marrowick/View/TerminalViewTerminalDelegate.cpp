@@ -4,6 +4,7 @@
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
+#include "Marrowick/View/TextAttributeCache.h"
 
 #include <QPointer>
 #include <QThread>
@@ -92,7 +93,8 @@ void TerminalView::send(Terminal&, std::span<const std::uint8_t> data)
 void TerminalView::scrolled(Terminal&, std::int64_t)
 {
     refreshScroller();
-    notifyScrolled();
+    if (terminalDelegate_ != nullptr)
+        terminalDelegate_->scrolled(*this, scrollPosition());
 }
 
 void TerminalView::linefeed(Terminal&)
@@ -116,7 +118,7 @@ void TerminalView::selectionChanged(Terminal&)
 {
     update();
     updateEditActions();
-    scheduleSelectionToPrimary();
+    clipboard_->scheduleSelectionToPrimary();
 }
 
 bool TerminalView::isProcessTrusted(Terminal&)
@@ -137,12 +139,17 @@ void TerminalView::cursorStyleChanged(Terminal&, CursorStyle newStyle)
 {
     if (caretView_ == nullptr)
         return;
-    caretView_->setStyle(newStyle);
+    caretView_->setCaretStyle(newStyle);
     caretView_->applyBlinkRule();
     if (cellDimension_) {
         caretView_->setCellRect(QRectF(caretView_->pos() + caretView_->cellRect().topLeft(), *cellDimension_));
         caretView_->applyBlinkRule();
     }
+}
+
+void TerminalView::mouseModeChanged(Terminal&)
+{
+    mouse_->mouseModeChanged();
 }
 
 void TerminalView::hostCurrentDirectoryUpdate(Terminal& source)
@@ -155,10 +162,7 @@ void TerminalView::hostCurrentDocumentUpdate(Terminal&) { }
 
 void TerminalView::colorChanged(Terminal&, std::optional<std::int64_t> idx)
 {
-    if (!idx)
-        colors_.fill(std::nullopt);
-    else if (*idx >= 0 && *idx < static_cast<std::int64_t>(colors_.size()))
-        colors_[static_cast<std::size_t>(*idx)].reset();
+    attributeCache_->forgetPaletteEntries(idx);
     colorsChanged();
 }
 
@@ -182,11 +186,8 @@ void TerminalView::osc1337Content(Terminal&, std::span<const std::uint8_t> conte
 
 void TerminalView::clipboardCopy(Terminal&, std::span<const std::uint8_t> content)
 {
-    if (content.size() > clipboardWriteLimit) {
-        logLine("Clipboard write of " + std::to_string(content.size()) + " bytes refused: larger than "
-            + std::to_string(clipboardWriteLimit));
+    if (!clipboard_->acceptsWrite(content))
         return;
-    }
     if (terminalDelegate_ != nullptr)
         terminalDelegate_->clipboardCopy(*this, content);
 }
@@ -195,7 +196,7 @@ std::optional<std::vector<std::uint8_t>> TerminalView::clipboardRead(Terminal&)
 {
     // The clipboard often holds secrets; a program (or a remote host, or a file shown with cat)
     // reads it only where the user allowed it.
-    if (!allowClipboardRead_ || terminalDelegate_ == nullptr)
+    if (!clipboard_->allowClipboardRead || terminalDelegate_ == nullptr)
         return std::nullopt;
     return terminalDelegate_->clipboardRead(*this);
 }
@@ -220,7 +221,10 @@ void TerminalView::progressReport(Terminal&, const ProgressReport& report)
         return;
     }
     // Queued on the view itself: a view destroyed before it runs drops it.
-    QMetaObject::invokeMethod(this, [this, report] { showProgressReport(report); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, report] {
+        if (progress_)
+            showProgressReport(report);
+    }, Qt::QueuedConnection);
 }
 
 // Images are attached to lines by the view's image support.

@@ -16,21 +16,28 @@ struct TextAttributes {
     // Which font of the view's font set `font` is; glyph caches are keyed by it.
     enum class FontVariant : std::uint8_t { normal, bold, italic, boldItalic };
 
+    // The line under the text: never `UnderlineStyle::none` (the underline bit alone draws a
+    // single line).
+    struct Underline {
+        UnderlineStyle style = UnderlineStyle::single;
+        QColor color;
+        friend bool operator==(const Underline&, const Underline&) = default;
+    };
+    // The line through the text: single and solid unless it says otherwise.
+    struct Strikethrough {
+        QColor color;
+        bool doubled = false;
+        bool dashed = false;
+        friend bool operator==(const Strikethrough&, const Strikethrough&) = default;
+    };
+
     QFont font;
     FontVariant fontVariant = FontVariant::normal;
     QColor foreground;
     QColor background;
-    std::optional<QColor> underlineColor;
-    // Underline style in the platform's terms: 1 single, 9 double, 257 dotted, 513 dashed.
-    std::optional<int> underlineStyle;
-    // The underline to draw ("MarrowickUnderlineStyle"): the raw value of an UnderlineStyle,
-    // which also tells curly, dotted and dashed lines apart.
-    std::optional<int> marrowickUnderlineStyle;
-    std::optional<QColor> strikethroughColor;
-    // 1 single; the platform's dash (0x200) and double (0x9) bits are honoured when drawn.
-    std::optional<int> strikethroughStyle;
-    // Background of selected cells ("Marrowick_selectionBackgroundColor"); drawn in place of
-    // `background`.
+    std::optional<Underline> underline;
+    std::optional<Strikethrough> strikethrough;
+    // Background of selected cells; drawn in place of `background`.
     std::optional<QColor> selectionBackground;
     // Concealed text: backgrounds are drawn, glyphs and decorations are not.
     bool invisible = false;

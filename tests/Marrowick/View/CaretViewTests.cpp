@@ -34,9 +34,9 @@ protected:
 
     QImage render(CursorStyle style, bool focused)
     {
-        caret().setStyle(style);
+        caret().setCaretStyle(style);
         caret().restartBlinkAnimation(false);
-        view.setHasFocus(focused);
+        view.setTerminalFocus(focused);
         QImage image(caret().size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         caret().render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -153,7 +153,7 @@ TEST(CaretBlinking, StyleFocusAndWindowActivationStartAndStopIt)
     Terminal& terminal = view.getTerminal();
 
     view.cursorStyleChanged(terminal, CursorStyle::blinkUnderline);
-    EXPECT_EQ(caret.style(), CursorStyle::blinkUnderline);
+    EXPECT_EQ(caret.caretStyle(), CursorStyle::blinkUnderline);
     EXPECT_TRUE(caret.isBlinking());
     EXPECT_EQ(caret.cellRect().size(), QSizeF(8, 16));
 
@@ -166,12 +166,12 @@ TEST(CaretBlinking, StyleFocusAndWindowActivationStartAndStopIt)
     QCoreApplication::sendEvent(&view, &out);
     EXPECT_FALSE(caret.isBlinking());
     EXPECT_DOUBLE_EQ(caret.opacity(), 1.0);
-    EXPECT_FALSE(view.hasFocus());
+    EXPECT_FALSE(view.hasTerminalFocus());
 
     QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
     QCoreApplication::sendEvent(&view, &in);
     EXPECT_TRUE(caret.isBlinking());
-    EXPECT_TRUE(view.hasFocus());
+    EXPECT_TRUE(view.hasTerminalFocus());
 
     // Any window losing activation stops every caret's blink; gaining it restarts blinking styles.
     Q_EMIT qGuiApp->focusWindowChanged(nullptr);

@@ -16,9 +16,6 @@ namespace Marrowick::Testing {
 class SelectableView : public TerminalView {
 public:
     using TerminalView::TerminalView;
-    using TerminalView::attributes_;
-    using TerminalView::colors_;
-    using TerminalView::urlAttributes_;
 
     std::optional<std::pair<Position, Position>> selection;
 

@@ -244,11 +244,16 @@ TEST_F(FindBar, TheSelectionOrTheSharedTermFillsTheBar)
 
     bar().closeButton()->click();
     EXPECT_TRUE(bar().isHidden());
-    EXPECT_TRUE(view.QWidget::hasFocus());
+    EXPECT_TRUE(view.hasFocus());
     TerminalFindPasteboard::setString(QStringLiteral("filler 1"));
     view.showFindBar(false);
     EXPECT_EQ(bar().searchField()->text(), QStringLiteral("filler 1"));
     EXPECT_EQ(hit(), (Hit { { 0, 6 }, { 8, 6 } })) << "searched once, from the selection";
+
+    // The term it opened with is selected, so typing replaces it instead of adding to it.
+    type(QStringLiteral("caps"));
+    EXPECT_EQ(bar().searchField()->text(), QStringLiteral("caps"));
+    EXPECT_EQ(hit(), (Hit { { 7, 4 }, { 11, 4 } }));
 }
 
 TEST_F(Find, FindNextWithTheBarHiddenUsesTheSharedTermWithoutOptions)

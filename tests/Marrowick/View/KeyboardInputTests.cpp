@@ -184,7 +184,7 @@ TEST(KeyboardShortcuts, TerminalKeepsControlKeysAndTabApplicationKeepsCtrlShift)
     window.show();
     QApplication::setActiveWindow(&window);
     view->setFocus();
-    ASSERT_TRUE(processEventsUntil([&] { return view->QWidget::hasFocus(); }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return view->hasFocus(); }, 2000));
 
     const auto type = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
@@ -198,7 +198,7 @@ TEST(KeyboardShortcuts, TerminalKeepsControlKeysAndTabApplicationKeepsCtrlShift)
     EXPECT_EQ(closeTab, 0);
     EXPECT_EQ(copy, 1);
     EXPECT_EQ(client.sends, (std::vector<std::string> { "\x17", "\t", "\x1b[Z" }));
-    EXPECT_TRUE(view->QWidget::hasFocus());
+    EXPECT_TRUE(view->hasFocus());
 }
 
 } // namespace

@@ -59,8 +59,8 @@ TEST_F(ProgressBar, EachStateShowsItsBarColourAndTrack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.state) << " " << (c.progress ? *c.progress : -1));
-        bar.update(State::remove, std::nullopt);
-        bar.update(c.state, c.progress);
+        bar.showState(State::remove, std::nullopt);
+        bar.showState(c.state, c.progress);
         finishFill();
         EXPECT_EQ(bar.isHidden(), c.hidden);
         EXPECT_EQ(bar.state(), c.state);
@@ -85,11 +85,11 @@ TEST_F(ProgressBar, EachStateShowsItsBarColourAndTrack)
 
 TEST_F(ProgressBar, ValueChangesAnimateTheFilledWidthButResizesDoNot)
 {
-    bar.update(State::set, 20);
+    bar.showState(State::set, 20);
     finishFill();
     ASSERT_DOUBLE_EQ(bar.barRect().width(), 80);
 
-    bar.update(State::set, 60);
+    bar.showState(State::set, 60);
     QVariantAnimation* fill = bar.determinateAnimation();
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->duration(), 200);
@@ -110,7 +110,7 @@ TEST_F(ProgressBar, ValueChangesAnimateTheFilledWidthButResizesDoNot)
 
 TEST_F(ProgressBar, TheSegmentSlidesAcrossAndBackForEver)
 {
-    bar.update(State::indeterminate, std::nullopt);
+    bar.showState(State::indeterminate, std::nullopt);
     QVariantAnimation* slide = bar.indeterminateAnimation();
     ASSERT_NE(slide, nullptr);
     EXPECT_EQ(slide->objectName(), QString::fromLatin1(TerminalProgressBarView::indeterminateAnimationKey));
@@ -131,7 +131,7 @@ TEST_F(ProgressBar, TheSegmentSlidesAcrossAndBackForEver)
 
     // A value ends the slide: the track goes and the bar grows from the left edge.
     slide->setCurrentTime(600);
-    bar.update(State::set, 50);
+    bar.showState(State::set, 50);
     EXPECT_EQ(bar.indeterminateAnimation(), nullptr);
     EXPECT_FALSE(bar.trackVisible());
     finishFill();
@@ -140,7 +140,7 @@ TEST_F(ProgressBar, TheSegmentSlidesAcrossAndBackForEver)
 
 TEST_F(ProgressBar, ALayoutRestartsTheSlideFromTheLeftAndAZeroWidthBarDoesNotSlide)
 {
-    bar.update(State::error, std::nullopt);
+    bar.showState(State::error, std::nullopt);
     bar.indeterminateAnimation()->setCurrentTime(1200);
     ASSERT_NEAR(bar.barRect().left(), 300, 0.5);
     bar.resize(800, barHeight);
@@ -154,7 +154,7 @@ TEST_F(ProgressBar, ALayoutRestartsTheSlideFromTheLeftAndAZeroWidthBarDoesNotSli
     EXPECT_EQ(bar.indeterminateAnimation(), nullptr);
     EXPECT_EQ(bar.barRect().width(), 0);
 
-    bar.update(State::remove, std::nullopt);
+    bar.showState(State::remove, std::nullopt);
     bar.resize(300, barHeight);
     EXPECT_TRUE(bar.isHidden());
     EXPECT_EQ(bar.indeterminateAnimation(), nullptr) << "a hidden bar does not lay out";

@@ -1,6 +1,7 @@
 // Cell colours and the cached text attributes: the palette and bright-colour rules, inverse and
 // dim, underline kinds and link decoration, cache lifetimes, hyperlink payloads.
 #include "DrawingTestSupport.h"
+#include "Marrowick/View/TextAttributeCache.h"
 
 #include <gtest/gtest.h>
 
@@ -89,34 +90,20 @@ TEST(TerminalDrawingColors, InverseDimAndDefaultColours)
 
 TEST(TerminalDrawingColors, UnderlineKindsStrikethroughAndLinkDecoration)
 {
-    struct Case {
-        UnderlineStyle style;
-        int platform;
-        int drawn;
-    };
-    const std::vector<Case> cases {
-        { UnderlineStyle::none, 1, 1 },
-        { UnderlineStyle::single, 1, 1 },
-        { UnderlineStyle::double_, 9, 2 },
-        { UnderlineStyle::curly, 1, 3 },
-        { UnderlineStyle::dotted, 257, 4 },
-        { UnderlineStyle::dashed, 513, 5 },
-    };
     DrawingFixture f;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.style));
-        const Attribute attribute(Color8::ansi256(2), Color8::defaultColor(), CharacterStyle::underline, c.style);
+    for (const UnderlineStyle style : { UnderlineStyle::none, UnderlineStyle::single, UnderlineStyle::double_,
+             UnderlineStyle::curly, UnderlineStyle::dotted, UnderlineStyle::dashed }) {
+        SCOPED_TRACE(int(style));
+        const Attribute attribute(Color8::ansi256(2), Color8::defaultColor(), CharacterStyle::underline, style);
         const auto plain = f.view.getAttributes(attribute, false);
-        EXPECT_EQ(plain->underlineStyle, c.platform);
-        EXPECT_EQ(plain->marrowickUnderlineStyle, c.drawn);
-        EXPECT_EQ(plain->underlineColor, f.palette(2));
-        EXPECT_EQ(TerminalView::underlineStyle(*plain), c.style == UnderlineStyle::none ? UnderlineStyle::single : c.style);
+        // The underline bit without a style draws a single line.
+        const auto expected = TextAttributes::Underline { style == UnderlineStyle::none ? UnderlineStyle::single : style,
+            f.palette(2) };
+        EXPECT_EQ(plain->underline, expected);
 
         // Links always show a dashed underline in the text colour.
         const auto link = f.view.getAttributes(attribute, true);
-        EXPECT_EQ(link->underlineStyle, 1);
-        EXPECT_EQ(link->marrowickUnderlineStyle, 5);
-        EXPECT_EQ(link->underlineColor, f.palette(2));
+        EXPECT_EQ(link->underline, (TextAttributes::Underline { UnderlineStyle::dashed, f.palette(2) }));
     }
 
     // An underline style without the underline bit draws nothing; an underline colour is used
@@ -124,43 +111,15 @@ TEST(TerminalDrawingColors, UnderlineKindsStrikethroughAndLinkDecoration)
     EXPECT_FALSE(f.view.getAttributes(Attribute(Color8::defaultColor(), Color8::defaultColor(), CharacterStyle::none,
                                           UnderlineStyle::curly),
                                  false)
-                     ->underlineStyle);
+                     ->underline);
     const auto coloured = f.view.getAttributes(Attribute(Color8::defaultColor(), Color8::defaultColor(),
                                                    CharacterStyle::underline, UnderlineStyle::single, Color8::trueColor(9, 8, 7)),
         false);
-    EXPECT_EQ(coloured->underlineColor, QColor(9, 8, 7));
+    EXPECT_EQ(coloured->underline->color, QColor(9, 8, 7));
 
     const auto struck = f.view.getAttributes(withStyle(Color8::ansi256(4), CharacterStyle::crossedOut), false);
-    EXPECT_EQ(struck->strikethroughStyle, 1);
-    EXPECT_EQ(struck->strikethroughColor, f.palette(4));
-    EXPECT_FALSE(struck->underlineStyle);
-}
-
-TEST(TerminalDrawingColors, UnderlineStyleIsReadBackFromEitherKey)
-{
-    struct Case {
-        std::optional<int> drawn;
-        std::optional<int> platform;
-        UnderlineStyle expected;
-    };
-    const std::vector<Case> cases {
-        { 3, 1, UnderlineStyle::curly },
-        { 0, 1, UnderlineStyle::none },
-        { 7, 9, UnderlineStyle::double_ },
-        { std::nullopt, 9, UnderlineStyle::double_ },
-        { std::nullopt, 0x101, UnderlineStyle::dotted },
-        { std::nullopt, 0x201, UnderlineStyle::dashed },
-        { std::nullopt, 0x401, UnderlineStyle::dashed },
-        { std::nullopt, 1, UnderlineStyle::single },
-        { std::nullopt, 0, UnderlineStyle::none },
-        { std::nullopt, std::nullopt, UnderlineStyle::none },
-    };
-    for (const Case& c : cases) {
-        TextAttributes attributes;
-        attributes.marrowickUnderlineStyle = c.drawn;
-        attributes.underlineStyle = c.platform;
-        EXPECT_EQ(TerminalView::underlineStyle(attributes), c.expected) << c.drawn.value_or(-1) << " " << c.platform.value_or(-1);
-    }
+    EXPECT_EQ(struck->strikethrough, (TextAttributes::Strikethrough { f.palette(4) }));
+    EXPECT_FALSE(struck->underline);
 }
 
 TEST(TerminalDrawingColors, UncachedAttributesUseTheGivenColours)
@@ -172,8 +131,8 @@ TEST(TerminalDrawingColors, UncachedAttributesUseTheGivenColours)
     EXPECT_EQ(attributes.foreground, QColor(2, 2, 2));
     EXPECT_EQ(attributes.background, QColor(1, 1, 1));
     EXPECT_EQ(attributes.fontVariant, Variant::italic);
-    EXPECT_EQ(attributes.underlineColor, QColor(2, 2, 2));
-    EXPECT_TRUE(f.view.attributes_.empty());
+    EXPECT_EQ(attributes.underline->color, QColor(2, 2, 2));
+    EXPECT_EQ(f.view.attributeCache().cachedAttributeCount(), 0u);
 }
 
 TEST(TerminalDrawingColors, CachesLiveUntilColoursChange)
@@ -196,10 +155,9 @@ TEST(TerminalDrawingColors, CachesLiveUntilColoursChange)
     view.mapColor(Color8::ansi256(5), true, false, true);
     view.mapColor(Color8::ansi256(6), true, false, true);
     view.colorChanged(view.getTerminal(), 5);
-    EXPECT_FALSE(view.colors_[5]);
-    EXPECT_TRUE(view.colors_[6]);
-    EXPECT_TRUE(view.attributes_.empty());
-    EXPECT_TRUE(view.urlAttributes_.empty());
+    EXPECT_FALSE(view.attributeCache().holdsPaletteEntry(5));
+    EXPECT_TRUE(view.attributeCache().holdsPaletteEntry(6));
+    EXPECT_EQ(view.attributeCache().cachedAttributeCount(), 0u);
     EXPECT_NE(view.getAttributes(red, false), first);
 }
 
@@ -216,8 +174,8 @@ TEST(TerminalDrawingColors, InstallingColoursTakesOnlyFullPalettes)
         std::vector<Color> colors(count, Color(65535, 0, 0));
         view.installColors(colors);
         EXPECT_EQ(view.getTerminal().ansiColors(), before);
-        EXPECT_FALSE(view.colors_[1]);
-        EXPECT_TRUE(view.attributes_.empty());
+        EXPECT_FALSE(view.attributeCache().holdsPaletteEntry(1));
+        EXPECT_EQ(view.attributeCache().cachedAttributeCount(), 0u);
         // The whole screen is drawn again.
         EXPECT_EQ(view.getTerminal().dirtyRange(), (Terminal::RowRange { 0, view.getTerminal().rows() }));
     }

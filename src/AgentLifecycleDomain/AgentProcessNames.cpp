@@ -1,0 +1,18 @@
+#include "AgentLifecycleDomain/AgentProcessNames.h"
+
+namespace AgentLifecycleDomain {
+
+const QSet<QString>& AgentProcessNames::all()
+{
+    static const QSet<QString> names {
+        QStringLiteral("claude"),
+        QStringLiteral("codex"),
+        QStringLiteral("grok"),
+        QStringLiteral("aider"),
+        QStringLiteral("opencode"),
+        QStringLiteral("copilot"),
+    };
+    return names;
+}
+
+} // namespace AgentLifecycleDomain

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "GitDomain/GitBranchKind.h"
+#include "GitDomain/GitBranchNode.h"
+#include "GitDomain/GitCommand.h"
+#include "GitDomain/GitCommit.h"
+#include "GitDomain/GitDiffLineKind.h"
+#include "GitDomain/GitDiffTabReference.h"
+#include "GitDomain/GitError.h"
+#include "GitDomain/GitRepositoryWatchReason.h"
+#include "GitDomain/GitWorkspaceSnapshot.h"
+#include "GitDomain/GitWorktreeDiffStat.h"
+#include "GitDomain/GitWorktreeListing.h"
+
+using namespace GitDomain;
+
+namespace {
+
+GitChangedResource resource(QString path, GitResourceGroup group, GitChangeStatus status = GitChangeStatus::modified)
+{
+    GitChangedResource result;
+    result.path = std::move(path);
+    result.group = group;
+    result.status = status;
+    return result;
+}
+
+} // namespace
+
+TEST(GitStatusValues, ChangeStatusLettersBadgesAndUnknownTexts)
+{
+    struct Case {
+        const char16_t* raw;
+        std::optional<GitChangeStatus> status;
+        const char* badge;
+    };
+    const Case cases[] = {
+        {u"M", GitChangeStatus::modified, "M"}, {u"A", GitChangeStatus::added, "A"},
+        {u"D", GitChangeStatus::deleted, "D"},  {u"R", GitChangeStatus::renamed, "R"},
+        {u"C", GitChangeStatus::copied, "C"},   {u"T", GitChangeStatus::typeChanged, "T"},
+        {u"?", GitChangeStatus::untracked, "?"}, {u"!", GitChangeStatus::ignored, "I"},
+        {u"U", GitChangeStatus::conflict, "!"}, {u"I", std::nullopt, ""},
+        {u"m", std::nullopt, ""},               {u"MM", std::nullopt, ""},
+        {u"", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        const auto status = fromRawValue<GitChangeStatus>(QStringView(c.raw));
+        ASSERT_EQ(status, c.status) << QString::fromUtf16(c.raw).toStdString();
+        if (status) {
+            EXPECT_EQ(badge(*status), QString::fromLatin1(c.badge));
+            EXPECT_EQ(rawValue(*status), QString::fromUtf16(c.raw));
+            EXPECT_EQ(gitChangeStatusFromJson(toJson(*status)), status);
+        }
+    }
+    EXPECT_EQ(fromRawValue<GitResourceGroup>(u"staged"), GitResourceGroup::staged);
+    EXPECT_EQ(fromRawValue<GitResourceGroup>(u"Staged"), std::nullopt);
+    EXPECT_EQ(fromRawValue<GitConflictKind>(u"deletedByThem"), GitConflictKind::deletedByThem);
+    EXPECT_EQ(fromRawValue<GitConflictKind>(u"UD"), std::nullopt);
+    EXPECT_EQ(fromRawValue<GitBranchKind>(u"folder"), GitBranchKind::folder);
+    EXPECT_EQ(fromRawValue<GitDiffLineKind>(u"meta"), std::nullopt);
+    QStringList order;
+    for (GitResourceGroup group : allGitResourceGroups)
+        order << rawValue(group);
+    EXPECT_EQ(order, QStringList({"conflicts", "staged", "changes", "untracked"}));
+}
+
+TEST(GitStatusValues, SnapshotViewsKeepOrderAndIdsTellGroupsApart)
+{
+    GitStatusSnapshot empty;
+    EXPECT_FALSE(empty.hasChanges());
+    EXPECT_FALSE(empty.hasConflicts());
+    EXPECT_TRUE(empty.conflicts().isEmpty() && empty.staged().isEmpty() && empty.changes().isEmpty() && empty.untracked().isEmpty());
+
+    GitStatusSnapshot snapshot;
+    snapshot.resources = {resource("src/app/config.json", GitResourceGroup::staged),
+                          resource("b.txt", GitResourceGroup::changes),
+                          resource("src/app/config.json", GitResourceGroup::changes),
+                          resource("new:file", GitResourceGroup::untracked, GitChangeStatus::untracked)};
+    EXPECT_TRUE(snapshot.hasChanges());
+    EXPECT_FALSE(snapshot.hasConflicts());
+    ASSERT_EQ(snapshot.changes().size(), 2);
+    EXPECT_EQ(snapshot.changes()[0].path, "b.txt");
+    EXPECT_EQ(snapshot.staged()[0].id(), "staged:src/app/config.json");
+    EXPECT_EQ(snapshot.changes()[1].id(), "changes:src/app/config.json");
+    EXPECT_EQ(snapshot.untracked()[0].id(), "untracked:new:file");
+
+    GitChangedResource withConflict = snapshot.resources[0];
+    withConflict.conflict = GitConflict{"src/app/config.json", GitConflictKind::bothModified, "U", "U"};
+    EXPECT_NE(withConflict, snapshot.resources[0]);
+
+    EXPECT_NE(GitRepositoryState::unavailable("a"), GitRepositoryState::unavailable("b"));
+    EXPECT_EQ(GitRepositoryState::unavailable("a"), GitRepositoryState::unavailable("a"));
+    EXPECT_NE(GitRepositoryState::active(), GitRepositoryState::notRepository());
+}
+
+TEST(GitStatusValues, WorkspaceSnapshotAndRepositoryIdEncoding)
+{
+    GitWorkspaceSnapshot workspace;
+    EXPECT_TRUE(workspace.isEmpty());
+    GitRepositorySection quiet;
+    quiet.id = GitRepositoryID{"abc"};
+    workspace.sections << quiet;
+    EXPECT_FALSE(workspace.isEmpty());
+    EXPECT_TRUE(workspace.allResources().isEmpty());
+    GitRepositorySection busy;
+    busy.snapshot.resources = {resource("x", GitResourceGroup::changes), resource("y", GitResourceGroup::staged)};
+    workspace.sections << busy << busy;
+    EXPECT_EQ(workspace.allResources().size(), 4);
+
+    // The id is written as a bare string, and reads back equal.
+    const QJsonDocument document(QJsonArray{GitRepositoryID{"abc"}.toJson()});
+    EXPECT_EQ(document.toJson(QJsonDocument::Compact), "[\"abc\"]");
+    EXPECT_EQ(GitRepositoryID::fromJson(document.array().at(0)), GitRepositoryID{"abc"});
+    EXPECT_EQ(GitRepositoryID::fromJson(QJsonValue(3)), std::nullopt);
+    QHash<GitRepositoryID, int> byId{{GitRepositoryID{"abc"}, 1}};
+    EXPECT_EQ(byId.value(GitRepositoryID{"abc"}), 1);
+}
+
+TEST(GitDiffValues, TabReferenceKeyTitleAndUrl)
+{
+    struct Case {
+        GitDiffTabReference reference;
+        const char* key;
+        const char* title;
+        const char* encodedPath;
+    };
+    const Case cases[] = {
+        {{"src/app/config.json", GitDiffTabScope::staged}, "staged:src/app/config.json", "config.json diff",
+         "/staged:src/app/config.json"},
+        {{"README", GitDiffTabScope::unstaged}, "unstaged:README", "README diff", "/unstaged:README"},
+        {{"a.txt", GitDiffTabScope::commit, "P", "C"}, "commit:P:C:a.txt", "a.txt diff", "/commit:P:C:a.txt"},
+        {{"a.txt", GitDiffTabScope::commit, std::nullopt, "C"}, "commit:C:a.txt", "a.txt diff", "/commit:C:a.txt"},
+        {{"docs/my file%.md", GitDiffTabScope::workingTree}, "workingTree:docs/my file%.md", "my file%.md diff",
+         "/workingTree:docs/my%20file%25.md"},
+        {{"dir/sub/", GitDiffTabScope::unstaged}, "unstaged:dir/sub/", "sub diff", "/unstaged:dir/sub/"},
+        {{"caf\u00e9#?.txt", GitDiffTabScope::staged}, "staged:caf\u00e9#?.txt", "caf\u00e9#?.txt diff",
+         "/staged:caf%C3%A9%23%3F.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(c.reference.key(), QString::fromUtf8(c.key));
+        EXPECT_EQ(c.reference.title(), QString::fromUtf8(c.title));
+        const QUrl url = c.reference.url();
+        EXPECT_EQ(url.scheme(), "zirko-git-diff");
+        EXPECT_EQ(url.path(QUrl::FullyEncoded), QString::fromLatin1(c.encodedPath));
+        // Reading the path back gives the key: nothing was encoded twice.
+        EXPECT_EQ(url.path(QUrl::FullyDecoded), u'/' + c.reference.key());
+    }
+    // QUrl folds host names to lower case; the host still names the scope.
+    EXPECT_EQ(GitDiffTabReference({"a", GitDiffTabScope::workingTree}).url().host(), "workingtree");
+
+    EXPECT_EQ(title(GitDiffTabScope::unstaged), "Working Tree");
+    EXPECT_EQ(title(GitDiffTabScope::workingTree), "Working Tree");
+    GitDiffTabReference a{"f", GitDiffTabScope::commit, "P", "C1"};
+    GitDiffTabReference b{"f", GitDiffTabScope::commit, "P", "C2"};
+    EXPECT_NE(a, b);
+    QSet<GitDiffTabReference> open{a, b, a};
+    EXPECT_EQ(open.size(), 2);
+    EXPECT_NE(GitDiffScope::unstaged(), GitDiffScope::unstaged(QString()));
+    EXPECT_EQ(GitDiffScope::commitRange("P", "C"), GitDiffScope::commitRange("P", "C"));
+    EXPECT_NE(GitDiffScope::staged("x"), GitDiffScope::unstaged("x"));
+}
+
+TEST(GitHistoryValues, EqualityCoversSubtreesDatesAndIdentities)
+{
+    GitBranchNode leaf{"feature/a", "a", "feature/a", GitBranchKind::local, false, {}};
+    GitBranchNode folder{"folder-feature", "feature", "feature", GitBranchKind::folder, false, {leaf}};
+    GitBranchNode root{"local", "Local", "Local", GitBranchKind::folder, false, {folder}};
+    GitBranchNode changed = root;
+    changed.children[0].children[0].isCurrent = true;
+    EXPECT_NE(root, changed);
+
+    GitCommit commit{"abc", {}, "A", "a@x", std::nullopt, "s", {}};
+    GitCommit dated = commit;
+    dated.date = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    EXPECT_NE(commit, dated);
+
+    GitWorktreeListing listing;
+    listing.path = QUrl::fromLocalFile("/work/repo");
+    EXPECT_EQ(listing.id(), "/work/repo");
+    EXPECT_EQ(GitWorktreeDiffStat{}, GitWorktreeDiffStat{});
+}
+
+TEST(GitCommands, CasesComparePayloadsAndWatchReasonsDecode)
+{
+    GitCommand load = GitCommand::LoadDiff{GitDiffScope::unstaged("a")};
+    EXPECT_NE(load, GitCommand(GitCommand::LoadDiff{GitDiffScope::unstaged()}));
+    EXPECT_EQ(load, GitCommand(GitCommand::LoadDiff{GitDiffScope::unstaged("a")}));
+    EXPECT_NE(GitCommand(GitCommand::Fetch{}), GitCommand(GitCommand::Pull{}));
+    EXPECT_NE(GitCommand(GitCommand::StashApply{}), GitCommand(GitCommand::StashPop{}));
+    const GitCommand commit = GitCommand::Commit{"message", true};
+    ASSERT_TRUE(commit.is<GitCommand::Commit>());
+    EXPECT_TRUE(commit.as<GitCommand::Commit>()->amend);
+    EXPECT_EQ(commit.as<GitCommand::Push>(), nullptr);
+
+    EXPECT_EQ(gitRepositoryWatchReasonFromJson(QJsonValue("periodicRefresh")), GitRepositoryWatchReason::periodicRefresh);
+    EXPECT_EQ(gitRepositoryWatchReasonFromJson(QJsonValue("periodic")), std::nullopt);
+    EXPECT_EQ(toJson(GitRepositoryWatchReason::repositoryCreated), QJsonValue("repositoryCreated"));
+}
+
+TEST(GitErrors, MessagesNameWhatFailed)
+{
+    EXPECT_EQ(GitError(GitProcessError{{"push"}, 1, "  rejected\n"}).message(), "rejected");
+    EXPECT_EQ(GitError(GitProcessError{{"status", "--short"}, 128, ""}).message(), "git status --short exited with status 128");
+    const GitError launch(GitLaunchFailure{"/usr/bin/git", {"status"}, ENOENT});
+    ASSERT_NE(launch.launchFailure(), nullptr);
+    EXPECT_EQ(launch.message(), "could not start /usr/bin/git: No such file or directory");
+}
