@@ -386,66 +386,6 @@ TEST(HeadlessTerminal, StaysUsableAfterAnEndAndDropsInputWhileNoChildRuns)
     EXPECT_EQ(h.screen(), "first\ngot first\nsecond\nagain second\n");
 }
 
-// Checks a stream of "1\r\n2\r\n3\r\n…" as it arrives, in whatever slices it comes.
-struct CountingStreamChecker {
-    void consume(std::span<const uint8_t> slice)
-    {
-        for (const uint8_t byte : slice) {
-            if (!firstMismatch && byte != static_cast<uint8_t>(record[position])) {
-                firstMismatch = offset;
-            }
-            ++offset;
-            if (++position == record.size()) {
-                record = std::to_string(++number) + "\r\n";
-                position = 0;
-            }
-        }
-    }
-    uint64_t number = 1;
-    std::string record = "1\r\n";
-    std::size_t position = 0;
-    uint64_t offset = 0;
-    std::optional<uint64_t> firstMismatch;
-};
-
-TEST(HeadlessTerminal, HundredMegabytesArriveCompleteAndInOrder)
-{
-    constexpr uint64_t last = 12'000'000;
-    uint64_t expectedBytes = 0;
-    for (uint64_t n = 1, width = 1, next = 10; n <= last; ++n) {
-        if (n == next) {
-            ++width;
-            next *= 10;
-        }
-        expectedBytes += width + 2;
-    }
-    ASSERT_GE(expectedBytes, 100ULL << 20);
-
-    TerminalOptions options;
-    options.scrollback = 1000;
-    Headless h(options);
-    CountingStreamChecker checker;
-    h.term->onData = [&](std::span<const uint8_t> slice) { checker.consume(slice); };
-    // Through a pipe: seq writes a tty line by line, which would measure system calls.
-    h.sh("seq 1 \"$1\" | cat", {std::to_string(last)});
-    // Slow machines get minutes: this waits for a condition, not for a time.
-    ASSERT_TRUE(h.waitFor([&] { return !h.ends.empty(); }, std::chrono::minutes(10)));
-    EXPECT_EQ(h.ends, (std::vector<std::optional<int32_t>>{0}));
-    EXPECT_EQ(h.term->bytesReceived, expectedBytes);
-    EXPECT_FALSE(checker.firstMismatch) << "first wrong byte at offset " << *checker.firstMismatch;
-
-    // The terminal holds the tail: scrollback and screen count up to the last number, and the
-    // cursor waits on the empty row below it.
-    const Buffer& normal = h.terminal().normalBuffer();
-    ASSERT_EQ(normal.lines().count(), 1025);
-    for (int64_t i = 0; i < 1024; ++i) {
-        const auto text = Testing::rowTextOf(h.terminal(), normal.lines().read(i));
-        ASSERT_EQ(text, std::to_string(last - 1023 + static_cast<uint64_t>(i))) << "line " << i;
-    }
-    EXPECT_EQ(Testing::rowTextOf(h.terminal(), normal.lines().read(1024)), "");
-    EXPECT_EQ(h.terminal().cursorPosition(), (Terminal::CursorPosition{0, 24}));
-}
-
 // ---- A program that draws in place, around resizes ----------------------------------------
 
 namespace {

@@ -77,8 +77,14 @@ TEST(LocalProcess, PrintfOutputArrivesThroughTheTerminal)
     PtyHarness h;
     h.process->startProcess("/usr/bin/printf", {"hello\\n%s", "world"});
     ASSERT_TRUE(h.process->running());
-    EXPECT_GT(h.process->shellPid(), 0);
-    // (The master may already be closed here: the program can end before this line runs.)
+    const pid_t pid = h.process->shellPid();
+    EXPECT_GT(pid, 0);
+    // However fast the program ends (here: ended and reaped), the owner sees it only once it
+    // runs the process's tasks.
+    SerialExecutor idle;
+    ASSERT_TRUE(idle.runUntil([&] { return processGone(pid); }, deadline));
+    EXPECT_TRUE(h.process->running());
+    EXPECT_GE(h.process->childfd(), 0);
     ASSERT_TRUE(h.waitForExit());
     // The terminal's output processing turns the line feed into CR LF.
     EXPECT_EQ(h.delegate.output, "hello\r\nworld");
