@@ -196,6 +196,9 @@ public:
         std::span<const BufferLine* const> group, std::int64_t oldCols, std::int64_t newCols);
 
 private:
+    // Printing's rules (the right limit, wrapping) live there.
+    friend class BufferWriter;
+
     void installRingHooks();
     // Settles a count left open by `snapshot()`.
     void countLinesWithImages() const;

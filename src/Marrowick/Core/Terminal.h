@@ -40,6 +40,8 @@
 
 namespace Marrowick {
 
+class BufferWriter;
+
 // The emulator: the screen size, the options, the normal and the alternate screen buffer, the
 // parser, every mode and piece of state control functions change, the palette, the titles, the
 // dirty-row ranges, synchronized output and the kitty image state.
@@ -643,9 +645,8 @@ private:
     // Records the cell printed last: column `col` of `line`, or the buffer's stored column.
     void notePrinted(const BufferLine& line, bool joiner);
     void notePrinted(const BufferLine& line, std::int64_t col, bool joiner);
-    // Printable ASCII through the buffer's insertion, which wraps; the bytes it took (none in
-    // insert mode, fewer at the right edge without auto-wrap).
-    std::size_t insertAsciiRun(std::span<const std::uint8_t> run);
+    // Hands the writer's cursor back and records its last cell as the cell printed last.
+    void noteWritten(BufferWriter& writer);
     bool tryJoin(char32_t scalar, int width);
     // What joining a scalar to a cell of that code gives.
     JoinCache::Outcome joinOutcome(std::int32_t code, char32_t scalar);
