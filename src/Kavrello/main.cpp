@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
         userName = entry->pw_name;
-    auto shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(),
+    auto shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironment(),
         QDir::homePath().toStdString(), userName);
 
     // `tolva -- PROGRAM ARGS...` runs that program instead of the login shell; the window closes

@@ -15,18 +15,18 @@ bool hasVariable(const std::vector<std::string>& environment, const std::string&
 
 } // namespace
 
-LoginShell LoginShell::fromEnvironment(const Marrowick::EnvironmentLookup& lookup, const std::string& home,
+LoginShell LoginShell::fromEnvironment(const Marrowick::EnvironmentEntries& environment, const std::string& home,
     const std::string& userName)
 {
     LoginShell shell;
-    const auto configured = lookup("SHELL");
+    const auto configured = Marrowick::environmentLookup(environment)("SHELL");
     shell.executable = configured && configured->starts_with('/') ? *configured : std::string("/bin/bash");
     const auto slash = shell.executable.find_last_of('/');
     shell.execName = "-" + shell.executable.substr(slash + 1);
     shell.currentDirectory = home;
 
-    shell.environment = Marrowick::defaultChildEnvironment(lookup);
-    shell.environment.push_back("SHELL=" + shell.executable);
+    shell.environment = Marrowick::defaultChildEnvironment(environment);
+    Marrowick::setEnvironmentVariable(shell.environment, "SHELL", shell.executable);
     if (!hasVariable(shell.environment, "HOME") && !home.empty())
         shell.environment.push_back("HOME=" + home);
     if (!hasVariable(shell.environment, "USER") && !userName.empty())

@@ -18,8 +18,8 @@ struct LoginShell {
     std::string currentDirectory;
 
     // $SHELL when it names an absolute path, else /bin/bash. The environment is the terminal's
-    // child environment plus SHELL, and HOME and USER when the given environment lacks them.
-    static LoginShell fromEnvironment(const Marrowick::EnvironmentLookup& lookup, const std::string& home,
+    // child environment of the given one with SHELL set, and HOME and USER when it lacks them.
+    static LoginShell fromEnvironment(const Marrowick::EnvironmentEntries& environment, const std::string& home,
         const std::string& userName);
 
     // The same start-up for another program in place of the shell (`tolva -- PROGRAM ARGS`):

@@ -16,6 +16,14 @@ icu::UnicodeString alias(std::u16string_view text)
     return icu::UnicodeString(false, text.data(), static_cast<int32_t>(text.size()));
 }
 
+// What an idle matcher reads: a string that lives as long as the program, so the matcher never
+// refers to one that is gone.
+const icu::UnicodeString& noInput()
+{
+    static const icu::UnicodeString empty;
+    return empty;
+}
+
 } // namespace
 
 std::expected<IcuRegex, IcuRegex::CompileError> IcuRegex::compile(std::u16string_view pattern, bool caseInsensitive)
@@ -34,6 +42,15 @@ std::expected<IcuRegex, IcuRegex::CompileError> IcuRegex::compile(std::u16string
 IcuRegex::IcuRegex(IcuRegex&&) noexcept = default;
 IcuRegex& IcuRegex::operator=(IcuRegex&&) noexcept = default;
 IcuRegex::~IcuRegex() = default;
+
+void IcuRegex::setTimeLimit(std::int32_t steps)
+{
+    timeLimit_ = steps;
+    if (matcher_) {
+        UErrorCode status = U_ZERO_ERROR;
+        matcher_->setTimeLimit(timeLimit_, status);
+    }
+}
 
 template <typename OnMatch>
 void IcuRegex::scan(std::u16string_view text, std::int32_t from, std::int32_t to, OnMatch&& onMatch) const
@@ -55,7 +72,8 @@ void IcuRegex::scan(std::u16string_view text, std::int32_t from, std::int32_t to
         matcher_->setTimeLimit(timeLimit_, status);
         status = U_ZERO_ERROR;
     }
-    // The matcher keeps a pointer to its input: the alias must outlive every use below.
+    // ICU keeps a pointer to the string object itself, not only to its characters.
+    // The alias must outlive every use below; the matcher lets go of it at the end.
     const icu::UnicodeString input = alias(text);
     matcher_->reset(input);
     matcher_->region(from, to, status);
@@ -68,7 +86,7 @@ void IcuRegex::scan(std::u16string_view text, std::int32_t from, std::int32_t to
         if (U_FAILURE(status) || !onMatch(Match { start, end - start }))
             break;
     }
-    matcher_->reset(icu::UnicodeString());
+    matcher_->reset(noInput());
 }
 
 std::vector<IcuRegex::Match> IcuRegex::allMatches(std::u16string_view text, std::int32_t from, std::int32_t to) const

@@ -38,7 +38,8 @@ public:
 
     // Bounds the work of each match attempt, in ICU's match-engine steps (roughly milliseconds);
     // an attempt that runs out ends the scan with the matches found so far. 0: no bound.
-    void setTimeLimit(std::int32_t steps) { timeLimit_ = steps; }
+    // Applies from the next scan on, also after earlier scans.
+    void setTimeLimit(std::int32_t steps);
 
     IcuRegex(IcuRegex&&) noexcept;
     IcuRegex& operator=(IcuRegex&&) noexcept;

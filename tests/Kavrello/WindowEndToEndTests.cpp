@@ -86,17 +86,13 @@ TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
     // A clean home, so no user start-up file changes what the shell does.
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const std::map<std::string, std::string> environment = {
-        { "SHELL", "/bin/bash" },
-        { "HOME", home.path().toStdString() },
-        { "PATH", "/usr/bin:/bin" },
-        { "LANG", "C.UTF-8" },
+    const Marrowick::EnvironmentEntries environment = {
+        "SHELL=/bin/bash",
+        "HOME=" + home.path().toStdString(),
+        "PATH=/usr/bin:/bin",
+        "LANG=C.UTF-8",
     };
-    const auto lookup = [&](const std::string& variable) -> std::optional<std::string> {
-        const auto found = environment.find(variable);
-        return found == environment.end() ? std::nullopt : std::optional(found->second);
-    };
-    const Terminal::LoginShell shell = Terminal::LoginShell::fromEnvironment(lookup, home.path().toStdString(), "tester");
+    const Terminal::LoginShell shell = Terminal::LoginShell::fromEnvironment(environment, home.path().toStdString(), "tester");
 
     TerminalWindow window;
     window.show();

@@ -22,7 +22,7 @@ using TerminalDomain::TerminalPane;
 LoginShell bashIn(const QString& home)
 {
     // A plain bash, so the test does not depend on the user's start-up files.
-    LoginShell shell = LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(), home.toStdString(), "tester");
+    LoginShell shell = LoginShell::fromEnvironment(Marrowick::processEnvironment(), home.toStdString(), "tester");
     shell.executable = "/bin/bash";
     shell.execName = "bash";
     shell.arguments = { "--norc", "--noprofile" };

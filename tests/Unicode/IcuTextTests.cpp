@@ -39,16 +39,25 @@ TEST(IcuRegex, BadPatternIsAnError)
     EXPECT_FALSE(bad.error().message.empty());
 }
 
-TEST(IcuRegex, TimeLimitEndsABacktrackingScan)
+TEST(IcuRegex, TimeLimitEndsABacktrackingScanWhenSetBeforeOrAfterTheFirstMatch)
 {
-    // Nested quantifiers on text that cannot match: exponential work without a bound.
-    auto re = IcuRegex::compile(u"(a*)*b");
-    ASSERT_TRUE(re);
-    re->setTimeLimit(5);
-    const std::u16string text(40, u'a');
-    EXPECT_EQ(re->firstMatch(text), std::nullopt);
-    // The bound ends one scan, not the pattern: the next text still matches.
-    EXPECT_EQ(re->firstMatch(u"aab"), (Match { 0, 3 }));
+    // Nested quantifiers: each start position costs work exponential in the run of a's, and the
+    // match at the end is only reached after all of it (seconds without a bound).
+    std::u16string text(24, u'a');
+    text += u"cab";
+    for (const bool limitFirst : { true, false }) {
+        auto re = IcuRegex::compile(u"(a*)*b");
+        ASSERT_TRUE(re);
+        if (limitFirst)
+            re->setTimeLimit(5);
+        // A first scan, which sets the matcher up.
+        EXPECT_EQ(re->firstMatch(u"aab"), (Match { 0, 3 }));
+        if (!limitFirst)
+            re->setTimeLimit(5);
+        EXPECT_EQ(re->allMatches(text), std::vector<Match> {}) << (limitFirst ? "limit set first" : "limit set later");
+        // The bound ends one scan, not the pattern: the next text still matches.
+        EXPECT_EQ(re->firstMatch(u"aab"), (Match { 0, 3 }));
+    }
 }
 
 TEST(Graphemes, CountsUserPerceivedCharacters)

@@ -184,9 +184,10 @@ public:
 
     // Brings the buffer to a new size (at least 2 columns and 1 row). Rows move between the
     // screen and the scrollback so that the cursor stays on its line; margins, region, cursor,
-    // saved column and tab stops follow. A buffer with scrollback re-wraps its text at the new
-    // width (the group holding the cursor keeps its breaks and is cut when narrowed); one
-    // without keeps longer lines as they are.
+    // saved column and tab stops follow. A buffer with scrollback re-wraps its text above the
+    // cursor's line at the new width; the cursor's line and the rows below it, which the
+    // program draws in place relative to the cursor, keep their breaks and are cut when
+    // narrowed. One without scrollback keeps longer lines as they are.
     void resize(std::int64_t cols, std::int64_t rows);
 
     // The lengths a wrapped group's lines take when re-wrapped from `oldCols` to `newCols`
@@ -195,6 +196,9 @@ public:
         std::span<const BufferLine* const> group, std::int64_t oldCols, std::int64_t newCols);
 
 private:
+    // Printing's rules (the right limit, wrapping) live there.
+    friend class BufferWriter;
+
     void installRingHooks();
     // Settles a count left open by `snapshot()`.
     void countLinesWithImages() const;
@@ -203,8 +207,8 @@ private:
     void resizeRows(std::int64_t newCols, std::int64_t newRows);
     void reflowLarger(std::int64_t oldCols, std::int64_t newCols, std::int64_t newRows);
     void reflowSmaller(std::int64_t oldCols, std::int64_t newCols, std::int64_t newRows);
-    // Joins every group except the cursor's into its first lines and lists the emptied lines
-    // as (row, count) pairs in row order.
+    // Joins every group above the cursor's line into its first lines and lists the emptied
+    // lines as (row, count) pairs in row order.
     std::vector<std::pair<std::int64_t, std::int64_t>> reflowLargerGetLinesToRemove(
         std::int64_t oldCols, std::int64_t newCols, std::int64_t cursorRow);
     // Lays out the ring once: the old lines with each record's lines after its group, the

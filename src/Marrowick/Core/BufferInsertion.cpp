@@ -1,22 +1,10 @@
 // Printing into a buffer: the right edge, pending wrap, insert mode and wide-character spacers.
 #include "Marrowick/Core/Buffer.h"
+#include "Marrowick/Core/BufferWriter.h"
 
 #include <algorithm>
 
 namespace Marrowick {
-
-namespace {
-
-// The blank that printing leaves beside a character: empty, with the default attribute carrying
-// the printed cell's background (what an erase with the terminal's current attribute leaves).
-CharData eraseCellFor(const CharData& printed, std::int8_t width)
-{
-    Attribute attribute = Attribute::defaultAttribute;
-    attribute.setBg(printed.attribute.bg());
-    return CharData{.code = 0, .width = width, .attribute = attribute};
-}
-
-} // namespace
 
 void Buffer::wrapCursor()
 {
@@ -33,62 +21,71 @@ void Buffer::wrapCursor()
 
 void Buffer::insertCharacter(const CharData& cell)
 {
-    const std::int64_t width = cell.width;
-    const std::int64_t right = rightLimit();
-    if (x_ + width - 1 > right) {
-        if (wraparound)
-            wrapCursor();
-        else if (width == 2)
-            return;
-        else
-            setX(right);
-    }
-
-    BufferLine& line = lines_[yBase_ + y_];
-    if (insertMode) {
-        const CharData fill = eraseCellFor(cell, 1);
-        line.insertCells(x_, width, right, fill);
-        // A wide character shifted into the last column lost its spacer: blank it.
-        if (line.width(std::min(cols_ - 1, line.dataSize() - 1)) == 2)
-            line.set(cols_ - 1, fill);
-    }
-
-    lastBufferStorage = {.y = yBase_ + y_, .x = x_, .cols = cols_, .rows = rows_};
-    if (x_ >= cols_)
-        x_ = cols_ - 1;
-    line.set(x_, cell);
-    ++x_;
-
-    for (std::int64_t k = 1; k < width && x_ < cols_; ++k) {
-        line.setBlank(x_, 0, cell.attribute);
-        ++x_;
-    }
+    BufferWriter(*this).put(cell);
 }
 
 std::int64_t Buffer::insertAsciiRun(std::span<const std::uint8_t> bytes, const Attribute& attribute)
 {
-    if (insertMode || bytes.empty())
+    return static_cast<std::int64_t>(BufferWriter(*this).putAscii(bytes, attribute));
+}
+
+void BufferWriter::wrap()
+{
+    flush();
+    buffer_.wrapCursor();
+    load();
+}
+
+bool BufferWriter::makeRoom(std::int64_t width, const Attribute& attribute)
+{
+    if (!line_)
+        load();
+    if (x_ + width - 1 > right_) {
+        if (buffer_.wraparound)
+            wrap();
+        else if (width == 2)
+            return false;
+        else
+            x_ = right_;
+    }
+    if (buffer_.insertMode) {
+        // The blank an erase with the printed cell's background leaves, never an inverted block.
+        Attribute blank = Attribute::defaultAttribute;
+        blank.setBg(attribute.bg());
+        const CharData fill { .code = 0, .width = 1, .attribute = blank };
+        line_->insertCells(x_, width, right_, fill);
+        // A wide character shifted into the last column lost its spacer: blank it.
+        if (line_->width(std::min(cols_ - 1, line_->dataSize() - 1)) == 2)
+            line_->set(cols_ - 1, fill);
+    }
+    if (x_ >= cols_)
+        x_ = cols_ - 1;
+    return true;
+}
+
+std::size_t BufferWriter::putAsciiAcrossRows(std::span<const std::uint8_t> bytes, const Attribute& attribute)
+{
+    if (!line_)
+        load();
+    if (buffer_.insertMode)
         return 0;
-    const std::int64_t right = rightLimit();
     const auto total = static_cast<std::int64_t>(bytes.size());
     std::int64_t consumed = 0;
     while (consumed < total) {
-        if (x_ > right) {
-            if (!wraparound)
+        if (x_ > right_) {
+            if (!buffer_.wraparound)
                 break;
-            wrapCursor();
+            wrap();
         }
-        const std::int64_t fits = std::min(total - consumed, right - x_ + 1);
-        if (fits <= 0)
+        const std::int64_t count = std::min(total - consumed, right_ - x_ + 1);
+        if (count <= 0)
             break;
-        lines_[yBase_ + y_].setAsciiCells(x_, bytes.subspan(static_cast<std::size_t>(consumed),
-                                                  static_cast<std::size_t>(fits)), attribute);
-        x_ += fits;
-        consumed += fits;
+        line_->setAsciiCells(x_, bytes.subspan(static_cast<std::size_t>(consumed), static_cast<std::size_t>(count)), attribute);
+        x_ += count;
+        last_ = x_ - 1;
+        consumed += count;
     }
-    if (consumed > 0)
-        lastBufferStorage = {.y = yBase_ + y_, .x = x_ - 1, .cols = cols_, .rows = rows_};
-    return consumed;
+    return static_cast<std::size_t>(consumed);
 }
 
 } // namespace Marrowick

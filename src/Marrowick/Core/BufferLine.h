@@ -172,6 +172,8 @@ public:
     }
 
     std::int64_t width(std::int64_t col) const { return (*this)[col].width; }
+    // The right half of a wide character: empty, right after a cell of width 2.
+    bool isSpacer(std::int64_t col) const { return col >= 1 && (*this)[col].code == 0 && (*this)[col - 1].width == 2; }
     // A code other than 0 or an attribute other than the default one.
     bool hasContent(std::int64_t col) const;
     bool hasAnyContent() const;

@@ -177,11 +177,10 @@ std::vector<std::pair<std::int64_t, std::int64_t>> Buffer::reflowLargerGetLinesT
         std::int64_t end = j + 1;
         while (end < count && lines_.read(end).isWrapped)
             ++end;
-        // The program that drew the cursor's line redraws it; its breaks stay.
-        if (j <= cursorRow && cursorRow < end) {
-            j = end;
-            continue;
-        }
+        // The cursor's line and the rows below it are where a program draws in place, moving
+        // the cursor by rows to redraw or erase what it drew: they keep their breaks.
+        if (end > cursorRow)
+            break;
         group.clear();
         for (std::int64_t k = j; k < end; ++k)
             group.push_back(&lines_[k]);
@@ -203,12 +202,11 @@ void Buffer::reflowLarger(std::int64_t oldCols, std::int64_t newCols, std::int64
     // The rows that stay, in order, moved up over the removed ones in one pass.
     const std::int64_t count = lines_.count();
     std::int64_t kept = 0;
-    std::int64_t removedAbove = 0;
+    std::int64_t removed = 0;
     std::size_t next = 0;
     for (std::int64_t i = 0; i < count;) {
         if (next < toRemove.size() && toRemove[next].first == i) {
-            if (i < cursorRow)
-                removedAbove += toRemove[next].second;
+            removed += toRemove[next].second;
             i += toRemove[next].second;
             ++next;
             continue;
@@ -220,7 +218,8 @@ void Buffer::reflowLarger(std::int64_t oldCols, std::int64_t newCols, std::int64
     }
     lines_.setCount(kept);
 
-    for (std::int64_t r = 0; r < removedAbove; ++r) {
+    // Every removed line lies above the cursor, whose line moves up with them.
+    for (std::int64_t r = 0; r < removed; ++r) {
         if (yBase_ == 0) {
             if (y_ > 0)
                 --y_;
@@ -230,11 +229,10 @@ void Buffer::reflowLarger(std::int64_t oldCols, std::int64_t newCols, std::int64
             --yBase_;
         }
     }
-    // Rows freed at the bottom of the screen (by lines removed below the cursor, or above it
-    // once the scrollback is used up) become blank lines.
+    // Rows freed at the bottom of the screen once the scrollback is used up become blank lines.
     while (lines_.count() < yBase_ + newRows)
         lines_.push(std::make_shared<BufferLine>(newCols));
-    savedY = std::max<std::int64_t>(0, savedY - removedAbove);
+    savedY = std::max<std::int64_t>(0, savedY - removed);
 }
 
 void Buffer::reflowSmaller(std::int64_t oldCols, std::int64_t newCols, std::int64_t newRows)
@@ -258,7 +256,8 @@ void Buffer::reflowSmaller(std::int64_t oldCols, std::int64_t newCols, std::int6
         while (lines_.read(j).isWrapped && j > 0)
             --j;
         const std::int64_t length = end - j;
-        if (j <= cursorRow && cursorRow < end)
+        // The cursor's line and the rows below it keep their breaks (see reflowLarger).
+        if (end > cursorRow)
             continue;
 
         group.clear();
@@ -309,39 +308,24 @@ void Buffer::reflowSmaller(std::int64_t oldCols, std::int64_t newCols, std::int6
             return bottom > cursorRow && bottom >= toInsert.front().start
                 && lines_.read(bottom).trimmedLength() == 0;
         };
-        if (end <= cursorRow) {
-            // Above the cursor: its line moves down with the new lines.
-            for (std::int64_t a = add - trimmed; a > 0; --a) {
-                const bool cursorCanMoveDown = yBase_ == 0 && y_ < newRows - 1;
-                if (cursorCanMoveDown && bottomIsBlank()) {
-                    ++y_;
-                    ++dropAtBottom;
-                } else if (roomToScroll()) {
-                    if (yDisp_ == yBase_)
-                        ++yDisp_;
-                    ++yBase_;
-                } else if (cursorCanMoveDown) {
-                    ++y_;
-                    ++dropAtBottom;
-                }
-                // Otherwise the ring is full: the oldest line falls out, which moves the
-                // cursor's line back up by the row it was pushed down.
+        // The group is above the cursor: its line moves down with the new lines.
+        for (std::int64_t a = add - trimmed; a > 0; --a) {
+            const bool cursorCanMoveDown = yBase_ == 0 && y_ < newRows - 1;
+            if (cursorCanMoveDown && bottomIsBlank()) {
+                ++y_;
+                ++dropAtBottom;
+            } else if (roomToScroll()) {
+                if (yDisp_ == yBase_)
+                    ++yDisp_;
+                ++yBase_;
+            } else if (cursorCanMoveDown) {
+                ++y_;
+                ++dropAtBottom;
             }
-            savedY = std::min(savedY + add, yBase_ + newRows - 1);
-        } else {
-            // Below the cursor: a blank bottom row gives way first; else the screen scrolls up
-            // with the cursor on its line; else the bottom row goes, as when rows shrink.
-            for (std::int64_t a = add; a > 0; --a) {
-                if (!bottomIsBlank() && y_ > 0 && roomToScroll()) {
-                    if (yDisp_ == yBase_)
-                        ++yDisp_;
-                    ++yBase_;
-                    --y_;
-                } else {
-                    ++dropAtBottom;
-                }
-            }
+            // Otherwise the ring is full: the oldest line falls out, which moves the
+            // cursor's line back up by the row it was pushed down.
         }
+        savedY = std::min(savedY + add, yBase_ + newRows - 1);
     }
     reflowSmallerInsertLines(toInsert, countToInsert, dropAtBottom);
 }

@@ -21,7 +21,14 @@ HeadlessTerminal::HeadlessTerminal(std::shared_ptr<Executor> queue, TerminalOpti
 {
 }
 
-HeadlessTerminal::~HeadlessTerminal() = default;
+HeadlessTerminal::~HeadlessTerminal()
+{
+    // The I/O thread may hold the process a moment longer: nothing it still delivers may reach
+    // this object once it is gone.
+    if (process_) {
+        process_->detachDelegate();
+    }
+}
 
 void HeadlessTerminal::send(std::span<const std::uint8_t> data)
 {

@@ -384,9 +384,13 @@ private:
             handOver(std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(filled)));
         }
         if (endOfFile) {
-            if (auto owner = owner_.lock()) {
-                owner->endOfOutput(*this, isExiting(pid_));
-            }
+            // Whether the end is the child's exit is decided now; the owner's state changes on
+            // the owner's thread, so what it reads between two of its own steps stays put.
+            executor_->post([owner = owner_, self = shared_from_this(), exiting = isExiting(pid_)] {
+                if (auto process = owner.lock()) {
+                    process->endOfOutput(self, exiting);
+                }
+            });
         }
         return endOfFile;
     }
@@ -637,7 +641,7 @@ void LocalProcess::startProcess(const std::string& executable, const std::vector
     argv.push_back(execName.value_or(executable));
     argv.insert(argv.end(), args.begin(), args.end());
     launchProcess(executable, argv,
-                  environment ? *environment : defaultChildEnvironment(processEnvironmentLookup()),
+                  environment ? *environment : defaultChildEnvironment(processEnvironment()),
                   currentDirectory, windowSize);
 }
 
@@ -858,10 +862,10 @@ void LocalProcess::processTerminated(std::optional<int32_t> exitCode)
     }
 }
 
-void LocalProcess::endOfOutput(const Session& session, bool childExiting)
+void LocalProcess::endOfOutput(const std::shared_ptr<Session>& session, bool childExiting)
 {
     std::lock_guard lock(stateLock_);
-    if (session_.get() == &session) {
+    if (session_ == session) {
         childfd_ = -1;
         // When the end of output is the child's exit, `running` stays true until the exit has
         // been reported, so the owner's exit callback still sees a running process.

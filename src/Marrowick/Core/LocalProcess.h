@@ -57,7 +57,8 @@ public:
     LocalProcess& operator=(const LocalProcess&) = delete;
 
     // Master side of the pseudo-terminal; -1 when there is none (before a start, after end of
-    // output or terminate()).
+    // output or terminate()). It and `running` change only on the owner's thread: in the
+    // owner's calls and in the tasks the process posts to the executor.
     int childfd() const;
     // The child's process id; 0 before the first start. Kept after the child ends.
     pid_t shellPid() const;
@@ -133,7 +134,7 @@ private:
     void postDeliveryTurn();
     void childExited(const std::shared_ptr<Session>& session, std::optional<int32_t> exitCode);
     void reportExit(const std::shared_ptr<Session>& session, std::optional<int32_t> exitCode);
-    void endOfOutput(const Session& session, bool childExiting);
+    void endOfOutput(const std::shared_ptr<Session>& session, bool childExiting);
     bool shouldPauseReading(const std::shared_ptr<Session>& session);
 
     // Read and cleared on the owner's thread only (atomic for hosts that deliver inline).
@@ -148,7 +149,8 @@ private:
     std::optional<PendingExit> pendingExit_;
     std::weak_ptr<Session> pausedReader_;
 
-    // Guarded by stateLock_: changed by the owner and, at end of output, by the I/O thread.
+    // Guarded by stateLock_, for an inline executor that runs the process's tasks on its I/O
+    // thread; otherwise only the owner's thread touches them.
     mutable std::mutex stateLock_;
     std::shared_ptr<Session> session_;
     int childfd_ = -1;

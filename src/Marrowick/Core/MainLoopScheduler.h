@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Marrowick/Core/HostReferences.h"
+
 #include <functional>
 #include <memory>
 
@@ -7,7 +9,8 @@ namespace Marrowick {
 
 // The host's event loop as the engine sees it: run a task once, some seconds from now, on the
 // thread that feeds the terminals. The Qt host implements it with a single-shot timer; tests
-// use a manual clock. The engine holds a scheduler without owning it.
+// use a manual clock. The engine holds a scheduler without owning it: a host clears it from
+// every terminal (`Terminal::detachHost`) before the scheduler goes away.
 class MainLoopScheduler {
 public:
     // A pending task. Cancelling, or destroying the handle, makes sure the task never runs; both
@@ -21,6 +24,10 @@ public:
 
     virtual ~MainLoopScheduler() = default;
     virtual std::unique_ptr<Task> scheduleAfter(double seconds, std::function<void()> task) = 0;
+
+private:
+    friend class Terminal;
+    HostReferences terminals_;
 };
 
 } // namespace Marrowick

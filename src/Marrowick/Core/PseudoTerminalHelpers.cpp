@@ -1,9 +1,13 @@
 #include "Marrowick/Core/PseudoTerminalHelpers.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <new>
-#include <pty.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Marrowick {
@@ -56,14 +60,59 @@ PseudoTerminalHelpers::spawnOnPseudoTerminal(const std::string& executable, cons
     sigemptyset(&defaultAction.sa_mask);
     sigset_t emptyMask;
     sigemptyset(&emptyMask);
-    winsize size = windowSize;
+    rlimit openFiles = {};
+    const int descriptorLimit = getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur != RLIM_INFINITY
+        ? static_cast<int>(std::min<rlim_t>(openFiles.rlim_cur, 1 << 20))
+        : 1 << 16;
 
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    // Both ends are close-on-exec from the moment they exist, so a child that another thread
+    // starts meanwhile inherits neither.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) {
+        return std::nullopt;
+    }
+    char slaveName[128];
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, slaveName, sizeof slaveName) != 0) {
+        const int error = errno;
+        close(master);
+        errno = error;
+        return std::nullopt;
+    }
+    const int slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        const int error = errno;
+        close(master);
+        errno = error;
+        return std::nullopt;
+    }
+    winsize size = windowSize;
+    (void)ioctl(slave, TIOCSWINSZ, &size);
+
+    const pid_t pid = fork();
     if (pid < 0) {
+        const int error = errno;
+        close(slave);
+        close(master);
+        errno = error;
         return std::nullopt;
     }
     if (pid == 0) {
+        // A session of its own with the terminal as its controlling terminal, on 0, 1 and 2.
+        if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0) {
+            _exit(127);
+        }
+        for (int fd = 0; fd <= 2; ++fd) {
+            if (dup2(slave, fd) < 0) {
+                _exit(127);
+            }
+        }
+        // Nothing else this process holds reaches the program: descriptors the host inherited
+        // without close-on-exec included.
+        if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
+            for (int fd = 3; fd < descriptorLimit; ++fd) {
+                close(fd);
+            }
+        }
         if (directoryC != nullptr) {
             (void)chdir(directoryC);
         }
@@ -77,11 +126,7 @@ PseudoTerminalHelpers::spawnOnPseudoTerminal(const std::string& executable, cons
         execve(pathC, argv->data(), envp->data());
         _exit(127);
     }
-    // forkpty opens the master without close-on-exec; mark it before anything else runs here.
-    const int flags = fcntl(master, F_GETFD);
-    if (flags >= 0) {
-        fcntl(master, F_SETFD, flags | FD_CLOEXEC);
-    }
+    close(slave);
     return Spawned{pid, master};
 }
 

@@ -40,7 +40,8 @@ public:
     // with `args` as its complete argv (argv[0] included) and `environment` as its environment.
     // The child changes to `currentDirectory` when given (a failure is ignored), starts with
     // default signal dispositions and an empty signal mask, and ends with status 127 when exec
-    // fails. The master is close-on-exec, so later children do not inherit it.
+    // fails. The master is opened close-on-exec, so no other child inherits it, and the child
+    // closes every descriptor above 2 before exec.
     // None when a string cannot be converted or the fork fails.
     static std::optional<Spawned> spawnOnPseudoTerminal(const std::string& executable,
                                                         const std::vector<std::string>& args,

@@ -10,6 +10,7 @@ Terminal::Terminal(TerminalDelegate* delegate, TerminalOptions options, MainLoop
     : tdel_(delegate)
     , scheduler_(scheduler)
     , options_(std::move(options))
+    , scrollbackLimit_(options_.scrollback)
     , self_(std::make_shared<Terminal*>(this))
 {
     installedColors_.assign(Color::defaultInstalledColors.begin(), Color::defaultInstalledColors.end());
@@ -17,7 +18,7 @@ Terminal::Terminal(TerminalDelegate* delegate, TerminalOptions options, MainLoop
 
     parser_ = std::make_unique<EscapeSequenceParser>(*this);
 
-    normalBuffer_ = std::make_unique<Buffer>(cols_, rows_, tabStopWidth_, options_.scrollback);
+    normalBuffer_ = std::make_unique<Buffer>(cols_, rows_, tabStopWidth_, scrollbackLimit_);
     normalBuffer_->fillViewportRows();
     altBuffer_ = std::make_unique<Buffer>(cols_, rows_, tabStopWidth_, std::nullopt);
     buffer_ = normalBuffer_.get();
@@ -31,12 +32,50 @@ Terminal::Terminal(TerminalDelegate* delegate, TerminalOptions options, MainLoop
     configureFromOptions(false);
     // Payload sweeps look at every live terminal before freeing an atom.
     liveTerminals().push_back(this);
+    if (tdel_ != nullptr)
+        tdel_->terminals_.add();
+    if (scheduler_ != nullptr)
+        scheduler_->terminals_.add();
 }
 
 Terminal::~Terminal()
 {
     std::erase(liveTerminals(), this);
+    detachHost();
+}
+
+void Terminal::setDelegate(TerminalDelegate* delegate)
+{
+    if (delegate == tdel_)
+        return;
+    if (tdel_ != nullptr)
+        tdel_->terminals_.remove();
+    tdel_ = delegate;
+    if (tdel_ != nullptr)
+        tdel_->terminals_.add();
+}
+
+void Terminal::setScheduler(MainLoopScheduler* scheduler)
+{
+    if (scheduler == scheduler_)
+        return;
+    // Handles of the old scheduler's tasks go while it still exists.
     cancelSynchronizedOutputTimeout();
+    if (unconditionalWindowTask_)
+        closeUnconditionalLogWindow();
+    if (scheduler_ != nullptr)
+        scheduler_->terminals_.remove();
+    scheduler_ = scheduler;
+    if (scheduler_ != nullptr)
+        scheduler_->terminals_.add();
+    if (synchronizedOutputActive_)
+        armSynchronizedOutputTimeout();
+}
+
+void Terminal::detachHost()
+{
+    setDelegate(nullptr);
+    setScheduler(nullptr);
 }
 
 void Terminal::installScrollHandler(Buffer& buffer)
@@ -85,13 +124,16 @@ void Terminal::sendResponse(std::initializer_list<ResponseItem> items)
 
 // ---- Configuration, screens and resets ------------------------------------------------------
 
-void Terminal::configureFromOptions(bool isReset)
+void Terminal::configureFromOptions(bool isReset, bool keepScrollback)
 {
     cols_ = std::max(options_.cols, MINIMUM_COLS);
     rows_ = std::max(options_.rows, MINIMUM_ROWS);
 
     if (isReset) {
-        recreateNormalBuffer();
+        if (keepScrollback)
+            clearNormalScreen();
+        else
+            recreateNormalBuffer();
         activateNormalBuffer(false);
         // A reset homes the cursor, whichever screen's cursor the switch handed over.
         buffer_->setX(0);
@@ -153,13 +195,29 @@ void Terminal::configureFromOptions(bool isReset)
 void Terminal::recreateNormalBuffer()
 {
     const bool wasActive = buffer_ == normalBuffer_.get();
-    auto fresh = std::make_unique<Buffer>(cols_, rows_, tabStopWidth_, options_.scrollback);
+    auto fresh = std::make_unique<Buffer>(cols_, rows_, tabStopWidth_, scrollbackLimit_);
     installScrollHandler(*fresh);
     fresh->fillViewportRows();
     fresh->resetTabStops(-1, tabStopWidth_);
     normalBuffer_ = std::move(fresh);
     if (wasActive)
         buffer_ = normalBuffer_.get();
+    lastPrinted_ = {};
+}
+
+void Terminal::clearNormalScreen()
+{
+    Buffer& normal = *normalBuffer_;
+    normal.resize(cols_, rows_);
+    for (std::int64_t row = 0; row < rows_; ++row) {
+        const std::int64_t index = normal.yBase() + row;
+        normal.clearImages(index);
+        normal.lines()[index].clear(Attribute::defaultAttribute);
+    }
+    normal.setYDisp(normal.yBase());
+    normal.softReset();
+    normal.resetTabStops(-1, tabStopWidth_);
+    normal.lastBufferStorage = {};
     lastPrinted_ = {};
 }
 
@@ -216,6 +274,7 @@ void Terminal::resize(std::int64_t cols, std::int64_t rows)
 
 void Terminal::setScrollback(std::optional<std::int64_t> lines)
 {
+    scrollbackLimit_ = lines;
     normalBuffer_->setScrollback(lines);
     options_.scrollback = lines.value_or(0);
     extendRefreshRange(0);

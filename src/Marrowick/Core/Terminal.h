@@ -40,6 +40,8 @@
 
 namespace Marrowick {
 
+class BufferWriter;
+
 // The emulator: the screen size, the options, the normal and the alternate screen buffer, the
 // parser, every mode and piece of state control functions change, the palette, the titles, the
 // dirty-row ranges, synchronized output and the kitty image state.
@@ -142,9 +144,14 @@ public:
     // ---- Host-facing state -------------------------------------------------------------------
 
     TerminalDelegate* delegate() const { return tdel_; }
-    void setDelegate(TerminalDelegate* delegate) { tdel_ = delegate; }
+    void setDelegate(TerminalDelegate* delegate);
     MainLoopScheduler* scheduler() const { return scheduler_; }
-    void setScheduler(MainLoopScheduler* scheduler) { scheduler_ = scheduler; }
+    // Tasks pending on the previous scheduler are cancelled there; an open synchronized-output
+    // deadline starts again on the new one (none without a scheduler).
+    void setScheduler(MainLoopScheduler* scheduler);
+    // Lets go of the delegate and the scheduler: a host that goes away before its terminal calls
+    // this first (debug builds check that it did).
+    void detachHost();
 
     EscapeSequenceParser& parser() { return *parser_; }
     // Stores another parser and does nothing else (the new parser names its own handler). The
@@ -182,8 +189,10 @@ public:
     void resize(std::int64_t cols, std::int64_t rows);
     // None means no scrollback.
     void setScrollback(std::optional<std::int64_t> lines);
-    void configureFromOptions(bool isReset);
+    // With `keepScrollback` a reset clears the normal screen instead of rebuilding the buffer.
+    void configureFromOptions(bool isReset, bool keepScrollback = false);
     void recreateNormalBuffer();
+    void clearNormalScreen();
     void activateNormalBuffer(bool clearAlternate);
     void activateAlternateBuffer(std::optional<Attribute> fillAttribute);
     void resizeBuffers(std::int64_t cols, std::int64_t rows);
@@ -636,9 +645,8 @@ private:
     // Records the cell printed last: column `col` of `line`, or the buffer's stored column.
     void notePrinted(const BufferLine& line, bool joiner);
     void notePrinted(const BufferLine& line, std::int64_t col, bool joiner);
-    // Printable ASCII through the buffer's insertion, which wraps; the bytes it took (none in
-    // insert mode, fewer at the right edge without auto-wrap).
-    std::size_t insertAsciiRun(std::span<const std::uint8_t> run);
+    // Hands the writer's cursor back and records its last cell as the cell printed last.
+    void noteWritten(BufferWriter& writer);
     bool tryJoin(char32_t scalar, int width);
     // What joining a scalar to a cell of that code gives.
     JoinCache::Outcome joinOutcome(std::int32_t code, char32_t scalar);
@@ -666,6 +674,9 @@ private:
     TerminalDelegate* tdel_ = nullptr;
     MainLoopScheduler* scheduler_ = nullptr;
     TerminalOptions options_;
+    // The limit the host set: kept apart from options_.scrollback, which stores none as 0, so a
+    // reset rebuilds the buffer with the limit itself.
+    std::optional<std::int64_t> scrollbackLimit_;
     std::int64_t cols_ = 80;
     std::int64_t rows_ = 25;
     std::int64_t tabStopWidth_ = 8;

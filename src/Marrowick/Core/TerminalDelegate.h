@@ -2,6 +2,7 @@
 
 #include "Marrowick/Core/Color.h"
 #include "Marrowick/Core/CursorStyle.h"
+#include "Marrowick/Core/HostReferences.h"
 #include "Marrowick/Core/ImageSizeRequest.h"
 #include "Marrowick/Core/ProgressReport.h"
 #include "Marrowick/Core/WindowManipulationCommand.h"
@@ -23,7 +24,8 @@ class Terminal;
 //
 // A host supplies `send`, `hostCurrentDirectoryUpdate` and `createImageFromBitmap`; every other
 // requirement has a default here. The terminal holds its delegate without owning it: a host
-// clears it (`Terminal::setDelegate(nullptr)`) before the delegate goes away.
+// clears it (`Terminal::detachHost` or `Terminal::setDelegate(nullptr)`) before the delegate
+// goes away, which debug builds check.
 class TerminalDelegate {
 public:
     struct CellPixelSize {
@@ -82,6 +84,10 @@ public:
     // An encoded image file.
     virtual void createImage(Terminal& source, std::span<const std::uint8_t> data, ImageSizeRequest width,
         ImageSizeRequest height, bool preserveAspectRatio);
+
+private:
+    friend class Terminal;
+    HostReferences terminals_;
 };
 
 } // namespace Marrowick

@@ -1,6 +1,7 @@
 // Control dispatch: what each control character, ESC, CSI and OSC sequence does, and the
 // reporters of the ones no handler takes.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/ControlParameters.h"
 #include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/Log.h"
@@ -12,29 +13,12 @@ namespace Marrowick {
 
 namespace {
 
-
 // A final or command byte shown as the character of the same code point.
 std::string byteAsCharacter(std::uint8_t byte)
 {
     std::string text;
     appendScalar(text, byte);
     return text;
-}
-
-std::int64_t firstParameter(std::span<const std::int64_t> parameters)
-{
-    return parameters.empty() ? 0 : parameters[0];
-}
-
-// A count parameter: below 1 counts as 1.
-std::int64_t countParameter(std::span<const std::int64_t> parameters)
-{
-    return std::max<std::int64_t>(firstParameter(parameters), 1);
-}
-
-bool collectedIs(std::span<const std::uint8_t> collect, char value)
-{
-    return collect.size() == 1 && collect[0] == static_cast<std::uint8_t>(value);
 }
 
 } // namespace

@@ -1,24 +1,10 @@
 // Erasing, inserting and deleting cells and lines, and repeating the preceding character.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/ControlParameters.h"
 
 #include <algorithm>
 
 namespace Marrowick {
-
-namespace {
-
-std::int64_t firstParameter(std::span<const std::int64_t> parameters)
-{
-    return parameters.empty() ? 0 : parameters[0];
-}
-
-// A count parameter: below 1 counts as 1.
-std::int64_t countParameter(std::span<const std::int64_t> parameters)
-{
-    return std::max<std::int64_t>(firstParameter(parameters), 1);
-}
-
-} // namespace
 
 void Terminal::eraseLine(std::int64_t row, bool clearImages)
 {
@@ -104,24 +90,35 @@ void Terminal::eraseInLine(std::span<const std::int64_t> parameters)
 {
     Buffer& buffer = *buffer_;
     const std::int64_t x = buffer.x();
-    BufferLine& line = buffer.lines()[buffer.yBase() + buffer.y()];
+    const std::int64_t y = buffer.y();
+    BufferLine& line = buffer.lines()[buffer.yBase() + y];
+    const std::int64_t end = std::min(cols_, line.dataSize());
+    std::int64_t from = 0;
+    std::int64_t to = 0;
     switch (firstParameter(parameters)) {
-    case 0: {
-        const std::int64_t end = std::min(cols_, line.dataSize());
-        if (x < end)
-            line.fill(eraseCell(), x, end - x);
-        break;
+    case 0: from = x; to = end; break;
+    case 1: to = std::min(x + 1, line.dataSize()); break;
+    case 2: to = end; break;
+    default: break;
     }
-    case 1:
-        line.fill(eraseCell(), 0, std::min(x + 1, line.dataSize()));
-        break;
-    case 2:
-        line.fill(eraseCell(), 0, std::min(cols_, line.dataSize()));
-        break;
-    default:
-        break;
+    if (from < to) {
+        line.fill(eraseCell(), from, to - from);
+        // A row erased from its start no longer continues the row above, and one erased whole
+        // is continued by nothing: a program that rewrites the row line by line gets rows that
+        // a resize re-wraps as it wrote them, instead of joined to their neighbours.
+        if (from == 0 && line.isWrapped) {
+            line.isWrapped = false;
+            line.advanceGeneration();
+        }
+        if (from == 0 && to >= cols_ && y + 1 < rows_) {
+            BufferLine& next = buffer.lines()[buffer.yBase() + y + 1];
+            if (next.isWrapped) {
+                next.isWrapped = false;
+                next.advanceGeneration();
+            }
+        }
     }
-    extendRefreshRange(buffer, buffer.y());
+    extendRefreshRange(buffer, y);
 }
 
 void Terminal::eraseChars(std::span<const std::int64_t> parameters)

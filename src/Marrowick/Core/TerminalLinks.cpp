@@ -105,11 +105,6 @@ bool endsMatches(char16_t unit)
 // hover must not stall the interface.
 constexpr std::size_t longestSearchedRun = 4096;
 
-bool isSpacer(const BufferLine& line, std::int64_t col)
-{
-    return col >= 1 && line[col].code == 0 && line[col - 1].width == 2;
-}
-
 // Rows are breaks of a long link when the upper one reaches this close to the right edge.
 std::int64_t softWrapGap(std::int64_t cols)
 {
@@ -384,7 +379,7 @@ std::optional<ImplicitLinkContext> Terminal::implicitLinkContext(std::int64_t co
     if (width < 1)
         return std::nullopt;
     std::int64_t target = std::clamp<std::int64_t>(col, 0, width - 1);
-    if (isSpacer(targetLine, target))
+    if (targetLine.isSpacer(target))
         --target;
 
     std::int64_t first = row;
@@ -424,7 +419,7 @@ std::optional<ImplicitLinkContext> Terminal::implicitLinkContext(std::int64_t co
         if (isLinkContinuationRow(q, first, buffer)) {
             // A continuation's indentation is not part of the link.
             const auto blank = [&](std::int64_t c) {
-                const std::int32_t code = isSpacer(line, c) ? line[c - 1].code : line[c].code;
+                const std::int32_t code = line.isSpacer(c) ? line[c - 1].code : line[c].code;
                 return code == 0 || isWhitespace(stringForCharacterCode(code));
             };
             while (start < end && blank(start))
@@ -435,7 +430,7 @@ std::optional<ImplicitLinkContext> Terminal::implicitLinkContext(std::int64_t co
         if (q == row)
             targetInside = start <= target && target < end;
         for (std::int64_t c = start; c < end; ++c) {
-            if (isSpacer(line, c))
+            if (line.isSpacer(c))
                 continue;
             const CharData& cell = line[c];
             if (q == row && c == target)

@@ -1,5 +1,6 @@
 // Modes (SM/RM, DECSET/DECRST, DECRQM), the screen and column switches, and the saved cursor.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/ControlParameters.h"
 #include "Marrowick/Core/TextFormat.h"
 
 #include <algorithm>
@@ -8,13 +9,6 @@
 namespace Marrowick {
 
 namespace {
-
-bool collectedIs(std::span<const std::uint8_t> collect, std::string_view value)
-{
-    return std::equal(collect.begin(), collect.end(), value.begin(), value.end(),
-        [](std::uint8_t byte, char c) { return byte == static_cast<std::uint8_t>(c); });
-}
-
 
 // Mode 5's screen-wide reverse video: both colours inverted, nothing else.
 constexpr Attribute invertedRendition { Attribute::Color::defaultInvertedColor(), Attribute::Color::defaultInvertedColor() };
@@ -219,9 +213,10 @@ void Terminal::switchColumns(std::int64_t columns)
     options_.cols = cols_;
     const bool wasHidden = cursorHidden;
     // Reconfiguring clears the host's grant like any reset would; the host granted it for
-    // both directions, so the 80-column way back must stay open.
+    // both directions, so the 80-column way back must stay open. The screen is cleared; the
+    // scrollback stays, reflowed by the resize.
     const bool allowed = allow80To132;
-    configureFromOptions(true);
+    configureFromOptions(true, true);
     clearAllImages();
     cursorHidden = wasHidden;
     allow80To132 = allowed;

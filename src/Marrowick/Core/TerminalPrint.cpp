@@ -2,6 +2,8 @@
 // cluster table that gives multi-scalar cells their codes.
 #include "Marrowick/Core/Terminal.h"
 
+#include "Marrowick/Core/BufferWriter.h"
+
 #include "Marrowick/Core/UnicodeUtil.h"
 #include "Marrowick/Core/Utf8.h"
 
@@ -137,86 +139,6 @@ std::string normalizedKey(std::string_view cluster)
     normalized.toUTF8String(key);
     return key;
 }
-
-// Writes new cells straight into the cursor's row while they fit between the cursor and the
-// right limit, holding the row, the column and the last written cell in locals; the buffer's
-// cursor and stored position are brought up to date by `flush`. What does not fit (a wrap, the
-// pending-wrap position, insert mode) goes through the buffer's own insertion instead, which
-// gives the same cells for the rest.
-class RowWriter {
-public:
-    explicit RowWriter(Buffer& buffer) : buffer_(buffer) { }
-
-    // Whether `columns` more cells fit at the cursor; loads the row on first use.
-    bool fits(std::int64_t columns)
-    {
-        if (!line_ && !load())
-            return false;
-        return x_ + columns - 1 <= right_;
-    }
-
-    // A cell of width 1 or 2 (the spacer follows a wide one); `fits` said yes.
-    void put(std::int32_t code, int width, const Attribute& attribute)
-    {
-        line_->setCell(x_, code, static_cast<std::int8_t>(width), attribute);
-        last_ = x_++;
-        if (width == 2)
-            line_->setBlank(x_++, 0, attribute);
-    }
-
-    // Printable ASCII bytes as one-column cells; `fits` said yes.
-    void putAscii(std::span<const std::uint8_t> bytes, const Attribute& attribute)
-    {
-        line_->setAsciiCells(x_, bytes, attribute);
-        x_ += static_cast<std::int64_t>(bytes.size());
-        last_ = x_ - 1;
-    }
-
-    // The row written last, while the writer holds it, and the column of its last cell.
-    BufferLine* line() const { return last_ >= 0 ? line_ : nullptr; }
-    std::int64_t lastColumn() const { return last_; }
-    std::int64_t x() const { return x_; }
-    void setX(std::int64_t x) { x_ = x; }
-
-    // Hands the cursor and the stored position back to the buffer and lets go of the row.
-    void flush()
-    {
-        if (!line_)
-            return;
-        buffer_.setX(x_);
-        if (last_ >= 0)
-            buffer_.lastBufferStorage = { .y = row_, .x = last_, .cols = buffer_.cols(), .rows = buffer_.rows() };
-        line_ = nullptr;
-        last_ = -1;
-    }
-
-private:
-    bool load()
-    {
-        if (buffer_.insertMode)
-            return false;
-        right_ = buffer_.marginMode ? buffer_.marginRight() : buffer_.cols() - 1;
-        x_ = buffer_.x();
-        if (right_ >= buffer_.cols() || x_ < 0)
-            return false;
-        row_ = buffer_.yBase() + buffer_.y();
-        line_ = &buffer_.lines()[row_];
-        last_ = -1;
-        if (line_->dataSize() <= right_) {
-            // A row shorter than the screen: the buffer's insertion knows what to do there.
-            line_ = nullptr;
-            return false;
-        }
-        return true;
-    }
-
-    Buffer& buffer_;
-    BufferLine* line_ = nullptr;
-    std::int64_t row_ = 0;
-    std::int64_t x_ = 0;
-    std::int64_t right_ = 0;
-    std::int64_t last_ = -1;
-};
 
 } // namespace
 
@@ -484,13 +406,12 @@ void Terminal::printScalar(char32_t scalar, int width)
     insertNewCell(codeForScalar(scalar), width);
 }
 
-std::size_t Terminal::insertAsciiRun(std::span<const std::uint8_t> run)
+inline void Terminal::noteWritten(BufferWriter& writer)
 {
-    const auto consumed = static_cast<std::size_t>(buffer_->insertAsciiRun(run, curAttr));
-    // The stored position is the run's last cell, which cannot end in U+200D.
-    if (consumed > 0)
-        notePrinted(buffer_->lines().read(buffer_->lastBufferStorage.y), false);
-    return consumed;
+    const BufferLine* written = writer.line();
+    writer.flush();
+    // Lone cells and ASCII: the cell written last does not end in U+200D.
+    notePrinted(written ? *written : buffer_->lines().read(buffer_->lastBufferStorage.y), false);
 }
 
 void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
@@ -501,17 +422,17 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
 
     if (!translating && reading.putbackCount == 0 && allPrintableAscii(bytes)) {
         extendRefreshRange(buffer, buffer.y());
-        if (RowWriter writer(buffer); !bytes.empty() && writer.fits(static_cast<std::int64_t>(bytes.size()))) {
-            // The whole run fits on the cursor's row: no wrap, so the row is the only one to mark.
-            writer.putAscii(bytes, curAttr);
-            const BufferLine& line = *writer.line();
+        BufferWriter writer(buffer);
+        const bool oneRow = writer.fits(static_cast<std::int64_t>(bytes.size()));
+        const std::size_t consumed = writer.putAscii(bytes, curAttr);
+        if (consumed > 0)
+            noteWritten(writer);
+        else
             writer.flush();
-            notePrinted(line, false);
-            return;
-        }
-        const std::size_t consumed = insertAsciiRun(bytes);
         if (consumed == bytes.size()) {
-            extendRefreshRange(buffer, buffer.y());
+            // A run that stayed on the cursor's row changed no other row.
+            if (!oneRow)
+                extendRefreshRange(buffer, buffer.y());
             return;
         }
         bytes = bytes.subspan(consumed);
@@ -519,7 +440,7 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
 
     extendRefreshRange(buffer, buffer.y());
     std::size_t i = 0;
-    RowWriter writer(buffer);
+    BufferWriter writer(buffer);
 
     // Most scalars cannot join anything: they become a cell of their own without grapheme
     // segmentation, normalisation or a look at the previous cell. While such cells follow one
@@ -528,13 +449,12 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
     // in U+200D. Everything else starts with `settle`, which also hands the writer's cursor back.
     bool unsettled = false;
     const auto settle = [this, &unsettled, &writer] {
-        const BufferLine* written = writer.line();
-        writer.flush();
-        if (!unsettled)
+        if (!unsettled) {
+            writer.flush();
             return;
+        }
         unsettled = false;
-        const BufferLine& line = written ? *written : buffer_->lines().read(buffer_->lastBufferStorage.y);
-        notePrinted(line, false);
+        noteWritten(writer);
     };
     // A join onto the cell the writer wrote last: what `tryJoin` does once `joinColumn` has
     // found that cell, which the writer knows without looking. False when the two stay apart.
@@ -554,35 +474,23 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         unsettled = false;
         return true;
     };
-    const auto printDecoded = [this, &unsettled, &settle, &writer, &joinWritten](char32_t scalar) {
-        const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(scalar);
+    // Whether a scalar becomes a cell of its own without a look at the cell before it.
+    const auto isLone = [this, &unsettled](UnicodeUtil::PrintClass traits) {
+        return !traits.mayJoin && traits.width > 0 && (unsettled || !lastPrinted_.endsWithJoiner);
+    };
+    // A scalar that may join the cell before it, or has no width.
+    const auto printJoinable = [this, &unsettled, &settle, &writer, &joinWritten](char32_t scalar, UnicodeUtil::PrintClass traits) {
         const bool joinable = traits.mayJoin || (!unsettled && lastPrinted_.endsWithJoiner);
-        if (joinable || traits.width <= 0) {
-            if (joinable && traits.width >= 0 && !isRegionalIndicator(scalar) && writer.line() && joinWritten(scalar))
-                return;
-            settle();
-            printScalar(scalar, traits.width);
+        if (joinable && traits.width >= 0 && !isRegionalIndicator(scalar) && writer.line() && joinWritten(scalar))
             return;
-        }
-        const std::int32_t code = scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar);
-        if (writer.fits(traits.width)) {
-            writer.put(code, traits.width, curAttr);
-            unsettled = true;
-            return;
-        }
+        settle();
+        printScalar(scalar, traits.width);
+    };
+    // Nothing was printed (a wide character at the right limit without auto-wrap).
+    const auto refused = [this, &unsettled, &writer] {
         writer.flush();
-        Buffer& target = *buffer_;
-        const std::int64_t beforeY = target.lastBufferStorage.y;
-        const std::int64_t beforeX = target.lastBufferStorage.x;
-        target.insertCharacter(printedCell(code, traits.width, curAttr));
-        // A placed cell moves the stored position (an unmoved one only costs the full update).
-        if (target.lastBufferStorage.y == beforeY && target.lastBufferStorage.x == beforeX) {
-            // Nothing was placed (a wide character at the edge without auto-wrap).
-            unsettled = false;
-            rememberLastPrinted();
-        } else {
-            unsettled = true;
-        }
+        unsettled = false;
+        rememberLastPrinted();
     };
 
     if (reading.putbackCount > 0) {
@@ -601,10 +509,15 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
         i = decoded.length > reading.putbackCount ? decoded.length - reading.putbackCount : 0;
         reading.putbackCount = 0;
-        if (decoded.kind == Utf8::Decoded::Kind::scalar)
-            printDecoded(decoded.scalar);
-        else
+        if (decoded.kind != Utf8::Decoded::Kind::scalar) {
             insertNewCell(replacementCharacter, 1);
+        } else if (const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(decoded.scalar); !isLone(traits)) {
+            printJoinable(decoded.scalar, traits);
+        } else if (writer.put(codeForScalar(decoded.scalar), traits.width, curAttr)) {
+            unsettled = true;
+        } else {
+            refused();
+        }
     }
 
     while (i < bytes.size()) {
@@ -616,17 +529,17 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
                     ++end;
                 const auto run = bytes.subspan(i, end - i);
                 i = end;
-                if (writer.fits(static_cast<std::int64_t>(run.size()))) {
-                    // The record follows the run's last cell, like that of any lone cell.
-                    writer.putAscii(run, curAttr);
+                // The record follows the run's last cell, like that of any lone cell.
+                const std::size_t consumed = writer.putAscii(run, curAttr);
+                if (consumed > 0)
                     unsettled = true;
-                    continue;
+                if (consumed < run.size()) {
+                    // What the writer refused (insert mode, the right limit without auto-wrap)
+                    // goes cell by cell.
+                    settle();
+                    for (std::size_t k = consumed; k < run.size(); ++k)
+                        printByte(run[k]);
                 }
-                settle();
-                const std::size_t consumed = insertAsciiRun(run);
-                // What the run refused (insert mode, the right edge without auto-wrap) goes cell by cell.
-                for (std::size_t k = consumed; k < run.size(); ++k)
-                    printByte(run[k]);
                 continue;
             }
             settle();
@@ -642,15 +555,17 @@ void Terminal::handlePrint(std::span<const std::uint8_t> bytes)
         }
         i += decoded.length;
         if (decoded.kind == Utf8::Decoded::Kind::scalar) {
-            // The common case in line: a lone cell that fits.
-            const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(decoded.scalar);
-            if (!traits.mayJoin && traits.width > 0 && (unsettled || !lastPrinted_.endsWithJoiner) && writer.fits(traits.width)) {
-                const char32_t scalar = decoded.scalar;
-                writer.put(scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar), traits.width, curAttr);
-                unsettled = true;
+            const char32_t scalar = decoded.scalar;
+            const UnicodeUtil::PrintClass traits = UnicodeUtil::printClass(scalar);
+            if (!isLone(traits)) [[unlikely]] {
+                printJoinable(scalar, traits);
                 continue;
             }
-            printDecoded(decoded.scalar);
+            // A cell of its own, the common case, in line.
+            if (writer.put(scalar < 0x10000 ? static_cast<std::int32_t>(scalar) : codeForScalar(scalar), traits.width, curAttr)) [[likely]]
+                unsettled = true;
+            else
+                refused();
         } else {
             settle();
             insertNewCell(replacementCharacter, 1);

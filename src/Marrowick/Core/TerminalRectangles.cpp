@@ -1,6 +1,7 @@
 // Rectangular area operations (copy, erase, selective erase, fill) and column insertion and
 // deletion.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/ControlParameters.h"
 #include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/Log.h"
@@ -11,21 +12,6 @@
 #include <vector>
 
 namespace Marrowick {
-
-namespace {
-
-
-bool collectedIs(std::span<const std::uint8_t> collect, char value)
-{
-    return collect.size() == 1 && collect[0] == static_cast<std::uint8_t>(value);
-}
-
-std::int64_t countParameter(std::span<const std::int64_t> parameters)
-{
-    return std::max<std::int64_t>(parameters.empty() ? 0 : parameters[0], 1);
-}
-
-} // namespace
 
 std::optional<Terminal::Rectangle> Terminal::rectangleFromParameters(
     std::span<const std::int64_t> parameters, std::size_t first, std::size_t end) const

@@ -1,5 +1,6 @@
 // Device attributes, status reports, status-string requests, checksums and the conformance level.
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/Core/ControlParameters.h"
 #include "Marrowick/Core/TextFormat.h"
 
 #include "Marrowick/Core/TerminalDECRQSS.h"
@@ -11,11 +12,6 @@
 namespace Marrowick {
 
 namespace {
-
-bool collectedIs(std::span<const std::uint8_t> collect, char value)
-{
-    return collect.size() == 1 && collect[0] == static_cast<std::uint8_t>(value);
-}
 
 bool startsWith(std::string_view text, std::string_view prefix)
 {

@@ -15,12 +15,6 @@ namespace Marrowick {
 
 namespace {
 
-// The right half of a wide character: empty, right after a cell of width 2.
-bool isSpacer(const BufferLine& line, std::int64_t col)
-{
-    return col >= 1 && line[col].code == 0 && line[col - 1].width == 2;
-}
-
 // Every cell empty with the default attribute; styled empty cells make a row non-blank.
 bool isBlankRow(const BufferLine& line)
 {
@@ -119,7 +113,7 @@ std::expected<Terminal::BufferTextExport, Terminal::TextExportError> Terminal::t
         // empty cell inside the row is a space, never a NUL byte in a text file.
         text.clear();
         for (std::int64_t col = 0; col < end; ++col) {
-            if (!isSpacer(line, col))
+            if (!line.isSpacer(col))
                 appendCellText(*this, text, line[col].code);
         }
         text.push_back('\n');
@@ -148,7 +142,7 @@ std::string Terminal::textOfLine(const BufferLine& line, std::int64_t from, std:
         return text;
     text.reserve(static_cast<std::size_t>(end - start));
     for (std::int64_t col = start; col < end; ++col) {
-        if (!isSpacer(line, col))
+        if (!line.isSpacer(col))
             appendCellText(*this, text, line[col].code);
     }
     return text;
@@ -164,7 +158,7 @@ std::string Terminal::rowText(const Buffer& buffer, std::int64_t row, std::int64
     const std::int64_t end = std::min({ line.trimmedLength(), limit, line.dataSize() });
     std::int64_t col = std::max<std::int64_t>(from, 0);
     while (col < end) {
-        if (isSpacer(line, col)) {
+        if (line.isSpacer(col)) {
             ++col;
             continue;
         }

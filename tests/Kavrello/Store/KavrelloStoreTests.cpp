@@ -26,7 +26,7 @@ struct StoreWindow {
         dependencies.focusRegistry = std::make_shared<FocusManagement::FocusRegistry>();
         dependencies.restoresSession = restores;
         dependencies.sessionID = session;
-        dependencies.shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironmentLookup(), home.path().toStdString(), "tester");
+        dependencies.shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironment(), home.path().toStdString(), "tester");
         dependencies.shell.executable = "/bin/bash";
         dependencies.shell.execName = "bash";
         dependencies.shell.arguments = { "--norc", "--noprofile" };

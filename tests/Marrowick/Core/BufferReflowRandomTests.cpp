@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -129,34 +130,64 @@ testing::AssertionResult consistent(const Buffer& buffer)
     return testing::AssertionSuccess();
 }
 
-// The text of each wrapped group except the one holding the cursor, in order; groups without
-// text are left out (blank rows come and go at the bottom of the screen). A cell with the
-// coloured attribute is followed by a quote mark.
+// A row's text, up to `limit` columns: a cell with the coloured attribute is followed by a
+// quote mark; a wide character that the limit cuts in two is left out.
+std::string rowText(const BufferLine& line, std::int64_t limit = std::numeric_limits<std::int64_t>::max())
+{
+    std::string text;
+    const auto cells = line.cellSpan();
+    for (std::int64_t col = 0; col < std::min<std::int64_t>(limit, static_cast<std::int64_t>(cells.size())); ++col) {
+        const CharData& cell = cells[static_cast<std::size_t>(col)];
+        if (cell.code == 0 || (cell.width == 2 && col + 1 == limit))
+            continue;
+        text += cell.code < 0x80 ? static_cast<char>(cell.code) : '#';
+        if (cell.attribute != Attribute::defaultAttribute)
+            text += '\'';
+    }
+    return text;
+}
+
+// The first row of the wrapped group that holds the cursor.
+std::int64_t cursorGroupStart(const Buffer& buffer)
+{
+    std::int64_t start = buffer.yBase() + buffer.y();
+    while (start > 0 && buffer.lines().read(start).isWrapped)
+        --start;
+    return start;
+}
+
+// The text of each wrapped group above the one holding the cursor, in order; groups without
+// text are left out.
 std::vector<std::string> groupTexts(const Buffer& buffer)
 {
     const auto& lines = buffer.lines();
-    const std::int64_t cursorRow = buffer.yBase() + buffer.y();
+    const std::int64_t live = cursorGroupStart(buffer);
     std::vector<std::string> texts;
     std::int64_t start = 0;
-    while (start < lines.count()) {
+    while (start < live) {
         std::int64_t end = start + 1;
-        while (end < lines.count() && lines.read(end).isWrapped)
+        while (end < live && lines.read(end).isWrapped)
             ++end;
         std::string text;
-        for (std::int64_t i = start; i < end; ++i) {
-            for (const CharData& cell : lines.read(i).cellSpan()) {
-                if (cell.code == 0)
-                    continue;
-                text += cell.code < 0x80 ? static_cast<char>(cell.code) : '#';
-                if (cell.attribute != Attribute::defaultAttribute)
-                    text += '\'';
-            }
-        }
-        if (!text.empty() && !(start <= cursorRow && cursorRow < end))
+        for (std::int64_t i = start; i < end; ++i)
+            text += rowText(lines.read(i));
+        if (!text.empty())
             texts.push_back(text);
         start = end;
     }
     return texts;
+}
+
+// The text of each row from the cursor's group down (up to `limit` columns), where programs
+// draw in place; blank rows at the bottom are left out (they come and go with the rows above).
+std::vector<std::string> liveRows(const Buffer& buffer, std::int64_t limit = std::numeric_limits<std::int64_t>::max())
+{
+    std::vector<std::string> rows;
+    for (std::int64_t i = cursorGroupStart(buffer); i < buffer.lines().count(); ++i)
+        rows.push_back(rowText(buffer.lines().read(i), limit));
+    while (!rows.empty() && rows.back().empty())
+        rows.pop_back();
+    return rows;
 }
 
 } // namespace
@@ -209,7 +240,10 @@ TEST(BufferReflowRandom, EveryResizeKeepsTheBufferConsistent)
     }
 }
 
-TEST(BufferReflowRandom, NarrowingThenWideningRestoresEveryGroupsText)
+// Text above the cursor's line is re-wrapped and comes back whole; from the cursor's line down
+// every row stays a row (cut to the narrower width), so a program that moves the cursor by rows
+// to redraw what it drew finds it where it left it.
+TEST(BufferReflowRandom, NarrowingThenWideningRestoresTheTextAboveTheCursorAndKeepsTheRowsBelow)
 {
     for (std::uint64_t seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -230,13 +264,16 @@ TEST(BufferReflowRandom, NarrowingThenWideningRestoresEveryGroupsText)
         }
         buffer.setX(pick(rng, 0, cols - 1));
         const std::vector<std::string> before = groupTexts(buffer);
+        const std::vector<std::string> liveCut = liveRows(buffer, narrowCols);
         SCOPED_TRACE(std::to_string(cols) + " -> " + std::to_string(narrowCols) + " -> " + std::to_string(cols));
 
         buffer.resize(narrowCols, rows);
         ASSERT_TRUE(consistent(buffer));
         EXPECT_EQ(groupTexts(buffer), before) << "narrowed";
+        EXPECT_EQ(liveRows(buffer), liveCut) << "narrowed";
         buffer.resize(cols, rows);
         ASSERT_TRUE(consistent(buffer));
         EXPECT_EQ(groupTexts(buffer), before) << "widened back";
+        EXPECT_EQ(liveRows(buffer), liveCut) << "widened back";
     }
 }

@@ -361,8 +361,9 @@ TEST(BufferReflow, TheCursorGroupKeepsItsBreaks)
     EXPECT_EQ(narrow->y(), 0);
 }
 
-// Lines below the cursor never move it: it stays on its line whatever is re-wrapped there.
-TEST(BufferReflow, LinesBelowTheCursorLeaveItOnItsLine)
+// Rows below the cursor are where a program draws in place, moving the cursor by rows: they stay
+// rows (not joined, not split, cut when narrowed), and the cursor stays on its line and its row.
+TEST(BufferReflow, RowsBelowTheCursorKeepTheirBreaksAndTheCursorItsRow)
 {
     struct Case {
         const char* name;
@@ -376,18 +377,18 @@ TEST(BufferReflow, LinesBelowTheCursorLeaveItOnItsLine)
         std::int64_t y;
     };
     const Case cases[] = {
-        {"widening brings a blank row in at the bottom", 8, 12, {"x", "p", "abcdefgh", "+ij"}, 4, 1,
-            {"x", "p", "abcdefghij", ""}, 0, 1},
-        {"widening with scrollback does the same", 8, 12, {"s", "x", "p", "abcdefgh", "+ij"}, 4, 2,
-            {"s", "x", "p", "abcdefghij", ""}, 1, 1},
-        {"narrowing takes a blank bottom row", 12, 8, {"x", "p", "abcdefghij", ""}, 4, 1,
+        {"widening joins nothing below", 8, 12, {"x", "p", "abcdefgh", "+ij"}, 4, 1,
             {"x", "p", "abcdefgh", "+ij"}, 0, 1},
-        {"narrowing without a blank row scrolls the screen up", 12, 8, {"x", "p", "abcdefghij", "z"}, 4, 1,
-            {"x", "p", "abcdefgh", "+ij", "z"}, 1, 0},
-        // No row above the cursor to give: the continuation that does not fit is dropped, and
-        // never lands after a line it does not continue.
-        {"narrowing with the cursor on the top row drops what does not fit", 12, 8, {"p", "w", "abcdefghij"}, 3, 0,
+        {"widening with scrollback does the same", 8, 12, {"s", "x", "p", "abcdefgh", "+ij"}, 4, 2,
+            {"s", "x", "p", "abcdefgh", "+ij"}, 1, 1},
+        {"narrowing cuts a long row below", 12, 8, {"x", "p", "abcdefghij", ""}, 4, 1,
+            {"x", "p", "abcdefgh", ""}, 0, 1},
+        {"narrowing keeps the rows under it", 12, 8, {"x", "p", "abcdefghij", "z"}, 4, 1,
+            {"x", "p", "abcdefgh", "z"}, 0, 1},
+        {"narrowing with the cursor on the top row", 12, 8, {"p", "w", "abcdefghij"}, 3, 0,
             {"p", "w", "abcdefgh"}, 0, 0},
+        {"above the cursor the text is still re-wrapped", 12, 8, {"abcdefghij", "p", "w", ""}, 4, 1,
+            {"abcdefgh", "+ij", "p", "w"}, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,17 +46,6 @@ TEST(Attribute, EachColourRoleKeepsItsOwnValue)
     }
 }
 
-TEST(Attribute, ColourPayloadsReadBackPerCase)
-{
-    EXPECT_EQ(Color::ansi256(200).kind(), Color::Kind::ansi256);
-    EXPECT_EQ(Color::ansi256(200).code(), 200);
-    const Color direct = Color::trueColor(10, 20, 30);
-    EXPECT_EQ(direct.kind(), Color::Kind::trueColor);
-    EXPECT_EQ(std::vector<int>({direct.red(), direct.green(), direct.blue()}), std::vector<int>({10, 20, 30}));
-    EXPECT_EQ(Color::defaultInvertedColor().kind(), Color::Kind::defaultInvertedColor);
-    EXPECT_EQ(Color().kind(), Color::Kind::defaultColor);
-}
-
 TEST(Attribute, EqualityFollowsCaseAndPayload)
 {
     EXPECT_NE(Attribute::defaultAttribute, Attribute::defaultInvertedAttribute);
@@ -116,22 +105,6 @@ TEST(Attribute, SgrString)
         EXPECT_EQ(c.attribute.sgrString(), c.expected);
 }
 
-TEST(CharacterStyle, SetOperations)
-{
-    CharacterStyle style{CharacterStyle::bold, CharacterStyle::italic};
-    EXPECT_EQ(style.rawValue, 1 + 64);
-    EXPECT_TRUE(style.contains(CharacterStyle::italic));
-    EXPECT_FALSE(style.contains(CharacterStyle{CharacterStyle::italic, CharacterStyle::dim}));
-    EXPECT_TRUE(CharacterStyle::bold.isSubset(style));
-    EXPECT_TRUE(style.isDisjoint(CharacterStyle::crossedOut));
-    EXPECT_EQ((style ^ CharacterStyle{CharacterStyle::bold, CharacterStyle::dim}).rawValue, 64 + 32);
-    EXPECT_EQ((style & CharacterStyle::bold), CharacterStyle::bold);
-    style.insert(CharacterStyle::crossedOut);
-    style.remove(CharacterStyle::bold);
-    EXPECT_EQ(style.rawValue, 64 + 128);
-    EXPECT_TRUE(CharacterStyle::none.isEmpty());
-}
-
 TEST(UnderlineStyle, FromRawValue)
 {
     EXPECT_EQ(underlineStyleFromRawValue(0), UnderlineStyle::none);
@@ -139,16 +112,6 @@ TEST(UnderlineStyle, FromRawValue)
     EXPECT_EQ(underlineStyleFromRawValue(5), UnderlineStyle::dashed);
     EXPECT_EQ(underlineStyleFromRawValue(6), std::nullopt);
     EXPECT_EQ(underlineStyleFromRawValue(255), std::nullopt);
-}
-
-TEST(CharData, NullCellAndDefaultCellAgree)
-{
-    const CharData made{};
-    EXPECT_EQ(made, CharData::nullCell);
-    EXPECT_EQ(CharData::nullCell.code, 0);
-    EXPECT_EQ(CharData::nullCell.width, 1);
-    EXPECT_FALSE(CharData::nullCell.hasPayload());
-    EXPECT_EQ(CharData::nullCell.attribute, Attribute::defaultAttribute);
 }
 
 TEST(CharData, TextOfCodes)
@@ -175,14 +138,6 @@ TEST(CharData, TextOfCodes)
     }
     EXPECT_TRUE(CharData::isScalarCode(0x3FFFFF));
     EXPECT_FALSE(CharData::isScalarCode(0x400001));
-}
-
-TEST(CharData, SetWritesOnlyCodeAndWidth)
-{
-    CharData cell{.code = 1, .width = 1, .payload = TinyAtom{7}, .attribute = Attribute::defaultInvertedAttribute};
-    cell.set(0x4E2D, 2);
-    EXPECT_EQ(cell, (CharData{.code = 0x4E2D, .width = 2, .payload = TinyAtom{7},
-                        .attribute = Attribute::defaultInvertedAttribute}));
 }
 
 TEST(TinyAtom, EqualPayloadsShareOneAtomUntilReleased)

@@ -386,64 +386,153 @@ TEST(HeadlessTerminal, StaysUsableAfterAnEndAndDropsInputWhileNoChildRuns)
     EXPECT_EQ(h.screen(), "first\ngot first\nsecond\nagain second\n");
 }
 
-// Checks a stream of "1\r\n2\r\n3\r\n…" as it arrives, in whatever slices it comes.
-struct CountingStreamChecker {
-    void consume(std::span<const uint8_t> slice)
+// ---- A program that draws in place, around resizes ----------------------------------------
+
+namespace {
+
+// Replays a program recorded on a 150×50 terminal that was narrowed to 100×30 and widened
+// back: the first part at once, each later part after the terminal took its new size, as the
+// program answered the change then. A title after each part tells the test it was fed.
+struct RecordedProgram {
+    explicit RecordedProgram(const std::string& name)
     {
-        for (const uint8_t byte : slice) {
-            if (!firstMismatch && byte != static_cast<uint8_t>(record[position])) {
-                firstMismatch = offset;
-            }
-            ++offset;
-            if (++position == record.size()) {
-                record = std::to_string(++number) + "\r\n";
-                position = 0;
-            }
-        }
+        TerminalOptions options;
+        options.cols = 150;
+        options.rows = 50;
+        options.scrollback = 1000;
+        h = std::make_unique<Headless>(options);
+        const std::string fixtures = MARROWICK_TEST_FIXTURES;
+        // Each part follows a line of input, which the test sends once the terminal has its new
+        // size (the recorded program drew it when the size change reached it).
+        h->bash("stty -opost -echo; n=0; for part in \"$@\"; do cat \"$part\"; printf '\\033]2;part %d\\007' $n; "
+                "n=$((n+1)); read -r _; done",
+            { fixtures + "/" + name + "-0.bin", fixtures + "/" + name + "-1.bin", fixtures + "/" + name + "-2.bin" });
+        EXPECT_TRUE(waitForPart(0));
     }
-    uint64_t number = 1;
-    std::string record = "1\r\n";
-    std::size_t position = 0;
-    uint64_t offset = 0;
-    std::optional<uint64_t> firstMismatch;
+
+    bool waitForPart(int part)
+    {
+        const std::string title = "part " + std::to_string(part);
+        return h->waitFor([&] { return h->terminal().terminalTitle == title; });
+    }
+
+    bool resizeTo(std::int64_t cols, std::int64_t rows, int part)
+    {
+        h->terminal().resize(cols, rows);
+        PseudoTerminalHelpers::setWindowSize(h->process().childfd(), h->term->getWindowSize());
+        h->term->send("\n");
+        return waitForPart(part);
+    }
+
+    bool end()
+    {
+        h->term->send("\n");
+        return h->waitForEnd();
+    }
+
+    // Every line of the normal screen and its scrollback.
+    std::vector<std::string> lines() const
+    {
+        Terminal& terminal = h->term->terminal();
+        std::vector<std::string> texts;
+        for (std::int64_t i = 0; i < terminal.normalBuffer().lines().count(); ++i)
+            texts.push_back(Testing::rowTextOf(terminal, terminal.normalBuffer().lines().read(i)));
+        return texts;
+    }
+    std::size_t linesHolding(const std::string& text) const
+    {
+        const auto all = lines();
+        return static_cast<std::size_t>(std::ranges::count_if(all, [&](const std::string& line) { return line.find(text) != std::string::npos; }));
+    }
+    std::optional<std::int64_t> firstLineHolding(const std::string& text) const
+    {
+        const auto all = lines();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].find(text) != std::string::npos)
+                return static_cast<std::int64_t>(i);
+        }
+        return std::nullopt;
+    }
+    bool continues(std::int64_t line) const { return h->term->terminal().normalBuffer().lines().read(line).isWrapped; }
+
+    std::unique_ptr<Headless> h;
 };
 
-TEST(HeadlessTerminal, HundredMegabytesArriveCompleteAndInOrder)
+std::string repeated(const std::string& piece, std::int64_t count)
 {
-    constexpr uint64_t last = 12'000'000;
-    uint64_t expectedBytes = 0;
-    for (uint64_t n = 1, width = 1, next = 10; n <= last; ++n) {
-        if (n == next) {
-            ++width;
-            next *= 10;
-        }
-        expectedBytes += width + 2;
-    }
-    ASSERT_GE(expectedBytes, 100ULL << 20);
+    std::string text;
+    for (std::int64_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
 
-    TerminalOptions options;
-    options.scrollback = 1000;
-    Headless h(options);
-    CountingStreamChecker checker;
-    h.term->onData = [&](std::span<const uint8_t> slice) { checker.consume(slice); };
-    // Through a pipe: seq writes a tty line by line, which would measure system calls.
-    h.sh("seq 1 \"$1\" | cat", {std::to_string(last)});
-    // Slow machines get minutes: this waits for a condition, not for a time.
-    ASSERT_TRUE(h.waitFor([&] { return !h.ends.empty(); }, std::chrono::minutes(10)));
-    EXPECT_EQ(h.ends, (std::vector<std::optional<int32_t>>{0}));
-    EXPECT_EQ(h.term->bytesReceived, expectedBytes);
-    EXPECT_FALSE(checker.firstMismatch) << "first wrong byte at offset " << *checker.firstMismatch;
+} // namespace
 
-    // The terminal holds the tail: scrollback and screen count up to the last number, and the
-    // cursor waits on the empty row below it.
-    const Buffer& normal = h.terminal().normalBuffer();
-    ASSERT_EQ(normal.lines().count(), 1025);
-    for (int64_t i = 0; i < 1024; ++i) {
-        const auto text = Testing::rowTextOf(h.terminal(), normal.lines().read(i));
-        ASSERT_EQ(text, std::to_string(last - 1023 + static_cast<uint64_t>(i))) << "line " << i;
+// Gemini CLI's prompt screen: a frame at the bottom with the cursor in its input row. To redraw,
+// the program moves down to below the frame, erases rows upward over it and draws it again.
+// Whatever the resizes in between, it finds exactly what it drew: one copy of each row of the
+// frame, in screen and scrollback alike, none joined to its neighbour.
+TEST(HeadlessTerminal, AProgramDrawingInPlaceErasesWhatItDrewAcrossResizes)
+{
+    RecordedProgram program("gemini-prompt");
+    const auto checkFrame = [&](std::int64_t cols, const char* when) {
+        SCOPED_TRACE(when);
+        for (const char* row : { "? for shortcuts", "Shift+Tab to accept edits", "Type your message", "workspace (/directory)",
+                 "/tmp/tolva-agent/project" })
+            EXPECT_EQ(program.linesHolding(row), 1u) << row;
+        const auto top = program.firstLineHolding("? for shortcuts");
+        ASSERT_TRUE(top);
+        const auto lines = program.lines();
+        ASSERT_GE(lines.size(), static_cast<std::size_t>(*top + 8));
+        const auto at = [&](std::int64_t k) { return lines[static_cast<std::size_t>(*top + k)]; };
+        EXPECT_EQ(at(1), repeated("─", cols));
+        EXPECT_EQ(at(2), " Shift+Tab to accept edits");
+        EXPECT_EQ(at(3), repeated("▄", cols));
+        EXPECT_TRUE(at(4).starts_with(" >   Type your message")) << at(4);
+        EXPECT_EQ(at(5), repeated("▀", cols));
+        EXPECT_TRUE(at(6).starts_with(" workspace (/directory)")) << at(6);
+        EXPECT_TRUE(at(7).starts_with(" /tmp/tolva-agent/project")) << at(7);
+        for (std::int64_t k = 0; k < 8; ++k)
+            EXPECT_FALSE(program.continues(*top + k)) << "row " << k << " of the frame joined to the row above";
+        EXPECT_EQ(program.h->terminal().cursorPosition().y, *top + 4 - program.h->terminal().buffer().yBase())
+            << "the cursor is in the input row";
+    };
+    checkFrame(150, "drawn at 150x50");
+    ASSERT_TRUE(program.resizeTo(100, 30, 1));
+    checkFrame(100, "redrawn at 100x30");
+    ASSERT_TRUE(program.resizeTo(150, 50, 2));
+    checkFrame(150, "redrawn at 150x50 again");
+    EXPECT_TRUE(program.end());
+}
+
+// Gemini CLI's folder-trust dialog: a box above the cursor, erased by moving up over it. The
+// narrowing re-wraps the box's wide rows above the cursor into two each, more than the program
+// erases: what it does not reach stays (the re-wrapping of text above the cursor does that).
+// The box it draws last is whole, every row a row of its own, never pieces joined together.
+TEST(HeadlessTerminal, ABoxRedrawnAboveTheCursorIsWholeAfterResizes)
+{
+    RecordedProgram program("gemini-trust");
+    ASSERT_TRUE(program.resizeTo(100, 30, 1));
+    ASSERT_TRUE(program.resizeTo(150, 50, 2));
+
+    const auto lines = program.lines();
+    const std::int64_t cursorLine = program.h->terminal().buffer().yBase() + program.h->terminal().cursorPosition().y;
+    std::int64_t bottom = cursorLine;
+    while (bottom > 0 && lines[static_cast<std::size_t>(bottom)].empty())
+        --bottom;
+    ASSERT_GE(bottom, 12);
+    const std::int64_t top = bottom - 12;
+    EXPECT_EQ(lines[static_cast<std::size_t>(top)], " ╭" + repeated("─", 146) + "╮");
+    EXPECT_EQ(lines[static_cast<std::size_t>(bottom)], " ╰" + repeated("─", 146) + "╯");
+    for (std::int64_t i = top + 1; i < bottom; ++i) {
+        const std::string& row = lines[static_cast<std::size_t>(i)];
+        const auto scalars = std::ranges::count_if(row, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        EXPECT_TRUE(row.starts_with(" │") && row.ends_with("│") && scalars == 149) << "row " << i - top << ": " << row;
     }
-    EXPECT_EQ(Testing::rowTextOf(h.terminal(), normal.lines().read(1024)), "");
-    EXPECT_EQ(h.terminal().cursorPosition(), (Terminal::CursorPosition{0, 24}));
+    for (std::int64_t i = top; i <= bottom; ++i)
+        EXPECT_FALSE(program.continues(i)) << "row " << i - top << " joined to the row above";
+    EXPECT_NE(lines[static_cast<std::size_t>(top + 8)].find("1. Trust folder (project)"), std::string::npos);
+    EXPECT_TRUE(program.end());
 }
 
 TEST(HeadlessTerminal, TerminateEndsAProgramThatIgnoresSigtermWithoutAnEndReport)

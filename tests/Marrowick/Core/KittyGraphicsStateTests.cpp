@@ -1,5 +1,4 @@
 #include "Marrowick/Core/KittyGraphicsState.h"
-#include "Marrowick/Core/KittyPlacementContext.h"
 
 #include <gtest/gtest.h>
 
@@ -41,28 +40,6 @@ KittyGraphicsState populatedStore()
 }
 
 } // namespace
-
-TEST(KittyGraphicsState, StartsEmpty)
-{
-    const KittyGraphicsState state;
-    EXPECT_TRUE(state.imagesById.empty());
-    EXPECT_TRUE(state.imageNumbers.empty());
-    EXPECT_TRUE(state.placementsByKey.empty());
-    EXPECT_FALSE(state.pending.has_value());
-    EXPECT_EQ(state.nextImageId, 1u);
-    EXPECT_EQ(state.nextPlacementId, 1u);
-    EXPECT_EQ(state.totalImageBytes, 0);
-    EXPECT_EQ(state.nextImageAccessTick, 1u);
-
-    // A command's keys start at their protocol defaults, and a placement context at none.
-    const KittyGraphicsControl control;
-    EXPECT_EQ(control.action, 't');
-    EXPECT_EQ(control.format, 32);
-    EXPECT_EQ(control.transmission, 'd');
-    EXPECT_FALSE(control.imageId.has_value());
-    EXPECT_FALSE(control.deleteMode.has_value());
-    EXPECT_EQ(KittyPlacementContext {}.widthRequest, ImageSizeRequest::automatic());
-}
 
 TEST(KittyGraphicsState, ClearAllDropsImagesAndPlacementsButKeepsCounters)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -76,7 +77,13 @@ TEST(LocalProcess, PrintfOutputArrivesThroughTheTerminal)
     PtyHarness h;
     h.process->startProcess("/usr/bin/printf", {"hello\\n%s", "world"});
     ASSERT_TRUE(h.process->running());
-    EXPECT_GT(h.process->shellPid(), 0);
+    const pid_t pid = h.process->shellPid();
+    EXPECT_GT(pid, 0);
+    // However fast the program ends (here: ended and reaped), the owner sees it only once it
+    // runs the process's tasks.
+    SerialExecutor idle;
+    ASSERT_TRUE(idle.runUntil([&] { return processGone(pid); }, deadline));
+    EXPECT_TRUE(h.process->running());
     EXPECT_GE(h.process->childfd(), 0);
     ASSERT_TRUE(h.waitForExit());
     // The terminal's output processing turns the line feed into CR LF.
@@ -354,19 +361,36 @@ TEST(LocalProcess, LeavesNoZombieAndNoDescriptorBehind)
     EXPECT_EQ(after, before);
 }
 
-TEST(LocalProcess, ASecondChildInheritsNoDescriptorOfTheFirst)
+// The child holds its terminal on 0, 1 and 2 and nothing else: not another child's terminal,
+// not the engine's own descriptors, and not what the host inherited without close-on-exec.
+TEST(LocalProcess, ChildHoldsOnlyItsTerminal)
 {
+    int inherited[2];
+    ASSERT_EQ(pipe(inherited), 0); // no close-on-exec, as a host may have been handed one
     PtyHarness first;
     first.process->startProcess("/bin/cat", {});
     PtyHarness second;
     second.process->startProcess("/bin/ls", {"-l", "/proc/self/fd/"});
     ASSERT_TRUE(second.waitForExit());
-    const auto listing = second.delegate.output;
-    EXPECT_NE(listing.find("0 -> /dev/pts/"), std::string::npos) << listing;
-    for (const char* leaked : {"ptmx", "eventfd", "pidfd"}) {
-        EXPECT_EQ(listing.find(leaked), std::string::npos) << leaked << " inherited:\n" << listing;
-    }
+    close(inherited[0]);
+    close(inherited[1]);
     first.process->terminate();
+
+    // "N -> target" per descriptor; the listing's own handle on the directory is left out.
+    std::map<int, std::string> held;
+    for (const std::string& line : lines(second.delegate.output)) {
+        const auto arrow = line.find(" -> ");
+        if (arrow == std::string::npos)
+            continue;
+        const auto space = line.rfind(' ', arrow - 1);
+        const std::string target = line.substr(arrow + 4);
+        if (target.starts_with("/proc/") && target.ends_with("/fd"))
+            continue;
+        held[std::stoi(line.substr(space + 1, arrow - space - 1))] = target;
+    }
+    ASSERT_EQ(held.size(), 3u) << second.delegate.output;
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_TRUE(held[fd].starts_with("/dev/pts/")) << fd << " -> " << held[fd];
 }
 
 TEST(LocalProcess, ChildStartsWithDefaultSignalDispositionsAndAnEmptyMask)
@@ -392,19 +416,28 @@ TEST(LocalProcess, ChildStartsWithDefaultSignalDispositionsAndAnEmptyMask)
               (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
 }
 
-TEST(LocalProcess, EnvironmentIsTheDefaultWithPathOrExactlyTheGivenOne)
+TEST(LocalProcess, ChildGetsThisProcesssEnvironmentAsATerminalsOrExactlyTheGivenOne)
 {
     {
+        // What the user exported reaches the child; another terminal's identity does not.
+        setenv("TOLVA_TEST_EXPORTED", "1", 1);
+        setenv("TERM_PROGRAM", "other", 1);
         PtyHarness h;
         h.process->startProcess("/usr/bin/env", {});
-        ASSERT_TRUE(h.waitForExit());
+        const bool exited = h.waitForExit();
+        unsetenv("TOLVA_TEST_EXPORTED");
+        unsetenv("TERM_PROGRAM");
+        ASSERT_TRUE(exited);
         const auto entries = lines(h.delegate.output);
         ASSERT_GE(entries.size(), 4u);
         EXPECT_EQ(entries[0], "TERM=xterm-256color");
         EXPECT_EQ(entries[1], "COLORTERM=truecolor");
         EXPECT_EQ(entries[2].rfind("LANG=", 0), 0u);
+        const auto has = [&](const std::string& entry) { return std::ranges::find(entries, entry) != entries.end(); };
+        EXPECT_TRUE(has("TOLVA_TEST_EXPORTED=1"));
+        EXPECT_TRUE(std::ranges::none_of(entries, [](const std::string& e) { return e.starts_with("TERM_PROGRAM="); }));
         const char* path = std::getenv("PATH");
-        EXPECT_EQ(entries.back(), std::string("PATH=") + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin"));
+        EXPECT_TRUE(has(std::string("PATH=") + (path && *path ? path : "/usr/local/bin:/usr/bin:/bin")));
     }
     {
         PtyHarness h;

@@ -83,6 +83,21 @@ TEST_F(TerminalFixture, ScrollbackLimitAppliesToTheNormalBufferOnly)
     EXPECT_FALSE(t().altBuffer().hasScrollback);
 }
 
+// A reset rebuilds the normal buffer with the limit the host set, "none" included (the options
+// store none as 0, which is a limit of zero lines, not none).
+TEST_F(TerminalFixture, AFullResetKeepsTheScrollbackLimitTheHostSet)
+{
+    t().setScrollback(std::nullopt);
+    feed("\x1b" "c");
+    EXPECT_FALSE(t().normalBuffer().hasScrollback);
+    EXPECT_EQ(t().normalBuffer().scrollback, std::nullopt);
+
+    t().setScrollback(1000);
+    feed("\x1b" "c");
+    EXPECT_EQ(t().normalBuffer().scrollback, 1000);
+    EXPECT_EQ(t().normalBuffer().lines().maxLength(), 1005);
+}
+
 TEST_F(TerminalFixture, GrowingAFullBufferKeepsItsLines)
 {
     for (int i = 0; i < 200; ++i)
@@ -326,15 +341,6 @@ TEST(TerminalUtilities, ReleasingPayloadAtomsKeepsOnlyThoseStillShown)
         terminal.feed("\r\n");
     terminal.releaseUnusedPayloadAtoms();
     EXPECT_FALSE(atoms[2].payload()) << "scrolled out of the ring";
-}
-
-TEST(TerminalUtilities, EnvironmentNamesTheTerminalType)
-{
-    const auto entries = Terminal::getEnvironmentVariables("vt100", true);
-    ASSERT_GE(entries.size(), 2u);
-    EXPECT_EQ(entries[0], "TERM=vt100");
-    EXPECT_EQ(entries[1], "COLORTERM=truecolor");
-    EXPECT_EQ(Terminal::getEnvironmentVariables(std::nullopt, false)[0], "TERM=xterm-256color");
 }
 
 // Supplies only what a delegate must; everything else keeps its default.

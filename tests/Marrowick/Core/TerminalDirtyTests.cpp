@@ -83,12 +83,60 @@ TEST_F(TerminalFixture, SynchronizedOutputEndsOneSecondAfterTheLastBegin)
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
-TEST_F(TerminalFixture, WithoutASchedulerTheDeadlineIsNotArmed)
+TEST_F(TerminalFixture, ASchedulerSwitchMovesTheDeadlineAndDetachingLetsGoOfBothHosts)
 {
-    t().setScheduler(nullptr);
     feed("\x1b[?2026h");
-    scheduler.advance(10);
-    EXPECT_TRUE(t().synchronizedOutputActive());
+    ManualScheduler next;
+    t().setScheduler(&next);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "the old scheduler keeps no task of the terminal";
+    EXPECT_EQ(next.pendingCount(), 1u);
+    next.advance(1.1);
+    EXPECT_FALSE(t().synchronizedOutputActive());
+
+    // Without a scheduler the deadline is not armed; without a delegate nothing is told.
+    feed("\x1b[?2026h");
+    t().detachHost();
+    EXPECT_EQ(next.pendingCount(), 0u);
+    EXPECT_EQ(t().delegate(), nullptr);
+    EXPECT_EQ(t().scheduler(), nullptr);
+    delegate.clear();
+    feed("\x07\x1b]0;title\x07\x1b[?2026l\x1b[c");
+    next.advance(10);
+    EXPECT_TRUE(delegate.calls.empty());
+}
+
+// A host destroyed while a terminal still holds it is a programming error that debug builds
+// stop at once instead of leaving the terminal a dangling pointer.
+TEST(TerminalHost, AHostDestroyedBeforeItsTerminalLetGoStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check is compiled into debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto delegate = std::make_unique<RecordingDelegate>();
+            Terminal terminal(delegate.get());
+            delegate.reset();
+        },
+        "still holds it");
+    EXPECT_DEATH(
+        {
+            auto scheduler = std::make_unique<ManualScheduler>();
+            Terminal terminal(nullptr, {}, scheduler.get());
+            scheduler.reset();
+        },
+        "still holds it");
+    // Cleared first, either host may go.
+    auto delegate = std::make_unique<RecordingDelegate>();
+    auto scheduler = std::make_unique<ManualScheduler>();
+    Terminal terminal(delegate.get(), {}, scheduler.get());
+    terminal.detachHost();
+    delegate.reset();
+    scheduler.reset();
+    terminal.feed("still works\x07");
+    EXPECT_EQ(terminal.buffer().x(), 11);
+#endif
 }
 
 TEST_F(TerminalFixture, ATimeoutAfterTheTerminalIsGoneDoesNothing)

@@ -102,6 +102,36 @@ TEST_F(TerminalFixture, EraseInDisplayClearsTheWrappedFlagsItReaches)
     EXPECT_FALSE(t().line(1)->isWrapped) << "erasing from column 0 clears it";
 }
 
+// Erasing in a line cuts the same ties as erasing in the display: a row erased from its start no
+// longer continues the row above, and a row erased whole is continued by nothing. A program
+// that erases and rewrites its rows line by line then gets rows of their own, which a resize
+// re-wraps as it wrote them.
+TEST_F(TerminalFixture, EraseInLineClearsTheWrappedFlagsItReaches)
+{
+    struct Case {
+        const char* erase; // at row 2 (which continues row 1 and is continued by row 3)
+        bool rowContinues;
+        bool nextContinues;
+    };
+    const Case cases[] = {
+        { "\x1b[2;1H\x1b[2K", false, false },
+        { "\x1b[2;6H\x1b[2K", false, false },
+        { "\x1b[2;1H\x1b[K", false, false },
+        { "\x1b[2;6H\x1b[K", true, true },
+        { "\x1b[2;6H\x1b[1K", false, true },
+        { "\x1b[2;10H\x1b[1K", false, false },
+        { "\x1b[2;1H\x1b[X", true, true },
+    };
+    for (const Case& c : cases) {
+        makeTerminal(sized(10, 5));
+        feed(std::string(35, 'w'));
+        ASSERT_TRUE(t().line(1)->isWrapped && t().line(2)->isWrapped);
+        feed(c.erase);
+        EXPECT_EQ(t().line(1)->isWrapped, c.rowContinues) << c.erase + 1;
+        EXPECT_EQ(t().line(2)->isWrapped, c.nextContinues) << c.erase + 1;
+    }
+}
+
 TEST_F(TerminalFixture, EraseLineResetsTheRowFlags)
 {
     makeTerminal(sized(10, 3));

@@ -313,8 +313,20 @@ TEST_F(TerminalFixture, ColumnSwitchIsRefusedWhileNotAllowed)
 
 TEST_F(TerminalFixture, ColumnSwitchOnceTheHostAllowsIt)
 {
+    // A line wrapped at 20 columns, then twelve short ones: the scrollback holds the wrapped
+    // line's two rows and lines 0 to 7.
+    feed(std::string(30, 'a') + "\r\n");
     for (int i = 0; i < 12; ++i)
         feed("line " + std::to_string(i) + "\r\n");
+    const auto scrollback = [&] {
+        std::vector<std::string> rows;
+        for (std::int64_t i = 0; i < buffer().yBase(); ++i)
+            rows.push_back(rowTextOf(t(), buffer().lines().read(i)));
+        return rows;
+    };
+    std::vector<std::string> kept = { std::string(30, 'a') };
+    for (int i = 0; i < 8; ++i)
+        kept.push_back("line " + std::to_string(i));
     t().allow80To132 = true;
     feed("\x1b[?1049h\x1b[?25l\x1b[?2026h\x1b[1;31m\x1b[?6h");
     delegate.clear();
@@ -324,8 +336,10 @@ TEST_F(TerminalFixture, ColumnSwitchOnceTheHostAllowsIt)
     EXPECT_EQ(t().dimensions(), (Terminal::Dimensions { 132, 5 }));
     EXPECT_EQ(t().options().cols, 132);
     EXPECT_FALSE(t().isAlternateBufferActive());
-    EXPECT_EQ(buffer().yBase(), 0) << "the screen is rebuilt empty";
-    EXPECT_EQ(screen(), "||||");
+    EXPECT_EQ(screen(), "||||") << "the screen is cleared";
+    EXPECT_EQ(scrollback(), kept) << "the scrollback stays, its wrapped line rejoined at the new width";
+    EXPECT_EQ(cursor(), (Terminal::CursorPosition { 0, 0 }));
+    EXPECT_EQ(buffer().yDisp(), buffer().yBase());
     EXPECT_EQ(t().curAttr, Attribute::defaultAttribute);
     EXPECT_FALSE(t().originMode);
     EXPECT_TRUE(t().cursorHidden) << "the cursor's visibility is kept";
@@ -342,6 +356,7 @@ TEST_F(TerminalFixture, ColumnSwitchOnceTheHostAllowsIt)
     feed("\x1b[?3l");
     EXPECT_EQ(t().cols(), 80);
     EXPECT_EQ(screen(), "||||");
+    EXPECT_EQ(scrollback(), kept);
     EXPECT_THAT(delegate.calls, ElementsAre(DelegateCall { "synchronizedOutputChanged", "false" },
                                     DelegateCall { "sizeChanged", "" }, DelegateCall { "mouseModeChanged", "" }));
     EXPECT_TRUE(t().allow80To132) << "the host's grant outlives the switch";

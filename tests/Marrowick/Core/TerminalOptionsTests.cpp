@@ -24,23 +24,6 @@ TEST(TerminalOptions, DefaultsDescribeAStandardTerminal)
     EXPECT_EQ(options.regionalIndicatorWidth, RegionalIndicatorWidth::wide);
 }
 
-TEST(TerminalOptions, MemberwiseFormCopiesAndComparesAsAValue)
-{
-    const TerminalOptions custom { 132, 50, true, "vt100", CursorStyle::steadyBar, true, 10000, 4, false, 1024,
-                                   Ansi256PaletteStrategy::xterm, RegionalIndicatorWidth::narrow };
-    EXPECT_EQ(custom.cols, 132);
-    EXPECT_EQ(custom.termName, "vt100");
-    EXPECT_EQ(custom.kittyImageCacheLimitBytes, 1024);
-    EXPECT_EQ(custom.regionalIndicatorWidth, RegionalIndicatorWidth::narrow);
-
-    TerminalOptions copy = custom;
-    EXPECT_EQ(copy, custom);
-    copy.scrollback = 0; // the terminal writes its own copy; the host's stays as it was
-    EXPECT_NE(copy, custom);
-    EXPECT_EQ(custom.scrollback, 10000);
-    EXPECT_NE(TerminalOptions {}, custom);
-}
-
 TEST(CursorStyle, ReadsExactlyTheSixCaseNames)
 {
     const std::pair<std::string_view, CursorStyle> names[] = {

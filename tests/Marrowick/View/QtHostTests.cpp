@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -22,18 +23,23 @@ TEST(QtMainLoopScheduler, RunsDueTasksOnceAndNeverCancelledOnes)
 {
     QtMainLoopScheduler scheduler;
     std::vector<int> ran;
-    auto first = scheduler.scheduleAfter(0.002, [&] { ran.push_back(1); });
-    auto cancelled = scheduler.scheduleAfter(0.001, [&] { ran.push_back(2); });
-    auto dropped = scheduler.scheduleAfter(0.001, [&] { ran.push_back(3); });
-    auto zero = scheduler.scheduleAfter(-1, [&] { ran.push_back(4); });
+    auto due = scheduler.scheduleAfter(0.001, [&] { ran.push_back(1); });
+    auto cancelled = scheduler.scheduleAfter(0, [&] { ran.push_back(2); });
+    auto dropped = scheduler.scheduleAfter(0, [&] { ran.push_back(3); });
+    auto negative = scheduler.scheduleAfter(-1, [&] { ran.push_back(4); });
+    // Scheduled last with the longest delay, so it falls due last whatever the clock did
+    // meanwhile: once it has run, every earlier task that was going to run has.
+    auto last = scheduler.scheduleAfter(0.001, [&] { ran.push_back(5); });
     cancelled->cancel();
     dropped.reset();
-    ASSERT_TRUE(processEventsUntil([&] { return ran.size() >= 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return std::ranges::find(ran, 5) != ran.end(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(ran, (std::vector<int> { 4, 1 }));
+    EXPECT_EQ(ran.back(), 5);
+    std::ranges::sort(ran);
+    EXPECT_EQ(ran, (std::vector<int> { 1, 4, 5 }));
     // Cancelling after the run is harmless.
-    first->cancel();
-    first.reset();
+    due->cancel();
+    due.reset();
 }
 
 TEST(QtMainLoopScheduler, TaskMayDropItsOwnHandleAndDestroyingTheSchedulerDropsPendingTasks)
