@@ -4,10 +4,7 @@ namespace EditorEngine {
 
 EditorThemePalette EditorThemePalette::make(const Required& r, const Further& f)
 {
-    EditorThemePalette p { r.editorBackground, r.gutterBackground, r.currentLineHighlight, r.textForeground,
-        r.lineNumberColor, r.commentColor, r.keywordColor, r.stringColor, r.numberColor, r.functionColor,
-        r.typeColor, r.insertionPointColor, r.selectionColor, r.breakpointColor, r.diagnosticErrorColor,
-        r.diagnosticWarningColor, r.foldingIndicatorColor };
+    EditorThemePalette p { r };
     p.propertyColor = f.propertyColor.value_or(r.functionColor);
     p.variableColor = f.variableColor.value_or(r.textForeground);
     p.parameterColor = f.parameterColor.value_or(p.variableColor);

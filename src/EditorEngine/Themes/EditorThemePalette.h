@@ -1,31 +1,14 @@
 #pragma once
 
-#include "EditorEngine/Themes/EditorColor.h"
+#include "EditorEngine/Themes/EditorThemeColors.h"
 
 #include <optional>
 
 namespace EditorEngine {
 
-// The 29 colours of a palette theme. The first 17 are a theme's own colours; the other twelve
-// default to colours derived from them (see `make`).
-struct EditorThemePalette {
-    EditorColor editorBackground;
-    EditorColor gutterBackground;
-    EditorColor currentLineHighlight;
-    EditorColor textForeground;
-    EditorColor lineNumberColor;
-    EditorColor commentColor;
-    EditorColor keywordColor;
-    EditorColor stringColor;
-    EditorColor numberColor;
-    EditorColor functionColor;
-    EditorColor typeColor;
-    EditorColor insertionPointColor;
-    EditorColor selectionColor;
-    EditorColor breakpointColor;
-    EditorColor diagnosticErrorColor;
-    EditorColor diagnosticWarningColor;
-    EditorColor foldingIndicatorColor;
+// The 29 colours of a palette theme: a theme's 17 own colours, then twelve that default to
+// colours derived from them (see `make`).
+struct EditorThemePalette : EditorThemeColors {
     EditorColor propertyColor;
     EditorColor variableColor;
     EditorColor parameterColor;
@@ -39,25 +22,7 @@ struct EditorThemePalette {
     EditorColor diffRemovedTextBackground;
     EditorColor diffDeletionBlockBackground;
 
-    struct Required {
-        EditorColor editorBackground;
-        EditorColor gutterBackground;
-        EditorColor currentLineHighlight;
-        EditorColor textForeground;
-        EditorColor lineNumberColor;
-        EditorColor commentColor;
-        EditorColor keywordColor;
-        EditorColor stringColor;
-        EditorColor numberColor;
-        EditorColor functionColor;
-        EditorColor typeColor;
-        EditorColor insertionPointColor;
-        EditorColor selectionColor;
-        EditorColor breakpointColor;
-        EditorColor diagnosticErrorColor;
-        EditorColor diagnosticWarningColor;
-        EditorColor foldingIndicatorColor;
-    };
+    using Required = EditorThemeColors;
 
     struct Further {
         std::optional<EditorColor> propertyColor;
