@@ -138,8 +138,13 @@ TEST_F(EditorThemeViewsTest, InstallButtonWaitsForInputAndASuccessChoosesTheNewT
     EXPECT_TRUE(view.errorLabel()->isHidden());
     QWidget* installed = row(view, QStringLiteral("night-owl"));
     ASSERT_TRUE(installed);
-    EXPECT_TRUE(installed->findChild<QLabel*>(QStringLiteral("check")));
-    EXPECT_EQ(installed->findChild<QToolButton*>(QStringLiteral("remove"))->toolTip(), QStringLiteral("Remove theme"));
+    // The row's pictures come from the embedded icon set.
+    const auto* check = installed->findChild<QLabel*>(QStringLiteral("check"));
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->pixmap().isNull());
+    const auto* trash = installed->findChild<QToolButton*>(QStringLiteral("remove"));
+    EXPECT_EQ(trash->toolTip(), QStringLiteral("Remove theme"));
+    EXPECT_FALSE(trash->icon().isNull());
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("editorTheme.install.installed"))->isVisibleTo(&view));
 }
 
