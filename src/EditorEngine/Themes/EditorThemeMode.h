@@ -1,0 +1,55 @@
+#pragma once
+
+#include "EditorDomain/RawValueEnum.h"
+#include "EditorEngine/Themes/ColorScheme.h"
+#include "EditorEngine/Themes/EditorTheme.h"
+#include "EditorEngine/Themes/EditorThemePaletteKind.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace EditorEngine {
+
+// The seven built-in colour-scheme choices for the editor, in the order they are offered.
+enum class EditorThemeMode {
+    system,
+    dark,
+    light,
+    tokyoNight,
+    catppuccinMocha,
+    githubLight,
+    solarizedLight,
+};
+
+inline constexpr std::array allEditorThemeModes { EditorThemeMode::system, EditorThemeMode::dark,
+    EditorThemeMode::light, EditorThemeMode::tokyoNight, EditorThemeMode::catppuccinMocha,
+    EditorThemeMode::githubLight, EditorThemeMode::solarizedLight };
+
+QString title(EditorThemeMode mode);
+QString displayName(EditorThemeMode mode);
+QString subtitle(EditorThemeMode mode);
+// The symbol image's name.
+QString systemImage(EditorThemeMode mode);
+EditorThemePaletteKind paletteKind(EditorThemeMode mode);
+QStringList keywords(EditorThemeMode mode);
+
+// The scheme a resolution uses: the given one, else the application's light or dark state, asked
+// anew on every call.
+ColorScheme effectiveColorScheme(std::optional<ColorScheme> scheme);
+
+// A fresh built-in theme for the mode; only the system mode looks at the scheme (Tokyo Night when
+// dark, GitHub Light otherwise).
+EditorThemeRef resolvedTheme(EditorThemeMode mode, std::optional<ColorScheme> scheme);
+
+} // namespace EditorEngine
+
+template <>
+struct EditorDomain::EnumRawValues<EditorEngine::EditorThemeMode> {
+    static constexpr const char* typeName = "EditorThemeMode";
+    static constexpr std::array values { QLatin1String("system"), QLatin1String("dark"), QLatin1String("light"),
+        QLatin1String("tokyoNight"), QLatin1String("catppuccinMocha"), QLatin1String("githubLight"),
+        QLatin1String("solarizedLight") };
+};
