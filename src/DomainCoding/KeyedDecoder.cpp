@@ -1,5 +1,7 @@
 #include "DomainCoding/KeyedDecoder.h"
 
+#include <limits>
+
 namespace DomainCoding {
 
 namespace {
@@ -31,6 +33,21 @@ Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath)
 Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath)
 {
     return decodeScalar<double>(value, codingPath, QJsonValue::Double, u"Double", [](const QJsonValue& v) { return v.toDouble(); });
+}
+
+Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath)
+{
+    auto number = decodeDouble(value, codingPath);
+    if (!number)
+        return std::unexpected(number.error());
+    // Qt keeps integers read from text exact and converts a double only when it is a whole number
+    // that fits; the sentinel is the one value that needs a second look.
+    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
+    const qint64 integer = value.toInteger(sentinel);
+    if (integer == sentinel && *number != static_cast<double>(sentinel))
+        return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
+            QStringLiteral("Parsed JSON number <%1> does not fit in Int64.").arg(*number)));
+    return integer;
 }
 
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)

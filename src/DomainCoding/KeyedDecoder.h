@@ -3,12 +3,14 @@
 #include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QUrl>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace DomainCoding {
 
@@ -17,6 +19,8 @@ namespace DomainCoding {
 Decoded<QString> decodeString(const QJsonValue& value, const CodingPath& codingPath);
 Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath);
 Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath);
+// A whole number that fits 64 bits; a fraction or a number out of range is dataCorrupted.
+Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath);
 // A URL is stored as its absolute string and read back as written, without any normalising.
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath);
 QString encodeUrl(const QUrl& url);
@@ -50,6 +54,8 @@ public:
     std::optional<QString> optionalString(QStringView key) { return decodeIfPresent<QString>(key, decodeString); }
     bool boolean(QStringView key) { return decode<bool>(key, decodeBool); }
     double number(QStringView key) { return decode<double>(key, decodeDouble); }
+    qint64 int64(QStringView key) { return decode<qint64>(key, decodeInt64); }
+    std::optional<qint64> optionalInt64(QStringView key) { return decodeIfPresent<qint64>(key, decodeInt64); }
     QUrl url(QStringView key) { return decode<QUrl>(key, decodeUrl); }
 
     template <typename T>
@@ -99,6 +105,27 @@ std::optional<T> KeyedDecoder::decodeIfPresent(QStringView key, Decode&& decode)
         return std::nullopt;
     }
     return std::move(*decoded);
+}
+
+// A JSON array whose elements are read by `decodeElement(value, path)`, which returns a Decoded<T>;
+// the first element that fails fails the whole array.
+template <typename T, typename Container = std::vector<T>, typename DecodeElement>
+Decoded<Container> decodeArray(const QJsonValue& value, const CodingPath& codingPath, DecodeElement&& decodeElement)
+{
+    if (value.isNull())
+        return std::unexpected(DecodingError::valueNotFound(codingPath.toList(), u"Array"));
+    if (!value.isArray())
+        return std::unexpected(DecodingError::typeMismatch(codingPath.toList(), u"Array", value));
+    const QJsonArray array = value.toArray();
+    Container result;
+    result.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        Decoded<T> element = decodeElement(array.at(i), CodingPath(codingPath, i));
+        if (!element)
+            return std::unexpected(std::move(element.error()));
+        result.push_back(std::move(*element));
+    }
+    return result;
 }
 
 } // namespace DomainCoding
