@@ -40,6 +40,10 @@ public:
     // an attempt that runs out ends the scan with the matches found so far. 0: no bound.
     void setTimeLimit(std::int32_t steps) { timeLimit_ = steps; }
 
+    // A copy shares the compiled pattern and keeps a matcher of its own: one copy per thread lets
+    // several threads match one pattern at once (a single IcuRegex is not for concurrent use).
+    IcuRegex(const IcuRegex& other);
+    IcuRegex& operator=(const IcuRegex& other);
     IcuRegex(IcuRegex&&) noexcept;
     IcuRegex& operator=(IcuRegex&&) noexcept;
     ~IcuRegex();
@@ -49,14 +53,20 @@ public:
     // restricted to a range does.
     std::optional<Match> firstMatch(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
 
+    // The first match as `firstMatch` finds it, with the range of every capture group: index 0 is
+    // the whole match, and a group that took no part in it has no range.
+    std::optional<std::vector<std::optional<Match>>> firstMatchGroups(std::u16string_view text, std::int32_t from = 0,
+        std::int32_t to = -1) const;
+
     // Every non-overlapping match in the range, in order.
     std::vector<Match> allMatches(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
 
 private:
     IcuRegex() = default;
+    // Calls onMatch(matcher) for each match until it returns false.
     template <typename OnMatch>
     void scan(std::u16string_view text, std::int32_t from, std::int32_t to, OnMatch&& onMatch) const;
-    std::unique_ptr<icu::RegexPattern> pattern_;
+    std::shared_ptr<const icu::RegexPattern> pattern_;
     mutable std::unique_ptr<icu::RegexMatcher> matcher_;
     std::int32_t timeLimit_ = 0;
 };
