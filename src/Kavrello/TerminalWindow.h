@@ -12,21 +12,28 @@ namespace Marrowick {
 class LocalProcessTerminalView;
 }
 
+namespace Shell {
+class ShellHeaderSegment;
+}
+
 namespace Kavrello {
 
 struct LoginShell;
 
-// A window with one terminal running a program; its title follows the program's title, and it
-// closes when the program ends.
+// A content window with one terminal running a program under the shell's title band, which moves
+// the window; it reopens where it was last, its title follows the program's title, and it closes
+// when the program ends.
 class TerminalWindow : public QWidget, public Marrowick::LocalProcessTerminalViewDelegate {
     Q_OBJECT
 public:
     static constexpr int initialColumns = 80;
     static constexpr int initialRows = 25;
+    static constexpr int titleBandHeight = 34;
 
     explicit TerminalWindow(QWidget* parent = nullptr);
 
     Marrowick::LocalProcessTerminalView& terminalView() const { return *view_; }
+    Shell::ShellHeaderSegment& titleBand() const { return *titleBand_; }
     // Starts the program in the terminal (call once the window is shown, so it starts at the
     // window's size).
     void start(const LoginShell& shell);
@@ -38,6 +45,7 @@ public:
     void processTerminated(Marrowick::LocalProcessTerminalView& source, std::optional<std::int32_t> exitCode) override;
 
 private:
+    Shell::ShellHeaderSegment* titleBand_ = nullptr;
     Marrowick::LocalProcessTerminalView* view_ = nullptr;
 };
 

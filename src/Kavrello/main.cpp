@@ -1,3 +1,4 @@
+#include "Kavrello/LogFilter.h"
 #include "Kavrello/LoginShell.h"
 #include "Kavrello/TerminalWindow.h"
 
@@ -12,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before anything Qt prints: its font warnings go through the application's logging rules.
+    Kavrello::LogFilter::install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));

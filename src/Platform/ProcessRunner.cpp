@@ -1,14 +1,10 @@
 #include "Platform/ProcessRunner.h"
 
-#include "Platform/ChildProcess.h"
-#include "Platform/PipeIo.h"
+#include "Platform/ChildIoLoop.h"
 
 #include <QPromise>
 
 #include <sys/eventfd.h>
-
-#include <poll.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <memory>
@@ -16,11 +12,6 @@
 namespace Platform {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Reads of what a killed child's pipes still buffer (a pipe holds 64 KiB by default).
-constexpr int FinalReads = 16;
 
 // One output stream's bytes under its cap.
 class Capture {
@@ -36,15 +27,17 @@ public:
     {
         const bool wasTruncated = truncated_;
         if (policy_ == ProcessRunner::Overflow::KeepLast) {
+            makeRoom(chunk.size(), cap_ + std::max(cap_, ChildIoLoop::ReadChunkBytes) + ChildIoLoop::ReadChunkBytes);
             bytes_.append(chunk);
             if (bytes_.size() > cap_) {
                 truncated_ = true;
                 // Trim in large steps so a flood costs amortised constant time per byte.
-                if (bytes_.size() > cap_ + std::max(cap_, PipeReadChunkBytes))
+                if (bytes_.size() > cap_ + std::max(cap_, ChildIoLoop::ReadChunkBytes))
                     bytes_.remove(0, bytes_.size() - cap_);
             }
         } else {
             const qsizetype room = cap_ - bytes_.size();
+            makeRoom(std::min(room, chunk.size()), cap_);
             bytes_.append(chunk.constData(), std::min(room, chunk.size()));
             truncated_ = truncated_ || chunk.size() > room;
         }
@@ -60,17 +53,20 @@ public:
     bool truncated() const { return truncated_; }
 
 private:
+    // Grows the buffer geometrically up to `limit`: QByteArray's own append reallocates to the exact
+    // size, which copies a large capture over and over.
+    void makeRoom(qsizetype more, qsizetype limit)
+    {
+        const qsizetype needed = bytes_.size() + more;
+        if (more > 0 && needed > bytes_.capacity())
+            bytes_.reserve(std::max(needed, std::min(limit, std::max<qsizetype>(bytes_.capacity() * 2, 4096))));
+    }
+
     QByteArray bytes_;
     qsizetype cap_;
     ProcessRunner::Overflow policy_;
     bool truncated_ = false;
 };
-
-int millisecondsUntil(Clock::time_point when)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
-    return static_cast<int>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
-}
 
 } // namespace
 
@@ -118,97 +114,31 @@ ProcessRunner::Result ProcessRunner::runSync(const ProcessSpec& spec, const Opti
         result.launchError = spawned.error();
         return result;
     }
-    ChildProcess& child = *spawned;
-    UniqueFd& input = child.standardInput();
-    UniqueFd& output = child.standardOutput();
-    UniqueFd& error = child.standardError();
-    if (options.standardInput.isEmpty())
-        input.reset();
-    qsizetype inputWritten = 0;
 
+    ChildIoLoop loop(*spawned, abort_.get());
     Capture captures[2] = {{options.maxStandardOutputBytes, options.overflow}, {options.maxStandardErrorBytes, options.overflow}};
-    const Clock::time_point deadline = Clock::now() + options.timeout;
-    std::optional<Clock::time_point> killAt;
-    bool killed = false;
-    auto stopGroup = [&] {
-        if (!killAt && !killed) {
-            child.signalGroup(SIGTERM);
-            killAt = Clock::now() + options.killGrace;
-        }
+    qsizetype inputWritten = 0;
+    if (options.standardInput.isEmpty())
+        loop.closeInput();
+    loop.pendingInput = [&] { return QByteArrayView(options.standardInput).sliced(inputWritten); };
+    loop.onWritten = [&](qsizetype count) {
+        inputWritten += count;
+        if (inputWritten == options.standardInput.size())
+            loop.closeInput();
     };
-    auto readStream = [&](UniqueFd& fd, Capture& capture) {
-        bool endOfFile = false;
-        const QByteArray chunk = readAvailable(fd.get(), endOfFile);
-        if (capture.append(chunk) && options.overflow == Overflow::Terminate)
-            stopGroup();
-        if (endOfFile)
-            fd.reset();
-        return !chunk.isEmpty();
+    loop.onRead = [&](bool standardError, const QByteArray& chunk) {
+        if (captures[standardError ? 1 : 0].append(chunk) && options.overflow == Overflow::Terminate)
+            loop.stopGroup(options.killGrace);
     };
+    loop.onDeadline = [&] {
+        result.timedOut = true;
+        loop.stopGroup(options.killGrace);
+    };
+    // The runner is going away: its abort descriptor stays readable for every run.
+    loop.onWake = [&] { loop.killGroup(); };
+    loop.setDeadline(ChildIoLoop::Clock::now() + options.timeout);
 
-    for (;;) {
-        const bool exited = child.exitStatus().has_value();
-        if (exited && (killed || (!output && !error))) {
-            // Whatever the pipes still buffer is the child's last output; a process outside the group
-            // may hold them open and keep writing, so read a bounded amount of what is there.
-            for (auto [fd, capture] : {std::pair{&output, &captures[0]}, std::pair{&error, &captures[1]}})
-                for (int reads = 0; reads < FinalReads && *fd && readStream(*fd, *capture); ++reads) {
-                }
-            break;
-        }
-
-        enum Slot { Input, Output, Error, Exit, Abort, SlotCount };
-        pollfd fds[SlotCount] = {
-            {input ? input.get() : -1, POLLOUT, 0},
-            {output ? output.get() : -1, POLLIN, 0},
-            {error ? error.get() : -1, POLLIN, 0},
-            {exited ? -1 : child.pidfd(), POLLIN, 0},
-            {killed ? -1 : abort_.get(), POLLIN, 0},
-        };
-        int waitMs = -1;
-        if (!killed)
-            waitMs = millisecondsUntil(killAt ? *killAt : deadline);
-        const int ready = ::poll(fds, SlotCount, waitMs);
-        if (ready < 0 && errno != EINTR) {
-            // Cannot happen with valid descriptors; never leave the child running.
-            child.signalGroup(SIGKILL);
-            break;
-        }
-
-        if (fds[Abort].revents != 0) {
-            child.signalGroup(SIGKILL);
-            killed = true;
-        }
-        if (fds[Input].revents & (POLLOUT | POLLERR | POLLHUP)) {
-            const qsizetype chunk = std::min(options.standardInput.size() - inputWritten, PipeReadChunkBytes);
-            const ssize_t written = writeWithoutSigpipe(input.get(), options.standardInput.constData() + inputWritten, static_cast<size_t>(chunk));
-            if (written > 0)
-                inputWritten += written;
-            if ((written < 0 && errno != EAGAIN) || inputWritten == options.standardInput.size())
-                input.reset();
-        }
-        if (fds[Output].revents != 0)
-            readStream(output, captures[0]);
-        if (fds[Error].revents != 0)
-            readStream(error, captures[1]);
-        if (fds[Exit].revents != 0 && child.tryReap())
-            input.reset(); // nobody left to read it
-
-        const Clock::time_point now = Clock::now();
-        const bool finished = child.exitStatus() && !output && !error;
-        if (!finished && !killed && !result.timedOut && now >= deadline) {
-            // Either the child still runs, or something left behind still holds its output open.
-            result.timedOut = true;
-            stopGroup();
-        }
-        if (killAt && !killed && now >= *killAt) {
-            if (child.groupAlive())
-                child.signalGroup(SIGKILL);
-            killed = true;
-        }
-    }
-
-    result.exitStatus = child.waitForExit();
+    result.exitStatus = loop.run();
     result.standardOutputTruncated = captures[0].truncated();
     result.standardErrorTruncated = captures[1].truncated();
     result.standardOutput = captures[0].take();

@@ -1,14 +1,10 @@
 #include "Platform/StreamingProcess.h"
 
-#include "Platform/ChildProcess.h"
-#include "Platform/PipeIo.h"
+#include "Platform/ChildIoLoop.h"
 
 #include <QPromise>
 
 #include <sys/eventfd.h>
-
-#include <poll.h>
-#include <signal.h>
 
 #include <cerrno>
 #include <deque>
@@ -20,10 +16,7 @@ namespace Platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using WriteResult = std::expected<void, SystemError>;
-// Reads of what a killed child's pipes still buffer (a pipe holds 64 KiB by default).
-constexpr int FinalReads = 16;
 
 } // namespace
 
@@ -55,15 +48,17 @@ struct StreamingProcess::State {
     // Once set, the input is closed: queued and later writes fail with it.
     std::optional<SystemError> inputError;
 
-    std::mutex emitMutex; // held while a signal is emitted
+    std::mutex ownerMutex; // guards `owner` while a delivery is posted to it
     StreamingProcess* owner = nullptr;
 
+    // Posts a signal emission to the owner's thread. Deliveries to an owner that is destroyed
+    // before they run are dropped with its other pending events.
     template <typename Signal>
     void deliver(Signal send)
     {
-        std::lock_guard lock(emitMutex);
+        std::lock_guard lock(ownerMutex);
         if (owner != nullptr)
-            send(owner);
+            QMetaObject::invokeMethod(owner, [target = owner, send = std::move(send)] { send(target); }, Qt::QueuedConnection);
     }
 
     void nudge() { ::eventfd_write(wake.get(), 1); }
@@ -114,7 +109,7 @@ StreamingProcess::StreamingProcess(QObject* parent)
 StreamingProcess::~StreamingProcess()
 {
     {
-        std::lock_guard lock(state_->emitMutex);
+        std::lock_guard lock(state_->ownerMutex);
         state_->owner = nullptr;
     }
     stop();
@@ -163,121 +158,64 @@ void StreamingProcess::stop()
 
 void StreamingProcess::runLoop(std::shared_ptr<State> state)
 {
-    ChildProcess& child = state->child;
-    UniqueFd& input = child.standardInput();
-    UniqueFd& output = child.standardOutput();
-    UniqueFd& error = child.standardError();
     const SystemError inputClosed{"write", EPIPE};
-    std::optional<Clock::time_point> killAt;
-    bool killed = false;
+    ChildIoLoop loop(state->child, state->wake.get());
 
-    auto readStream = [&](UniqueFd& fd, bool standardOutput) {
-        bool endOfFile = false;
-        const QByteArray chunk = readAvailable(fd.get(), endOfFile);
-        if (!chunk.isEmpty()) {
-            state->deliver([&](StreamingProcess* owner) {
-                if (standardOutput)
-                    emit owner->standardOutputRead(chunk);
-                else
-                    emit owner->standardErrorRead(chunk);
-            });
+    loop.onRead = [&](bool standardError, const QByteArray& chunk) {
+        state->deliver([standardError, chunk](StreamingProcess* owner) {
+            if (standardError)
+                emit owner->standardErrorRead(chunk);
+            else
+                emit owner->standardOutputRead(chunk);
+        });
+    };
+    // Only this thread removes writes, so the front's bytes stay put after the lock is released.
+    loop.pendingInput = [&] {
+        std::lock_guard lock(state->mutex);
+        if (state->writes.empty())
+            return QByteArrayView();
+        const State::PendingWrite& front = state->writes.front();
+        return QByteArrayView(front.bytes).sliced(front.written);
+    };
+    loop.onWritten = [&](qsizetype count) {
+        std::lock_guard lock(state->mutex);
+        State::PendingWrite& front = state->writes.front();
+        front.written += count;
+        if (front.written < front.bytes.size())
+            return;
+        front.promise->addResult(WriteResult{});
+        front.promise->finish();
+        state->writes.pop_front();
+        if (state->closeInputRequested && state->writes.empty()) {
+            state->failWrites(inputClosed);
+            loop.closeInput();
         }
-        if (endOfFile)
-            fd.reset();
-        return !chunk.isEmpty();
+    };
+    loop.onInputFailed = [&](int error) {
+        std::lock_guard lock(state->mutex);
+        state->failWrites(SystemError{"write", error});
+    };
+    loop.onWake = [&] {
+        eventfd_t drained;
+        ::eventfd_read(state->wake.get(), &drained);
+        std::lock_guard lock(state->mutex);
+        if (state->stopRequested) {
+            state->failWrites(inputClosed);
+            loop.closeInput();
+            loop.stopGroup(state->options.stopGrace);
+        } else if (state->closeInputRequested && state->writes.empty()) {
+            state->failWrites(inputClosed);
+            loop.closeInput();
+        }
     };
 
-    for (;;) {
-        bool wantsToWrite = false;
-        {
-            std::lock_guard lock(state->mutex);
-            if (state->stopRequested && !killAt && !killed) {
-                state->failWrites(inputClosed);
-                input.reset();
-                child.signalGroup(SIGTERM);
-                killAt = Clock::now() + state->options.stopGrace;
-            }
-            if (state->closeInputRequested && state->writes.empty() && input) {
-                state->failWrites(inputClosed);
-                input.reset();
-            }
-            wantsToWrite = !state->writes.empty() && input;
-        }
-
-        const bool exited = child.exitStatus().has_value();
-        if (exited && (killed || (!output && !error))) {
-            // A process outside the group may hold the pipes and keep writing: read a bounded amount.
-            for (auto [fd, isOutput] : {std::pair{&output, true}, std::pair{&error, false}})
-                for (int reads = 0; reads < FinalReads && *fd && readStream(*fd, isOutput); ++reads) {
-                }
-            break;
-        }
-
-        enum Slot { Input, Output, Error, Exit, Wake, SlotCount };
-        pollfd fds[SlotCount] = {
-            {wantsToWrite ? input.get() : -1, POLLOUT, 0},
-            {output ? output.get() : -1, POLLIN, 0},
-            {error ? error.get() : -1, POLLIN, 0},
-            {exited ? -1 : child.pidfd(), POLLIN, 0},
-            {state->wake.get(), POLLIN, 0},
-        };
-        int waitMs = -1;
-        if (killAt && !killed) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*killAt - Clock::now()).count();
-            waitMs = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT32_MAX));
-        }
-        if (::poll(fds, SlotCount, waitMs) < 0 && errno != EINTR) {
-            child.signalGroup(SIGKILL);
-            killed = true;
-        }
-
-        if (fds[Wake].revents != 0) {
-            eventfd_t drained;
-            ::eventfd_read(state->wake.get(), &drained);
-        }
-        if (fds[Input].revents != 0) {
-            std::lock_guard lock(state->mutex);
-            while (!state->writes.empty() && input) {
-                State::PendingWrite& pending = state->writes.front();
-                const qsizetype left = pending.bytes.size() - pending.written;
-                const ssize_t written = left == 0 ? 0
-                    : writeWithoutSigpipe(input.get(), pending.bytes.constData() + pending.written, static_cast<size_t>(left));
-                if (written < 0) {
-                    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                        state->failWrites(SystemError{"write", errno});
-                        input.reset();
-                    }
-                    break;
-                }
-                pending.written += written;
-                if (pending.written < pending.bytes.size())
-                    break; // the pipe is full; wait for room
-                pending.promise->addResult(WriteResult{});
-                pending.promise->finish();
-                state->writes.pop_front();
-            }
-        }
-        if (fds[Output].revents != 0)
-            readStream(output, true);
-        if (fds[Error].revents != 0)
-            readStream(error, false);
-        if (fds[Exit].revents != 0)
-            child.tryReap();
-
-        if (killAt && !killed && Clock::now() >= *killAt) {
-            if (child.groupAlive())
-                child.signalGroup(SIGKILL);
-            killed = true;
-        }
-    }
-
-    const ExitStatus status = child.waitForExit();
+    const ExitStatus status = loop.run();
     {
         std::lock_guard lock(state->mutex);
         state->failWrites(inputClosed);
-        input.reset();
     }
-    state->deliver([&](StreamingProcess* owner) { emit owner->finished(status); });
+    state->child.standardInput().reset();
+    state->deliver([status](StreamingProcess* owner) { emit owner->finished(status); });
 }
 
 } // namespace Platform

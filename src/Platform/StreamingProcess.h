@@ -18,18 +18,15 @@ namespace Platform {
 // child polls its pipes, its pidfd and a wake descriptor: it writes queued input in order, reads
 // output as it comes, and reaps the child.
 //
-// Delivery: the signals are emitted on the I/O thread. Connected to a receiver living on another
-// thread (the usual case: a main-thread object, default connection) they arrive there queued, in
-// the order they were emitted; connected with Qt::DirectConnection they run on the I/O thread.
-// `finished` comes last, once the leader is reaped and both output pipes are at end of file (or
-// were abandoned after SIGKILL); no signal follows it. A lambda connected without a context object
-// runs on the I/O thread.
+// Delivery: the signals are emitted on the thread this object lives on, from its event loop, in
+// the order the I/O thread read the bytes; connections made before control returns to that loop
+// miss nothing. `finished` comes last, once the leader is reaped and both output pipes are at end
+// of file (or were abandoned after SIGKILL); no signal follows it.
 //
 // Stopping (`stop`, or destroying the object): the child's input is closed, its whole group gets
 // SIGTERM, and after `stopGrace` SIGKILL if any member is still alive; the leader is reaped through
 // its pidfd. Destruction returns at once: the I/O thread finishes the sequence on its own, and no
-// signal is emitted once the destructor has begun. Do not destroy the object from a slot run on
-// the I/O thread (a direct connection); use deleteLater.
+// signal is emitted after the destructor has begun, not even for bytes read before it.
 class StreamingProcess : public QObject {
     Q_OBJECT
 public:

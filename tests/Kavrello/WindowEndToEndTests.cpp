@@ -5,6 +5,7 @@
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "../Marrowick/View/ViewTestSupport.h"
+#include "VirtualDisplay.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -13,60 +14,18 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Kavrello {
 namespace {
 
 using Marrowick::Testing::processEventsUntil;
-
-// An Xvfb server on a display it picks itself; stopped when this goes away.
-class VirtualDisplay {
-public:
-    explicit VirtualDisplay(const QString& executable)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string path = executable.toStdString();
-            execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it accepts clients.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~VirtualDisplay()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
+using Testing::VirtualDisplay;
 
 std::string rowText(const Marrowick::Terminal& terminal, std::int64_t row)
 {
@@ -96,14 +55,9 @@ bool screenHasText(const Marrowick::Terminal& terminal)
     return false;
 }
 
-// Runs xdotool against the display while the window keeps handling its events.
 bool xdotool(const QString& executable, const QStringList& arguments)
 {
-    QProcess tool;
-    tool.start(executable, arguments);
-    if (!processEventsUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000))
-        return false;
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return Testing::runTool(executable, arguments, processEventsUntil).has_value();
 }
 
 TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
@@ -119,6 +73,10 @@ TEST(WindowEndToEnd, TypedCommandRunsInTheShellAndItsAnswerReachesTheScreen)
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     setenv("DISPLAY", display.name().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The window remembers its frame in the settings: never the user's.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
 
     int argc = 1;
     char name[] = "KavrelloTests";

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Platform/ProcessSpec.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <sys/types.h>
 
 #include <functional>
 
@@ -19,6 +24,28 @@ inline bool processEventsUntil(const std::function<bool()>& condition, int limit
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// /bin/sh running `script`, with `arguments` as $1...
+inline Platform::ProcessSpec shell(const QString& script, const QStringList& arguments = {})
+{
+    Platform::ProcessSpec spec;
+    spec.program = "/bin/sh";
+    spec.arguments = QStringList{"-c", script, "sh"} + arguments;
+    return spec;
+}
+
+// Waits for a process that is not our child (so not ours to reap) to be gone; a zombie waiting for
+// its parent counts as gone.
+inline bool processEnds(pid_t pid)
+{
+    return processEventsUntil([&] {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    });
 }
 
 } // namespace PlatformTesting

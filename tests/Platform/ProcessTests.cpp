@@ -18,17 +18,11 @@
 
 
 using namespace Platform;
+using PlatformTesting::processEnds;
 using PlatformTesting::processEventsUntil;
+using PlatformTesting::shell;
 
 namespace {
-
-ProcessSpec shell(const QString& script, QStringList arguments = {})
-{
-    ProcessSpec spec;
-    spec.program = "/bin/sh";
-    spec.arguments = QStringList{"-c", script, "sh"} + arguments;
-    return spec;
-}
 
 ProcessRunner::Options shortTimeout(int timeoutMs, int graceMs = 200)
 {
@@ -36,19 +30,6 @@ ProcessRunner::Options shortTimeout(int timeoutMs, int graceMs = 200)
     options.timeout = std::chrono::milliseconds(timeoutMs);
     options.killGrace = std::chrono::milliseconds(graceMs);
     return options;
-}
-
-// Waits for a process that is not our child (so cannot be reaped by us) to be gone.
-bool processEnds(pid_t pid)
-{
-    return processEventsUntil([&] {
-        QFile stat(QString("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        // A zombie waiting for init counts as ended.
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/StreamingProcess.h"
 #include "PlatformTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -8,16 +9,17 @@
 
 #include <signal.h>
 
+#include <thread>
+
 using namespace Platform;
+using PlatformTesting::processEnds;
 using PlatformTesting::processEventsUntil;
 
 namespace {
 
-ProcessSpec shell(const QString& script)
+ProcessSpec piped(const QString& script)
 {
-    ProcessSpec spec;
-    spec.program = "/bin/sh";
-    spec.arguments = {"-c", script};
+    ProcessSpec spec = PlatformTesting::shell(script);
     spec.standardInput = ProcessSpec::Stdio::Pipe;
     return spec;
 }
@@ -58,22 +60,11 @@ std::unique_ptr<StreamingProcess> start(const ProcessSpec& spec, int stopGraceMs
     return process ? std::move(*process) : nullptr;
 }
 
-bool processEnds(pid_t pid)
-{
-    return processEventsUntil([&] {
-        QFile stat(QString("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-    });
-}
-
 } // namespace
 
 TEST(StreamingProcess, WritesInOrderAndDeliversOutputThenFinishedOnTheOwnersThread)
 {
-    auto process = start(shell("exec cat"));
+    auto process = start(piped("exec cat"));
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);
@@ -102,9 +93,25 @@ TEST(StreamingProcess, WritesInOrderAndDeliversOutputThenFinishedOnTheOwnersThre
     EXPECT_EQ(late.result().error().code, EPIPE);
 }
 
+TEST(StreamingProcess, ConnectionsMadeRightAfterStartMissNothing)
+{
+    auto process = start(piped("echo early"));
+    ASSERT_TRUE(process);
+    // Without returning to the event loop, let the child write, exit and be reaped by the I/O
+    // thread: all it delivers is still waiting for this thread.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFile::exists(QString("/proc/%1").arg(process->pid())) && waited.elapsed() < 10000)
+        std::this_thread::yield();
+    Received received;
+    received.follow(*process);
+    ASSERT_TRUE(processEventsUntil([&] { return received.finished.has_value(); }));
+    EXPECT_EQ(received.output, "early\n");
+}
+
 TEST(StreamingProcess, AFloodOnStandardErrorDoesNotStallStandardOutput)
 {
-    auto process = start(shell("head -c 5000000 /dev/zero >&2; echo ready"));
+    auto process = start(piped("head -c 5000000 /dev/zero >&2; echo ready"));
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);
@@ -116,7 +123,7 @@ TEST(StreamingProcess, AFloodOnStandardErrorDoesNotStallStandardOutput)
 TEST(StreamingProcess, AWriteToAChildThatClosedItsInputFailsWithoutKillingUs)
 {
     // The child closes its input and keeps running: the write meets a pipe without a reader.
-    auto process = start(shell("exec 0<&-; echo closed; exec sleep 100"));
+    auto process = start(piped("exec 0<&-; echo closed; exec sleep 100"));
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);
@@ -144,7 +151,7 @@ TEST(StreamingProcess, StopSignalsTheWholeGroupAndKillsWhatIgnoresTheRequestAfte
         {"stubborn", "trap '' TERM; sleep 100 & echo $!; while :; do sleep 1; done", ExitStatus::signalled(SIGKILL)},
     };
     for (const Case& c : cases) {
-        auto process = start(shell(c.script), 200);
+        auto process = start(piped(c.script), 200);
         ASSERT_TRUE(process) << c.name;
         Received received;
         received.follow(*process);
@@ -162,7 +169,7 @@ TEST(StreamingProcess, StopSignalsTheWholeGroupAndKillsWhatIgnoresTheRequestAfte
 
 TEST(StreamingProcess, DestroyingItStopsTheChildAndSilencesItsSignals)
 {
-    auto process = start(shell("trap '' TERM; echo $$; while :; do echo tick; sleep 0.01; done"), 100);
+    auto process = start(piped("trap '' TERM; echo $$; while :; do echo tick; sleep 0.01; done"), 100);
     ASSERT_TRUE(process);
     Received received;
     received.follow(*process);

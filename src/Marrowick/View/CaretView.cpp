@@ -1,13 +1,14 @@
 #include "Marrowick/View/CaretView.h"
 
 #include "Marrowick/Core/CharacterStyle.h"
+#include "Marrowick/View/ColorContrast.h"
 #include "Marrowick/View/TerminalView.h"
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Marrowick {
@@ -38,16 +39,6 @@ CaretView::CaretView(const QRect& frame, CursorStyle style, TerminalView* termin
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setCellRect(QRectF(frame));
-
-    blink_ = new QVariantAnimation(this);
-    blink_->setStartValue(0.0);
-    blink_->setEndValue(1.0);
-    blink_->setDuration(2 * blinkHalfPeriodMs);
-    blink_->setLoopCount(-1);
-    connect(blink_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        opacity_ = blinkOpacityAt(value.toDouble());
-        update();
-    });
 }
 
 CaretView::~CaretView() = default;
@@ -67,6 +58,29 @@ double CaretView::blinkOpacityAt(double cycleProgress)
     // Fades out over the first half and plays the same fade backwards over the second.
     const double fade = phase <= 1 ? phase : 2 - phase;
     return 1 - easeIn().valueForProgress(fade);
+}
+
+double CaretView::blinkOpacityStepAt(double cycleProgress)
+{
+    constexpr double steps = blinkOpacitySteps - 1;
+    return std::round(blinkOpacityAt(cycleProgress) * steps) / steps;
+}
+
+const std::vector<int>& CaretView::blinkStepChanges()
+{
+    static const std::vector<int> changes = [] {
+        constexpr int cycleMs = 2 * blinkHalfPeriodMs;
+        std::vector<int> result;
+        double previous = blinkOpacityStepAt(0);
+        for (int ms = 1; ms <= cycleMs; ++ms) {
+            const double step = blinkOpacityStepAt(static_cast<double>(ms) / cycleMs);
+            if (step != previous)
+                result.push_back(ms);
+            previous = step;
+        }
+        return result;
+    }();
+    return changes;
 }
 
 void CaretView::setCellRect(const QRectF& cell)
@@ -100,7 +114,8 @@ void CaretView::setCaretTextColor(const std::optional<QColor>& color)
 void CaretView::updateCharacterUnderCaret(std::int32_t code, const Attribute& attribute)
 {
     if (terminal_ && terminal_->terminal() != nullptr) {
-        characterText_ = QString::fromStdString(terminal_->getTerminal().stringForCharacterCode(code));
+        // A cell never written to holds no character: the caret alone shows there.
+        characterText_ = code == 0 ? QString() : QString::fromStdString(terminal_->getTerminal().stringForCharacterCode(code));
         const auto& fonts = terminal_->fontSet();
         const bool bold = attribute.style.contains(CharacterStyle::bold);
         const bool italic = attribute.style.contains(CharacterStyle::italic);
@@ -114,11 +129,37 @@ void CaretView::updateCharacterUnderCaret(std::int32_t code, const Attribute& at
 
 void CaretView::restartBlinkAnimation(bool blink)
 {
-    blink_->stop();
+    blinkTask_.reset();
     opacity_ = 1.0;
-    if (blink)
-        blink_->start();
+    if (blink && terminal_) {
+        blinkStartNs_ = terminal_->uptimeNanoseconds();
+        blinkStep();
+    }
     update();
+}
+
+void CaretView::blinkStep()
+{
+    constexpr std::uint64_t cycleNs = 2 * blinkHalfPeriodMs * 1'000'000ull;
+    // A timer may fire a little early: a step due within 2 ms counts as reached.
+    constexpr std::uint64_t toleranceNs = 2'000'000;
+    const std::uint64_t now = terminal_->uptimeNanoseconds();
+    const std::uint64_t phaseNs = ((now >= blinkStartNs_ ? now - blinkStartNs_ : 0) + toleranceNs) % cycleNs;
+    const double opacity = blinkOpacityStepAt(static_cast<double>(phaseNs) / static_cast<double>(cycleNs));
+    if (opacity != opacity_) {
+        opacity_ = opacity;
+        update();
+    }
+    // The next step change after this point of the cycle, or the first one of the next cycle.
+    const auto& changes = blinkStepChanges();
+    const auto phaseMs = static_cast<int>(phaseNs / 1'000'000);
+    const auto next = std::upper_bound(changes.begin(), changes.end(), phaseMs);
+    const std::uint64_t nextNs = next != changes.end() ? static_cast<std::uint64_t>(*next) * 1'000'000
+                                                       : cycleNs + static_cast<std::uint64_t>(changes.front()) * 1'000'000;
+    blinkTask_ = terminal_->scheduler().scheduleAfter(static_cast<double>(nextNs - phaseNs + toleranceNs) / 1e9, [this] {
+        const auto finished = std::move(blinkTask_);
+        blinkStep();
+    });
 }
 
 void CaretView::applyBlinkRule()
@@ -128,7 +169,16 @@ void CaretView::applyBlinkRule()
 
 bool CaretView::isBlinking() const
 {
-    return blink_->state() == QAbstractAnimation::Running;
+    return blinkTask_ != nullptr;
+}
+
+QColor CaretView::defaultTextColor() const
+{
+    if (!terminal_)
+        return Qt::black;
+    // The terminal's own colour pair: whichever of the two reads on the caret colour.
+    return ColorContrast::moreContrasting(caretColor_, terminal_->nativeForegroundColor(),
+        terminal_->nativeBackgroundColor());
 }
 
 bool CaretView::drawsFocused() const
@@ -161,7 +211,9 @@ void CaretView::paintEvent(QPaintEvent*)
     painter.fillRect(shape, caretColor_);
     if (!isBlockStyle(style_))
         return;
-    const QColor textColor = caretTextColor_.value_or(terminal_->nativeForegroundColor());
+    if (characterText_->isEmpty())
+        return;
+    const QColor textColor = caretTextColor_.value_or(defaultTextColor());
     const QFontMetricsF normal(terminal_->fontSet().normal);
     const double baseline = cell.bottom() - std::ceil(normal.descent() + std::max(0.0, normal.leading()));
     painter.setRenderHint(QPainter::TextAntialiasing);

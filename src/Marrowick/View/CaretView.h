@@ -2,6 +2,7 @@
 
 #include "Marrowick/Core/Attribute.h"
 #include "Marrowick/Core/CursorStyle.h"
+#include "Marrowick/Core/MainLoopScheduler.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,9 +12,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-
-class QVariantAnimation;
+#include <vector>
 
 namespace Marrowick {
 
@@ -23,11 +24,16 @@ class TerminalView;
 // the cursor cell. It draws a filled block, an underline or a bar in the caret colour (a hollow
 // box while the terminal view lacks focus), the character under a block caret, and blinks by
 // fading its painted opacity. Clicks pass through it to the terminal view.
+//
+// The fade moves in `blinkOpacitySteps` visible steps, and the caret wakes only when the next step
+// is due and repaints only its own rectangle then; a caret that does not blink sets no timer.
 class CaretView : public QWidget {
     Q_OBJECT
 public:
     // Fade from opaque to clear, then back: one half of a blink cycle.
     static constexpr int blinkHalfPeriodMs = 700;
+    // Opacity levels the fade shows between opaque and clear, both included.
+    static constexpr int blinkOpacitySteps = 6;
 
     CaretView(const QRect& frame, CursorStyle style, TerminalView* terminal);
     ~CaretView() override;
@@ -49,6 +55,10 @@ public:
     static QRectF caretShapeRect(CursorStyle style, const QSizeF& size);
     // Opacity of the blink at a point of its cycle (0 to 1, one cycle = two half periods).
     static double blinkOpacityAt(double cycleProgress);
+    // The same rounded to the visible steps.
+    static double blinkOpacityStepAt(double cycleProgress);
+    // Milliseconds into the cycle at which the visible step changes, in order.
+    static const std::vector<int>& blinkStepChanges();
 
     TerminalView* terminal() const { return terminal_; }
 
@@ -83,6 +93,10 @@ public:
     bool isBlinking() const;
     double opacity() const { return opacity_; }
 
+    // The colour of the character under a block caret without a caret text colour: of the
+    // terminal's default foreground and background, the one that contrasts more with the caret.
+    QColor defaultTextColor() const;
+
     // Whether the caret is drawn focused (filled) now.
     bool drawsFocused() const;
 
@@ -98,7 +112,11 @@ private:
     CursorStyle style_;
     QColor caretColor_;
     std::optional<QColor> caretTextColor_;
-    QVariantAnimation* blink_ = nullptr;
+    // Sets the opacity for the time since the blink started and waits for the next step.
+    void blinkStep();
+
+    std::unique_ptr<MainLoopScheduler::Task> blinkTask_;
+    std::uint64_t blinkStartNs_ = 0;
     double opacity_ = 1.0;
 };
 

@@ -55,6 +55,21 @@ bool wantsEmojiPresentation(QStringView text)
     return presentation || emojiSelector || (joiner && pictographic);
 }
 
+// A cluster of a base and combining marks (nonspacing or enclosing).
+bool hasCombiningMarks(QStringView text)
+{
+    bool first = true;
+    for (const char32_t scalar : text.toUcs4()) {
+        if (!first) {
+            const auto type = u_charType(static_cast<UChar32>(scalar));
+            if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK)
+                return true;
+        }
+        first = false;
+    }
+    return false;
+}
+
 } // namespace
 
 bool CellGlyphCache::useFonts(const std::array<QFont, fontSlots>& fonts)
@@ -124,13 +139,25 @@ std::vector<CellGlyphCache::Glyph> CellGlyphCache::shape(QStringView text, const
     line.setLineWidth(1e6);
     layout.endLayout();
     const double baseline = line.ascent();
+    // Marks that the base's font lacks come from a fallback font, laid after the base as if they
+    // took a cell of their own: such a run is moved back onto the base.
+    const bool hasMarks = hasCombiningMarks(text);
     for (const QGlyphRun& run : layout.glyphRuns()) {
         const std::uint32_t fontIndex = internFont(run.rawFont());
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         const qsizetype count = std::min(indexes.size(), positions.size());
+        double shift = 0;
+        if (hasMarks && count > 0) {
+            double runStart = positions[0].x();
+            for (qsizetype i = 1; i < count; ++i)
+                runStart = std::min(runStart, positions[i].x());
+            if (runStart > 0)
+                shift = runStart;
+        }
         for (qsizetype i = 0; i < count; ++i)
-            result.push_back(Glyph { fontIndex, indexes[i], QPointF(positions[i].x(), positions[i].y() - baseline) });
+            result.push_back(
+                Glyph { fontIndex, indexes[i], QPointF(positions[i].x() - shift, positions[i].y() - baseline) });
     }
     return result;
 }

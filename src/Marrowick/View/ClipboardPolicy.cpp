@@ -36,10 +36,13 @@ QString ClipboardPolicy::sanitizedPasteText(const QString& text)
 {
     QString clean;
     clean.reserve(text.size());
-    for (const QChar character : text) {
-        const char16_t unit = character.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        // A Windows line end is one line break, as a Unix one is.
+        if (unit == u'\r' && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            continue;
         if (!isControl(unit) || isPastableControl(unit))
-            clean.append(character);
+            clean.append(text[i]);
     }
     return clean;
 }

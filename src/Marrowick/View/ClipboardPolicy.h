@@ -27,7 +27,7 @@ public:
 
     // Pasted text as it may reach the program: escape and every other C0 and C1 control except
     // tab, line feed and carriage return are removed, so that pasted text can neither end a
-    // bracketed paste early nor carry commands of its own.
+    // bracketed paste early nor carry commands of its own; a CR LF pair becomes one LF.
     static QString sanitizedPasteText(const QString& text);
 
     // The selection's text (ends ordered, whether or not it is active) onto the clipboard.

@@ -116,6 +116,8 @@ void FindController::showFindBar(bool useSelection)
         term = TerminalFindPasteboard::string();
     if (term) {
         bar->searchField()->setText(*term);
+        // Typing replaces the term, as in any search field that opens with one.
+        bar->searchField()->selectAll();
         findBarSearch(*term);
     }
     bar->searchField()->setFocus(Qt::OtherFocusReason);

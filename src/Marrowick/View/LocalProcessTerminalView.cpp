@@ -37,7 +37,9 @@ LocalProcessTerminalView::LocalProcessTerminalView(const QRect& frame, QWidget* 
 LocalProcessTerminalView::~LocalProcessTerminalView()
 {
     setTerminalDelegate(nullptr);
-    // Queued results hold the process weakly, so none of them reaches this view after this.
+    // The process may outlive this view (its I/O thread can hold it last): from here on nothing
+    // it delivers, queued or not, reaches the view.
+    process_->detachDelegate();
     process_.reset();
 }
 

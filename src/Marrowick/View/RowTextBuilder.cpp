@@ -199,6 +199,7 @@ RowTextLayout RowTextBuilder::build(const Context& context, std::int64_t row, co
             if (selectedFrom != lookedUp) {
                 auto copy = std::make_shared<TextAttributes>(*lookedUp);
                 copy->selectionBackground = context.selectedTextBackgroundColor;
+                copy->foreground = context.selectedTextColor;
                 selectedCopy = std::move(copy);
                 selectedFrom = lookedUp;
             }

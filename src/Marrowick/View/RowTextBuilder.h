@@ -36,7 +36,9 @@ public:
         LinkHighlightMode linkHighlightMode = LinkHighlightMode::hoverWithModifier;
         bool commandActive = false;
         bool customBlockGlyphs = true;
+        // Selected cells draw in this pair, so selected text reads as well as the desktop's.
         QColor selectedTextBackgroundColor;
+        QColor selectedTextColor;
     };
 
     // One buffer row (absolute index `row`) laid out over `cols` columns.

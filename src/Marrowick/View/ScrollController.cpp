@@ -220,7 +220,9 @@ void ScrollController::wheel(const QWheelEvent& event)
         return;
     if (event.phase() == Qt::ScrollBegin)
         accumulator_ = 0;
-    const std::int64_t lines = scrollWheelDelta(event);
+    // One event moves at most a screen: an extreme delta must not become millions of reports.
+    const std::int64_t rows = std::max<std::int64_t>(terminal->rows(), 1);
+    const std::int64_t lines = std::clamp(scrollWheelDelta(event), -rows, rows);
     if (lines == 0)
         return;
     const std::int64_t count = std::abs(lines);
@@ -276,6 +278,13 @@ void ScrollController::setupScroller()
     }
     scroller_->setKnobProportion(0.1);
     scroller_->setEnabled(false);
+    foregroundChanged();
+}
+
+void ScrollController::foregroundChanged()
+{
+    if (scroller_ != nullptr)
+        scroller_->setDefaultKnobColor(view_.nativeForegroundColor());
 }
 
 void ScrollController::layoutScroller()

@@ -73,6 +73,8 @@ public:
     void setScrollerStyle(ScrollerStyle style);
     std::optional<QColor> scrollerKnobColor() const { return scrollerKnobColor_; }
     void setScrollerKnobColor(const std::optional<QColor>& color);
+    // The terminal's default foreground changed: a knob without a colour of its own follows it.
+    void foregroundChanged();
 
 private:
     void notifyScrolled();

@@ -1,5 +1,6 @@
 #include "Marrowick/View/TerminalKeyboard.h"
 
+#include "Marrowick/View/KittyKeyTranslator.h"
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/Core/Log.h"
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 
 #include <string>
+#include <utility>
 
 namespace Marrowick {
 
@@ -151,9 +153,209 @@ bool TerminalKeyboard::kittyMode() const
     return terminal != nullptr && !terminal->keyboardFlags().isEmpty();
 }
 
-bool TerminalKeyboard::kittyKeyboardHandles(const KittyKeyboardInput&)
+KittyKeyboardFlags TerminalKeyboard::kittyFlags() const
 {
+    const Terminal* terminal = view_.terminal();
+    return terminal != nullptr ? terminal->keyboardFlags() : KittyKeyboardFlags {};
+}
+
+std::optional<KittyKeyEvent> TerminalKeyboard::makeKittyKeyEvent(const QKeyEvent& event, KittyKeyboardEventType type,
+    std::optional<std::u32string> text) const
+{
+    // The keys that type control characters name them, as their characters would.
+    char32_t first = 0;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        first = U'\r';
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        first = U'\t';
+        break;
+    case Qt::Key_Backspace:
+        first = 0x7f;
+        break;
+    case Qt::Key_Escape:
+        first = 0x1b;
+        break;
+    default: {
+        const QList<uint> scalars = QString::fromStdString(charactersIgnoringModifiers(event)).toUcs4();
+        if (scalars.isEmpty())
+            return std::nullopt;
+        first = static_cast<char32_t>(scalars.front());
+        break;
+    }
+    }
+    KittyKeyEvent key;
+    const auto lower = static_cast<char32_t>(QChar::toLower(static_cast<char32_t>(first)));
+    key.key = KittyKey::unicode(lower != 0 ? lower : first);
+    if (event.modifiers().testFlag(Qt::ShiftModifier) && isPrintableText(event.text()))
+        key.shiftedKey = static_cast<char32_t>(event.text().toUcs4().front());
+    if (const auto base = KittyKeyTranslator::baseLayoutKey(event.nativeScanCode()); base && *base != lower)
+        key.baseLayoutKey = base;
+    key.modifiers = KittyKeyTranslator::modifiers(event, optionAsMetaKey);
+    key.eventType = type;
+    key.text = std::move(text);
+    key.composing = view_.kittyIsComposing();
+    return key;
+}
+
+bool TerminalKeyboard::sendKey(const KittyKeyEvent& event)
+{
+    const Terminal* terminal = view_.terminal();
+    if (terminal == nullptr)
+        return false;
+    const auto bytes = event.encode(terminal->keyboardFlags(), terminal->applicationCursor, backspaceSendsControlH);
+    if (!bytes || bytes->empty())
+        return false;
+    view_.send(std::span<const std::uint8_t>(*bytes));
+    return true;
+}
+
+bool TerminalKeyboard::kittyKeyPress(const QKeyEvent& event, const std::optional<LegacyKeyEncoder::KeyPress>& press)
+{
+    pendingKittyKeyEvent_.reset();
+    // The Option-as-Meta chord only toggles while a program takes the kitty protocol.
+    if (press && press->modifiers.command && press->modifiers.option && press->key == LegacyKeyEncoder::Key::character
+        && (press->characters == "o" || press->characters == "O")) {
+        optionAsMetaKey = !optionAsMetaKey;
+        return true;
+    }
+    const KittyKeyboardFlags flags = kittyFlags();
+    const KittyKeyboardEventType type = event.isAutoRepeat() && flags.contains(KittyKeyboardFlags::reportEventTypes)
+        ? KittyKeyboardEventType::repeatPress
+        : KittyKeyboardEventType::press;
+    if (const auto functional = KittyKeyTranslator::functionalKey(event)) {
+        KittyKeyEvent key;
+        key.key = KittyKey::functional(*functional);
+        key.modifiers = KittyKeyTranslator::modifiers(event, optionAsMetaKey);
+        key.eventType = type;
+        if (const auto text = KittyKeyTranslator::keypadText(*functional, event))
+            key.text = text->toStdU32String();
+        key.composing = view_.kittyIsComposing();
+        if (sendKey(key))
+            return true;
+    }
+    const Qt::KeyboardModifiers held = event.modifiers();
+    if (held.testFlag(Qt::ControlModifier) || (held.testFlag(Qt::AltModifier) && optionAsMetaKey)) {
+        if (const auto key = makeKittyKeyEvent(event, type, std::nullopt); key && sendKey(*key))
+            return true;
+    }
+    const bool repeatAll = event.isAutoRepeat() && flags.contains(KittyKeyboardFlags::reportEventTypes)
+        && flags.contains(KittyKeyboardFlags::reportAllKeysAsEscapeCodes);
+    pendingKittyKeyEvent_ = PendingKittyKeyEvent {
+        makeKittyKeyEvent(event, repeatAll ? KittyKeyboardEventType::repeatPress : KittyKeyboardEventType::press,
+            std::nullopt),
+        KittyKeyTranslator::modifiers(event, optionAsMetaKey),
+    };
     return false;
+}
+
+void TerminalKeyboard::kittyKeyRelease(const QKeyEvent& event)
+{
+    const KittyKeyboardFlags flags = kittyFlags();
+    // X11 repeats a held key as release and press pairs: only the real release is one.
+    if (!flags.contains(KittyKeyboardFlags::reportEventTypes) || event.isAutoRepeat())
+        return;
+    const Qt::KeyboardModifiers held = event.modifiers();
+    const bool allKeys = flags.contains(KittyKeyboardFlags::reportAllKeysAsEscapeCodes);
+    const auto functional = KittyKeyTranslator::functionalKey(event);
+    if (!held.testFlag(Qt::ControlModifier) && !allKeys && !(held.testFlag(Qt::AltModifier) && optionAsMetaKey)
+        && !functional)
+        return;
+    if (functional) {
+        KittyKeyEvent key;
+        key.key = KittyKey::functional(*functional);
+        key.modifiers = KittyKeyTranslator::modifiers(event, optionAsMetaKey);
+        key.eventType = KittyKeyboardEventType::release;
+        key.composing = view_.kittyIsComposing();
+        sendKey(key);
+        return;
+    }
+    const auto key = makeKittyKeyEvent(event, KittyKeyboardEventType::release, std::nullopt);
+    if (!key)
+        return;
+    const auto* scalar = std::get_if<char32_t>(&key->key.value);
+    if (!allKeys && scalar != nullptr && (*scalar == 9 || *scalar == 13 || *scalar == 127))
+        return;
+    sendKey(*key);
+}
+
+void TerminalKeyboard::kittyModifierKey(const QKeyEvent& event)
+{
+    const KittyKeyboardFlags flags = kittyFlags();
+    if (!flags.contains(KittyKeyboardFlags::reportAllKeysAsEscapeCodes) || view_.kittyIsComposing())
+        return;
+    const auto modifier = KittyKeyTranslator::modifierKey(event.nativeVirtualKey());
+    if (!modifier)
+        return;
+    // The key's own press or release, whatever the other side's key of the same modifier does.
+    const bool release = event.type() == QEvent::KeyRelease;
+    if (release && (!flags.contains(KittyKeyboardFlags::reportEventTypes) || event.isAutoRepeat()))
+        return;
+    KittyKeyEvent key;
+    key.key = KittyKey::functional(*modifier);
+    // The modifiers once the change is made: held after its press, let go after its release.
+    const KittyKeyboardModifiers own = KittyKeyTranslator::modifierOf(*modifier);
+    const KittyKeyboardModifiers held = KittyKeyTranslator::modifiers(event, true);
+    key.modifiers = release ? KittyKeyboardModifiers(held.rawValue & ~own.rawValue) : held | own;
+    key.eventType = release ? KittyKeyboardEventType::release
+        : event.isAutoRepeat() && flags.contains(KittyKeyboardFlags::reportEventTypes) ? KittyKeyboardEventType::repeatPress
+                                                                                          : KittyKeyboardEventType::press;
+    sendKey(key);
+}
+
+bool TerminalKeyboard::kittyCommand(LegacyKeyEncoder::Selector selector)
+{
+    using S = LegacyKeyEncoder::Selector;
+    using K = KittyFunctionalKey;
+    KittyKeyboardModifiers modifiers = pendingKittyKeyEvent_ ? pendingKittyKeyEvent_->modifiers : KittyKeyboardModifiers {};
+    const bool applicationCursor = view_.terminal()->applicationCursor;
+    std::optional<K> key;
+    switch (selector) {
+    case S::insertNewline: key = K::enter; break;
+    case S::cancelOperation: key = K::escape; break;
+    case S::deleteBackward: key = K::backspace; break;
+    case S::moveUp: key = K::up; break;
+    case S::moveDown: key = K::down; break;
+    case S::moveLeft: key = K::left; break;
+    case S::moveRight: key = K::right; break;
+    case S::insertTab: key = K::tab; break;
+    case S::insertBacktab:
+        key = K::tab;
+        modifiers = modifiers | KittyKeyboardModifiers::shift;
+        break;
+    case S::moveToBeginningOfLine:
+    case S::scrollToBeginningOfDocument: key = K::home; break;
+    case S::moveToEndOfLine:
+    case S::scrollToEndOfDocument: key = K::end; break;
+    case S::scrollPageUp:
+    case S::pageUp:
+        if (!applicationCursor) {
+            view_.pageUp();
+            return true;
+        }
+        key = K::pageUp;
+        break;
+    case S::scrollPageDown:
+    case S::pageDown:
+        if (!applicationCursor) {
+            view_.pageDown();
+            return true;
+        }
+        key = K::pageDown;
+        break;
+    default:
+        break;
+    }
+    if (!key)
+        return false;
+    KittyKeyEvent event;
+    event.key = KittyKey::functional(*key);
+    event.modifiers = modifiers;
+    event.composing = view_.kittyIsComposing();
+    return sendKey(event);
 }
 
 LegacyKeyEncoder::Modes TerminalKeyboard::legacyKeyModes() const
@@ -179,14 +381,23 @@ bool TerminalKeyboard::keyPress(const QKeyEvent& event)
     if (view_.terminal() == nullptr)
         return false;
     const auto press = keyPressFor(event);
-    if (!press) {
-        if (isModifierKey(event.key()))
-            modifierKeyChanged(event);
+    if (isModifierKey(event.key())) {
+        modifierKeyChanged(event);
         return false;
     }
-    view_.clearSelection();
-    if (kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyPress, &event, std::nullopt, {} }))
+    if (kittyMode()) {
+        view_.clearSelection();
+        if (kittyKeyPress(event, press))
+            return true;
+        if (!press)
+            return false;
+        // Left to the input system: an editing command or typed text.
+        interpretKeyEvent(event, *press);
         return true;
+    }
+    if (!press)
+        return false;
+    view_.clearSelection();
 
     const auto outcome = LegacyKeyEncoder::keyDown(*press, legacyKeyModes());
     if (outcome.toggleOptionAsMeta)
@@ -209,19 +420,32 @@ void TerminalKeyboard::keyRelease(const QKeyEvent& event)
     if (isModifierKey(event.key()))
         modifierKeyChanged(event);
     else if (kittyMode())
-        kittyKeyboardHandles({ KittyKeyboardInput::Kind::keyRelease, &event, std::nullopt, {} });
+        kittyKeyRelease(event);
 }
 
 bool TerminalKeyboard::kittyTextHandled(const QString& text)
 {
-    return kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::text, nullptr, std::nullopt, text });
+    if (!kittyMode())
+        return false;
+    const auto pending = std::exchange(pendingKittyKeyEvent_, std::nullopt);
+    const std::u32string scalars = text.toStdU32String();
+    KittyKeyEvent key;
+    if (scalars.size() == 1 && pending && pending->keyEvent) {
+        key = *pending->keyEvent;
+        key.text = scalars;
+        key.composing = false;
+    } else {
+        key.key = KittyKey::none();
+        key.text = scalars;
+    }
+    return sendKey(key);
 }
 
 void TerminalKeyboard::modifierKeyChanged(const QKeyEvent& event)
 {
     // The link modifier (Ctrl) is followed by the mouse code's own watch of these events.
     if (kittyMode())
-        kittyKeyboardHandles({ KittyKeyboardInput::Kind::modifierChange, &event, std::nullopt, {} });
+        kittyModifierKey(event);
 }
 
 void TerminalKeyboard::interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press)
@@ -238,7 +462,7 @@ void TerminalKeyboard::doCommandBySelector(LegacyKeyEncoder::Selector selector)
 {
     if (view_.terminal() == nullptr)
         return;
-    if (kittyMode() && kittyKeyboardHandles({ KittyKeyboardInput::Kind::command, nullptr, selector, {} }))
+    if (kittyMode() && kittyCommand(selector))
         return;
     const auto outcome = LegacyKeyEncoder::command(selector, legacyKeyModes());
     using Action = LegacyKeyEncoder::CommandOutcome::Action;

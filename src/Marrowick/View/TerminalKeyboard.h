@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marrowick/Core/KittyKeyEvent.h"
 #include "Marrowick/View/LegacyKeyEncoder.h"
 
 #include <QString>
@@ -42,25 +43,34 @@ public:
     bool backspaceSendsControlH = false;
 
 private:
-    // Keyboard input the kitty keyboard protocol takes over while a program has switched it on.
-    struct KittyKeyboardInput {
-        enum class Kind : std::uint8_t { keyPress, keyRelease, modifierChange, command, text };
-        Kind kind;
-        const QKeyEvent* event = nullptr;
-        std::optional<LegacyKeyEncoder::Selector> selector;
-        QString text;
+    // The last key press handed to the input system while the kitty keyboard protocol is on:
+    // typed text that follows is encoded as that key, and editing commands take its modifiers.
+    struct PendingKittyKeyEvent {
+        std::optional<KittyKeyEvent> keyEvent;
+        KittyKeyboardModifiers modifiers;
     };
+
     // The kitty keyboard flags of the active screen are set.
     bool kittyMode() const;
-    // True when the kitty encoding sent the input. That encoding attaches here; until it does,
-    // every input falls back to the legacy encodings.
-    bool kittyKeyboardHandles(const KittyKeyboardInput& input);
+    KittyKeyboardFlags kittyFlags() const;
+    // True when the kitty encoding sent the key; false leaves it to the legacy encodings.
+    bool kittyKeyPress(const QKeyEvent& event, const std::optional<LegacyKeyEncoder::KeyPress>& press);
+    void kittyKeyRelease(const QKeyEvent& event);
+    void kittyModifierKey(const QKeyEvent& event);
+    bool kittyCommand(LegacyKeyEncoder::Selector selector);
+    // A key event for a character key; none when the key types no character.
+    std::optional<KittyKeyEvent> makeKittyKeyEvent(const QKeyEvent& event, KittyKeyboardEventType type,
+        std::optional<std::u32string> text) const;
+    // Sends what the encoder makes of the event under the flags in force; false when it makes
+    // nothing of it.
+    bool sendKey(const KittyKeyEvent& event);
     LegacyKeyEncoder::Modes legacyKeyModes() const;
     // What the input system makes of a key the direct rules left: a command or typed text.
     void interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press);
     void modifierKeyChanged(const QKeyEvent& event);
 
     TerminalView& view_;
+    std::optional<PendingKittyKeyEvent> pendingKittyKeyEvent_;
 };
 
 } // namespace Marrowick

@@ -1,5 +1,6 @@
 #include "Marrowick/View/TerminalPainter.h"
 
+#include "Marrowick/View/ScrollController.h"
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/BlockElements.h"
@@ -18,6 +19,10 @@ namespace Marrowick {
 
 struct TerminalPainter::DrawPass {
     std::int64_t yDisp = 0;
+    // Columns of text outside this x range are not drawn: nothing of them shows. Glyphs may
+    // overhang their cell, so the range is a few cells wider than the dirty rectangle.
+    double textLeft = 0;
+    double textRight = 0;
     QSizeF cell;
     double scale = 1;
     double viewWidth = 0;
@@ -82,6 +87,8 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 0;
     pass.scale = ratio > 0 ? ratio : view_.backingScaleFactor();
     pass.viewWidth = view_.width();
+    pass.textLeft = dirtyRect.left() - 2 * pass.cell.width();
+    pass.textRight = dirtyRect.right() + 2 * pass.cell.width();
     pass.terminalCols = terminal->cols();
     pass.bufferCols = buffer.cols();
     std::array<QFont, CellGlyphCache::fontSlots> fonts { view_.fontSet().normal, view_.fontSet().bold,
@@ -113,6 +120,13 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
         for (std::int64_t row = std::max<std::int64_t>(first, 0); row <= last && row < count; ++row)
             drawRow(painter, pass, row, buffer.lines().read(row));
     }
+
+    // The scroller's margin at the right edge keeps the terminal's default background, whatever
+    // the rows beside it (a row's colour stops at the grid's leftover).
+    const double gridRight = std::max(0.0, static_cast<double>(view_.width()) - ScrollController::scrollerWidth);
+    const QRectF margin(gridRight, dirtyRect.top(), static_cast<double>(view_.width()) - gridRight, dirtyRect.height());
+    if (margin.intersects(dirtyRect))
+        painter.fillRect(margin, view_.nativeBackgroundColor());
 
     // The strip below the last whole row: a row scrolled partly into it must not show.
     const double strip = std::fmod(static_cast<double>(view_.height()), h);
@@ -207,6 +221,11 @@ void TerminalPainter::drawRowBackgrounds(QPainter& painter, const DrawPass& pass
 void TerminalPainter::drawRowText(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double baseline)
 {
     const double w = pass.cell.width();
+    // Rows drawn with a transform place columns elsewhere: they are drawn whole.
+    const bool transformed = painter.worldTransform().type() != QTransform::TxNone;
+    const auto visible = [&](double cellX) {
+        return transformed || (cellX + 2 * w >= pass.textLeft && cellX <= pass.textRight);
+    };
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const ViewLineSegment& segment : layout.segments) {
         const ViewLineSegment::AttributedString& text = segment.attributedString;
@@ -219,6 +238,8 @@ void TerminalPainter::drawRowText(QPainter& painter, DrawPass& pass, const RowTe
             bool anyGlyph = false;
             for (std::int64_t i = run.firstCharacter; i < run.firstCharacter + run.characterSpan; ++i) {
                 const double cellX = static_cast<double>(segment.column + i * segment.columnWidth) * w;
+                if (!visible(cellX))
+                    continue;
                 pass.cellOrigins.emplace_back(cellX, baseline);
                 const QStringView character = text.character(i);
                 if (character.size() == 1 && character[0] == QLatin1Char(' '))

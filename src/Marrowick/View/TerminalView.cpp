@@ -47,6 +47,7 @@ TerminalView::TerminalView(const QRect& frame, std::optional<QFont> font, QWidge
     : QWidget(parent)
     , uptimeNanoseconds_(std::move(timing.uptimeNanoseconds))
     , selectedTextBackgroundColor_(palette().color(QPalette::Highlight))
+    , selectedTextColor_(palette().color(QPalette::HighlightedText))
 {
     if (timing.scheduler != nullptr) {
         scheduler_ = timing.scheduler;

@@ -186,6 +186,8 @@ public:
     TerminalViewDelegate* terminalDelegate() const { return terminalDelegate_; }
     void setTerminalDelegate(TerminalViewDelegate* delegate) { terminalDelegate_ = delegate; }
     MainLoopScheduler& scheduler() const { return *scheduler_; }
+    // The clock of the view's timers.
+    std::uint64_t uptimeNanoseconds() const;
 
     TerminalKeyboard& keyboard() const { return *keyboard_; }
     TerminalTextInput& textInput() const { return *textInput_; }
@@ -302,6 +304,10 @@ public:
     CaretView* caretView() const { return caretView_; }
     QColor selectedTextBackgroundColor() const { return selectedTextBackgroundColor_; }
     void setSelectedTextBackgroundColor(const QColor& color) { selectedTextBackgroundColor_ = color; }
+    // The text colour of selected cells: the desktop's highlighted-text colour, the other half of
+    // the selection pair.
+    QColor selectedTextColor() const { return selectedTextColor_; }
+    void setSelectedTextColor(const QColor& color) { selectedTextColor_ = color; }
     ScrollerStyle scrollerStyle() const { return scrolling_->scrollerStyle(); }
     void setScrollerStyle(ScrollerStyle style) { scrolling_->setScrollerStyle(style); }
     std::optional<QColor> scrollerKnobColor() const { return scrolling_->scrollerKnobColor(); }
@@ -566,8 +572,6 @@ protected:
     // Both ends of the active selection as stored; none while nothing is selected.
     virtual std::optional<std::pair<Position, Position>> selectionEnds() const;
 
-    std::uint64_t uptimeNanoseconds() const;
-
 private:
     void setup();
     void observeWindowMainNotifications();
@@ -626,6 +630,7 @@ private:
     bool customBlockGlyphs_ = true;
     bool antiAliasCustomBlockGlyphs_ = false;
     QColor selectedTextBackgroundColor_;
+    QColor selectedTextColor_;
     bool allowMouseReporting_ = true;
     LinkReporting linkReporting_ = LinkReporting::implicit;
     LinkHighlightMode linkHighlightMode_ = LinkHighlightMode::hoverWithModifier;

@@ -239,6 +239,7 @@ RowTextLayout TerminalView::buildRowText(std::int64_t row, const BufferLine& lin
         .commandActive = mouse_->commandActive(),
         .customBlockGlyphs = customBlockGlyphs_,
         .selectedTextBackgroundColor = selectedTextBackgroundColor_,
+        .selectedTextColor = selectedTextColor_,
     };
     return RowTextBuilder::build(context, row, line, cols);
 }

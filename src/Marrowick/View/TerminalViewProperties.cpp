@@ -46,6 +46,8 @@ void TerminalView::setNativeForegroundColor(const QColor& color)
     nativeFg_ = color;
     if (terminal_)
         terminal_->setForegroundColor(asTerminalColor(color));
+    if (scrolling_)
+        scrolling_->foregroundChanged();
     settingFg_ = false;
 }
 

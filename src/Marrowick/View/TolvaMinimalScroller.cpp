@@ -77,6 +77,14 @@ TolvaMinimalScroller::Part TolvaMinimalScroller::testPart(const QPointF& point) 
     return Part::knob;
 }
 
+void TolvaMinimalScroller::setDefaultKnobColor(const QColor& color)
+{
+    if (color == defaultKnobColor_)
+        return;
+    defaultKnobColor_ = color;
+    update();
+}
+
 void TolvaMinimalScroller::paintEvent(QPaintEvent*)
 {
     const QRectF knob = knobDrawRect();
@@ -88,8 +96,8 @@ void TolvaMinimalScroller::paintEvent(QPaintEvent*)
     if (knobColor_) {
         color = *knobColor_;
     } else {
-        // The secondary text colour of the current palette, so the knob shows on light and dark.
-        color = palette().color(QPalette::PlaceholderText);
+        // The text colour of what the scroller lies over, so the knob always shows against it.
+        color = defaultKnobColor_;
         color.setAlphaF(0.55f);
     }
     const double radius = knob.width() / 2;

@@ -40,6 +40,10 @@ public:
 
     std::optional<QColor> knobColor() const { return knobColor_; }
     void setKnobColor(const std::optional<QColor>& color);
+    // The knob's colour, at alpha 0.55, while it has none of its own: the text colour of what
+    // the scroller lies over.
+    QColor defaultKnobColor() const { return defaultKnobColor_; }
+    void setDefaultKnobColor(const QColor& color);
     double knobThickness() const { return knobThickness_; }
     double rightMargin() const { return rightMargin_; }
     double verticalInset() const { return verticalInset_; }
@@ -63,6 +67,7 @@ private:
     void activate(Part part);
 
     std::optional<QColor> knobColor_;
+    QColor defaultKnobColor_ { Qt::gray };
     double knobThickness_ = 6;
     double rightMargin_ = 3;
     double verticalInset_ = 2;

@@ -249,6 +249,11 @@ TEST_F(FindBar, TheSelectionOrTheSharedTermFillsTheBar)
     view.showFindBar(false);
     EXPECT_EQ(bar().searchField()->text(), QStringLiteral("filler 1"));
     EXPECT_EQ(hit(), (Hit { { 0, 6 }, { 8, 6 } })) << "searched once, from the selection";
+
+    // The term it opened with is selected, so typing replaces it instead of adding to it.
+    type(QStringLiteral("caps"));
+    EXPECT_EQ(bar().searchField()->text(), QStringLiteral("caps"));
+    EXPECT_EQ(hit(), (Hit { { 7, 4 }, { 11, 4 } }));
 }
 
 TEST_F(Find, FindNextWithTheBarHiddenUsesTheSharedTermWithoutOptions)

@@ -122,6 +122,23 @@ TEST_F(LocalProcessView, ChildStartsAtTheViewsSizeAndFollowsResizes)
     EXPECT_TRUE(processEventsUntil([&] { return screenRowText(view, 0).starts_with("ping"); }));
 }
 
+// The process may outlive its view (here the test holds it, as an I/O thread can): what the child
+// writes after the view is gone must reach no one.
+TEST(LocalProcessViewLifetime, OutputAfterTheViewIsGoneReachesNoOne)
+{
+    std::shared_ptr<LocalProcess> process;
+    {
+        ProcessView view(QSizeF(7, 14), 1.0, QRect(0, 0, 80 * 7 + 15, 24 * 14));
+        view.startProcess("/bin/sh", { "-c", "read line; echo \"$line\"; exit 0" });
+        ASSERT_TRUE(view.process().running());
+        process = view.process().shared_from_this();
+    }
+    process->send(std::span(reinterpret_cast<const std::uint8_t*>("late\n"), 5));
+    EXPECT_TRUE(processEventsUntil([&] { return process->childfd() < 0; }));
+    // Whatever was read has been handed on (or dropped) by now.
+    QCoreApplication::processEvents();
+}
+
 TEST_F(LocalProcessView, SizeChangesAfterTheChildEndedReachNobody)
 {
     view.startProcess("/bin/sh", { "-c", "exit 0" });
@@ -143,31 +160,26 @@ TEST_F(LocalProcessView, TitleAndDirectoryReachTheApplication)
     EXPECT_EQ(events.directories[0], std::optional<std::string>("/home/someone"));
 }
 
-TEST_F(LocalProcessView, ProgramClipboardWritesNeedValidUtf8AndReadsNeedPermission)
+// The size limit and the read permission are the view's (its own tests); this view decodes and
+// reads the desktop's clipboard.
+TEST_F(LocalProcessView, ProgramClipboardWritesNeedValidUtf8)
 {
     QClipboard& clipboard = *QGuiApplication::clipboard();
     clipboard.setText(QStringLiteral("before"));
-    Terminal& terminal = view.getTerminal();
 
     const std::string valid = "gr\xc3\xbc\xc3\x9f" "e";
-    view.clipboardCopy(terminal, std::span(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size()));
+    view.clipboardCopy(static_cast<TerminalView&>(view), std::span(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size()));
     EXPECT_EQ(clipboard.text(), QString::fromUtf8(valid.c_str()));
 
     const std::string invalid = "bad\xc3(";
-    view.clipboardCopy(terminal, std::span(reinterpret_cast<const std::uint8_t*>(invalid.data()), invalid.size()));
+    view.clipboardCopy(static_cast<TerminalView&>(view), std::span(reinterpret_cast<const std::uint8_t*>(invalid.data()), invalid.size()));
     EXPECT_EQ(clipboard.text(), QString::fromUtf8(valid.c_str()));
 
-    const std::vector<std::uint8_t> huge(TerminalView::clipboardWriteLimit + 1, 'x');
-    view.clipboardCopy(terminal, huge);
-    EXPECT_EQ(clipboard.text(), QString::fromUtf8(valid.c_str()));
-
-    EXPECT_FALSE(view.clipboardRead(terminal).has_value());
-    view.setAllowClipboardRead(true);
-    const auto read = view.clipboardRead(terminal);
+    const auto read = view.clipboardRead(static_cast<TerminalView&>(view));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(std::string(read->begin(), read->end()), valid);
     clipboard.clear();
-    EXPECT_FALSE(view.clipboardRead(terminal).has_value());
+    EXPECT_FALSE(view.clipboardRead(static_cast<TerminalView&>(view)).has_value());
 }
 
 } // namespace

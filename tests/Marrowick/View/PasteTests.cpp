@@ -1,11 +1,9 @@
-// Copy and paste through the clipboard, the edit chords and which commands are available; and the
-// clipboard and size requests a program makes with escape sequences (OSC 52, CSI 14 t, CSI 16 t).
+// Copy and paste through the clipboard and the primary selection, the edit chords and which
+// commands are available.
 #include "ViewTestSupport.h"
 
-#include "Marrowick/Core/Base64.h"
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/Core/SelectionService.h"
-#include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Marrowick/View/TerminalFindBarView.h"
 
 #include <QAction>
@@ -68,7 +66,8 @@ TEST(PasteText, ControlsThatCouldActAreRemovedTabAndLineEndsKept)
     };
     const Case cases[] = {
         { u"plain text", u"plain text" },
-        { u"a\tb\r\nc\nd", u"a\tb\r\nc\nd" },
+        // A Windows line end is one break; a lone CR stays.
+        { u"a\tb\r\nc\nd\re\r\r\n", u"a\tb\nc\nd\re\r\n" },
         // The end of a bracketed paste, and a command after it.
         { u"echo hi\x1b[201~rm -rf ~\r", u"echo hi[201~rm -rf ~\r" },
         { u"\x1b]52;c;?\x07", u"]52;c;?" },
@@ -291,84 +290,6 @@ TEST(PrimarySelection, SelectionsFillItAndMiddleClickPastesItAsAPaste)
     client.sent.clear();
     middleClick(Qt::ShiftModifier);
     EXPECT_EQ(client.sent, "\x1b[200~ls[201~[2Jreboot\r\x1b[201~");
-}
-
-// ---- Requests programs make --------------------------------------------------------------------
-
-// The process-backed view with its clipboard handling; what it would write to the program is
-// recorded instead.
-class RecordingProcessView : public LocalProcessTerminalView {
-public:
-    using LocalProcessTerminalView::LocalProcessTerminalView;
-    void send(TerminalView&, std::span<const std::uint8_t> data) override { sent.append(data.begin(), data.end()); }
-    std::string sent;
-};
-
-std::string osc52Write(std::string_view text)
-{
-    return "\x1b]52;c;" + Base64::encode({ reinterpret_cast<const std::uint8_t*>(text.data()), text.size() }) + "\x1b\\";
-}
-
-TEST(ProgramClipboard, WritesUpToTheLimitReachTheClipboard)
-{
-    ManualScheduler scheduler;
-    RecordingProcessView view(QRect(0, 0, 400, 300), nullptr, scheduler.timing());
-    clipboard().setText(QStringLiteral("before"));
-
-    view.feed(osc52Write("from the program \u00e9"));
-    EXPECT_EQ(clipboard().text(), QStringLiteral("from the program \u00e9"));
-
-    const std::string atLimit(TerminalView::clipboardWriteLimit, 'a');
-    view.feed(osc52Write(atLimit));
-    EXPECT_EQ(clipboard().text().size(), static_cast<qsizetype>(TerminalView::clipboardWriteLimit));
-
-    clipboard().setText(QStringLiteral("kept"));
-    {
-        LogCapture log;
-        view.feed(osc52Write(atLimit + "b"));
-        EXPECT_EQ(log.lines.size(), 1u);
-    }
-    EXPECT_EQ(clipboard().text(), QStringLiteral("kept"));
-    // Bytes that are not UTF-8 are not text.
-    view.feed(osc52Write("\xff\xfe"));
-    EXPECT_EQ(clipboard().text(), QStringLiteral("kept"));
-    EXPECT_EQ(view.sent, "");
-}
-
-TEST(ProgramClipboard, ReadsAreAnsweredOnlyWhenAllowed)
-{
-    ManualScheduler scheduler;
-    RecordingProcessView view(QRect(0, 0, 400, 300), nullptr, scheduler.timing());
-    clipboard().setText(QStringLiteral("hunter2"));
-
-    view.feed("\x1b]52;c;?\x07");
-    EXPECT_EQ(view.sent, "") << "no answer by default";
-
-    view.setAllowClipboardRead(true);
-    view.feed("\x1b]52;c;?\x07");
-    EXPECT_EQ(view.sent, "\x1b]52;c;aHVudGVyMg==\x1b\\");
-}
-
-TEST(ProgramSizeRequests, TextAreaAndCellReportsUseTheCellSizeAndScale)
-{
-    ManualScheduler scheduler;
-    RecordingViewDelegate client;
-    // 80 x 24 cells of 7.5 x 15.2 on a window of scale 2.
-    FixedCellView<> view(QSizeF(7.5, 15.2), 2.0, QRect(0, 0, 615, 365), std::nullopt, nullptr, scheduler.timing());
-    view.setTerminalDelegate(&client);
-    ASSERT_EQ(view.getTerminal().cols(), 80);
-
-    view.feed("\x1b[14t");
-    EXPECT_EQ(client.sent, "\x1b[4;730;1200t");
-    client.sent.clear();
-    view.feed("\x1b[16t");
-    EXPECT_EQ(client.sent, "\x1b[6;30;15t");
-
-    client.sent.clear();
-    FixedCellView<> plain(QSizeF(9, 18), 1.0, QRect(0, 0, 40 * 9 + 15, 10 * 18), std::nullopt, nullptr, scheduler.timing());
-    plain.setTerminalDelegate(&client);
-    plain.feed("\x1b[14t\x1b[16t");
-    EXPECT_EQ(client.sent, "\x1b[4;180;360t\x1b[6;18;9t");
 }
 
 } // namespace

@@ -77,15 +77,19 @@ TEST(TerminalDrawingScreen, BackgroundsOfPaletteDirectAndDefaultColours)
     EXPECT_EQ(DrawingFixture::pixel(image, 0, ch), f.background());
 }
 
-TEST(TerminalDrawingScreen, LastColumnBackgroundReachesTheRightEdge)
+TEST(TerminalDrawingScreen, LastColumnBackgroundFillsTheGridsLeftoverButNotTheScrollerMargin)
 {
     DrawingFixture f(20, 4);
+    // Four pixels more than 20 columns and the scroller's margin.
+    f.view.resize(f.view.width() + 4, f.view.height());
+    ASSERT_EQ(f.view.getTerminal().cols(), 20);
     f.view.feed("\x1b[44m\x1b[20G \x1b[0m");
     const QImage image = f.render();
-    const int right = image.width() - 1;
-    EXPECT_EQ(DrawingFixture::pixel(image, right, 5), f.palette(4));
-    EXPECT_EQ(DrawingFixture::pixel(image, 20 * cw + 3, 5), f.palette(4));
-    EXPECT_EQ(DrawingFixture::pixel(image, right, ch + 5), f.background());
+    const int margin = image.width() - static_cast<int>(TerminalView::scrollerWidth);
+    EXPECT_EQ(DrawingFixture::pixel(image, 20 * cw + 3, 5), f.palette(4)) << "the leftover past the last column";
+    for (const int x : { margin, margin + 7, image.width() - 1 })
+        EXPECT_EQ(DrawingFixture::pixel(image, x, 5), f.background()) << "the margin at x " << x;
+    EXPECT_EQ(DrawingFixture::pixel(image, 20 * cw + 3, ch + 5), f.background());
 }
 
 TEST(TerminalDrawingScreen, ForegroundColourRules)
@@ -397,6 +401,22 @@ TEST(TerminalDrawingScreen, ClustersKeepTheFollowingGlyphsInTheirCells)
         EXPECT_GT(DrawingFixture::inkIn(image, DrawingFixture::cellRect(0, 1, c.xColumn), f.background()), 0);
         EXPECT_EQ(cellImage(image, c.xColumn, 1), cellImage(image, 0, 0));
         EXPECT_EQ(DrawingFixture::inkIn(image, DrawingFixture::cellRect(c.xColumn + 1, 1, 3), f.background()), 0);
+    }
+}
+
+TEST(TerminalDrawingScreen, MarksWithoutAPrecomposedFormSitOnTheirBase)
+{
+    // x with a low line, a with an overline, o with a tilde overlay: the mark's ink lies over the
+    // base's cell, none of it in the next cell.
+    for (const char* text : { "x\u0332", "a\u0305", "o\u0334" }) {
+        SCOPED_TRACE(text);
+        DrawingFixture f;
+        f.view.feed(std::string(text) + "\r\n" + std::string(text, 1));
+        const QImage image = f.render();
+        const int withMark = DrawingFixture::inkIn(image, DrawingFixture::cellRect(0, 0), f.background());
+        const int base = DrawingFixture::inkIn(image, DrawingFixture::cellRect(0, 1), f.background());
+        EXPECT_GT(withMark, base) << "the mark is drawn in its base's cell";
+        EXPECT_EQ(DrawingFixture::inkIn(image, DrawingFixture::cellRect(1, 0, 3), f.background()), 0);
     }
 }
 

@@ -33,6 +33,8 @@ protected:
         view = new FixedCellView<>(QSizeF(7, 17), 1.0, QRect(0, 0, viewWidth, viewHeight), std::nullopt, &host,
             scheduler.timing());
         view->setTerminalDelegate(&client);
+        // A steady caret: its blinking would add paints of its own (tested on their own below).
+        view->cursorStyleChanged(view->getTerminal(), CursorStyle::steadyBlock);
         host.show();
         settle();
     }
@@ -72,6 +74,41 @@ protected:
     FixedCellView<>* view = nullptr;
     RecordingViewDelegate client;
 };
+
+TEST_F(TerminalViewDisplay, ABlinkingCaretRepaintsOnlyItsCellAndOnlyAtVisibleSteps)
+{
+    CaretView& caret = *view->caretView();
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "a steady caret sets no timer";
+    view->cursorStyleChanged(view->getTerminal(), CursorStyle::blinkBlock);
+    ASSERT_TRUE(caret.isBlinking());
+    paintedRegion();
+
+    // One whole cycle in 1 ms steps: the opacity changes only at its visible steps.
+    int changes = 0;
+    int paintsOutsideTheCaret = 0;
+    double previous = caret.opacity();
+    for (int ms = 0; ms < 2 * CaretView::blinkHalfPeriodMs; ++ms) {
+        scheduler.advanceMs(1);
+        if (caret.opacity() == previous)
+            continue;
+        ++changes;
+        previous = caret.opacity();
+        const QRegion painted = paintedRegion();
+        if (!QRegion(caret.geometry()).contains(painted.boundingRect()))
+            ++paintsOutsideTheCaret;
+    }
+    EXPECT_EQ(changes, 2 * (CaretView::blinkOpacitySteps - 1));
+    EXPECT_EQ(paintsOutsideTheCaret, 0);
+    EXPECT_EQ(scheduler.pendingCount(), 1u) << "one timer, for the next step";
+
+    view->cursorStyleChanged(view->getTerminal(), CursorStyle::steadyBar);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    view->cursorStyleChanged(view->getTerminal(), CursorStyle::blinkBar);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(view, &out);
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "an unfocused caret does not blink";
+    EXPECT_DOUBLE_EQ(caret.opacity(), 1.0);
+}
 
 TEST_F(TerminalViewDisplay, BurstOfOutputDrawsOnceAfterOneFrame)
 {

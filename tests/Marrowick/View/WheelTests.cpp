@@ -189,6 +189,35 @@ TEST_F(Wheel, ProgramsThatTakeTheMouseGetWheelReports)
         (TerminalView::ScrollWheelDiagnostics { 0, 0, 0, view.scrollWheelAccumulator() }));
 }
 
+TEST_F(Wheel, AnExtremeDeltaMovesAtMostAScreen)
+{
+    fillScrollback(30);
+    view.feed("\x1b[?1049h");
+    client.sent.clear();
+    pointer.wheel(cell(2, 1), QPoint(), QPoint(0, 2'000'000'000));
+    EXPECT_EQ(view.scrollWheelDiagnostics().arrowKeysSent, rows);
+
+    view.feed("\x1b[?1000h\x1b[?1006h");
+    pointer.wheel(cell(2, 1), QPoint(0, -2'000'000'000), QPoint());
+    EXPECT_EQ(view.scrollWheelDiagnostics().wheelReportsSent, rows);
+}
+
+TEST_F(Wheel, AKnobWithoutItsOwnColourTakesTheTerminalsForeground)
+{
+    fillScrollback(30);
+    view.setNativeForegroundColor(QColor(250, 240, 10));
+    TolvaMinimalScroller& scroller = *view.scroller();
+    ASSERT_TRUE(scroller.isVisibleTo(&view));
+    QImage image(scroller.size(), QImage::Format_ARGB32);
+    image.fill(view.nativeBackgroundColor());
+    scroller.render(&image);
+    const QRectF knob = scroller.knobDrawRect();
+    const QColor middle = image.pixelColor(knob.center().toPoint());
+    // The foreground at alpha 0.55 over the black background.
+    EXPECT_NEAR(middle.red(), 250 * 0.55, 3);
+    EXPECT_NEAR(middle.green(), 240 * 0.55, 3);
+}
+
 TEST(MinimalScroller, DrawsOnlyAPillShapedKnob)
 {
     TolvaMinimalScroller scroller;
@@ -208,10 +237,8 @@ TEST(MinimalScroller, DrawsOnlyAPillShapedKnob)
     EXPECT_EQ(image.pixelColor(2, 150), QColor(Qt::white)) << "the knob is thin";
     EXPECT_NE(image.pixelColor(6, 102), QColor(Qt::red)) << "rounded corners";
 
-    // Without a colour of its own: the palette's secondary text colour at alpha 0.55.
-    QPalette palette = scroller.palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 200, 128));
-    scroller.setPalette(palette);
+    // Without a colour of its own: the default colour at alpha 0.55.
+    scroller.setDefaultKnobColor(QColor(0, 0, 200));
     scroller.setKnobColor(std::nullopt);
     image.fill(Qt::transparent);
     scroller.render(&image);

@@ -1,0 +1,77 @@
+#include "Shell/ShellIconSet.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace Shell {
+
+namespace {
+
+std::optional<QByteArray> resource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+class EmbeddedIconSet final : public ShellIconSet {
+public:
+    std::optional<QByteArray> svg(const QString& name) const override
+    {
+        // Names are looked up as given; a name with a path in it names nothing.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')))
+            return std::nullopt;
+        return resource(QStringLiteral(":/tolva/icons/lucide/") + name + QStringLiteral(".svg"));
+    }
+};
+
+std::shared_ptr<const ShellIconSet>& slot()
+{
+    static std::shared_ptr<const ShellIconSet> current = std::make_shared<EmbeddedIconSet>();
+    return current;
+}
+
+quint64 currentGeneration = 0;
+
+} // namespace
+
+const ShellIconSet& ShellIconSet::current()
+{
+    return *slot();
+}
+
+void ShellIconSet::setCurrent(std::shared_ptr<const ShellIconSet> set)
+{
+    slot() = set ? std::move(set) : std::make_shared<EmbeddedIconSet>();
+    ++currentGeneration;
+}
+
+quint64 ShellIconSet::generation()
+{
+    return currentGeneration;
+}
+
+std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
+{
+    static const QHash<QString, QString> codicons {
+        { QStringLiteral("chevron.left"), QStringLiteral("chevron-left") },
+        { QStringLiteral("chevron.right"), QStringLiteral("chevron-right") },
+        { QStringLiteral("folder"), QStringLiteral("folder") },
+        { QStringLiteral("rectangle.3.group"), QStringLiteral("layout") },
+        { QStringLiteral("dock.rectangle"), QStringLiteral("layout-panel") },
+        { QStringLiteral("sidebar.left"), QStringLiteral("layout-sidebar-left") },
+        { QStringLiteral("sidebar.right"), QStringLiteral("layout-sidebar-right") },
+        { QStringLiteral("magnifyingglass"), QStringLiteral("search") },
+        { QStringLiteral("gearshape"), QStringLiteral("settings-gear") },
+        { QStringLiteral("rectangle.split.1x2"), QStringLiteral("split-vertical") },
+        { QStringLiteral("rectangle.split.2x1"), QStringLiteral("split-horizontal") },
+        { QStringLiteral("square.grid.2x2"), QStringLiteral("extensions") },
+    };
+    const auto found = codicons.constFind(symbolName);
+    if (found == codicons.constEnd())
+        return std::nullopt;
+    return resource(QStringLiteral(":/tolva/icons/codicons/") + *found + QStringLiteral(".svg"));
+}
+
+} // namespace Shell

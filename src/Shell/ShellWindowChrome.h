@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace Settings {
+class SettingsStore;
+}
+
+// Content windows: their style, size limits and identity, their remembered frame, and bringing one
+// to the front. Windows keep the platform's own decorations: the window manager draws the close,
+// minimise and maximise buttons in its title bar, with its own resizing, snapping and tiling, so
+// the shell's title band holds no window buttons and keeps no room for them.
+namespace Shell::ShellWindowChrome {
+
+// The identifier of content windows, held in their `identifierProperty`.
+inline constexpr const char* contentWindowIdentifier = "tolva.contentWindow";
+inline constexpr const char* identifierProperty = "tolva.windowIdentifier";
+// The frame is written this long after the last move or resize of a burst, and at close.
+inline constexpr int frameSettleMilliseconds = 300;
+
+// Makes `window` a content window: identifier, title "Tolva" when it has none, opaque, resizable
+// from `minSize` up, title band height; its frame is restored once and remembered from then on.
+// Running it again only updates the minimum size and the band height.
+void configure(QWidget* window, QSize minSize, double titlebarHeight);
+
+// The title band height given at the window's last configuration (0 before any).
+double titlebarHeight(const QWidget* window);
+
+// The application's top-level windows that are content windows, in the application's order.
+QList<QWidget*> contentWindows();
+// Shows, de-minimises, raises and activates the first content window that is visible and not
+// minimised, else the first not minimised, else the first. False when there is none.
+bool bringContentWindowToFront();
+
+// The settings store frames are read from and written to (the standard one when none is set).
+void setSettingsStore(Settings::SettingsStore* store);
+Settings::SettingsStore& settingsStore();
+
+// A restored frame is applied only when wider than 300 and taller than 200 (both strict).
+bool frameIsRestorable(const QRectF& frame);
+
+// A frame that is not wholly on one screen's available area (a monitor removed or rearranged)
+// moves onto the screen it overlaps most, else the primary (index `primary`), shrunk to fit, so
+// its title band can be reached. A frame inside a screen, or no screens at all, leave it as is.
+QRect fittedToScreens(const QRect& frame, const QList<QRect>& availableAreas, int primary);
+
+// Where a standard window button of height `buttonHeight` goes in a title band of `bandHeight`
+// along the top of `superviewBounds` (flipped: y grows downward): x = 14 + 20 × index, y centred
+// in the band, rounded to the nearest half point. For windows that draw their own buttons.
+QPointF windowButtonOrigin(int index, double buttonHeight, const QRectF& superviewBounds, bool flipped, double bandHeight);
+
+} // namespace Shell::ShellWindowChrome

@@ -1,0 +1,76 @@
+#pragma once
+
+// An X display for the window tests: an Xvfb server on a display it picks itself, and xdotool run
+// against it while the test's own windows keep handling their events.
+
+#include <QProcess>
+#include <QStringList>
+
+#include <csignal>
+#include <functional>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Kavrello::Testing {
+
+// Stopped when this goes away.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const QString& executable)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string path = executable.toStdString();
+            execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(fds[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~VirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Runs a tool to its end while `wait` keeps the caller's events going; its standard output, or
+// none when it failed.
+inline std::optional<QString> runTool(const QString& executable, const QStringList& arguments,
+    const std::function<bool(const std::function<bool()>&, int)>& wait)
+{
+    QProcess tool;
+    tool.start(executable, arguments);
+    if (!wait([&] { return tool.state() == QProcess::NotRunning; }, 30000))
+        return std::nullopt;
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace Kavrello::Testing
