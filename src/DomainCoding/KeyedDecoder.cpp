@@ -1,7 +1,5 @@
 #include "DomainCoding/KeyedDecoder.h"
 
-#include <limits>
-
 namespace DomainCoding {
 
 namespace {
@@ -40,14 +38,14 @@ Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPat
     auto number = decodeDouble(value, codingPath);
     if (!number)
         return std::unexpected(number.error());
-    // Qt keeps integers read from text exact and converts a double only when it is a whole number
-    // that fits; the sentinel is the one value that needs a second look.
-    constexpr qint64 sentinel = std::numeric_limits<qint64>::min();
-    const qint64 integer = value.toInteger(sentinel);
-    if (integer == sentinel && *number != static_cast<double>(sentinel))
+    // Whole numbers keep every digit (a double would round past 2^53); two defaults tell a
+    // fraction or an out-of-range number apart from a real 0 or 1.
+    const qint64 whole = value.toInteger(0);
+    if (whole != value.toInteger(1)) {
         return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
-            QStringLiteral("Parsed JSON number <%1> does not fit in Int64.").arg(*number)));
-    return integer;
+            QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(*number)));
+    }
+    return whole;
 }
 
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)

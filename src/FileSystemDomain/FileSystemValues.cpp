@@ -74,7 +74,7 @@ DomainCoding::Decoded<FileSystemSearchResult> FileSystemSearchResult::fromJson(c
     FileSystemSearchResult result;
     result.id = in.string(u"id");
     result.path = in.string(u"path");
-    result.line = in.int64(u"line");
+    result.line = in.integer(u"line");
     result.preview = in.string(u"preview");
     return in.finish(std::move(result));
 }

@@ -116,7 +116,7 @@ DomainCoding::Decoded<WorkspaceIndexedFile> WorkspaceIndexedFile::fromJson(const
     file.absolutePath = in.string(u"absolutePath");
     file.relativePath = in.string(u"relativePath");
     file.language = in.decode<EditorLanguageIdentifier>(u"language", decodeLanguage);
-    file.byteCount = in.int64(u"byteCount");
+    file.byteCount = in.integer(u"byteCount");
     return in.finish(std::move(file));
 }
 
@@ -145,8 +145,8 @@ DomainCoding::Decoded<WorkspaceSymbolLocation> WorkspaceSymbolLocation::fromJson
     WorkspaceSymbolLocation location;
     location.absolutePath = in.string(u"absolutePath");
     location.relativePath = in.string(u"relativePath");
-    location.line = in.int64(u"line");
-    location.column = in.int64(u"column");
+    location.line = in.integer(u"line");
+    location.column = in.integer(u"column");
     return in.finish(std::move(location));
 }
 
@@ -264,7 +264,7 @@ DomainCoding::Decoded<WorkspaceIndexSnapshot> WorkspaceIndexSnapshot::fromJson(c
     snapshot.workspace = in.decode<WorkspaceDescriptor>(u"workspace", decoderOf<WorkspaceDescriptor>());
     snapshot.files = in.decode<QList<WorkspaceIndexedFile>>(u"files", listDecoder<WorkspaceIndexedFile>());
     snapshot.symbols = in.decode<QList<WorkspaceIndexedSymbol>>(u"symbols", listDecoder<WorkspaceIndexedSymbol>());
-    snapshot.excludedDirectoryCount = in.int64(u"excludedDirectoryCount");
+    snapshot.excludedDirectoryCount = in.integer(u"excludedDirectoryCount");
     return in.finish(std::move(snapshot));
 }
 
@@ -308,9 +308,9 @@ DomainCoding::Decoded<WorkspaceIndexingConfiguration> WorkspaceIndexingConfigura
         return DomainCoding::decodeArray<QString, QList<QString>>(v, path, DomainCoding::decodeString);
     });
     configuration.excludedDirectoryNames = QSet<QString>(names.cbegin(), names.cend());
-    configuration.maximumFileSizeBytes = in.int64(u"maximumFileSizeBytes");
-    configuration.maximumIndexedFiles = in.int64(u"maximumIndexedFiles");
-    configuration.maximumConcurrentSymbolScans = in.int64(u"maximumConcurrentSymbolScans");
+    configuration.maximumFileSizeBytes = in.integer(u"maximumFileSizeBytes");
+    configuration.maximumIndexedFiles = in.integer(u"maximumIndexedFiles");
+    configuration.maximumConcurrentSymbolScans = in.integer(u"maximumConcurrentSymbolScans");
     return in.finish(std::move(configuration));
 }
 

@@ -34,8 +34,8 @@ DomainCoding::Decoded<WorkspaceIndexingProgress> WorkspaceIndexingProgress::from
 {
     DomainCoding::KeyedDecoder in(value, codingPath);
     WorkspaceIndexingProgress progress;
-    progress.completedUnitCount = in.int64(u"completedUnitCount");
-    progress.totalUnitCount = in.optionalInt64(u"totalUnitCount");
+    progress.completedUnitCount = in.integer(u"completedUnitCount");
+    progress.totalUnitCount = in.optionalInteger(u"totalUnitCount");
     return in.finish(std::move(progress));
 }
 

@@ -7,9 +7,9 @@
 #include "Marrowick/View/TerminalView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
 #include "../LogCapture.h"
+#include "../../EventLoopTestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QRegion>
 
@@ -188,18 +188,7 @@ private:
     std::optional<double> windowScale_;
 };
 
-// Runs the event loop until the condition holds or the time is up; true when it held.
-inline bool processEventsUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using ::Testing::processEventsUntil;
 
 // The text of a screen row of the view's terminal, trailing blanks trimmed.
 inline std::string screenRowText(TerminalView& view, std::int64_t row)

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "CommandPaletteDomain/CommandPaletteMode.h"
+#include "Kavrello/Commands/KavrelloResizeDirection.h"
+#include "Kavrello/Focus/KavrelloFocusDirection.h"
+#include "Kavrello/Focus/KavrelloFocusTarget.h"
+#include "ShellDomain/ShellLayoutCommand.h"
+#include "WorkspacePanelDomain/WorkspacePanelCommand.h"
+#include "WorkspacePanelDomain/WorkspacePanelTab.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace Kavrello {
+
+// Every action that changes a window travels as one of these over the window's command bus.
+// Commands compare by case and payload; they are never stored.
+struct KavrelloCommand {
+    struct AdjustTerminalFontSize {
+        int step = 0;
+        bool operator==(const AdjustTerminalFontSize&) const = default;
+    };
+    struct AdjustEditorFontSize {
+        int step = 0;
+        bool operator==(const AdjustEditorFontSize&) const = default;
+    };
+    struct ResetTerminalFontSize {
+        bool operator==(const ResetTerminalFontSize&) const = default;
+    };
+    struct ResetEditorFontSize {
+        bool operator==(const ResetEditorFontSize&) const = default;
+    };
+    struct OpenGoToLine {
+        bool operator==(const OpenGoToLine&) const = default;
+    };
+    // To the previous prompt mark, or the next one when `previous` is false.
+    struct TerminalPromptJump {
+        bool previous = false;
+        bool operator==(const TerminalPromptJump&) const = default;
+    };
+    struct CopyLastCommandOutput {
+        bool operator==(const CopyLastCommandOutput&) const = default;
+    };
+    struct OpenTerminalFind {
+        bool operator==(const OpenTerminalFind&) const = default;
+    };
+    struct OpenActivePaneMenu {
+        bool operator==(const OpenActivePaneMenu&) const = default;
+    };
+    struct FocusReturnHome {
+        bool operator==(const FocusReturnHome&) const = default;
+    };
+    struct AdvanceWorkspaceSwitcher {
+        bool reverse = false;
+        bool operator==(const AdvanceWorkspaceSwitcher&) const = default;
+    };
+    struct CommitWorkspaceSwitcher {
+        bool operator==(const CommitWorkspaceSwitcher&) const = default;
+    };
+    struct CycleEditorTab {
+        bool reverse = false;
+        bool operator==(const CycleEditorTab&) const = default;
+    };
+    struct NavigateBack {
+        bool operator==(const NavigateBack&) const = default;
+    };
+    struct NavigateForward {
+        bool operator==(const NavigateForward&) const = default;
+    };
+    struct ResizeFocusedSurface {
+        KavrelloResizeDirection direction = KavrelloResizeDirection::left;
+        bool operator==(const ResizeFocusedSurface&) const = default;
+    };
+    struct FocusHighLevelHorizontal {
+        KavrelloFocusDirection direction = KavrelloFocusDirection::left;
+        bool operator==(const FocusHighLevelHorizontal&) const = default;
+    };
+    struct Focus {
+        KavrelloFocusDirection direction = KavrelloFocusDirection::left;
+        bool operator==(const Focus&) const = default;
+    };
+    struct SelectRightWorkspacePanelTab {
+        WorkspacePanelDomain::WorkspacePanelTab tab = WorkspacePanelDomain::WorkspacePanelTab::files;
+        bool operator==(const SelectRightWorkspacePanelTab&) const = default;
+    };
+    // A right-panel command.
+    struct WorkspacePanel {
+        WorkspacePanelDomain::WorkspacePanelCommand command;
+        bool operator==(const WorkspacePanel&) const = default;
+    };
+    // A zero-based position in the window's workspace list.
+    struct FocusWorkspaceAreaAtIndex {
+        int index = 0;
+        bool operator==(const FocusWorkspaceAreaAtIndex&) const = default;
+    };
+    struct CreateWorkspaceArea {
+        bool operator==(const CreateWorkspaceArea&) const = default;
+    };
+    struct OpenCommandPalette {
+        CommandPaletteDomain::CommandPaletteMode mode = CommandPaletteDomain::CommandPaletteMode::all;
+        bool operator==(const OpenCommandPalette&) const = default;
+    };
+    struct CloseActiveSurface {
+        bool operator==(const CloseActiveSurface&) const = default;
+    };
+    struct Shell {
+        ShellDomain::ShellLayoutCommand command;
+        bool operator==(const Shell&) const = default;
+    };
+    struct SaveActiveDocument {
+        bool operator==(const SaveActiveDocument&) const = default;
+    };
+    struct OpenFind {
+        bool operator==(const OpenFind&) const = default;
+    };
+    struct ToggleShortcutsCheatSheet {
+        bool operator==(const ToggleShortcutsCheatSheet&) const = default;
+    };
+    struct ToggleSessionHistory {
+        bool operator==(const ToggleSessionHistory&) const = default;
+    };
+    struct FocusTarget {
+        KavrelloFocusTarget target;
+        bool operator==(const FocusTarget&) const = default;
+    };
+
+    using Value = std::variant<AdjustTerminalFontSize, AdjustEditorFontSize, ResetTerminalFontSize, ResetEditorFontSize,
+        OpenGoToLine, TerminalPromptJump, CopyLastCommandOutput, OpenTerminalFind, OpenActivePaneMenu, FocusReturnHome,
+        AdvanceWorkspaceSwitcher, CommitWorkspaceSwitcher, CycleEditorTab, NavigateBack, NavigateForward,
+        ResizeFocusedSurface, FocusHighLevelHorizontal, Focus, SelectRightWorkspacePanelTab, WorkspacePanel,
+        FocusWorkspaceAreaAtIndex,
+        CreateWorkspaceArea, OpenCommandPalette, CloseActiveSurface, Shell, SaveActiveDocument, OpenFind,
+        ToggleShortcutsCheatSheet, ToggleSessionHistory, FocusTarget>;
+
+    Value value;
+
+    template <typename Case>
+        requires std::is_constructible_v<Value, Case>
+    KavrelloCommand(Case command)
+        : value(std::move(command))
+    {
+    }
+
+    template <typename Case>
+    const Case* as() const
+    {
+        return std::get_if<Case>(&value);
+    }
+
+    // Same case and equal payloads.
+    bool operator==(const KavrelloCommand&) const = default;
+
+    // The case and its payload as text, as in "adjustTerminalFontSize(1)",
+    // "terminalPromptJump(previous: true)" or "openFind": for traces.
+    QString description() const;
+};
+
+} // namespace Kavrello

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Kavrello/Keys/KavrelloBoundAction.h"
+#include "Kavrello/Keys/KavrelloKeyContext.h"
+#include "Kavrello/Keys/KavrelloLinuxChord.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Kavrello {
+
+// One chord of the application with its Linux forms: a binding row, a chord of the shortcut
+// handler, a menu item's, or the terminal view's own. Menus, the palette and the cheat sheet show
+// these forms.
+struct KavrelloShortcut {
+    enum class Source {
+        binding,
+        handler,
+        menu,
+        terminalView,
+    };
+
+    Source source = Source::binding;
+    // A menu item's or the terminal view's title; a row's action; the handler step's name.
+    QString title;
+    // A binding's row number, from 1.
+    int row = 0;
+    KavrelloKeyChord chord;
+    // Where the chord applies.
+    KavrelloKeyContexts contexts;
+    // A binding's action.
+    std::optional<KavrelloBoundAction> action;
+    // Every context but a terminal; absent for the terminal view's own chords.
+    std::optional<KavrelloLinuxChord> baseForm;
+    // In a terminal; absent where the chord does not apply there.
+    std::optional<KavrelloLinuxChord> terminalForm;
+
+    const std::optional<KavrelloLinuxChord>& form(KavrelloKeyContext context) const
+    {
+        return context == KavrelloKeyContext::terminal ? terminalForm : baseForm;
+    }
+};
+
+} // namespace Kavrello

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace Kavrello {
+
+// What the key bindings use of the process-wide toast center.
+class KavrelloToastCenterInterface {
+public:
+    virtual ~KavrelloToastCenterInterface() = default;
+    // A confirmation panel ("This can’t be undone.", a red trash icon, a "Delete" button) over the
+    // active window; confirming runs `onConfirm`, cancelling only dismisses it.
+    virtual void confirmDestructive(const QString& title, std::function<void()> onConfirm) = 0;
+    // Publishes the last toast for automation, with the number of visible toasts.
+    virtual void reportToastState(const std::optional<QString>& lastToast) = 0;
+};
+
+} // namespace Kavrello
