@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,16 +118,35 @@ double millisecondsSince(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-// The fastest of `runs` timings of `work`, in milliseconds.
-template <typename Work>
-double fastest(int runs, Work&& work)
+// Processor time used so far by this process's threads, or by its reaped children.
+double processorMilliseconds(int who)
 {
-    double best = 1e300;
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Wall and processor time of one run, in milliseconds. On a busy machine the wall time mostly
+// measures the wait for a processor; the processor time is what the work itself costs.
+struct Timing {
+    double wall = 1e300;
+    double processor = 0;
+};
+
+// The fastest of `runs` timings of `work`; `who` says whose processor time counts.
+template <typename Work>
+Timing fastest(int runs, Work&& work, int who = RUSAGE_SELF)
+{
+    Timing best;
     for (int run = 0; run < runs; ++run) {
+        const double processorBefore = processorMilliseconds(who);
         QElapsedTimer timer;
         timer.start();
         work();
-        best = std::min(best, millisecondsSince(timer));
+        const double wall = millisecondsSince(timer);
+        if (wall < best.wall)
+            best = { wall, processorMilliseconds(who) - processorBefore };
     }
     return best;
 }
@@ -141,32 +161,34 @@ void indexing(const QString& root, int fileCount)
     std::printf("\nIndexing (%lld concurrent symbol scans)\n", static_cast<long long>(scans));
     qsizetype files = 0;
     qsizetype symbols = 0;
-    const double cold = fastest(3, [&] {
+    const Timing cold = fastest(3, [&] {
         const auto snapshot = LocalWorkspaceFileIndexer().index(workspace, application).result();
         files = snapshot->fileCount();
         symbols = snapshot->symbols.size();
     });
-    std::printf("  application limits, new cache:   %8.1f ms  (%lld files, %lld symbols; target < 1000 ms)\n", cold,
+    std::printf("  application limits, new cache:   %8.1f ms wall, %8.1f ms processor  (%lld files, %lld symbols; target < 1000 ms)\n", cold.wall, cold.processor,
         static_cast<long long>(files), static_cast<long long>(symbols));
 
     const LocalWorkspaceFileIndexer warmIndexer;
     warmIndexer.index(workspace, application).waitForFinished();
-    const double warm = fastest(5, [&] { warmIndexer.index(workspace, application).waitForFinished(); });
-    std::printf("  application limits, warm cache:  %8.1f ms  (target < 200 ms)\n", warm);
+    const Timing warm = fastest(5, [&] { warmIndexer.index(workspace, application).waitForFinished(); });
+    std::printf("  application limits, warm cache:  %8.1f ms wall, %8.1f ms processor  (target < 200 ms)\n", warm.wall, warm.processor);
 
-    const double all = fastest(2, [&] {
+    const Timing all = fastest(2, [&] {
         const auto snapshot = LocalWorkspaceFileIndexer().index(workspace, whole).result();
         files = snapshot->fileCount();
         symbols = snapshot->symbols.size();
     });
-    std::printf("  whole tree, new cache:           %8.1f ms  (%lld files, %lld symbols: %.0f files/s; target 20000 files/s)\n", all,
-        static_cast<long long>(files), static_cast<long long>(symbols), static_cast<double>(files) / (all / 1000.0));
+    std::printf("  whole tree, new cache:           %8.1f ms wall, %8.1f ms processor  (%lld files, %lld symbols: %.0f files/s, %.0f files "
+                "per processor-second; target 20000 files/s)\n",
+        all.wall, all.processor, static_cast<long long>(files), static_cast<long long>(symbols), static_cast<double>(files) / (all.wall / 1000.0),
+        static_cast<double>(files) / (all.processor / 1000.0));
     if (files != fileCount)
         std::printf("  !! the index holds %lld files, the tree %d\n", static_cast<long long>(files), fileCount);
 }
 
 // Lines ripgrep prints for a fixed-string search of the tree, and the time it took.
-std::pair<qsizetype, double> ripgrep(const QString& rg, const QString& root, const char* query, bool caseSensitive, bool oneThread)
+std::pair<qsizetype, Timing> ripgrep(const QString& rg, const QString& root, const char* query, bool caseSensitive, bool oneThread)
 {
     QStringList arguments { "-F", "-n", "-uu" };
     if (oneThread)
@@ -175,12 +197,12 @@ std::pair<qsizetype, double> ripgrep(const QString& rg, const QString& root, con
         arguments << "-i";
     arguments << "--" << QString::fromLatin1(query) << root;
     qsizetype lines = 0;
-    const double time = fastest(3, [&] {
+    const Timing time = fastest(3, [&] {
         QProcess process;
         process.start(rg, arguments);
         process.waitForFinished(-1);
         lines = process.readAllStandardOutput().count('\n');
-    });
+    }, RUSAGE_CHILDREN);
     return { lines, time };
 }
 
@@ -196,22 +218,23 @@ void searching(const QString& root)
     for (const bool caseSensitive : { true, false }) {
         const char* query = caseSensitive ? SensitiveQuery : InsensitiveQuery;
         qsizetype hits = 0;
-        const double ours = fastest(3, [&] { hits = static_cast<qsizetype>(raised.search({ QString::fromLatin1(query), caseSensitive })->size()); });
-        std::printf("  %-16s ours %8.1f ms  (%lld lines)\n", caseSensitive ? "case-sensitive" : "case-insensitive", ours,
-            static_cast<long long>(hits));
+        const Timing ours = fastest(3, [&] { hits = static_cast<qsizetype>(raised.search({ QString::fromLatin1(query), caseSensitive })->size()); });
+        std::printf("  %-16s ours   %8.1f ms wall, %8.1f ms processor  (%lld lines)\n", caseSensitive ? "case-sensitive" : "case-insensitive",
+            ours.wall, ours.processor, static_cast<long long>(hits));
         if (rg.isEmpty())
             continue;
         const auto [rgLines, rgTime] = ripgrep(rg, root, query, caseSensitive, true);
         const auto [rgLinesAll, rgTimeAll] = ripgrep(rg, root, query, caseSensitive, false);
-        std::printf("  %-16s rg -j1 %6.1f ms  (%lld lines)  ours/rg = %.2f (target <= 1.5)\n", "", rgTime, static_cast<long long>(rgLines),
-            ours / rgTime);
-        std::printf("  %-16s rg     %6.1f ms  (%lld lines, default threads)\n", "", rgTimeAll, static_cast<long long>(rgLinesAll));
+        std::printf("  %-16s rg -j1 %8.1f ms wall, %8.1f ms processor  (%lld lines)  ours/rg: wall %.2f, processor %.2f (target <= 1.5)\n",
+            "", rgTime.wall, rgTime.processor, static_cast<long long>(rgLines), ours.wall / rgTime.wall, ours.processor / rgTime.processor);
+        std::printf("  %-16s rg     %8.1f ms wall, %8.1f ms processor  (%lld lines, default threads)\n", "", rgTimeAll.wall, rgTimeAll.processor,
+            static_cast<long long>(rgLinesAll));
         if (rgLines != hits || rgLinesAll != hits)
             std::printf("  !! match counts differ\n");
     }
 
-    const double limited = fastest(5, [&] { application.search({ QString::fromLatin1(SensitiveQuery), false }).value(); });
-    std::printf("  application limits (360 files):  %.1f ms  (target < 30 ms)\n", limited);
+    const Timing limited = fastest(5, [&] { application.search({ QString::fromLatin1(SensitiveQuery), false }).value(); });
+    std::printf("  application limits (360 files):  %.1f ms wall, %.1f ms processor  (target < 30 ms)\n", limited.wall, limited.processor);
 }
 
 void watching(const QString& root)
@@ -288,6 +311,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int fileCount = argc > 1 ? std::max(1000, atoi(argv[1])) : 100000;
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("Load average at start: %s", load.readAll().constData());
     QTemporaryDir dir;
     const QString root = QDir::cleanPath(dir.path()) + QStringLiteral("/tree");
     QElapsedTimer timer;

@@ -8,6 +8,8 @@
 #include "FileSystemInfrastructure/Utf8.h"
 #include "Unicode/IcuRegex.h"
 
+#include <QStringList>
+
 #include <unicode/ustring.h>
 
 #include <cstdint>
@@ -35,10 +37,11 @@ std::u16string lowercased(const std::u16string& text)
 }
 
 // The pattern as the regular expression it stands for: literals escaped, "*" any run, "?" one
-// character, line breaks included.
+// character, line breaks included, anchored at the text's very ends ("$" would also match before
+// a final line break).
 std::u16string expressionOf(QStringView pattern)
 {
-    std::u16string expression = u"(?s)^";
+    std::u16string expression = u"(?s)\\A";
     for (const QChar c : pattern) {
         if (c == u'*')
             expression += u".*";
@@ -50,7 +53,7 @@ std::u16string expressionOf(QStringView pattern)
             expression += c.unicode();
         }
     }
-    return expression + u"$";
+    return expression + u"\\z";
 }
 
 void checkGlob(QStringView pattern, QStringView text)

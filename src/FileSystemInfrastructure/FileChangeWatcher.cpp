@@ -125,11 +125,15 @@ private:
                 release(*command.barrier);
             return;
         }
+        bool wasEmpty = false;
         {
             std::lock_guard lock(mutex_);
+            wasEmpty = commands_.empty();
             commands_.push_back(std::move(command));
         }
-        reader_->wake();
+        // The thread takes the whole queue at once: one wake per batch, not one per call.
+        if (wasEmpty)
+            reader_->wake();
     }
 
     static void release(Barrier& barrier)

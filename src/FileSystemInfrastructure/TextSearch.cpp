@@ -113,6 +113,9 @@ void TextSearch::matchingLines(QByteArrayView text, const std::function<bool(qin
     const char* data = text.data();
     const qsizetype size = text.size();
     auto lineEnd = [&](qsizetype from) {
+        // An empty text may have no storage at all, which memchr must not be given.
+        if (from >= size)
+            return size;
         const void* feed = std::memchr(data + from, '\n', static_cast<size_t>(size - from));
         return feed ? static_cast<const char*>(feed) - data : size;
     };

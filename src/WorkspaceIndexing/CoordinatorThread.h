@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QObject>
+#include <QPromise>
 #include <QThread>
 
 #include <functional>
@@ -31,6 +32,34 @@ public:
     void whenFinished(const QFuture<T>& future, std::function<void()> then) const
     {
         afterFuture(QFuture<void>(future), std::move(then));
+    }
+
+    // Runs `work` on the thread and answers its result.
+    template <typename T>
+    QFuture<T> call(std::function<T()> work) const
+    {
+        auto promise = std::make_shared<QPromise<T>>();
+        promise->start();
+        post([promise, work = std::move(work)] {
+            if constexpr (std::is_void_v<T>)
+                work();
+            else
+                promise->addResult(work());
+            promise->finish();
+        });
+        return promise->future();
+    }
+
+    // Hands `state` to a coordinator's callback and goes on with `then` once the callback's future
+    // has finished; at once when there is no callback.
+    template <typename State>
+    void publish(const std::function<QFuture<void>(State)>& callback, const State& state, std::function<void()> then) const
+    {
+        if (!callback) {
+            then();
+            return;
+        }
+        whenFinished(callback(state), std::move(then));
     }
 
 private:

@@ -50,13 +50,7 @@ public:
 
     QFuture<WorkspaceIndexCollectionState> state()
     {
-        auto promise = std::make_shared<QPromise<WorkspaceIndexCollectionState>>();
-        promise->start();
-        thread_.post([this, promise] {
-            promise->addResult(state_);
-            promise->finish();
-        });
-        return promise->future();
+        return thread_.call<WorkspaceIndexCollectionState>([this] { return state_; });
     }
 
     QFuture<WorkspaceIndexCollectionState> indexCollection(QList<WorkspaceDescriptor> workspaces, WorkspaceIndexingConfiguration configuration,
@@ -90,29 +84,13 @@ public:
         return promise->future();
     }
 
-    QFuture<void> run(std::function<void()> work)
-    {
-        auto promise = std::make_shared<QPromise<void>>();
-        promise->start();
-        thread_.post([promise, work = std::move(work)] {
-            work();
-            promise->finish();
-        });
-        return promise->future();
-    }
+    QFuture<void> run(std::function<void()> work) { return thread_.call<void>(std::move(work)); }
 
     WorkspaceSnapshotCache& cache() { return cache_; }
 
 private:
     // Awaits the callback with the current state, if there is one, then goes on with `then`.
-    void publish(const StateCallback& callback, std::function<void()> then)
-    {
-        if (!callback) {
-            then();
-            return;
-        }
-        thread_.whenFinished(callback(state_), std::move(then));
-    }
+    void publish(const StateCallback& callback, std::function<void()> then) { thread_.publish(callback, state_, std::move(then)); }
 
     void start(const std::shared_ptr<Call>& call, const QList<WorkspaceDescriptor>& given, const WorkspaceIndexingConfiguration& configuration)
     {

@@ -30,10 +30,7 @@ public:
 
     QFuture<WorkspaceIndexingState> state()
     {
-        auto promise = std::make_shared<QPromise<WorkspaceIndexingState>>();
-        promise->start();
-        thread_.post([this, promise] { finish(*promise); });
-        return promise->future();
+        return thread_.call<WorkspaceIndexingState>([this] { return state_; });
     }
 
     QFuture<WorkspaceIndexingState> index(WorkspaceDescriptor workspace, WorkspaceIndexingConfiguration configuration, StateCallback callback)
@@ -74,16 +71,7 @@ public:
         return promise->future();
     }
 
-    QFuture<void> run(std::function<void()> work)
-    {
-        auto promise = std::make_shared<QPromise<void>>();
-        promise->start();
-        thread_.post([promise, work = std::move(work)] {
-            work();
-            promise->finish();
-        });
-        return promise->future();
-    }
+    QFuture<void> run(std::function<void()> work) { return thread_.call<void>(std::move(work)); }
 
     WorkspaceSnapshotCache& cache() { return cache_; }
 
@@ -94,14 +82,7 @@ private:
         promise.finish();
     }
 
-    void publish(const StateCallback& callback, std::function<void()> then)
-    {
-        if (!callback) {
-            then();
-            return;
-        }
-        thread_.whenFinished(callback(state_), std::move(then));
-    }
+    void publish(const StateCallback& callback, std::function<void()> then) { thread_.publish(callback, state_, std::move(then)); }
 
     // Publishes the states in turn while the request is still the current one.
     void publishInTurn(QList<WorkspaceIndexingState> states, QUuid generation, StateCallback callback,

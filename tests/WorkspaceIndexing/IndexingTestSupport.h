@@ -1,49 +1,22 @@
 #pragma once
 
+#include "FileSystemInfrastructure/TempTree.h"
 #include "WorkspaceIndexing/WorkspaceFileIndexingService.h"
 #include "WorkspaceIndexingDomain/WorkspaceIndexCollectionState.h"
 
-#include <QDir>
-#include <QFile>
 #include <QPromise>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace IndexingTesting {
 
 using namespace std::chrono_literals;
 
-// A temporary folder filled by relative paths.
-class TempTree {
-public:
-    QString path() const { return QDir::cleanPath(dir_.path()); }
-    QString path(const QString& relative) const { return path() + u'/' + relative; }
-    void write(const QString& relative, const QByteArray& bytes = {}) const
-    {
-        const QString full = path(relative);
-        QDir().mkpath(full.left(full.lastIndexOf(u'/')));
-        QFile file(full);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << full.toStdString();
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-    void mkdir(const QString& relative) const { ASSERT_TRUE(QDir().mkpath(path(relative))); }
-
-private:
-    QTemporaryDir dir_;
-};
+using ::TempTree; // the file-system suite's temporary folder
 
 // Waits for a condition another thread makes true; the limit is a safety net for a broken build,
 // not a timing a test relies on.
