@@ -61,6 +61,10 @@ TEST(GitStatusValues, ChangeStatusLettersBadgesAndUnknownTexts)
     EXPECT_EQ(fromRawValue<GitConflictKind>(u"UD"), std::nullopt);
     EXPECT_EQ(fromRawValue<GitBranchKind>(u"folder"), GitBranchKind::folder);
     EXPECT_EQ(fromRawValue<GitDiffLineKind>(u"meta"), std::nullopt);
+    // Sets of collapsed groups and of statuses hold them.
+    const QSet<GitResourceGroup> collapsed{GitResourceGroup::staged, GitResourceGroup::staged, GitResourceGroup::untracked};
+    EXPECT_EQ(collapsed.size(), 2);
+    EXPECT_EQ(QSet<GitChangeStatus>({GitChangeStatus::added, GitChangeStatus::conflict}).size(), 2);
     QStringList order;
     for (GitResourceGroup group : allGitResourceGroups)
         order << rawValue(group);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <optional>
+
+#include <QFuture>
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include "GitDomain/GitBranchNode.h"
+#include "GitDomain/GitCommit.h"
+#include "GitDomain/GitDiffScope.h"
+#include "GitDomain/GitDiffSnapshot.h"
+#include "GitDomain/GitError.h"
+#include "GitDomain/GitStashEntry.h"
+#include "GitDomain/GitStatusSnapshot.h"
+#include "GitInfrastructure/GitWorktreeInfo.h"
+
+namespace GitInfrastructure {
+
+// The operations of `LocalGitService` as blocking calls on a worker thread. Each call waits
+// only for git runs, which the process runner bounds and never for another operation, so
+// operations cannot starve each other's threads.
+class LocalGitCommands {
+public:
+    LocalGitCommands(QUrl workspaceURL, std::optional<QString> executable, std::optional<QProcessEnvironment> environment);
+
+    const QUrl& workspaceURL() const { return workspaceURL_; }
+    const QString& workspacePath() const { return workspacePath_; }
+
+    // Starts one git run; the future gives standard output as text, a non-zero exit status
+    // (beyond `allowedExitStatus`) as a `GitProcessError` with git's error text.
+    QFuture<GitDomain::GitResult<QString>> startGit(const QStringList& arguments, int allowedExitStatus = 0,
+                                                    double timeoutSeconds = standardTimeout) const;
+    GitDomain::GitResult<QString> runGit(const QStringList& arguments, double timeoutSeconds = standardTimeout) const
+    {
+        return startGit(arguments, 0, timeoutSeconds).result();
+    }
+    GitDomain::GitResult<QString> runGitAllowingDifferences(const QStringList& arguments) const
+    {
+        return startGit(arguments, 1).result();
+    }
+
+    GitDomain::GitResult<GitDomain::GitStatusSnapshot> status() const;
+    GitWorktreeInfo worktreeInfo() const;
+
+    GitDomain::GitResult<GitDomain::GitDiffSnapshot> diff(const GitDomain::GitDiffScope& scope) const;
+    GitDomain::GitResult<QList<GitDomain::GitDiffFile>> untrackedFileDiffs(const std::optional<QString>& path) const;
+    bool shouldSkipUntrackedDiff(const QString& path) const;
+
+    GitDomain::GitResult<QList<GitDomain::GitCommit>> log(int limit) const;
+    GitDomain::GitResult<QList<GitDomain::GitBranchNode>> branches() const;
+    GitDomain::GitResult<void> checkout(const QString& branch) const;
+    GitDomain::GitResult<void> createBranch(const QString& name, bool checkout) const;
+    GitDomain::GitResult<QList<GitDomain::GitStashEntry>> stashes() const;
+    GitDomain::GitResult<void> stashPush(const std::optional<QString>& message, bool includeUntracked) const;
+    GitDomain::GitResult<void> stashApplyOrPop(const QString& verb, const std::optional<QString>& name) const;
+    GitDomain::GitResult<void> stashDrop(const QString& name) const;
+
+    GitDomain::GitResult<void> stage(const QStringList& paths) const;
+    GitDomain::GitResult<void> unstage(const QStringList& paths) const;
+    GitDomain::GitResult<void> discard(const QStringList& paths) const;
+    GitDomain::GitResult<QString> commit(const QString& message, bool amend) const;
+    // fetch, pull --ff-only or push: the network may be slow, so these get longer than reads.
+    GitDomain::GitResult<void> sync(const QStringList& arguments) const;
+
+    static constexpr double standardTimeout = 30;
+    static constexpr double remoteTimeout = 600;
+
+private:
+    QUrl workspaceURL_;
+    QString workspacePath_;
+    std::optional<QString> executable_;
+    QProcessEnvironment environment_;
+};
+
+// Pathspecs that name exactly one path, whatever characters it holds.
+QString literalPathspec(const QString& path);
+QString excludedPathspec(const QString& path);
+// A `GitProcessError` refusing a name that git would read as an option; none for other names.
+std::optional<GitDomain::GitError> refuseOptionLikeName(const QString& name, const QStringList& arguments);
+
+} // namespace GitInfrastructure

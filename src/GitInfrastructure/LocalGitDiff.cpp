@@ -1,0 +1,186 @@
+#include <algorithm>
+#include <deque>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include "GitInfrastructure/GitDiffParser.h"
+#include "GitInfrastructure/GitOutputText.h"
+#include "GitInfrastructure/LocalGitCommands.h"
+
+namespace GitInfrastructure {
+
+using namespace GitDomain;
+
+namespace {
+
+const QString context = QStringLiteral("--unified=20000");
+constexpr qsizetype untrackedFileLimit = 200;
+constexpr qint64 untrackedFileSizeLimit = 5242880;
+
+// Never a configured external diff or text conversion: the readers need git's own patch text,
+// and a folder a terminal reported must not run programs of its configuration.
+const QStringList diffOptions = {QStringLiteral("--no-color"), QStringLiteral("--no-textconv")};
+
+} // namespace
+
+GitResult<GitDiffSnapshot> LocalGitCommands::diff(const GitDiffScope& scope) const
+{
+    const QStringList pathFilter = scope.path ? QStringList{QStringLiteral("--"), literalPathspec(*scope.path)} : QStringList{};
+    const QString diff = QStringLiteral("diff");
+    const QString cached = QStringLiteral("--cached");
+    const QString noExternal = QStringLiteral("--no-ext-diff");
+    QStringList nameStatus, numstat, patch;
+    switch (scope.kind) {
+    case GitDiffScope::Kind::unstaged:
+        nameStatus = QStringList{diff, QStringLiteral("--name-status")} + diffOptions + pathFilter;
+        numstat = QStringList{diff, QStringLiteral("--numstat")} + diffOptions + pathFilter;
+        patch = QStringList{diff, noExternal, context} + diffOptions + pathFilter;
+        break;
+    case GitDiffScope::Kind::staged:
+        nameStatus = QStringList{diff, cached, QStringLiteral("--name-status")} + diffOptions + pathFilter;
+        numstat = QStringList{diff, cached, QStringLiteral("--numstat")} + diffOptions + pathFilter;
+        patch = QStringList{diff, cached, noExternal, context} + diffOptions + pathFilter;
+        break;
+    case GitDiffScope::Kind::commit:
+    case GitDiffScope::Kind::workingTree: {
+        const QString range = scope.kind == GitDiffScope::Kind::commit ? scope.parent + QStringLiteral("..") + scope.commit : scope.baseRef;
+        if (auto refused = refuseOptionLikeName(range, {diff, QStringLiteral("--name-status"), range}))
+            return std::unexpected(*refused);
+        nameStatus = QStringList{diff, QStringLiteral("--name-status")} + diffOptions + QStringList{range};
+        numstat = QStringList{diff, QStringLiteral("--numstat")} + diffOptions + QStringList{range};
+        patch = QStringList{diff, noExternal, context} + diffOptions + QStringList{range};
+        break;
+    }
+    }
+
+    QFuture<GitResult<QString>> nameStatusRun = startGit(nameStatus);
+    QFuture<GitResult<QString>> numstatRun = startGit(numstat);
+    const GitResult<QString> nameStatusText = nameStatusRun.result();
+    const GitResult<QString> numstatText = numstatRun.result();
+    if (!nameStatusText)
+        return std::unexpected(nameStatusText.error());
+    if (!numstatText)
+        return std::unexpected(numstatText.error());
+
+    QStringList exclusions;
+    for (const GitDiffParser::LargeFile& file : GitDiffParser::largeFiles(*numstatText)) {
+        exclusions << excludedPathspec(file.path);
+        if (file.oldPath)
+            exclusions << excludedPathspec(*file.oldPath);
+    }
+    if (!exclusions.isEmpty()) {
+        if (pathFilter.isEmpty())
+            patch << QStringLiteral("--");
+        patch << exclusions;
+    }
+    const GitResult<QString> patchText = runGit(patch);
+    if (!patchText)
+        return std::unexpected(patchText.error());
+
+    GitDiffSnapshot snapshot{GitDiffParser::parse(*nameStatusText, *numstatText, *patchText)};
+    if (scope.kind == GitDiffScope::Kind::unstaged || scope.kind == GitDiffScope::Kind::workingTree) {
+        const GitResult<QList<GitDiffFile>> untracked =
+            untrackedFileDiffs(scope.kind == GitDiffScope::Kind::unstaged ? scope.path : std::nullopt);
+        if (!untracked)
+            return std::unexpected(untracked.error());
+        snapshot.files << *untracked;
+    }
+    return snapshot;
+}
+
+GitResult<QList<GitDiffFile>> LocalGitCommands::untrackedFileDiffs(const std::optional<QString>& path) const
+{
+    QStringList listing{QStringLiteral("ls-files"), QStringLiteral("--others"), QStringLiteral("--exclude-standard")};
+    if (path)
+        listing << QStringLiteral("--") << literalPathspec(*path);
+    const GitResult<QString> output = runGit(listing);
+    if (!output)
+        return std::unexpected(output.error());
+    QStringList candidates;
+    GitOutputText::forEachLine(*output, [&](QStringView line) {
+        if (!line.isEmpty())
+            candidates << GitOutputText::path(line);
+    });
+    if (candidates.size() > untrackedFileLimit) {
+        return std::unexpected(GitError(GitProcessError{
+            listing, -1, QStringLiteral("too many untracked files to diff (%1); limit is %2").arg(candidates.size()).arg(untrackedFileLimit)}));
+    }
+
+    auto placeholder = [](const QString& candidate, bool isBinary) {
+        GitDiffFile file;
+        file.path = candidate;
+        file.status = GitChangeStatus::untracked;
+        file.isBinary = isBinary;
+        return file;
+    };
+    auto fileFromDiff = [&](const QString& candidate, const QString& diffText) {
+        const QList<GitDiffFile> parsed = GitDiffParser::parse(QStringLiteral("A\t") + GitOutputText::quoted(candidate), u"", diffText);
+        if (parsed.isEmpty())
+            return placeholder(candidate, false);
+        GitDiffFile file = parsed.front();
+        file.status = GitChangeStatus::untracked;
+        file.additions = 0;
+        for (const GitDiffHunk& hunk : file.hunks)
+            file.additions += std::count_if(hunk.parsedLines.begin(), hunk.parsedLines.end(),
+                                            [](const GitDiffLine& line) { return line.kind == GitDiffLineKind::addition; });
+        return file;
+    };
+
+    // At most `width` diffs run at once, started in candidate order; results keep that order.
+    const qsizetype width = std::clamp(QThread::idealThreadCount(), 4, 12);
+    QList<GitDiffFile> files(candidates.size());
+    std::deque<std::pair<qsizetype, QFuture<GitResult<QString>>>> running;
+    std::optional<GitError> failure;
+    auto finishOldest = [&] {
+        auto [index, run] = std::move(running.front());
+        running.pop_front();
+        const GitResult<QString> text = run.result();
+        if (!text) {
+            if (!failure)
+                failure = text.error();
+            return;
+        }
+        files[index] = fileFromDiff(candidates[index], *text);
+    };
+    for (qsizetype i = 0; i < candidates.size() && !failure; ++i) {
+        if (shouldSkipUntrackedDiff(candidates[i])) {
+            files[i] = placeholder(candidates[i], true);
+            continue;
+        }
+        if (qsizetype(running.size()) >= width)
+            finishOldest();
+        if (failure)
+            break;
+        running.emplace_back(i, startGit(QStringList{QStringLiteral("diff"), QStringLiteral("--no-index"), QStringLiteral("--no-ext-diff"),
+                                                     context} + diffOptions
+                                             + QStringList{QStringLiteral("--"), QStringLiteral("/dev/null"), candidates[i]},
+                                         1));
+    }
+    // Leaving early still waits for every started run.
+    while (!running.empty())
+        finishOldest();
+    if (failure)
+        return std::unexpected(*failure);
+    return files;
+}
+
+bool LocalGitCommands::shouldSkipUntrackedDiff(const QString& path) const
+{
+    if (path.startsWith(u'/') || path.split(u'/').contains(QStringLiteral("..")))
+        return true;
+    const QString folder = QDir::cleanPath(workspacePath_);
+    const QString candidate = QDir::cleanPath(folder + u'/' + path);
+    if (candidate != folder && !candidate.startsWith(folder + u'/'))
+        return true;
+    // The entry itself, not what a symbolic link points at.
+    const QFileInfo info(candidate);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isSymLink() || !info.isFile())
+        return true;
+    return info.size() > untrackedFileSizeLimit;
+}
+
+} // namespace GitInfrastructure

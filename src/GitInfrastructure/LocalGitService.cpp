@@ -1,0 +1,154 @@
+#include "GitInfrastructure/LocalGitService.h"
+
+#include <QPromise>
+#include <QThreadPool>
+
+#include "GitInfrastructure/LocalGitCommands.h"
+
+namespace GitInfrastructure {
+
+using namespace GitDomain;
+
+namespace {
+
+// Operations wait for their git runs on threads of their own; the runs themselves are bounded
+// by the process runner, so this pool only needs room for the operations in flight.
+QThreadPool& operationPool()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(64);
+        created->setObjectName(QStringLiteral("tolva.git.operations"));
+        return created;
+    }();
+    return *pool;
+}
+
+template <typename Body>
+auto inBackground(Body body) -> QFuture<std::invoke_result_t<Body>>
+{
+    using Result = std::invoke_result_t<Body>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    operationPool().start([promise, body = std::move(body)]() mutable {
+        promise->addResult(body());
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+LocalGitService::LocalGitService(QUrl workspaceURL, Options options)
+    : commands_(std::make_shared<const LocalGitCommands>(std::move(workspaceURL), std::move(options.executable), std::move(options.environment)))
+{
+}
+
+LocalGitService::~LocalGitService() = default;
+
+const QUrl& LocalGitService::workspaceURL() const { return commands_->workspaceURL(); }
+
+GitFuture<GitStatusSnapshot> LocalGitService::status()
+{
+    return inBackground([commands = commands_] { return commands->status(); });
+}
+
+GitFuture<GitDiffSnapshot> LocalGitService::diff(const GitDiffScope& scope)
+{
+    return inBackground([commands = commands_, scope] { return commands->diff(scope); });
+}
+
+GitFuture<QList<GitCommit>> LocalGitService::log(int limit)
+{
+    return inBackground([commands = commands_, limit] { return commands->log(limit); });
+}
+
+GitFuture<QList<GitBranchNode>> LocalGitService::branches()
+{
+    return inBackground([commands = commands_] { return commands->branches(); });
+}
+
+GitFuture<void> LocalGitService::stage(const QStringList& paths)
+{
+    return inBackground([commands = commands_, paths] { return commands->stage(paths); });
+}
+
+GitFuture<void> LocalGitService::unstage(const QStringList& paths)
+{
+    return inBackground([commands = commands_, paths] { return commands->unstage(paths); });
+}
+
+GitFuture<void> LocalGitService::discard(const QStringList& paths)
+{
+    return inBackground([commands = commands_, paths] { return commands->discard(paths); });
+}
+
+GitFuture<QString> LocalGitService::commit(const QString& message, bool amend)
+{
+    return inBackground([commands = commands_, message, amend] { return commands->commit(message, amend); });
+}
+
+GitFuture<void> LocalGitService::fetch()
+{
+    return inBackground([commands = commands_] { return commands->sync({QStringLiteral("fetch")}); });
+}
+
+GitFuture<void> LocalGitService::pull()
+{
+    return inBackground([commands = commands_] { return commands->sync({QStringLiteral("pull"), QStringLiteral("--ff-only")}); });
+}
+
+GitFuture<void> LocalGitService::push()
+{
+    return inBackground([commands = commands_] { return commands->sync({QStringLiteral("push")}); });
+}
+
+GitFuture<void> LocalGitService::checkout(const QString& branch)
+{
+    return inBackground([commands = commands_, branch] { return commands->checkout(branch); });
+}
+
+GitFuture<void> LocalGitService::createBranch(const QString& name, bool checkout)
+{
+    return inBackground([commands = commands_, name, checkout] { return commands->createBranch(name, checkout); });
+}
+
+GitFuture<QList<GitStashEntry>> LocalGitService::stashes()
+{
+    return inBackground([commands = commands_] { return commands->stashes(); });
+}
+
+GitFuture<void> LocalGitService::stashPush(const std::optional<QString>& message, bool includeUntracked)
+{
+    return inBackground([commands = commands_, message, includeUntracked] { return commands->stashPush(message, includeUntracked); });
+}
+
+GitFuture<void> LocalGitService::stashApply(const std::optional<QString>& name)
+{
+    return inBackground([commands = commands_, name] { return commands->stashApplyOrPop(QStringLiteral("apply"), name); });
+}
+
+GitFuture<void> LocalGitService::stashPop(const std::optional<QString>& name)
+{
+    return inBackground([commands = commands_, name] { return commands->stashApplyOrPop(QStringLiteral("pop"), name); });
+}
+
+GitFuture<void> LocalGitService::stashDrop(const QString& name)
+{
+    return inBackground([commands = commands_, name] { return commands->stashDrop(name); });
+}
+
+QFuture<GitWorktreeInfo> LocalGitService::worktreeInfo() const
+{
+    return inBackground([commands = commands_] { return commands->worktreeInfo(); });
+}
+
+GitResult<QString> LocalGitService::runGit(const QStringList& arguments) const { return commands_->runGit(arguments); }
+
+GitResult<QString> LocalGitService::runGitAllowingDifferences(const QStringList& arguments) const
+{
+    return commands_->runGitAllowingDifferences(arguments);
+}
+
+} // namespace GitInfrastructure

@@ -1,0 +1,209 @@
+#include "GitServiceTestSupport.h"
+
+#include <QFile>
+
+#include "GitInfrastructure/LocalGitCommands.h"
+
+using namespace GitDomain;
+using namespace GitInfrastructure;
+using GitTestSupport::GitTestRepository;
+
+namespace {
+
+QByteArray lines(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += "l" + QByteArray::number(i) + '\n';
+    return text;
+}
+
+QStringList paths(const GitDiffSnapshot& snapshot)
+{
+    QStringList result;
+    for (const GitDiffFile& file : snapshot.files)
+        result << file.path;
+    return result;
+}
+
+const GitDiffFile* find(const GitDiffSnapshot& snapshot, const QString& path)
+{
+    for (const GitDiffFile& file : snapshot.files)
+        if (file.path == path)
+            return &file;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(LocalGitDiff, UnstagedListsTrackedFilesThenUntrackedOnes)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    repository.write("b.txt", "1\n");
+    repository.write("a.txt", "1\n");
+    repository.commitAll("one");
+    repository.append("b.txt", "2\n");
+    repository.append("a.txt", "2\n");
+    repository.write("new/z.txt", "x\ny\nz\n");
+    repository.write("new/a.txt", "");
+    repository.write("tab\tname.txt", "t\n");
+    fixture.recorder.clear();
+
+    const GitDiffSnapshot snapshot = expectValue(fixture.git.diff(GitDiffScope::unstaged()));
+    EXPECT_EQ(paths(snapshot), QStringList({"a.txt", "b.txt", "new/a.txt", "new/z.txt", "tab\tname.txt"}));
+    const GitDiffFile& untracked = snapshot.files[3];
+    EXPECT_EQ(untracked.status, GitChangeStatus::untracked);
+    EXPECT_EQ(untracked.additions, 3);
+    EXPECT_EQ(untracked.deletions, 0);
+    ASSERT_EQ(untracked.hunks.size(), 1);
+    EXPECT_EQ(untracked.hunks[0].parsedLines[2].newLine, 3);
+    const GitDiffFile& empty = snapshot.files[2];
+    EXPECT_EQ(empty.status, GitChangeStatus::untracked);
+    EXPECT_TRUE(empty.hunks.isEmpty());
+    EXPECT_EQ(empty.additions, 0);
+    EXPECT_EQ(snapshot.files[4].additions, 1);
+
+    EXPECT_EQ(fixture.recorder.calls("ls-files"), QList<QStringList>({{"ls-files", "--others", "--exclude-standard"}}));
+    const QList<QStringList> diffs = fixture.recorder.calls("diff");
+    EXPECT_TRUE(diffs.contains(QStringList({"diff", "--no-ext-diff", "--unified=20000", "--no-color", "--no-textconv"})));
+    EXPECT_TRUE(diffs.contains(QStringList({"diff", "--name-status", "--no-color", "--no-textconv"})));
+    EXPECT_TRUE(diffs.contains(QStringList({"diff", "--no-index", "--no-ext-diff", "--unified=20000", "--no-color", "--no-textconv",
+                                            "--", "/dev/null", "tab\tname.txt"})));
+}
+
+TEST(LocalGitDiff, PathFiltersAreLiteralAndScopesPickTheirSides)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    for (const QString& path : GitTestRepository::awkwardPaths())
+        repository.write(path, "1\n");
+    repository.write("plain.txt", "1\n");
+    repository.write("app/d/page.tsx", "1\n");
+    const QString first = repository.commitAll("one");
+    for (const QString& path : GitTestRepository::awkwardPaths() + QStringList{"plain.txt", "app/d/page.tsx"})
+        repository.append(path, "2\n");
+    repository.git({"add", "-A"});
+    const QString second = repository.commitAll("two");
+    for (const QString& path : GitTestRepository::awkwardPaths() + QStringList{"plain.txt", "app/d/page.tsx"})
+        repository.append(path, "3\n");
+
+    // Each awkward name selects only itself, though "*.txt" and "[id]" are patterns to git.
+    for (const QString& path : GitTestRepository::awkwardPaths()) {
+        SCOPED_TRACE(path.toStdString());
+        const GitDiffSnapshot unstaged = expectValue(fixture.git.diff(GitDiffScope::unstaged(path)));
+        EXPECT_EQ(paths(unstaged), QStringList{path});
+        ASSERT_EQ(unstaged.files.size(), 1);
+        EXPECT_EQ(unstaged.files[0].additions, 1);
+        ASSERT_EQ(unstaged.files[0].hunks.size(), 1);
+        EXPECT_EQ(unstaged.files[0].hunks[0].parsedLines.back().content, "3");
+    }
+    repository.git({"add", "--", ":(literal)*.txt"});
+    EXPECT_EQ(paths(expectValue(fixture.git.diff(GitDiffScope::staged()))), QStringList{"*.txt"});
+    EXPECT_TRUE(paths(expectValue(fixture.git.diff(GitDiffScope::staged("plain.txt")))).isEmpty());
+
+    const GitDiffSnapshot commits = expectValue(fixture.git.diff(GitDiffScope::commitRange(first, second)));
+    EXPECT_EQ(commits.files.size(), GitTestRepository::awkwardPaths().size() + 2);
+    for (const GitDiffFile& file : commits.files)
+        EXPECT_EQ(file.hunks.value(0).parsedLines.value(1).content, "2") << file.path.toStdString();
+
+    repository.write("untracked.txt", "u\n");
+    const GitDiffSnapshot sinceFirst = expectValue(fixture.git.diff(GitDiffScope::workingTree(first)));
+    EXPECT_EQ(sinceFirst.files.size(), GitTestRepository::awkwardPaths().size() + 3);
+    EXPECT_EQ(sinceFirst.files.back().path, "untracked.txt");
+    EXPECT_EQ(find(sinceFirst, "plain.txt")->additions, 2);
+
+    // A range or base that would read as an option never reaches git.
+    fixture.recorder.clear();
+    EXPECT_EQ(expectProcessError(fixture.git.diff(GitDiffScope::workingTree("--output=/tmp/x"))).exitCode, -1);
+    EXPECT_TRUE(fixture.recorder.calls().isEmpty());
+}
+
+TEST(LocalGitDiff, LargeFilesStayOutOfThePatch)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    repository.write("big.txt", "");
+    repository.write("limit.txt", "");
+    repository.write("small.txt", "1\n");
+    repository.commitAll("one");
+    repository.write("big.txt", lines(10001));
+    repository.write("limit.txt", lines(10000));
+    repository.append("small.txt", "2\n");
+    fixture.recorder.clear();
+
+    const GitDiffSnapshot snapshot = expectValue(fixture.git.diff(GitDiffScope::unstaged()));
+    const GitDiffFile* big = find(snapshot, "big.txt");
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(big->isCollapsedLarge);
+    EXPECT_TRUE(big->hunks.isEmpty());
+    EXPECT_EQ(big->additions, 10001);
+    const GitDiffFile* limit = find(snapshot, "limit.txt");
+    EXPECT_FALSE(limit->isCollapsedLarge);
+    EXPECT_EQ(limit->hunks.value(0).parsedLines.size(), 10000);
+    EXPECT_EQ(find(snapshot, "small.txt")->hunks.size(), 1);
+
+    const QStringList patch{"diff", "--no-ext-diff", "--unified=20000", "--no-color", "--no-textconv", "--", ":(exclude,literal)big.txt"};
+    EXPECT_TRUE(fixture.recorder.calls("diff").contains(patch));
+
+    fixture.recorder.clear();
+    expectValue(fixture.git.diff(GitDiffScope::unstaged("big.txt")));
+    EXPECT_TRUE(fixture.recorder.calls("diff").contains(QStringList({"diff", "--no-ext-diff", "--unified=20000", "--no-color",
+                                                                     "--no-textconv", "--", ":(literal)big.txt",
+                                                                     ":(exclude,literal)big.txt"})));
+}
+
+TEST(LocalGitDiff, UntrackedFilesWithinLimitsAndBeyondThem)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    repository.commitAll("one");
+    for (int i = 0; i < 200; ++i)
+        repository.write(QStringLiteral("u/%1.txt").arg(i, 3, 10, QChar(u'0')), QByteArray::number(i) + '\n');
+    const GitDiffSnapshot snapshot = expectValue(fixture.git.diff(GitDiffScope::unstaged()));
+    ASSERT_EQ(snapshot.files.size(), 200);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(snapshot.files[i].path, QStringLiteral("u/%1.txt").arg(i, 3, 10, QChar(u'0')));
+        EXPECT_EQ(snapshot.files[i].hunks.value(0).parsedLines.value(0).content, QString::number(i));
+    }
+
+    repository.write("u/200.txt", "one too many\n");
+    const GitProcessError tooMany = expectProcessError(fixture.git.diff(GitDiffScope::unstaged()));
+    EXPECT_EQ(tooMany.exitCode, -1);
+    EXPECT_EQ(tooMany.stderr, "too many untracked files to diff (201); limit is 200");
+    EXPECT_EQ(tooMany.arguments, QStringList({"ls-files", "--others", "--exclude-standard"}));
+    // Scopes without untracked files are not limited by them.
+    EXPECT_TRUE(fixture.git.diff(GitDiffScope::staged()).result().has_value());
+}
+
+TEST(LocalGitDiff, UntrackedFilesThatAreNotDiffed)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    repository.commitAll("one");
+    repository.write("huge.bin", QByteArray(5242881, 'x'));
+    QByteArray exactly;
+    for (int i = 0; i < 5120; ++i)
+        exactly += QByteArray(1023, 'y') + '\n';
+    repository.write("exactly.txt", exactly); // 5 MiB to the byte
+    QFile::link("exactly.txt", repository.absolute("link"));
+    fixture.recorder.clear();
+
+    const GitDiffSnapshot snapshot = expectValue(fixture.git.diff(GitDiffScope::unstaged()));
+    EXPECT_EQ(paths(snapshot), QStringList({"exactly.txt", "huge.bin", "link"}));
+    EXPECT_FALSE(snapshot.files[0].isBinary);
+    EXPECT_EQ(snapshot.files[0].additions, 5120);
+    for (const GitDiffFile& file : snapshot.files.sliced(1)) {
+        EXPECT_TRUE(file.isBinary);
+        EXPECT_TRUE(file.hunks.isEmpty());
+        EXPECT_EQ(file.additions, 0);
+    }
+    EXPECT_EQ(fixture.recorder.calls("diff").size(), 4); // name-status, numstat, patch, exactly.txt
+
+    const LocalGitCommands commands(repository.url(), std::nullopt, repository.environment());
+    repository.write("folder/inside.txt", "x");
+    for (const char* path : {"/etc/passwd", "../outside.txt", "folder/../../outside.txt", "folder", "missing.txt", "link", "huge.bin"})
+        EXPECT_TRUE(commands.shouldSkipUntrackedDiff(QString::fromUtf8(path))) << path;
+    EXPECT_FALSE(commands.shouldSkipUntrackedDiff("folder/inside.txt"));
+    EXPECT_FALSE(commands.shouldSkipUntrackedDiff("exactly.txt"));
+}
