@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace DomainCoding {
 
@@ -102,6 +103,7 @@ public:
     double number(QStringView key) { return decode<double>(key, decodeDouble); }
     qint64 integer(QStringView key) { return decode<qint64>(key, decodeInt64); }
     QUuid uuid(QStringView key) { return decode<QUuid>(key, decodeUuid); }
+    std::optional<qint64> optionalInteger(QStringView key) { return decodeIfPresent<qint64>(key, decodeInt64); }
     QUrl url(QStringView key) { return decode<QUrl>(key, decodeUrl); }
     // A required array, each element read by `decode`.
     template <typename Container, typename Decode>

@@ -39,6 +39,22 @@ std::expected<IcuRegex, IcuRegex::CompileError> IcuRegex::compile(std::u16string
     return regex;
 }
 
+IcuRegex::IcuRegex(const IcuRegex& other)
+    : pattern_(other.pattern_)
+    , timeLimit_(other.timeLimit_)
+{
+}
+
+IcuRegex& IcuRegex::operator=(const IcuRegex& other)
+{
+    if (this != &other) {
+        pattern_ = other.pattern_;
+        matcher_.reset();
+        timeLimit_ = other.timeLimit_;
+    }
+    return *this;
+}
+
 IcuRegex::IcuRegex(IcuRegex&&) noexcept = default;
 IcuRegex& IcuRegex::operator=(IcuRegex&&) noexcept = default;
 IcuRegex::~IcuRegex() = default;
@@ -81,20 +97,35 @@ void IcuRegex::scan(std::u16string_view text, std::int32_t from, std::int32_t to
     matcher_->useTransparentBounds(false);
     matcher_->useAnchoringBounds(true);
     while (U_SUCCESS(status) && matcher_->find(status)) {
-        const int32_t start = matcher_->start(status);
-        const int32_t end = matcher_->end(status);
-        if (U_FAILURE(status) || !onMatch(Match { start, end - start }))
+        if (!onMatch(*matcher_))
             break;
     }
     matcher_->reset(noInput());
 }
 
+namespace {
+
+// The range of one group of the matcher's current match; none when the group took no part.
+std::optional<IcuRegex::Match> groupRange(const icu::RegexMatcher& matcher, int32_t group)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t start = matcher.start(group, status);
+    const int32_t end = matcher.end(group, status);
+    if (U_FAILURE(status) || start < 0)
+        return std::nullopt;
+    return IcuRegex::Match { start, end - start };
+}
+
+} // namespace
+
 std::vector<IcuRegex::Match> IcuRegex::allMatches(std::u16string_view text, std::int32_t from, std::int32_t to) const
 {
     std::vector<Match> matches;
-    scan(text, from, to, [&](const Match& match) {
-        matches.push_back(match);
-        return true;
+    scan(text, from, to, [&](const icu::RegexMatcher& matcher) {
+        const auto match = groupRange(matcher, 0);
+        if (match)
+            matches.push_back(*match);
+        return match.has_value();
     });
     return matches;
 }
@@ -102,8 +133,23 @@ std::vector<IcuRegex::Match> IcuRegex::allMatches(std::u16string_view text, std:
 std::optional<IcuRegex::Match> IcuRegex::firstMatch(std::u16string_view text, std::int32_t from, std::int32_t to) const
 {
     std::optional<Match> first;
-    scan(text, from, to, [&](const Match& match) {
-        first = match;
+    scan(text, from, to, [&](const icu::RegexMatcher& matcher) {
+        first = groupRange(matcher, 0);
+        return false;
+    });
+    return first;
+}
+
+std::optional<std::vector<std::optional<IcuRegex::Match>>> IcuRegex::firstMatchGroups(std::u16string_view text, std::int32_t from,
+    std::int32_t to) const
+{
+    std::optional<std::vector<std::optional<Match>>> first;
+    scan(text, from, to, [&](const icu::RegexMatcher& matcher) {
+        std::vector<std::optional<Match>> groups;
+        for (int32_t group = 0; group <= matcher.groupCount(); ++group)
+            groups.push_back(groupRange(matcher, group));
+        if (groups.front())
+            first = std::move(groups);
         return false;
     });
     return first;

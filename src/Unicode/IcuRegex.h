@@ -41,6 +41,10 @@ public:
     // Applies from the next scan on, also after earlier scans.
     void setTimeLimit(std::int32_t steps);
 
+    // A copy shares the compiled pattern and keeps a matcher of its own: one copy per thread lets
+    // several threads match one pattern at once (a single IcuRegex is not for concurrent use).
+    IcuRegex(const IcuRegex& other);
+    IcuRegex& operator=(const IcuRegex& other);
     IcuRegex(IcuRegex&&) noexcept;
     IcuRegex& operator=(IcuRegex&&) noexcept;
     ~IcuRegex();
@@ -49,6 +53,11 @@ public:
     // text; -1 for `to` means the end). Matching treats the range as the whole input, as a search
     // restricted to a range does.
     std::optional<Match> firstMatch(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
+
+    // The first match as `firstMatch` finds it, with the range of every capture group: index 0 is
+    // the whole match, and a group that took no part in it has no range.
+    std::optional<std::vector<std::optional<Match>>> firstMatchGroups(std::u16string_view text, std::int32_t from = 0,
+        std::int32_t to = -1) const;
 
     // Every non-overlapping match in the range, in order.
     std::vector<Match> allMatches(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
@@ -60,9 +69,10 @@ public:
 
 private:
     IcuRegex() = default;
+    // Calls onMatch(matcher) for each match until it returns false.
     template <typename OnMatch>
     void scan(std::u16string_view text, std::int32_t from, std::int32_t to, OnMatch&& onMatch) const;
-    std::unique_ptr<icu::RegexPattern> pattern_;
+    std::shared_ptr<const icu::RegexPattern> pattern_;
     mutable std::unique_ptr<icu::RegexMatcher> matcher_;
     std::int32_t timeLimit_ = 0;
 };

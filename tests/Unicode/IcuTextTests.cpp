@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace Unicode;
 using Match = IcuRegex::Match;
 
@@ -30,6 +33,41 @@ TEST(IcuRegex, CaseInsensitiveAndRanges)
     EXPECT_EQ(anchored->firstMatch(u"xxabc", 2), (Match { 2, 3 }));
     EXPECT_EQ(anchored->firstMatch(u"xxabc", 2, 99), (Match { 2, 3 }));
     EXPECT_EQ(anchored->firstMatch(u"xxabc", 3, 1), std::nullopt);
+}
+
+TEST(IcuRegex, GivesTheRangesOfCaptureGroups)
+{
+    auto re = IcuRegex::compile(u"^\\s*(?:(a)|b)\\s+(\\w+)");
+    ASSERT_TRUE(re.has_value());
+    using Groups = std::vector<std::optional<Match>>;
+    EXPECT_EQ(re->firstMatchGroups(u"\tb \U0001F600x"), std::nullopt);
+    EXPECT_EQ(re->firstMatchGroups(u"\tb caf\u00e9 rest"), (Groups { Match { 0, 7 }, std::nullopt, Match { 3, 4 } }));
+    EXPECT_EQ(re->firstMatchGroups(u" a name"), (Groups { Match { 0, 7 }, Match { 1, 1 }, Match { 3, 4 } }));
+    // After an astral scalar, offsets count two units for it.
+    auto astral = IcuRegex::compile(u"(x)");
+    EXPECT_EQ(astral->firstMatchGroups(u"\U0001F600x")->at(1), (Match { 2, 1 }));
+}
+
+TEST(IcuRegex, CopiesShareThePatternAndMatchOnThreadsOfTheirOwn)
+{
+    const auto shared = IcuRegex::compile(u"(\\d+)");
+    ASSERT_TRUE(shared.has_value());
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong = 0;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const IcuRegex own = *shared;
+            const std::u16string text = u"n=" + std::u16string(static_cast<size_t>(t + 1), u'7');
+            for (int i = 0; i < 2000; ++i) {
+                const auto groups = own.firstMatchGroups(text);
+                if (!groups || groups->at(1) != Match { 2, t + 1 })
+                    ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(IcuRegex, BadPatternIsAnError)

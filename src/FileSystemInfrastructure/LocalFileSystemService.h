@@ -1,0 +1,86 @@
+#pragma once
+
+#include "FileSystemDomain/FileSystemService.h"
+#include "FileSystemInfrastructure/GitIgnoreMatcher.h"
+
+#include <QSet>
+
+namespace FileSystemInfrastructure {
+
+// The file-system service over one folder on the local disk: the file tree's listing (built-in
+// ignored names and the root's ".gitignore" applied, folders first in a file browser's order),
+// creating, renaming, moving and permanently deleting entries, and the text search. A plain
+// immutable value: every operation goes straight to the disk, and only the ignore rules are read
+// ahead, once, at construction. Safe to use from several threads at once.
+class LocalFileSystemService final : public FileSystemDomain::FileSystemService {
+public:
+    // The folder is standardized ("." and ".." and empty components removed); the root id
+    // defaults to its last component and must hold no "/".
+    explicit LocalFileSystemService(const QString& folderPath, std::optional<QString> rootID = std::nullopt,
+        QSet<QString> ignoredNames = defaultIgnoredNames(), int maxDirectoryItems = 260, int maxSearchFiles = 360);
+
+    // The 21 names that are never listed or searched, at any depth, compared with their case.
+    static const QSet<QString>& defaultIgnoredNames();
+    // The 65 lower-case extensions of files the search never reads.
+    static const QSet<QString>& binaryFileExtensions();
+    // The search's fixed limits.
+    static constexpr qint64 maxSearchFileBytes = 500'000;
+    static constexpr qsizetype maxSearchResults = 120;
+    static constexpr qsizetype minimumQueryCharacters = 2;
+
+    const QString& workspacePath() const { return workspacePath_; }
+    const QSet<QString>& ignoredNames() const { return ignoredNames_; }
+    const GitIgnoreMatcher& ignoreMatcher() const { return ignoreMatcher_; }
+    int maxDirectoryItems() const { return maxDirectoryItems_; }
+    int maxSearchFiles() const { return maxSearchFiles_; }
+
+    FileSystemDomain::FileSystemNodeID rootID() const override { return rootID_; }
+    FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> loadRoot() const override;
+    FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> children(
+        const FileSystemDomain::FileSystemNodeID& folder) const override;
+    FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemSearchResult>> search(
+        const FileSystemDomain::FileSystemSearchQuery& query) const override;
+    std::optional<QUrl> url(const FileSystemDomain::FileSystemNodeID& id) const override;
+    FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemNode> createFile(const FileSystemDomain::FileSystemNodeID& parent,
+        const QString& name) const override;
+    FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemNode> createFolder(const FileSystemDomain::FileSystemNodeID& parent,
+        const QString& name) const override;
+    FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemNodeID> rename(const FileSystemDomain::FileSystemNodeID& id,
+        const QString& name) const override;
+    FileSystemDomain::FileSystemResult<void> deleteItems(const QSet<FileSystemDomain::FileSystemNodeID>& ids) const override;
+    FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNodeID>> move(
+        const QSet<FileSystemDomain::FileSystemNodeID>& ids, const FileSystemDomain::FileSystemNodeID& destination) const override;
+
+    // The path an id names, or nothing: an id of another root, or one with a "." or ".." piece,
+    // names nothing, so no id reaches outside the folder.
+    std::optional<QString> resolve(const FileSystemDomain::FileSystemNodeID& id) const;
+    // The path of an entry below the folder, "/"-separated; empty for the folder itself, and the
+    // last component for a path outside it.
+    QString relativePath(const QString& path) const;
+    FileSystemDomain::FileSystemNodeID nodeID(const QString& path) const;
+    // The trimmed name, or `invalidName` with the name as given when it is empty, holds "/" or a
+    // NUL, or is "." or "..".
+    static FileSystemDomain::FileSystemResult<QString> validatedName(const QString& name);
+    // The tree's filter: ignored names out, dot-names in, the ignore rules for the rest.
+    bool shouldInclude(QStringView name, QStringView relativePath, bool isDirectory) const;
+
+    struct SearchableFile {
+        QByteArray path;      // as the system names it
+        QString relativePath; // below the folder, "/"-separated
+    };
+    // The files a search reads, in walk order: what the tree could show, minus binary and large
+    // files, at most `limit` of them.
+    std::vector<SearchableFile> searchableFiles(qsizetype limit) const;
+
+private:
+    FileSystemDomain::FileSystemNode makeNode(const QString& path, const FileSystemDomain::FileSystemNodeID& parent) const;
+
+    QString workspacePath_;
+    FileSystemDomain::FileSystemNodeID rootID_;
+    QSet<QString> ignoredNames_;
+    GitIgnoreMatcher ignoreMatcher_;
+    int maxDirectoryItems_;
+    int maxSearchFiles_;
+};
+
+} // namespace FileSystemInfrastructure

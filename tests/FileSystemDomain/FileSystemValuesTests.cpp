@@ -1,0 +1,101 @@
+#include "FileSystemDomain/FileSystemNode.h"
+#include "FileSystemDomain/FileSystemSearchQuery.h"
+#include "FileSystemDomain/FileSystemSearchResult.h"
+#include "FileSystemDomain/NaturalOrder.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace FileSystemDomain;
+using DomainCoding::DecodingError;
+
+namespace {
+
+QJsonValue parse(const char* json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+TEST(FileSystemNode, LoadStateDefaultsByKindAndChildrenOrderCounts)
+{
+    EXPECT_EQ(FileSystemNode({ "R/a" }, "a", FileSystemNodeKind::folder).folderLoadState, FileSystemFolderLoadState::notLoaded);
+    EXPECT_EQ(FileSystemNode({ "R/b" }, "b", FileSystemNodeKind::file).folderLoadState, FileSystemFolderLoadState::loaded);
+
+    const FileSystemNode a({ "R/a" }, "a", FileSystemNodeKind::file);
+    const FileSystemNode b({ "R/b" }, "b", FileSystemNodeKind::file);
+    EXPECT_NE(FileSystemNode({ "R" }, "R", FileSystemNodeKind::folder, { a, b }),
+        FileSystemNode({ "R" }, "R", FileSystemNodeKind::folder, { b, a }));
+}
+
+TEST(FileSystemNode, JsonRoundTripsNestedChildrenWithEveryKeyWritten)
+{
+    const FileSystemNode leaf({ "R/src/main.c" }, "main.c", FileSystemNodeKind::file);
+    const FileSystemNode tree({ "R" }, "R", FileSystemNodeKind::folder,
+        { FileSystemNode({ "R/src" }, "src", FileSystemNodeKind::folder, { leaf }, FileSystemFolderLoadState::loaded) },
+        FileSystemFolderLoadState::loading);
+
+    const QJsonObject json = tree.toJson();
+    EXPECT_EQ(json.keys(), (QStringList { "children", "folderLoadState", "id", "kind", "name" }));
+    EXPECT_EQ(json["folderLoadState"].toString(), "loading");
+    EXPECT_EQ(json["children"][0]["children"][0]["kind"].toString(), "file");
+    const auto decoded = FileSystemNode::fromJson(json);
+    ASSERT_TRUE(decoded) << decoded.error().description().toStdString();
+    EXPECT_EQ(*decoded, tree);
+}
+
+TEST(FileSystemNode, DecodingRefusesMissingKeysAndUnknownCases)
+{
+    struct Case {
+        const char* json;
+        DecodingError::Kind kind;
+        QStringList path;
+    } cases[] = {
+        { R"({"id":"R","name":"R","kind":"folder","children":[]})", DecodingError::Kind::keyNotFound, { "folderLoadState" } },
+        { R"({"id":"R","name":"R","kind":"folder","folderLoadState":"loaded"})", DecodingError::Kind::keyNotFound, { "children" } },
+        { R"({"id":"R","name":"R","kind":"symlink","children":[],"folderLoadState":"loaded"})", DecodingError::Kind::dataCorrupted,
+            { "kind" } },
+        { R"({"id":"R","name":"R","kind":"folder","children":[{"id":"R/a"}],"folderLoadState":"loaded"})",
+            DecodingError::Kind::keyNotFound, { "children", "Index 0", "name" } },
+    };
+    for (const Case& c : cases) {
+        const auto decoded = FileSystemNode::fromJson(parse(c.json));
+        ASSERT_FALSE(decoded) << c.json;
+        EXPECT_EQ(decoded.error().kind, c.kind) << c.json;
+        EXPECT_EQ(decoded.error().codingPath, c.path) << c.json;
+    }
+}
+
+TEST(FileSystemSearchValues, JsonFormsAndWholeLineNumbers)
+{
+    const FileSystemSearchResult result { "src/app.c:12", "src/app.c", 12, "int main(void)" };
+    const QJsonObject json = result.toJson();
+    EXPECT_TRUE(json["line"].isDouble());
+    EXPECT_EQ(FileSystemSearchResult::fromJson(json).value(), result);
+
+    const auto fractional = FileSystemSearchResult::fromJson(parse(R"({"id":"a:1","path":"a","line":1.5,"preview":""})"));
+    ASSERT_FALSE(fractional);
+    EXPECT_EQ(fractional.error().kind, DecodingError::Kind::dataCorrupted);
+    EXPECT_EQ(FileSystemSearchResult::fromJson(parse(R"({"id":"a:9","path":"a","line":9007199254740993,"preview":""})"))->line,
+        9007199254740993LL);
+
+    const FileSystemSearchQuery query { "needle", true };
+    EXPECT_EQ(query.toJson(), parse(R"({"text":"needle","isCaseSensitive":true})").toObject());
+    EXPECT_FALSE(FileSystemSearchQuery::fromJson(parse(R"({"text":"needle"})")));
+}
+
+TEST(NaturalOrder, SortsLikeAFileBrowser)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+    } before[] = { { "file2", "file10" }, { "apple", "Banana" }, { "a9b", "a10a" }, { "readme", "README2" }, { "x.c", "x.h" } };
+    for (const Case& c : before) {
+        EXPECT_LT(NaturalOrder::compare(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), 0) << c.a << " < " << c.b;
+        EXPECT_GT(NaturalOrder::compare(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), 0) << c.b << " > " << c.a;
+        EXPECT_LT(NaturalOrder::sortKey(QString::fromUtf8(c.a)).compare(NaturalOrder::sortKey(QString::fromUtf8(c.b))), 0);
+    }
+    EXPECT_EQ(NaturalOrder::compare(u"Makefile", u"makefile"), 0);
+}

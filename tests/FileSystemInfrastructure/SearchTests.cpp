@@ -1,0 +1,149 @@
+#include "FileSystemInfrastructure/LocalFileSystemService.h"
+#include "FileSystemInfrastructure/TextSearch.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace FileSystemDomain;
+using namespace FileSystemInfrastructure;
+
+namespace {
+
+std::vector<FileSystemSearchResult> search(const LocalFileSystemService& service, const QString& text, bool caseSensitive = false)
+{
+    auto results = service.search({ text, caseSensitive });
+    EXPECT_TRUE(results);
+    return results.value_or(std::vector<FileSystemSearchResult> {});
+}
+
+QStringList ids(const std::vector<FileSystemSearchResult>& results)
+{
+    QStringList list;
+    for (const FileSystemSearchResult& result : results)
+        list.append(result.id);
+    return list;
+}
+
+// The numbers and shown texts of the lines of `text` that hold `query`.
+QStringList lines(const QByteArray& text, const QString& query, bool caseSensitive)
+{
+    QStringList found;
+    const auto search = TextSearch::prepare(query, caseSensitive);
+    EXPECT_TRUE(search);
+    search->matchingLines(text, [&](qint64 line, QByteArrayView shown) {
+        found.append(QStringLiteral("%1:%2").arg(line).arg(QString::fromUtf8(shown)));
+        return true;
+    });
+    return found;
+}
+
+} // namespace
+
+TEST(TextSearch, FindsEachMatchingLineOnce)
+{
+    struct Case {
+        const char* text;
+        const char* query;
+        bool caseSensitive;
+        QStringList found;
+    } cases[] = {
+        { "\n\nfoo", "foo", true, { "3:foo" } },
+        { "foo foo\nbar\nxfoo\n", "foo", true, { "1:foo foo", "3:xfoo" } },
+        { "Foo\nfoo\nFOO\nfOo", "Foo", true, { "1:Foo" } },
+        { "Foo\nfoo\nFOO\nfOo", "Foo", false, { "1:Foo", "2:foo", "3:FOO", "4:fOo" } },
+        // A carriage return before a line feed ends the line with it.
+        { "one\r\ntwo foo\r\nthree", "foo", true, { "2:two foo" } },
+        { "a\r\nfo\r\no\r\n", "o\ro", true, {} },
+        { "ends with foo", "foo", false, { "1:ends with foo" } },
+        { "foo\n", "oo\nba", true, {} },
+        // Full lowercase mapping: the Kelvin sign is k, dotted I is i and a dot above.
+        { "o\u212A here\nOK", "ok", false, { "1:o\u212A here", "2:OK" } },
+        { "\u0130stanbul", "i\u0307s", false, { "1:\u0130stanbul" } },
+        { "STRASSE\nstra\u00DFe\nSTRA\u00DFE", "stra\u00DFe", false, { "2:stra\u00DFe", "3:STRA\u00DFE" } },
+        { "\u0394\u0399\u0391\nx \u03B4\u03B9\u03B1", "\u0394\u03B9\u03B1", false, { "1:\u0394\u0399\u0391", "2:x \u03B4\u03B9\u03B1" } },
+        { "caf\u00E9\ncafe\u0301", "caf\u00E9", true, { "1:caf\u00E9" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lines(QByteArray(c.text), QString::fromUtf8(c.query), c.caseSensitive), c.found) << c.text << " / " << c.query;
+}
+
+TEST(TextSearch, NeedsTwoCharactersAfterTrimming)
+{
+    EXPECT_FALSE(TextSearch::prepare("  a  ", false));
+    EXPECT_FALSE(TextSearch::prepare("e\u0301", false)); // one character of two code points
+    EXPECT_TRUE(TextSearch::prepare(" ab ", false));
+    EXPECT_EQ(lines("xaby", " ab \n", true), QStringList { "1:xaby" });
+}
+
+TEST(LocalFileSystemSearch, ReportsPathsLinesAndTrimmedPreviews)
+{
+    TempTree tree;
+    tree.write("src/app.c", QByteArray(11, '\n') + "\t  int main(void) {  \t\nreturn main;\n");
+    tree.write("README", "Main things\n");
+    const LocalFileSystemService service(tree.path(), QString("R"));
+    auto results = search(service, "main");
+    std::sort(results.begin(), results.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0], (FileSystemSearchResult { "README:1", "README", 1, "Main things" }));
+    EXPECT_EQ(results[1], (FileSystemSearchResult { "src/app.c:12", "src/app.c", 12, "int main(void) {" }));
+    EXPECT_EQ(results[2].id, "src/app.c:13");
+    EXPECT_TRUE(search(service, " m ").empty());
+    EXPECT_EQ(search(service, "Main", true).size(), 1u);
+}
+
+TEST(LocalFileSystemSearch, ReadsWhatTheTreeShowsMinusBinaryAndLargeFiles)
+{
+    TempTree tree;
+    tree.write(".gitignore", ".env\nignored/\n*.gen\n");
+    const QByteArray hit = "needle\n";
+    tree.write(".env", hit);
+    tree.write(".git/config", hit);
+    tree.write("node_modules/m.js", hit);
+    tree.write("ignored/a.txt", hit);
+    tree.write("x.gen", hit);
+    tree.write("LOGO.PNG", hit);
+    tree.write("noextension", hit);
+    tree.write("big", hit + QByteArray(500'000 - hit.size(), 'x'));
+    tree.write("almost", hit + QByteArray(499'999 - hit.size(), 'x'));
+    tree.write("latin1.txt", hit + "caf\xe9\n");
+    tree.write("kept/.hidden", hit);
+    ASSERT_EQ(::mkfifo(tree.path("pipe").toUtf8().constData(), 0600), 0);
+    ASSERT_EQ(::symlink("big", tree.path("link-to-big").toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink("noextension", tree.path("link").toUtf8().constData()), 0);
+
+    const LocalFileSystemService service(tree.path(), QString("R"));
+    QStringList found = ids(search(service, "needle"));
+    found.sort();
+    // The pipe is passed over without blocking; a link is read through unless what it leads to is
+    // too large.
+    EXPECT_EQ(found, (QStringList { ".env:1", "almost:1", "kept/.hidden:1", "link:1", "noextension:1" }));
+}
+
+TEST(LocalFileSystemSearch, StopsAt120ResultsAnd360Files)
+{
+    TempTree many;
+    QByteArray text;
+    for (int i = 0; i < 130; ++i)
+        text += "match\n";
+    many.write("one.txt", text);
+    many.write("two.txt", text);
+    const LocalFileSystemService oneFile(many.path(), QString("R"));
+    const auto results = search(oneFile, "match");
+    ASSERT_EQ(results.size(), 120u);
+    EXPECT_EQ(results.front().path, results.back().path);
+    EXPECT_EQ(results.back().line, 120);
+
+    TempTree wide;
+    for (int i = 0; i < 400; ++i)
+        wide.write(QStringLiteral("f%1.txt").arg(i), i % 4 ? "other" : "needle");
+    const LocalFileSystemService service(wide.path(), QString("R"));
+    const auto files = service.searchableFiles(service.maxSearchFiles());
+    ASSERT_EQ(files.size(), 360u);
+    qsizetype holding = 0;
+    for (const auto& file : files)
+        holding += wide.read(file.relativePath) == "needle";
+    EXPECT_EQ(static_cast<qsizetype>(search(service, "needle").size()), holding);
+    EXPECT_TRUE(LocalFileSystemService(wide.path() + "/missing").search({ "needle", false }).value().empty());
+}
