@@ -1,7 +1,7 @@
 #include "CommandPaletteWorkspaceIndexing/WorkspaceIndexCommandPaletteProvider.h"
 
 #include "AppMessaging/MainThread.h"
-#include "EditorDomain/RawValueEnum.h"
+#include "DomainCoding/RawValues.h"
 
 #include <QPromise>
 #include <QThreadPool>
@@ -156,7 +156,7 @@ QFuture<QList<CommandPaletteItem>> WorkspaceIndexCommandPaletteProvider::items(c
 
 CommandPaletteItem WorkspaceIndexCommandPaletteProvider::fileItem(const WorkspaceIndexedFile& file)
 {
-    const QString language = EditorDomain::rawValue(file.language);
+    const QString language = DomainCoding::rawValue(file.language);
     CommandPaletteItem item;
     item.id = { QStringLiteral("file:") + file.relativePath };
     item.title = lastPiece(file.relativePath);
@@ -181,7 +181,7 @@ CommandPaletteItem WorkspaceIndexCommandPaletteProvider::symbolItem(const Worksp
     item.systemImage = symbolImage(symbol.kind);
     item.kind = CommandPaletteItemKind::symbol;
     item.action = CommandPaletteAction::openLocation(location.absolutePath, location.line, location.column);
-    item.keywords = { symbol.name, kind, location.relativePath, EditorDomain::rawValue(symbol.language) };
+    item.keywords = { symbol.name, kind, location.relativePath, DomainCoding::rawValue(symbol.language) };
     return item;
 }
 

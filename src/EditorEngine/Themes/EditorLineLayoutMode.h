@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/RawValueEnum.h"
+#include "DomainCoding/RawValues.h"
 
 #include <QString>
 
@@ -24,7 +24,10 @@ QString subtitle(EditorLineLayoutMode mode);
 } // namespace EditorEngine
 
 template <>
-struct EditorDomain::EnumRawValues<EditorEngine::EditorLineLayoutMode> {
-    static constexpr const char* typeName = "EditorLineLayoutMode";
-    static constexpr std::array values { QLatin1String("horizontalScroll"), QLatin1String("fullLineWidth") };
+struct DomainCoding::RawValues<EditorEngine::EditorLineLayoutMode> {
+    static constexpr std::string_view typeName = "EditorLineLayoutMode";
+    static constexpr std::array cases {
+        std::pair { EditorEngine::EditorLineLayoutMode::horizontalScroll, std::string_view("horizontalScroll") },
+        std::pair { EditorEngine::EditorLineLayoutMode::fullLineWidth, std::string_view("fullLineWidth") },
+    };
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/RawValueEnum.h"
+#include "DomainCoding/RawValues.h"
 #include "EditorEngine/Themes/ColorScheme.h"
 #include "EditorEngine/Themes/EditorTheme.h"
 #include "EditorEngine/Themes/EditorThemePaletteKind.h"
@@ -47,9 +47,15 @@ EditorThemeRef resolvedTheme(EditorThemeMode mode, std::optional<ColorScheme> sc
 } // namespace EditorEngine
 
 template <>
-struct EditorDomain::EnumRawValues<EditorEngine::EditorThemeMode> {
-    static constexpr const char* typeName = "EditorThemeMode";
-    static constexpr std::array values { QLatin1String("system"), QLatin1String("dark"), QLatin1String("light"),
-        QLatin1String("tokyoNight"), QLatin1String("catppuccinMocha"), QLatin1String("githubLight"),
-        QLatin1String("solarizedLight") };
+struct DomainCoding::RawValues<EditorEngine::EditorThemeMode> {
+    static constexpr std::string_view typeName = "EditorThemeMode";
+    static constexpr std::array cases {
+        std::pair { EditorEngine::EditorThemeMode::system, std::string_view("system") },
+        std::pair { EditorEngine::EditorThemeMode::dark, std::string_view("dark") },
+        std::pair { EditorEngine::EditorThemeMode::light, std::string_view("light") },
+        std::pair { EditorEngine::EditorThemeMode::tokyoNight, std::string_view("tokyoNight") },
+        std::pair { EditorEngine::EditorThemeMode::catppuccinMocha, std::string_view("catppuccinMocha") },
+        std::pair { EditorEngine::EditorThemeMode::githubLight, std::string_view("githubLight") },
+        std::pair { EditorEngine::EditorThemeMode::solarizedLight, std::string_view("solarizedLight") },
+    };
 };

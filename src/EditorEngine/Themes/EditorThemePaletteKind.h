@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorDomain/RawValueEnum.h"
+#include "DomainCoding/RawValues.h"
 
 namespace EditorEngine {
 
@@ -14,7 +14,11 @@ enum class EditorThemePaletteKind {
 } // namespace EditorEngine
 
 template <>
-struct EditorDomain::EnumRawValues<EditorEngine::EditorThemePaletteKind> {
-    static constexpr const char* typeName = "EditorThemePaletteKind";
-    static constexpr std::array values { QLatin1String("adaptive"), QLatin1String("dark"), QLatin1String("light") };
+struct DomainCoding::RawValues<EditorEngine::EditorThemePaletteKind> {
+    static constexpr std::string_view typeName = "EditorThemePaletteKind";
+    static constexpr std::array cases {
+        std::pair { EditorEngine::EditorThemePaletteKind::adaptive, std::string_view("adaptive") },
+        std::pair { EditorEngine::EditorThemePaletteKind::dark, std::string_view("dark") },
+        std::pair { EditorEngine::EditorThemePaletteKind::light, std::string_view("light") },
+    };
 };

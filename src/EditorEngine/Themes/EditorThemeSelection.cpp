@@ -6,14 +6,14 @@ EditorThemeSelection EditorThemeSelection::fromRawValue(QStringView raw)
 {
     if (raw.startsWith(installedPrefix) && raw.size() > installedPrefix.size())
         return installedVSCode(raw.mid(installedPrefix.size()).toString());
-    return builtin(EditorDomain::fromRawValue<EditorThemeMode>(raw).value_or(EditorThemeMode::system));
+    return builtin(DomainCoding::fromRawValue<EditorThemeMode>(raw).value_or(EditorThemeMode::system));
 }
 
 QString EditorThemeSelection::rawValue() const
 {
     if (const auto* installed = std::get_if<InstalledVSCode>(&value))
         return QString(installedPrefix) + installed->slug;
-    return EditorDomain::rawValue(std::get<EditorThemeMode>(value));
+    return DomainCoding::rawValue(std::get<EditorThemeMode>(value));
 }
 
 } // namespace EditorEngine

@@ -73,7 +73,7 @@ void EditorThemeSettingsPicker::rebuild()
 
     model_->clear();
     for (EditorThemeMode mode : allEditorThemeModes)
-        model_->appendRow(row(EditorDomain::rawValue(mode), title(mode)));
+        model_->appendRow(row(DomainCoding::rawValue(mode), title(mode)));
     if (!store_.themes().isEmpty()) {
         auto* heading = new QStandardItem(QStringLiteral("Imported from VSCode"));
         heading->setFlags(Qt::NoItemFlags);

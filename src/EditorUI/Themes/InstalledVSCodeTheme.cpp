@@ -31,12 +31,12 @@ QByteArray jsonText(const QJsonValue& value)
 InstalledVSCodeTheme InstalledVSCodeTheme::make(QString slug, QString name, EditorThemePaletteKind kind,
     QDateTime installedAt)
 {
-    return { std::move(slug), std::move(name), EditorDomain::rawValue(kind), std::move(installedAt) };
+    return { std::move(slug), std::move(name), DomainCoding::rawValue(kind), std::move(installedAt) };
 }
 
 EditorThemePaletteKind InstalledVSCodeTheme::paletteKind() const
 {
-    const auto kind = EditorDomain::fromRawValue<EditorThemePaletteKind>(paletteKindRaw);
+    const auto kind = DomainCoding::fromRawValue<EditorThemePaletteKind>(paletteKindRaw);
     return kind == EditorThemePaletteKind::adaptive || kind == EditorThemePaletteKind::light
         ? *kind
         : EditorThemePaletteKind::dark;

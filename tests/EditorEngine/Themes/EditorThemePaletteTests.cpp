@@ -151,7 +151,7 @@ TEST(SystemEditorTheme, OwnAppearanceWinsElseTheApplicationSchemeDecidesOnEveryR
 TEST(EditorThemePaletteKind, RawValuesAreExactAndCaseSensitive)
 {
     for (auto kind : { EditorThemePaletteKind::adaptive, EditorThemePaletteKind::dark, EditorThemePaletteKind::light })
-        EXPECT_EQ(EditorDomain::fromRawValue<EditorThemePaletteKind>(EditorDomain::rawValue(kind)), kind);
-    EXPECT_EQ(EditorDomain::fromRawValue<EditorThemePaletteKind>(u"Dark"), std::nullopt);
-    EXPECT_EQ(EditorDomain::rawValue(EditorThemePaletteKind::adaptive), QStringLiteral("adaptive"));
+        EXPECT_EQ(DomainCoding::fromRawValue<EditorThemePaletteKind>(DomainCoding::rawValue(kind)), kind);
+    EXPECT_EQ(DomainCoding::fromRawValue<EditorThemePaletteKind>(u"Dark"), std::nullopt);
+    EXPECT_EQ(DomainCoding::rawValue(EditorThemePaletteKind::adaptive), QStringLiteral("adaptive"));
 }

@@ -37,10 +37,10 @@ TEST(EditorThemeSelection, ParsesEveryStringToAChoice)
 
 TEST(EditorThemeMode, RawValuesAreExactForModesAndLineLayouts)
 {
-    EXPECT_EQ(EditorDomain::fromRawValue<EditorThemeMode>(u"catppuccinMocha"), EditorThemeMode::catppuccinMocha);
-    EXPECT_EQ(EditorDomain::fromRawValue<EditorThemeMode>(u"System"), std::nullopt);
-    EXPECT_EQ(EditorDomain::fromRawValue<EditorLineLayoutMode>(u"fullLineWidth"), EditorLineLayoutMode::fullLineWidth);
-    EXPECT_EQ(EditorDomain::fromRawValue<EditorLineLayoutMode>(u"wrap"), std::nullopt);
+    EXPECT_EQ(DomainCoding::fromRawValue<EditorThemeMode>(u"catppuccinMocha"), EditorThemeMode::catppuccinMocha);
+    EXPECT_EQ(DomainCoding::fromRawValue<EditorThemeMode>(u"System"), std::nullopt);
+    EXPECT_EQ(DomainCoding::fromRawValue<EditorLineLayoutMode>(u"fullLineWidth"), EditorLineLayoutMode::fullLineWidth);
+    EXPECT_EQ(DomainCoding::fromRawValue<EditorLineLayoutMode>(u"wrap"), std::nullopt);
     EXPECT_EQ(displayName(EditorThemeMode::system), QStringLiteral("System theme"));
     EXPECT_EQ(displayName(EditorThemeMode::dark), title(EditorThemeMode::dark));
 }
@@ -58,7 +58,7 @@ TEST(EditorThemeMode, OnlyTheSystemModeFollowsTheScheme)
             continue;
         EXPECT_EQ(resolvedTheme(mode, ColorScheme::dark)->themeSignature(),
             resolvedTheme(mode, ColorScheme::light)->themeSignature())
-            << EditorDomain::rawValue(mode).toStdString();
+            << DomainCoding::rawValue(mode).toStdString();
     }
     EXPECT_EQ(resolvedTheme(EditorThemeMode::tokyoNight, ColorScheme::light)->themeSignature(), tokyo);
 
