@@ -4,30 +4,12 @@ namespace CommandPaletteDomain {
 
 QString rawValue(CommandPaletteMode mode)
 {
-    switch (mode) {
-    case CommandPaletteMode::all:
-        return QStringLiteral("all");
-    case CommandPaletteMode::agents:
-        return QStringLiteral("agents");
-    case CommandPaletteMode::history:
-        return QStringLiteral("history");
-    case CommandPaletteMode::files:
-        return QStringLiteral("files");
-    case CommandPaletteMode::symbols:
-        return QStringLiteral("symbols");
-    case CommandPaletteMode::commands:
-        return QStringLiteral("commands");
-    }
-    return {};
+    return DomainCoding::rawValue(mode);
 }
 
 std::optional<CommandPaletteMode> commandPaletteModeFromRawValue(QStringView value)
 {
-    for (CommandPaletteMode mode : CommandPaletteModes::allCases) {
-        if (rawValue(mode) == value)
-            return mode;
-    }
-    return std::nullopt;
+    return DomainCoding::fromRawValue<CommandPaletteMode>(value);
 }
 
 QString title(CommandPaletteMode mode)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "DomainCoding/RawValues.h"
+
 #include <QHashFunctions>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace CommandPaletteDomain {
 
@@ -42,3 +46,17 @@ QString shortcutHint(CommandPaletteMode mode);
 inline size_t qHash(CommandPaletteMode mode, size_t seed = 0) { return ::qHash(rawValue(mode), seed); }
 
 } // namespace CommandPaletteDomain
+
+template <>
+struct DomainCoding::RawValues<CommandPaletteDomain::CommandPaletteMode> {
+    using Mode = CommandPaletteDomain::CommandPaletteMode;
+    static constexpr std::string_view typeName = "CommandPaletteMode";
+    static constexpr std::array cases {
+        std::pair { Mode::all, std::string_view("all") },
+        std::pair { Mode::agents, std::string_view("agents") },
+        std::pair { Mode::history, std::string_view("history") },
+        std::pair { Mode::files, std::string_view("files") },
+        std::pair { Mode::symbols, std::string_view("symbols") },
+        std::pair { Mode::commands, std::string_view("commands") },
+    };
+};

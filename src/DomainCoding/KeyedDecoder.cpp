@@ -1,5 +1,6 @@
 #include "DomainCoding/KeyedDecoder.h"
 
+
 namespace DomainCoding {
 
 namespace {
@@ -31,6 +32,21 @@ Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath)
 Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath)
 {
     return decodeScalar<double>(value, codingPath, QJsonValue::Double, u"Double", [](const QJsonValue& v) { return v.toDouble(); });
+}
+
+Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath)
+{
+    auto number = decodeDouble(value, codingPath);
+    if (!number)
+        return std::unexpected(number.error());
+    // Whole numbers keep every digit (a double would round past 2^53); two defaults tell a
+    // fraction or an out-of-range number apart from a real 0 or 1.
+    const qint64 whole = value.toInteger(0);
+    if (whole != value.toInteger(1)) {
+        return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(),
+            QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(*number)));
+    }
+    return whole;
 }
 
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)

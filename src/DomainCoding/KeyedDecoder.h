@@ -17,6 +17,8 @@ namespace DomainCoding {
 Decoded<QString> decodeString(const QJsonValue& value, const CodingPath& codingPath);
 Decoded<bool> decodeBool(const QJsonValue& value, const CodingPath& codingPath);
 Decoded<double> decodeDouble(const QJsonValue& value, const CodingPath& codingPath);
+// A whole number that fits 64 bits; 1.5 or 1e30 is corrupted data, not a rounded value.
+Decoded<qint64> decodeInt64(const QJsonValue& value, const CodingPath& codingPath);
 // A URL is stored as its absolute string and read back as written, without any normalising.
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath);
 QString encodeUrl(const QUrl& url);
@@ -50,6 +52,7 @@ public:
     std::optional<QString> optionalString(QStringView key) { return decodeIfPresent<QString>(key, decodeString); }
     bool boolean(QStringView key) { return decode<bool>(key, decodeBool); }
     double number(QStringView key) { return decode<double>(key, decodeDouble); }
+    qint64 integer(QStringView key) { return decode<qint64>(key, decodeInt64); }
     QUrl url(QStringView key) { return decode<QUrl>(key, decodeUrl); }
 
     template <typename T>
