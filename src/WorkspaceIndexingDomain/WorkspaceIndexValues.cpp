@@ -66,7 +66,7 @@ DomainCoding::Decoded<EditorLanguageIdentifier> decodeLanguage(const QJsonValue&
     auto text = DomainCoding::decodeString(value, codingPath);
     if (!text)
         return std::unexpected(text.error());
-    if (auto language = EditorDomain::fromRawValue<EditorLanguageIdentifier>(*text))
+    if (auto language = DomainCoding::fromRawValue<EditorLanguageIdentifier>(*text))
         return *language;
     return std::unexpected(DomainCoding::DecodingError::dataCorrupted(codingPath.toList(),
         u"Cannot initialize EditorLanguageIdentifier from invalid String value %1"_s.arg(*text)));
@@ -105,7 +105,7 @@ WorkspaceIndexedFile::WorkspaceIndexedFile(QString absolutePath, QString relativ
 
 QJsonObject WorkspaceIndexedFile::toJson() const
 {
-    return { { u"absolutePath"_s, absolutePath }, { u"relativePath"_s, relativePath }, { u"language"_s, EditorDomain::rawValue(language) },
+    return { { u"absolutePath"_s, absolutePath }, { u"relativePath"_s, relativePath }, { u"language"_s, DomainCoding::rawValue(language) },
         { u"byteCount"_s, byteCount } };
 }
 
@@ -169,7 +169,7 @@ WorkspaceIndexedSymbol::WorkspaceIndexedSymbol(std::optional<QString> givenID, Q
 QJsonObject WorkspaceIndexedSymbol::toJson() const
 {
     return { { u"id"_s, id }, { u"name"_s, name }, { u"kind"_s, DomainCoding::rawValue(kind) },
-        { u"language"_s, EditorDomain::rawValue(language) }, { u"location"_s, location.toJson() } };
+        { u"language"_s, DomainCoding::rawValue(language) }, { u"location"_s, location.toJson() } };
 }
 
 DomainCoding::Decoded<WorkspaceIndexedSymbol> WorkspaceIndexedSymbol::fromJson(const QJsonValue& value,

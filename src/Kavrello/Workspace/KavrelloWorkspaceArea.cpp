@@ -26,19 +26,7 @@ double clampedSplitRatio(double ratio)
 
 QString uuidText(const QUuid& id)
 {
-    return id.toString(QUuid::WithoutBraces).toUpper();
-}
-
-Decoded<QUuid> decodeUuid(const QJsonValue& value, const CodingPath& codingPath)
-{
-    auto text = DomainCoding::decodeString(value, codingPath);
-    if (!text)
-        return std::unexpected(text.error());
-    const QUuid id = QUuid::fromString(*text);
-    // Only the plain hyphenated form is a stored UUID.
-    if (text->size() != 36 || (id.isNull() && *text != u"00000000-0000-0000-0000-000000000000"))
-        return std::unexpected(DomainCoding::DecodingError::dataCorrupted(codingPath.toList(), QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
-    return id;
+    return DomainCoding::encodeUuid(id);
 }
 
 QJsonObject preferredFocusToJson(const Focus& focus)

@@ -2,6 +2,7 @@
 
 #include "DomainCoding/CodingPath.h"
 #include "DomainCoding/DecodingError.h"
+#include "DomainCoding/KeyedDecoder.h"
 #include "Kavrello/Focus/KavrelloWorkspacePreferredFocus.h"
 #include "NavigationHistoryDomain/NavigationHistorySnapshot.h"
 #include "TerminalDomain/TerminalLayoutState.h"
@@ -43,8 +44,7 @@ double clampedSplitRatio(double ratio);
 
 // Upper-case hyphenated text, as every stored UUID is written.
 QString uuidText(const QUuid& id);
-// Reads either letter case; anything else is corrupted data.
-DomainCoding::Decoded<QUuid> decodeUuid(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
+using DomainCoding::decodeUuid;
 
 // {"terminalPane":{"_0":id}}, {"editorPanel":{}}, {"leftPanel":{}}, {"rightPanel":{}}.
 QJsonObject preferredFocusToJson(const KavrelloWorkspacePreferredFocus& focus);
