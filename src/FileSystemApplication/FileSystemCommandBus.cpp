@@ -10,6 +10,9 @@ template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
 };
+// clang 16 (the fuzz build) needs the guide C++20 made implicit.
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 // Builds the result from a successful call with `fill`, or passes the call's failure on.
 template <typename T, typename Fill>
