@@ -110,6 +110,17 @@ struct PtyHarness {
     {
     }
 
+    // Tasks the process posted hold it, and it holds the executor: run them all so the queue lets
+    // go of the process and nothing is left in a cycle.
+    ~PtyHarness()
+    {
+        while (executor->runPending() > 0) { }
+        process.reset();
+        while (executor->runPending() > 0) { }
+    }
+    PtyHarness(const PtyHarness&) = delete;
+    PtyHarness& operator=(const PtyHarness&) = delete;
+
     bool waitFor(const std::function<bool()>& done) { return executor->runUntil(done, deadline); }
     bool waitForExit(std::size_t count = 1)
     {
