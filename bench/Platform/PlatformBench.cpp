@@ -16,11 +16,11 @@ using namespace Platform;
 
 static void SpawnAndReapTrue(benchmark::State& state)
 {
-    ProcessSpec spec{"/bin/true"};
-    spec.standardOutput = ProcessSpec::Stdio::Null;
-    spec.standardError = ProcessSpec::Stdio::Null;
+    ProcessLaunch launch{"/bin/true"};
+    launch.standardOutput = ProcessLaunch::Stdio::Null;
+    launch.standardError = ProcessLaunch::Stdio::Null;
     for (auto _ : state) {
-        auto child = ChildProcess::spawn(spec);
+        auto child = ChildProcess::spawn(launch);
         if (!child)
             state.SkipWithError("spawn failed");
         else
@@ -32,9 +32,9 @@ BENCHMARK(SpawnAndReapTrue)->UseRealTime();
 static void RunToCompletionCapturingOutput(benchmark::State& state)
 {
     ProcessRunner runner(1);
-    ProcessSpec spec{"/bin/sh", {"-c", "head -c $1 /dev/zero", "sh", QString::number(state.range(0))}};
+    ProcessLaunch launch{"/bin/sh", {"-c", "head -c $1 /dev/zero", "sh", QString::number(state.range(0))}};
     for (auto _ : state) {
-        const auto result = runner.runSync(spec);
+        const auto result = runner.runSync(launch);
         if (result.standardOutput.size() != state.range(0))
             state.SkipWithError("short output");
     }

@@ -37,12 +37,12 @@ GitFuture<GitProcessRunner::Output> GitProcessRunner::run(Request request)
         return QtFuture::makeReadyFuture(GitResult<Output>(std::unexpected(GitError(GitProcessError{
             request.arguments, -1, QStringLiteral("working directory no longer exists: ") + request.workingDirectory}))));
     }
-    Platform::ProcessSpec spec;
-    spec.program = request.executable;
-    spec.arguments = request.arguments;
-    spec.workingDirectory = request.workingDirectory;
-    spec.environment = request.environment;
-    spec.standardInput = Platform::ProcessSpec::Stdio::Null;
+    Platform::ProcessLaunch launch;
+    launch.program = request.executable;
+    launch.arguments = request.arguments;
+    launch.workingDirectory = request.workingDirectory;
+    launch.environment = request.environment;
+    launch.standardInput = Platform::ProcessLaunch::Stdio::Null;
     Platform::ProcessRunner::Options options;
     const double milliseconds = std::ceil(std::max(request.timeoutSeconds, 0.001) * 1000);
     options.timeout = std::chrono::milliseconds(qint64(std::min(milliseconds, 1e12)));
@@ -51,7 +51,7 @@ GitFuture<GitProcessRunner::Output> GitProcessRunner::run(Request request)
     options.maxStandardErrorBytes = request.maxErrorBytes;
     options.overflow = Platform::ProcessRunner::Overflow::Terminate;
     return Platform::ProcessRunner::shared()
-        .run(std::move(spec), std::move(options))
+        .run(std::move(launch), std::move(options))
         .then(QtFuture::Launch::Sync, [request = std::move(request)](const Platform::ProcessRunner::Result& result) {
             return outcome(request, result);
         });

@@ -84,17 +84,17 @@ struct CStringArray {
 
 } // namespace
 
-std::expected<ChildProcess, SystemError> ChildProcess::spawn(const ProcessSpec& spec)
+std::expected<ChildProcess, SystemError> ChildProcess::spawn(const ProcessLaunch& launch)
 {
-    using Stdio = ProcessSpec::Stdio;
-    if (spec.standardInput == Stdio::MergeWithStdout || spec.standardOutput == Stdio::MergeWithStdout)
+    using Stdio = ProcessLaunch::Stdio;
+    if (launch.standardInput == Stdio::MergeWithStdout || launch.standardOutput == Stdio::MergeWithStdout)
         return std::unexpected(SystemError{"posix_spawn", EINVAL});
 
     SpawnSetup setup;
     ChildProcess child;
     // The child's ends, closed in the parent once the child has them.
     UniqueFd childEnds[3];
-    const Stdio modes[3] = {spec.standardInput, spec.standardOutput, spec.standardError};
+    const Stdio modes[3] = {launch.standardInput, launch.standardOutput, launch.standardError};
     UniqueFd* parentEnds[3] = {&child.stdin_, &child.stdout_, &child.stderr_};
     for (int stream = 0; stream < 3; ++stream) {
         switch (modes[stream]) {
@@ -122,7 +122,7 @@ std::expected<ChildProcess, SystemError> ChildProcess::spawn(const ProcessSpec& 
             break;
         }
     }
-    const QByteArray workingDirectory = QFile::encodeName(spec.workingDirectory);
+    const QByteArray workingDirectory = QFile::encodeName(launch.workingDirectory);
     if (!workingDirectory.isEmpty())
         ::posix_spawn_file_actions_addchdir_np(&setup.actions, workingDirectory.constData());
     ::posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
@@ -138,20 +138,20 @@ std::expected<ChildProcess, SystemError> ChildProcess::spawn(const ProcessSpec& 
     ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     CStringArray argv;
-    const QByteArray program = QFile::encodeName(spec.program);
+    const QByteArray program = QFile::encodeName(launch.program);
     argv.storage.push_back(program);
-    for (const QString& argument : spec.arguments)
+    for (const QString& argument : launch.arguments)
         argv.storage.push_back(argument.toUtf8());
     CStringArray envp;
-    if (spec.environment) {
-        for (const QString& entry : spec.environment->toStringList())
+    if (launch.environment) {
+        for (const QString& entry : launch.environment->toStringList())
             envp.storage.push_back(entry.toUtf8());
     }
 
     pid_t pid = -1;
     // glibc's posix_spawn reports exec failures (missing program, bad folder) as its result.
     const int spawnError = ::posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes, argv.data(),
-        spec.environment ? envp.data() : environ);
+        launch.environment ? envp.data() : environ);
     if (spawnError != 0)
         return std::unexpected(SystemError{"posix_spawn", spawnError});
     child.pid_ = pid;

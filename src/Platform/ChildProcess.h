@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ExitStatus.h"
-#include "Platform/ProcessSpec.h"
+#include "Platform/ProcessLaunch.h"
 #include "Platform/SystemError.h"
 #include "Platform/UniqueFd.h"
 
@@ -33,7 +33,7 @@ public:
     // Fails with posix_spawn's errno (ENOENT for a missing program or working folder, EACCES for
     // one that cannot be run, EMFILE/EAGAIN at the descriptor or process limits, EINVAL for
     // MergeWithStdout on a stream other than standard error).
-    static std::expected<ChildProcess, SystemError> spawn(const ProcessSpec& spec);
+    static std::expected<ChildProcess, SystemError> spawn(const ProcessLaunch& launch);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;

@@ -90,26 +90,26 @@ ProcessRunner& ProcessRunner::shared()
     return runner;
 }
 
-QFuture<ProcessRunner::Result> ProcessRunner::run(ProcessSpec spec, Options options)
+QFuture<ProcessRunner::Result> ProcessRunner::run(ProcessLaunch launch, Options options)
 {
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    pool_.start([this, promise, spec = std::move(spec), options = std::move(options)] {
-        promise->addResult(runSync(spec, options));
+    pool_.start([this, promise, launch = std::move(launch), options = std::move(options)] {
+        promise->addResult(runSync(launch, options));
         promise->finish();
     });
     return future;
 }
 
-ProcessRunner::Result ProcessRunner::runSync(const ProcessSpec& spec, const Options& options)
+ProcessRunner::Result ProcessRunner::runSync(const ProcessLaunch& launch, const Options& options)
 {
     Result result;
     if (aborting_) {
         result.launchError = SystemError{"posix_spawn", ECANCELED};
         return result;
     }
-    auto spawned = ChildProcess::spawn(spec);
+    auto spawned = ChildProcess::spawn(launch);
     if (!spawned) {
         result.launchError = spawned.error();
         return result;

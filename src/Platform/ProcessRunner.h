@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ExitStatus.h"
-#include "Platform/ProcessSpec.h"
+#include "Platform/ProcessLaunch.h"
 #include "Platform/SystemError.h"
 #include "Platform/UniqueFd.h"
 
@@ -80,11 +80,11 @@ public:
     static ProcessRunner& shared();
 
     // Queues a run on the pool; the future finishes with its result (never cancelled).
-    QFuture<Result> run(ProcessSpec spec, Options options);
-    QFuture<Result> run(ProcessSpec spec) { return run(std::move(spec), Options{}); }
+    QFuture<Result> run(ProcessLaunch launch, Options options);
+    QFuture<Result> run(ProcessLaunch launch) { return run(std::move(launch), Options{}); }
     // Runs on the calling thread, for callers already on a worker. Outside the pool's bound.
-    Result runSync(const ProcessSpec& spec, const Options& options);
-    Result runSync(const ProcessSpec& spec) { return runSync(spec, Options{}); }
+    Result runSync(const ProcessLaunch& launch, const Options& options);
+    Result runSync(const ProcessLaunch& launch) { return runSync(launch, Options{}); }
 
 private:
     // Written once when the runner goes away; every run polls it.

@@ -77,12 +77,12 @@ struct StreamingProcess::State {
 };
 
 std::expected<std::unique_ptr<StreamingProcess>, SystemError> StreamingProcess::start(
-    const ProcessSpec& spec, Options options, QObject* parent)
+    const ProcessLaunch& launch, Options options, QObject* parent)
 {
     UniqueFd wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
     if (!wake)
         return std::unexpected(SystemError{"eventfd", errno});
-    auto spawned = ChildProcess::spawn(spec);
+    auto spawned = ChildProcess::spawn(launch);
     if (!spawned)
         return std::unexpected(spawned.error());
     qRegisterMetaType<Platform::ExitStatus>();
@@ -96,9 +96,9 @@ std::expected<std::unique_ptr<StreamingProcess>, SystemError> StreamingProcess::
     return process;
 }
 
-std::expected<std::unique_ptr<StreamingProcess>, SystemError> StreamingProcess::start(const ProcessSpec& spec)
+std::expected<std::unique_ptr<StreamingProcess>, SystemError> StreamingProcess::start(const ProcessLaunch& launch)
 {
-    return start(spec, Options{});
+    return start(launch, Options{});
 }
 
 StreamingProcess::StreamingProcess(QObject* parent)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/ExitStatus.h"
-#include "Platform/ProcessSpec.h"
+#include "Platform/ProcessLaunch.h"
 #include "Platform/SystemError.h"
 
 #include <QByteArray>
@@ -36,8 +36,8 @@ public:
 
     // Spawns the child (see `ChildProcess::spawn` for the errors) and starts its I/O thread.
     static std::expected<std::unique_ptr<StreamingProcess>, SystemError> start(
-        const ProcessSpec& spec, Options options, QObject* parent = nullptr);
-    static std::expected<std::unique_ptr<StreamingProcess>, SystemError> start(const ProcessSpec& spec);
+        const ProcessLaunch& launch, Options options, QObject* parent = nullptr);
+    static std::expected<std::unique_ptr<StreamingProcess>, SystemError> start(const ProcessLaunch& launch);
     ~StreamingProcess() override;
 
     pid_t pid() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/ProcessSpec.h"
+#include "Platform/ProcessLaunch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,12 +27,12 @@ inline bool processEventsUntil(const std::function<bool()>& condition, int limit
 }
 
 // /bin/sh running `script`, with `arguments` as $1...
-inline Platform::ProcessSpec shell(const QString& script, const QStringList& arguments = {})
+inline Platform::ProcessLaunch shell(const QString& script, const QStringList& arguments = {})
 {
-    Platform::ProcessSpec spec;
-    spec.program = "/bin/sh";
-    spec.arguments = QStringList{"-c", script, "sh"} + arguments;
-    return spec;
+    Platform::ProcessLaunch launch;
+    launch.program = "/bin/sh";
+    launch.arguments = QStringList{"-c", script, "sh"} + arguments;
+    return launch;
 }
 
 // Waits for a process that is not our child (so not ours to reap) to be gone; a zombie waiting for

@@ -37,17 +37,17 @@ ProcessRunner::Options shortTimeout(int timeoutMs, int graceMs = 200)
 TEST(ChildProcess, StartsWithExactlyTheGivenEnvironmentFolderAndArgumentsInASessionOfItsOwn)
 {
     QTemporaryDir dir;
-    ProcessSpec spec = shell(R"sh(printf '%s|' "$PWD" "$1" "$2" "$(env | sort | tr '\n' ',')")sh"
+    ProcessLaunch launch = shell(R"sh(printf '%s|' "$PWD" "$1" "$2" "$(env | sort | tr '\n' ',')")sh"
                              R"sh( "$(cut -d' ' -f6 /proc/$$/stat)" "$(cut -d' ' -f5 /proc/$$/stat)" $$)sh",
         {"two words", "\u00e9"});
-    spec.workingDirectory = dir.path();
+    launch.workingDirectory = dir.path();
     QProcessEnvironment environment;
     environment.insert("ONLY", "this");
     environment.insert("PATH", "/usr/bin:/bin");
-    spec.environment = environment;
+    launch.environment = environment;
 
     ProcessRunner runner(1);
-    const auto result = runner.runSync(spec);
+    const auto result = runner.runSync(launch);
     ASSERT_TRUE(result.launched());
     EXPECT_TRUE(result.exitStatus.succeeded());
     const QStringList fields = QString::fromUtf8(result.standardOutput).split('|');
@@ -98,25 +98,25 @@ TEST(ChildProcess, ReportsLaunchFailuresWithTheirErrno)
 
     struct Case {
         const char* name;
-        ProcessSpec spec;
+        ProcessLaunch launch;
         int expected;
     };
-    ProcessSpec missingFolder = shell("true");
+    ProcessLaunch missingFolder = shell("true");
     missingFolder.workingDirectory = dir.filePath("gone");
-    ProcessSpec merged = shell("true");
-    merged.standardOutput = ProcessSpec::Stdio::MergeWithStdout;
+    ProcessLaunch merged = shell("true");
+    merged.standardOutput = ProcessLaunch::Stdio::MergeWithStdout;
     const Case cases[] = {
-        {"missing program", ProcessSpec{dir.filePath("missing")}, ENOENT},
-        {"not executable", ProcessSpec{script.fileName()}, EACCES},
+        {"missing program", ProcessLaunch{dir.filePath("missing")}, ENOENT},
+        {"not executable", ProcessLaunch{script.fileName()}, EACCES},
         {"missing working folder", missingFolder, ENOENT},
         {"merge on standard output", merged, EINVAL},
     };
     ProcessRunner runner(1);
     for (const Case& c : cases) {
-        const auto spawned = ChildProcess::spawn(c.spec);
+        const auto spawned = ChildProcess::spawn(c.launch);
         ASSERT_FALSE(spawned) << c.name;
         EXPECT_EQ(spawned.error().code, c.expected) << c.name;
-        const auto result = runner.runSync(c.spec);
+        const auto result = runner.runSync(c.launch);
         ASSERT_FALSE(result.launched()) << c.name;
         EXPECT_EQ(result.launchError->code, c.expected) << c.name;
     }
@@ -214,10 +214,10 @@ TEST(ProcessRunner, KeepLastHoldsTheNewestBytesOfALongFlood)
 
 TEST(ProcessRunner, MergesStandardErrorIntoStandardOutputInWriteOrder)
 {
-    ProcessSpec spec = shell("echo one; echo two >&2; echo three");
-    spec.standardError = ProcessSpec::Stdio::MergeWithStdout;
+    ProcessLaunch launch = shell("echo one; echo two >&2; echo three");
+    launch.standardError = ProcessLaunch::Stdio::MergeWithStdout;
     ProcessRunner runner(1);
-    const auto result = runner.runSync(spec);
+    const auto result = runner.runSync(launch);
     EXPECT_EQ(result.standardOutput, "one\ntwo\nthree\n");
     EXPECT_TRUE(result.standardError.isEmpty());
 }
@@ -227,18 +227,18 @@ TEST(ProcessRunner, FeedsStandardInputLargerThanAPipeWhileReadingOutput)
     QByteArray input;
     for (int i = 0; i < 50000; ++i)
         input += QByteArray::number(i) + '\n';
-    ProcessSpec spec{"/bin/cat"};
-    spec.standardInput = ProcessSpec::Stdio::Pipe;
+    ProcessLaunch launch{"/bin/cat"};
+    launch.standardInput = ProcessLaunch::Stdio::Pipe;
     ProcessRunner::Options options;
     options.standardInput = input;
     ProcessRunner runner(1);
-    const auto result = runner.runSync(spec, options);
+    const auto result = runner.runSync(launch, options);
     EXPECT_TRUE(result.exitStatus.succeeded());
     EXPECT_EQ(result.standardOutput, input);
 
     // A child that stops reading early fails neither the run nor the application (no SIGPIPE).
-    ProcessSpec early = shell("head -n 1");
-    early.standardInput = ProcessSpec::Stdio::Pipe;
+    ProcessLaunch early = shell("head -n 1");
+    early.standardInput = ProcessLaunch::Stdio::Pipe;
     const auto partial = runner.runSync(early, options);
     EXPECT_TRUE(partial.exitStatus.succeeded());
     EXPECT_EQ(partial.standardOutput, "0\n");

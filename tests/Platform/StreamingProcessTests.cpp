@@ -17,11 +17,11 @@ using PlatformTesting::processEventsUntil;
 
 namespace {
 
-ProcessSpec piped(const QString& script)
+ProcessLaunch piped(const QString& script)
 {
-    ProcessSpec spec = PlatformTesting::shell(script);
-    spec.standardInput = ProcessSpec::Stdio::Pipe;
-    return spec;
+    ProcessLaunch launch = PlatformTesting::shell(script);
+    launch.standardInput = ProcessLaunch::Stdio::Pipe;
+    return launch;
 }
 
 // What a main-thread owner receives, in arrival order.
@@ -53,9 +53,9 @@ struct Received {
     }
 };
 
-std::unique_ptr<StreamingProcess> start(const ProcessSpec& spec, int stopGraceMs = 2000)
+std::unique_ptr<StreamingProcess> start(const ProcessLaunch& launch, int stopGraceMs = 2000)
 {
-    auto process = StreamingProcess::start(spec, StreamingProcess::Options{std::chrono::milliseconds(stopGraceMs)});
+    auto process = StreamingProcess::start(launch, StreamingProcess::Options{std::chrono::milliseconds(stopGraceMs)});
     EXPECT_TRUE(process) << (process ? "" : process.error().message().toStdString());
     return process ? std::move(*process) : nullptr;
 }

@@ -10,7 +10,7 @@ namespace Platform {
 
 // What to start: a program by its path (never looked up on PATH and never run through a shell),
 // its arguments, working folder, environment and where its three standard streams go.
-struct ProcessSpec {
+struct ProcessLaunch {
     enum class Stdio {
         // A pipe whose other end the parent holds (close-on-exec, non-blocking).
         Pipe,
