@@ -1,4 +1,5 @@
 #include "EditorDomain/EditorGroupService.h"
+#include "Common/Overloaded.h"
 
 #include <QJsonArray>
 
@@ -17,12 +18,7 @@ namespace {
         std::erase_if(group.mruTabIDs, [&](const QUuid& id) { return !group.containsTab(id); });
     }
 
-    template <typename... Ts>
-    struct Overloaded : Ts... {
-        using Ts::operator()...;
-    };
-    template <typename... Ts>
-    Overloaded(Ts...) -> Overloaded<Ts...>;
+using Common::Overloaded;
 
 } // namespace
 

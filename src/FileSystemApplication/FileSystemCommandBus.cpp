@@ -1,4 +1,5 @@
 #include "FileSystemApplication/FileSystemCommandBus.h"
+#include "Common/Overloaded.h"
 
 namespace FileSystemApplication {
 
@@ -6,13 +7,7 @@ using namespace FileSystemDomain;
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-// clang 16 (the fuzz build) needs the guide C++20 made implicit.
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using Common::Overloaded;
 
 // Builds the result from a successful call with `fill`, or passes the call's failure on.
 template <typename T, typename Fill>

@@ -1,4 +1,5 @@
 #include "NavigationHistoryDomain/NavigationSelection.h"
+#include "Common/Overloaded.h"
 
 #include "DomainCoding/KeyedDecoder.h"
 
@@ -13,12 +14,7 @@ using DomainCoding::Decoded;
 using DomainCoding::KeyedDecoder;
 using S = NavigationSelection;
 
-template <typename... Functions>
-struct Overloaded : Functions... {
-    using Functions::operator()...;
-};
-template <typename... Functions>
-Overloaded(Functions...) -> Overloaded<Functions...>;
+using Common::Overloaded;
 
 constexpr std::initializer_list<QStringView> caseNames { u"text", u"range", u"terminalPrompt", u"item" };
 

@@ -1,4 +1,5 @@
 #include "NavigationHistoryDomain/NavigationTarget.h"
+#include "Common/Overloaded.h"
 
 #include "DomainCoding/KeyedDecoder.h"
 #include "NavigationHistoryDomain/NavigationMetadata.h"
@@ -14,12 +15,7 @@ using DomainCoding::Decoded;
 using DomainCoding::KeyedDecoder;
 using T = NavigationTarget;
 
-template <typename... Functions>
-struct Overloaded : Functions... {
-    using Functions::operator()...;
-};
-template <typename... Functions>
-Overloaded(Functions...) -> Overloaded<Functions...>;
+using Common::Overloaded;
 
 QJsonObject tagged(const QString& name, QJsonObject payload)
 {

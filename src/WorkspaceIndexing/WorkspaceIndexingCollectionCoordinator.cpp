@@ -1,4 +1,5 @@
 #include "WorkspaceIndexing/WorkspaceIndexingCollectionCoordinator.h"
+#include "Common/Overloaded.h"
 
 #include "WorkspaceIndexing/CoordinatorThread.h"
 #include "WorkspaceIndexing/IndexingTask.h"
@@ -14,13 +15,7 @@ using namespace WorkspaceIndexingDomain;
 
 namespace {
 
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-// clang 16 (the fuzz build) needs the guide C++20 made implicit.
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+using Common::Overloaded;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "Kavrello/Commands/KavrelloCommand.h"
+#include "Common/Overloaded.h"
 
 #include "DomainCoding/RawValues.h"
 
@@ -6,12 +7,7 @@ namespace Kavrello {
 
 namespace {
 
-template <typename... Functions>
-struct Overloaded : Functions... {
-    using Functions::operator()...;
-};
-template <typename... Functions>
-Overloaded(Functions...) -> Overloaded<Functions...>;
+using Common::Overloaded;
 
 QString boolText(bool value)
 {

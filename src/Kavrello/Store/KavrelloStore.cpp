@@ -1,4 +1,5 @@
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Common/Overloaded.h"
 
 #include "DomainCoding/RawValues.h"
 #include "TerminalDomain/StandardizedUrl.h"
@@ -15,12 +16,7 @@ using C = KavrelloCommand;
 using E = KavrelloInternalEvent;
 using AppMessagingDomain::AppCommandHandlingResult;
 
-template <typename... Functions>
-struct Overloaded : Functions... {
-    using Functions::operator()...;
-};
-template <typename... Functions>
-Overloaded(Functions...) -> Overloaded<Functions...>;
+using Common::Overloaded;
 
 bool isAlphanumeric(char32_t scalar)
 {
