@@ -10,17 +10,6 @@ using DomainCoding::Decoded;
 
 namespace {
 
-Decoded<QUuid> decodeUuid(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
-{
-    const Decoded<QString> text = DomainCoding::decodeString(value, codingPath);
-    if (!text)
-        return std::unexpected(text.error());
-    const QUuid uuid = QUuid::fromString(*text);
-    if (uuid.isNull() && *text != QUuid().toString(QUuid::WithoutBraces))
-        return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(), QStringLiteral("Attempted to decode UUID from invalid UUID string.")));
-    return uuid;
-}
-
 Decoded<QDateTime> decodeTimestamp(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
 {
     const Decoded<QString> text = DomainCoding::decodeString(value, codingPath);
@@ -50,7 +39,7 @@ std::optional<T> required(DomainCoding::KeyedDecoder& decoder, QStringView key, 
 
 QJsonObject AppMessageID::toJson() const
 {
-    return { { QStringLiteral("rawValue"), rawValue_.toString(QUuid::WithoutBraces).toUpper() } };
+    return { { QStringLiteral("rawValue"), DomainCoding::encodeUuid(rawValue_) } };
 }
 
 Decoded<AppMessageID> AppMessageID::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
@@ -58,7 +47,7 @@ Decoded<AppMessageID> AppMessageID::fromJson(const QJsonValue& value, const Doma
     if (!value.isObject())
         return std::unexpected(DecodingError::typeMismatch(codingPath.toList(), u"a keyed container", value));
     DomainCoding::KeyedDecoder decoder(value, codingPath);
-    const QUuid uuid = decoder.decode<QUuid>(u"rawValue", decodeUuid);
+    const QUuid uuid = decoder.uuid(u"rawValue");
     return decoder.finish(AppMessageID(uuid));
 }
 
