@@ -108,10 +108,10 @@ MarrowickView::MarrowickView(Configuration configuration, QWidget* parent, Termi
     PasteTerminalView* view = processes->makeOrReuseTerminalView(configuration_.id, configuration_.cwd, configuration_.pendingCommand);
     view_ = view;
     coordinator_ = std::make_unique<Coordinator>(scheduler != nullptr ? *scheduler : view->scheduler());
-    applyCallbacks();
     // It may still sit in the host of another tab or window.
     view->setParent(nullptr);
     view->setParent(this);
+    applyCallbacks();
     view->setGeometry(rect());
     view->show();
     view->setProcessDelegate(coordinator_.get());
@@ -150,7 +150,8 @@ void MarrowickView::applyCallbacks()
     coordinator_->onCwdChange = configuration_.onCwdChange;
     coordinator_->onExit = configuration_.onExit;
     coordinator_->onTitleChange = configuration_.onTitleChange;
-    if (view_) {
+    // A view another host has taken keeps that host's callbacks.
+    if (view_ && view_->parentWidget() == this) {
         view_->followFileLink = configuration_.onOpenFile;
         view_->onDidBecomeFirstResponder = configuration_.onFocusAdopted;
         view_->confirmMultilinePaste = configuration_.onConfirmPaste;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -76,13 +77,19 @@ TEST(MarrowickView, AHostShowsTheRegistrysViewAndDestroyingItNeverEndsTheShell)
     window.resize(800, 500);
     window.show();
 
-    auto* host = new MarrowickView(paneConfiguration("P1", panes.home.path()), central);
+    int clicks = 0;
+    MarrowickView::Configuration first = paneConfiguration("P1", panes.home.path());
+    first.onFocusAdopted = [&] { ++clicks; };
+    auto* host = new MarrowickView(first, central);
     EXPECT_EQ(host->processes(), &panes.processes) << "found in the window's environment";
     PasteTerminalView* view = host->terminalView();
     ASSERT_EQ(view, panes.processes.view("P1"));
     EXPECT_EQ(view->parentWidget(), host);
     const pid_t shell = panes.shellOf("P1");
     EXPECT_EQ(view->processDelegate(), &host->coordinator());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), view->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    EXPECT_EQ(clicks, 1) << "a click into the terminal reaches the host's callback";
 
     // Another tab shows the same pane: the view moves, the shell stays.
     auto* other = new MarrowickView(paneConfiguration("P1", "/"), central);
