@@ -1,5 +1,7 @@
 #include "Notifications/KavrelloSystemNotifier.h"
 
+#include "Shell/ShellWindowChrome.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -20,7 +22,11 @@ const QString defaultAction = QStringLiteral("default");
 KavrelloSystemNotifier& KavrelloSystemNotifier::shared()
 {
     // Never destroyed: the bus connection outlives every window.
-    static KavrelloSystemNotifier* notifier = new KavrelloSystemNotifier(QDBusConnection::sessionBus());
+    static KavrelloSystemNotifier* notifier = [] {
+        auto* made = new KavrelloSystemNotifier(QDBusConnection::sessionBus());
+        made->bringWindowToFront = [] { Shell::ShellWindowChrome::bringContentWindowToFront(); };
+        return made;
+    }();
     return *notifier;
 }
 
