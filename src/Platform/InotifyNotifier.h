@@ -25,7 +25,7 @@ public:
 
     InotifyReader& reader() { return *reader_; }
 
-signals:
+Q_SIGNALS:
     void eventsRead(const QList<Platform::InotifyEvent>& events);
 
 private:

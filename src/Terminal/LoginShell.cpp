@@ -1,6 +1,9 @@
 #include "Terminal/LoginShell.h"
 
 #include <algorithm>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace Terminal {
 
@@ -13,6 +16,18 @@ bool hasVariable(const std::vector<std::string>& environment, const std::string&
         [&](const std::string& entry) { return entry.starts_with(prefix); });
 }
 
+// The shell of the account in the user database, when it names an executable.
+std::optional<std::string> accountShell()
+{
+    const passwd* entry = getpwuid(getuid());
+    if (entry == nullptr || entry->pw_shell == nullptr)
+        return std::nullopt;
+    const std::string shell = entry->pw_shell;
+    if (!shell.starts_with('/') || access(shell.c_str(), X_OK) != 0)
+        return std::nullopt;
+    return shell;
+}
+
 } // namespace
 
 LoginShell LoginShell::fromEnvironment(const Marrowick::EnvironmentEntries& environment, const std::string& home,
@@ -20,7 +35,7 @@ LoginShell LoginShell::fromEnvironment(const Marrowick::EnvironmentEntries& envi
 {
     LoginShell shell;
     const auto configured = Marrowick::environmentLookup(environment)("SHELL");
-    shell.executable = configured && configured->starts_with('/') ? *configured : std::string("/bin/bash");
+    shell.executable = configured && configured->starts_with('/') ? *configured : accountShell().value_or("/bin/bash");
     const auto slash = shell.executable.find_last_of('/');
     shell.execName = "-" + shell.executable.substr(slash + 1);
     shell.currentDirectory = home;

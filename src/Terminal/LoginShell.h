@@ -17,7 +17,7 @@ struct LoginShell {
     std::vector<std::string> environment;
     std::string currentDirectory;
 
-    // $SHELL when it names an absolute path, else /bin/bash. The environment is the terminal's
+    // $SHELL when it names an absolute path, else the account's shell, else /bin/bash. The environment is the terminal's
     // child environment of the given one with SHELL set, and HOME and USER when it lacks them.
     static LoginShell fromEnvironment(const Marrowick::EnvironmentEntries& environment, const std::string& home,
         const std::string& userName);

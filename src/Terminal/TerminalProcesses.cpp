@@ -1,51 +1,117 @@
 #include "Terminal/TerminalProcesses.h"
 
 #include "Marrowick/Core/LocalProcess.h"
-#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Marrowick/Core/TerminalEnvironment.h"
+#include "Settings/SettingsStore.h"
+#include "Terminal/ForegroundProgramNames.h"
+#include "Terminal/TerminalCaretSettings.h"
+#include "Terminal/TerminalCommandEventMonitor.h"
+#include "Terminal/TerminalFontSettings.h"
+#include "Terminal/TerminalProcessesRegistry.h"
+#include "Terminal/TerminalScrollSettings.h"
+#include "Terminal/TerminalScrollbackSnapshots.h"
+#include "Terminal/TerminalShellIntegration.h"
+#include "Terminal/TerminalStartValues.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTimer>
 
-#include <csignal>
+#include <algorithm>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace Terminal {
 
 namespace {
 
-QList<TerminalProcesses*>& registries()
+QString accountHome()
 {
-    static QList<TerminalProcesses*> list;
-    return list;
+    const QString home = QDir::homePath();
+    return home.isEmpty() ? QStringLiteral("/") : home;
 }
 
-std::optional<pid_t> foregroundGroup(const Marrowick::LocalProcessTerminalView* view)
+QString accountName()
 {
-    if (view == nullptr || view->process().childfd() < 0)
-        return std::nullopt;
-    const pid_t group = tcgetpgrp(view->process().childfd());
-    if (group <= 0)
-        return std::nullopt;
-    return group;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
+        return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+std::vector<std::string> toStd(const QStringList& list)
+{
+    std::vector<std::string> result;
+    result.reserve(std::size_t(list.size()));
+    for (const QString& item : list)
+        result.push_back(item.toStdString());
+    return result;
+}
+
+QStringList toQt(const std::vector<std::string>& list)
+{
+    QStringList result;
+    result.reserve(qsizetype(list.size()));
+    for (const std::string& item : list)
+        result.append(QString::fromStdString(item));
+    return result;
 }
 
 } // namespace
 
+// ---- Detached record ------------------------------------------------------------------------------
+
+TerminalProcesses::ViewCustody::ViewCustody(PasteTerminalView* view)
+    : view_(view)
+{
+}
+
+TerminalProcesses::ViewCustody::~ViewCustody()
+{
+    // A record no registry adopted: its terminal ends with it.
+    delete view_.data();
+}
+
+PasteTerminalView* TerminalProcesses::ViewCustody::take()
+{
+    PasteTerminalView* view = view_;
+    view_ = nullptr;
+    return view;
+}
+
+// ---- Life ---------------------------------------------------------------------------------------------
+
+TerminalProcesses::TerminalProcesses(QObject* parent)
+    : TerminalProcesses(LoginShell::fromEnvironment(Marrowick::processEnvironment(), accountHome().toStdString(),
+                            accountName().toStdString()),
+          parent)
+{
+}
+
 TerminalProcesses::TerminalProcesses(LoginShell shell, QObject* parent)
     : QObject(parent)
+    , clock(&PasteTerminalView::mediaTime)
     , shell_(std::move(shell))
+    , settings_(&Settings::SettingsStore::standard())
 {
-    registries().append(this);
+    TerminalProcessesRegistry::registerProcesses(this);
 }
 
 TerminalProcesses::~TerminalProcesses()
 {
-    registries().removeOne(this);
-    for (Marrowick::LocalProcessTerminalView* view : std::as_const(views_)) {
-        view->setProcessDelegate(nullptr);
-        delete view;
+    delete foregroundPollTimer_;
+    foregroundPollTimer_ = nullptr;
+    eventMonitors_.clear();
+    // The views go with the registry; their shells are hung up, not signalled.
+    for (auto& [pane, view] : views_) {
+        if (view) {
+            view->setProcessDelegate(nullptr);
+            view->disconnect(this);
+            delete view.data();
+        }
     }
+    views_.clear();
 }
 
 QString TerminalProcesses::launchDirectory(const QUrl& folder, const QString& home)
@@ -63,164 +129,681 @@ QString TerminalProcesses::launchDirectory(const QUrl& folder, const QString& ho
     return home;
 }
 
-Marrowick::LocalProcessTerminalView* TerminalProcesses::makeOrReuseTerminalView(const TerminalDomain::TerminalPane& pane)
+// ---- Views ------------------------------------------------------------------------------------------
+
+PasteTerminalView* TerminalProcesses::makeOrReuseTerminalView(const TerminalDomain::TerminalPane& pane)
 {
-    if (Marrowick::LocalProcessTerminalView* existing = views_.value(pane.id))
+    return makeOrReuseTerminalView(pane.id, pane.cwdURL);
+}
+
+PasteTerminalView* TerminalProcesses::makeOrReuseTerminalView(const TerminalPaneID& pane, const QUrl& workingDirectory,
+    const std::optional<QString>& pendingCommand)
+{
+    if (PasteTerminalView* existing = view(pane))
         return existing;
-    auto* view = new Marrowick::LocalProcessTerminalView();
-    view->setObjectName(QStringLiteral("terminal.pane.") + pane.id.rawValue);
+    auto* view = new PasteTerminalView(*settings_);
+    view->setObjectName(QStringLiteral("terminal.pane.") + pane.rawValue);
+    view->setAccessibleName(view->objectName());
     // Keys reach a terminal by clicks and the focus coordinator only, never the Tab chain.
     view->setFocusPolicy(Qt::ClickFocus);
+
+    Marrowick::Terminal& terminal = view->getTerminal();
+    Marrowick::TerminalOptions options = terminal.options();
+    options.scrollback = scrollbackLines(*settings_);
+    options.kittyImageCacheLimitBytes = terminalKittyImageCacheLimitBytes;
+    terminal.setOptions(options);
+    terminal.configureFromOptions(true);
+    view->setMouseScrollMultiplier(TerminalScrollSettings::mouseScrollMultiplier(*settings_));
+    view->setTrackpadScrollMultiplier(TerminalScrollSettings::trackpadScrollMultiplier(*settings_));
+
+    if (const auto restored = TerminalScrollbackSnapshots::load(pane))
+        view->feedRestoredScrollback(*restored);
+
     view->setProcessDelegate(this);
-    views_.insert(pane.id, view);
-    const QString folder = launchDirectory(pane.cwdURL, QString::fromStdString(shell_.currentDirectory));
-    view->startProcess(shell_.executable, shell_.arguments, shell_.environment, shell_.execName, folder.toStdString());
+    view->paneID = pane.rawValue;
+    const QString folder = launchDirectory(workingDirectory, QString::fromStdString(shell_.currentDirectory));
+    view->currentCwd = QUrl::fromLocalFile(folder);
+    startShell(*view, pane, QUrl::fromLocalFile(folder));
+
+    view->applyColorProfile();
+    view->setTerminalFont(TerminalFontSettings::resolvedFont(*settings_));
+    terminal.setCursorStyle(TerminalCaretSettings::cursorStyle(*settings_));
+    view->caretFocused = caretFocusedPaneID_ == pane;
+    view->applyCaretPresentation();
+    view->setLinkHighlightMode(Marrowick::LinkHighlightMode::hover);
+
+    insertView(pane, view);
+    wireTerminalView(*view, pane);
+    if (pendingCommand && !pendingCommand->isEmpty())
+        view->runPendingCommand(*pendingCommand, 0);
+    ensureForegroundPoll();
     return view;
 }
 
-Marrowick::LocalProcessTerminalView* TerminalProcesses::view(const TerminalPaneID& pane) const
+void TerminalProcesses::startShell(PasteTerminalView& view, const TerminalPaneID& pane, const QUrl& workingDirectory)
 {
-    return views_.value(pane);
+    QStringList environment = toQt(shell_.environment);
+    environment.append(QStringLiteral("TERM_PROGRAM=Tolva"));
+    environment.append(QStringLiteral("TERM_PROGRAM_VERSION=") + applicationShortVersion());
+    environment.append(QStringLiteral("TOLVA_CLI_AGENT_PROTOCOL_VERSION=1"));
+    const std::string directory = workingDirectory.toLocalFile().toStdString();
+    if (!shell_.arguments.empty()) {
+        // A program of the caller's choosing (or a shell with its own arguments): started as given.
+        const QStringList sorted = TerminalShellIntegration::environmentArray(TerminalShellIntegration::environmentDictionary(environment));
+        view.startProcess(shell_.executable, shell_.arguments, toStd(sorted), shell_.execName, directory);
+        return;
+    }
+    const TerminalShellLaunch launch = TerminalShellIntegration::launchConfiguration(QString::fromStdString(shell_.executable),
+        environment, QString::fromStdString(shell_.currentDirectory), pane, *settings_);
+    view.startProcess(launch.executable.toStdString(), toStd(launch.args), toStd(launch.environment), launch.execName.toStdString(),
+        directory);
+}
+
+void TerminalProcesses::insertView(const TerminalPaneID& pane, PasteTerminalView* view)
+{
+    views_[pane] = view;
+    // A view that Qt deleted with a parent it was left in leaves the registry instead of dangling.
+    connect(view, &QObject::destroyed, this, [this](QObject* gone) {
+        std::erase_if(views_, [gone](const auto& entry) { return entry.second.isNull() || entry.second.data() == gone; });
+    });
+}
+
+void TerminalProcesses::releaseView(PasteTerminalView* view)
+{
+    if (view == nullptr)
+        return;
+    view->disconnect(this);
+    view->setProcessDelegate(nullptr);
+    // Master closed (the shell's session gets SIGHUP, which ends bash and its jobs even though
+    // interactive bash ignores SIGTERM), then SIGTERM; the shell is still reaped.
+    if (view->process().running())
+        view->terminate();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
+QList<TerminalPaneID> TerminalProcesses::paneIDs() const
+{
+    QList<TerminalPaneID> ids;
+    for (const auto& [pane, view] : views_) {
+        if (view)
+            ids.append(pane);
+    }
+    return ids;
+}
+
+PasteTerminalView* TerminalProcesses::view(const TerminalPaneID& pane) const
+{
+    const auto found = views_.find(pane);
+    return found == views_.end() ? nullptr : found->second.data();
 }
 
 std::optional<TerminalPaneID> TerminalProcesses::paneID(const QWidget* containing) const
 {
     for (const QWidget* widget = containing; widget != nullptr; widget = widget->parentWidget()) {
-        for (auto it = views_.cbegin(); it != views_.cend(); ++it) {
-            if (it.value() == widget)
-                return it.key();
+        for (const auto& [pane, view] : views_) {
+            if (view.data() == widget)
+                return pane;
         }
     }
     return std::nullopt;
 }
 
-std::optional<TerminalPaneID> TerminalProcesses::paneOf(const Marrowick::LocalProcessTerminalView& view) const
+std::optional<TerminalPaneID> TerminalProcesses::paneOf(const Marrowick::LocalProcessTerminalView& target) const
 {
-    for (auto it = views_.cbegin(); it != views_.cend(); ++it) {
-        if (it.value() == &view)
-            return it.key();
+    for (const auto& [pane, view] : views_) {
+        if (view.data() == &target)
+            return pane;
     }
     return std::nullopt;
+}
+
+void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const TerminalPaneID& pane)
+{
+    QPointer<TerminalProcesses> self(this);
+    view.setOnTerminalNotification([self, pane](const std::string& title, const std::string& body) {
+        if (!self)
+            return;
+        const QString text = QString::fromStdString(body);
+        if (title == agentSignalTitle) {
+            if (self->agentSignalHandler)
+                self->agentSignalHandler(pane, text);
+            return;
+        }
+        self->markAwaitingInputIfForegroundJob(pane);
+        if (self->onTerminalNotification)
+            self->onTerminalNotification(pane, QString::fromStdString(title), text);
+    });
+    view.onBell = [self, pane] {
+        if (!self)
+            return;
+        self->markAwaitingInputIfForegroundJob(pane);
+        if (self->lifecycleMachines.contains(pane))
+            self->deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent::bell, pane);
+        if (self->onBell)
+            self->onBell(pane);
+    };
+
+    eventMonitors_.erase(pane);
+    const auto eventFile = TerminalShellIntegration::eventFilePath(pane);
+    if (!eventFile)
+        return;
+    std::unique_ptr<TerminalCommandEventMonitor> monitor = TerminalCommandEventMonitor::create(*eventFile);
+    if (!monitor)
+        return;
+    monitor->onEvent = [self, pane](std::int64_t duration, std::optional<std::int64_t> status, const QString& command) {
+        if (!self)
+            return;
+        self->lastCommandDiagnostics = QStringLiteral("status=%1 durationSeconds=%2 command=%3")
+                                           .arg(status ? QString::number(*status) : QStringLiteral("unknown"))
+                                           .arg(duration)
+                                           .arg(command);
+        if (self->onCommandFinished)
+            self->onCommandFinished(pane, duration, status, command);
+    };
+    monitor->onStarted = [self, pane](const QString& command) {
+        if (self && self->onCommandStarted)
+            self->onCommandStarted(pane, command);
+    };
+    eventMonitors_[pane] = std::move(monitor);
+}
+
+// ---- Queries ------------------------------------------------------------------------------------------
+
+std::optional<AgentLifecycleDomain::AgentRunState> TerminalProcesses::lifecycleState(const TerminalPaneID& pane) const
+{
+    const auto found = lifecycleMachines.find(pane);
+    if (found == lifecycleMachines.end())
+        return std::nullopt;
+    return found->second.state();
+}
+
+bool TerminalProcesses::isCooperativeAgent(const TerminalPaneID& pane) const
+{
+    const auto found = lifecycleMachines.find(pane);
+    return found != lifecycleMachines.end() && found->second.everCooperative();
+}
+
+std::optional<QString> TerminalProcesses::cooperativeStateOf(const TerminalPaneID& pane) const
+{
+    const auto found = cooperativeState.constFind(pane);
+    if (found == cooperativeState.constEnd())
+        return std::nullopt;
+    return *found;
 }
 
 std::optional<pid_t> TerminalProcesses::processID(const TerminalPaneID& pane) const
 {
-    const Marrowick::LocalProcessTerminalView* view = views_.value(pane);
-    if (view == nullptr || view->process().shellPid() <= 0)
+    const PasteTerminalView* terminalView = view(pane);
+    if (terminalView == nullptr || terminalView->process().shellPid() <= 0)
         return std::nullopt;
-    return view->process().shellPid();
+    return terminalView->process().shellPid();
 }
 
 bool TerminalProcesses::hasForegroundJob(const TerminalPaneID& pane) const
 {
-    const auto group = foregroundGroup(views_.value(pane));
-    const auto shell = processID(pane);
-    // The shell leads its own group; anything else in the foreground is a job.
-    return group && shell && *group != getpgid(*shell);
+    const PasteTerminalView* terminalView = view(pane);
+    return terminalView != nullptr && terminalView->foregroundJobGroup().has_value();
+}
+
+std::optional<QString> TerminalProcesses::foregroundProcessPath(const TerminalPaneID& pane) const
+{
+    const PasteTerminalView* terminalView = view(pane);
+    return terminalView == nullptr ? std::nullopt : terminalView->foregroundExecutablePath();
 }
 
 std::optional<QString> TerminalProcesses::foregroundProcessName(const TerminalPaneID& pane) const
 {
-    const auto group = foregroundGroup(views_.value(pane));
-    if (!group)
-        return std::nullopt;
-    const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(*group)).symLinkTarget();
-    if (executable.isEmpty())
-        return std::nullopt;
-    return QFileInfo(executable).fileName();
+    const auto path = foregroundProcessPath(pane);
+    return path ? programName(*path) : std::nullopt;
 }
 
-void TerminalProcesses::focusTerminal(const TerminalPaneID& pane)
+std::optional<QString> TerminalProcesses::foregroundCommandName(const TerminalPaneID& pane) const
 {
-    // A view just put into a leaf may not be visible yet: try again on the next turns.
-    auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [this, guard = QPointer<TerminalProcesses>(this), pane, attempt](int budget) {
-        if (!guard)
-            return;
-        Marrowick::LocalProcessTerminalView* view = views_.value(pane);
-        if (view == nullptr)
-            return;
-        if (view->isVisible()) {
-            view->setFocus(Qt::OtherFocusReason);
-            return;
+    const PasteTerminalView* terminalView = view(pane);
+    const auto group = terminalView == nullptr ? std::nullopt : terminalView->foregroundJobGroup();
+    return group ? commandName(*group) : std::nullopt;
+}
+
+// ---- Bookkeeping ----------------------------------------------------------------------------------
+
+void TerminalProcesses::setAwaitingInput(const TerminalPaneID& pane, bool awaiting, double at)
+{
+    if (awaiting) {
+        awaitingInputSince.insert(pane, at);
+        const bool inserted = !awaitingInputPaneIDs.contains(pane);
+        awaitingInputPaneIDs.insert(pane);
+        if (inserted && onAwaitingInputChanged)
+            onAwaitingInputChanged(pane, true);
+        return;
+    }
+    awaitingInputSince.remove(pane);
+    if (awaitingInputPaneIDs.remove(pane) && onAwaitingInputChanged)
+        onAwaitingInputChanged(pane, false);
+}
+
+void TerminalProcesses::setAIActive(const TerminalPaneID& pane, bool active)
+{
+    const bool changed = active ? !aiActivePaneIDs.contains(pane) : aiActivePaneIDs.contains(pane);
+    if (active)
+        aiActivePaneIDs.insert(pane);
+    else
+        aiActivePaneIDs.remove(pane);
+    if (changed && onAIActivityChanged)
+        onAIActivityChanged(pane, active);
+}
+
+void TerminalProcesses::markAwaitingInputIfForegroundJob(const TerminalPaneID& pane)
+{
+    if (hasForegroundJob(pane))
+        setAwaitingInput(pane, true, clock());
+}
+
+void TerminalProcesses::deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent event, const TerminalPaneID& pane)
+{
+    const auto found = lifecycleMachines.find(pane);
+    if (found == lifecycleMachines.end())
+        return;
+    const AgentLifecycleDomain::AgentRunState before = found->second.state();
+    const AgentLifecycleDomain::AgentRunState after = found->second.handle(event, clock());
+    if (!(after == before) && onAgentLifecycleChanged)
+        onAgentLifecycleChanged(pane, after);
+}
+
+void TerminalProcesses::ensureForegroundPoll()
+{
+    if (foregroundPollTimer_ != nullptr)
+        return;
+    foregroundPollTimer_ = new QTimer(this);
+    foregroundPollTimer_->setInterval(foregroundPollIntervalMs);
+    foregroundPollTimer_->setTimerType(Qt::PreciseTimer);
+    connect(foregroundPollTimer_, &QTimer::timeout, this, [this] {
+        if (foregroundPollTick)
+            foregroundPollTick();
+    });
+    foregroundPollTimer_->start();
+}
+
+void TerminalProcesses::setBackgroundActivity(bool active)
+{
+    backgroundActivity_ = active;
+}
+
+void TerminalProcesses::stopWhenEmpty()
+{
+    if (!views_.empty())
+        return;
+    delete foregroundPollTimer_;
+    foregroundPollTimer_ = nullptr;
+    setBackgroundActivity(false);
+}
+
+void TerminalProcesses::dropPaneBookkeeping(const TerminalPaneID& pane)
+{
+    awaitingInputSince.remove(pane);
+    cooperativeState.remove(pane);
+    lifecycleMachines.erase(pane);
+    lifecycleForegroundBusy.remove(pane);
+    claudeForegroundSince.remove(pane);
+    pluginSuggestedPanes.remove(pane);
+    eventMonitors_.erase(pane);
+}
+
+std::optional<TerminalProcesses::DetachedTerminal> TerminalProcesses::detach(const TerminalPaneID& pane)
+{
+    PasteTerminalView* terminalView = view(pane);
+    if (terminalView == nullptr)
+        return std::nullopt;
+    DetachedTerminal record;
+    record.id = pane;
+    record.wasAwaitingInput = awaitingInputPaneIDs.contains(pane);
+    setAwaitingInput(pane, false, 0);
+    record.wasAIActive = aiActivePaneIDs.remove(pane);
+    if (const auto found = lifecycleMachines.find(pane); found != lifecycleMachines.end())
+        record.lifecycleMachine = found->second;
+    if (lifecycleForegroundBusy.contains(pane))
+        record.lifecycleForegroundBusy = lifecycleForegroundBusy.value(pane);
+    record.cooperativeState = cooperativeStateOf(pane);
+    if (claudeForegroundSince.contains(pane))
+        record.claudeForegroundSince = claudeForegroundSince.value(pane);
+    record.wasPluginSuggested = pluginSuggestedPanes.contains(pane);
+
+    terminalView->disconnect(this);
+    terminalView->setParent(nullptr);
+    if (terminalView->processDelegate() == this)
+        terminalView->setProcessDelegate(nullptr);
+    views_.erase(pane);
+    dropPaneBookkeeping(pane);
+    record.custody = std::make_shared<ViewCustody>(terminalView);
+    stopWhenEmpty();
+    return record;
+}
+
+void TerminalProcesses::adopt(DetachedTerminal terminal)
+{
+    PasteTerminalView* terminalView = terminal.custody ? terminal.custody->take() : nullptr;
+    if (terminalView == nullptr)
+        return;
+    const TerminalPaneID& pane = terminal.id;
+    if (PasteTerminalView* previous = view(pane); previous != nullptr && previous != terminalView) {
+        views_.erase(pane);
+        releaseView(previous);
+    }
+    insertView(pane, terminalView);
+    if (terminalView->processDelegate() == nullptr)
+        terminalView->setProcessDelegate(this);
+    if (terminal.lifecycleMachine)
+        lifecycleMachines.insert_or_assign(pane, *terminal.lifecycleMachine);
+    else
+        lifecycleMachines.erase(pane);
+    if (terminal.lifecycleForegroundBusy)
+        lifecycleForegroundBusy.insert(pane, *terminal.lifecycleForegroundBusy);
+    else
+        lifecycleForegroundBusy.remove(pane);
+    if (terminal.cooperativeState)
+        cooperativeState.insert(pane, *terminal.cooperativeState);
+    else
+        cooperativeState.remove(pane);
+    if (terminal.claudeForegroundSince)
+        claudeForegroundSince.insert(pane, *terminal.claudeForegroundSince);
+    else
+        claudeForegroundSince.remove(pane);
+    if (terminal.wasPluginSuggested)
+        pluginSuggestedPanes.insert(pane);
+    if (terminal.wasAIActive) {
+        aiActivePaneIDs.insert(pane);
+        if (onAIActivityChanged)
+            onAIActivityChanged(pane, true);
+    }
+    wireTerminalView(*terminalView, pane);
+    terminalView->caretFocused = caretFocusedPaneID_ == pane;
+    terminalView->applyCaretPresentation();
+    if (terminal.wasAwaitingInput)
+        setAwaitingInput(pane, true, clock());
+    ensureForegroundPoll();
+}
+
+// ---- Pruning, quit ---------------------------------------------------------------------------------
+
+void TerminalProcesses::pruneTerminals(const QSet<TerminalPaneID>& keeping)
+{
+    QSet<TerminalPaneID> removed;
+    for (auto it = views_.begin(); it != views_.end();) {
+        const TerminalPaneID pane = it->first;
+        if (keeping.contains(pane)) {
+            ++it;
+            continue;
         }
-        if (budget > 0)
-            QTimer::singleShot(0, this, [attempt, budget] { (*attempt)(budget - 1); });
-    };
-    (*attempt)(5);
+        PasteTerminalView* terminalView = it->second.data();
+        it = views_.erase(it);
+        releaseView(terminalView);
+        aiActivePaneIDs.remove(pane);
+        if (awaitingInputPaneIDs.remove(pane) && onAwaitingInputChanged)
+            onAwaitingInputChanged(pane, false);
+        dropPaneBookkeeping(pane);
+        TerminalScrollbackSnapshots::remove(pane);
+        removed.insert(pane);
+    }
+    if (!removed.isEmpty() && onPanesRemoved)
+        onPanesRemoved(removed);
+    stopWhenEmpty();
+}
+
+void TerminalProcesses::terminateAll()
+{
+    for (auto& [pane, terminalView] : views_) {
+        if (terminalView && terminalView->process().running()) {
+            terminalView->setProcessDelegate(nullptr);
+            terminalView->terminate();
+        }
+    }
+}
+
+void TerminalProcesses::saveScrollbackSnapshots()
+{
+    QSet<TerminalPaneID> live;
+    for (auto& [pane, terminalView] : views_) {
+        if (!terminalView)
+            continue;
+        const QString text = terminalView->scrollbackSnapshotText(200);
+        if (text.isEmpty())
+            TerminalScrollbackSnapshots::remove(pane);
+        else
+            TerminalScrollbackSnapshots::save(text, pane);
+    }
+    // Every window's panes are kept, so one window's save never deletes another's snapshots.
+    for (TerminalProcesses* processes : TerminalProcessesRegistry::liveProcesses()) {
+        for (const TerminalPaneID& pane : processes->paneIDs())
+            live.insert(pane);
+    }
+    TerminalScrollbackSnapshots::prune(live);
+}
+
+int TerminalProcesses::liveTerminalCount() const
+{
+    return int(std::ranges::count_if(views_, [](const auto& entry) { return entry.second && entry.second->process().running(); }));
+}
+
+// ---- Pane commands ---------------------------------------------------------------------------------
+
+void TerminalProcesses::setCaretFocusedPane(const std::optional<TerminalPaneID>& pane)
+{
+    if (pane == caretFocusedPaneID_)
+        return;
+    caretFocusedPaneID_ = pane;
+    for (auto& [id, terminalView] : views_) {
+        if (!terminalView)
+            continue;
+        terminalView->caretFocused = pane == id;
+        terminalView->applyCaretPresentation();
+    }
+    if (!pane)
+        return;
+    // Focusing a pane whose agent waits for a reply counts as the user answering.
+    const auto state = lifecycleState(*pane);
+    const auto* needsYou = state ? std::get_if<AgentLifecycleDomain::AgentRunState::NeedsYou>(&state->value) : nullptr;
+    if (needsYou != nullptr && needsYou->reason == AgentLifecycleDomain::AgentNeedReason::reply)
+        deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent::userInput, *pane);
+}
+
+void TerminalProcesses::jumpToPromptMark(const TerminalPaneID& pane, bool backward)
+{
+    if (PasteTerminalView* terminalView = view(pane))
+        terminalView->jumpToPromptMark(backward);
+}
+
+bool TerminalProcesses::copyLastCommandOutput(const TerminalPaneID& pane)
+{
+    PasteTerminalView* terminalView = view(pane);
+    return terminalView != nullptr && terminalView->copyLastCommandOutput();
+}
+
+bool TerminalProcesses::handleSpecialKey(const QKeyEvent& event, const TerminalPaneID& pane)
+{
+    PasteTerminalView* terminalView = view(pane);
+    if (terminalView == nullptr || event.type() != QEvent::KeyPress)
+        return false;
+    const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (held != Qt::AltModifier)
+        return false;
+    if (event.key() == Qt::Key_Delete) {
+        terminalView->send(std::string_view("\x1b" "d"));
+        return true;
+    }
+    if (event.key() == Qt::Key_Backspace) {
+        terminalView->send(std::string_view(terminalView->backspaceSendsControlH() ? "\x1b\x08" : "\x1b\x7f"));
+        return true;
+    }
+    return false;
+}
+
+void TerminalProcesses::focusTerminal(const TerminalPaneID& pane, int attempts)
+{
+    PasteTerminalView* terminalView = view(pane);
+    if (terminalView == nullptr)
+        return;
+    if (terminalView->isVisible() && terminalView->window() != terminalView) {
+        if (!terminalView->hasFocus())
+            terminalView->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (attempts <= 0)
+        return;
+    // A view just put into a host may not be visible yet: try again on the next turn.
+    QTimer::singleShot(0, this, [this, pane, attempts] { focusTerminal(pane, attempts - 1); });
 }
 
 void TerminalProcesses::sendInput(const TerminalPaneID& pane, const QString& text)
 {
     auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [this, pane, text, attempt](int tries) {
-        Marrowick::LocalProcessTerminalView* view = views_.value(pane);
-        if (view != nullptr && view->process().running()) {
+    QPointer<TerminalProcesses> self(this);
+    *attempt = [self, pane, text, attempt](int tries) {
+        if (!self)
+            return;
+        PasteTerminalView* terminalView = self->view(pane);
+        if (terminalView != nullptr && terminalView->process().running()) {
             const QByteArray bytes = text.toUtf8();
-            view->process().send(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+            terminalView->process().send(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
+            *attempt = nullptr;
             return;
         }
-        if (tries < 39)
-            QTimer::singleShot(100, this, [attempt, tries] { (*attempt)(tries + 1); });
+        if (tries >= 39) {
+            *attempt = nullptr;
+            return;
+        }
+        QTimer::singleShot(100, self, [attempt, tries] {
+            if (*attempt)
+                (*attempt)(tries + 1);
+        });
     };
     (*attempt)(0);
 }
 
-void TerminalProcesses::release(Marrowick::LocalProcessTerminalView* view)
+QString TerminalProcesses::viewDiagnostics(const TerminalPaneID& pane) const
 {
-    view->setProcessDelegate(nullptr);
-    // Master closed and SIGTERM; the process's reader reaps the shell.
-    view->terminate();
-    view->setParent(nullptr);
-    view->deleteLater();
+    const PasteTerminalView* terminalView = view(pane);
+    if (terminalView == nullptr)
+        return QStringLiteral("missing");
+    const bool attached = terminalView->parentWidget() != nullptr && terminalView->window() != terminalView;
+    const bool focused = QApplication::focusWidget() == terminalView;
+    return QStringLiteral("registered=true started=true attached=%1 focused=%2")
+        .arg(attached ? QStringLiteral("true") : QStringLiteral("false"), focused ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void TerminalProcesses::pruneTerminals(const QSet<TerminalPaneID>& keeping)
+QString TerminalProcesses::screenDiagnostics(const TerminalPaneID& pane) const
 {
-    for (auto it = views_.begin(); it != views_.end();) {
-        if (keeping.contains(it.key())) {
-            ++it;
+    const PasteTerminalView* terminalView = view(pane);
+    if (terminalView == nullptr || terminalView->terminal() == nullptr)
+        return QStringLiteral("missing");
+    const Marrowick::Terminal& terminal = terminalView->getTerminal();
+    const auto& wheel = terminalView->scrollWheelDiagnostics();
+    return QStringLiteral("altScreen=%1 promptMarks=%2 aiActive=%3 arrowsSent=%4 linesScrolled=%5 wheelReports=%6 wheelAccumulator=%7")
+        .arg(terminal.isAlternateBufferActive() ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(terminal.promptMarkRows().size())
+        .arg(aiActivePaneIDs.contains(pane) ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(wheel.arrowKeysSent)
+        .arg(wheel.linesScrolled)
+        .arg(wheel.wheelReportsSent)
+        .arg(terminalView->scrollWheelAccumulator(), 0, 'f', 2);
+}
+
+void TerminalProcesses::resetScrollWheelDiagnostics(const TerminalPaneID& pane)
+{
+    if (PasteTerminalView* terminalView = view(pane))
+        terminalView->resetScrollWheelState();
+}
+
+// ---- Settings fan-out ------------------------------------------------------------------------------
+
+void TerminalProcesses::applyFontSettings()
+{
+    const QFont font = TerminalFontSettings::resolvedFont(*settings_);
+    for (auto& [pane, terminalView] : views_) {
+        if (terminalView)
+            terminalView->setTerminalFont(font);
+    }
+}
+
+void TerminalProcesses::applyScrollSettings()
+{
+    const double mouse = TerminalScrollSettings::mouseScrollMultiplier(*settings_);
+    const double trackpad = TerminalScrollSettings::trackpadScrollMultiplier(*settings_);
+    for (auto& [pane, terminalView] : views_) {
+        if (!terminalView)
             continue;
-        }
-        release(it.value());
-        it = views_.erase(it);
+        terminalView->setMouseScrollMultiplier(mouse);
+        terminalView->setTrackpadScrollMultiplier(trackpad);
     }
 }
 
-int TerminalProcesses::liveTerminalCount() const
+void TerminalProcesses::applyScrollback(int lines, bool skipFocused)
 {
-    int count = 0;
-    for (const Marrowick::LocalProcessTerminalView* view : views_)
-        count += view->process().running() ? 1 : 0;
-    return count;
-}
-
-void TerminalProcesses::terminateAll()
-{
-    for (Marrowick::LocalProcessTerminalView* view : std::as_const(views_)) {
-        view->setProcessDelegate(nullptr);
-        view->terminate();
+    for (auto& [pane, terminalView] : views_) {
+        if (!terminalView || terminalView->terminal() == nullptr || (skipFocused && caretFocusedPaneID_ == pane))
+            continue;
+        Marrowick::Terminal& terminal = terminalView->getTerminal();
+        // Memory pressure only ever lowers a limit: a pane configured below it keeps its own.
+        if (terminal.options().scrollback > lines)
+            terminal.setScrollback(lines);
     }
 }
+
+void TerminalProcesses::setScrollbackOfUnfocusedPanes(int lines)
+{
+    applyScrollback(lines, true);
+}
+
+void TerminalProcesses::setScrollbackOfAllPanes(int lines)
+{
+    applyScrollback(lines, false);
+}
+
+void TerminalProcesses::applyCaretStyle()
+{
+    const Marrowick::CursorStyle style = TerminalCaretSettings::cursorStyle(*settings_);
+    for (auto& [pane, terminalView] : views_) {
+        if (terminalView && terminalView->terminal() != nullptr)
+            terminalView->getTerminal().setCursorStyle(style);
+    }
+}
+
+void TerminalProcesses::reapplyAppearance()
+{
+    for (auto& [pane, terminalView] : views_) {
+        if (terminalView)
+            terminalView->applyColorProfile();
+    }
+}
+
+void TerminalProcesses::refreshBlocksOverlays()
+{
+    for (auto& [pane, terminalView] : views_) {
+        if (terminalView && terminalView->blocksOverlay)
+            terminalView->blocksOverlay->update();
+    }
+}
+
+// ---- Every window ----------------------------------------------------------------------------------
 
 QList<TerminalProcesses*> TerminalProcesses::all()
 {
-    return registries();
+    return TerminalProcessesRegistry::liveProcesses();
 }
 
 int TerminalProcesses::liveTerminalCountOfAllWindows()
 {
     int count = 0;
-    for (const TerminalProcesses* registry : registries())
-        count += registry->liveTerminalCount();
+    for (const TerminalProcesses* processes : TerminalProcessesRegistry::liveProcesses())
+        count += processes->liveTerminalCount();
     return count;
 }
 
 void TerminalProcesses::terminateAllWindows()
 {
-    for (TerminalProcesses* registry : registries())
-        registry->terminateAll();
+    TerminalProcessesRegistry::terminateAll();
 }
+
+// ---- Reports of views no host shows ----------------------------------------------------------------
 
 void TerminalProcesses::sizeChanged(Marrowick::LocalProcessTerminalView&, std::int64_t, std::int64_t) { }
 
@@ -232,11 +815,14 @@ void TerminalProcesses::setTerminalTitle(Marrowick::LocalProcessTerminalView& so
 
 void TerminalProcesses::hostCurrentDirectoryUpdate(Marrowick::LocalProcessTerminalView& source, const std::optional<std::string>& directory)
 {
-    if (!directory)
+    const auto pane = paneOf(source);
+    const auto url = TerminalShellIntegration::directoryURL(directory ? std::optional(QString::fromStdString(*directory)) : std::nullopt);
+    if (!pane || !url)
         return;
-    const QUrl url(QString::fromStdString(*directory));
-    if (const auto pane = paneOf(source); pane && url.isLocalFile() && callbacks.workingDirectoryChanged)
-        callbacks.workingDirectoryChanged(*pane, url);
+    if (PasteTerminalView* terminalView = view(*pane))
+        terminalView->currentCwd = *url;
+    if (callbacks.workingDirectoryChanged)
+        callbacks.workingDirectoryChanged(*pane, *url);
 }
 
 void TerminalProcesses::processTerminated(Marrowick::LocalProcessTerminalView& source, std::optional<std::int32_t> exitCode)

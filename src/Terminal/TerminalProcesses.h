@@ -1,84 +1,254 @@
 #pragma once
 
+#include "AgentLifecycleDomain/AgentLifecycleEvent.h"
+#include "AgentLifecycleDomain/AgentLifecycleMachine.h"
+#include "AgentLifecycleDomain/AgentRunState.h"
 #include "Marrowick/View/LocalProcessTerminalViewDelegate.h"
 #include "Terminal/LoginShell.h"
+#include "Terminal/PasteTerminalView.h"
 #include "TerminalDomain/TerminalPane.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
+class QKeyEvent;
+class QTimer;
 class QWidget;
 
 namespace Marrowick {
 class LocalProcessTerminalView;
 }
 
+namespace Settings {
+class SettingsStore;
+}
+
 namespace Terminal {
+
+class TerminalCommandEventMonitor;
 
 using TerminalDomain::TerminalPaneID;
 
-// A window's live terminal views, one per pane, so a shell outlives every re-layout of the views
-// that show it and moves with its pane. The registry owns the views: a view is parented to a
-// pane leaf only while shown there, and the leaf gives it back before it goes. Main thread only.
+// A window's live terminal panes: one PasteTerminalView per pane, so a shell outlives every
+// re-layout of the views that show it and moves with its pane between tabs and windows, with the
+// pane's command-event monitor and agent bookkeeping. The registry owns the views: a host view
+// shows one only while it is on screen and gives it back before it goes. It reports what happens
+// in the panes through optional callbacks. Every instance joins the process-wide
+// TerminalProcessesRegistry. Main thread only.
 class TerminalProcesses : public QObject, public Marrowick::LocalProcessTerminalViewDelegate {
     Q_OBJECT
 public:
-    // What a pane's terminal reports (the window turns them into commands).
+    // Keeps a detached view alive while it travels and ends it when no registry adopts it.
+    class ViewCustody {
+    public:
+        explicit ViewCustody(PasteTerminalView* view);
+        ~ViewCustody();
+        ViewCustody(const ViewCustody&) = delete;
+        ViewCustody& operator=(const ViewCustody&) = delete;
+        PasteTerminalView* get() const { return view_; }
+        // The adopting registry takes the view over.
+        PasteTerminalView* take();
+
+    private:
+        QPointer<PasteTerminalView> view_;
+    };
+
+    // A pane's live terminal on its way to another window's registry.
+    struct DetachedTerminal {
+        TerminalPaneID id;
+        // Unparented, its shell still running.
+        std::shared_ptr<ViewCustody> custody;
+        PasteTerminalView* view() const { return custody ? custody->get() : nullptr; }
+        std::optional<AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachine;
+        std::optional<bool> lifecycleForegroundBusy;
+        std::optional<QString> cooperativeState;
+        std::optional<double> claudeForegroundSince;
+        bool wasPluginSuggested = false;
+        bool wasAIActive = false;
+        bool wasAwaitingInput = false;
+    };
+
+    // Reports a pane's terminal makes while no host view shows it (a host's own reports take
+    // over while it does).
     struct Callbacks {
         std::function<void(const TerminalPaneID&, const QString& title)> titleChanged;
         std::function<void(const TerminalPaneID&, const QUrl& folder)> workingDirectoryChanged;
         std::function<void(const TerminalPaneID&, std::optional<int> status)> exited;
     };
 
-    // How a new pane's shell starts; the folder is filled in per pane.
+    static constexpr double awaitingInputTTLDefault = 300;
+    static constexpr double pluginSuggestMarginDefault = 10;
+    static constexpr int foregroundPollIntervalMs = 500;
+    static constexpr const char* agentSignalTitle = "tolva://agent";
+
+    // Shells start as the user's login shell from this process's environment.
+    explicit TerminalProcesses(QObject* parent = nullptr);
+    // How new panes' shells start (the folder is filled in per pane). A shell with arguments of
+    // its own starts as given, without the generated start-up files.
     explicit TerminalProcesses(LoginShell shell, QObject* parent = nullptr);
     ~TerminalProcesses() override;
 
-    Callbacks callbacks;
+    // ---- Dependencies (tests replace them) -------------------------------------------------------
 
-    // The pane's view; a new one starts the shell in the pane's folder (the nearest existing
-    // folder above it when it is gone, else the home folder).
-    Marrowick::LocalProcessTerminalView* makeOrReuseTerminalView(const TerminalDomain::TerminalPane& pane);
-    Marrowick::LocalProcessTerminalView* view(const TerminalPaneID& pane) const;
+    Settings::SettingsStore& settings() const { return *settings_; }
+    void setSettings(Settings::SettingsStore& settings) { settings_ = &settings; }
+    // Monotonic seconds of the agent bookkeeping.
+    std::function<double()> clock;
+    const LoginShell& shell() const { return shell_; }
+
+    // ---- Callbacks ----------------------------------------------------------------------------------
+
+    Callbacks callbacks;
+    std::function<void(const TerminalPaneID&, bool)> onAIActivityChanged;
+    std::function<void(const TerminalPaneID&, std::int64_t durationSeconds, std::optional<std::int64_t> status, const QString& command)>
+        onCommandFinished;
+    std::function<void(const TerminalPaneID&, const QString& command)> onCommandStarted;
+    std::function<void(const TerminalPaneID&, const QString& title, const QString& body)> onTerminalNotification;
+    std::function<void(const TerminalPaneID&)> onBell;
+    std::function<void(const TerminalPaneID&, bool)> onAwaitingInputChanged;
+    std::function<void(const TerminalPaneID&, const QString& message)> onAgentAwaiting;
+    std::function<void(const TerminalPaneID&)> onAgentFinished;
+    std::function<void(const TerminalPaneID&)> onCooperativeSignal;
+    std::function<void(const TerminalPaneID&, const QString& goal)> onAgentGoal;
+    std::function<void(const TerminalPaneID&, const QString& kind)> onAgentKind;
+    std::function<void(const TerminalPaneID&, const QString& branch)> onAgentBranch;
+    std::function<void(const TerminalPaneID&, const QString& path)> onAgentEditRoot;
+    std::function<void(const TerminalPaneID&, const QString& tool, const std::optional<QString>& target)> onAgentTool;
+    std::function<void(const TerminalPaneID&, const QString& summary)> onAgentClosingSummary;
+    std::function<void(const TerminalPaneID&, const QString& task)> onAgentActiveTask;
+    std::function<void(const TerminalPaneID&, const QString& sessionID)> onAgentSessionId;
+    std::function<void(const TerminalPaneID&)> onAgentSessionReset;
+    std::function<void(const QSet<TerminalPaneID>&)> onPanesRemoved;
+    std::function<void(const TerminalPaneID&)> onAgentPluginMissing;
+    std::function<void(const TerminalPaneID&, const AgentLifecycleDomain::AgentRunState&)> onAgentLifecycleChanged;
+    // The body of every notification titled "tolva://agent" (the agent signal protocol).
+    std::function<void(const TerminalPaneID&, const QString& body)> agentSignalHandler;
+    // The body of the foreground poll, run every 0.5 s while the registry has a pane.
+    std::function<void()> foregroundPollTick;
+
+    // ---- Per-pane bookkeeping ----------------------------------------------------------------------
+
+    QSet<TerminalPaneID> aiActivePaneIDs;
+    QSet<TerminalPaneID> awaitingInputPaneIDs;
+    QHash<TerminalPaneID, double> awaitingInputSince;
+    double awaitingInputTTL = awaitingInputTTLDefault;
+    QHash<TerminalPaneID, double> claudeForegroundSince;
+    QSet<TerminalPaneID> pluginSuggestedPanes;
+    double pluginSuggestMargin = pluginSuggestMarginDefault;
+    QHash<TerminalPaneID, QString> cooperativeState;
+    std::map<TerminalPaneID, AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachines;
+    QHash<TerminalPaneID, bool> lifecycleForegroundBusy;
+    QString lastCommandDiagnostics = QStringLiteral("none");
+    QString lastOpenedLinkDiagnostics = QStringLiteral("none");
+    std::optional<TerminalPaneID> caretFocusedPaneID() const { return caretFocusedPaneID_; }
+    bool foregroundPollRunning() const { return foregroundPollTimer_ != nullptr; }
+    bool backgroundActivityHeld() const { return backgroundActivity_; }
+
+    // ---- Views ------------------------------------------------------------------------------------------
+
+    // The pane's view; the first request creates it and starts its shell in the folder (the
+    // nearest existing folder above a vanished one, else the home folder) and, when given, types
+    // the pending command once the shell is ready. Later requests return the same view.
+    PasteTerminalView* makeOrReuseTerminalView(const TerminalPaneID& pane, const QUrl& workingDirectory,
+        const std::optional<QString>& pendingCommand = std::nullopt);
+    PasteTerminalView* makeOrReuseTerminalView(const TerminalDomain::TerminalPane& pane);
+
     int viewCount() const { return int(views_.size()); }
-    QList<TerminalPaneID> paneIDs() const { return views_.keys(); }
+    // Sorted.
+    QList<TerminalPaneID> paneIDs() const;
+    PasteTerminalView* view(const TerminalPaneID& pane) const;
     // The pane whose view is the widget or holds it.
     std::optional<TerminalPaneID> paneID(const QWidget* containing) const;
 
+    // ---- Queries ------------------------------------------------------------------------------------------
+
+    std::optional<AgentLifecycleDomain::AgentRunState> lifecycleState(const TerminalPaneID& pane) const;
+    bool isCooperativeAgent(const TerminalPaneID& pane) const;
+    std::optional<QString> cooperativeStateOf(const TerminalPaneID& pane) const;
     // The shell's process id; none without a view or a started shell.
     std::optional<pid_t> processID(const TerminalPaneID& pane) const;
     // A program other than the shell holds the terminal's foreground.
     bool hasForegroundJob(const TerminalPaneID& pane) const;
-    // The executable name of the terminal's foreground process group leader.
+    std::optional<QString> foregroundProcessPath(const TerminalPaneID& pane) const;
+    // The foreground program's name as the agent logic knows it ("claude" for Claude Code).
     std::optional<QString> foregroundProcessName(const TerminalPaneID& pane) const;
+    // The foreground job's script or program (not its interpreter).
+    std::optional<QString> foregroundCommandName(const TerminalPaneID& pane) const;
 
-    // Gives the pane's view the keyboard once it can take it (a few event-loop turns at most).
-    void focusTerminal(const TerminalPaneID& pane);
-    // Types the text into the pane; retried every 0.1 s while the pane has no view yet (at most
-    // 40 tries).
-    void sendInput(const TerminalPaneID& pane, const QString& text);
+    // ---- Bookkeeping ----------------------------------------------------------------------------------
 
-    // Ends every terminal whose pane is not kept: master closed, shell sent SIGTERM, reaped.
+    void setAwaitingInput(const TerminalPaneID& pane, bool awaiting, double at);
+    void setAIActive(const TerminalPaneID& pane, bool active);
+    void markAwaitingInputIfForegroundJob(const TerminalPaneID& pane);
+    // Hands the event to the pane's lifecycle machine (only when it has one) and reports a change.
+    void deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent event, const TerminalPaneID& pane);
+    void ensureForegroundPoll();
+    // Tracking busy terminals in the background needs nothing on Linux: only the flag is kept.
+    void setBackgroundActivity(bool active);
+
+    // Takes a pane out for a move to another window; none when it has no view.
+    std::optional<DetachedTerminal> detach(const TerminalPaneID& pane);
+    // Takes in a pane moved from another window.
+    void adopt(DetachedTerminal terminal);
+
+    // ---- Pruning, quit ---------------------------------------------------------------------------------
+
+    // Ends every pane whose id is not kept: pseudo-terminal closed (the shell and its jobs get
+    // SIGHUP), shell sent SIGTERM, its view and bookkeeping released, its saved scrollback deleted.
     void pruneTerminals(const QSet<TerminalPaneID>& keeping);
+    // Ends every pane's shell; the bookkeeping stays.
+    void terminateAll();
+    // Saves every pane's last 200 lines, then removes the snapshots of panes no window has.
+    void saveScrollbackSnapshots();
     // Shells still running.
     int liveTerminalCount() const;
-    void terminateAll();
 
-    // Every window's registries.
-    static QList<TerminalProcesses*> all();
-    static int liveTerminalCountOfAllWindows();
-    static void terminateAllWindows();
+    // ---- Pane commands ---------------------------------------------------------------------------------
+
+    void setCaretFocusedPane(const std::optional<TerminalPaneID>& pane);
+    void jumpToPromptMark(const TerminalPaneID& pane, bool backward);
+    bool copyLastCommandOutput(const TerminalPaneID& pane);
+    // Alt+Backspace and Alt+Delete written by the integration itself; true when consumed.
+    bool handleSpecialKey(const QKeyEvent& event, const TerminalPaneID& pane);
+    // Gives the pane's view the keyboard once it is in a visible window (a few event-loop turns).
+    void focusTerminal(const TerminalPaneID& pane, int attempts = 5);
+    // Types the text into the pane; retried every 0.1 s while the pane has no running shell yet
+    // (at most 40 tries).
+    void sendInput(const TerminalPaneID& pane, const QString& text);
+
+    QString viewDiagnostics(const TerminalPaneID& pane) const;
+    QString screenDiagnostics(const TerminalPaneID& pane) const;
+    void resetScrollWheelDiagnostics(const TerminalPaneID& pane);
+
+    // ---- Settings fan-out ------------------------------------------------------------------------------
+
+    void applyFontSettings();
+    void applyScrollSettings();
+    // Lowers the scrollback limit of every pane but the caret-focused one to at most `lines`.
+    void setScrollbackOfUnfocusedPanes(int lines);
+    void setScrollbackOfAllPanes(int lines);
+    void applyCaretStyle();
+    void reapplyAppearance();
+    void refreshBlocksOverlays();
 
     // The folder a pane's shell starts in.
     static QString launchDirectory(const QUrl& folder, const QString& home);
 
-    // LocalProcessTerminalViewDelegate.
+    // Compatibility with callers that reach every window through this class.
+    static QList<TerminalProcesses*> all();
+    static int liveTerminalCountOfAllWindows();
+    static void terminateAllWindows();
+
+    // LocalProcessTerminalViewDelegate: reports of views no host shows.
     void sizeChanged(Marrowick::LocalProcessTerminalView& source, std::int64_t newCols, std::int64_t newRows) override;
     void setTerminalTitle(Marrowick::LocalProcessTerminalView& source, const std::string& title) override;
     void hostCurrentDirectoryUpdate(Marrowick::LocalProcessTerminalView& source, const std::optional<std::string>& directory) override;
@@ -86,10 +256,21 @@ public:
 
 private:
     std::optional<TerminalPaneID> paneOf(const Marrowick::LocalProcessTerminalView& view) const;
-    void release(Marrowick::LocalProcessTerminalView* view);
+    void wireTerminalView(PasteTerminalView& view, const TerminalPaneID& pane);
+    void startShell(PasteTerminalView& view, const TerminalPaneID& pane, const QUrl& workingDirectory);
+    void dropPaneBookkeeping(const TerminalPaneID& pane);
+    void stopWhenEmpty();
+    void insertView(const TerminalPaneID& pane, PasteTerminalView* view);
+    void releaseView(PasteTerminalView* view);
+    void applyScrollback(int lines, bool skipFocused);
 
     LoginShell shell_;
-    QHash<TerminalPaneID, Marrowick::LocalProcessTerminalView*> views_;
+    Settings::SettingsStore* settings_;
+    std::map<TerminalPaneID, QPointer<PasteTerminalView>> views_;
+    std::map<TerminalPaneID, std::unique_ptr<TerminalCommandEventMonitor>> eventMonitors_;
+    std::optional<TerminalPaneID> caretFocusedPaneID_;
+    QTimer* foregroundPollTimer_ = nullptr;
+    bool backgroundActivity_ = false;
 };
 
 } // namespace Terminal

@@ -1,0 +1,75 @@
+#include "Notifications/KavrelloInfoToast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Notifications {
+
+namespace {
+
+QLabel* line(QWidget* parent, const QString& text, double pixelSize, bool bold, const QColor& color, int width)
+{
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(int(std::lround(pixelSize)));
+    font.setBold(bold);
+    label->setFont(font);
+    // One line; longer texts end in an ellipsis.
+    label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+    label->setToolTip(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+KavrelloInfoToast::KavrelloInfoToast(const QString& iconName, const QColor& tint, const QString& title,
+    const QString& detail, std::function<void()> onTap, std::function<void()> onClose, QWidget* parent)
+    : KavrelloToastCard(parent)
+    , onTap_(std::move(onTap))
+    , onClose_(std::move(onClose))
+{
+    setObjectName(QStringLiteral("kavrello.toast.info"));
+    auto* row = new QHBoxLayout(body());
+    row->setContentsMargins(12, 9, 12, 9);
+    row->setSpacing(9);
+    auto* glyph = new QLabel(body());
+    glyph->setPixmap(icon(iconName, tint, 12, devicePixelRatioF()));
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+
+    const int textWidth = maximumCardWidth - 12 - 12 - 9 - 12 - 9 - 14;
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    column->addWidget(line(body(), title, 11.5, true, palette().color(QPalette::WindowText), textWidth));
+    column->addWidget(line(body(), detail, 10, false, secondary, textWidth));
+    row->addLayout(column, 1);
+
+    close_ = new QToolButton(body());
+    close_->setObjectName(QStringLiteral("kavrello.toast.info.close"));
+    close_->setAutoRaise(true);
+    close_->setFocusPolicy(Qt::NoFocus);
+    close_->setIcon(QIcon(KavrelloToastCard::icon(QStringLiteral("x"), secondary, 9, devicePixelRatioF())));
+    close_->setFixedSize(14, 14);
+    close_->setToolTip(QStringLiteral("Close"));
+    connect(close_, &QToolButton::clicked, this, [this] {
+        if (onClose_)
+            onClose_();
+    });
+    row->addWidget(close_, 0, Qt::AlignVCenter);
+    body()->setMaximumWidth(maximumCardWidth);
+    setMaximumWidth(maximumCardWidth + 2 * margin);
+}
+
+void KavrelloInfoToast::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+        onTap_();
+}
+
+} // namespace Notifications

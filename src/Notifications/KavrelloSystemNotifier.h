@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QDBusPendingCallWatcher;
+
+namespace Notifications {
+
+// The desktop's notifications for alerts raised while the application is in the background (a
+// long command or an agent finished, or an agent needs input): freedesktop notifications over the
+// session bus. A newer notification for a pane replaces the one that pane already shows; clicking
+// one brings a window forward and reveals the pane. Posting returns at once; without a
+// notification service on the bus the failure is logged once and the post dropped. Main thread
+// only.
+class KavrelloSystemNotifier : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* service = "org.freedesktop.Notifications";
+    static constexpr const char* path = "/org/freedesktop/Notifications";
+    static constexpr const char* threadIdentifier = "tolva.agents";
+
+    // The application's notifier on the session bus, made on first use.
+    static KavrelloSystemNotifier& shared();
+    explicit KavrelloSystemNotifier(QDBusConnection connection, QObject* parent = nullptr);
+    ~KavrelloSystemNotifier() override;
+
+    void post(const QString& title, const QString& body, const QString& paneID);
+
+    // Reveals a pane in the window that shows it; set by the window that appeared last.
+    std::function<void(const QString& paneID)> onRevealPane;
+    // Brings a content window to the front and activates the application (the window shell's).
+    std::function<void()> bringWindowToFront;
+
+    // A post failed for want of a notification service (logged once).
+    bool reportedMissingService() const { return reportedMissingService_; }
+
+    // "tolva.agent." + the pane id: the request each pane's notifications share.
+    static QString requestIdentifier(const QString& paneID);
+
+private Q_SLOTS:
+    void actionInvoked(uint id, const QString& actionKey);
+    void notificationClosed(uint id, uint reason);
+
+private:
+    void delivered(QDBusPendingCallWatcher* call, const QString& paneID);
+
+    QDBusConnection connection_;
+    // The desktop's id of each pane's notification on screen, and back.
+    QHash<QString, uint> notificationOfPane_;
+    QHash<uint, QString> paneOfNotification_;
+    bool reportedMissingService_ = false;
+};
+
+} // namespace Notifications

@@ -1,0 +1,184 @@
+#include "Notifications/KavrelloToastCenter.h"
+
+#include "Marrowick/View/QtMainLoopScheduler.h"
+#include "Notifications/KavrelloConfirmationToast.h"
+#include "Notifications/KavrelloInfoToast.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace Notifications {
+
+KavrelloToastCenter& KavrelloToastCenter::shared()
+{
+    // Never destroyed while the process runs.
+    static KavrelloToastCenter* center = new KavrelloToastCenter;
+    return *center;
+}
+
+KavrelloToastCenter::KavrelloToastCenter(Marrowick::MainLoopScheduler* scheduler, QObject* parent)
+    : QObject(parent)
+    , scheduler_(scheduler)
+{
+    if (!scheduler_) {
+        ownScheduler_ = std::make_unique<Marrowick::QtMainLoopScheduler>();
+        scheduler_ = ownScheduler_.get();
+    }
+}
+
+KavrelloToastCenter::~KavrelloToastCenter()
+{
+    notifyDismissTask_.reset();
+    delete panel_.data();
+    delete notifyPanel_.data();
+}
+
+QWidget* KavrelloToastCenter::chooseWindow() const
+{
+    if (windowProvider)
+        return windowProvider();
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Tool)
+            && top->windowType() != Qt::Popup)
+            return top;
+    }
+    return nullptr;
+}
+
+QWidget* KavrelloToastCenter::makePanel(QWidget* window, QWidget* toast, bool keyable)
+{
+    // A frameless tool window owned by the content window: it stays above it and goes with it.
+    auto* panel = new QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    panel->setAttribute(Qt::WA_TranslucentBackground);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating, !keyable);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toast);
+    // Sized once from the content, never again.
+    panel->setFixedSize(panel->sizeHint());
+    return panel;
+}
+
+void KavrelloToastCenter::place(QWidget* panel, QWidget* window, int lift) const
+{
+    const QRect frame = window->frameGeometry();
+    const QSize size = panel->size();
+    panel->move(frame.right() + 1 - size.width() - edgeInset, frame.bottom() + 1 - edgeInset - lift - size.height());
+}
+
+int KavrelloToastCenter::visibleToastCount() const
+{
+    return (panel_ ? 1 : 0) + (notifyPanel_ ? 1 : 0);
+}
+
+void KavrelloToastCenter::reportToastState(const std::optional<QString>& lastToast)
+{
+    if (lastToast)
+        lastToast_ = *lastToast;
+    if (publishToastState)
+        publishToastState(lastToast, visibleToastCount());
+}
+
+void KavrelloToastCenter::notify(const QString& title, const QString& detail, std::function<void()> onTap)
+{
+    dismissNotify();
+    QWidget* window = chooseWindow();
+    if (!window)
+        return;
+    QPointer<KavrelloToastCenter> self(this);
+    auto* toast = new KavrelloInfoToast(QStringLiteral("circle-check"), QColor(52, 199, 89), title, detail,
+        [self, onTap = std::move(onTap)] {
+            if (!self)
+                return;
+            self->dismissNotify();
+            if (onTap)
+                onTap();
+        },
+        [self] {
+            if (self)
+                self->dismissNotify();
+        });
+    QWidget* panel = makePanel(window, toast, false);
+    const int lift = panel_ ? panel_->height() + stackGap : 0;
+    place(panel, window, lift);
+    panel->show();
+    notifyPanel_ = panel;
+    reportToastState(QStringLiteral("commandFinished:") + title);
+    notifyDismissTask_ = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self] {
+        if (self)
+            self->dismissNotify();
+    });
+}
+
+void KavrelloToastCenter::showConfirmation(const QString& icon, const QColor& tint, const QString& title,
+    const QString& message, const QString& confirmLabel, bool destructive, std::function<void()> onConfirm)
+{
+    dismissConfirmation();
+    QWidget* window = chooseWindow();
+    if (!window)
+        return;
+    parentWindow_ = window;
+    QPointer<KavrelloToastCenter> self(this);
+    auto* toast = new KavrelloConfirmationToast(icon, tint, title, message, confirmLabel, destructive,
+        [self] {
+            if (self)
+                self->dismissConfirmation();
+        },
+        [self, onConfirm = std::move(onConfirm)] {
+            if (!self)
+                return;
+            self->dismissConfirmation();
+            if (onConfirm)
+                onConfirm();
+        });
+    QWidget* panel = makePanel(window, toast, true);
+    place(panel, window, 0);
+    panel->show();
+    panel->activateWindow();
+    toast->setFocus(Qt::OtherFocusReason);
+    panel_ = panel;
+}
+
+void KavrelloToastCenter::confirmDelete(const QString& title, std::function<void()> onConfirm)
+{
+    showConfirmation(QStringLiteral("trash"), QColor(255, 59, 48), title, QStringLiteral("This can’t be undone."),
+        QStringLiteral("Delete"), true, std::move(onConfirm));
+}
+
+void KavrelloToastCenter::confirmPaste(int lineCount, std::function<void()> onConfirm)
+{
+    showConfirmation(QStringLiteral("clipboard-paste"), QColor(255, 149, 0),
+        QStringLiteral("Paste %1 lines?").arg(lineCount), QStringLiteral("Each line will run immediately in the shell."),
+        QStringLiteral("Paste"), false, std::move(onConfirm));
+}
+
+void KavrelloToastCenter::dismissNotify()
+{
+    notifyDismissTask_.reset();
+    if (!notifyPanel_)
+        return;
+    QWidget* panel = notifyPanel_;
+    notifyPanel_ = nullptr;
+    panel->hide();
+    panel->deleteLater();
+    reportToastState(std::nullopt);
+}
+
+void KavrelloToastCenter::dismissConfirmation()
+{
+    if (!panel_)
+        return;
+    QWidget* panel = panel_;
+    panel_ = nullptr;
+    panel->hide();
+    panel->deleteLater();
+    if (parentWindow_)
+        parentWindow_->activateWindow();
+    reportToastState(std::nullopt);
+}
+
+} // namespace Notifications

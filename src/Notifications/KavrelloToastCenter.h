@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Marrowick/Core/MainLoopScheduler.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Notifications {
+
+class KavrelloConfirmationToast;
+
+// The in-window toasts: one info toast that goes by itself after 6 s ("Command finished", "Agent
+// finished"), and one confirmation (a deletion, a multi-line paste) answered with the mouse or the
+// keyboard. Each is a frameless child window of the active window, in its bottom-right corner, 18 pt
+// in from the edges; an info toast raised while a confirmation is up sits 6 pt above it. The
+// actions callers pass run after their toast has gone. Main thread only.
+class KavrelloToastCenter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double notifyLifetimeSeconds = 6;
+    static constexpr int edgeInset = 18;
+    static constexpr int stackGap = 6;
+
+    // The application's centre, made on first use.
+    static KavrelloToastCenter& shared();
+    // Tests pass a scheduler they move by hand; none uses the event loop's timers.
+    explicit KavrelloToastCenter(Marrowick::MainLoopScheduler* scheduler = nullptr, QObject* parent = nullptr);
+    ~KavrelloToastCenter() override;
+
+    void notify(const QString& title, const QString& detail, std::function<void()> onTap);
+    void confirmDelete(const QString& title, std::function<void()> onConfirm);
+    void confirmPaste(int lineCount, std::function<void()> onConfirm);
+    void dismissNotify();
+    void dismissConfirmation();
+    // Publishes the last toast (when given) and the number of toasts on screen.
+    void reportToastState(const std::optional<QString>& lastToast);
+
+    // The window toasts attach to: the active window, else the first visible content window.
+    std::function<QWidget*()> windowProvider;
+    // Where the toast state goes for automated interface tests (the automation diagnostics).
+    std::function<void(const std::optional<QString>& lastToast, int visibleToastCount)> publishToastState;
+
+    QWidget* notifyPanel() const { return notifyPanel_; }
+    QWidget* confirmationPanel() const { return panel_; }
+    int visibleToastCount() const;
+    const QString& lastToast() const { return lastToast_; }
+
+private:
+    QWidget* chooseWindow() const;
+    QWidget* makePanel(QWidget* window, QWidget* toast, bool keyable);
+    void place(QWidget* panel, QWidget* window, int lift) const;
+    void showConfirmation(const QString& icon, const QColor& tint, const QString& title, const QString& message,
+        const QString& confirmLabel, bool destructive, std::function<void()> onConfirm);
+
+    Marrowick::MainLoopScheduler* scheduler_ = nullptr;
+    std::unique_ptr<Marrowick::MainLoopScheduler> ownScheduler_;
+    QPointer<QWidget> panel_;
+    QPointer<QWidget> parentWindow_;
+    QPointer<QWidget> notifyPanel_;
+    std::unique_ptr<Marrowick::MainLoopScheduler::Task> notifyDismissTask_;
+    QString lastToast_;
+};
+
+} // namespace Notifications

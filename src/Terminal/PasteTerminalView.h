@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Terminal/TerminalColorProfile.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Settings {
+class SettingsStore;
+}
+
+namespace Terminal {
+
+// The terminal view of every pane: the engine's pseudo-terminal view with the application's
+// time stamps, bell and colour handling, caret presentation, copy on select, prompt-mark
+// navigation, scrollback snapshots and the typing of a pane's pending command. One per pane,
+// kept by the window's TerminalProcesses; host views show it without owning it. Main thread.
+class PasteTerminalView : public Marrowick::LocalProcessTerminalView {
+    Q_OBJECT
+public:
+    // The first line of a restored pane's earlier output (without its dim attribute).
+    static constexpr const char* restoredBannerText = "──── previous session ────";
+    // A pending command waits this long between looks at the shell (seconds), at most this often.
+    static constexpr double pendingCommandRetrySeconds = 0.15;
+    static constexpr int pendingCommandAttempts = 50;
+
+    // Monotonic seconds (0 means never).
+    static double mediaTime();
+    // The colours of a view for the light or dark state: the built-in profiles unless a theme
+    // store installs its own answer.
+    static std::function<TerminalColorProfile(bool isDark)>& colorProfileSource();
+
+    explicit PasteTerminalView(Settings::SettingsStore& settings, QWidget* parent = nullptr, Timing timing = {});
+    ~PasteTerminalView() override;
+
+    Settings::SettingsStore& settings() const { return *settings_; }
+
+    QString paneID;
+    double lastOutputAt = 0;
+    double lastUserInputAt = 0;
+    double lastSilentAt = 0;
+    std::function<void()> onBell;
+    bool metalRendererEnabled = false;
+    QColor themedCaretColor;
+    bool caretFocused = false;
+    // The command-block lines drawn over the view, repainted when the screen moves.
+    QPointer<QWidget> blocksOverlay;
+    // Called on every mouse press in the view.
+    std::function<void()> onDidBecomeFirstResponder;
+    QUrl currentCwd;
+    std::function<void(const QUrl& file, int line, int column)> followFileLink;
+    std::function<void(int lineCount, std::function<void()> proceed)> confirmMultilinePaste;
+    bool isDraggingFiles = false;
+
+    // The foreground job's executable; none while the shell owns the terminal.
+    std::optional<QString> foregroundExecutablePath() const;
+    // The foreground process group when it is a job (not the shell's group); none otherwise.
+    std::optional<pid_t> foregroundJobGroup() const;
+
+    // Types the command and a carriage return once the shell owns the terminal: looked at every
+    // 0.15 s, not before the third look; dropped after 50 looks while another program runs.
+    void runPendingCommand(const QString& command, int attempt = 0);
+
+    // The profile for the view's light or dark state pushed into the view and its terminal.
+    void applyColorProfile();
+    bool isDarkAppearance() const;
+    // Caret colour from `themedCaretColor` and `caretFocused`, then the caret is shown again.
+    void applyCaretPresentation();
+
+    // The last lines of the buffer (scrollback included) without carriage returns, the restore
+    // banner or trailing blank lines, joined with line feeds.
+    QString scrollbackSnapshotText(int maxLines) const;
+    void jumpToPromptMark(bool backward);
+    // The text between the last two prompt marks onto the clipboard; false when there is none.
+    bool copyLastCommandOutput();
+
+    // Feeds a pane's earlier output, dimmed, under the restore banner.
+    void feedRestoredScrollback(const QString& text);
+
+    // Engine overrides.
+    using LocalProcessTerminalView::bell;
+    using LocalProcessTerminalView::scrolled;
+    void dataReceived(std::span<const std::uint8_t> slice) override;
+    void bell(Marrowick::Terminal& source) override;
+    void scrolled(Marrowick::Terminal& source, std::int64_t yDisp) override;
+    void bufferActivated(Marrowick::Terminal& source) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void frameSizeChanged(const QSize& size) override;
+
+private:
+    void refreshOverlay();
+    void switchRendererOnForWindow();
+
+    Settings::SettingsStore* settings_;
+    std::unique_ptr<Marrowick::MainLoopScheduler::Task> pendingCommandTask_;
+    QPointer<QWidget> rendererTriedForWindow_;
+};
+
+} // namespace Terminal

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "AgentLifecycleDomain/AgentLifecycleEvent.h"
+#include "AgentLifecycleDomain/AgentLifecycleMachine.h"
+#include "AgentLifecycleDomain/AgentRunState.h"
+#include "Terminal/AgentGoalFileMonitor.h"
+#include "Terminal/ForegroundPollPane.h"
+#include "Terminal/MonotonicClock.h"
+#include "TerminalDomain/TerminalPaneID.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace Terminal {
+
+using TerminalDomain::TerminalPaneID;
+
+// The agent side of a window's terminal registry: what the agents in its panes reported through
+// their signals, what the foreground poll saw, each pane's lifecycle machine and goal monitor, and
+// the callbacks through which the application hears of it. The registry owns one and feeds it the
+// signals, bells, title activity and poll ticks of its panes. Main thread only; callbacks that are
+// unset are skipped.
+class TerminalAgentBookkeeping {
+public:
+    using PaneID = TerminalPaneID;
+    using AgentLifecycleEvent = AgentLifecycleDomain::AgentLifecycleEvent;
+    using AgentRunState = AgentLifecycleDomain::AgentRunState;
+
+    struct Callbacks {
+        std::function<void(const PaneID&, bool active)> onAIActivityChanged;
+        std::function<void(const PaneID&, bool awaiting)> onAwaitingInputChanged;
+        std::function<void(const PaneID&, const QString& message)> onAgentAwaiting;
+        std::function<void(const PaneID&)> onAgentFinished;
+        std::function<void(const PaneID&)> onCooperativeSignal;
+        std::function<void(const PaneID&, const QString& goal)> onAgentGoal;
+        std::function<void(const PaneID&, const QString& kind)> onAgentKind;
+        std::function<void(const PaneID&, const QString& branch)> onAgentBranch;
+        std::function<void(const PaneID&, const QString& path)> onAgentEditRoot;
+        std::function<void(const PaneID&, const QString& tool, const std::optional<QString>& target)> onAgentTool;
+        std::function<void(const PaneID&, const QString& summary)> onAgentClosingSummary;
+        std::function<void(const PaneID&, const QString& task)> onAgentActiveTask;
+        std::function<void(const PaneID&, const QString& sessionID)> onAgentSessionId;
+        std::function<void(const PaneID&)> onAgentSessionReset;
+        std::function<void(const PaneID&)> onAgentPluginMissing;
+        std::function<void(const PaneID&, const AgentRunState&)> onAgentLifecycleChanged;
+    };
+
+    // A pane's agent state as it moves to another window's registry (no goal monitor: the next
+    // signal with a session id starts one there).
+    struct PaneRecord {
+        std::optional<AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachine;
+        std::optional<bool> lifecycleForegroundBusy;
+        std::optional<QString> cooperativeState;
+        std::optional<double> claudeForegroundSince;
+        bool wasAwaitingInput = false;
+        bool wasAIActive = false;
+        bool wasPluginSuggested = false;
+    };
+
+    static constexpr double defaultAwaitingInputTTL = 300;
+    static constexpr double defaultPluginSuggestMargin = 10;
+
+    explicit TerminalAgentBookkeeping(SecondsClock clock = &MonotonicClock::now);
+    ~TerminalAgentBookkeeping();
+
+    Callbacks callbacks;
+    // The goal file of an agent session (a safe file name inside the integration folder); none
+    // when it cannot be made. Unset: no goal monitors.
+    std::function<std::optional<QString>(const QString& sessionID)> goalFilePath;
+
+    // ---- Signals and lifecycle -------------------------------------------------------------------
+
+    // One agent signal body: its bookkeeping, callbacks and lifecycle events, in order. Bodies over
+    // the signal size limit are ignored whole.
+    void handleAgentSignal(const PaneID& pane, const QString& body);
+    // Creates the pane's machine when it has none; reports a change of run state.
+    void deliverLifecycleEvent(AgentLifecycleEvent event, const PaneID& pane);
+    // A pane with a machine, or one whose foreground program is a known agent.
+    bool isAgentPane(const PaneID& pane, const std::optional<QString>& foregroundProgramName) const;
+    // The pane's title started or stopped showing activity; only agent panes are told.
+    void reportTitleActivity(const PaneID& pane, bool busy, const std::optional<QString>& foregroundProgramName);
+    // A bell: only a pane that already has a machine is told.
+    void deliverBell(const PaneID& pane);
+    // Focusing a pane whose agent waits for a reply counts as the user answering.
+    void paneGainedCaretFocus(const PaneID& pane);
+
+    void setAwaitingInput(const PaneID& pane, bool awaiting, double at);
+    void setAIActive(const PaneID& pane, bool active);
+    // (Re)targets the pane's goal monitor at the session's goal file.
+    void startGoalMonitor(const PaneID& pane, const QString& sessionID);
+
+    // ---- The foreground poll ---------------------------------------------------------------------
+
+    // One tick over the panes; answers whether any pane had a foreground job (the registry keeps
+    // its background activity by it).
+    bool pollForegroundProcesses(const std::vector<std::pair<PaneID, ForegroundPollPane*>>& panes);
+
+    // ---- Panes leaving and arriving --------------------------------------------------------------
+
+    // Everything the pane had, removed without callbacks (pruning).
+    void forgetPane(const PaneID& pane);
+    // Takes the pane out for a move: a waiting mark is reported as left, AI activity dropped quietly.
+    PaneRecord detachPane(const PaneID& pane);
+    // Takes in a pane moved from another window.
+    void adoptPane(const PaneID& pane, const PaneRecord& record);
+
+    // ---- Queries -----------------------------------------------------------------------------------
+
+    std::optional<AgentRunState> lifecycleState(const PaneID& pane) const;
+    bool isCooperativeAgent(const PaneID& pane) const;
+    std::optional<QString> cooperativeStateOf(const PaneID& pane) const;
+    double now() const { return clock_(); }
+
+    // The tables, readable for diagnostics and tests.
+    QSet<PaneID> aiActivePaneIDs;
+    QSet<PaneID> awaitingInputPaneIDs;
+    QHash<PaneID, double> awaitingInputSince;
+    double awaitingInputTTL = defaultAwaitingInputTTL;
+    QHash<PaneID, double> claudeForegroundSince;
+    QSet<PaneID> pluginSuggestedPanes;
+    double pluginSuggestMargin = defaultPluginSuggestMargin;
+    QHash<PaneID, QString> cooperativeState;
+    QHash<PaneID, AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachines;
+    QHash<PaneID, bool> lifecycleForegroundBusy;
+    QHash<PaneID, std::shared_ptr<AgentGoalFileMonitor>> goalMonitors;
+    QHash<PaneID, QString> goalMonitorSession;
+
+private:
+    void finishedCheck(const PaneID& pane, const std::optional<QString>& previous);
+    void record(const PaneID& pane, const QString& word) { cooperativeState.insert(pane, word); }
+    void pollPane(const PaneID& pane, ForegroundPollPane& view, double now, bool& anyJob);
+
+    SecondsClock clock_;
+};
+
+} // namespace Terminal

@@ -1,0 +1,86 @@
+#include "Terminal/TerminalBlocksOverlayView.h"
+
+#include "Marrowick/View/TerminalView.h"
+#include "Settings/SettingsStore.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace Terminal {
+
+TerminalBlocksOverlayView* TerminalBlocksOverlayView::install(Marrowick::TerminalView& terminal,
+    Settings::SettingsStore& settings)
+{
+    auto* overlay = new TerminalBlocksOverlayView(terminal, settings);
+    overlay->setGeometry(terminal.rect());
+    overlay->show();
+    overlay->raise();
+    return overlay;
+}
+
+TerminalBlocksOverlayView::TerminalBlocksOverlayView(Marrowick::TerminalView& terminal, Settings::SettingsStore& settings)
+    : QWidget(&terminal)
+    , terminal_(&terminal)
+    , settings_(&settings)
+{
+    setObjectName(QStringLiteral("kavrello.terminal.blocksOverlay"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    terminal.installEventFilter(this);
+    // A change of the setting redraws every pane's lines.
+    connect(settings_, &Settings::SettingsStore::valueChanged, this, [this](const QString& key) {
+        if (key == QLatin1String(settingKey))
+            update();
+    });
+}
+
+bool TerminalBlocksOverlayView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == terminal_ && event->type() == QEvent::Resize)
+        setGeometry(terminal_->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+QList<int> TerminalBlocksOverlayView::lineOffsets() const
+{
+    const auto setting = settings_->value(QLatin1String(settingKey));
+    if (setting && setting->isBool() && !setting->toBool())
+        return {};
+    if (!terminal_ || !terminal_->terminal())
+        return {};
+    const Marrowick::Terminal& terminal = terminal_->getTerminal();
+    if (terminal.isAlternateBufferActive())
+        return {};
+    const auto rows = terminal.rows();
+    if (rows <= 0 || height() <= 0)
+        return {};
+    const double rowHeight = double(terminal_->computeOptimalFrame().height()) / double(rows);
+    QList<int> offsets;
+    for (const std::int64_t row : terminal.visiblePromptMarkRows()) {
+        if (row > 0)
+            offsets << int(std::lround(double(row) * rowHeight)) - 1;
+    }
+    return offsets;
+}
+
+QColor TerminalBlocksOverlayView::lineColor() const
+{
+    const bool dark = palette().color(QPalette::Window).lightnessF() < 0.5;
+    return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
+}
+
+void TerminalBlocksOverlayView::paintEvent(QPaintEvent*)
+{
+    const QList<int> offsets = lineOffsets();
+    if (offsets.isEmpty())
+        return;
+    QPainter painter(this);
+    const QColor color = lineColor();
+    for (const int y : offsets)
+        painter.fillRect(QRect(0, y, width(), 1), color);
+}
+
+} // namespace Terminal

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace Settings {
+class SettingsStore;
+}
+
+namespace Terminal {
+
+inline constexpr const char* terminalScrollbackLinesKey = "tolva.terminal.scrollbackLines";
+inline constexpr int defaultTerminalScrollbackLines = 10000;
+inline constexpr int minTerminalScrollbackLines = 500;
+inline constexpr int maxTerminalScrollbackLines = 50000;
+// Decoded kitty images a pane keeps.
+inline constexpr int terminalKittyImageCacheLimitBytes = 32 * 1024 * 1024;
+
+// The application's version for TERM_PROGRAM_VERSION; "0" when it has none.
+QString applicationShortVersion();
+// The stored line count clamped to 500...50000; 10000 when absent or not an integer.
+int scrollbackLines(const Settings::SettingsStore& settings);
+
+} // namespace Terminal

@@ -1,0 +1,151 @@
+#include "Notifications/KavrelloSystemNotifier.h"
+
+#include "../EventLoopTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+using Notifications::KavrelloSystemNotifier;
+
+namespace {
+
+// The desktop's notification service, as far as the notifier uses it: Notify answers a new id,
+// or the id it is asked to replace.
+class FakeNotificationService : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Posted {
+        uint replacesId;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+        uint id;
+    };
+    std::vector<Posted> posted;
+    uint nextId = 1;
+
+public Q_SLOTS:
+    uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
+        const QStringList& actions, const QVariantMap& hints, int)
+    {
+        const uint id = replacesId ? replacesId : nextId++;
+        posted.push_back({ replacesId, summary, body, actions, hints, id });
+        return id;
+    }
+};
+
+// A session bus of the test's own (dbus-daemon), so nothing reaches the user's desktop.
+struct PrivateBus : ::testing::Test {
+    QProcess daemon;
+    QString address;
+    QTemporaryDir folder;
+
+    void SetUp() override
+    {
+        const QString program = QStandardPaths::findExecutable("dbus-daemon");
+        if (program.isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
+        daemon.start(program, { "--session", "--nofork", "--print-address=1" });
+        ASSERT_TRUE(daemon.waitForStarted());
+        ASSERT_TRUE(Testing::processEventsUntil([&] {
+            daemon.waitForReadyRead(50);
+            address += QString::fromUtf8(daemon.readAllStandardOutput());
+            return address.contains('\n');
+        }));
+        address = address.trimmed();
+    }
+    void TearDown() override
+    {
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+
+    QDBusConnection connect(const QString& name) const
+    {
+        return QDBusConnection::connectToBus(address, name);
+    }
+};
+
+TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)
+{
+    QDBusConnection serviceBus = connect("service");
+    ASSERT_TRUE(serviceBus.isConnected());
+    FakeNotificationService service;
+    ASSERT_TRUE(serviceBus.registerObject(KavrelloSystemNotifier::path, &service, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serviceBus.registerService(KavrelloSystemNotifier::service));
+
+    KavrelloSystemNotifier notifier(connect("client"));
+    QStringList revealed;
+    int fronts = 0;
+    notifier.onRevealPane = [&](const QString& pane) { revealed << pane; };
+    notifier.bringWindowToFront = [&] { ++fronts; };
+
+    notifier.post("Agent finished", "fix the bug", "pane-a");
+    EXPECT_TRUE(service.posted.empty()) << "post returns before the desktop answers";
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return service.posted.size() == 1; }));
+    const auto first = service.posted[0];
+    EXPECT_EQ(first.summary, QStringLiteral("Agent finished"));
+    EXPECT_EQ(first.body, QStringLiteral("fix the bug"));
+    EXPECT_EQ(first.replacesId, 0u);
+    EXPECT_EQ(first.hints.value("x-tolva-pane-id").toString(), QStringLiteral("pane-a"));
+    EXPECT_EQ(first.hints.value("x-tolva-request").toString(), QStringLiteral("tolva.agent.pane-a"));
+    EXPECT_EQ(first.hints.value("x-tolva-thread").toString(), QStringLiteral("tolva.agents"));
+    EXPECT_TRUE(first.actions.contains("default"));
+
+    // Let the reply land, then post again for the same pane and once for another.
+    Testing::processEventsUntil([] { return false; }, 200);
+    notifier.post("Command finished", "make", "pane-a");
+    notifier.post("Agent needs input", "allow?", "pane-b");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return service.posted.size() == 3; }));
+    EXPECT_EQ(service.posted[1].replacesId, first.id) << "a pane's newer notification replaces its older one";
+    EXPECT_EQ(service.posted[2].replacesId, 0u);
+    Testing::processEventsUntil([] { return false; }, 200);
+
+    // The desktop reports a click on pane-b's notification.
+    QDBusMessage click = QDBusMessage::createSignal(KavrelloSystemNotifier::path, KavrelloSystemNotifier::service,
+        "ActionInvoked");
+    click << service.posted[2].id << QStringLiteral("default");
+    ASSERT_TRUE(serviceBus.send(click));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !revealed.isEmpty(); }));
+    EXPECT_EQ(revealed, QStringList { "pane-b" });
+    EXPECT_EQ(fronts, 1);
+
+    // A click on a notification the notifier did not post reveals nothing.
+    QDBusMessage foreign = QDBusMessage::createSignal(KavrelloSystemNotifier::path, KavrelloSystemNotifier::service,
+        "ActionInvoked");
+    foreign << 999u << QStringLiteral("default");
+    serviceBus.send(foreign);
+    Testing::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(revealed.size(), 1);
+    serviceBus.unregisterService(KavrelloSystemNotifier::service);
+}
+
+TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)
+{
+    static int logged = 0;
+    logged = 0;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains("notifications are not shown"))
+            ++logged;
+    });
+    KavrelloSystemNotifier notifier(connect("lonely"));
+    notifier.post("Agent finished", "", "p");
+    notifier.post("Agent finished", "", "p");
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return notifier.reportedMissingService(); }));
+    Testing::processEventsUntil([] { return false; }, 300);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged, 1) << "logged once, not per post";
+}
+
+} // namespace
+
+#include "SystemNotifierTests.moc"

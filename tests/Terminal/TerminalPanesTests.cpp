@@ -1,0 +1,409 @@
+#include "Terminal/TerminalProcessesRegistry.h"
+#include "Terminal/TerminalScrollbackSnapshots.h"
+#include "Terminal/TerminalShellIntegration.h"
+
+#include "TerminalPaneFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace Terminal {
+namespace {
+
+using AgentLifecycleDomain::AgentLifecycleEvent;
+using AgentLifecycleDomain::AgentLifecycleMachine;
+using TerminalTest::PaneRegistry;
+using TerminalTest::processGone;
+
+QByteArray environmentOf(pid_t pid)
+{
+    return TerminalTest::readFile(QStringLiteral("/proc/%1/environ").arg(pid));
+}
+
+// A view with no shell, fed by the test.
+struct FedView {
+    TerminalTest::TemporarySettings settings;
+    PasteTerminalView view { settings.store };
+
+    FedView()
+    {
+        view.resize(640, 400);
+        view.show();
+    }
+    void feed(const QString& text) { view.feed(std::string_view(text.toStdString())); }
+};
+
+TEST(TerminalPanes, APaneGetsOneViewRunningTheShellWithTheTerminalsEnvironment)
+{
+    PaneRegistry panes;
+    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 100));
+    TerminalScrollbackSnapshots::save("first line\nsecond line", TerminalPaneID("P1"));
+    PasteTerminalView* view = panes.open("P1", QStringLiteral("echo pending-$((40+2))"));
+    EXPECT_EQ(panes.open("P1", QStringLiteral("echo again")), view) << "one view per pane";
+    EXPECT_EQ(panes.processes.viewCount(), 1);
+    EXPECT_EQ(view->paneID, "P1");
+    EXPECT_EQ(view->getTerminal().options().scrollback, 500) << "100 is clamped";
+    EXPECT_TRUE(panes.processes.foregroundPollRunning());
+
+    const pid_t shell = panes.shellOf("P1");
+    ASSERT_GT(shell, 0);
+    // Until the child has exec'd, it shows this process's environment.
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return environmentOf(shell).contains("TERM_PROGRAM=Tolva"); }));
+    const QByteArray environment = environmentOf(shell);
+    for (const char* entry : { "TERM=xterm-256color", "COLORTERM=truecolor", "TERM_PROGRAM=Tolva", "TOLVA_CLI_AGENT_PROTOCOL_VERSION=1" })
+        EXPECT_TRUE(environment.contains(QByteArray(entry) + '\0')) << entry;
+    EXPECT_TRUE(environment.contains("TERM_PROGRAM_VERSION="));
+
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("pending-42"); }));
+    const QStringList lines = panes.screenText("P1").split('\n');
+    EXPECT_EQ(lines.value(0).trimmed(), QString::fromUtf8(PasteTerminalView::restoredBannerText));
+    EXPECT_EQ(lines.value(1).trimmed(), "first line");
+    EXPECT_EQ(lines.value(2).trimmed(), "second line");
+    EXPECT_EQ(panes.screenText("P1").count("echo again"), 0) << "the second request types nothing";
+}
+
+TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
+{
+    PaneRegistry panes;
+    panes.open("P1");
+    panes.open("P2");
+    const pid_t shell = panes.shellOf("P1");
+    panes.processes.sendInput("P1", "sleep 100 & echo job=$!\r");
+    const QRegularExpression jobLine("job=(\\d+)");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return jobLine.match(panes.screenText("P1")).hasMatch(); }));
+    const QRegularExpressionMatch match = jobLine.match(panes.screenText("P1"));
+    const pid_t job = match.captured(1).toInt();
+    ASSERT_FALSE(processGone(job));
+    TerminalScrollbackSnapshots::save("old", TerminalPaneID("P1"));
+
+    QStringList reports;
+    panes.processes.onAwaitingInputChanged = [&](const TerminalPaneID& pane, bool on) {
+        reports.append(pane.rawValue + (on ? "+" : "-"));
+    };
+    panes.processes.onPanesRemoved = [&](const QSet<TerminalPaneID>& removed) {
+        QStringList names;
+        for (const TerminalPaneID& pane : removed)
+            names.append(pane.rawValue);
+        names.sort();
+        reports.append("removed:" + names.join(','));
+    };
+    panes.processes.setAwaitingInput("P1", true, 1);
+    panes.processes.setAIActive("P1", true);
+    panes.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), AgentLifecycleMachine());
+    reports.clear();
+
+    panes.processes.pruneTerminals({ "P1", "P2" });
+    EXPECT_TRUE(reports.isEmpty()) << "keeping every pane changes nothing";
+
+    panes.processes.pruneTerminals({ "P2" });
+    EXPECT_EQ(reports, QStringList({ "P1-", "removed:P1" }));
+    EXPECT_EQ(panes.processes.view("P1"), nullptr);
+    EXPECT_FALSE(panes.processes.aiActivePaneIDs.contains("P1"));
+    EXPECT_FALSE(panes.processes.lifecycleMachines.contains("P1"));
+    EXPECT_EQ(TerminalScrollbackSnapshots::load("P1"), std::nullopt);
+    EXPECT_TRUE(panes.processes.foregroundPollRunning()) << "one pane is left";
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return processGone(shell) && processGone(job); }))
+        << "interactive bash ignores SIGTERM: the hang-up ends it and its job";
+
+    panes.processes.pruneTerminals({});
+    EXPECT_EQ(panes.processes.viewCount(), 0);
+    EXPECT_FALSE(panes.processes.foregroundPollRunning());
+    EXPECT_FALSE(panes.processes.backgroundActivityHeld());
+}
+
+TEST(TerminalPanes, APaneMovesToAnotherWindowWithItsShellAndBookkeeping)
+{
+    PaneRegistry source;
+    PaneRegistry target;
+    source.open("P1");
+    const pid_t shell = source.shellOf("P1");
+    source.processes.setAwaitingInput("P1", true, 5);
+    source.processes.setAIActive("P1", true);
+    source.processes.cooperativeState.insert("P1", "working");
+    AgentLifecycleMachine machine;
+    machine.handle(AgentLifecycleEvent::promptSubmitted, 1);
+    source.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), machine);
+
+    QStringList sourceReports;
+    QStringList targetReports;
+    source.processes.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { sourceReports.append(p.rawValue + (on ? " wait" : " nowait")); };
+    source.processes.onAIActivityChanged = [&](const TerminalPaneID& p, bool) { sourceReports.append(p.rawValue + " ai"); };
+    target.processes.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " wait" : " nowait")); };
+    target.processes.onAIActivityChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " ai" : " noai")); };
+    target.processes.clock = [] { return 42.0; };
+
+    std::optional<TerminalProcesses::DetachedTerminal> record = source.processes.detach("P1");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(sourceReports, QStringList({ "P1 nowait" }));
+    EXPECT_EQ(source.processes.viewCount(), 0);
+    EXPECT_FALSE(source.processes.foregroundPollRunning());
+    EXPECT_EQ(record->cooperativeState, "working");
+    EXPECT_TRUE(record->wasAIActive && record->wasAwaitingInput);
+
+    target.processes.adopt(*record);
+    EXPECT_EQ(targetReports, QStringList({ "P1 ai", "P1 wait" }));
+    EXPECT_EQ(target.processes.awaitingInputSince.value("P1"), 42.0) << "the wait restarts at the adoption";
+    EXPECT_EQ(target.processes.processID("P1"), shell);
+    EXPECT_EQ(target.processes.lifecycleState("P1"), machine.state());
+    EXPECT_TRUE(target.processes.foregroundPollRunning());
+    EXPECT_FALSE(processGone(shell));
+    record.reset();
+    EXPECT_FALSE(processGone(shell)) << "the adopted view outlives the record";
+
+    // A pane with no agent history leaves no stale entries behind.
+    target.processes.lifecycleMachines.erase(TerminalPaneID("P1"));
+    target.processes.cooperativeState.remove("P1");
+    auto plain = target.processes.detach("P1");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->lifecycleMachine || plain->cooperativeState || plain->claudeForegroundSince || plain->lifecycleForegroundBusy);
+    source.processes.cooperativeState.insert("P1", "stale");
+    source.processes.adopt(*plain);
+    EXPECT_FALSE(source.processes.cooperativeState.contains("P1"));
+    EXPECT_EQ(source.processes.detach("nope"), std::nullopt);
+
+    // A record nobody adopts ends its terminal.
+    auto dropped = source.processes.detach("P1");
+    plain.reset();
+    dropped.reset();
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return processGone(shell); }));
+}
+
+TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
+{
+    PaneRegistry panes;
+    // The launch of an integrated shell creates the event file; this plain shell gets it here.
+    const QString events = *TerminalShellIntegration::eventFilePath("P1");
+    ASSERT_TRUE(TerminalTest::writeFile(events, "F;9;9;earlier\n"));
+    PasteTerminalView* view = panes.open("P1");
+    panes.shellOf("P1");
+    QStringList seen;
+    panes.processes.agentSignalHandler = [&](const TerminalPaneID& p, const QString& body) { seen.append("signal " + p.rawValue + " " + body); };
+    panes.processes.onTerminalNotification = [&](const TerminalPaneID&, const QString& title, const QString& body) { seen.append("note " + title + " " + body); };
+    panes.processes.onBell = [&](const TerminalPaneID& p) { seen.append("bell " + p.rawValue); };
+    panes.processes.onCommandFinished = [&](const TerminalPaneID& p, std::int64_t d, std::optional<std::int64_t> s, const QString& c) {
+        seen.append(QStringLiteral("done %1 %2 %3 %4").arg(p.rawValue).arg(d).arg(s.value_or(-1)).arg(c));
+    };
+    panes.processes.onCommandStarted = [&](const TerminalPaneID& p, const QString& c) { seen.append("start " + p.rawValue + " " + c); };
+
+    view->feed(std::string_view("\x1b]777;notify;tolva://agent;{\"state\":\"working\"}\x07"));
+    view->feed(std::string_view("\x1b]777;notify;Build;done;ok\x07\x07"));
+    EXPECT_EQ(seen, QStringList({ "signal P1 {\"state\":\"working\"}", "note Build done;ok", "bell P1" }));
+    EXPECT_TRUE(panes.processes.awaitingInputPaneIDs.isEmpty()) << "the shell owns the terminal";
+    EXPECT_TRUE(panes.processes.lifecycleMachines.empty()) << "a bell creates no lifecycle machine";
+
+    seen.clear();
+    ASSERT_TRUE(TerminalTest::writeFile(events, "S;make\nF;3;2;make\n", QIODevice::Append));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, QStringList({ "start P1 make", "done P1 3 2 make" }));
+    EXPECT_EQ(panes.processes.lastCommandDiagnostics, "status=2 durationSeconds=3 command=make");
+    EXPECT_EQ(TerminalProcessesRegistry::lastCommandDiagnostics(), TerminalProcessesRegistry::liveProcesses().first()->lastCommandDiagnostics);
+}
+
+TEST(TerminalPanes, AForegroundJobIsNamedAndMarksTheBellingPaneWaiting)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    panes.shellOf("P1");
+    EXPECT_FALSE(panes.processes.hasForegroundJob("P1"));
+    EXPECT_EQ(panes.processes.foregroundProcessName("P1"), std::nullopt);
+    panes.processes.sendInput("P1", "/bin/sleep 30\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundProcessName("P1") == QStringLiteral("sleep"); }));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("sleep"); }));
+    EXPECT_EQ(panes.processes.foregroundProcessPath("P1"), "/usr/bin/sleep");
+
+    QList<bool> waiting;
+    panes.processes.onAwaitingInputChanged = [&](const TerminalPaneID&, bool on) { waiting.append(on); };
+    panes.processes.clock = [] { return 7.0; };
+    view->feed(std::string_view("\x07"));
+    panes.processes.clock = [] { return 9.0; };
+    view->feed(std::string_view("\x07"));
+    EXPECT_EQ(waiting, QList<bool>({ true })) << "a second mark only moves the time";
+    EXPECT_EQ(panes.processes.awaitingInputSince.value("P1"), 9.0);
+}
+
+TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndAnswersAnAgentWaitingForAReply)
+{
+    PaneRegistry panes;
+    PasteTerminalView* first = panes.open("P1");
+    PasteTerminalView* second = panes.open("P2");
+    AgentLifecycleMachine machine;
+    machine.handle(AgentLifecycleEvent::promptSubmitted, 1);
+    machine.handle(AgentLifecycleEvent::idlePrompt, 2);
+    ASSERT_EQ(machine.state(), AgentLifecycleDomain::AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::reply));
+    panes.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), machine);
+    QList<AgentLifecycleDomain::AgentRunState> changes;
+    panes.processes.onAgentLifecycleChanged = [&](const TerminalPaneID&, const AgentLifecycleDomain::AgentRunState& state) { changes.append(state); };
+
+    panes.processes.setCaretFocusedPane(TerminalPaneID("P1"));
+    EXPECT_TRUE(first->caretFocused);
+    EXPECT_FALSE(second->caretFocused);
+    EXPECT_EQ(first->caretColor().alphaF(), 1.0f);
+    EXPECT_NEAR(second->caretColor().alphaF(), 0.4, 0.01);
+    EXPECT_EQ(second->themedCaretColor.alphaF(), 1.0f);
+    EXPECT_EQ(changes.size(), 1) << "focusing counts as the user answering";
+
+    panes.processes.setCaretFocusedPane(TerminalPaneID("P1"));
+    EXPECT_EQ(changes.size(), 1);
+    panes.processes.setCaretFocusedPane(std::nullopt);
+    EXPECT_NEAR(first->caretColor().alphaF(), 0.4, 0.01);
+    EXPECT_FALSE(first->caretFocused);
+}
+
+TEST(TerminalPanes, SnapshotTextKeepsTheLastLinesWithoutTheBannerOrTrailingBlanks)
+{
+    FedView fed;
+    fed.view.getTerminal().setScrollback(1000);
+    QString output;
+    for (int i = 1; i <= 350; ++i)
+        output += QStringLiteral("line %1\r\n").arg(i);
+    fed.feed("\x1b[2m" + QString::fromUtf8(PasteTerminalView::restoredBannerText) + "\x1b[0m\r\n");
+    fed.feed(output + "the previous session ended\r\n\r\n   \r\n");
+    const QStringList lines = fed.view.scrollbackSnapshotText(200).split('\n');
+    ASSERT_EQ(lines.size(), 200);
+    EXPECT_EQ(lines.first().trimmed(), "line 152");
+    EXPECT_EQ(lines.last().trimmed(), "the previous session ended") << "only the banner line itself is left out";
+    EXPECT_FALSE(fed.view.scrollbackSnapshotText(1000).contains(QString::fromUtf8(PasteTerminalView::restoredBannerText)));
+
+    FedView blank;
+    blank.feed("\r\n\r\n");
+    EXPECT_EQ(blank.view.scrollbackSnapshotText(200), "");
+}
+
+TEST(TerminalPanes, PromptMarksDriveJumpsAndCopyingTheLastOutput)
+{
+    FedView fed;
+    fed.view.getTerminal().setScrollback(1000);
+    const QString mark = "\x1b]133;A\x07";
+    QString text = mark + "$ ls\r\n";
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("file%1\r\n").arg(i);
+    text += mark + "$ make\r\n  built ok  \r\n" + mark + "$ ";
+    fed.feed(text);
+    const std::vector<std::int64_t> marks = fed.view.getTerminal().promptMarkRows();
+    ASSERT_EQ(marks.size(), 3u);
+
+    QGuiApplication::clipboard()->setText("before");
+    EXPECT_TRUE(fed.view.copyLastCommandOutput());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "built ok") << "the output between the two prompts";
+
+    fed.view.scrollTo(marks[2]);
+    fed.view.jumpToPromptMark(true);
+    EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[1]);
+    fed.view.jumpToPromptMark(true);
+    EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[0]);
+    fed.view.jumpToPromptMark(true);
+    EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[0]) << "nothing above the first prompt";
+    fed.view.jumpToPromptMark(false);
+    EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[1]);
+
+    FedView single;
+    single.feed(mark + "$ x\r\n" + mark + "$ ");
+    QGuiApplication::clipboard()->setText("kept");
+    EXPECT_FALSE(single.view.copyLastCommandOutput()) << "adjacent marks hold no output";
+    FedView blanks;
+    blanks.feed(mark + "\r\n   \r\n\r\n" + mark);
+    EXPECT_FALSE(blanks.view.copyLastCommandOutput());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+}
+
+TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    panes.shellOf("P1");
+    panes.processes.sendInput("P1", "stty -icanon -echo; head -c 4 | od -An -tx1\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("head"); }));
+    const QKeyEvent controlAltBackspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier | Qt::ControlModifier);
+    EXPECT_FALSE(panes.processes.handleSpecialKey(controlAltBackspace, "P1"));
+    const QKeyEvent plainBackspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    EXPECT_FALSE(panes.processes.handleSpecialKey(plainBackspace, "P1"));
+    view->setBackspaceSendsControlH(true);
+    EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "P1"));
+    EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier | Qt::ShiftModifier), "P1"));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 08 1b 64"); })) << panes.screenText("P1").toStdString();
+    EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "missing"));
+}
+
+TEST(TerminalPanes, SettingsReachEveryViewAndMemoryPressureOnlyLowersLimits)
+{
+    PaneRegistry panes;
+    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 1000));
+    PasteTerminalView* focused = panes.open("F");
+    PasteTerminalView* small = panes.open("S");
+    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 8000));
+    PasteTerminalView* large = panes.open("L");
+    panes.processes.setCaretFocusedPane(TerminalPaneID("F"));
+    focused->getTerminal().setScrollback(9000);
+
+    TerminalProcessesRegistry::respondToMemoryWarning();
+    EXPECT_EQ(focused->getTerminal().options().scrollback, 9000) << "the focused pane is left alone";
+    EXPECT_EQ(small->getTerminal().options().scrollback, 1000) << "a lower limit is never raised";
+    EXPECT_EQ(large->getTerminal().options().scrollback, 2000);
+    TerminalProcessesRegistry::respondToMemoryCritical();
+    for (PasteTerminalView* view : { focused, small, large })
+        EXPECT_EQ(view->getTerminal().options().scrollback, 500);
+
+    ASSERT_TRUE(panes.settings.store.setDouble("tolva.terminal.scrollSensitivity", 2.0));
+    ASSERT_TRUE(panes.settings.store.setString("tolva.terminal.caretShape", "bar"));
+    ASSERT_TRUE(panes.settings.store.setDouble("tolva.terminal.fontSize", 20));
+    TerminalProcessesRegistry::applyScrollSettings();
+    TerminalProcessesRegistry::applyCaretStyle();
+    TerminalProcessesRegistry::applyFontSettings();
+    for (PasteTerminalView* view : { focused, small, large }) {
+        EXPECT_DOUBLE_EQ(view->mouseScrollMultiplier(), 3.0);
+        EXPECT_DOUBLE_EQ(view->trackpadScrollMultiplier(), 1.4);
+        EXPECT_EQ(view->getTerminal().options().cursorStyle, Marrowick::CursorStyle::steadyBar);
+        EXPECT_EQ(view->terminalFont().pixelSize(), 20);
+    }
+}
+
+TEST(TerminalPanes, TheRegistryReachesEveryLiveWindowAndQuitKeepsEveryWindowsSnapshots)
+{
+    EXPECT_EQ(TerminalProcessesRegistry::liveTerminalCount(), 0);
+    EXPECT_EQ(TerminalProcessesRegistry::lastOpenedLinkDiagnostics(), "none");
+    EXPECT_EQ(TerminalProcessesRegistry::viewDiagnostics("W1"), "missing");
+    EXPECT_EQ(TerminalProcessesRegistry::processesOwning("W1"), nullptr);
+
+    auto first = std::make_unique<PaneRegistry>();
+    auto second = std::make_unique<PaneRegistry>();
+    for (const char* pane : { "A1", "A2", "A3" })
+        first->open(pane);
+    for (const char* pane : { "B1", "B2" })
+        second->open(pane);
+    EXPECT_EQ(TerminalProcessesRegistry::liveTerminalCount(), 5);
+    EXPECT_EQ(TerminalProcessesRegistry::processesOwning("B2"), &second->processes);
+    EXPECT_EQ(TerminalProcessesRegistry::view("A2"), first->processes.view("A2"));
+    EXPECT_TRUE(TerminalProcessesRegistry::viewDiagnostics("A1").startsWith("registered=true started=true attached=false"));
+    EXPECT_TRUE(TerminalProcessesRegistry::screenDiagnostics("B1").startsWith("altScreen=false promptMarks=0 aiActive=false"));
+    first->processes.lastCommandDiagnostics = "first";
+    second->processes.lastCommandDiagnostics = "second";
+    EXPECT_EQ(TerminalProcessesRegistry::lastCommandDiagnostics(), "first");
+
+    ASSERT_TRUE(first->runAndWaitFor("A1", "echo out-$((1+1))a1", "out-2a1"));
+    ASSERT_TRUE(second->runAndWaitFor("B1", "echo out-$((1+1))b1", "out-2b1"));
+    TerminalScrollbackSnapshots::save("stale", "gone-pane");
+    const pid_t shell = first->shellOf("A1");
+
+    TerminalProcessesRegistry::terminateAll();
+    TerminalProcessesRegistry::saveScrollbackSnapshots();
+    EXPECT_TRUE(TerminalScrollbackSnapshots::load("A1").value_or("").contains("out-2a1"));
+    EXPECT_TRUE(TerminalScrollbackSnapshots::load("B1").value_or("").contains("out-2b1"));
+    EXPECT_EQ(TerminalScrollbackSnapshots::load("gone-pane"), std::nullopt);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return processGone(shell); }));
+
+    second.reset();
+    EXPECT_EQ(TerminalProcessesRegistry::liveProcesses().size(), 1);
+    EXPECT_EQ(TerminalProcessesRegistry::processesOwning("B1"), nullptr);
+    EXPECT_EQ(TerminalProcessesRegistry::liveTerminalCount(), 3);
+    first.reset();
+    EXPECT_EQ(TerminalProcessesRegistry::lastCommandDiagnostics(), "none");
+    for (const char* pane : { "A1", "A2", "A3", "B1", "B2" })
+        TerminalScrollbackSnapshots::remove(TerminalPaneID(pane));
+}
+
+} // namespace
+} // namespace Terminal
