@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -293,25 +294,41 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
         stop(child);
         return;
     }
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, *window, &attributes);
-    const int width = attributes.width;
-    const int height = attributes.height;
-    XSetInputFocus(display, *window, RevertToParent, CurrentTime);
-    XFlush(display);
-    Grabber grabber(display, *window);
-    Typist typist(display);
-    // Settle: the program's prompt drawn, nothing changing for half a second.
-    auto last = grabber.grab(0, 0, width, height);
+    // Settle: the program's prompt drawn, nothing changing for half a second. The window is looked
+    // up again meanwhile: switching to OpenGL composition makes Qt replace tolva's X window with a
+    // new one, and the first one never shows anything again.
+    std::unique_ptr<Grabber> grabberOwner;
+    int width = 0;
+    int height = 0;
+    const auto bind = [&](Window found) {
+        window = found;
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, found, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        grabberOwner = std::make_unique<Grabber>(display, found);
+    };
+    bind(*window);
+    auto last = grabberOwner->grab(0, 0, width, height);
     auto quiet = Clock::now();
     while (msSince(quiet) < 500 && msSince(started) < 30000) {
         sleepMs(50);
-        auto now = grabber.grab(0, 0, width, height);
+        if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"); current && *current != *window) {
+            bind(*current);
+            last = grabberOwner->grab(0, 0, width, height);
+            quiet = Clock::now();
+            continue;
+        }
+        auto now = grabberOwner->grab(0, 0, width, height);
         if (now != last) {
             last = std::move(now);
             quiet = Clock::now();
         }
     }
+    XSetInputFocus(display, *window, RevertToParent, CurrentTime);
+    XFlush(display);
+    Grabber& grabber = *grabberOwner;
+    Typist typist(display);
 
     // Calibration: two keys give the first cell and the cell width.
     const auto before = grabber.grab(0, 0, width, height);
