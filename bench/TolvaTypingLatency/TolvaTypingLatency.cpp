@@ -294,9 +294,9 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
         stop(child);
         return;
     }
-    // Settle: the program's prompt drawn, nothing changing for half a second. The window is looked
-    // up again meanwhile: switching to OpenGL composition makes Qt replace tolva's X window with a
-    // new one, and the first one never shows anything again.
+    // Settle: the program's prompt drawn, nothing changing for a second. The window is looked up
+    // again meanwhile: switching to OpenGL composition makes Qt replace tolva's X window with a new
+    // one, and the first one never shows anything again.
     std::unique_ptr<Grabber> grabberOwner;
     int width = 0;
     int height = 0;
@@ -309,42 +309,52 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
         grabberOwner = std::make_unique<Grabber>(display, found);
     };
     bind(*window);
-    auto last = grabberOwner->grab(0, 0, width, height);
-    auto quiet = Clock::now();
-    while (msSince(quiet) < 500 && msSince(started) < 30000) {
-        sleepMs(50);
-        if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"); current && *current != *window) {
+    const auto settle = [&] {
+        if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"))
             bind(*current);
-            last = grabberOwner->grab(0, 0, width, height);
-            quiet = Clock::now();
-            continue;
+        auto last = grabberOwner->grab(0, 0, width, height);
+        auto quiet = Clock::now();
+        while (msSince(quiet) < 1000 && msSince(started) < 60000) {
+            sleepMs(50);
+            if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"); current && *current != *window) {
+                bind(*current);
+                last = grabberOwner->grab(0, 0, width, height);
+                quiet = Clock::now();
+                continue;
+            }
+            auto now = grabberOwner->grab(0, 0, width, height);
+            if (now != last) {
+                last = std::move(now);
+                quiet = Clock::now();
+            }
         }
-        auto now = grabberOwner->grab(0, 0, width, height);
-        if (now != last) {
-            last = std::move(now);
-            quiet = Clock::now();
-        }
-    }
-    XSetInputFocus(display, *window, RevertToParent, CurrentTime);
-    XFlush(display);
-    Grabber& grabber = *grabberOwner;
+        XSetInputFocus(display, *window, RevertToParent, CurrentTime);
+        XFlush(display);
+    };
     Typist typist(display);
 
-    // Calibration: two keys give the first cell and the cell width.
-    const auto before = grabber.grab(0, 0, width, height);
-    typist.key(XK_a);
-    sleepMs(300);
-    const auto afterOne = grabber.grab(0, 0, width, height);
-    typist.key(XK_a);
-    sleepMs(300);
-    const auto afterTwo = grabber.grab(0, 0, width, height);
-    const auto first = changedBox(before, afterOne, width, height);
-    const auto second = changedBox(afterOne, afterTwo, width, height);
+    // Calibration: two keys give the first cell and the cell width. A window replaced after it
+    // looked settled (start-up can hold tolva's main thread for a second) is found again.
+    std::optional<Cells> first;
+    std::optional<Cells> second;
+    for (int attempt = 0; attempt < 3 && !(first && second && second->x > first->x); ++attempt) {
+        settle();
+        const auto before = grabberOwner->grab(0, 0, width, height);
+        typist.key(XK_a);
+        sleepMs(500);
+        const auto afterOne = grabberOwner->grab(0, 0, width, height);
+        typist.key(XK_a);
+        sleepMs(500);
+        const auto afterTwo = grabberOwner->grab(0, 0, width, height);
+        first = changedBox(before, afterOne, width, height);
+        second = changedBox(afterOne, afterTwo, width, height);
+    }
     if (!first || !second || second->x <= first->x) {
         std::printf("  typing showed nothing\n");
         stop(child);
         return;
     }
+    Grabber& grabber = *grabberOwner;
     // The first change covers the character and the caret's old and new cells: one cell is the
     // distance between the two characters.
     const int cellWidth = second->x - first->x;
