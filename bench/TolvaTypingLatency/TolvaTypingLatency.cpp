@@ -1,7 +1,8 @@
 // How long a typed character takes to reach the screen in tolva: starts Xvfb, runs tolva in it
 // with a raw-mode echo program and, separately, interactive bash, types through XTest and polls the
 // character's cell through MIT-SHM until its pixels change. Single presses come at random 50 to
-// 150 ms pauses, bursts are 30 keys 16 ms apart. Every case runs on the GPU path and on the
+// 150 ms pauses, bursts are 30 keys 16 ms apart. Beside the latencies it prints tolva's
+// main-thread CPU time per key (key event, echo, frame and the window's composition). Every case runs on the GPU path and on the
 // QPainter path (QT_XCB_GL_INTEGRATION=none).
 //
 // Usage: TolvaTypingLatency [presses] [path to tolva]   (default 200 presses)
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +83,20 @@ void stop(pid_t pid)
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// CPU time a process's main thread has run, in nanoseconds (the scheduler's own account).
+std::uint64_t mainThreadCpuNs(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
+        return 0;
+    unsigned long long ns = 0;
+    if (std::fscanf(file, "%llu", &ns) != 1)
+        ns = 0;
+    std::fclose(file);
+    return ns;
 }
 
 // An Xvfb server on a display it picks itself.
@@ -391,6 +407,14 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
     std::mt19937 random(42);
     std::uniform_real_distribution<double> pause(50, 150);
     Stats single;
+    // tolva's main thread's CPU time over the single presses, new lines included (a few per
+    // line), over the same time idle first.
+    const auto idleStart = mainThreadCpuNs(child);
+    const auto idleWall = Clock::now();
+    sleepMs(2000);
+    const double idleNsPerMs = static_cast<double>(mainThreadCpuNs(child) - idleStart) / msSince(idleWall);
+    const auto cpuStart = mainThreadCpuNs(child);
+    const auto wallStart = Clock::now();
     for (int i = 0; i < presses; ++i) {
         if (first->x + (column + 1) * cellWidth > width - 20)
             newLine();
@@ -398,7 +422,10 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
             single.values.push_back(*latency);
         sleepMs(pause(random));
     }
+    const double cpuNs = static_cast<double>(mainThreadCpuNs(child) - cpuStart) - idleNsPerMs * msSince(wallStart);
     single.print("single presses");
+    std::printf("  %-28s %.3f ms a key (idle %.3f%% of a core taken out)\n", "tolva main-thread CPU", cpuNs / 1e6 / presses,
+        idleNsPerMs / 1e4);
 
     // Bursts: 30 keys 16 ms apart; each key's own cell is watched from its press on.
     Stats burst;
