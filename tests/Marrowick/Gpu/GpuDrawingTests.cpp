@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 extern bool gpuSuiteHasDisplay;
 
 namespace Marrowick {
@@ -231,6 +234,44 @@ TEST_F(GpuWindow, TypedTextShowsWithTheCaretEvenInTheBlinksDarkPhase)
     const QSizeF cell = *view->cellDimension();
     const QRect caretCell(static_cast<int>(cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
     EXPECT_TRUE(closeColour(measure(image, caretCell).dominant, view->caretColor().rgb(), 2));
+}
+
+TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    feedFixture();
+    glImage();
+    TerminalGpuView& gl = *view->metalView();
+    MetalTerminalRenderer& renderer = *view->metalRenderer();
+    // The frame a change brings, whether it drew only a band, and what the framebuffer then holds.
+    const auto frameAfter = [&](const std::function<void()>& change) {
+        const auto before = gl.framesDrawn();
+        change();
+        EXPECT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > before && !view->pendingDisplay(); }));
+        const bool partial = renderer.lastFrameBand().has_value();
+        return std::pair { partial, gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32) };
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        return count;
+    };
+    // Text over coloured cells, the cursor moved between rows, and a change beside the tall rows.
+    const char* const changes[] = { "\x1b[3;5H\x1b[44mXY\x1b[0m", "\x1b[9;3Hgjpq", "\x1b[6;1H\x1b[1mB\x1b[0m",
+        "\x1b[2K\x1b[12;20H" };
+    for (const char* change : changes) {
+        const auto [wasPartial, partial] = frameAfter([&] { view->feed(change); });
+        EXPECT_TRUE(wasPartial) << change;
+        const auto [wholeWasPartial, whole] = frameAfter([&] {
+            renderer.invalidateLastFrame();
+            gl.update();
+        });
+        EXPECT_FALSE(wholeWasPartial) << change;
+        EXPECT_EQ(partial.size(), whole.size());
+        EXPECT_EQ(differing(partial, whole), 0) << change;
+    }
 }
 
 TEST_F(GpuWindow, AMoveToAnotherWindowBuildsANewRenderer)

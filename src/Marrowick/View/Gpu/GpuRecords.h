@@ -113,6 +113,12 @@ struct RowDrawBuffers {
 // cursor.
 struct DrawData {
     std::vector<RowDrawBuffers> rows;
+    // Per entry of `rows`: built anew for this frame, so its pixels may differ from the last frame's.
+    std::vector<bool> rowsChanged;
+    // Where the rows lie in the drawable (pixels, y up): the first row's top edge and one row's
+    // height; row i spans [gridTop - (i + 1) * rowHeight, gridTop - i * rowHeight].
+    double gridTop = 0;
+    double rowHeight = 0;
     std::optional<FrameDrawData> frame;
     std::vector<ColorVertex> cursorColorVertices;
     std::vector<GlyphVertex> cursorGlyphVerticesGray;

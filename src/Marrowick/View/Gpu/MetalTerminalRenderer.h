@@ -172,12 +172,31 @@ public:
     bool atlasResetHandled() const { return atlasResetHandled_; }
     // Rows built (not taken from the cache) by the last frame build, rebuild included.
     std::int64_t rowsBuiltLastFrame() const { return rowsBuilt_; }
+    // The band of the drawable (pixels, y up) the last frame drew when it drew only what changed;
+    // none after a whole frame.
+    struct VerticalSpan {
+        double bottom = 0;
+        double top = 0;
+    };
+    struct Band {
+        int bottom = 0;
+        int top = 0;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+    std::optional<Band> lastFrameBand() const { return lastBand_; }
+    // Rows whose cells the last frame encoded.
+    std::int64_t rowsEncodedLastFrame() const { return rowsEncoded_; }
+    // The next frame draws everything (the drawable lost what the last frame drew).
+    void invalidateLastFrame() { lastFrame_.reset(); }
     static bool profilingEnabled();
 
 private:
     MetalTerminalRenderer(GpuDevice& device, TerminalView& view, std::unique_ptr<GlyphAtlas> gray,
         std::unique_ptr<GlyphAtlas> color);
     void atlasReset();
+    // The band a frame must draw again over the last one, none when it must draw everything.
+    std::optional<VerticalSpan> damagedBand(const DrawData& data, int width, int height, const Float4& clear,
+        const std::optional<VerticalSpan>& cursor) const;
     void encodeFrame(const FrameDrawData& frame, const Float2& viewport);
     void encodeRows(const std::vector<RowDrawBuffers>& rows, const Float2& viewport);
     void drawImageDraws(const std::vector<ImageDraw>& draws, const Float2& viewport);
@@ -228,6 +247,18 @@ private:
 
     bool cursorBlinkOn_ = true;
     std::unique_ptr<MainLoopScheduler::Task> blinkTask_;
+
+    // What the drawable holds since the last frame, so the next can draw only what changed.
+    struct LastFrame {
+        int width = 0;
+        int height = 0;
+        Float4 clear {};
+        std::optional<VerticalSpan> cursor;
+    };
+    std::optional<LastFrame> lastFrame_;
+    std::optional<Band> lastBand_;
+    std::int64_t rowsEncoded_ = 0;
+    bool drawing_ = false;
 
     std::uint64_t fence_ = 0;
     std::vector<std::shared_ptr<GpuBuffer>> inFlightBuffers_;

@@ -94,6 +94,9 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         return {};
     if (!atlasResetHandled_)
         rowsBuilt_ = 0;
+    // Rows built here and not drawn would be missing from the next frame's changes.
+    if (!drawing_)
+        lastFrame_.reset();
     atlasResetDuringBuild_ = false;
     fontLines_ = {};
     rasterizer_.fontSmoothing = view->fontSmoothing();
@@ -147,6 +150,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     DrawData result;
     if (mode == MetalBufferingMode::perFrameAggregated)
         result.frame.emplace();
+    result.gridTop = static_cast<double>(view->height()) * scale;
+    result.rowHeight = cell.height() * scale;
     const double viewWidthPx = static_cast<double>(view->width()) * scale;
     for (std::int64_t r = visible->first; r <= visible->last; ++r) {
         const std::shared_ptr<BufferLine> line = buffer.lines().shared(r);
@@ -174,6 +179,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
                 buffers = &*found->second.buffers;
             }
             result.rows.push_back(*buffers);
+            result.rowsChanged.push_back(built.has_value());
         } else {
             FrameDrawData& frame = *result.frame;
             appendAll(frame.backgroundCells, data->backgroundCells);
