@@ -96,62 +96,47 @@ TSPoint TreeSitterTextInput::point(const TextBuffer& text, qint64 offset, bool l
     return TSPoint { static_cast<uint32_t>(row), static_cast<uint32_t>(column * 2) };
 }
 
+// How many units two chunk sequences share from their starts (or, `fromEnd`, from their ends), at
+// most `limit`: chunks both hold at the same place are skipped whole, the rest compared by unit.
+template <bool fromEnd>
+qint64 commonRun(const std::vector<std::u16string_view>& a, const std::vector<std::u16string_view>& b, qint64 limit)
+{
+    const auto chunk = [](const std::vector<std::u16string_view>& chunks, size_t index) {
+        return chunks[fromEnd ? chunks.size() - 1 - index : index];
+    };
+    const auto unit = [](std::u16string_view chunk, size_t index) { return chunk[fromEnd ? chunk.size() - 1 - index : index]; };
+    qint64 run = 0;
+    size_t i = 0, j = 0, ai = 0, bj = 0; // chunk indexes, and units used of the current chunks
+    while (run < limit) {
+        const std::u16string_view ca = chunk(a, i), cb = chunk(b, j);
+        if (ai == 0 && bj == 0 && sameChunk(ca, cb) && run + static_cast<qint64>(ca.size()) <= limit) {
+            run += static_cast<qint64>(ca.size());
+            ++i, ++j;
+            continue;
+        }
+        const size_t n = std::min({ ca.size() - ai, cb.size() - bj, static_cast<size_t>(limit - run) });
+        size_t same = 0;
+        while (same < n && unit(ca, ai + same) == unit(cb, bj + same))
+            ++same;
+        run += static_cast<qint64>(same);
+        if (same < n)
+            break;
+        ai += n, bj += n;
+        if (ai == ca.size())
+            ++i, ai = 0;
+        if (bj == cb.size())
+            ++j, bj = 0;
+    }
+    return run;
+}
+
 TreeSitterTextInput::CommonEnds TreeSitterTextInput::commonEnds(const TextBuffer& oldText, const TextBuffer& newText)
 {
     const std::vector<std::u16string_view> a = chunksOf(oldText);
     const std::vector<std::u16string_view> b = chunksOf(newText);
     const qint64 shorter = std::min(oldText.utf16Length(), newText.utf16Length());
-
-    CommonEnds ends;
-    {
-        size_t i = 0, j = 0, ai = 0, bj = 0; // chunk indexes and units used of each
-        qint64& p = ends.prefix;
-        while (p < shorter) {
-            const std::u16string_view ca = a[i], cb = b[j];
-            if (ai == 0 && bj == 0 && sameChunk(ca, cb) && p + static_cast<qint64>(ca.size()) <= shorter) {
-                p += static_cast<qint64>(ca.size());
-                ++i, ++j;
-                continue;
-            }
-            const size_t n = std::min({ ca.size() - ai, cb.size() - bj, static_cast<size_t>(shorter - p) });
-            const auto mismatch = std::mismatch(ca.begin() + ai, ca.begin() + ai + n, cb.begin() + bj);
-            const auto same = static_cast<size_t>(mismatch.first - (ca.begin() + ai));
-            p += static_cast<qint64>(same);
-            if (same < n)
-                break;
-            ai += n, bj += n;
-            if (ai == ca.size())
-                ++i, ai = 0;
-            if (bj == cb.size())
-                ++j, bj = 0;
-        }
-    }
-    {
-        const qint64 limit = shorter - ends.prefix;
-        // Walking back from the ends: chunk indexes counted from the last, units used from each end.
-        size_t i = 0, j = 0, ai = 0, bj = 0;
-        qint64& s = ends.suffix;
-        while (s < limit) {
-            const std::u16string_view ca = a[a.size() - 1 - i], cb = b[b.size() - 1 - j];
-            if (ai == 0 && bj == 0 && sameChunk(ca, cb) && s + static_cast<qint64>(ca.size()) <= limit) {
-                s += static_cast<qint64>(ca.size());
-                ++i, ++j;
-                continue;
-            }
-            const size_t n = std::min({ ca.size() - ai, cb.size() - bj, static_cast<size_t>(limit - s) });
-            const auto mismatch = std::mismatch(ca.rbegin() + ai, ca.rbegin() + ai + n, cb.rbegin() + bj);
-            const auto same = static_cast<size_t>(mismatch.first - (ca.rbegin() + ai));
-            s += static_cast<qint64>(same);
-            if (same < n)
-                break;
-            ai += n, bj += n;
-            if (ai == ca.size())
-                ++i, ai = 0;
-            if (bj == cb.size())
-                ++j, bj = 0;
-        }
-    }
-    return ends;
+    const qint64 prefix = commonRun<false>(a, b, shorter);
+    return CommonEnds { prefix, commonRun<true>(a, b, shorter - prefix) };
 }
 
 std::optional<TSInputEdit> TreeSitterTextInput::edit(const TextBuffer& oldText, bool oldLoneCarriageReturns, const TextBuffer& newText,

@@ -2,11 +2,9 @@
 #include "EditorEngine/Syntax/EditorMemoryPressureMonitor.h"
 
 #include "../../EventLoopTestSupport.h"
+#include "SyntaxTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace EditorEngine;
 using Level = EditorMemoryPressureLevel;
@@ -17,34 +15,20 @@ namespace {
 // A monitor whose source has trigger descriptors that never fire: events are injected through
 // the source, as the kernel's would arrive. Records the callback's levels and the notices.
 struct MonitorFixture : testing::Test {
-    std::vector<int> farEnds;
+    SyntaxTesting::QuietPressure pressure;
     std::vector<Level> callbacks;
     std::vector<int> notices;
     QMetaObject::Connection noticeConnection;
 
     Platform::MemoryPressureSource::Options options(std::chrono::milliseconds quietPeriod = std::chrono::minutes(10))
     {
-        Platform::MemoryPressureSource::Options o;
-        o.quietPeriod = quietPeriod;
-        o.openTrigger = [this](const QByteArray&) {
-            int pair[2];
-            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-                return -errno;
-            farEnds.push_back(pair[1]);
-            return pair[0];
-        };
-        return o;
+        return pressure.options(quietPeriod);
     }
     void SetUp() override
     {
         noticeConnection = QObject::connect(&editorMemoryPressure(), &EditorMemoryPressure::memoryPressure, [this](int level) { notices.push_back(level); });
     }
-    void TearDown() override
-    {
-        QObject::disconnect(noticeConnection);
-        for (int fd : farEnds)
-            ::close(fd);
-    }
+    void TearDown() override { QObject::disconnect(noticeConnection); }
     void record(EditorMemoryPressureMonitor& monitor)
     {
         monitor.onPressure = [this](Level level) { callbacks.push_back(level); };

@@ -2,9 +2,14 @@
 
 #include "EditorEngine/Syntax/SyntaxTokenProvider.h"
 
+#include "Platform/MemoryPressureSource.h"
+
 #include <QStringList>
 
 #include <ostream>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace SyntaxTesting {
 
@@ -35,6 +40,31 @@ inline EditorEngine::SyntaxTokenRequest request(QString language, std::optional<
     r.documentID = std::move(documentID);
     return r;
 }
+
+// Memory-pressure options whose triggers never fire by themselves: tests inject the events.
+// Keeps the far ends of its socket pairs open for its own lifetime.
+struct QuietPressure {
+    std::shared_ptr<std::vector<int>> farEnds = std::make_shared<std::vector<int>>();
+
+    Platform::MemoryPressureSource::Options options(std::chrono::milliseconds quietPeriod = std::chrono::minutes(10)) const
+    {
+        Platform::MemoryPressureSource::Options o;
+        o.quietPeriod = quietPeriod;
+        o.openTrigger = [ends = farEnds](const QByteArray&) {
+            int pair[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+                return -errno;
+            ends->push_back(pair[1]);
+            return pair[0];
+        };
+        return o;
+    }
+    ~QuietPressure()
+    {
+        for (int fd : *farEnds)
+            ::close(fd);
+    }
+};
 
 } // namespace SyntaxTesting
 
