@@ -1,3 +1,4 @@
+#include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
 #include "Kavrello/LogFilter.h"
 #include "Terminal/LoginShell.h"
 #include "Kavrello/TerminalWindow.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));
+    // Swift, TypeScript, TSX and JSON highlight with tree-sitter; other languages fall through
+    // to the regex grammars.
+    EditorSyntaxTreeSitter::registerTreeSitterProvider();
 
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
