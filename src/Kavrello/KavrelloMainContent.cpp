@@ -91,6 +91,20 @@ void KavrelloMainContent::sync()
         it = areaViews_.erase(it);
     }
 
+    if (!lastLivePanes_) {
+        // The first set seen prunes nothing.
+        lastLivePanes_ = livePaneIDs();
+    } else if (!pruneScheduled_) {
+        // Once the change is complete: a pane moving between workspaces leaves one before it
+        // joins the other, and keeps its shell.
+        pruneScheduled_ = true;
+        QMetaObject::invokeMethod(this, &KavrelloMainContent::pruneLeftPanes, Qt::QueuedConnection);
+    }
+}
+
+void KavrelloMainContent::pruneLeftPanes()
+{
+    pruneScheduled_ = false;
     const QSet<TerminalPaneID> live = livePaneIDs();
     if (lastLivePanes_ && *lastLivePanes_ != live)
         store_.terminalProcesses().pruneTerminals(live);

@@ -48,12 +48,14 @@ protected:
 
 private:
     void pendingCloseChanged();
+    void pruneLeftPanes();
 
     KavrelloStore& store_;
     std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator_;
     std::function<void(KavrelloCommand)> send_;
     QHash<QUuid, KavrelloWorkspaceAreaView*> areaViews_;
     std::optional<QSet<TerminalDomain::TerminalPaneID>> lastLivePanes_;
+    bool pruneScheduled_ = false;
     bool hadPendingClose_ = false;
     QPointer<QMessageBox> closeConfirmation_;
 };

@@ -137,6 +137,24 @@ TEST_F(MainWindowTest, OnlyThePanesThatLeaveEveryWorkspaceLoseTheirTerminals)
     EXPECT_TRUE(processEventsUntil([&] { return kill(secondPid, 0) != 0; })) << "its shell ended";
 }
 
+TEST_F(MainWindowTest, APaneMovedToAnotherWorkspaceKeepsItsShell)
+{
+    KavrelloMainWindow* window = open();
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    Marrowick::LocalProcessTerminalView* view = liveView(window, pane);
+    const pid_t pid = view->process().shellPid();
+
+    store(window).perform(C::MoveTerminalToNewTab { pane });
+    ASSERT_EQ(store(window).workspaceStore().workspaceAreas().size(), 2);
+    const QUuid moved = *store(window).workspaceStore().activeWorkspaceAreaID();
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(store(window).terminalProcesses().view(pane), view);
+    EXPECT_EQ(view->process().shellPid(), pid);
+    EXPECT_EQ(view->parentWidget(), content(window).areaView(moved)->paneLeaf(pane));
+}
+
 TEST_F(MainWindowTest, ATerminalWithAProgramRunningClosesOnlyWhenConfirmed)
 {
     KavrelloMainWindow* window = open();
