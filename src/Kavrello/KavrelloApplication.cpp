@@ -109,15 +109,21 @@ KavrelloMainWindow* KavrelloApplication::openWindow()
 
 void KavrelloApplication::watchProgram(KavrelloMainWindow* window)
 {
-    // The program's pane closes when it ends: the application ends with it.
+    // The program runs in the window's first pane: once that pane is gone from every workspace,
+    // the application ends with it.
     KavrelloWorkspaceStore& workspaces = window->rootView().context().store().workspaceStore();
-    connect(&workspaces, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, this, [this, &workspaces] {
-        for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
-            if (!area.terminalLayout.panes.isEmpty())
+    const KavrelloWorkspaceArea* area = workspaces.activeWorkspaceArea();
+    if (area == nullptr || !area->terminalLayout.focusedPaneID)
+        return;
+    const auto check = [this, &workspaces, pane = *area->terminalLayout.focusedPaneID] {
+        for (const KavrelloWorkspaceArea& each : workspaces.workspaceAreas()) {
+            if (each.terminalLayout.panes.contains(pane))
                 return;
         }
         terminate();
-    });
+    };
+    connect(&workspaces, &KavrelloWorkspaceStore::workspaceAreasChanged, this, check);
+    connect(&workspaces, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, this, check);
 }
 
 void KavrelloApplication::setCloseConfirmation(const QString& text)

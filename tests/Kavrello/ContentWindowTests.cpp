@@ -74,6 +74,8 @@ protected:
     {
         QApplication::setQuitOnLastWindowClosed(false);
         folders = std::make_unique<WindowTesting::WindowFolders>();
+        // The frame goes to this test's settings file.
+        setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
         tolva = std::make_unique<KavrelloApplication>(folders->applicationOptions());
         return *tolva->openWindow();
     }

@@ -2,6 +2,7 @@
 #include "Kavrello/KavrelloShellSplit.h"
 #include "Shell/ShellPanelResizeDivider.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace Kavrello {
@@ -10,6 +11,19 @@ namespace {
 using ShellDomain::ShellLayoutState;
 using ShellDomain::ShellSidePanelState;
 using Widths = KavrelloShellSplit::ColumnWidths;
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
+
+// Fractions of the window width carry rounding in their last bits.
+::testing::AssertionResult sameWidths(const Widths& actual, const Widths& expected)
+{
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+    if (actual.compact == expected.compact && near(actual.left, expected.left) && near(actual.right, expected.right)
+        && near(actual.centre, expected.centre))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "compact " << actual.compact << ", left " << actual.left << ", right " << actual.right
+                                         << ", centre " << actual.centre;
+}
 
 ShellLayoutState layout(bool leftVisible, double left, bool rightVisible, double right)
 {
@@ -38,15 +52,15 @@ TEST(KavrelloShellSplit, ColumnWidthsFitTheSidePanelsAndKeepTheCentreAtLeast420)
         { "nothing shown", 900, layout(false, 260, false, 260), false, { false, 0, 0, 900 } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KavrelloShellSplit::columnWidths(c.width, c.layout, c.alwaysCompact, {}), c.expected) << c.name;
+        EXPECT_TRUE(sameWidths(KavrelloShellSplit::columnWidths(c.width, c.layout, c.alwaysCompact, {}), c.expected)) << c.name;
 
     KavrelloShellSplit::DragState drag;
     drag.draftLeftWidth = 300;
-    EXPECT_EQ(KavrelloShellSplit::columnWidths(1400, layout(true, 260, true, 300), false, drag), (Widths { false, 300, 300, 800 }))
+    EXPECT_TRUE(sameWidths(KavrelloShellSplit::columnWidths(1400, layout(true, 260, true, 300), false, drag), { false, 300, 300, 800 }))
         << "a draft shows while the right stays fitted to the stored left";
     drag.draftLeftWidth.reset();
     drag.draftRightWidth = 250;
-    EXPECT_EQ(KavrelloShellSplit::columnWidths(1400, layout(true, 260, true, 300), true, drag), (Widths { true, 52, 250, 1098 }));
+    EXPECT_TRUE(sameWidths(KavrelloShellSplit::columnWidths(1400, layout(true, 260, true, 300), true, drag), { true, 52, 250, 1098 }));
 }
 
 struct SplitFixture {
@@ -74,19 +88,19 @@ TEST(KavrelloShellSplit, ADragCommitsItsClampedWidthOnceAtTheRelease)
     EXPECT_EQ(fixture.split.leftFull()->width(), 392) << "the draft never passes what the layout allows";
     EXPECT_TRUE(fixture.left.empty()) << "nothing is committed while dragging";
     fixture.split.endDrag();
-    EXPECT_EQ(fixture.left, std::vector<double> { 392 });
+    EXPECT_THAT(fixture.left, ElementsAre(DoubleNear(392, 1e-9)));
     EXPECT_TRUE(fixture.right.empty());
     EXPECT_EQ(fixture.split.dragState(), KavrelloShellSplit::DragState {});
 
     // The owner did not apply it: the next drag starts from what is shown again.
     fixture.split.dragLeftDivider(10);
     fixture.split.endDrag();
-    EXPECT_EQ(fixture.left, (std::vector<double> { 392, 270 }));
+    EXPECT_THAT(fixture.left, ElementsAre(DoubleNear(392, 1e-9), DoubleNear(270, 1e-9)));
 
     // Leftward widens the right column.
     fixture.split.dragRightDivider(-40);
     fixture.split.endDrag();
-    EXPECT_EQ(fixture.right, std::vector<double> { 340 });
+    EXPECT_THAT(fixture.right, ElementsAre(DoubleNear(340, 1e-9)));
 }
 
 TEST(KavrelloShellSplit, AReleaseWithoutMovementCommitsNothing)
