@@ -6,11 +6,17 @@
 #include "Terminal/TerminalProcesses.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace Kavrello {
+
+namespace {
+Q_LOGGING_CATEGORY(paneLog, "tolva.window")
+const char* gpuTriedProperty = "tolva.gpuTried";
+} // namespace
 
 KavrelloPaneLeaf::KavrelloPaneLeaf(TerminalDomain::TerminalPaneID id, Terminal::TerminalProcesses& processes, Callbacks callbacks,
     QWidget* parent)
@@ -63,6 +69,24 @@ void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>
         view_->show();
     }
     view_->setGeometry(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0));
+    tryGpu();
+}
+
+void KavrelloPaneLeaf::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tryGpu();
+}
+
+void KavrelloPaneLeaf::tryGpu()
+{
+    // Once per terminal, the first time it is on screen (a GL context needs its window): a failure
+    // leaves it on QPainter, with the reason logged once.
+    if (view_.isNull() || !isVisible() || view_->property(gpuTriedProperty).toBool())
+        return;
+    view_->setProperty(gpuTriedProperty, true);
+    if (auto switched = view_->setMetalRendererEnabled(true); !switched)
+        qCInfo(paneLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(switched.error().message()));
 }
 
 void KavrelloPaneLeaf::resizeEvent(QResizeEvent* event)

@@ -50,9 +50,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void release();
+    void tryGpu();
 
     TerminalDomain::TerminalPaneID id_;
     Terminal::TerminalProcesses& processes_;
