@@ -12,6 +12,8 @@
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/KavrelloToolbar.h"
+#include "Shell/ShellToolbarView.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
 #include "Kavrello/Store/KavrelloStore.h"
@@ -76,9 +78,15 @@ int startOnce(int argc, char** argv)
     WindowSessionCoordinator coordinator({ sessions.path(), true });
     KavrelloApplication delegate(options(home, sessions, coordinator));
     KavrelloMainWindow* window = delegate.openWindow();
-    PaintWatch watch;
-    window->rootView().shellView().installEventFilter(&watch);
-    waitFor([&] { return watch.painted; });
+    // The frame holds the toolbar's band and the pane's terminal.
+    KavrelloStore& store = window->rootView().context().store();
+    const KavrelloWorkspaceArea* area = store.workspaceStore().activeWorkspaceArea();
+    QWidget* terminal = window->rootView().shellView().mainContent()->areaView(area->id)->paneLeaf(*area->terminalLayout.focusedPaneID)->terminalView();
+    PaintWatch band;
+    PaintWatch pane;
+    window->rootView().shellView().toolbar()->band()->installEventFilter(&band);
+    terminal->installEventFilter(&pane);
+    waitFor([&] { return band.painted && pane.painted; });
     // The frame is out once the paint that filled it has been flushed.
     QCoreApplication::processEvents();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
@@ -143,7 +151,9 @@ int main(int argc, char** argv)
     std::vector<double> switchTimes;
     for (int step = 0; step < switches; ++step) {
         const QUuid target = step % 2 == 0 ? first : second;
-        KavrelloWorkspaceAreaView* view = content.areaView(target);
+        KavrelloWorkspaceAreaView* area = content.areaView(target);
+        const auto pane = store.workspaceStore().workspaceArea(target)->terminalLayout.focusedPaneID;
+        QWidget* view = area->paneLeaf(*pane)->terminalView();
         PaintWatch watch;
         view->installEventFilter(&watch);
         const auto start = std::chrono::steady_clock::now();

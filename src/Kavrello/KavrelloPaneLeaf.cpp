@@ -72,17 +72,12 @@ void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>
     tryGpu();
 }
 
-void KavrelloPaneLeaf::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    tryGpu();
-}
-
 void KavrelloPaneLeaf::tryGpu()
 {
-    // Once per terminal, the first time it is on screen (a GL context needs its window): a failure
-    // leaves it on QPainter, with the reason logged once.
-    if (view_.isNull() || !isVisible() || view_->property(gpuTriedProperty).toBool())
+    // Once per terminal, as soon as it is hosted: made before its window is first shown, the GL
+    // view gives the window an OpenGL surface from the start, so the window is never recreated
+    // under its user. A failure leaves it on QPainter, with the reason logged once.
+    if (view_.isNull() || view_->property(gpuTriedProperty).toBool())
         return;
     view_->setProperty(gpuTriedProperty, true);
     if (auto switched = view_->setMetalRendererEnabled(true); !switched)
