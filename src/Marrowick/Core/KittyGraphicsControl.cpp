@@ -10,15 +10,24 @@ namespace {
 
 std::optional<std::int64_t> signedValue(std::string_view value)
 {
-    if (!value.empty() && value.front() == '+')
+    // An optional sign, then digits only.
+    const bool negative = !value.empty() && value.front() == '-';
+    if (!value.empty() && (value.front() == '+' || negative))
         value.remove_prefix(1);
-    if (value.empty() || value.front() == '+')
+    if (value.empty() || value.front() < '0' || value.front() > '9')
         return std::nullopt;
-    std::int64_t result = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), magnitude);
     if (error != std::errc {} || end != value.data() + value.size())
         return std::nullopt;
-    return result;
+    if (negative) {
+        if (magnitude > std::uint64_t { INT64_MAX } + 1)
+            return std::nullopt;
+        return static_cast<std::int64_t>(0 - magnitude);
+    }
+    if (magnitude > std::uint64_t { INT64_MAX })
+        return std::nullopt;
+    return static_cast<std::int64_t>(magnitude);
 }
 
 // 0 never names an image or placement, so it reads as absent.

@@ -59,6 +59,10 @@ struct KittyGraphicsState {
     std::int64_t totalImageBytes = 0; // sum of byteSize over imagesById, never below 0
     std::uint64_t nextImageAccessTick = 1;
     std::uint64_t nextImageStamp = 1; // never reset, so a stamp is never given twice
+    // Chunks are joined as base64 text; a transfer whose text grows past this is dropped. The
+    // default is the base64 size of the 400 MiB cap on decoded data, with room for line breaks.
+    static constexpr std::size_t defaultPendingPayloadLimit = 419430400 / 3 * 4 + 65536;
+    std::size_t pendingPayloadLimit = defaultPendingPayloadLimit;
 
     // Forgets every image, image number and placement record, and restarts the byte total and
     // the access tick. The id counters and a pending transmission are left as they are.

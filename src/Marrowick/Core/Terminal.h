@@ -614,7 +614,8 @@ public:
     void kittyTransmit(const KittyGraphicsControl& control, std::span<const std::uint8_t> payload, bool display);
     void kittyPut(const KittyGraphicsControl& control);
     void kittyDelete(const KittyGraphicsControl& control);
-    // False when the image alone is larger than the whole budget: it is refused, nothing stored.
+    // False when the image is refused: alone larger than the whole budget (nothing is evicted
+    // then), or given up at once because everything else is still shown.
     bool kittyStoreImage(KittyGraphicsPayload payload, std::uint32_t id, std::optional<std::uint32_t> number);
     // Marks the image most recently used.
     const KittyGraphicsImage* kittyImage(std::uint32_t id);

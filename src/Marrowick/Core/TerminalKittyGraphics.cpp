@@ -11,10 +11,6 @@ namespace Marrowick {
 
 namespace {
 
-// Chunks are joined as base64 text: the cap on decoded data, in base64 characters, with room
-// for line breaks a sender may put between chunks.
-constexpr std::size_t pendingPayloadCap = static_cast<std::size_t>(kittySizeCap) / 3 * 4 + 65536;
-
 std::string idText(char key, std::uint32_t value)
 {
     return std::string(1, key) + "=" + std::to_string(value);
@@ -84,16 +80,15 @@ void Terminal::handleKittyGraphicsCommand(std::span<const std::uint8_t> body)
         state.pending.reset();
 
     if (control.more == 1) {
-        if (!state.pending) {
-            state.pending = KittyGraphicsPending { control, { payload.begin(), payload.end() } };
-        } else {
-            state.pending->base64Payload.insert(state.pending->base64Payload.end(), payload.begin(), payload.end());
-        }
-        if (state.pending->base64Payload.size() > pendingPayloadCap) {
+        if (!state.pending)
+            state.pending = KittyGraphicsPending { control, {} };
+        if (state.pending->base64Payload.size() + payload.size() > state.pendingPayloadLimit) {
             const KittyGraphicsControl first = state.pending->control;
             state.pending.reset();
             sendKittyError(first, "EINVAL: bad payload");
+            return;
         }
+        state.pending->base64Payload.insert(state.pending->base64Payload.end(), payload.begin(), payload.end());
         return;
     }
     if (!state.pending) {
@@ -102,7 +97,7 @@ void Terminal::handleKittyGraphicsCommand(std::span<const std::uint8_t> body)
     }
     KittyGraphicsPending pending = std::move(*state.pending);
     state.pending.reset();
-    if (pending.base64Payload.size() + payload.size() > pendingPayloadCap) {
+    if (pending.base64Payload.size() + payload.size() > state.pendingPayloadLimit) {
         sendKittyError(pending.control, "EINVAL: bad payload");
         return;
     }
@@ -310,7 +305,9 @@ bool Terminal::kittyStoreImage(KittyGraphicsPayload payload, std::uint32_t id, s
     if (number)
         state.imageNumbers[*number] = id;
     enforceKittyImageCacheLimit();
-    return true;
+    // When what the screen still refers to fills the budget, the new image is the one given up:
+    // that is a refusal, not a success.
+    return state.imagesById.contains(id);
 }
 
 const KittyGraphicsImage* Terminal::kittyImage(std::uint32_t id)

@@ -10,9 +10,13 @@ namespace Marrowick {
 
 namespace {
 
+// A placement's size in cells as far as the cursor goes: program values beyond it change
+// nothing on any screen, and keep the arithmetic far from overflow.
+constexpr std::int64_t maxCellSpan = 100000;
+
 bool covers(std::int64_t start, std::int64_t count, std::int64_t value)
 {
-    return value >= start && value < start + std::max<std::int64_t>(count, 1);
+    return value >= start && value - start < std::max<std::int64_t>(count, 1);
 }
 
 } // namespace
@@ -44,8 +48,8 @@ bool Terminal::placeKittyImage(const KittyGraphicsPayload& payload, const KittyG
         record.placementId = placementId;
         record.col = buffer.x();
         record.row = buffer.y() + buffer.yBase();
-        record.cols = std::max<std::int64_t>(control.columns, 0);
-        record.rows = std::max<std::int64_t>(control.rows, 0);
+        record.cols = std::clamp<std::int64_t>(control.columns, 0, maxCellSpan);
+        record.rows = std::clamp<std::int64_t>(control.rows, 0, maxCellSpan);
         record.pixelOffsetX = std::max<std::int64_t>(control.pixelOffsetX, 0);
         record.pixelOffsetY = std::max<std::int64_t>(control.pixelOffsetY, 0);
         if (record.pixelOffsetX > 0 || record.pixelOffsetY > 0) {
@@ -175,8 +179,8 @@ bool Terminal::placeKittyImage(const KittyGraphicsPayload& payload, const KittyG
             cellHeight = cell->height;
         }
         if (control.columns >= 1 && control.rows >= 1) {
-            cellColumns = control.columns;
-            cellRows = control.rows;
+            cellColumns = std::min(control.columns, maxCellSpan);
+            cellRows = std::min(control.rows, maxCellSpan);
         } else if (cellWidth > 0 && cellHeight > 0) {
             std::optional<KittyPixelSize> size;
             if (shown.kind == KittyGraphicsPayload::Kind::rgba)
@@ -185,14 +189,17 @@ bool Terminal::placeKittyImage(const KittyGraphicsPayload& payload, const KittyG
                 size = kittyPayloadPixelSize(shown.bytes);
             if (size && size->width >= 1 && size->height >= 1) {
                 const double aspect = static_cast<double>(size->width) / static_cast<double>(size->height);
-                double width = control.columns >= 1 ? static_cast<double>(control.columns * cellWidth) : static_cast<double>(size->width);
-                double height = control.rows >= 1 ? static_cast<double>(control.rows * cellHeight) : static_cast<double>(size->height);
+                double width = control.columns >= 1 ? static_cast<double>(control.columns) * static_cast<double>(cellWidth) : static_cast<double>(size->width);
+                double height = control.rows >= 1 ? static_cast<double>(control.rows) * static_cast<double>(cellHeight) : static_cast<double>(size->height);
                 if (control.rows >= 1 && control.columns < 1)
                     width = height * aspect;
                 else if (control.columns >= 1 && control.rows < 1)
                     height = width / aspect;
-                cellColumns = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil((static_cast<double>(offsetX) + width) / static_cast<double>(cellWidth))));
-                cellRows = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil((static_cast<double>(offsetY) + height) / static_cast<double>(cellHeight))));
+                auto span = [](double extent, double cell) {
+                    return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::min(std::ceil(extent / cell), double(maxCellSpan))), 1, maxCellSpan);
+                };
+                cellColumns = span(static_cast<double>(offsetX) + width, static_cast<double>(cellWidth));
+                cellRows = span(static_cast<double>(offsetY) + height, static_cast<double>(cellHeight));
             }
         }
         if (cellColumns && cellRows) {
@@ -203,7 +210,8 @@ bool Terminal::placeKittyImage(const KittyGraphicsPayload& payload, const KittyG
             } else {
                 buffer.setX(x0);
                 buffer.setY(top - buffer.yBase());
-                for (std::int64_t i = 0; i < *cellRows; ++i)
+                // Past a screenful, further line feeds only push more blank lines out.
+                for (std::int64_t i = 0; i < std::min(*cellRows, rows_); ++i)
                     index();
                 buffer.setX(x0 + *cellColumns);
             }
@@ -423,9 +431,10 @@ void Terminal::deleteVisibleKittyPlacements()
     const std::int64_t cols = cols_;
     const std::int64_t rows = rows_;
     const auto fromRecords = removeKittyPlacementRecords([&](const KittyPlacementRecord& record) {
-        const std::int64_t right = record.col + std::max<std::int64_t>(record.cols, 1) - 1;
-        const std::int64_t lowest = record.row + std::max<std::int64_t>(record.rows, 1) - 1;
-        return record.col <= cols - 1 && right >= 0 && record.row <= top + rows - 1 && lowest >= top;
+        // The rectangle meets the screen when the screen cell nearest its top-left corner is in it.
+        const std::int64_t column = std::max<std::int64_t>(record.col, 0);
+        const std::int64_t line = std::max(record.row, top);
+        return column <= cols - 1 && line <= top + rows - 1 && covers(record.col, record.cols, column) && covers(record.row, record.rows, line);
     });
     std::unordered_set<KittyPlacementKey> rest;
     for (const auto& key : fromRecords) {
