@@ -87,9 +87,29 @@ std::optional<std::vector<std::uint8_t>> decodeSkippingOthers(std::span<const st
     bytes.reserve(std::min(text.size() / 4 * 3 + 3, maxBytes));
     std::uint32_t group = 0;
     int count = 0;
+    // A group of two or three characters gives one or two bytes; one alone is invalid.
+    const auto flush = [&]() -> bool {
+        if (count == 1)
+            return false;
+        if (count > 1) {
+            if (bytes.size() + static_cast<std::size_t>(count - 1) > maxBytes)
+                return false;
+            group <<= 6 * (4 - count);
+            bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+            if (count == 3)
+                bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+        }
+        group = 0;
+        count = 0;
+        return true;
+    };
     for (const std::uint8_t byte : text) {
-        if (byte == '=')
-            break;
+        // Padding ends a group; senders that encode chunk by chunk pad in the middle too.
+        if (byte == '=') {
+            if (!flush())
+                return std::nullopt;
+            continue;
+        }
         const std::int8_t value = decodeTable[byte];
         if (value == invalid)
             continue;
@@ -104,17 +124,8 @@ std::optional<std::vector<std::uint8_t>> decodeSkippingOthers(std::span<const st
             count = 0;
         }
     }
-    if (count == 1)
+    if (!flush())
         return std::nullopt;
-    if (count > 1) {
-        const std::size_t extra = static_cast<std::size_t>(count - 1);
-        if (bytes.size() + extra > maxBytes)
-            return std::nullopt;
-        group <<= 6 * (4 - count);
-        bytes.push_back(static_cast<std::uint8_t>(group >> 16));
-        if (count == 3)
-            bytes.push_back(static_cast<std::uint8_t>(group >> 8));
-    }
     return bytes;
 }
 

@@ -256,10 +256,13 @@ Terminal::KittyPositions Terminal::kittyPlacementPositions(const Buffer& buffer)
     if (!buffer.hasLinesWithImages())
         return positions;
     const CircularBufferLineList& lines = buffer.lines();
-    for (std::int64_t i = 0; i < lines.count(); ++i) {
+    // Only lines with images matter, and the buffer counts them: the walk ends at the last one.
+    std::int64_t left = buffer.linesWithImagesCount();
+    for (std::int64_t i = 0; i < lines.count() && left > 0; ++i) {
         const BufferLine& line = lines.read(i);
         if (!line.images)
             continue;
+        --left;
         for (const auto& image : *line.images) {
             const KittyPlacementImage* placed = image->placementImage();
             if (!placed || !placed->kittyIsKitty)
@@ -306,6 +309,13 @@ void Terminal::syncKittyPlacementsAfterScroll()
     if (state.placementsByKey.empty())
         return;
     const bool alternate = isAlternateBufferActive();
+    // Records of this screen that follow cells or parents; without any, nothing moves.
+    const bool anyToFollow = std::any_of(state.placementsByKey.begin(), state.placementsByKey.end(), [&](const auto& entry) {
+        const KittyPlacementRecord& record = entry.second;
+        return record.isAlternateBuffer == alternate && (!record.isVirtual || (record.parentImageId && record.parentPlacementId));
+    });
+    if (!anyToFollow)
+        return;
     const KittyPositions positions = kittyPlacementPositions(*buffer_);
     for (auto& [key, record] : state.placementsByKey) {
         if (record.isVirtual || record.isAlternateBuffer != alternate)

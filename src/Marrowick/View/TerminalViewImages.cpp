@@ -46,10 +46,15 @@ QImage TerminalView::decodeImage(std::span<const std::uint8_t> data)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() < 1 || size.height() < 1 || size.width() > kittyMaxPixels || size.height() > kittyMaxPixels)
         return {};
+    // The limit is process-wide: lifted only for a picture that needs it, and put back at once.
     const int previousLimit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(static_cast<int>(kittySizeCap / (1024 * 1024)));
+    const qint64 needed = static_cast<qint64>(size.width()) * size.height() * 4;
+    const bool lift = previousLimit > 0 && needed > static_cast<qint64>(previousLimit) * 1024 * 1024;
+    if (lift)
+        QImageReader::setAllocationLimit(static_cast<int>(kittySizeCap / (1024 * 1024)));
     QImage image = reader.read();
-    QImageReader::setAllocationLimit(previousLimit);
+    if (lift)
+        QImageReader::setAllocationLimit(previousLimit);
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

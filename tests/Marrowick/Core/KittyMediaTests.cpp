@@ -56,6 +56,10 @@ TEST(KittyImageCodec, Base64SkipsOtherBytesAndNeedsNoPadding)
     const auto decoded = kittyDecodeBase64(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(std::string(decoded->begin(), decoded->end()), "hello world");
+    const std::string pieces = "aGVsbA==bw==";
+    const auto joined = kittyDecodeBase64(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(pieces.data()), pieces.size()));
+    ASSERT_TRUE(joined) << "pieces padded one by one, as chunked senders make them";
+    EXPECT_EQ(std::string(joined->begin(), joined->end()), "hello");
     const std::string single = "aGVsb";
     EXPECT_FALSE(kittyDecodeBase64(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(single.data()), single.size())));
 }
