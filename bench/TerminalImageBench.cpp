@@ -129,7 +129,7 @@ void feedText(benchmark::State& state, bool withImage)
     auto view = makeView();
     for (auto _ : state) {
         state.PauseTiming();
-        view->feed("\x1bc");
+        view->feed("\x1b" "c");
         view->getTerminal().setScrollback(10000);
         if (withImage)
             view->feed(kittyStream(400, 300, "i=1,p=1,"));

@@ -182,6 +182,15 @@ TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)
         }
     }
     EXPECT_EQ(compared, rows * columns);
+    // The pictures are there in both, not missing from both: row 10 holds them (the plain text
+    // wraps onto row 9).
+    for (const QImage* image : { &painted, &drawn }) {
+        for (const int column : { 0, 3 }) {
+            const QRect rect(static_cast<int>(column * cell.width()), static_cast<int>(10 * cell.height()), static_cast<int>(cell.width()),
+                static_cast<int>(cell.height()));
+            EXPECT_TRUE(closeColour(measure(*image, rect).dominant, qRgb(230, 40, 0), 2)) << "picture in cell " << column << ",10";
+        }
+    }
     if (!failures.empty()) {
         // Both pictures beside the build's test output, for a look at what differs.
         drawn.save(QStringLiteral("gpu-drawn.png"));
