@@ -98,6 +98,10 @@ MetalTerminalRenderer::~MetalTerminalRenderer()
     // Dropped without waiting: the driver keeps what a submitted frame still reads.
     if (fence_ != 0)
         device_.deleteFence(fence_);
+    for (const auto& [image, entry] : imageTextureCache_)
+        device_.deleteTexture(entry.texture);
+    for (const auto& [id, entry] : kittyTextureCache_)
+        device_.deleteTexture(entry.texture);
 }
 
 // ---- Frames ----------------------------------------------------------------------------------------

@@ -101,6 +101,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     fontLines_ = {};
     rasterizer_.fontSmoothing = view->fontSmoothing();
     Terminal& terminal = *view->terminal();
+    pruneKittyTextureCache();
+    framePlacements_ = placeholderPlacements(terminal);
     const Buffer& buffer = terminal.displayBuffer();
     const QSizeF cell = *view->cellDimension();
     const FontLines& normal = fontLines(TextAttributes::FontVariant::normal, view->fontSet().normal);
@@ -125,7 +127,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
                                                : view->fontSet().normal.pointSizeF(),
         view->showsAlternateScreen(),
         KittyCacheStamp { static_cast<std::int64_t>(kitty.imagesById.size()),
-            static_cast<std::int64_t>(kitty.placementsByKey.size()), kitty.nextImageId, kitty.nextPlacementId },
+            static_cast<std::int64_t>(kitty.placementsByKey.size()), kitty.nextImageId, kitty.nextPlacementId,
+            kitty.nextImageStamp },
         rasterizer_.fontSmoothing };
     bool signatureChanged = false;
     if (!cacheSignature_ || !(*cacheSignature_ == signature)) {
@@ -357,6 +360,11 @@ RowDrawData MetalTerminalRenderer::buildRowDrawData(std::int64_t row, const Buff
     // Glyphs and decorations.
     for (const ShapedSegment& segment : shaped)
         appendRowGlyphs(data, segment, cellWidth, baseline, scale, clip, noClip, mode, anchorY);
+
+    // Pictures: stripes by their depth, then placeholder pieces.
+    const RowImageGeometry pictures { bottom, cellWidth, cellHeight, scale, view->getImageScale(), mode, clip, noClip, anchorY };
+    appendRowImages(data, layout, pictures);
+    appendPlaceholderImages(data, layout, pictures);
     return data;
 }
 
