@@ -47,17 +47,13 @@ void JsonWriter::open(char bracket)
     beforeValue();
     out_ += bracket;
     levelHasEntries_.push_back(false);
-#ifndef QT_NO_DEBUG
     lastKeys_.emplace_back();
-#endif
 }
 
 void JsonWriter::close(char bracket)
 {
     levelHasEntries_.pop_back();
-#ifndef QT_NO_DEBUG
     lastKeys_.pop_back();
-#endif
     // Even an empty container is closed on a line of its own.
     if (style_ == Style::indented)
         indent(levelHasEntries_.size());
@@ -66,10 +62,8 @@ void JsonWriter::close(char bracket)
 
 void JsonWriter::key(QLatin1StringView name)
 {
-#ifndef QT_NO_DEBUG
     Q_ASSERT_X(!levelHasEntries_.back() || lastKeys_.back() < name, "JsonWriter::key", "keys out of order");
     lastKeys_.back() = name;
-#endif
     if (levelHasEntries_.back())
         out_ += ',';
     levelHasEntries_.back() = true;

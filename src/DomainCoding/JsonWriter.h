@@ -54,9 +54,7 @@ private:
     const Style style_;
     QByteArray out_;
     std::vector<bool> levelHasEntries_;
-#ifndef QT_NO_DEBUG
-    std::vector<QLatin1StringView> lastKeys_;
-#endif
+    std::vector<QLatin1StringView> lastKeys_; // checked in debug builds: keys come in order
     bool afterKey_ = false;
 };
 
