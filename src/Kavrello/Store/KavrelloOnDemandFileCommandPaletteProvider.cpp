@@ -11,7 +11,11 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace Kavrello {
 
@@ -42,6 +46,20 @@ QString symbolFor(const QString& language)
     if (language == u"markdown")
         return QStringLiteral("doc.richtext");
     return QStringLiteral("doc.text");
+}
+
+// Whether the bytes hold the lower-cased needle, ignoring ASCII case; a text with other
+// characters is compared as Unicode text.
+bool containsFolded(std::string_view haystack, const std::string& needleBytes, const QString& needle)
+{
+    const auto isAscii = [](std::string_view bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (!isAscii(haystack) || !isAscii(needleBytes))
+        return QFile::decodeName(QByteArray(haystack.data(), qsizetype(haystack.size()))).toLower().contains(needle);
+    const auto found = std::search(haystack.begin(), haystack.end(), needleBytes.begin(), needleBytes.end(),
+        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; });
+    return found != haystack.end() || needleBytes.empty();
 }
 
 bool matches(const CommandPaletteItem& item, const QString& needle)
@@ -122,14 +140,21 @@ QList<CommandPaletteItem> KavrelloOnDemandFileCommandPaletteProvider::walk(const
 {
     QList<CommandPaletteItem> results;
     results.reserve(80);
-    QSet<QString> seen;
+    // Entries are matched on their bytes: most names are ASCII, and building a text for each of
+    // 100,000 files that do not match would cost more than the walk itself.
+    const std::string needleBytes = needle.toUtf8().toStdString();
+    const bool overlapping = roots.size() > 1;
+    std::unordered_set<std::string> seen;
     for (const QString& root : roots) {
         if (isCancelled() || results.size() >= resultLimit)
             break;
-        QSet<QString> skip = fixedSkipNames();
-        skip.unite(ignoredFolderNames(root));
+        std::unordered_set<std::string> skip;
+        for (const QString& name : fixedSkipNames())
+            skip.insert(QFile::encodeName(name).toStdString());
+        for (const QString& name : ignoredFolderNames(root))
+            skip.insert(QFile::encodeName(name).toStdString());
         const QString rootName = QFileInfo(root).fileName();
-        const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+        const std::string prefix = QFile::encodeName(root.endsWith(u'/') ? root : root + u'/').toStdString();
         std::error_code error;
         fs::recursive_directory_iterator it(QFile::encodeName(root).toStdString(), fs::directory_options::skip_permission_denied, error);
         if (error)
@@ -140,27 +165,32 @@ QList<CommandPaletteItem> KavrelloOnDemandFileCommandPaletteProvider::walk(const
             if (isCancelled())
                 return results;
             const fs::directory_entry& entry = *it;
-            std::error_code statusError;
             // The entry itself, not what a link points at: links are neither followed nor listed.
-            const fs::file_status status = entry.symlink_status(statusError);
-            const QString name = QFile::decodeName(entry.path().filename().c_str());
-            const bool isDirectory = !statusError && fs::is_directory(status);
-            if (isDirectory && skip.contains(name)) {
-                it.disable_recursion_pending();
+            // The types come with the directory listing: no file is looked at on its own.
+            std::error_code statusError;
+            const bool isLink = entry.is_symlink(statusError);
+            if (statusError || isLink)
+                continue;
+            const std::string& path = entry.path().native();
+            const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+            if (entry.is_directory(statusError)) {
+                if (skip.contains(std::string(name)))
+                    it.disable_recursion_pending();
                 continue;
             }
-            if (name == u".DS_Store" || statusError || !fs::is_regular_file(status))
+            if (name == ".DS_Store" || statusError || !entry.is_regular_file(statusError) || statusError)
                 continue;
-            const QString path = QFile::decodeName(entry.path().c_str());
-            if (seen.contains(path))
+            if (overlapping && !seen.insert(path).second)
                 continue;
-            seen.insert(path);
-            const QString relative = path.startsWith(prefix) ? path.mid(prefix.size()) : path;
-            if (name.toLower().contains(needle) || relative.toLower().contains(needle)) {
-                results.append(fileItem(path, relative, rootName));
-                if (results.size() >= resultLimit)
-                    return results;
-            }
+            const std::string_view relative
+                = path.starts_with(prefix) ? std::string_view(path).substr(prefix.size()) : std::string_view(path);
+            // The name is the relative path's last part: one test covers both.
+            if (!containsFolded(relative, needleBytes, needle))
+                continue;
+            const QString filePath = QFile::decodeName(QByteArray(path.data(), qsizetype(path.size())));
+            results.append(fileItem(filePath, QFile::decodeName(QByteArray(relative.data(), qsizetype(relative.size()))), rootName));
+            if (results.size() >= resultLimit)
+                return results;
         }
     }
     return results;
