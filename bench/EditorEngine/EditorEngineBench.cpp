@@ -48,10 +48,19 @@ const QString& corpusPath()
     return path;
 }
 
-TextBuffer openCorpus()
+// Reads the file into memory, or decodes it straight from a read-only mapping of it (no copy of
+// the file's bytes: on a machine where fresh memory is dear, that copy costs more than decoding).
+TextBuffer openCorpus(bool mapped = false)
 {
     QFile file(corpusPath());
     file.open(QIODevice::ReadOnly);
+    if (mapped) {
+        if (uchar* bytes = file.map(0, file.size())) {
+            TextBuffer buffer = TextBuffer::fromUtf8(QByteArrayView(bytes, file.size()));
+            file.unmap(bytes);
+            return buffer;
+        }
+    }
     return TextBuffer::fromUtf8(file.readAll());
 }
 
@@ -70,7 +79,7 @@ void BM_Open(benchmark::State& state)
     qint64 footprint = 0;
     qint64 units = 0;
     for (auto _ : state) {
-        const TextBuffer buffer = openCorpus();
+        const TextBuffer buffer = openCorpus(state.range(0) != 0);
         footprint = buffer.storageFootprint();
         units = buffer.utf16Length();
         benchmark::DoNotOptimize(buffer.lineCount());
@@ -78,8 +87,9 @@ void BM_Open(benchmark::State& state)
     state.counters["lines"] = double(corpus().lineCount());
     state.counters["MB"] = double(QFile(corpusPath()).size()) / 1e6;
     state.counters["storage/utf16"] = double(footprint) / double(2 * units);
+    state.SetLabel(state.range(0) ? "mapped" : "read");
 }
-BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SessionInsertWithSnapshotHeld(benchmark::State& state)
 {

@@ -1,7 +1,8 @@
 // How long a typed character takes to reach the screen in tolva: starts Xvfb, runs tolva in it
 // with a raw-mode echo program and, separately, interactive bash, types through XTest and polls the
 // character's cell through MIT-SHM until its pixels change. Single presses come at random 50 to
-// 150 ms pauses, bursts are 30 keys 16 ms apart. Every case runs on the GPU path and on the
+// 150 ms pauses, bursts are 30 keys 16 ms apart. Beside the latencies it prints tolva's
+// main-thread CPU time per key (key event, echo, frame and the window's composition). Every case runs on the GPU path and on the
 // QPainter path (QT_XCB_GL_INTEGRATION=none).
 //
 // Usage: TolvaTypingLatency [presses] [path to tolva]   (default 200 presses)
@@ -14,10 +15,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -80,6 +83,20 @@ void stop(pid_t pid)
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// CPU time a process's main thread has run, in nanoseconds (the scheduler's own account).
+std::uint64_t mainThreadCpuNs(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr)
+        return 0;
+    unsigned long long ns = 0;
+    if (std::fscanf(file, "%llu", &ns) != 1)
+        ns = 0;
+    std::fclose(file);
+    return ns;
 }
 
 // An Xvfb server on a display it picks itself.
@@ -293,41 +310,67 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
         stop(child);
         return;
     }
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, *window, &attributes);
-    const int width = attributes.width;
-    const int height = attributes.height;
-    XSetInputFocus(display, *window, RevertToParent, CurrentTime);
-    XFlush(display);
-    Grabber grabber(display, *window);
-    Typist typist(display);
-    // Settle: the program's prompt drawn, nothing changing for half a second.
-    auto last = grabber.grab(0, 0, width, height);
-    auto quiet = Clock::now();
-    while (msSince(quiet) < 500 && msSince(started) < 30000) {
-        sleepMs(50);
-        auto now = grabber.grab(0, 0, width, height);
-        if (now != last) {
-            last = std::move(now);
-            quiet = Clock::now();
+    // Settle: the program's prompt drawn, nothing changing for a second. The window is looked up
+    // again meanwhile: switching to OpenGL composition makes Qt replace tolva's X window with a new
+    // one, and the first one never shows anything again.
+    std::unique_ptr<Grabber> grabberOwner;
+    int width = 0;
+    int height = 0;
+    const auto bind = [&](Window found) {
+        window = found;
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, found, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        grabberOwner = std::make_unique<Grabber>(display, found);
+    };
+    bind(*window);
+    const auto settle = [&] {
+        if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"))
+            bind(*current);
+        auto last = grabberOwner->grab(0, 0, width, height);
+        auto quiet = Clock::now();
+        while (msSince(quiet) < 1000 && msSince(started) < 60000) {
+            sleepMs(50);
+            if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"); current && *current != *window) {
+                bind(*current);
+                last = grabberOwner->grab(0, 0, width, height);
+                quiet = Clock::now();
+                continue;
+            }
+            auto now = grabberOwner->grab(0, 0, width, height);
+            if (now != last) {
+                last = std::move(now);
+                quiet = Clock::now();
+            }
         }
-    }
+        XSetInputFocus(display, *window, RevertToParent, CurrentTime);
+        XFlush(display);
+    };
+    Typist typist(display);
 
-    // Calibration: two keys give the first cell and the cell width.
-    const auto before = grabber.grab(0, 0, width, height);
-    typist.key(XK_a);
-    sleepMs(300);
-    const auto afterOne = grabber.grab(0, 0, width, height);
-    typist.key(XK_a);
-    sleepMs(300);
-    const auto afterTwo = grabber.grab(0, 0, width, height);
-    const auto first = changedBox(before, afterOne, width, height);
-    const auto second = changedBox(afterOne, afterTwo, width, height);
+    // Calibration: two keys give the first cell and the cell width. A window replaced after it
+    // looked settled (start-up can hold tolva's main thread for a second) is found again.
+    std::optional<Cells> first;
+    std::optional<Cells> second;
+    for (int attempt = 0; attempt < 3 && !(first && second && second->x > first->x); ++attempt) {
+        settle();
+        const auto before = grabberOwner->grab(0, 0, width, height);
+        typist.key(XK_a);
+        sleepMs(500);
+        const auto afterOne = grabberOwner->grab(0, 0, width, height);
+        typist.key(XK_a);
+        sleepMs(500);
+        const auto afterTwo = grabberOwner->grab(0, 0, width, height);
+        first = changedBox(before, afterOne, width, height);
+        second = changedBox(afterOne, afterTwo, width, height);
+    }
     if (!first || !second || second->x <= first->x) {
         std::printf("  typing showed nothing\n");
         stop(child);
         return;
     }
+    Grabber& grabber = *grabberOwner;
     // The first change covers the character and the caret's old and new cells: one cell is the
     // distance between the two characters.
     const int cellWidth = second->x - first->x;
@@ -364,6 +407,14 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
     std::mt19937 random(42);
     std::uniform_real_distribution<double> pause(50, 150);
     Stats single;
+    // tolva's main thread's CPU time over the single presses, new lines included (a few per
+    // line), over the same time idle first.
+    const auto idleStart = mainThreadCpuNs(child);
+    const auto idleWall = Clock::now();
+    sleepMs(2000);
+    const double idleNsPerMs = static_cast<double>(mainThreadCpuNs(child) - idleStart) / msSince(idleWall);
+    const auto cpuStart = mainThreadCpuNs(child);
+    const auto wallStart = Clock::now();
     for (int i = 0; i < presses; ++i) {
         if (first->x + (column + 1) * cellWidth > width - 20)
             newLine();
@@ -371,7 +422,10 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
             single.values.push_back(*latency);
         sleepMs(pause(random));
     }
+    const double cpuNs = static_cast<double>(mainThreadCpuNs(child) - cpuStart) - idleNsPerMs * msSince(wallStart);
     single.print("single presses");
+    std::printf("  %-28s %.3f ms a key (idle %.3f%% of a core taken out)\n", "tolva main-thread CPU", cpuNs / 1e6 / presses,
+        idleNsPerMs / 1e4);
 
     // Bursts: 30 keys 16 ms apart; each key's own cell is watched from its press on.
     Stats burst;

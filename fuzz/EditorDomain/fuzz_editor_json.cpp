@@ -17,6 +17,15 @@ namespace {
 
 void exerciseWindowState(const QByteArray& data)
 {
+    // Where the direct reader takes a text, the full reader reads the same state from it.
+    if (auto direct = EditorWindowState::fromJsonText(data)) {
+        const QJsonDocument document = QJsonDocument::fromJson(data);
+        if (!document.isObject())
+            std::abort();
+        auto full = EditorWindowState::fromJson(document.object(), {});
+        if (!full || !(*full == *direct))
+            std::abort();
+    }
     auto state = EditorLayoutService::decode(data);
     if (!state)
         return;

@@ -109,9 +109,17 @@ Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath)
     auto text = decodeString(value, codingPath);
     if (!text)
         return std::unexpected(text.error());
-    QUrl url(*text, QUrl::TolerantMode);
-    if (text->isEmpty() || !url.isValid())
+    auto url = urlFromString(*text);
+    if (!url)
         return std::unexpected(DecodingError::dataCorrupted(codingPath.toList(), QStringLiteral("Invalid URL string.")));
+    return std::move(*url);
+}
+
+std::optional<QUrl> urlFromString(const QString& text)
+{
+    QUrl url(text, QUrl::TolerantMode);
+    if (text.isEmpty() || !url.isValid())
+        return std::nullopt;
     return url;
 }
 

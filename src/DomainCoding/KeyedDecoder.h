@@ -28,6 +28,8 @@ Decoded<QUuid> decodeUuid(const QJsonValue& value, const CodingPath& codingPath)
 QString encodeUuid(const QUuid& uuid);
 // A URL is stored as its absolute string and read back as written, without any normalising.
 Decoded<QUrl> decodeUrl(const QJsonValue& value, const CodingPath& codingPath);
+// The URL a stored string names, as decodeUrl reads it; none for an empty or invalid one.
+std::optional<QUrl> urlFromString(const QString& text);
 QString encodeUrl(const QUrl& url);
 
 // An array whose elements are each read by `decode(value, path)`; the first failing element fails

@@ -26,5 +26,6 @@ struct EditorGroup {
 };
 
 QJsonValue toJson(const EditorGroup& group);
+void writeJson(DomainCoding::JsonWriter& writer, const EditorGroup& group);
 
 } // namespace EditorDomain

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/JsonWriter.h"
 #include "DomainCoding/KeyedDecoder.h"
 
 #include <QHash>
@@ -31,5 +32,6 @@ inline size_t qHash(const EditorGroupID& id, size_t seed = 0)
 
 // An object {"rawValue": "UUID"}, unlike a document id.
 QJsonValue toJson(const EditorGroupID& id);
+void writeJson(DomainCoding::JsonWriter& writer, const EditorGroupID& id);
 
 } // namespace EditorDomain

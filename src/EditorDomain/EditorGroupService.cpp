@@ -41,14 +41,25 @@ qsizetype EditorGroup::indexOfTab(const QUuid& tabID) const
 
 QJsonValue toJson(const EditorTab& tab)
 {
-    return QJsonObject {
-        { u"bufferID"_s, DomainCoding::encodeUrl(tab.bufferID) },
-        { u"id"_s, DomainCoding::encodeUuid(tab.id) },
-        { u"isDirtySnapshot"_s, tab.isDirtySnapshot },
-        { u"isPinned"_s, tab.isPinned },
-        { u"isPreview"_s, tab.isPreview },
-        { u"title"_s, tab.title },
-    };
+    return DomainCoding::writtenJsonValue(tab);
+}
+
+void writeJson(DomainCoding::JsonWriter& writer, const EditorTab& tab)
+{
+    writer.beginObject();
+    writer.key("bufferID"_L1);
+    writer.url(tab.bufferID);
+    writer.key("id"_L1);
+    writer.uuid(tab.id);
+    writer.key("isDirtySnapshot"_L1);
+    writer.boolean(tab.isDirtySnapshot);
+    writer.key("isPinned"_L1);
+    writer.boolean(tab.isPinned);
+    writer.key("isPreview"_L1);
+    writer.boolean(tab.isPreview);
+    writer.key("title"_L1);
+    writer.string(tab.title);
+    writer.endObject();
 }
 
 DomainCoding::Decoded<EditorTab> EditorTab::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
@@ -66,14 +77,29 @@ DomainCoding::Decoded<EditorTab> EditorTab::fromJson(const QJsonValue& value, co
 
 QJsonValue toJson(const EditorGroup& group)
 {
-    QJsonObject json {
-        { u"id"_s, DomainCoding::encodeUuid(group.id) },
-        { u"mruTabIDs"_s, DomainCoding::encodeArray(group.mruTabIDs, DomainCoding::encodeUuid) },
-        { u"tabs"_s, DomainCoding::encodeArray(group.tabs, [](const EditorTab& tab) { return toJson(tab); }) },
-    };
-    if (group.activeTabID)
-        json.insert(u"activeTabID"_s, DomainCoding::encodeUuid(*group.activeTabID));
-    return json;
+    return DomainCoding::writtenJsonValue(group);
+}
+
+void writeJson(DomainCoding::JsonWriter& writer, const EditorGroup& group)
+{
+    writer.beginObject();
+    if (group.activeTabID) {
+        writer.key("activeTabID"_L1);
+        writer.uuid(*group.activeTabID);
+    }
+    writer.key("id"_L1);
+    writer.uuid(group.id);
+    writer.key("mruTabIDs"_L1);
+    writer.beginArray();
+    for (const QUuid& id : group.mruTabIDs)
+        writer.uuid(id);
+    writer.endArray();
+    writer.key("tabs"_L1);
+    writer.beginArray();
+    for (const EditorTab& tab : group.tabs)
+        writeJson(writer, tab);
+    writer.endArray();
+    writer.endObject();
 }
 
 DomainCoding::Decoded<EditorGroup> EditorGroup::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)

@@ -6,7 +6,15 @@ namespace EditorDomain {
 
 QJsonValue toJson(const EditorGroupID& id)
 {
-    return QJsonObject { { u"rawValue"_s, DomainCoding::encodeUuid(id.rawValue) } };
+    return DomainCoding::writtenJsonValue(id);
+}
+
+void writeJson(DomainCoding::JsonWriter& writer, const EditorGroupID& id)
+{
+    writer.beginObject();
+    writer.key("rawValue"_L1);
+    writer.uuid(id.rawValue);
+    writer.endObject();
 }
 
 DomainCoding::Decoded<EditorGroupID> EditorGroupID::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)
@@ -75,14 +83,32 @@ bool EditorLayout::replaceGroup(const EditorGroupID& id, const EditorLayout& rep
 
 QJsonValue toJson(const EditorLayout& layout)
 {
-    if (const auto* id = layout.groupID())
-        return QJsonObject { { u"group"_s, QJsonObject { { u"_0"_s, toJson(*id) } } } };
-    const auto& split = *layout.splitNode();
-    return QJsonObject { { u"split"_s,
-        QJsonObject {
-            { u"children"_s, DomainCoding::encodeArray(split.children, [](const EditorLayout& child) { return toJson(child); }) },
-            { u"orientation"_s, DomainCoding::rawValue(split.orientation) },
-        } } };
+    return DomainCoding::writtenJsonValue(layout);
+}
+
+void writeJson(DomainCoding::JsonWriter& writer, const EditorLayout& layout)
+{
+    writer.beginObject();
+    if (const auto* id = layout.groupID()) {
+        writer.key("group"_L1);
+        writer.beginObject();
+        writer.key("_0"_L1);
+        writeJson(writer, *id);
+        writer.endObject();
+    } else {
+        const auto& split = *layout.splitNode();
+        writer.key("split"_L1);
+        writer.beginObject();
+        writer.key("children"_L1);
+        writer.beginArray();
+        for (const EditorLayout& child : split.children)
+            writeJson(writer, child);
+        writer.endArray();
+        writer.key("orientation"_L1);
+        writer.string(DomainCoding::rawValue(split.orientation));
+        writer.endObject();
+    }
+    writer.endObject();
 }
 
 DomainCoding::Decoded<EditorLayout> EditorLayout::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)

@@ -66,5 +66,6 @@ struct EditorLayout {
 };
 
 QJsonValue toJson(const EditorLayout& layout);
+void writeJson(DomainCoding::JsonWriter& writer, const EditorLayout& layout);
 
 } // namespace EditorDomain

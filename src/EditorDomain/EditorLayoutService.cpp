@@ -330,12 +330,22 @@ std::optional<QByteArray> EditorLayoutService::encode(const EditorWindowState& s
 {
     if (!hasFiniteOffsets(state))
         return std::nullopt;
-    // Objects keep their keys sorted, so the text has sorted keys.
-    return QJsonDocument(toJson(state).toObject()).toJson(QJsonDocument::Indented);
+    // Written straight from the values (keys in ascending order), as QJsonDocument would write them.
+    DomainCoding::JsonWriter writer(DomainCoding::JsonWriter::Style::indented);
+    qsizetype tabs = 0;
+    for (const EditorGroup& group : state.groups)
+        tabs += static_cast<qsizetype>(group.tabs.size());
+    writer.reserve(1024 + 700 * state.groups.size() + 500 * tabs + 400 * state.viewStates.size());
+    writeJson(writer, state);
+    return writer.take();
 }
 
 std::optional<EditorWindowState> EditorLayoutService::decode(const QByteArray& data)
 {
+    // The form this system writes is read straight from the text; anything else goes through
+    // the full reader, which decides.
+    if (auto state = EditorWindowState::fromJsonText(data))
+        return state;
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

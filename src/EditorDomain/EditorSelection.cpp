@@ -6,7 +6,17 @@ namespace EditorDomain {
 
 QJsonValue toJson(const EditorSelection& selection)
 {
-    return QJsonObject { { u"length"_s, selection.length }, { u"location"_s, selection.location } };
+    return DomainCoding::writtenJsonValue(selection);
+}
+
+void writeJson(DomainCoding::JsonWriter& writer, const EditorSelection& selection)
+{
+    writer.beginObject();
+    writer.key("length"_L1);
+    writer.integer(selection.length);
+    writer.key("location"_L1);
+    writer.integer(selection.location);
+    writer.endObject();
 }
 
 DomainCoding::Decoded<EditorSelection> EditorSelection::fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath)

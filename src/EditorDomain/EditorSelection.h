@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/JsonWriter.h"
 #include "DomainCoding/KeyedDecoder.h"
 
 #include <algorithm>
@@ -24,5 +25,6 @@ struct EditorSelection {
 
 
 QJsonValue toJson(const EditorSelection& selection);
+void writeJson(DomainCoding::JsonWriter& writer, const EditorSelection& selection);
 
 } // namespace EditorDomain

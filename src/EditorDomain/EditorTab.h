@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DomainCoding/JsonWriter.h"
 #include "DomainCoding/KeyedDecoder.h"
 
 #include <QUrl>
@@ -24,5 +25,6 @@ struct EditorTab {
 
 
 QJsonValue toJson(const EditorTab& tab);
+void writeJson(DomainCoding::JsonWriter& writer, const EditorTab& tab);
 
 } // namespace EditorDomain

@@ -24,6 +24,7 @@ struct EditorViewState {
 };
 
 QJsonValue toJson(const EditorViewState& state);
+void writeJson(DomainCoding::JsonWriter& writer, const EditorViewState& state);
 
 // One workspace's editor area: the layout tree, the group table, the focused group, the groups'
 // order of use and a view state per document. Changed through EditorLayoutService; a decoded
@@ -41,11 +42,17 @@ struct EditorWindowState {
     bool operator==(const EditorWindowState&) const = default;
 
     static DomainCoding::Decoded<EditorWindowState> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath);
+    // Reads the persisted form straight from its text, for the form this system writes. Gives
+    // nothing for any text it does not take (an unknown or repeated key, a null, a number or
+    // string it leaves to the full reader, a broken document); where it gives a state, it is
+    // the state fromJson reads from the parsed text.
+    static std::optional<EditorWindowState> fromJsonText(QByteArrayView text);
 };
 
 // The persisted form: the two maps as arrays of entry objects ({"group": …} and
 // {"url": …, "state": …}), everything else field by field. Reading keeps what the file says,
 // dangling ids included; of two entries for one group or one URL the later wins.
 QJsonValue toJson(const EditorWindowState& state);
+void writeJson(DomainCoding::JsonWriter& writer, const EditorWindowState& state);
 
 } // namespace EditorDomain

@@ -46,26 +46,31 @@ size_t qHash(const FoldingRange& range, size_t seed)
 
 namespace {
 
-// The lines' texts in one pass over the snapshot's text, split as the buffer splits them.
-QStringList lineTexts(const TextBuffer& buffer)
+// The lines' texts in one pass over the snapshot's text (`text`, which the views read), split as
+// the buffer splits them.
+QList<QStringView> lineTexts(const TextBuffer& buffer, const QString& text)
 {
-    const QString text = buffer.storage();
-    QStringList lines;
+    QList<QStringView> lines;
     lines.reserve(buffer.lineCount());
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c != u'\n' && c != u'\r')
             continue;
-        lines.append(text.sliced(start, i - start));
+        lines.append(QStringView(text).sliced(start, i - start));
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
             ++i;
         start = i + 1;
     }
     // The last line: empty after a final break under the snapshot rule, none under the document's.
     if (start < text.size() || buffer.finalBreak() == TextBuffer::FinalBreak::startsLine || lines.isEmpty())
-        lines.append(text.sliced(start));
+        lines.append(QStringView(text).sliced(start));
     return lines;
+}
+
+bool isBlank(char16_t c)
+{
+    return c < 0x80 ? c == u' ' || c == u'\t' : Unicode::isBlank(c);
 }
 
 // Without the spaces and tabs at both ends (line breaks are not in a line's text).
@@ -73,9 +78,9 @@ QStringView trimmed(QStringView text)
 {
     qsizetype s = 0;
     qsizetype e = text.size();
-    while (s < e && Unicode::isBlank(text[s].unicode()))
+    while (s < e && isBlank(text[s].unicode()))
         ++s;
-    while (e > s && Unicode::isBlank(text[e - 1].unicode()))
+    while (e > s && isBlank(text[e - 1].unicode()))
         --e;
     return text.sliced(s, e - s);
 }
@@ -96,7 +101,7 @@ qint64 FoldingService::indentationWidth(QStringView line)
     return width;
 }
 
-QList<FoldingRange> FoldingService::braceRanges(const QStringList& lines)
+QList<FoldingRange> FoldingService::braceRanges(const QList<QStringView>& lines)
 {
     QList<FoldingRange> out;
     QList<qint64> stack;
@@ -115,7 +120,7 @@ QList<FoldingRange> FoldingService::braceRanges(const QStringList& lines)
     return out;
 }
 
-QList<FoldingRange> FoldingService::indentationRanges(const QStringList& lines)
+QList<FoldingRange> FoldingService::indentationRanges(const QList<QStringView>& lines)
 {
     QList<FoldingRange> out;
     for (qsizetype h = 0; h < lines.size(); ++h) {
@@ -165,7 +170,8 @@ QList<FoldingRange> FoldingService::mergedRanges(const QList<FoldingRange>& rang
 
 QList<FoldingRange> FoldingService::foldingRanges(const TextBuffer& buffer) const
 {
-    const QStringList lines = lineTexts(buffer);
+    const QString text = buffer.storage();
+    const QList<QStringView> lines = lineTexts(buffer, text);
     return mergedRanges(braceRanges(lines) + indentationRanges(lines));
 }
 

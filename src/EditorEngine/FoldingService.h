@@ -20,8 +20,8 @@ struct FoldingService {
     QSet<qint64> hiddenLines(const QSet<qint64>& foldedLineStarts, const TextBuffer& buffer) const;
 
     // The rules on their own, over the lines' texts (element i is line i + 1).
-    static QList<FoldingRange> braceRanges(const QStringList& lines);
-    static QList<FoldingRange> indentationRanges(const QStringList& lines);
+    static QList<FoldingRange> braceRanges(const QList<QStringView>& lines);
+    static QList<FoldingRange> indentationRanges(const QList<QStringView>& lines);
     static QList<FoldingRange> mergedRanges(const QList<FoldingRange>& ranges);
     // Leading spaces count 1, tabs 4.
     static qint64 indentationWidth(QStringView line);

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 namespace EditorEngine {
@@ -56,22 +57,60 @@ void TextBuffer::reset(TextRope rope)
     snapshot_ = std::move(snapshot);
 }
 
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof(word));
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 TextBuffer TextBuffer::fromUtf8(QByteArrayView utf8)
 {
-    // Slices end on a character's first byte, so decoding them one by one equals decoding the whole.
-    constexpr qsizetype sliceSize = 1 << 20;
+    // Each slice of at most one chunk's worth of bytes becomes one chunk: UTF-8 never gives more
+    // UTF-16 units than bytes. Slices end on a character's first byte, so decoding them one by
+    // one equals decoding the whole, and never between a CR and its LF.
+    constexpr qsizetype sliceSize = TextRope::kMaxChunk;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     TextRope::Builder builder;
     QList<QChar> buffer;
+    const qsizetype size = utf8.size();
     qsizetype at = 0;
-    while (at < utf8.size()) {
-        qsizetype end = std::min(utf8.size(), at + sliceSize);
-        for (int back = 0; back < 3 && end < utf8.size() && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80; ++back)
+    while (at < size) {
+        qsizetype end = std::min(size, at + sliceSize);
+        for (int back = 0; back < 3 && end < size && end > at + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80; ++back)
+            --end;
+        if (end < size && end > at + 1 && utf8[end - 1] == '\r' && utf8[end] == '\n')
             --end;
         const QByteArrayView slice = utf8.sliced(at, end - at);
-        buffer.resize(decoder.requiredSpace(slice.size()));
-        QChar* written = decoder.appendToBuffer(buffer.data(), slice);
-        builder.append(std::u16string_view(reinterpret_cast<const char16_t*>(buffer.constData()), static_cast<std::size_t>(written - buffer.data())));
+        std::vector<char16_t> units;
+        if (isAscii(slice)) {
+            // Nearly all of source code: widened as it stands, into storage of the exact size.
+            units.resize(static_cast<std::size_t>(slice.size()));
+            const char* bytes = slice.data();
+            for (std::size_t i = 0; i < units.size(); ++i)
+                units[i] = static_cast<char16_t>(bytes[i]);
+        } else {
+            buffer.resize(decoder.requiredSpace(slice.size()));
+            const QChar* written = decoder.appendToBuffer(buffer.data(), slice);
+            const auto* decoded = reinterpret_cast<const char16_t*>(buffer.constData());
+            units.assign(decoded, decoded + (written - buffer.constData()));
+        }
+        builder.appendChunk(std::move(units));
         at = end;
     }
     return TextBuffer(builder.finish(), FinalBreak::startsLine);

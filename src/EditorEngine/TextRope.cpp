@@ -84,15 +84,21 @@ void analyse(const char16_t* p, std::size_t n, std::vector<std::uint16_t>& break
         unit(i);
 }
 
-NodePtr makeChunk(const char16_t* p, std::size_t n)
+NodePtr makeChunk(std::vector<char16_t> units)
 {
     auto node = std::make_shared<Node>();
-    node->text.assign(p, p + n);
-    analyse(p, n, node->breakEnds, node->summary.utf8);
+    node->text = std::move(units);
+    const std::size_t n = node->text.size();
+    analyse(node->text.data(), n, node->breakEnds, node->summary.utf8);
     node->breakEnds.shrink_to_fit();
     node->summary.units = static_cast<qint64>(n);
     node->summary.breaks = static_cast<qint64>(node->breakEnds.size());
     return node;
+}
+
+NodePtr makeChunk(const char16_t* p, std::size_t n)
+{
+    return makeChunk(std::vector<char16_t>(p, p + n));
 }
 
 int height(const NodePtr& n) { return n ? n->height : -1; }
@@ -265,6 +271,12 @@ void TextRope::Builder::append(std::u16string_view piece)
     pending_.insert(pending_.end(), piece.begin(), piece.end());
     if (pending_.size() > static_cast<std::size_t>(4 * kMaxChunk))
         flushFull(false);
+}
+
+void TextRope::Builder::appendChunk(std::vector<char16_t> units)
+{
+    if (!units.empty())
+        leaves_.push_back(makeChunk(std::move(units)));
 }
 
 TextRope TextRope::Builder::finish()

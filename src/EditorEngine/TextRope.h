@@ -35,6 +35,9 @@ public:
     class Builder {
     public:
         void append(std::u16string_view piece);
+        // Adds a whole chunk of at most kMaxChunk units, taking its storage: it must not end
+        // inside a CR LF pair or a surrogate pair with what follows. Not to be mixed with append.
+        void appendChunk(std::vector<char16_t> units);
         TextRope finish();
 
     private:

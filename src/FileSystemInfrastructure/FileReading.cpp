@@ -46,6 +46,10 @@ bool readRegularFile(const QByteArray& path, QByteArray& into, std::optional<qin
             into.clear();
             return false;
         }
+        // A read that stopped short with every byte the file had when it was opened met its
+        // end: one read call per file, not two (a scan reads thousands of small files).
+        if (length == status.st_size && length < capacity)
+            break;
     }
     into.resize(length);
     return true;

@@ -1,13 +1,22 @@
+#include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
+#include "EditorUI/Themes/EditorFontSettings.h"
+#include "EditorUI/Themes/EditorThemeAppearance.h"
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
 #include "Kavrello/LogFilter.h"
+#include "Kavrello/Workspace/KavrelloSessionPersistence.h"
+#include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Terminal/LoginShell.h"
-#include "Kavrello/TerminalWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -23,16 +32,31 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));
+    // Closing the last window asks to quit; the application decides when it ends.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The editor's colours follow the application's light or dark state; its font settings exist
+    // before the first editor view.
+    EditorUI::EditorThemeAppearance::followApplication();
+    EditorUI::EditorFontSettings::shared();
+
+    const QStringList arguments = QCoreApplication::arguments();
+    Kavrello::KavrelloApplication::Options options;
+    options.configuration = Kavrello::KavrelloLaunchConfiguration::parse(arguments);
+    options.arguments = arguments;
+
+    // Swift, TypeScript, TSX and JSON highlight with tree-sitter; other languages fall through
+    // to the regex grammars.
+    EditorSyntaxTreeSitter::registerTreeSitterProvider();
 
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
         userName = entry->pw_name;
-    auto shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironment(),
-        QDir::homePath().toStdString(), userName);
+    options.shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironment(), QDir::homePath().toStdString(), userName);
 
-    // `tolva -- PROGRAM ARGS...` runs that program instead of the login shell; the window closes
-    // when it ends.
-    const QStringList arguments = QCoreApplication::arguments();
+    // `tolva -- PROGRAM ARGS...` runs that program in a window of its own, away from the saved
+    // session; the application ends with it.
+    std::optional<Kavrello::WindowSessionCoordinator> programSessions;
     if (const auto separator = arguments.indexOf(QStringLiteral("--")); separator >= 0 && separator + 1 < arguments.size()) {
         const QString program = arguments[separator + 1];
         const QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
@@ -43,11 +67,39 @@ int main(int argc, char** argv)
         std::vector<std::string> commandArguments;
         for (auto i = separator + 2; i < arguments.size(); ++i)
             commandArguments.push_back(arguments[i].toStdString());
-        shell = shell.runningCommand(program.toStdString(), path.toStdString(), std::move(commandArguments));
+        options.shell = options.shell.runningCommand(program.toStdString(), path.toStdString(), std::move(commandArguments));
+        programSessions.emplace(Kavrello::WindowSessionCoordinator::Options { Kavrello::KavrelloSessionPersistence::sessionDirectory(), true });
+        options.sessions = &*programSessions;
+        options.quitsWhenProgramEnds = true;
     }
 
-    Kavrello::TerminalWindow window;
-    window.show();
-    window.start(shell);
+    const bool automation = options.configuration.isAutomationLaunch();
+    Kavrello::WindowSessionCoordinator& sessions = options.sessions != nullptr ? *options.sessions : Kavrello::WindowSessionCoordinator::shared();
+    // Another tolva owns the session: it brings a window forward, and this start ends.
+    if (!programSessions && !automation && sessions.lostSessionLock() && Kavrello::KavrelloApplication::handOver())
+        return 0;
+
+    Kavrello::KavrelloApplication delegate(std::move(options));
+    delegate.installSignalHandlers();
+    if (!programSessions && !automation && !sessions.lostSessionLock())
+        delegate.listenForHandOver();
+    Kavrello::KavrelloMainWindow* first = delegate.openWindow();
+
+    if (automation) {
+        const Kavrello::KavrelloLaunchConfiguration& configuration = Kavrello::KavrelloLaunchConfiguration::parse(arguments);
+        QSize size(1180, 760);
+        if (configuration.uiTestWindowSize)
+            size = configuration.uiTestWindowSize->toSize();
+        else if (configuration.isEditorPerformanceUITest)
+            size = QSize(1680, 1040);
+        else if (configuration.isLayoutPersistenceUITest)
+            size = QSize(1400, 900);
+        QTimer::singleShot(200, first, [first, size] {
+            first->setMinimumSize(920, 560);
+            first->resize(size);
+            first->raise();
+            first->activateWindow();
+        });
+    }
     return application.exec();
 }

@@ -67,7 +67,7 @@ public:
     // public so other feeds and tests can inject events.
     void report(MemoryPressureLevel level);
 
-signals:
+Q_SIGNALS:
     // Every warning or critical event.
     void pressureReported(Platform::MemoryPressureLevel level);
     // The level moved, up or back down.

@@ -130,6 +130,16 @@ std::vector<IcuRegex::Match> IcuRegex::allMatches(std::u16string_view text, std:
     return matches;
 }
 
+std::vector<std::optional<IcuRegex::Match>> IcuRegex::allGroupMatches(std::u16string_view text, std::int32_t group) const
+{
+    std::vector<std::optional<Match>> matches;
+    scan(text, 0, -1, [&](const icu::RegexMatcher& matcher) {
+        matches.push_back(groupRange(matcher, std::clamp(group, 0, matcher.groupCount())));
+        return true;
+    });
+    return matches;
+}
+
 std::optional<IcuRegex::Match> IcuRegex::firstMatch(std::u16string_view text, std::int32_t from, std::int32_t to) const
 {
     std::optional<Match> first;

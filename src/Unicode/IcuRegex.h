@@ -62,6 +62,10 @@ public:
     // Every non-overlapping match in the range, in order.
     std::vector<Match> allMatches(std::u16string_view text, std::int32_t from = 0, std::int32_t to = -1) const;
 
+    // Every non-overlapping match of the whole text, in order, as the range of capture group
+    // `group` (the pattern's last group when it has fewer); none where that group took no part.
+    std::vector<std::optional<Match>> allGroupMatches(std::u16string_view text, std::int32_t group) const;
+
     // The text with every non-overlapping match replaced by the template, where "$1" stands for a
     // capture group and "\\$" for a dollar sign (ICU's replacement syntax). A template that names
     // a missing group leaves the text unchanged.

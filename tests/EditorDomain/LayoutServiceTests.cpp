@@ -254,6 +254,9 @@ TEST(EditorLayoutService, RandomCommandsKeepTheInvariantsAndSurviveEncoding)
         state.viewStates.insert(QUrl(QStringLiteral("file:///a")), EditorViewState { EditorSelection(3, 1), 1.5, 200 });
         const auto encoded = EditorLayoutService::encode(state);
         ASSERT_TRUE(encoded);
+        // The text is QJsonDocument's own form of it, and the direct reader takes it.
+        ASSERT_EQ(*encoded, QJsonDocument::fromJson(*encoded).toJson(QJsonDocument::Indented));
+        ASSERT_EQ(EditorWindowState::fromJsonText(*encoded), state);
         const auto decoded = EditorLayoutService::decode(*encoded);
         ASSERT_TRUE(decoded) << encoded->toStdString();
         ASSERT_EQ(*decoded, state);

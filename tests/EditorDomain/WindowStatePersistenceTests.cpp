@@ -169,6 +169,108 @@ TEST(EditorWindowStatePersistence, OptionalKeysAndUnvalidatedContent)
     EXPECT_EQ(EditorLayoutService::encode(infinite), std::nullopt);
 }
 
+namespace {
+
+// What the full reader makes of a text: the parsed document read by the values' decoders.
+std::optional<EditorWindowState> fullyDecoded(const QByteArray& text)
+{
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    auto state = EditorWindowState::fromJson(document.object(), {});
+    return state ? std::optional(std::move(*state)) : std::nullopt;
+}
+
+} // namespace
+
+TEST(EditorWindowStatePersistence, DirectReaderAgreesWithTheFullReader)
+{
+    // What this system writes is QJsonDocument's own text, and is read straight back.
+    auto odd = nestedGolden();
+    auto strange = tab("odd");
+    strange.title = QStringLiteral("q\"b\\/\n\u0001\u007f \u00e9 \u4e2d \U0001F600 \u2028 \ufffd");
+    odd.groups[gid("L")].tabs.push_back(strange);
+    odd.viewStates.insert(strange.bufferID, EditorViewState { EditorSelection(1, 2), -0.5, 1e300 });
+    odd.viewStates.insert(QUrl(QStringLiteral("file:///y")), EditorViewState { EditorSelection(0, 0), 0.1, 123456.789e-3 });
+    for (const auto& state : { initialGolden(), nestedGolden(), odd }) {
+        const QByteArray text = *EditorLayoutService::encode(state);
+        EXPECT_EQ(text, QJsonDocument::fromJson(text).toJson(QJsonDocument::Indented));
+        EXPECT_EQ(EditorWindowState::fromJsonText(text), state);
+    }
+
+    // Forms it leaves to the full reader, or reads to the full reader's state.
+    const QByteArray golden = *EditorLayoutService::encode(nestedGolden());
+    const auto replaced = [&](const char* from, const char* to) {
+        QByteArray text = golden;
+        const auto at = text.indexOf(from);
+        EXPECT_GE(at, 0) << from;
+        return text.replace(at, qsizetype(strlen(from)), to);
+    };
+    const QByteArray variants[] = {
+        replaced("\"mruGroupIDs\"", "\"mruGroupIDs\": [], \"mruGroupIDs\""),
+        replaced("\"mruGroupIDs\"", "\"note\": {\"x\": [1, null]}, \"mruGroupIDs\""),
+        replaced("\"focusedGroupID\": {", "\"focusedGroupID\": null, \"unused\": {"),
+        replaced("\"title\": \"main.swift\"", "\"title\": \"\\ud83d\\ude00\\ud800 \\u00E9\\/\""),
+        replaced("\"location\": 120", "\"location\": 120.0"),
+        replaced("\"location\": 120", "\"location\": 1.2e2"),
+        replaced("\"location\": 120", "\"location\": 0120"),
+        replaced("\"location\": 120", "\"location\": 99999999999999999999"),
+        replaced("\"scrollVertical\": 512.5", "\"scrollVertical\": -0"),
+        replaced("\"scrollVertical\": 512.5", "\"scrollVertical\": 1e400"),
+        replaced("\"scrollVertical\": 512.5", "\"scrollVertical\": 2.2250738585072011e-308"),
+        replaced("\"scrollVertical\": 512.5", "\"scrollVertical\": 0.30000000000000004441"),
+        replaced("\"orientation\": \"vertical\"", "\"orientation\": \"vertical\", \"orientation\": \"horizontal\""),
+        replaced("\"isPinned\": true", "\"isPinned\": 1"),
+        "\xef\xbb\xbf" + golden,
+        golden + "x",
+        golden + "\n\t ",
+        golden.toLower(),
+    };
+    for (const QByteArray& text : variants) {
+        SCOPED_TRACE(text.toStdString());
+        const auto full = fullyDecoded(text);
+        if (const auto direct = EditorWindowState::fromJsonText(text)) {
+            EXPECT_EQ(direct, full);
+        }
+        EXPECT_EQ(EditorLayoutService::decode(text), full);
+    }
+
+    // Random damage to a written text: wherever the direct reader gives a state, the full reader
+    // gives the same one.
+    std::mt19937 random(5);
+    const QByteArray alphabet = "{}[]:,\"\\ 0123456789.-+eEtrufalsn/\x01\x7f\xc3\xa9\xed\xa0\x80\xf0\x9f\x98\x80";
+    int read = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QByteArray text = golden;
+        for (int edits = 1 + int(random() % 3); edits > 0; --edits) {
+            const auto at = qsizetype(random() % quint32(text.size()));
+            const char byte = alphabet[qsizetype(random() % quint32(alphabet.size()))];
+            switch (random() % 4) {
+            case 0:
+                text.remove(at, 1);
+                break;
+            case 1:
+                text.insert(at, byte);
+                break;
+            case 2:
+                text[at] = byte;
+                break;
+            default:
+                text.insert(at, text.mid(qsizetype(random() % quint32(text.size())), 1 + qsizetype(random() % 40)));
+                break;
+            }
+        }
+        const auto direct = EditorWindowState::fromJsonText(text);
+        if (!direct)
+            continue;
+        ++read;
+        ASSERT_EQ(direct, fullyDecoded(text)) << text.toStdString();
+    }
+    // Enough damaged texts stay readable for the comparison to mean something.
+    EXPECT_GT(read, 100);
+}
+
 TEST(EditorWindowStatePersistence, BrokenInputsFailTheWholeState)
 {
     const char* groupID = R"({"rawValue":"BBBBBBBB-0000-4000-8000-000000000047"})";

@@ -157,6 +157,49 @@ TEST(GutterContributors, MarkBreakpointsTodosAndFolds)
     EXPECT_TRUE(FoldingContributor().gutterItems(TextBuffer(QStringLiteral("plain\ntext")), state, { 1, 2 }).isEmpty());
 }
 
+TEST(GutterContributors, AgreeWithReadingLineByLineForEveryBreakAndRange)
+{
+    // Every kind of line break, a final line with or without one, and ranges reaching past both ends.
+    const QString text = QStringLiteral("TODO a\r\nb\rTODO\r\n\nx TODO\rTO\nDO\r\nTODO");
+    for (const TextBuffer& buffer : { TextBuffer(text), TextBuffer(text + u'\n').withFinalBreak(TextBuffer::FinalBreak::endsLastLine) }) {
+        for (qint64 first = -1; first <= 10; ++first) {
+            for (qint64 last = first - 1; last <= 11; ++last) {
+                QList<qint64> expected;
+                if (const auto range = clampedGutterLines({ first, last }, buffer)) {
+                    for (qint64 line = range->first; line <= range->second; ++line) {
+                        if (buffer.lineInfo(line).text.contains(QStringLiteral("TODO")))
+                            expected.append(line);
+                    }
+                }
+                QList<qint64> marked;
+                for (const auto& item : DiagnosticContributor().gutterItems(buffer, {}, { first, last })) {
+                    EXPECT_EQ(item.id, QStringLiteral("diag-%1").arg(item.line));
+                    marked.append(item.line);
+                }
+                ASSERT_EQ(marked, expected) << first << ".." << last;
+            }
+        }
+    }
+
+    // Few breakpoints in a long range and many in a short one come out the same way: in line order.
+    FileEditorState state;
+    for (const qint64 line : { 100, -2, 3, 1, 4, 7 })
+        state.breakpoints.insert(line);
+    const TextBuffer small(QStringLiteral("x"));
+    for (const GutterLines& range : { GutterLines { 1, 4 }, GutterLines { -5, 1000 }, GutterLines { 2, 2 }, GutterLines { 5, 3 },
+             GutterLines { std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max() } }) {
+        QStringList expected;
+        for (const qint64 line : { -2, 1, 3, 4, 7, 100 }) {
+            if (line >= range.first && line <= range.second)
+                expected.append(QStringLiteral("bp-%1").arg(line));
+        }
+        QStringList marked;
+        for (const auto& item : BreakpointContributor().gutterItems(small, state, range))
+            marked.append(item.id);
+        EXPECT_EQ(marked, expected) << range.first << ".." << range.second;
+    }
+}
+
 namespace {
 
 EditorConfiguration configuration(EditorLineNumberMode lines, bool glyphs = true, bool guides = true, qint64 tabSize = 4)

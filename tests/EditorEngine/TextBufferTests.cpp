@@ -1,5 +1,9 @@
 #include "TextTestSupport.h"
 
+#include <QStringDecoder>
+
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace EditorEngine;
@@ -178,6 +182,29 @@ TEST(TextBuffer, DecodesUtf8StraightIntoTheTree)
     EXPECT_EQ(decoded.utf16Length(), expected.size());
     EXPECT_TRUE(decoded.storage() == expected);
     EXPECT_TRUE(decoded == TextBuffer(expected));
+}
+
+TEST(TextBuffer, DecodesDamagedUtf8AsOneWholeDecodingWould)
+{
+    // Random runs of ASCII, line breaks and characters of every length, well-formed or cut,
+    // stray or overlong, crossing the many slice boundaries of a large text at random places.
+    const char* const pieces[] = { "abc", "x", "\r", "\n", "\r\n", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3", "\xe2\x82",
+        "\xf0\x9f\x98", "\x80", "\xbf\xbf\xbf\xbf\xbf", "\xc0\xaf", "\xed\xa0\x80", "\xef\xbb\xbf", "\xff" };
+    std::mt19937 random(17);
+    for (int round = 0; round < 3; ++round) {
+        QByteArray bytes;
+        while (bytes.size() < 200'000) {
+            const char* piece = pieces[random() % std::size(pieces)];
+            // Long ASCII stretches too, so whole slices take the ASCII path.
+            bytes += random() % 8 == 0 ? QByteArray(int(random() % 5000), 'a') : QByteArray(piece);
+        }
+        const QString expected = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
+        const TextBuffer decoded = TextBuffer::fromUtf8(bytes);
+        ASSERT_TRUE(decoded.storage() == expected) << "round " << round;
+        ASSERT_TRUE(decoded == TextBuffer(expected));
+        EXPECT_EQ(decoded.lineCount(), TextBuffer(expected).lineCount());
+        EXPECT_EQ(decoded.utf8Length(), expected.toUtf8().size());
+    }
 }
 
 TEST(TextBuffer, FindsLiteralOccurrencesIgnoringCaseAndDiacritics)

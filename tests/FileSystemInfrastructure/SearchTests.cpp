@@ -1,3 +1,4 @@
+#include "FileSystemInfrastructure/FileReading.h"
 #include "FileSystemInfrastructure/LocalFileSystemService.h"
 #include "FileSystemInfrastructure/TextSearch.h"
 #include "TempTree.h"
@@ -146,4 +147,21 @@ TEST(LocalFileSystemSearch, StopsAt120ResultsAnd360Files)
         holding += wide.read(file.relativePath) == "needle";
     EXPECT_EQ(static_cast<qsizetype>(search(service, "needle").size()), holding);
     EXPECT_TRUE(LocalFileSystemService(wide.path() + "/missing").search({ "needle", false }).value().empty());
+}
+
+TEST(FileReading, ReadsWholeFilesOfEverySizeAndFilesThatUnderstateTheirSize)
+{
+    TempTree tree;
+    for (const qsizetype size : { 0, 1, 4095, 4096, 4097, 100'000 }) {
+        const QByteArray bytes(size, 'x');
+        tree.write(QStringLiteral("f%1").arg(size), bytes);
+        QByteArray read;
+        ASSERT_TRUE(FileReading::readRegularFile(QFile::encodeName(tree.path(QStringLiteral("f%1").arg(size))), read));
+        EXPECT_EQ(read, bytes);
+    }
+    // A file that says it is empty but has content is read to its real end.
+    QByteArray status;
+    ASSERT_TRUE(FileReading::readRegularFile("/proc/self/status", status));
+    EXPECT_TRUE(status.contains("Name:"));
+    EXPECT_TRUE(status.endsWith('\n'));
 }

@@ -1,8 +1,16 @@
-// tolva's window as a content window on a real X display (Xvfb, no window manager): it reopens
+// tolva's main window as a content window on a real X display (Xvfb, no window manager): it reopens
 // at the frame it was left at, its title band moves it when dragged and maximises it on a double
 // click, and it draws its band in the light and the dark scheme (screenshots are kept in the
 // build's Testing/screenshots folder).
-#include "Kavrello/TerminalWindow.h"
+// Before the display's helpers: both name a Testing namespace.
+#include "Window/WindowTestSupport.h"
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/KavrelloToolbar.h"
+#include "Shell/ShellToolbarView.h"
+#include "Shell/WindowDragSurface.h"
 #include "Shell/ApplicationAppearance.h"
 #include "Shell/ShellHeaderSegment.h"
 #include "Shell/ShellHeaderStyle.h"
@@ -54,7 +62,25 @@ protected:
         static char* argv[] = { name, nullptr };
         application = std::make_unique<QApplication>(argc, argv);
     }
-    void TearDown() override { application.reset(); }
+    void TearDown() override
+    {
+        tolva.reset();
+        folders.reset();
+        application.reset();
+    }
+
+    // A main window of this process's own, with its sessions in a folder of the test's.
+    KavrelloMainWindow& openWindow()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        folders = std::make_unique<WindowTesting::WindowFolders>();
+        // The frame goes to this test's settings file.
+        setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+        tolva = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+        return *tolva->openWindow();
+    }
+    static QWidget& titleBand(KavrelloMainWindow& window) { return *window.rootView().shellView().toolbar()->band()->dragSurface(); }
+    static QWidget& toolbar(KavrelloMainWindow& window) { return *window.rootView().shellView().toolbar(); }
 
     QString settingsPath() const { return config.filePath(QStringLiteral("tolva/settings.json")); }
     QJsonObject settings() const
@@ -85,6 +111,8 @@ protected:
     std::unique_ptr<VirtualDisplay> display;
     QTemporaryDir config;
     std::unique_ptr<QApplication> application;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> tolva;
 };
 
 TEST_F(ContentWindowTest, TolvaReopensAtTheFrameItWasLeftAt)
@@ -137,14 +165,13 @@ TEST_F(ContentWindowTest, TolvaReopensAtTheFrameItWasLeftAt)
 
 TEST_F(ContentWindowTest, DraggingTheTitleBandMovesTheWindowAndADoubleClickMaximisesIt)
 {
-    TerminalWindow window;
+    KavrelloMainWindow& window = openWindow();
     window.move(100, 80);
-    window.show();
     ASSERT_TRUE(processEventsUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
     const QPoint start = window.pos();
     const QString id = QString::number(window.winId());
 
-    const QPoint grab = window.titleBand().mapToGlobal(QPoint(300, 17));
+    const QPoint grab = titleBand(window).mapToGlobal(QPoint(100, 17));
     ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(grab.x()), QString::number(grab.y()) }));
     ASSERT_TRUE(tool({ QStringLiteral("mousedown"), QStringLiteral("1") }));
     ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(grab.x() + 30), QString::number(grab.y() + 20) }));
@@ -161,7 +188,7 @@ TEST_F(ContentWindowTest, DraggingTheTitleBandMovesTheWindowAndADoubleClickMaxim
         << settings().value(frameKey).toString().toStdString();
 
     // A double click on the band maximises; another restores.
-    const QPoint band = window.titleBand().mapToGlobal(QPoint(300, 17));
+    const QPoint band = titleBand(window).mapToGlobal(QPoint(100, 17));
     ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(band.x()), QString::number(band.y()) }));
     ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
     EXPECT_TRUE(processEventsUntil([&] { return window.isMaximized(); }));
@@ -172,9 +199,8 @@ TEST_F(ContentWindowTest, DraggingTheTitleBandMovesTheWindowAndADoubleClickMaxim
 
 TEST_F(ContentWindowTest, TheTitleBandIsDrawnInTheLightAndTheDarkScheme)
 {
-    TerminalWindow window;
+    KavrelloMainWindow& window = openWindow();
     window.move(40, 40);
-    window.show();
     ASSERT_TRUE(processEventsUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
     const QString folder = QStringLiteral(TOLVA_TEST_OUTPUT_DIR "/screenshots");
     QDir().mkpath(folder);
@@ -190,15 +216,18 @@ TEST_F(ContentWindowTest, TheTitleBandIsDrawnInTheLightAndTheDarkScheme)
         const auto close = [](const QColor& a, const QColor& b) {
             return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
         };
+        // The band sits under the window's menu bar.
+        const QPoint bandPoint = toolbar(window).mapTo(&window, QPoint(400, 10));
+        const QPoint hairlinePoint = toolbar(window).mapTo(&window, QPoint(400, KavrelloToolbar::height - 1));
         QImage shot;
         const bool drawn = processEventsUntil([&] {
             shot = window.screen()->grabWindow(window.winId()).toImage();
-            return close(shot.pixelColor(400, 10), band) && close(shot.pixelColor(400, TerminalWindow::titleBandHeight - 1), hairline);
+            return close(shot.pixelColor(bandPoint), band) && close(shot.pixelColor(hairlinePoint), hairline);
         });
         const char* name = scheme == Shell::ColorScheme::dark ? "dark" : "light";
         shot.save(QStringLiteral("%1/tolva-%2.png").arg(folder, QLatin1StringView(name)));
-        EXPECT_TRUE(drawn) << name << ": band " << shot.pixelColor(400, 10).name().toStdString() << " (expected "
-                           << band.name().toStdString() << "), hairline " << shot.pixelColor(400, 33).name().toStdString();
+        EXPECT_TRUE(drawn) << name << ": band " << shot.pixelColor(bandPoint).name().toStdString() << " (expected "
+                           << band.name().toStdString() << "), hairline " << shot.pixelColor(hairlinePoint).name().toStdString();
     }
     Shell::ApplicationAppearance::instance().setPreferredColorScheme(std::nullopt);
 }

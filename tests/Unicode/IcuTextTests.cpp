@@ -48,6 +48,19 @@ TEST(IcuRegex, GivesTheRangesOfCaptureGroups)
     EXPECT_EQ(astral->firstMatchGroups(u"\U0001F600x")->at(1), (Match { 2, 1 }));
 }
 
+TEST(IcuRegex, GivesOneGroupOfEveryMatch)
+{
+    // Group 1 of each match; a match whose group took no part gives none, and a group number
+    // beyond the pattern's groups falls back to its last group.
+    auto re = IcuRegex::compile(u"(a)?b");
+    ASSERT_TRUE(re.has_value());
+    using Groups = std::vector<std::optional<Match>>;
+    EXPECT_EQ(re->allGroupMatches(u"ab b ab", 1), (Groups { Match { 0, 1 }, std::nullopt, Match { 5, 1 } }));
+    EXPECT_EQ(re->allGroupMatches(u"ab b", 7), (Groups { Match { 0, 1 }, std::nullopt }));
+    auto plain = IcuRegex::compile(u"^b");
+    EXPECT_EQ(plain->allGroupMatches(u"bb", 1), (Groups { Match { 0, 1 } }));
+}
+
 TEST(IcuRegex, CopiesShareThePatternAndMatchOnThreadsOfTheirOwn)
 {
     const auto shared = IcuRegex::compile(u"(\\d+)");

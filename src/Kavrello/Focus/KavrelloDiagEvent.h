@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "TerminalDomain/TerminalPaneID.h"
 
+#include <QString>
+#include <QUuid>
+
+#include <optional>
 #include <variant>
 
 namespace Kavrello {
@@ -16,7 +20,43 @@ struct KavrelloDiagEvent {
         bool operator==(const FocusRequest&) const = default;
     };
 
-    using Value = std::variant<FocusRequest>;
+    struct ReconcileBegan {
+        std::optional<QUuid> workspaceID;
+        QString callsite;
+        bool operator==(const ReconcileBegan&) const = default;
+    };
+    struct ReconcileEnded {
+        std::optional<QUuid> workspaceID;
+        double durationMs = 0;
+        std::optional<QString> resolvedTarget;
+        bool operator==(const ReconcileEnded&) const = default;
+    };
+    struct PtyRelease {
+        TerminalDomain::TerminalPaneID paneID;
+        QString reason;
+        int liveCount = 0;
+        bool operator==(const PtyRelease&) const = default;
+    };
+    struct WorkspaceSwitchBegan {
+        std::optional<QUuid> from;
+        QUuid to;
+        QString source;
+        bool operator==(const WorkspaceSwitchBegan&) const = default;
+    };
+    struct WorkspaceSwitchEnded {
+        QUuid to;
+        double durationMs = 0;
+        int reconcileCount = 0;
+        bool operator==(const WorkspaceSwitchEnded&) const = default;
+    };
+    struct FocusApplyAfterLayoutChange {
+        std::optional<QUuid> workspaceID;
+        double durationMs = 0;
+        bool operator==(const FocusApplyAfterLayoutChange&) const = default;
+    };
+
+    using Value = std::variant<FocusRequest, ReconcileBegan, ReconcileEnded, PtyRelease, WorkspaceSwitchBegan, WorkspaceSwitchEnded,
+        FocusApplyAfterLayoutChange>;
 
     Value value;
 
@@ -25,6 +65,12 @@ struct KavrelloDiagEvent {
     KavrelloDiagEvent(Case event)
         : value(std::move(event))
     {
+    }
+
+    template <typename Case>
+    const Case* as() const
+    {
+        return std::get_if<Case>(&value);
     }
 
     bool operator==(const KavrelloDiagEvent&) const = default;

@@ -1,11 +1,14 @@
 #include "Kavrello/Store/KavrelloStore.h"
-#include "Common/Overloaded.h"
 
-#include "DomainCoding/RawValues.h"
+#include "EditorUI/Themes/EditorFontSettings.h"
+#include "Settings/SettingsStore.h"
 #include "TerminalDomain/StandardizedUrl.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
+#include <QPointer>
 
 namespace Kavrello {
 
@@ -14,88 +17,202 @@ namespace {
 using namespace TerminalDomain;
 using C = KavrelloCommand;
 using E = KavrelloInternalEvent;
-using AppMessagingDomain::AppCommandHandlingResult;
+using AgentLifecycleDomain::AgentRunState;
 
-using Common::Overloaded;
-
-bool isAlphanumeric(char32_t scalar)
+double monotonicSeconds()
 {
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+QList<TerminalPaneID> paneOrder(const TerminalLayoutState& layout)
+{
+    return layout.root ? layout.root->paneIDs() : layout.panes.keys();
+}
+
+QString ratioText(double ratio, int decimals)
+{
+    return QString::number(ratio, 'f', decimals);
+}
+
+} // namespace
+
+namespace {
+
+// What the key bindings read and do through the store; nothing once the store is gone.
+class KeyBindingStore final : public KavrelloStoreInterface {
+public:
+    explicit KeyBindingStore(KavrelloStore& store)
+        : store_(&store)
+    {
     }
-}
 
-bool isDirectory(const QUrl& url)
-{
-    const QFileInfo info(url.toLocalFile());
-    return info.exists() ? info.isDir() : url.path().endsWith(u'/');
-}
+    KavrelloWorkspaceStoreInterface* workspaceStore() override { return store_ ? &store_->workspaceStore() : nullptr; }
+    TerminalProcessesInterface* terminalProcesses() override
+    {
+        return store_ ? dynamic_cast<TerminalProcessesInterface*>(&store_->terminalProcesses()) : nullptr;
+    }
+    bool isShortcutsCheatSheetPresented() const override { return store_ && store_->isShortcutsCheatSheetPresented(); }
+    bool isFocusTargetAvailable(const KavrelloFocusTarget& target) const override
+    {
+        return store_ && store_->isFocusTargetAvailable(target);
+    }
+    void activateWorkspaceArea(const QUuid& areaID) override
+    {
+        if (store_)
+            store_->activateWorkspaceArea(areaID);
+    }
+    std::optional<KavrelloWorkspacePreferredFocus> restorableFocus(const QUuid& areaID) const override
+    {
+        return store_ ? store_->preferredFocus(areaID) : std::nullopt;
+    }
+    void reconcileFocus(const QString& callsite) override
+    {
+        if (store_)
+            store_->reconcileFocus(callsite);
+    }
+
+private:
+    QPointer<KavrelloStore> store_;
+};
 
 } // namespace
 
 KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , internalEventBus_(KavrelloInternalEventBus::create())
+    , commandPaletteStore_(std::move(dependencies.commandPaletteStore))
+    , cwdURL_(dependencies.cwdURL)
     , terminalProcesses_(std::make_unique<Terminal::TerminalProcesses>(std::move(dependencies.shell)))
     // Subscribed before the stores that publish while they are made exist, so nothing is lost.
     , subscription_(internalEventBus_->subscribe())
+    , timers_(dependencies.timers ? dependencies.timers : KavrelloTimerSource::eventLoop())
+    , editorStore_(dependencies.editorStore ? std::move(dependencies.editorStore) : std::make_shared<KavrelloEditorStoreInterface>())
+    , navigator_(dependencies.navigator ? std::move(dependencies.navigator) : std::make_shared<KavrelloAgentsNavigatorInterface>())
+    , pluginInstaller_(dependencies.pluginInstaller ? std::move(dependencies.pluginInstaller)
+                                                    : std::make_shared<ClaudePluginInstallerInterface>())
+    , diagnostics_(std::move(dependencies.diagnostics))
+    , settings_(dependencies.settings)
+    , editorFontSettings_(dependencies.editorFontSettings)
+    , homeDirectory_(dependencies.homeDirectory.isEmpty() ? QDir::homePath() : dependencies.homeDirectory)
+    , uptime_(dependencies.uptime ? std::move(dependencies.uptime) : std::function<double()>(monotonicSeconds))
     , focusCoordinator_(std::move(dependencies.focusCoordinator))
 {
+    flashClearTimer_ = timers_->makeTimer();
+    indexingRetryTimer_ = timers_->makeTimer();
+    caretRetryTimer_ = timers_->makeTimer();
+
+    const QPointer<KavrelloStore> self(this);
+    const std::weak_ptr<KavrelloEditorStoreInterface> editor = editorStore_;
+
     KavrelloWorkspaceStore::Dependencies workspace;
     workspace.cwdURL = dependencies.cwdURL;
     workspace.eventBus = internalEventBus_;
     workspace.sessionID = dependencies.sessionID;
-    workspace.editorWindowStateProvider = [] { return KavrelloWorkspaceStore::EditorWindowStates {}; };
-    workspace.editorWindowStateApplier = [](const KavrelloWorkspaceStore::EditorWindowStates&) { };
-    // Holds the registry and the bus, not the store: a pane closed for good ends its shell.
+    workspace.editorWindowStateProvider = [editor] {
+        const auto store = editor.lock();
+        return store ? store->editorWindowStates() : KavrelloWorkspaceStore::EditorWindowStates {};
+    };
+    workspace.editorWindowStateApplier = [editor](const KavrelloWorkspaceStore::EditorWindowStates& states) {
+        if (const auto store = editor.lock())
+            store->resetWorkbenches(states, std::nullopt);
+    };
+    // Holds the registry, the bus and the log, not the store: a pane closed for good ends its shell.
     workspace.terminalReleaseCloser = [processes = QPointer<Terminal::TerminalProcesses>(terminalProcesses_.get()),
-                                          bus = std::weak_ptr<KavrelloInternalEventBus>(internalEventBus_)](const TerminalPaneID& pane) {
+                                          bus = std::weak_ptr<KavrelloInternalEventBus>(internalEventBus_),
+                                          diagnostics = diagnostics_](const TerminalPaneID& pane) {
         QMetaObject::invokeMethod(
             processes.data(),
-            [processes, bus, pane] {
+            [processes, bus, diagnostics, pane] {
                 if (!processes)
                     return;
                 const QList<TerminalPaneID> live = processes->paneIDs();
                 QSet<TerminalPaneID> keeping(live.cbegin(), live.cend());
                 keeping.remove(pane);
                 processes->pruneTerminals(keeping);
+                if (diagnostics)
+                    diagnostics->record(KavrelloDiagEvent::PtyRelease { pane, QStringLiteral("paneClosed"), processes->viewCount() });
                 if (const auto events = bus.lock())
                     events->publish(E::SessionPersistenceTickleRequested {});
             },
             Qt::QueuedConnection);
     };
-    workspace.timers = dependencies.timers;
+    workspace.timers = timers_;
     workspace.persistence = std::move(dependencies.persistence);
     workspace.isControlHeld = std::move(dependencies.isControlHeld);
     workspaceStore_ = std::make_unique<KavrelloWorkspaceStore>(std::move(workspace));
     if (!dependencies.restoresSession || !workspaceStore_->restoreSession())
         workspaceStore_->createWorkspaceArea();
 
-    KavrelloFocusStore::Callbacks focus;
-    focus.terminalActivate = [this](const TerminalPaneID& pane, bool) { terminalProcesses_->focusTerminal(pane); };
-    focus.terminalCancelActivation = [](const TerminalPaneID&) { };
-    focus.editorCaretActivate = [] { };
-    focus.terminalFocusLayoutApply = [this](const TerminalPaneID& pane) {
-        workspaceStore_->applyTerminalLayoutCommand(TerminalLayoutCommand::FocusPane { pane });
+    KavrelloEditorStoreInterface::Hooks hooks;
+    hooks.searchRootsForActiveArea = [self]() -> QList<QUrl> {
+        if (!self || !self->workspaceStore_->activeWorkspaceArea())
+            return {};
+        return KavrelloWorkspaceStore::roots(*self->workspaceStore_->activeWorkspaceArea());
     };
-    focus.commandPaletteFieldClaim = [] { };
+    hooks.editorVisibilitySetter = [self](const QUuid&, bool visible) {
+        if (self)
+            self->editorVisibilityChanged(visible);
+    };
+    hooks.scheduleSessionSave = [self] {
+        if (!self)
+            return;
+        self->workspaceStore_->scheduleSessionSave();
+        self->internalEventBus_->publish(E::SessionPersistenceTickleRequested {});
+    };
+    hooks.navigationRecorder = [self](const NavigationHistoryDomain::NavigationLocation& location, const QUuid& area) {
+        if (self)
+            self->workspaceStore_->recordNavigationVisit(location, area);
+    };
+    hooks.focusActivator = [self] {
+        if (self && self->focusStore_)
+            self->focusStore_->requestFocus(KavrelloFocusTarget::editorPanel());
+    };
+    hooks.textFocusAdoptedHandler = [self] {
+        if (self && self->focusStore_)
+            self->focusStore_->adoptExternalEditorFocus();
+    };
+
+    editorSync();
+
+    KavrelloFocusStore::Callbacks focus;
+    focus.terminalActivate = [self](const TerminalPaneID& pane, bool) {
+        if (self)
+            self->terminalProcesses_->focusTerminal(pane);
+    };
+    focus.terminalCancelActivation = [](const TerminalPaneID&) { };
+    focus.editorCaretActivate = [self] {
+        if (self)
+            self->activateEditorCaret(false);
+    };
+    focus.terminalFocusLayoutApply = [self](const TerminalPaneID& pane) {
+        if (self)
+            self->workspaceStore_->applyTerminalLayoutCommand(TerminalLayoutCommand::FocusPane { pane });
+    };
+    focus.commandPaletteFieldClaim = [self] {
+        if (!self || !self->commandPaletteStore_)
+            return;
+        self->commandPaletteStore_->setShouldClaimFieldFocus(false);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self && self->commandPaletteStore_)
+                    self->commandPaletteStore_->setShouldClaimFieldFocus(true);
+            },
+            Qt::QueuedConnection);
+    };
     focusStore_ = std::make_unique<KavrelloFocusStore>(focusCoordinator_, std::move(dependencies.focusRegistry), internalEventBus_,
-        nullptr, std::move(focus));
-    focusCoordinator_->setEffects(focusStore_->makeCoordinatorEffects([](const KavrelloFocusTarget&) { }));
+        diagnostics_, std::move(focus));
+    focusCoordinator_->setEffects(focusStore_->makeCoordinatorEffects([self](const KavrelloFocusTarget& target) {
+        if (self)
+            self->onFocusRecorded(target);
+    }));
     focusStore_->startBusSubscription();
+    editorStore_->connect(std::move(hooks));
 
     // Terminal reports become window commands, as the window sends them.
     terminalProcesses_->callbacks.titleChanged = [this](const TerminalPaneID& pane, const QString& title) {
@@ -106,15 +223,49 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     };
     terminalProcesses_->callbacks.exited = [this](const TerminalPaneID& pane, std::optional<int>) { perform(C::TerminalExited { pane }); };
 
-    if (const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea(); area && area->terminalLayout.focusedPaneID)
-        requestTerminalFocus(*area->terminalLayout.focusedPaneID);
+    if (const auto pane = focusedPane())
+        requestTerminalFocus(*pane);
+    rebuildFocusNavigationMap();
     subscription_.consume(this, [this](const KavrelloInternalEvent& event) { handleEvent(event); });
+
+    keyBindingStore_ = std::make_unique<KeyBindingStore>(*this);
+
+    if (dependencies.installsClickMonitor && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        clickMonitorInstalled_ = true;
+    }
 }
 
 KavrelloStore::~KavrelloStore()
 {
+    if (clickMonitorInstalled_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
     // The views report to a store that is going away: cut them off first.
     terminalProcesses_->callbacks = {};
+    // The coordinator outlives the store in the root context: its effects must not reach it.
+    focusCoordinator_->setEffects({});
+}
+
+
+Settings::SettingsStore& KavrelloStore::settings() const
+{
+    return settings_ ? *settings_ : Settings::SettingsStore::standard();
+}
+
+EditorUI::EditorFontSettings& KavrelloStore::editorFontSettings() const
+{
+    return editorFontSettings_ ? *editorFontSettings_ : EditorUI::EditorFontSettings::shared();
+}
+
+void KavrelloStore::record(const KavrelloDiagEvent& event) const
+{
+    if (diagnostics_)
+        diagnostics_->record(event);
+}
+
+double KavrelloStore::uptime() const
+{
+    return uptime_();
 }
 
 void KavrelloStore::setShortcutsCheatSheetPresented(bool presented)
@@ -133,361 +284,293 @@ void KavrelloStore::setPendingTerminalClose(const std::optional<PendingTerminalC
     Q_EMIT pendingTerminalCloseChanged();
 }
 
+void KavrelloStore::setFlashingTerminalPaneID(const std::optional<TerminalPaneID>& pane)
+{
+    if (flashingTerminalPaneID_ == pane)
+        return;
+    flashingTerminalPaneID_ = pane;
+    Q_EMIT flashingTerminalPaneIDChanged();
+}
+
+void KavrelloStore::setClaudePluginInstall(const std::optional<ClaudePluginInstallState>& state)
+{
+    if (claudePluginInstall_ == state)
+        return;
+    claudePluginInstall_ = state;
+    Q_EMIT claudePluginInstallChanged();
+}
+
 std::optional<TerminalPaneID> KavrelloStore::focusedPane() const
 {
     const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea();
     return area ? area->terminalLayout.focusedPaneID : std::nullopt;
 }
 
+void KavrelloStore::editorSync()
+{
+    const std::optional<QUuid> active = workspaceStore_->activeWorkspaceAreaID();
+    editorStore_->setActiveAreaID(active);
+    if (active)
+        editorStore_->ensureWorkbench(*active);
+}
+
+bool KavrelloStore::paletteHoldsFocus() const
+{
+    const auto& overlay = focusCoordinator_->overlay();
+    if (overlay)
+        return overlay->kind() == KavrelloFocusTarget::Kind::commandPalette;
+    const auto& desired = focusCoordinator_->desiredFocus();
+    return desired && desired->kind() == KavrelloFocusTarget::Kind::commandPalette;
+}
+
+void KavrelloStore::cancelIndexingAfterYield(const QString& reason)
+{
+    if (userDrivenIndexingPulse_ != 0)
+        return;
+    const QPointer<KavrelloStore> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, reason] {
+            if (self && self->userDrivenIndexingPulse_ == 0)
+                self->editorStore_->cancelIndexing(reason);
+        },
+        Qt::QueuedConnection);
+}
+
 void KavrelloStore::handleEvent(const KavrelloInternalEvent& event)
 {
     ++handledEventCount_;
-    const auto& overlay = focusCoordinator_->overlay();
-    const bool paletteHoldsFocus = overlay ? overlay->kind() == KavrelloFocusTarget::Kind::commandPalette
-                                           : (focusCoordinator_->desiredFocus()
-                                                 && focusCoordinator_->desiredFocus()->kind() == KavrelloFocusTarget::Kind::commandPalette);
-    if (event.as<E::WorkspaceActivated>() && !paletteHoldsFocus)
-        reconcileFocus();
-    else if ((event.as<E::WorkspaceClosed>() || event.as<E::TerminalPaneClosed>()) && !paletteHoldsFocus)
-        focusFallBack();
-    else if (const auto* visibility = event.as<E::WorkspaceEditorVisibilityChanged>(); visibility && !visibility->visible && !paletteHoldsFocus)
-        focusFallBack();
-}
-
-bool KavrelloStore::isFocusTargetAvailable(const KavrelloFocusTarget& target) const
-{
-    const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea();
-    switch (target.kind()) {
-    case KavrelloFocusTarget::Kind::terminalPane:
-        return area && area->terminalLayout.panes.contains(*target.paneID());
-    case KavrelloFocusTarget::Kind::leftPanel:
-        return workspaceStore_->shellLayout().leftPanel.isVisible;
-    case KavrelloFocusTarget::Kind::rightPanel:
-        return workspaceStore_->shellLayout().rightPanel.isVisible;
-    case KavrelloFocusTarget::Kind::editorPanel:
-        // No editor workbench yet: the editor never takes focus.
-        return false;
-    case KavrelloFocusTarget::Kind::commandPalette:
-        return false;
-    }
-    return false;
+    const bool palette = paletteHoldsFocus();
+    std::visit(
+        [&](const auto& each) {
+            using T = std::decay_t<decltype(each)>;
+            if constexpr (std::is_same_v<T, E::WorkspaceActivated>) {
+                cancelIndexingAfterYield(QStringLiteral("workspace-activated"));
+                if (!palette)
+                    reconcileFocus(QStringLiteral("handleBusEvent.workspaceActivated"));
+            } else if constexpr (std::is_same_v<T, E::WorkspaceClosed>) {
+                editorStore_->cancelIndexing(QStringLiteral("workspace-closed"));
+                if (!palette)
+                    focusFallBack();
+            } else if constexpr (std::is_same_v<T, E::WorkspaceTerminalLayoutChanged>) {
+                if (!palette)
+                    rebuildFocusNavigationMap();
+            } else if constexpr (std::is_same_v<T, E::WorkspaceEditorVisibilityChanged>) {
+                if (!each.visible && !palette)
+                    focusFallBack();
+            } else if constexpr (std::is_same_v<T, E::WorkspaceRootsChanged>) {
+                cancelIndexingAfterYield(QStringLiteral("roots-changed-auto-cancel"));
+            } else if constexpr (std::is_same_v<T, E::TerminalPaneClosed>) {
+                editorStore_->cancelIndexing(QStringLiteral("terminal-closed"));
+                if (!palette)
+                    focusFallBack();
+            } else if constexpr (std::is_same_v<T, E::SessionRestoreCompleted>) {
+                editorStore_->setActiveAreaID(each.activeWorkspaceID);
+                if (each.activeWorkspaceID)
+                    editorStore_->ensureWorkbench(*each.activeWorkspaceID);
+            }
+        },
+        event.value);
 }
 
 void KavrelloStore::focusFallBack()
 {
     focusCoordinator_->restorePreviousFocus([this](const KavrelloFocusTarget& target) { return isFocusTargetAvailable(target); });
     internalEventBus_->publish(E::FocusTargetChanged {});
+    rebuildFocusNavigationMap();
 }
 
-void KavrelloStore::reconcileFocus()
+// MARK: agent state
+
+void KavrelloStore::agentLifecycleChanged(const TerminalPaneID& pane, const AgentRunState& state)
+{
+    const AgentRunState previous = lastLifecycleState_.value(pane, AgentRunState {});
+    if (state.is<AgentRunState::Idle>())
+        lastLifecycleState_.remove(pane);
+    else
+        lastLifecycleState_.insert(pane, state);
+    const bool wasBusy = previous.isNeedsYou() || previous.isWorking();
+    const bool ended = state.is<AgentRunState::Done>() || state.is<AgentRunState::Idle>();
+    if (wasBusy && ended && onPaneAgentFinished)
+        onPaneAgentFinished(pane);
+    navigator_->scheduleRefresh();
+}
+
+void KavrelloStore::forgetLifecycleStates(const QSet<TerminalPaneID>& panes)
+{
+    for (const TerminalPaneID& pane : panes)
+        lastLifecycleState_.remove(pane);
+}
+
+QSet<QUuid> KavrelloStore::aiActiveAreaIDs() const
+{
+    QSet<QUuid> ids;
+    for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
+        for (const TerminalPaneID& pane : paneOrder(area.terminalLayout)) {
+            if (lastLifecycleState_.value(pane).isWorking()) {
+                ids.insert(area.id);
+                break;
+            }
+        }
+    }
+    return ids;
+}
+
+QSet<QUuid> KavrelloStore::awaitingInputAreaIDs() const
+{
+    QSet<QUuid> ids;
+    for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
+        for (const TerminalPaneID& pane : paneOrder(area.terminalLayout)) {
+            if (lastLifecycleState_.value(pane).isNeedsYou()) {
+                ids.insert(area.id);
+                break;
+            }
+        }
+    }
+    return ids;
+}
+
+// MARK: derived state
+
+QList<KavrelloStore::NavigationMenuEntry> KavrelloStore::navigationMenuEntries() const
+{
+    const NavigationHistoryDomain::NavigationHistorySnapshot snapshot = workspaceStore_->activeNavigationSnapshot();
+    QList<NavigationHistoryDomain::NavigationLocation> ordered;
+    if (snapshot.current)
+        ordered.append(*snapshot.current);
+    for (auto it = snapshot.backStack.crbegin(); it != snapshot.backStack.crend(); ++it)
+        ordered.append(*it);
+    ordered.append(snapshot.forwardStack);
+    QList<NavigationMenuEntry> entries;
+    QSet<QString> taken;
+    for (const auto& location : ordered) {
+        if (entries.size() == 12)
+            break;
+        if (taken.contains(location.id.rawValue))
+            continue;
+        taken.insert(location.id.rawValue);
+        entries.append({ location.id.rawValue, location.title, snapshot.current && snapshot.current->id == location.id });
+    }
+    return entries;
+}
+
+QString KavrelloStore::terminalRatiosDescription() const
+{
+    const QMap<QString, double>& ratios = workspaceStore_->terminalSplitRatios();
+    if (ratios.isEmpty())
+        return QStringLiteral("none");
+    QStringList parts;
+    for (auto it = ratios.cbegin(); it != ratios.cend(); ++it)
+        parts.append(it.key() + u'=' + ratioText(it.value(), 3));
+    return parts.join(u';');
+}
+
+QString KavrelloStore::layoutDiagnosticsDescription() const
 {
     const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea();
     if (!area)
-        return;
-    if (area->preferredFocus && area->preferredFocus->paneID() && area->terminalLayout.panes.contains(*area->preferredFocus->paneID())) {
-        requestTerminalFocus(*area->preferredFocus->paneID());
-        return;
+        return QStringLiteral("none");
+    QString focus = QStringLiteral("none");
+    if (area->preferredFocus) {
+        switch (area->preferredFocus->kind()) {
+        case KavrelloWorkspacePreferredFocus::Kind::terminalPane:
+            focus = QStringLiteral("terminalPane(") + area->preferredFocus->paneID()->rawValue + u')';
+            break;
+        case KavrelloWorkspacePreferredFocus::Kind::editorPanel:
+            focus = QStringLiteral("editorPanel");
+            break;
+        case KavrelloWorkspacePreferredFocus::Kind::leftPanel:
+            focus = QStringLiteral("leftPanel");
+            break;
+        case KavrelloWorkspacePreferredFocus::Kind::rightPanel:
+            focus = QStringLiteral("rightPanel");
+            break;
+        }
     }
-    if (area->terminalLayout.focusedPaneID)
-        requestTerminalFocus(*area->terminalLayout.focusedPaneID);
-}
-
-void KavrelloStore::applyFocusAfterLayoutChange()
-{
-    if (const auto pane = focusedPane())
-        requestTerminalFocus(*pane);
-    else
-        focusFallBack();
-}
-
-void KavrelloStore::requestTerminalFocus(const TerminalPaneID& pane)
-{
-    const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea();
-    if (!area || !area->terminalLayout.panes.contains(pane))
-        return;
-    if (area->terminalLayout.focusedPaneID != pane)
-        workspaceStore_->applyTerminalLayoutCommand(TerminalLayoutCommand::FocusPane { pane });
-    workspaceStore_->setActivePreferredFocus(KavrelloWorkspacePreferredFocus::terminalPane(pane));
-    workspaceStore_->recordTerminalVisit(pane);
-    focusStore_->requestFocus(KavrelloFocusTarget::terminalPane(pane));
-}
-
-void KavrelloStore::openTerminal(const QUrl& folder)
-{
-    workspaceStore_->adoptRootIfActiveWorkspaceEmpty(folder);
-    workspaceStore_->applyTerminalLayoutCommand(TerminalLayoutCommand::OpenTerminal { standardizedUrl(folder) });
-    if (const auto pane = focusedPane())
-        requestTerminalFocus(*pane);
-}
-
-void KavrelloStore::closeFocusedTerminal()
-{
-    const auto pane = focusedPane();
-    if (!pane)
-        return;
-    if (terminalProcesses_->hasForegroundJob(*pane)) {
-        setPendingTerminalClose(PendingTerminalClose { terminalProcesses_->foregroundProcessName(*pane).value_or(QStringLiteral("A process")) });
-        return;
+    QString panes = QStringLiteral("none");
+    if (area->terminalLayout.root) {
+        QStringList ids;
+        for (const TerminalPaneID& pane : area->terminalLayout.root->paneIDs())
+            ids.append(pane.rawValue);
+        panes = ids.join(u',');
     }
-    workspaceStore_->closeFocusedTerminalPane();
-    applyFocusAfterLayoutChange();
+    const auto& focused = area->terminalLayout.focusedPaneID;
+    return QStringList {
+        QStringLiteral("workspace=") + area->title,
+        QStringLiteral("focus=") + focus,
+        QStringLiteral("editor=") + (area->isEditorAreaVisible ? QStringLiteral("true") : QStringLiteral("false")),
+        QStringLiteral("focusedPane=") + (focused ? focused->rawValue : QStringLiteral("none")),
+        QStringLiteral("panes=") + panes,
+        QStringLiteral("main=") + ratioText(area->mainEditorTerminalSplitRatio, 3),
+        QStringLiteral("terminalRatios=") + terminalRatiosDescription(),
+    }
+        .join(u' ');
 }
 
-void KavrelloStore::confirmPendingTerminalClose()
+// MARK: fixtures
+
+void KavrelloStore::runFixture(const QString& name, const std::function<void()>& setUp, const std::function<void()>& extra, bool focusEditor)
 {
-    if (!pendingTerminalClose_)
-        return;
-    setPendingTerminalClose(std::nullopt);
-    workspaceStore_->closeFocusedTerminalPane();
-    applyFocusAfterLayoutChange();
+    editorStore_->cancelIndexing(name);
+    editorStore_->resetWorkbenches({}, std::nullopt);
+    setUp();
+    editorSync();
+    if (extra)
+        extra();
+    if (!focusEditor) {
+        if (const auto pane = focusedPane())
+            requestTerminalFocus(*pane);
+    }
+    editorStore_->cancelIndexing(name);
+    if (focusEditor)
+        focusStore_->requestFocus(KavrelloFocusTarget::editorPanel());
+    rebuildFocusNavigationMap();
 }
 
-void KavrelloStore::cancelPendingTerminalClose()
+void KavrelloStore::resetKeyboardNavigationFixture(const QUrl& root)
 {
-    setPendingTerminalClose(std::nullopt);
+    runFixture(QStringLiteral("keyboard-fixture-reset"), [&] { workspaceStore_->prepareKeyboardNavigationFixture(root); }, {}, false);
+}
+
+void KavrelloStore::resetGitDiffFixture(const QUrl& root)
+{
+    runFixture(QStringLiteral("git-diff-fixture-reset"), [&] { workspaceStore_->prepareGitDiffFixture(root); }, {}, false);
+}
+
+void KavrelloStore::resetTerminalBlocksFixture(const QUrl& root)
+{
+    runFixture(QStringLiteral("terminal-blocks-fixture-reset"), [&] { workspaceStore_->prepareTerminalBlocksFixture(root); }, {}, false);
+}
+
+void KavrelloStore::resetRealProjectFixture(const QUrl& root, ShellDomain::ShellThemeMode theme)
+{
+    runFixture(
+        QStringLiteral("real-project-fixture-reset"), [&] { workspaceStore_->prepareRealProject(root, theme); },
+        [&] { editorStore_->setEditorThemeSelection(QStringLiteral("system")); }, false);
+}
+
+void KavrelloStore::resetEditorPerformanceFixture(const QUrl& root, const QList<QUrl>& filesToOpen, ShellDomain::ShellThemeMode theme)
+{
+    runFixture(
+        QStringLiteral("editor-performance-fixture"), [&] { workspaceStore_->prepareEditorPerformanceWorkspace(root, theme); },
+        [&] {
+            editorStore_->setEditorThemeSelection(QStringLiteral("system"));
+            if (!editorStore_->activeAreaID() || !editorStore_->activeWorkbench())
+                return;
+            for (const QUrl& file : filesToOpen) {
+                const QUrl standardized = standardizedUrl(file);
+                const QFileInfo info(standardized.toLocalFile());
+                if (info.exists() && !info.isDir())
+                    editorStore_->openFileInActiveArea(standardized, std::nullopt, true);
+            }
+        },
+        true);
 }
 
 void KavrelloStore::prepareForTermination()
 {
     isQuitting_ = true;
     workspaceStore_->flushSessionSave();
-}
-
-void KavrelloStore::navigate(const NavigationHistoryDomain::NavigationHistoryCommand& command)
-{
-    workspaceStore_->retainNavigationLocations([this](const NavigationHistoryDomain::NavigationLocation& location) {
-        if (const auto* file = location.target.as<NavigationHistoryDomain::NavigationTarget::File>())
-            return QFileInfo::exists(file->path);
-        if (const auto* session = location.target.as<NavigationHistoryDomain::NavigationTarget::TerminalSession>()) {
-            for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
-                if (area.terminalLayout.panes.contains(TerminalPaneID(session->id)))
-                    return true;
-            }
-            return false;
-        }
-        return true;
-    });
-    const auto event = workspaceStore_->applyNavigationCommand(command);
-    if (!event)
-        return;
-    if (const auto* requested = event->as<NavigationHistoryDomain::NavigationHistoryEvent::NavigationRequested>()) {
-        if (const auto* session = requested->location.target.as<NavigationHistoryDomain::NavigationTarget::TerminalSession>()) {
-            const TerminalPaneID pane(session->id);
-            for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
-                if (area.terminalLayout.panes.contains(pane)) {
-                    workspaceStore_->activateWorkspaceArea(area.id);
-                    requestTerminalFocus(pane);
-                    break;
-                }
-            }
-        }
-    }
-}
-
-void KavrelloStore::applyShellCommand(const ShellDomain::ShellLayoutCommand& command)
-{
-    const auto& focused = focusCoordinator_->focusedTarget();
-    workspaceStore_->applyShellLayoutCommand(command);
-    // A panel that held focus and is now hidden gives it back.
-    if (focused && !isFocusTargetAvailable(*focused))
-        focusFallBack();
-}
-
-AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
-{
-    KavrelloWorkspaceStore& workspaces = *workspaceStore_;
-    return std::visit(
-        Overloaded {
-            [&](const C::WorkspacePanel&) { return AppCommandHandlingResult::unhandled; },
-            [&](const C::SelectRightWorkspacePanelTab&) {
-                if (!workspaces.shellLayout().rightPanel.isVisible)
-                    workspaces.applyShellLayoutCommand(ShellDomain::ShellLayoutCommand::ToggleRightPanel {});
-                focusStore_->requestFocus(KavrelloFocusTarget::rightPanel());
-                return AppCommandHandlingResult::unhandled;
-            },
-            [&](const auto& each) {
-                using T = std::decay_t<decltype(each)>;
-                if constexpr (std::is_same_v<T, C::Shell>) {
-                    applyShellCommand(each.command);
-                } else if constexpr (std::is_same_v<T, C::FocusWorkspaceArea>) {
-                    workspaces.activateWorkspaceArea(each.id);
-                    reconcileFocus();
-                } else if constexpr (std::is_same_v<T, C::FocusWorkspaceAreaAtIndex>) {
-                    if (each.index >= 0 && each.index < workspaces.workspaceAreas().size()) {
-                        workspaces.activateWorkspaceArea(workspaces.workspaceAreas()[each.index].id);
-                        reconcileFocus();
-                    }
-                } else if constexpr (std::is_same_v<T, C::RenameWorkspaceArea>) {
-                    workspaces.renameWorkspaceArea(each.id, each.title);
-                } else if constexpr (std::is_same_v<T, C::CloseWorkspaceArea>) {
-                    workspaces.closeWorkspaceArea(each.id);
-                } else if constexpr (std::is_same_v<T, C::MoveWorkspaceArea>) {
-                    workspaces.moveWorkspaceArea(each.id, each.beforeID);
-                } else if constexpr (std::is_same_v<T, C::OpenWorkspacePath>) {
-                    // Files open in the editor, which does not exist yet; folders get a terminal.
-                    if (isDirectory(each.url))
-                        openTerminal(each.url);
-                } else if constexpr (std::is_same_v<T, C::OpenTerminalAt>) {
-                    openTerminal(each.url);
-                } else if constexpr (std::is_same_v<T, C::OpenTerminal>) {
-                    workspaces.openTerminalInActiveWorkspace();
-                    if (const auto pane = focusedPane())
-                        requestTerminalFocus(*pane);
-                } else if constexpr (std::is_same_v<T, C::CreateWorkspaceArea>) {
-                    workspaces.createWorkspaceArea();
-                    reconcileFocus();
-                } else if constexpr (std::is_same_v<T, C::SplitTerminal>) {
-                    workspaces.splitTerminal(each.axis);
-                    if (const auto pane = focusedPane())
-                        requestTerminalFocus(*pane);
-                } else if constexpr (std::is_same_v<T, C::MoveTerminal>) {
-                    workspaces.moveTerminal(each.direction);
-                    if (const auto pane = focusedPane())
-                        requestTerminalFocus(*pane);
-                } else if constexpr (std::is_same_v<T, C::MoveTerminalToNewTab>) {
-                    if (workspaces.moveTerminalPaneToNewWorkspace(each.paneID))
-                        requestTerminalFocus(each.paneID);
-                } else if constexpr (std::is_same_v<T, C::TerminalWorkingDirectoryChanged>) {
-                    workspaces.applyTerminalLayoutCommand(TerminalLayoutCommand::UpdatePaneWorkingDirectory { each.paneID, each.url });
-                } else if constexpr (std::is_same_v<T, C::TerminalExited>) {
-                    // Once quitting, a shell ending closes nothing: the session keeps its panes.
-                    if (!isQuitting_) {
-                        workspaces.closeTerminalPane(each.paneID);
-                        applyFocusAfterLayoutChange();
-                    }
-                } else if constexpr (std::is_same_v<T, C::TerminalTitleChanged>) {
-                    workspaces.updateTerminalPaneTitle(each.paneID, each.title);
-                } else if constexpr (std::is_same_v<T, C::Focus>) {
-                    if (const auto target = focusCoordinator_->moveFocus(each.direction); target && target->paneID())
-                        requestTerminalFocus(*target->paneID());
-                } else if constexpr (std::is_same_v<T, C::FocusTarget>) {
-                    if (const TerminalPaneID* pane = each.target.paneID())
-                        workspaces.applyTerminalLayoutCommand(TerminalLayoutCommand::FocusPane { *pane });
-                    focusStore_->requestFocus(each.target);
-                } else if constexpr (std::is_same_v<T, C::NavigateToHistory>) {
-                    navigate(NavigationHistoryDomain::NavigationHistoryCommand::JumpTo { { each.locationID } });
-                } else if constexpr (std::is_same_v<T, C::NavigateBack>) {
-                    navigate(NavigationHistoryDomain::NavigationHistoryCommand::GoBack {});
-                } else if constexpr (std::is_same_v<T, C::NavigateForward>) {
-                    navigate(NavigationHistoryDomain::NavigationHistoryCommand::GoForward {});
-                } else if constexpr (std::is_same_v<T, C::AdvanceWorkspaceSwitcher>) {
-                    workspaces.advanceWorkspaceSwitcher(each.reverse);
-                } else if constexpr (std::is_same_v<T, C::CommitWorkspaceSwitcher>) {
-                    if (workspaces.workspaceSwitcher()) {
-                        workspaces.commitWorkspaceSwitcher();
-                        reconcileFocus();
-                    }
-                } else if constexpr (std::is_same_v<T, C::CancelWorkspaceSwitcher>) {
-                    workspaces.cancelWorkspaceSwitcher();
-                } else if constexpr (std::is_same_v<T, C::CloseActiveSurface>) {
-                    const auto& focused = focusCoordinator_->focusedTarget();
-                    if (focused && focused->kind() == KavrelloFocusTarget::Kind::leftPanel) {
-                        workspaces.applyShellLayoutCommand(ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { false });
-                        focusFallBack();
-                    } else if (focused && focused->kind() == KavrelloFocusTarget::Kind::rightPanel) {
-                        workspaces.applyShellLayoutCommand(ShellDomain::ShellLayoutCommand::SetRightPanelVisible { false });
-                        focusFallBack();
-                    } else if (focused && focused->paneID()) {
-                        closeFocusedTerminal();
-                    }
-                } else if constexpr (std::is_same_v<T, C::FocusReturnHome>) {
-                    focusCoordinator_->returnToPrimary([this](const KavrelloFocusTarget& target) { return isFocusTargetAvailable(target); });
-                    internalEventBus_->publish(E::FocusTargetChanged {});
-                } else if constexpr (std::is_same_v<T, C::ToggleShortcutsCheatSheet>) {
-                    setShortcutsCheatSheetPresented(!isShortcutsCheatSheetPresented_);
-                } else if constexpr (std::is_same_v<T, C::RestoreFocusAfterModalDismiss>) {
-                    QMetaObject::invokeMethod(this, [this] { reconcileFocus(); }, Qt::QueuedConnection);
-                }
-                // The editor, the palette, the pane views and the agents arrive with their own
-                // subsystems; until then their commands change nothing.
-                return AppCommandHandlingResult::handled;
-            },
-        },
-        command.value);
-}
-
-std::optional<QString> KavrelloStore::paneTitle(const QString& terminalTitle)
-{
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < terminalTitle.size();) {
-        char32_t scalar = terminalTitle[i].unicode();
-        qsizetype width = 1;
-        if (terminalTitle[i].isHighSurrogate() && i + 1 < terminalTitle.size() && terminalTitle[i + 1].isLowSurrogate()) {
-            scalar = QChar::surrogateToUcs4(terminalTitle[i], terminalTitle[i + 1]);
-            width = 2;
-        }
-        if (isAlphanumeric(scalar)) {
-            start = i;
-            break;
-        }
-        i += width;
-    }
-    if (start < 0)
-        return std::nullopt;
-    QString rest = terminalTitle.mid(start).trimmed();
-    if (rest.isEmpty() || rest == u"Claude Code")
-        return std::nullopt;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
-    int count = 0;
-    while (graphemes.toNextBoundary() >= 0) {
-        if (++count == 80)
-            return rest.left(graphemes.position());
-    }
-    return rest;
-}
-
-QString KavrelloStore::splitRatioKey(TerminalSplitAxis axis, const TerminalLayoutNode& leading, const TerminalLayoutNode& trailing)
-{
-    const auto joined = [](const TerminalLayoutNode& node) {
-        QStringList ids;
-        for (const TerminalPaneID& id : node.paneIDs())
-            ids.append(id.rawValue);
-        return ids.join(u',');
-    };
-    return DomainCoding::rawValue(axis) + u':' + joined(leading) + u'|' + joined(trailing);
-}
-
-std::optional<QString> KavrelloStore::splitRatioKey(const TerminalPaneID& pane, KavrelloResizeDirection direction, const TerminalLayoutNode& node)
-{
-    const TerminalLayoutNode::Split* split = node.asSplit();
-    if (!split || !node.contains(pane))
-        return std::nullopt;
-    if (auto inner = splitRatioKey(pane, direction, *split->leading))
-        return inner;
-    if (auto inner = splitRatioKey(pane, direction, *split->trailing))
-        return inner;
-    const bool sideways = direction == KavrelloResizeDirection::left || direction == KavrelloResizeDirection::right;
-    if ((split->axis == TerminalSplitAxis::vertical) == sideways)
-        return splitRatioKey(split->axis, *split->leading, *split->trailing);
-    return std::nullopt;
-}
-
-QString KavrelloStore::shellQuoted(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
-}
-
-bool KavrelloStore::isSafeSessionID(const QString& id)
-{
-    if (id.isEmpty() || id.size() > 128)
-        return false;
-    for (const QChar character : id) {
-        const char16_t unit = character.unicode();
-        const bool allowed = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')
-            || unit == u'-' || unit == u'_' || unit == u'.';
-        if (!allowed)
-            return false;
-    }
-    return true;
-}
-
-std::optional<QString> KavrelloStore::resumeText(const QString& folder, const QString& commandLine)
-{
-    if (commandLine.trimmed().isEmpty())
-        return std::nullopt;
-    return QStringLiteral("cd ") + shellQuoted(folder) + QStringLiteral(" && ") + commandLine;
 }
 
 } // namespace Kavrello

@@ -1,20 +1,73 @@
 #pragma once
 
+#include "AgentLifecycleDomain/AgentRunState.h"
 #include "AppMessagingDomain/AppCommandHandlingResult.h"
+#include "CommandPaletteDomain/CommandPaletteItem.h"
+#include "EditorEngine/Themes/EditorThemeMode.h"
 #include "FocusManagement/FocusRegistry.h"
 #include "Kavrello/Commands/KavrelloCommand.h"
+#include "Kavrello/Commands/KavrelloCommandActions.h"
+#include "Kavrello/Focus/KavrelloDiagnosticsInterface.h"
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/Focus/KavrelloFocusStore.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
+#include "Kavrello/Keys/KavrelloStoreInterface.h"
+#include "Kavrello/Store/ClaudePluginInstallerInterface.h"
+#include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
+#include "Kavrello/Store/KavrelloCommandPaletteStoreInterface.h"
+#include "Kavrello/Store/KavrelloEditorStoreInterface.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceStore.h"
+#include "NavigationHistoryDomain/NavigationSelection.h"
 #include "Terminal/TerminalProcesses.h"
 
+#include <QHash>
 #include <QObject>
+#include <QProcessEnvironment>
+#include <QSet>
 
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
+
+class QWidget;
+
+namespace Settings {
+class SettingsStore;
+}
+
+namespace EditorUI {
+class EditorFontSettings;
+}
 
 namespace Kavrello {
+
+// What a pane-menu entry does.
+struct TerminalChromeAction {
+    struct Split {
+        TerminalDomain::TerminalSplitAxis axis = TerminalDomain::TerminalSplitAxis::vertical;
+        bool operator==(const Split&) const = default;
+    };
+    struct Move {
+        TerminalDomain::TerminalMoveDirection direction = TerminalDomain::TerminalMoveDirection::up;
+        bool operator==(const Move&) const = default;
+    };
+    enum class Relocation { newTab, newWindow };
+    struct Relocate {
+        Relocation target = Relocation::newTab;
+        bool operator==(const Relocate&) const = default;
+    };
+    enum class Plain { close, openFolder, openBranch, openDiff, openPR, newTerminal };
+
+    std::variant<Split, Move, Relocate, Plain> value;
+    bool operator==(const TerminalChromeAction&) const = default;
+};
+
+// True only when the test-host variable is set and the launch does not test session restoration.
+bool isUnitTestHostWithoutSessionRestoration(const QStringList& arguments, const QProcessEnvironment& environment);
+bool isUnitTestHostWithoutSessionRestoration();
 
 // A window's application store: it owns the window's internal event bus, its terminals, its
 // workspace store and its focus store, and carries out every window command. Main thread only.
@@ -24,6 +77,30 @@ public:
     struct PendingTerminalClose {
         QString processName;
         bool operator==(const PendingTerminalClose&) const = default;
+    };
+
+    // The Claude Code plug-in banner's state.
+    struct ClaudePluginInstallState {
+        enum class Kind { suggested, updateAvailable, installing, installed, restarting, failed };
+        Kind kind = Kind::suggested;
+        // The installer's message of `failed`.
+        QString message;
+        bool operator==(const ClaudePluginInstallState&) const = default;
+        static ClaudePluginInstallState of(Kind kind) { return { kind, {} }; }
+        static ClaudePluginInstallState failed(QString message) { return { Kind::failed, std::move(message) }; }
+    };
+
+    struct NavigationMenuEntry {
+        QString id;
+        QString title;
+        bool isCurrent = false;
+        bool operator==(const NavigationMenuEntry&) const = default;
+    };
+
+    struct PaneAlertContext {
+        QString areaTitle;
+        bool isInView = false;
+        bool operator==(const PaneAlertContext&) const = default;
     };
 
     struct Dependencies {
@@ -36,7 +113,29 @@ public:
         std::shared_ptr<KavrelloTimerSource> timers;
         KavrelloSessionPersistence::Options persistence;
         std::function<bool()> isControlHeld;
+        // The neighbours; each one left empty answers as a window without it.
+        std::shared_ptr<KavrelloEditorStoreInterface> editorStore;
+        std::shared_ptr<KavrelloAgentsNavigatorInterface> navigator;
+        std::shared_ptr<KavrelloCommandPaletteStoreInterface> commandPaletteStore;
+        std::shared_ptr<ClaudePluginInstallerInterface> pluginInstaller;
+        std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics;
+        // The user's settings; the application's own when null.
+        Settings::SettingsStore* settings = nullptr;
+        // The editor's font size; the process's own when null.
+        EditorUI::EditorFontSettings* editorFontSettings = nullptr;
+        // Where the installed plug-in copy is looked for; the user's home when empty.
+        QString homeDirectory;
+        // Monotonic seconds, for the diagnostics' durations.
+        std::function<double()> uptime;
+        // Whether the window's click monitor is installed on the application (off in most tests).
+        bool installsClickMonitor = true;
     };
+
+    static constexpr int flashMilliseconds = 650;
+    static constexpr int indexingRetryMilliseconds = 10;
+    static constexpr int caretRetryMilliseconds = 60;
+    static constexpr double resizeRatioStep = 0.06;
+    static constexpr double resizePanelStep = 32;
 
     explicit KavrelloStore(Dependencies dependencies, QObject* parent = nullptr);
     ~KavrelloStore() override;
@@ -44,30 +143,123 @@ public:
     const std::shared_ptr<KavrelloInternalEventBus>& internalEventBus() const { return internalEventBus_; }
     KavrelloWorkspaceStore& workspaceStore() const { return *workspaceStore_; }
     KavrelloFocusStore& focusStore() const { return *focusStore_; }
+    KavrelloEditorStoreInterface& editorStore() const { return *editorStore_; }
+    KavrelloAgentsNavigatorInterface& workspaceNavigator() const { return *navigator_; }
     Terminal::TerminalProcesses& terminalProcesses() const { return *terminalProcesses_; }
+    const QUrl& cwdURL() const { return cwdURL_; }
 
     bool isShortcutsCheatSheetPresented() const { return isShortcutsCheatSheetPresented_; }
     void setShortcutsCheatSheetPresented(bool presented);
     const std::optional<PendingTerminalClose>& pendingTerminalClose() const { return pendingTerminalClose_; }
+    const std::optional<TerminalPaneID>& flashingTerminalPaneID() const { return flashingTerminalPaneID_; }
+    const std::optional<ClaudePluginInstallState>& claudePluginInstall() const { return claudePluginInstall_; }
+    // The banner writes it too (restarting, or none when it closes without a pane).
+    void setClaudePluginInstall(const std::optional<ClaudePluginInstallState>& state);
+    const std::optional<TerminalPaneID>& claudePluginPaneID() const { return claudePluginPaneID_; }
+    int userDrivenIndexingPulse() const { return userDrivenIndexingPulse_; }
+    int diagReconcileCounter() const { return diagReconcileCounter_; }
     // Events the store's own subscription has handled (diagnostics and tests).
     int handledEventCount() const { return handledEventCount_; }
 
+    // Set by the window: opens a new main window; called when a pane moves to one.
+    std::function<void()> windowOpener;
+    // Set by the shell view: an agent in the pane finished.
+    std::function<void(const TerminalPaneID&)> onPaneAgentFinished;
+    // Set by the window: shows the pane menu at the pane's view; entries come back through
+    // `performPaneAction`. The flag offers moving the pane to a new tab.
+    std::function<void(const TerminalPaneID&, QWidget* view, bool canMoveToNewTab)> paneMenuPresenter;
+
     // The window's command dispatcher: unhandled only for the right panel's two commands.
     AppMessagingDomain::AppCommandHandlingResult perform(const KavrelloCommand& command);
+    // Installs the palette's providers and connects the palette and the navigator to the bus.
+    void configureCommandPalette(const std::shared_ptr<KavrelloCommandBus>& commandBus);
 
+    // Agent state reports of the panes.
+    void agentLifecycleChanged(const TerminalPaneID& pane, const AgentLifecycleDomain::AgentRunState& state);
+    void forgetLifecycleStates(const QSet<TerminalPaneID>& panes);
+    QSet<QUuid> aiActiveAreaIDs() const;
+    QSet<QUuid> awaitingInputAreaIDs() const;
+
+    // Views and automation.
+    QList<NavigationMenuEntry> navigationMenuEntries() const;
+    QString terminalRatiosDescription() const;
+    QString layoutDiagnosticsDescription() const;
+
+    // Interface-test set-ups of the window, each on its fixture folder.
+    void resetKeyboardNavigationFixture(const QUrl& root);
+    void resetGitDiffFixture(const QUrl& root);
+    void resetTerminalBlocksFixture(const QUrl& root);
+    void resetRealProjectFixture(const QUrl& root, ShellDomain::ShellThemeMode theme);
+    void resetEditorPerformanceFixture(const QUrl& root, const QList<QUrl>& filesToOpen, ShellDomain::ShellThemeMode theme);
+
+    // Workspaces and panes.
+    void activateWorkspaceArea(const QUuid& areaID);
+    void createWorkspaceArea(const std::optional<QUrl>& rootURL = std::nullopt);
+    void closeWorkspaceArea(const QUuid& areaID);
+    void commitWorkspaceSwitcher();
+    void cancelWorkspaceSwitcher();
+    void openTerminalInActiveWorkspace();
+    void openActivePaneMenu();
+    void performPaneAction(const TerminalChromeAction& action, const TerminalPaneID& pane);
     // Closing the focused pane asks first while a program runs in it.
     void closeFocusedTerminal();
     void confirmPendingTerminalClose();
     void cancelPendingTerminalClose();
+    void flashTerminalPane(const TerminalPaneID& pane);
+    void resumeSession(const QString& entryID, quint8 placement, bool fork);
+    bool paneRunsAgent(const TerminalPaneID& pane) const;
+    void openWorkspaceLocation(const QUrl& url, qint64 line, qint64 column);
+    void applyIndexingIntent(const KavrelloIndexingIntent& intent);
+    void performPaletteAction(const CommandPaletteDomain::CommandPaletteAction& action);
+    void openNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location);
+    bool isNavigationLocationValid(const NavigationHistoryDomain::NavigationLocation& location) const;
+    bool containsTerminalPane(const TerminalPaneID& pane) const;
 
+    // The Claude Code plug-in prompt.
+    void handleAgentPluginMissing(const TerminalPaneID& pane);
+    void noteCooperativeSignal(const TerminalPaneID& pane);
+    void dismissClaudePluginBanner();
+    void installClaudePlugin();
+    void considerClaudePluginUpdate(const TerminalPaneID& pane);
+    void clearPluginRestartNotice();
+    void finishClaudePluginInstall(const std::optional<QString>& error);
+
+    // Focus.
     // The one sequence that gives a pane the keyboard.
-    void requestTerminalFocus(const TerminalDomain::TerminalPaneID& pane);
+    void requestTerminalFocus(const TerminalPaneID& pane);
+    void reconcileFocus(const QString& callsite);
+    void rebuildFocusNavigationMap();
+    void revealTerminalPane(const TerminalPaneID& pane);
+    void focusTerminalPaneFromClick(const TerminalPaneID& pane);
     void openTerminal(const QUrl& folder);
+    std::optional<PaneAlertContext> paneAlertContext(const TerminalPaneID& pane) const;
+    void activateEditorCaret(bool isRetry);
+
+    // Focus moves and resizing.
     // Whether a target can take focus now.
     bool isFocusTargetAvailable(const KavrelloFocusTarget& target) const;
+    std::optional<KavrelloWorkspacePreferredFocus> preferredFocus(const QUuid& areaID) const;
+    bool applyPreferredFocus();
+    void moveFocus(KavrelloFocusDirection direction);
+    void moveFocusHighLevelHorizontal(KavrelloFocusDirection direction);
+    bool shouldMoveFocusAfterShellCommand(const ShellDomain::ShellLayoutCommand& command) const;
+    void applyShellCommand(const ShellDomain::ShellLayoutCommand& command);
+    void resizeFocusedSurface(KavrelloResizeDirection direction);
+    void setActiveMainSplitRatio(double ratio);
+    void applyFocusAfterLayoutChange();
+    void restoreFocusAfterModal();
+    // The window's click monitor: a press inside a pane's view focuses that pane. Returns false:
+    // the click always goes on to its view.
+    bool handleClickFocusEvent(QObject* receiver, QEvent* event);
 
     // Quitting: the window's state of this moment goes to its session file before any shell ends.
     void prepareForTermination();
+
+    // Palette commands by identifier.
+    void runPaletteCommand(const QString& id, const std::optional<QString>& payload);
+    static QList<CommandPaletteDomain::CommandPaletteItem> staticPaletteItems();
+    static QList<CommandPaletteDomain::CommandPaletteItem> editorThemePaletteItems();
+    static CommandPaletteDomain::CommandPaletteItem editorThemePaletteItem(EditorEngine::EditorThemeMode mode);
 
     // The title a pane shows for a terminal title: from the first letter, mark or digit on,
     // trimmed, at most 80 characters; none when empty or "Claude Code".
@@ -78,36 +270,90 @@ public:
     // The innermost split on the path to the pane that a resize in that direction moves.
     static std::optional<QString> splitRatioKey(const TerminalDomain::TerminalPaneID& pane, KavrelloResizeDirection direction,
         const TerminalDomain::TerminalLayoutNode& node);
+    // A folder on disk; for a path that does not exist, a URL ending in "/".
+    static bool isDirectory(const QUrl& url);
+    static std::optional<KavrelloOrderedTextRange> orderedTextRange(const NavigationHistoryDomain::NavigationSelection& selection);
     // One single-quoted shell word: nothing in it is expanded or run.
     static QString shellQuoted(const QString& text);
     // An agent session id typed into a shell: letters, digits, "-", "_", "." and at most 128.
     static bool isSafeSessionID(const QString& id);
     // "cd '<folder>' && <command>", or none when the command line is empty.
     static std::optional<QString> resumeText(const QString& folder, const QString& commandLine);
+    // The executable of the program holding a shell's terminal (its foreground group leader).
+    static std::optional<QString> foregroundProcessPath(pid_t shell);
+
+    // The store as the key bindings see it.
+    KavrelloStoreInterface& keyBindingStore() { return *keyBindingStore_; }
 
 Q_SIGNALS:
     void shortcutsCheatSheetPresentedChanged();
     void pendingTerminalCloseChanged();
+    void flashingTerminalPaneIDChanged();
+    void claudePluginInstallChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void handleEvent(const KavrelloInternalEvent& event);
+    bool paletteHoldsFocus() const;
     void focusFallBack();
-    void reconcileFocus();
-    void applyFocusAfterLayoutChange();
+    void editorSync();
     void navigate(const NavigationHistoryDomain::NavigationHistoryCommand& command);
-    void applyShellCommand(const ShellDomain::ShellLayoutCommand& command);
-    std::optional<TerminalDomain::TerminalPaneID> focusedPane() const;
+    void openCommandPalette(CommandPaletteDomain::CommandPaletteMode mode);
+    void terminalTitleChanged(const TerminalPaneID& pane, const QString& title);
+    void openTerminalFind();
+    void closeActiveSurface();
+    void openWorkspacePath(const QUrl& url);
+    void openFileFromUser(const QUrl& url, const std::optional<KavrelloOrderedTextRange>& selection);
+    void cancelIndexingAfterYield(const QString& reason);
+    void typeIntoFocusedPane(const QString& text);
+    void runFixture(const QString& name, const std::function<void()>& setUp, const std::function<void()>& extra, bool focusEditor);
+    std::optional<TerminalPaneID> focusedPane() const;
+    std::optional<KavrelloFocusTarget> effectiveFocusTarget() const;
+    void record(const KavrelloDiagEvent& event) const;
+    double uptime() const;
+    Settings::SettingsStore& settings() const;
+    EditorUI::EditorFontSettings& editorFontSettings() const;
     void setPendingTerminalClose(const std::optional<PendingTerminalClose>& pending);
+    void setFlashingTerminalPaneID(const std::optional<TerminalPaneID>& pane);
+    void onFocusRecorded(const KavrelloFocusTarget& target);
+    void editorVisibilityChanged(bool visible);
 
     bool isQuitting_ = false;
     std::shared_ptr<KavrelloInternalEventBus> internalEventBus_;
+    std::shared_ptr<KavrelloCommandPaletteStoreInterface> commandPaletteStore_;
+    QUrl cwdURL_;
     std::unique_ptr<Terminal::TerminalProcesses> terminalProcesses_;
     KavrelloInternalEventBus::Stream subscription_;
+    std::shared_ptr<KavrelloTimerSource> timers_;
+    std::shared_ptr<KavrelloEditorStoreInterface> editorStore_;
+    std::shared_ptr<KavrelloAgentsNavigatorInterface> navigator_;
+    std::shared_ptr<ClaudePluginInstallerInterface> pluginInstaller_;
+    std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics_;
+    Settings::SettingsStore* settings_ = nullptr;
+    EditorUI::EditorFontSettings* editorFontSettings_ = nullptr;
+    QString homeDirectory_;
+    std::function<double()> uptime_;
     std::unique_ptr<KavrelloWorkspaceStore> workspaceStore_;
     std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator_;
     std::unique_ptr<KavrelloFocusStore> focusStore_;
+
     bool isShortcutsCheatSheetPresented_ = false;
     std::optional<PendingTerminalClose> pendingTerminalClose_;
+    QHash<TerminalPaneID, AgentLifecycleDomain::AgentRunState> lastLifecycleState_;
+    int userDrivenIndexingPulse_ = 0;
+    int diagReconcileCounter_ = 0;
+    std::optional<TerminalPaneID> flashingTerminalPaneID_;
+    std::unique_ptr<KavrelloTimer> flashClearTimer_;
+    std::unique_ptr<KavrelloTimer> indexingRetryTimer_;
+    std::unique_ptr<KavrelloTimer> caretRetryTimer_;
+    std::optional<ClaudePluginInstallState> claudePluginInstall_;
+    std::optional<TerminalPaneID> claudePluginPaneID_;
+    bool didConsiderPluginUpdate_ = false;
+    std::optional<TerminalPaneID> terminalFindPane_;
+    bool clickMonitorInstalled_ = false;
+    std::unique_ptr<KavrelloStoreInterface> keyBindingStore_;
     int handledEventCount_ = 0;
 };
 

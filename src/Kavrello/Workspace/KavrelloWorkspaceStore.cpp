@@ -3,6 +3,7 @@
 #include "TerminalDomain/StandardizedUrl.h"
 #include "TerminalDomain/TerminalGrid.h"
 #include "TerminalDomain/UUIDTerminalPaneIDGenerator.h"
+#include "Kavrello/Workspace/KavrelloWorkspaceFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -923,6 +924,100 @@ void KavrelloWorkspaceStore::updateTerminalPaneTitle(const TerminalPaneID& pane,
     areas[indexOfArea(area->id)].terminalLayout = std::move(layout);
     setWorkspaceAreas(std::move(areas));
     scheduleSessionSave();
+}
+
+} // namespace Kavrello
+
+// MARK: interface-test set-ups
+
+namespace Kavrello {
+
+void KavrelloWorkspaceStore::resetToEmpty()
+{
+    setWorkspaceAreas({});
+    setActiveWorkspaceAreaID(std::nullopt);
+    setWorkspaceSwitcher(std::nullopt);
+    navigationSnapshotCache_.clear();
+    if (editorWindowStateApplier_)
+        editorWindowStateApplier_({});
+    lifecycleMachine_.currentState = WorkspaceLifecycleState {};
+}
+
+void KavrelloWorkspaceStore::setUpFixture(const FixturePanels& panels, const std::optional<ShellDomain::ShellThemeMode>& theme,
+    const QList<QUrl>& roots)
+{
+    resetToEmpty();
+    ShellDomain::ShellLayoutState layout = shellLayout_;
+    layout.leftPanel.isVisible = panels.left;
+    layout.rightPanel.isVisible = panels.right;
+    layout.bottomPanel.isVisible = panels.bottom;
+    if (panels.leftWidth)
+        layout.leftPanel.width = *panels.leftWidth;
+    if (panels.rightWidth)
+        layout.rightPanel.width = *panels.rightWidth;
+    if (panels.bottomHeight)
+        layout.bottomPanel.height = *panels.bottomHeight;
+    setShellLayout(layout);
+    if (theme)
+        setThemeMode(*theme);
+    for (const QUrl& root : roots)
+        createWorkspaceArea(root);
+    if (!workspaceAreas_.isEmpty())
+        setActiveWorkspaceAreaID(workspaceAreas_.first().id);
+}
+
+void KavrelloWorkspaceStore::publishActiveRoots()
+{
+    if (activeWorkspaceAreaID_)
+        publish(E::WorkspaceRootsChanged { *activeWorkspaceAreaID_, roots(*activeWorkspaceAreaID_) });
+}
+
+void KavrelloWorkspaceStore::prepareKeyboardNavigationFixture(const QUrl& folder)
+{
+    const QString path = standardizedUrl(folder).toLocalFile();
+    KavrelloWorkspaceFixtures::writeKeyboardNavigationFixture(path);
+    QList<QUrl> roots;
+    for (const char* name : { "Workspace-A", "Workspace-B", "Workspace-C" }) {
+        const QString workspace = QDir(path).filePath(QString::fromLatin1(name));
+        if (QFileInfo(workspace).isDir())
+            roots.append(standardizedUrl(QUrl::fromLocalFile(workspace)));
+    }
+    if (roots.isEmpty())
+        roots.append(standardizedUrl(folder));
+    setUpFixture({ true, true, false, 260, 320, std::nullopt }, std::nullopt, roots);
+    const KavrelloWorkspaceArea* active = activeWorkspaceArea();
+    if (active && active->terminalLayout.panes.size() == 1)
+        splitTerminal(TerminalSplitAxis::vertical);
+}
+
+void KavrelloWorkspaceStore::prepareGitDiffFixture(const QUrl& folder)
+{
+    const QUrl root = standardizedUrl(folder);
+    KavrelloWorkspaceFixtures::writeGitDiffFixture(root.toLocalFile());
+    setUpFixture({ true, true, false, 260, 340, std::nullopt }, std::nullopt, { root });
+    setEditorAreaVisible(false);
+    publishActiveRoots();
+}
+
+void KavrelloWorkspaceStore::prepareTerminalBlocksFixture(const QUrl& folder)
+{
+    const QUrl root = standardizedUrl(folder);
+    KavrelloWorkspaceFixtures::writeTerminalBlocksFixture(root.toLocalFile());
+    setUpFixture({}, std::nullopt, { root });
+    setEditorAreaVisible(false);
+}
+
+void KavrelloWorkspaceStore::prepareRealProject(const QUrl& folder, ShellDomain::ShellThemeMode themeMode)
+{
+    setUpFixture({ true, true, false, 280, 380, 220 }, themeMode, { standardizedUrl(folder) });
+    setEditorAreaVisible(false);
+    publishActiveRoots();
+}
+
+void KavrelloWorkspaceStore::prepareEditorPerformanceWorkspace(const QUrl& folder, ShellDomain::ShellThemeMode themeMode)
+{
+    setUpFixture({ false, false, false, 260, 320, 220 }, themeMode, { standardizedUrl(folder) });
+    setEditorAreaVisible(true);
 }
 
 } // namespace Kavrello

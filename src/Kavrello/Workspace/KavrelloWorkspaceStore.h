@@ -166,6 +166,15 @@ public:
     // A window opened for a pane handed over from another window holds only that pane's workspace.
     QUuid replaceWorkspacesAdopting(const TerminalDomain::TerminalPane& pane);
 
+    // Interface-test set-ups: each writes its fixture (where it has one), empties the store and
+    // opens the fixture's workspaces, the first one active.
+    void resetToEmpty();
+    void prepareKeyboardNavigationFixture(const QUrl& folder);
+    void prepareGitDiffFixture(const QUrl& folder);
+    void prepareTerminalBlocksFixture(const QUrl& folder);
+    void prepareRealProject(const QUrl& folder, ShellDomain::ShellThemeMode themeMode);
+    void prepareEditorPerformanceWorkspace(const QUrl& folder, ShellDomain::ShellThemeMode themeMode);
+
     // KavrelloWorkspaceStoreInterface.
     QList<QUuid> workspaceAreaIDs() const override;
     std::optional<TerminalDomain::TerminalLayoutState> activeWorkspaceAreaTerminalLayout() const override;
@@ -193,6 +202,16 @@ private:
     qsizetype indexOfAreaHolding(const TerminalDomain::TerminalPaneID& pane) const;
     void pruneNavigation(KavrelloWorkspaceArea& area, const TerminalDomain::TerminalPaneID& pane);
     void scheduleSwitcherCommitFallback();
+    struct FixturePanels {
+        bool left = false;
+        bool right = false;
+        bool bottom = false;
+        std::optional<double> leftWidth;
+        std::optional<double> rightWidth;
+        std::optional<double> bottomHeight;
+    };
+    void setUpFixture(const FixturePanels& panels, const std::optional<ShellDomain::ShellThemeMode>& theme, const QList<QUrl>& roots);
+    void publishActiveRoots();
     void switcherFallbackLook(int attempt);
 
     QUrl cwdURL_;

@@ -1,5 +1,7 @@
 #include "Marrowick/Core/Base64.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace Marrowick::Base64 {
@@ -76,6 +78,54 @@ std::optional<std::vector<std::uint8_t>> decode(std::span<const std::uint8_t> te
         if (padding < 1)
             bytes.push_back(static_cast<std::uint8_t>(group));
     }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> decodeSkippingOthers(std::span<const std::uint8_t> text, std::size_t maxBytes)
+{
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::min(text.size() / 4 * 3 + 3, maxBytes));
+    std::uint32_t group = 0;
+    int count = 0;
+    // A group of two or three characters gives one or two bytes; one alone is invalid.
+    const auto flush = [&]() -> bool {
+        if (count == 1)
+            return false;
+        if (count > 1) {
+            if (bytes.size() + static_cast<std::size_t>(count - 1) > maxBytes)
+                return false;
+            group <<= 6 * (4 - count);
+            bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+            if (count == 3)
+                bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+        }
+        group = 0;
+        count = 0;
+        return true;
+    };
+    for (const std::uint8_t byte : text) {
+        // Padding ends a group; senders that encode chunk by chunk pad in the middle too.
+        if (byte == '=') {
+            if (!flush())
+                return std::nullopt;
+            continue;
+        }
+        const std::int8_t value = decodeTable[byte];
+        if (value == invalid)
+            continue;
+        group = (group << 6) | static_cast<std::uint32_t>(value);
+        if (++count == 4) {
+            if (bytes.size() + 3 > maxBytes)
+                return std::nullopt;
+            bytes.push_back(static_cast<std::uint8_t>(group >> 16));
+            bytes.push_back(static_cast<std::uint8_t>(group >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(group));
+            group = 0;
+            count = 0;
+        }
+    }
+    if (!flush())
+        return std::nullopt;
     return bytes;
 }
 

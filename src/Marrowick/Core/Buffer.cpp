@@ -214,6 +214,34 @@ void Buffer::clearImages(std::int64_t atLine)
     linesWithImagesCount_ = linesWithImagesCount() - 1;
 }
 
+void Buffer::attachImage(std::shared_ptr<TerminalImage> image, std::int64_t atLine)
+{
+    if (atLine < 0 || atLine >= lines_.count())
+        return;
+    BufferLine& line = lines_[atLine];
+    if (!line.images) {
+        line.images.emplace();
+        linesWithImagesCount_ = linesWithImagesCount() + 1;
+    }
+    line.images->push_back(std::move(image));
+    line.advanceGeneration();
+}
+
+bool Buffer::filterImages(std::int64_t atLine, const std::function<bool(const std::shared_ptr<TerminalImage>&)>& keep)
+{
+    const BufferLine& current = lines_.read(atLine);
+    if (!current.images || std::all_of(current.images->begin(), current.images->end(), keep))
+        return false;
+    BufferLine& line = lines_[atLine];
+    std::erase_if(*line.images, [&](const auto& image) { return !keep(image); });
+    if (line.images->empty()) {
+        line.images.reset();
+        linesWithImagesCount_ = linesWithImagesCount() - 1;
+    }
+    line.advanceGeneration();
+    return true;
+}
+
 void Buffer::recountLinesWithImages()
 {
     countLinesWithImages();

@@ -162,6 +162,13 @@ public:
     bool hasLinesWithImages() const { return linesWithImagesCount() > 0; }
     // Detaches the images of the line at an absolute row.
     void clearImages(std::int64_t atLine);
+    // Appends an image to the line at an absolute row inside the ring (the list is created when
+    // absent); the line gets a new generation and, when it held none, counts among the lines
+    // with images.
+    void attachImage(std::shared_ptr<TerminalImage> image, std::int64_t atLine);
+    // Keeps the images of the line at an absolute row that `keep` accepts; the list becomes
+    // absent when none is left. Returns whether the line changed.
+    bool filterImages(std::int64_t atLine, const std::function<bool(const std::shared_ptr<TerminalImage>&)>& keep);
     // Sets the count to the number of lines in the ring that carry images (after a reflow).
     void recountLinesWithImages();
 

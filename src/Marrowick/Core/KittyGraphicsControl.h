@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace Marrowick {
 
@@ -38,7 +39,18 @@ struct KittyGraphicsControl {
     std::int64_t cursorPolicy = 0; // C
     std::optional<char> deleteMode; // d
 
+    // The keys before the first ";" of a command body, and the payload after it. Never fails: an
+    // item without "=" or with a non-ASCII byte is skipped, a malformed value keeps the default,
+    // a repeated key takes its last value, and `more` counts only for direct transmissions.
+    struct Parsed;
+    static Parsed parse(std::span<const std::uint8_t> body);
+
     friend bool operator==(const KittyGraphicsControl&, const KittyGraphicsControl&) = default;
+};
+
+struct KittyGraphicsControl::Parsed {
+    KittyGraphicsControl control;
+    std::span<const std::uint8_t> payload; // a view into the body
 };
 
 } // namespace Marrowick

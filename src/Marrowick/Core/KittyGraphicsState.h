@@ -36,6 +36,8 @@ struct KittyGraphicsImage {
     KittyGraphicsPayload payload;
     std::int64_t byteSize = 0; // bytes of the PNG file or of the RGBA pixels
     std::uint64_t lastAccessTick = 0; // the store's tick when it was stored or last looked up
+    // Changes at every store, also under the same id: what caches of the picture compare.
+    std::uint64_t stamp = 0;
 };
 
 // A chunked transmission still arriving: the first chunk's keys and every chunk's payload so far,
@@ -56,6 +58,11 @@ struct KittyGraphicsState {
     std::unordered_map<KittyPlacementKey, KittyPlacementRecord> placementsByKey;
     std::int64_t totalImageBytes = 0; // sum of byteSize over imagesById, never below 0
     std::uint64_t nextImageAccessTick = 1;
+    std::uint64_t nextImageStamp = 1; // never reset, so a stamp is never given twice
+    // Chunks are joined as base64 text; a transfer whose text grows past this is dropped. The
+    // default is the base64 size of the 400 MiB cap on decoded data, with room for line breaks.
+    static constexpr std::size_t defaultPendingPayloadLimit = 419430400 / 3 * 4 + 65536;
+    std::size_t pendingPayloadLimit = defaultPendingPayloadLimit;
 
     // Forgets every image, image number and placement record, and restarts the byte total and
     // the access tick. The id counters and a pending transmission are left as they are.

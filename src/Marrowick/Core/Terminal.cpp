@@ -1,5 +1,6 @@
 #include "Marrowick/Core/Terminal.h"
 
+#include "Marrowick/Core/KittyMediaAccess.h"
 #include "Marrowick/Core/Log.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ Terminal::Terminal(TerminalDelegate* delegate, TerminalOptions options, MainLoop
     , scrollbackLimit_(options_.scrollback)
     , self_(std::make_shared<Terminal*>(this))
 {
+    kittyMediaAccess = &KittyMediaAccess::system();
     installedColors_.assign(Color::defaultInstalledColors.begin(), Color::defaultInstalledColors.end());
     rebuildAnsiColors(false);
 
@@ -228,7 +230,7 @@ void Terminal::activateNormalBuffer(bool clearAlternate)
     normalBuffer_->setX(altBuffer_->x());
     normalBuffer_->setY(altBuffer_->y());
     if (clearAlternate) {
-        clearScreenImages(*altBuffer_, true);
+        clearKittyPlacements(*altBuffer_, true);
         altBuffer_->clear();
     }
     buffer_ = normalBuffer_.get();
@@ -242,7 +244,7 @@ void Terminal::activateAlternateBuffer(std::optional<Attribute> fillAttribute)
     altBuffer_->setY(normalBuffer_->y());
     altBuffer_->fillViewportRows(fillAttribute.value_or(Attribute::defaultAttribute));
     buffer_ = altBuffer_.get();
-    clearScreenImages(*altBuffer_, true);
+    clearKittyPlacements(*altBuffer_, true);
 }
 
 void Terminal::resizeBuffers(std::int64_t cols, std::int64_t rows)

@@ -13,6 +13,7 @@
 #include "Marrowick/Core/KittyGraphicsState.h"
 #include "Marrowick/Core/KittyKeyboardFlags.h"
 #include "Marrowick/Core/KittyPlacementContext.h"
+#include "Marrowick/Core/KittyPlacementImage.h"
 #include "Marrowick/Core/Line.h"
 #include "Marrowick/Core/LinkMatch.h"
 #include "Marrowick/Core/MainLoopScheduler.h"
@@ -27,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -35,12 +37,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace Marrowick {
 
 class BufferWriter;
+class KittyMediaAccess;
 
 // The emulator: the screen size, the options, the normal and the alternate screen buffer, the
 // parser, every mode and piece of state control functions change, the palette, the titles, the
@@ -581,9 +585,98 @@ public:
 
     // ---- Images --------------------------------------------------------------------------------
 
+    // Drops every line image of both buffers and the whole kitty image store (its id counters
+    // and a pending transmission stay) and marks the scroll region dirty.
     void clearAllImages();
-    void clearScreenImages(Buffer& buffer, bool alternate);
-    void updateImagePlacementsAfterScroll();
+    // The kitty cells of `buffer`, the records made on that screen (`alternate`), then every
+    // image nothing refers to any more.
+    void clearKittyPlacements(Buffer& buffer, bool alternate);
+
+    // Line images: stripes of placed pictures held by buffer lines. Their bytes stay within
+    // `imageBudgetBytes()`; past it the oldest lines' images go first.
+    std::int64_t imageBudgetBytes() const;
+    // Attaches one stripe per row from the cursor down, feeding a line after each (3.103's
+    // placement loop), records the kitty placement of the current context, and moves the
+    // cursor as the context asks. `makeStripe(i)` may give none: that row gets no stripe and
+    // no line feed.
+    void attachImageRows(std::int64_t rows, std::int64_t cols,
+        const std::function<std::shared_ptr<KittyPlacementImage>(std::int64_t row)>& makeStripe);
+    void enforceLineImageBudget();
+
+    // ---- Kitty graphics protocol ---------------------------------------------------------------
+
+    // Where file and shared-memory transmissions are read; the system's unless a host or a test
+    // sets another (not owned).
+    KittyMediaAccess* kittyMediaAccess;
+
+    void handleKittyGraphicsCommand(std::span<const std::uint8_t> body);
+    void executeKittyGraphicsCommand(const KittyGraphicsControl& control, std::span<const std::uint8_t> payload);
+    void kittyTransmit(const KittyGraphicsControl& control, std::span<const std::uint8_t> payload, bool display);
+    void kittyPut(const KittyGraphicsControl& control);
+    void kittyDelete(const KittyGraphicsControl& control);
+    // False when the image is refused: alone larger than the whole budget (nothing is evicted
+    // then), or given up at once because everything else is still shown.
+    bool kittyStoreImage(KittyGraphicsPayload payload, std::uint32_t id, std::optional<std::uint32_t> number);
+    // Marks the image most recently used.
+    const KittyGraphicsImage* kittyImage(std::uint32_t id);
+    void enforceKittyImageCacheLimit();
+    std::int64_t kittyImageCacheLimit() const;
+    void sendKittyOK(std::optional<std::uint32_t> id, std::optional<std::uint32_t> number, std::optional<std::uint32_t> placementId);
+    void sendKittyError(const KittyGraphicsControl& control, std::string_view message);
+    // The image data of a transmit command by its medium, or the error message to reply.
+    std::expected<KittyGraphicsPayload, std::string> kittyDecodeTransmission(
+        const KittyGraphicsControl& control, std::span<const std::uint8_t> payload);
+    std::optional<KittyGraphicsPayload> kittyDecodeDirectPayload(
+        const KittyGraphicsControl& control, std::span<const std::uint8_t> payload);
+    std::expected<KittyGraphicsPayload, std::string> kittyReadFileTransmission(
+        const KittyGraphicsControl& control, std::span<const std::uint8_t> payload, bool temporary);
+    std::expected<KittyGraphicsPayload, std::string> kittyReadSharedMemoryTransmission(
+        const KittyGraphicsControl& control, std::span<const std::uint8_t> payload);
+    // Whole path components under /tmp, /dev/shm or the user's temporary directory.
+    bool kittyIsAllowedTemporaryPath(const std::string& resolvedPath);
+
+    // Placements.
+    struct KittyParent {
+        std::optional<std::int64_t> column;
+        std::optional<std::int64_t> row;
+        bool hasParent = false;
+        std::optional<std::string> error;
+    };
+    struct KittyPosition {
+        std::int64_t row = 0;
+        std::int64_t column = 0;
+        friend bool operator==(const KittyPosition&, const KittyPosition&) = default;
+    };
+    using KittyPositions = std::unordered_map<KittyPlacementKey, KittyPosition>;
+    using KittyCellPredicate = std::function<bool(const KittyPlacementImage&)>;
+
+    bool placeKittyImage(const KittyGraphicsPayload& payload, const KittyGraphicsControl& control,
+        std::optional<std::uint32_t> imageId, std::optional<std::uint32_t> imageNumber);
+    void removeKittyPlacement(std::uint32_t imageId, std::uint32_t placementId);
+    KittyParent resolveKittyParent(const KittyGraphicsControl& control);
+    KittyPositions kittyPlacementPositions(const Buffer& buffer) const;
+    std::optional<KittyPosition> resolveKittyPlacementPosition(const KittyPlacementKey& key, const KittyPositions& positions,
+        KittyPositions& memo, std::unordered_set<KittyPlacementKey>& visiting) const;
+    // After every scroll up while the buffer holds images: records follow their cells and
+    // children follow their parents.
+    void syncKittyPlacementsAfterScroll();
+    void moveKittyCells(Buffer& buffer, const KittyPlacementKey& key, std::int64_t rowDelta, std::int64_t row, std::int64_t column);
+    // Takes the kitty cells that match out of lines first…last of `buffer`; returns their keys.
+    std::unordered_set<KittyPlacementKey> removeKittyCells(
+        Buffer& buffer, std::int64_t first, std::int64_t last, const KittyCellPredicate& matching);
+
+    // Deletion.
+    void deleteVisibleKittyPlacements();
+    void deleteKittyPlacements(std::uint32_t imageId, std::optional<std::uint32_t> placementId);
+    void deleteKittyPlacementsAtCell(std::int64_t column, std::int64_t row, std::optional<std::int64_t> zIndex);
+    void deleteKittyPlacementsInColumn(std::int64_t column);
+    void deleteKittyPlacementsInRow(std::int64_t row);
+    void deleteKittyPlacementsWithZIndex(std::int64_t zIndex);
+    void deleteKittyPlacementsInIdRange(std::uint32_t from, std::uint32_t through);
+    std::unordered_set<KittyPlacementKey> removeKittyPlacementRecords(const std::function<bool(const KittyPlacementRecord&)>& matching);
+    void removeKittyCellsForKeys(const std::unordered_set<KittyPlacementKey>& keys);
+    std::unordered_set<std::uint32_t> referencedKittyImageIds() const;
+    void freeUnreferencedKittyImages();
 
     // ---- The parser's handler ------------------------------------------------------------------
 
@@ -594,7 +687,7 @@ public:
     void dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
         std::span<const std::uint8_t> separators, std::span<const std::uint8_t> collect) override;
     void dispatchOsc(std::int64_t number, std::span<const std::uint8_t> data) override;
-    void handleKittyGraphics(std::span<const std::uint8_t> data) override;
+    void handleKittyGraphics(std::span<const std::uint8_t> data) override { handleKittyGraphicsCommand(data); }
     void dispatchApc(std::uint8_t command, std::span<const std::uint8_t> data) override;
     std::unique_ptr<DcsHandler> makeSixelDcsHandler() override;
     std::unique_ptr<DcsHandler> makeDecrqssHandler() override;

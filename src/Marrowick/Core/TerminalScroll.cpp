@@ -176,7 +176,7 @@ void Terminal::scroll(bool isWrapped)
         extendRefreshRange(buffer, bottom);
     }
     if (buffer.linesWithImagesCount() > 0)
-        updateImagePlacementsAfterScroll();
+        syncKittyPlacementsAfterScroll();
     if (tdel_ != nullptr)
         tdel_->scrolled(*this, buffer.yDisp());
 }

@@ -148,7 +148,8 @@ void CaretView::blinkStep()
     const double opacity = blinkOpacityStepAt(static_cast<double>(phaseNs) / static_cast<double>(cycleNs));
     if (opacity != opacity_) {
         opacity_ = opacity;
-        update();
+        // Painted now, inside this wake-up: a posted update would wake the event loop again.
+        repaint();
     }
     // The next step change after this point of the cycle, or the first one of the next cycle.
     const auto& changes = blinkStepChanges();

@@ -33,7 +33,7 @@ public:
     // Fade from opaque to clear, then back: one half of a blink cycle.
     static constexpr int blinkHalfPeriodMs = 700;
     // Opacity levels the fade shows between opaque and clear, both included.
-    static constexpr int blinkOpacitySteps = 6;
+    static constexpr int blinkOpacitySteps = 4;
 
     CaretView(const QRect& frame, CursorStyle style, TerminalView* terminal);
     ~CaretView() override;

@@ -155,6 +155,8 @@ RowTextLayout RowTextBuilder::build(const Context& context, std::int64_t row, co
         bool selected = false;
     };
     std::optional<CellState> previous;
+    std::optional<KittyPlaceholderCell> previousPlaceholder;
+    Attribute previousPlaceholderAttribute;
     // Equal attributes give the same cached entry, so a run looks it up once.
     std::optional<std::pair<Attribute, bool>> lookedUpKey;
     std::shared_ptr<const TextAttributes> lookedUp;
@@ -227,11 +229,34 @@ RowTextLayout RowTextBuilder::build(const Context& context, std::int64_t row, co
                     layout.boxDrawings.push_back(BoxDrawingRenderItem { x, w, codePoint, foreground });
                 }
                 open.appendStandIn(runAttributes);
+                previousPlaceholder.reset();
                 x += w;
                 continue;
             }
         }
 
+        // A kitty placeholder: only the placeholder scalar itself, or a cluster that begins with
+        // it, is looked at further.
+        if (code == KittyPlaceholderCell::placeholder || code > 0x400000) {
+            const std::string grapheme = code == KittyPlaceholderCell::placeholder ? std::string("\xF4\x8E\xBB\xAE")
+                                                                                   : context.terminal.stringForCharacterCode(code);
+            std::optional<KittyPlaceholderCell> resolved;
+            if (grapheme.starts_with("\xF4\x8E\xBB\xAE")) {
+                resolved = KittyPlaceholderCell::resolve(grapheme, cell.attribute, row, x, previousPlaceholder,
+                    previousPlaceholder ? std::optional(previousPlaceholderAttribute.fg()) : std::nullopt,
+                    previousPlaceholder ? previousPlaceholderAttribute.underlineColor() : std::nullopt);
+            }
+            if (resolved) {
+                open.appendPending(runAttributes);
+                layout.kittyPlaceholders.push_back(*resolved);
+                open.appendStandIn(runAttributes);
+                previousPlaceholder = resolved;
+                previousPlaceholderAttribute = cell.attribute;
+                x += w;
+                continue;
+            }
+        }
+        previousPlaceholder.reset();
         open.pendingStarts.push_back(open.pending.size());
         appendCellText(open.pending, code, context.terminal);
         x += w;

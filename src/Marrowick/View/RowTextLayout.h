@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Marrowick/Core/BufferLine.h"
+#include "Marrowick/Core/KittyPlaceholderCell.h"
 #include "Marrowick/View/BlockElementRenderItem.h"
 #include "Marrowick/View/BoxDrawingRenderItem.h"
 #include "Marrowick/View/ViewLineSegment.h"
@@ -16,6 +17,9 @@ struct RowTextLayout {
     std::vector<ViewLineSegment> segments;
     // The line's attached images as the line stores them.
     std::optional<BufferLine::Images> images;
+    // Cells that show a piece of a kitty image through a Unicode placeholder, left to right;
+    // their text is a space.
+    std::vector<KittyPlaceholderCell> kittyPlaceholders;
     std::vector<BlockElementRenderItem> blockElements;
     std::vector<BoxDrawingRenderItem> boxDrawings;
 };

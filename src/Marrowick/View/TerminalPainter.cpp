@@ -5,6 +5,8 @@
 
 #include "Marrowick/View/BlockElements.h"
 #include "Marrowick/View/BoxDrawing.h"
+#include "Marrowick/View/Gpu/GpuGeometry.h"
+#include "Marrowick/View/RowImageLists.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace Marrowick {
 
@@ -34,6 +37,12 @@ struct TerminalPainter::DrawPass {
     std::vector<QList<quint32>> glyphIndexes;
     std::vector<QList<QPointF>> glyphPositions;
     std::vector<QPointF> cellOrigins;
+    // The window's device pixels per point: kitty pixel offsets are device pixels.
+    double imageScale = 1;
+    // Virtual kitty placements of the screen in use, by image id, and the pictures decoded for
+    // placeholder cells in this pass.
+    std::unordered_map<std::uint32_t, std::vector<KittyPlacementRecord>> placements;
+    TerminalView::KittyImageCache kittyImages;
 };
 
 namespace {
@@ -90,6 +99,12 @@ void TerminalPainter::drawRows(QPainter& painter, const QRectF& dirtyRect, std::
     pass.textLeft = dirtyRect.left() - 2 * pass.cell.width();
     pass.textRight = dirtyRect.right() + 2 * pass.cell.width();
     pass.terminalCols = terminal->cols();
+    pass.imageScale = view_.getImageScale();
+    const bool alternate = terminal->isAlternateBufferActive();
+    for (const auto& [key, record] : terminal->kittyGraphicsState.placementsByKey) {
+        if (record.isVirtual && record.isAlternateBuffer == alternate)
+            pass.placements[record.imageId].push_back(record);
+    }
     pass.bufferCols = buffer.cols();
     std::array<QFont, CellGlyphCache::fontSlots> fonts { view_.fontSet().normal, view_.fontSet().bold,
         view_.fontSet().italic, view_.fontSet().boldItalic };
@@ -166,13 +181,13 @@ void TerminalPainter::drawRow(QPainter& painter, DrawPass& pass, std::int64_t ro
 
     const RowTextLayout layout = view_.buildRowText(row, line, pass.bufferCols);
     drawRowBackgrounds(painter, pass, layout, top);
-    drawRowImages(painter, layout, RowImageLayer::belowText, top);
+    drawRowImages(painter, pass, layout, RowImageLayer::belowText, top);
     drawBoxDrawings(layout.boxDrawings, painter, 0, top, pass.scale);
     drawBlockElements(layout.blockElements, painter, 0, top, pass.scale);
     drawRowText(painter, pass, layout, bottom - pass.baselineOffset);
-    drawRowImages(painter, layout, RowImageLayer::placeholders, top);
-    drawRowImages(painter, layout, RowImageLayer::aboveText, top);
-    drawRowImages(painter, layout, RowImageLayer::inlineImages, top);
+    drawRowImages(painter, pass, layout, RowImageLayer::placeholders, top);
+    drawRowImages(painter, pass, layout, RowImageLayer::aboveText, top);
+    drawRowImages(painter, pass, layout, RowImageLayer::inlineImages, top);
 
     if (transformed)
         painter.restore();
@@ -403,9 +418,64 @@ void TerminalPainter::drawBoxDrawings(std::span<const BoxDrawingRenderItem> item
     context.restore();
 }
 
-void TerminalPainter::drawRowImages(QPainter&, const RowTextLayout&, RowImageLayer, double)
+void TerminalPainter::drawRowImages(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, RowImageLayer layer, double top)
 {
-    // Each layer's images are drawn here once the image protocols attach them to lines.
+    if (layer == RowImageLayer::placeholders) {
+        drawPlaceholders(painter, pass, layout, top);
+        return;
+    }
+    if (!layout.images)
+        return;
+    const RowImageLists lists = RowImageLists::of(layout.images);
+    const std::vector<const AppleImage*>& chosen = layer == RowImageLayer::belowText ? lists.under
+        : layer == RowImageLayer::aboveText                                          ? lists.over
+                                                                                     : lists.other;
+    const bool offsets = layer != RowImageLayer::inlineImages;
+    for (const AppleImage* image : chosen) {
+        // Not clipped to the cell: an offset picture reaches into its neighbours.
+        const QRectF target(static_cast<double>(image->col()) * pass.cell.width()
+                + (offsets ? static_cast<double>(image->kittyPixelOffsetX) / pass.imageScale : 0),
+            top + (offsets ? static_cast<double>(image->kittyPixelOffsetY) / pass.imageScale : 0),
+            static_cast<double>(image->pixelWidth()), static_cast<double>(image->pixelHeight()));
+        painter.drawImage(target, image->image());
+    }
+}
+
+void TerminalPainter::drawPlaceholders(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double top)
+{
+    if (layout.kittyPlaceholders.empty() || pass.placements.empty())
+        return;
+    const double w = pass.cell.width();
+    const double h = pass.cell.height();
+    for (const KittyPlaceholderCell& cell : layout.kittyPlaceholders) {
+        const auto group = pass.placements.find(cell.imageId);
+        if (group == pass.placements.end())
+            continue;
+        const KittyPlacementRecord* placement = nullptr;
+        for (const KittyPlacementRecord& record : group->second) {
+            if ((cell.placementId == 0 || record.placementId == cell.placementId) && record.cols > 0 && record.rows > 0
+                && cell.placeholderCol < record.cols && cell.placeholderRow < record.rows) {
+                placement = &record;
+                break;
+            }
+        }
+        if (!placement)
+            continue;
+        const QImage* image = view_.kittyImage(cell.imageId, pass.kittyImages);
+        if (!image)
+            continue;
+        const QRectF area(static_cast<double>(cell.col - cell.placeholderCol) * w + static_cast<double>(placement->pixelOffsetX) / pass.imageScale,
+            top - static_cast<double>(cell.placeholderRow) * h + static_cast<double>(placement->pixelOffsetY) / pass.imageScale,
+            static_cast<double>(placement->cols) * w, static_cast<double>(placement->rows) * h);
+        if (!(area.width() > 0) || !(area.height() > 0))
+            continue;
+        const QRectF fitted = GpuGeometry::aspectFitRect(QSizeF(image->size()), area);
+        painter.save();
+        painter.setClipRect(QRectF(static_cast<double>(cell.col) * w, top, w, h), Qt::IntersectClip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(fitted, *image);
+        painter.restore();
+    }
 }
 
 } // namespace Marrowick

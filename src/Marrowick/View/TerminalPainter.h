@@ -57,7 +57,8 @@ private:
     void drawRow(QPainter& painter, DrawPass& pass, std::int64_t row, const BufferLine& line);
     void drawRowBackgrounds(QPainter& painter, const DrawPass& pass, const RowTextLayout& layout, double top);
     void drawRowText(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double baseline);
-    void drawRowImages(QPainter& painter, const RowTextLayout& layout, RowImageLayer layer, double top);
+    void drawRowImages(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, RowImageLayer layer, double top);
+    void drawPlaceholders(QPainter& painter, DrawPass& pass, const RowTextLayout& layout, double top);
     const LineMetrics& lineMetrics(TextAttributes::FontVariant variant) const;
 
     TerminalView& view_;

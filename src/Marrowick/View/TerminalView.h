@@ -9,6 +9,7 @@
 #include "Marrowick/Core/SearchOptions.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/Core/TerminalDelegate.h"
+#include "Marrowick/View/AppleImage.h"
 #include "Marrowick/View/ClipboardPolicy.h"
 #include "Marrowick/View/EditCommands.h"
 #include "Marrowick/View/Gpu/MetalBufferingMode.h"
@@ -41,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -405,6 +407,30 @@ public:
     void progressReport(Terminal& source, const ProgressReport& report) override;
     void createImageFromBitmap(Terminal& source, std::vector<std::uint8_t>& bytes, std::int64_t width,
         std::int64_t height) override;
+    // An encoded picture (PNG and whatever Qt's image plugins read); one that does not decode,
+    // or is beyond 10,000 pixels either way, places nothing.
+    void createImage(Terminal& source, std::span<const std::uint8_t> data, ImageSizeRequest width,
+        ImageSizeRequest height, bool preserveAspectRatio) override;
+
+    // ---- Images --------------------------------------------------------------------------------
+
+    using AppleImage = Marrowick::AppleImage;
+    // Decoded pictures of kitty image ids, kept for one drawing pass.
+    using KittyImageCache = std::unordered_map<std::uint32_t, QImage>;
+
+    // Cuts a picture into one stripe per text row at the cursor, sized by the requests.
+    void placeImage(const QImage& image, ImageSizeRequest width, ImageSizeRequest height, bool preserveAspectRatio);
+    // The device pixels per point pictures are made for: the window's, 1 without a window.
+    double getImageScale() const;
+    // A picture of `size` device pixels with the image drawn aspect-fitted and centred in it.
+    static QImage scale(const QImage& image, const QSize& size);
+    static std::optional<QSize> imagePixelSize(const QImage& image);
+    // Premultiplied pixels of a kitty payload or an encoded file; a null image when they do not
+    // decode or are out of bounds.
+    static QImage imageFromRGBA(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height);
+    static QImage decodeImage(std::span<const std::uint8_t> data);
+    // The picture of a stored kitty image (not counted as a use for eviction); null when unknown.
+    const QImage* kittyImage(std::uint32_t imageId, KittyImageCache& cache) const;
 
     // ---- Keyboard and text input -------------------------------------------------------------------
 

@@ -232,7 +232,5 @@ void TerminalView::progressReport(Terminal&, const ProgressReport& report)
     }, Qt::QueuedConnection);
 }
 
-// Images are attached to lines by the view's image support.
-void TerminalView::createImageFromBitmap(Terminal&, std::vector<std::uint8_t>&, std::int64_t, std::int64_t) { }
 
 } // namespace Marrowick

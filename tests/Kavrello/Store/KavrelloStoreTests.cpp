@@ -1,113 +1,164 @@
-#include "Kavrello/Store/KavrelloStore.h"
+#include "StoreTestSupport.h"
 
-#include "../Workspace/WorkspaceTestSupport.h"
-#include "Marrowick/Core/TerminalEnvironment.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace Kavrello {
 namespace {
 
-using namespace TerminalDomain;
+using namespace StoreTesting;
 using C = KavrelloCommand;
-using AppMessagingDomain::AppCommandHandlingResult;
-
-struct StoreWindow {
-    explicit StoreWindow(bool restores = false, QUuid session = QUuid::createUuid(), QString folder = {})
-    {
-        KavrelloStore::Dependencies dependencies;
-        dependencies.cwdURL = QUrl::fromLocalFile(home.path());
-        dependencies.focusCoordinator = std::make_shared<KavrelloFocusCoordinator>();
-        dependencies.focusRegistry = std::make_shared<FocusManagement::FocusRegistry>();
-        dependencies.restoresSession = restores;
-        dependencies.sessionID = session;
-        dependencies.shell = Terminal::LoginShell::fromEnvironment(Marrowick::processEnvironment(), home.path().toStdString(), "tester");
-        dependencies.shell.executable = "/bin/bash";
-        dependencies.shell.execName = "bash";
-        dependencies.shell.arguments = { "--norc", "--noprofile" };
-        dependencies.timers = timers;
-        dependencies.persistence.directory = folder.isEmpty() ? sessions.path() : folder;
-        store = std::make_unique<KavrelloStore>(std::move(dependencies));
-    }
-
-    KavrelloWorkspaceStore& workspaces() const { return store->workspaceStore(); }
-    TerminalPaneID focusedPane() const { return *workspaces().activeWorkspaceArea()->terminalLayout.focusedPaneID; }
-
-    QTemporaryDir home;
-    QTemporaryDir sessions;
-    std::shared_ptr<WorkspaceTesting::FakeTimerSource> timers = std::make_shared<WorkspaceTesting::FakeTimerSource>();
-    std::unique_ptr<KavrelloStore> store;
-};
+using E = KavrelloInternalEvent;
+using AgentLifecycleDomain::AgentNeedReason;
+using AgentLifecycleDomain::AgentRunState;
 
 TEST(KavrelloStore, TheRestoresEventReachesTheStoreMadeDuringItsCreation)
 {
     QTemporaryDir sessions;
     const QUuid session = QUuid::createUuid();
+    QUuid second;
     {
-        StoreWindow first(false, session, sessions.path());
+        StoreWindow first({ false, session, sessions.path() });
         first.store->perform(C::CreateWorkspaceArea {});
+        second = *first.workspaces().activeWorkspaceAreaID();
         first.store->prepareForTermination();
     }
-    StoreWindow second(true, session, sessions.path());
-    EXPECT_EQ(second.workspaces().workspaceAreas().size(), 2u);
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return second.store->handledEventCount() > 0; }));
+    StoreWindow restored({ true, session, sessions.path() });
+    EXPECT_EQ(restored.workspaces().workspaceAreas().size(), 2);
+    // The restore publishes while the workspace store is being made; the store's own
+    // subscription, taken before, still hands it to the editor.
+    restored.editor->setActiveAreaID(std::nullopt);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return restored.editor->activeAreaID() == second; }));
 }
 
-TEST(KavrelloStore, DispatcherRows)
+TEST(KavrelloStore, CreationWiresTheEditorAndFocusesTheFirstPane)
+{
+    StoreWindow window;
+    EXPECT_EQ(window.editor->activeAreaID(), window.workspaces().activeWorkspaceAreaID()) << "editor sync at creation";
+    EXPECT_EQ(window.focused(), KavrelloFocusTarget::terminalPane(window.focusedPane()));
+    EXPECT_FALSE(window.coordinator->navigationMap().pages.empty()) << "the navigation map is built";
+    ASSERT_TRUE(window.editor->hooks().searchRootsForActiveArea);
+    EXPECT_EQ(window.editor->hooks().searchRootsForActiveArea(), KavrelloWorkspaceStore::roots(window.active()));
+
+    window.editor->hooks().focusActivator();
+    EXPECT_EQ(window.focused(), KavrelloFocusTarget::editorPanel());
+}
+
+TEST(KavrelloStore, EventTableWithAndWithoutThePaletteOpen)
 {
     StoreWindow window;
     KavrelloStore& store = *window.store;
-    KavrelloWorkspaceStore& workspaces = window.workspaces();
-    const QUuid first = *workspaces.activeWorkspaceAreaID();
+    store.perform(C::SplitTerminal { TerminalSplitAxis::vertical });
+    const TerminalPaneID second = window.focusedPane();
+    Testing::drainPostedEvents();
+    window.editor->calls.clear();
 
-    EXPECT_EQ(store.perform(C::CreateWorkspaceArea {}), AppCommandHandlingResult::handled);
-    EXPECT_EQ(workspaces.workspaceAreas().size(), 2);
-    EXPECT_EQ(store.perform(C::FocusWorkspaceAreaAtIndex { -1 }), AppCommandHandlingResult::handled);
-    store.perform(C::FocusWorkspaceAreaAtIndex { 2 });
-    EXPECT_NE(workspaces.activeWorkspaceAreaID(), first) << "an index out of range does nothing";
+    // Palette open: closing a pane cancels indexing but leaves focus on the palette.
+    store.perform(C::OpenCommandPalette { CommandPaletteDomain::CommandPaletteMode::all });
+    ASSERT_EQ(window.focused(), KavrelloFocusTarget::commandPalette());
+    window.workspaces().closeTerminalPane(second);
+    Testing::drainPostedEvents();
+    EXPECT_TRUE(window.editor->calls.contains("cancel:terminal-closed"));
+    EXPECT_EQ(window.focused(), KavrelloFocusTarget::commandPalette());
+
+    // Palette closed: a closed workspace moves focus to what is left.
+    window.palette->onPureDismiss = nullptr;
+    store.configureCommandPalette(KavrelloCommandBus::create());
+    window.palette->onPureDismiss();
+    store.perform(C::CreateWorkspaceArea {});
+    const QUuid created = *window.workspaces().activeWorkspaceAreaID();
+    const TerminalPaneID createdPane = window.focusedPane();
+    EXPECT_EQ(window.focused(), KavrelloFocusTarget::terminalPane(createdPane));
+    window.workspaces().closeWorkspaceArea(created);
+    Testing::drainPostedEvents();
+    EXPECT_TRUE(window.editor->calls.contains("cancel:workspace-closed"));
+    EXPECT_EQ(window.focused(), KavrelloFocusTarget::terminalPane(window.focusedPane())) << "focus went back to an available pane";
+
+    // Before any user-driven open, activation cancels indexing on the next turn; after one, not.
+    window.editor->calls.clear();
+    store.perform(C::CreateWorkspaceArea {});
+    Testing::drainPostedEvents();
+    EXPECT_TRUE(window.editor->calls.contains("cancel:workspace-activated"));
+    store.perform(C::OpenWorkspacePath { QUrl::fromLocalFile(window.home.filePath("notes.txt")) });
+    EXPECT_EQ(store.userDrivenIndexingPulse(), 1);
+    window.editor->calls.clear();
     store.perform(C::FocusWorkspaceAreaAtIndex { 0 });
-    EXPECT_EQ(workspaces.activeWorkspaceAreaID(), first);
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(window.editor->calls.contains("cancel:workspace-activated"));
+}
 
-    store.perform(C::RenameWorkspaceArea { first, "Build" });
-    EXPECT_EQ(workspaces.activeWorkspaceArea()->title, "Build");
+TEST(KavrelloStore, AgentStateTransitionsCallFinishedOnlyAfterWork)
+{
+    StoreWindow window;
+    QList<TerminalPaneID> finished;
+    window.store->onPaneAgentFinished = [&](const TerminalPaneID& pane) { finished.append(pane); };
+    struct Row {
+        const char* pane;
+        AgentRunState state;
+        bool callsFinished;
+    };
+    const Row rows[] = {
+        { "A", AgentRunState::Working {}, false },
+        { "A", AgentRunState::Done {}, true },
+        { "A", AgentRunState::Idle {}, false }, // done to idle
+        { "B", AgentRunState::Done {}, false }, // no earlier report counts as idle
+        { "C", AgentRunState::needsYou(AgentNeedReason::permission), false },
+        { "C", AgentRunState::Idle {}, true },
+        { "D", AgentRunState::Error {}, false },
+        { "D", AgentRunState::Done {}, false },
+    };
+    for (const Row& row : rows) {
+        finished.clear();
+        window.store->agentLifecycleChanged(TerminalPaneID(row.pane), row.state);
+        EXPECT_EQ(!finished.isEmpty(), row.callsFinished) << row.pane;
+    }
+    EXPECT_EQ(window.navigator->calls.count("refresh"), int(std::size(rows)));
 
-    store.perform(C::SplitTerminal { TerminalSplitAxis::horizontal });
-    EXPECT_EQ(workspaces.activeWorkspaceArea()->terminalLayout.panes.size(), 2);
-    const TerminalPaneID split = window.focusedPane();
-    EXPECT_EQ(workspaces.activeWorkspaceArea()->preferredFocus, KavrelloWorkspacePreferredFocus::terminalPane(split));
+    // The derived sets follow the active reports of each area's panes.
+    const TerminalPaneID pane = window.focusedPane();
+    window.store->agentLifecycleChanged(pane, AgentRunState::Working {});
+    EXPECT_EQ(window.store->aiActiveAreaIDs(), QSet<QUuid> { window.active().id });
+    EXPECT_TRUE(window.store->awaitingInputAreaIDs().isEmpty());
+    window.store->agentLifecycleChanged(pane, AgentRunState::needsYou(AgentNeedReason::reply));
+    EXPECT_EQ(window.store->awaitingInputAreaIDs(), QSet<QUuid> { window.active().id });
+    window.store->forgetLifecycleStates({ pane });
+    EXPECT_TRUE(window.store->awaitingInputAreaIDs().isEmpty());
+}
 
-    const QUrl folder = QUrl::fromLocalFile(window.home.path() + "/");
-    store.perform(C::TerminalWorkingDirectoryChanged { split, QUrl::fromLocalFile("/tmp/") });
-    EXPECT_EQ(workspaces.activeWorkspaceArea()->terminalLayout.panes[split].cwdURL, QUrl::fromLocalFile("/tmp/"));
-    store.perform(C::TerminalTitleChanged { split, "vim" });
-    EXPECT_EQ(workspaces.activeWorkspaceArea()->terminalLayout.panes[split].title, "vim");
-    store.perform(C::OpenWorkspacePath { folder });
-    EXPECT_EQ(workspaces.activeWorkspaceArea()->terminalLayout.panes.size(), 3) << "a folder opens as a terminal";
+TEST(KavrelloStore, NavigationMenuListsTwelveDistinctLocations)
+{
+    StoreWindow window;
+    const QUuid area = window.active().id;
+    for (int i = 0; i < 20; ++i) {
+        NavigationHistoryDomain::NavigationLocation location;
+        location.id = { QStringLiteral("L%1").arg(i) };
+        location.title = QStringLiteral("Location %1").arg(i);
+        location.target = NavigationHistoryDomain::NavigationTarget::File { QStringLiteral("/tmp/f%1").arg(i) };
+        window.workspaces().recordNavigationVisit(location, area);
+    }
+    const auto entries = window.store->navigationMenuEntries();
+    ASSERT_EQ(entries.size(), 12);
+    EXPECT_TRUE(entries.first().isCurrent);
+    QSet<QString> ids;
+    for (const auto& entry : entries)
+        ids.insert(entry.id);
+    EXPECT_EQ(ids.size(), 12) << "no location twice";
+}
 
-    // The right panel's commands pass on to the next handler.
-    EXPECT_EQ(store.perform(C::WorkspacePanel { WorkspacePanelDomain::WorkspacePanelCommand::Git { GitDomain::GitCommand::LoadAllChanges {} } }),
-        AppCommandHandlingResult::unhandled);
-    EXPECT_FALSE(workspaces.shellLayout().rightPanel.isVisible);
-    EXPECT_EQ(store.perform(C::SelectRightWorkspacePanelTab { WorkspacePanelDomain::WorkspacePanelTab::files }), AppCommandHandlingResult::unhandled);
-    EXPECT_TRUE(workspaces.shellLayout().rightPanel.isVisible) << "a hidden right panel is shown";
-    store.perform(C::SelectRightWorkspacePanelTab { WorkspacePanelDomain::WorkspacePanelTab::files });
-    EXPECT_TRUE(workspaces.shellLayout().rightPanel.isVisible) << "a shown one is not toggled";
-
-    store.perform(C::ToggleShortcutsCheatSheet {});
-    EXPECT_TRUE(store.isShortcutsCheatSheetPresented());
-
-    store.perform(C::TerminalExited { split });
-    EXPECT_FALSE(workspaces.activeWorkspaceArea()->terminalLayout.panes.contains(split));
-
-    store.prepareForTermination();
-    const TerminalPaneID remaining = window.focusedPane();
-    store.perform(C::TerminalExited { remaining });
-    EXPECT_TRUE(workspaces.activeWorkspaceArea()->terminalLayout.panes.contains(remaining)) << "once quitting, no exit closes a pane";
+TEST(KavrelloStore, DiagnosticsDescriptions)
+{
+    StoreWindow window;
+    EXPECT_EQ(window.store->terminalRatiosDescription(), "none");
+    window.workspaces().setTerminalSplitRatio("vertical:a|b", 0.25);
+    window.workspaces().setTerminalSplitRatio("horizontal:a|b", 0.7);
+    EXPECT_EQ(window.store->terminalRatiosDescription(), "horizontal:a|b=0.700;vertical:a|b=0.250");
+    const QString pane = window.focusedPane().rawValue;
+    EXPECT_EQ(window.store->layoutDiagnosticsDescription(),
+        "workspace=" + window.active().title + " focus=terminalPane(" + pane + ") editor=false focusedPane=" + pane + " panes=" + pane
+            + " main=0.500 terminalRatios=horizontal:a|b=0.700;vertical:a|b=0.250");
 }
 
 TEST(KavrelloStore, ClosingAPaneAsksWhileAProgramRunsInIt)
@@ -117,61 +168,35 @@ TEST(KavrelloStore, ClosingAPaneAsksWhileAProgramRunsInIt)
     store.perform(C::SplitTerminal { TerminalSplitAxis::vertical });
     const TerminalPaneID pane = window.focusedPane();
     // A copy: a starting terminal may report at once, which changes the areas.
-    const auto panes = window.workspaces().activeWorkspaceArea()->terminalLayout.panes;
+    const auto panes = window.active().terminalLayout.panes;
     for (const TerminalPane& each : panes)
         store.terminalProcesses().makeOrReuseTerminalView(each);
     store.terminalProcesses().sendInput(pane, QStringLiteral("sleep 30\r"));
     ASSERT_TRUE(Testing::processEventsUntil([&] { return store.terminalProcesses().foregroundProcessName(pane) == QStringLiteral("sleep"); }));
+    const auto shell = store.terminalProcesses().processID(pane);
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(KavrelloStore::foregroundProcessPath(*shell).value_or(QString()).section(u'/', -1), "sleep")
+        << "the terminal's foreground program is read from /proc";
 
-    store.closeFocusedTerminal();
+    store.perform(C::CloseActiveSurface {});
     EXPECT_EQ(store.pendingTerminalClose(), KavrelloStore::PendingTerminalClose { "sleep" });
-    EXPECT_TRUE(window.workspaces().activeWorkspaceArea()->terminalLayout.panes.contains(pane));
+    EXPECT_TRUE(window.active().terminalLayout.panes.contains(pane));
     store.confirmPendingTerminalClose();
-    EXPECT_FALSE(window.workspaces().activeWorkspaceArea()->terminalLayout.panes.contains(pane));
+    EXPECT_FALSE(window.active().terminalLayout.panes.contains(pane));
     EXPECT_FALSE(store.pendingTerminalClose().has_value());
     ASSERT_TRUE(Testing::processEventsUntil([&] { return store.terminalProcesses().view(pane) == nullptr; })) << "its terminal ends";
+    const auto releases = window.diagnostics->all<KavrelloDiagEvent::PtyRelease>();
+    ASSERT_FALSE(releases.empty());
+    EXPECT_EQ(releases.back().paneID, pane);
+    EXPECT_EQ(releases.back().reason, "paneClosed");
 
     // A pane running nothing closes at once.
     const TerminalPaneID idle = window.focusedPane();
     store.perform(C::SplitTerminal { TerminalSplitAxis::vertical });
     store.closeFocusedTerminal();
     EXPECT_FALSE(store.pendingTerminalClose().has_value());
-    EXPECT_EQ(window.workspaces().activeWorkspaceArea()->terminalLayout.panes.size(), 1);
-    EXPECT_TRUE(window.workspaces().activeWorkspaceArea()->terminalLayout.panes.contains(idle));
-}
-
-TEST(KavrelloStore, PaneTitlesFromTerminalTitles)
-{
-    struct Row {
-        QString title;
-        std::optional<QString> pane;
-    };
-    const QString eighty(80, u'a');
-    const Row rows[] = {
-        { "\u2733 Fix the parser ", "Fix the parser" },
-        { "Claude Code", std::nullopt },
-        { "  ** ", std::nullopt },
-        { "", std::nullopt },
-        { "~ zsh", "zsh" },
-        { eighty + "bc", eighty },
-        { QString(79, u'a') + "e\u0301x", QString(79, u'a') + "e\u0301" },
-        { "\U0001D400bc", "\U0001D400bc" },
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(KavrelloStore::paneTitle(row.title), row.pane) << row.title.toStdString();
-}
-
-TEST(KavrelloStore, SplitKeysAndTheSplitAResizeMoves)
-{
-    const TerminalLayoutNode tree = TerminalLayoutNode::split(TerminalSplitAxis::horizontal,
-        TerminalLayoutNode::split(TerminalSplitAxis::vertical, TerminalLayoutNode::pane("A"),
-            TerminalLayoutNode::split(TerminalSplitAxis::vertical, TerminalLayoutNode::pane("B"), TerminalLayoutNode::pane("C"))),
-        TerminalLayoutNode::pane("D"));
-    EXPECT_EQ(KavrelloStore::splitRatioKey("B", KavrelloResizeDirection::left, tree), "vertical:B|C") << "the innermost split wins";
-    EXPECT_EQ(KavrelloStore::splitRatioKey("A", KavrelloResizeDirection::right, tree), "vertical:A|B,C");
-    EXPECT_EQ(KavrelloStore::splitRatioKey("B", KavrelloResizeDirection::up, tree), "horizontal:A,B,C|D");
-    EXPECT_EQ(KavrelloStore::splitRatioKey("Z", KavrelloResizeDirection::up, tree), std::nullopt);
-    EXPECT_EQ(KavrelloStore::splitRatioKey("D", KavrelloResizeDirection::up, TerminalLayoutNode::pane("D")), std::nullopt);
+    EXPECT_EQ(window.active().terminalLayout.panes.size(), 1);
+    EXPECT_TRUE(window.active().terminalLayout.panes.contains(idle));
 }
 
 TEST(KavrelloStore, ResumeTextsCannotRunWhatAFolderNameHolds)

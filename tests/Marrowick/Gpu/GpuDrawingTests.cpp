@@ -3,6 +3,7 @@
 
 #include "../View/ViewTestSupport.h"
 
+#include "Marrowick/Core/Base64.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
@@ -13,6 +14,9 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 extern bool gpuSuiteHasDisplay;
 
@@ -61,6 +65,21 @@ protected:
         text += "\r\n";
         text += "\x1b#3Tall\r\n\x1b#4Tall\r\n\x1b#6Wide\r\n";
         text += "plain text: The quick brown fox 0123456789\r\n";
+        // Pictures, each three quarters red over a blue quarter so a picture drawn upside down
+        // moves its cell's ink: a kitty image under the text "W", one over "XY", placeholder
+        // cells of a virtual placement, and a sixel image of its own size.
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 20; ++x)
+                pixels.insert(pixels.end(), { static_cast<std::uint8_t>(y < 15 ? 230 : 0), 40, static_cast<std::uint8_t>(y < 15 ? 0 : 230), 255 });
+        }
+        const std::string picture = Base64::encode(pixels);
+        text += "W  XY";
+        text += "\r\x1b_Ga=T,q=2,f=32,s=20,v=20,i=1,c=2,r=1,z=-1,C=1;" + picture + "\x1b\\";
+        text += "\x1b[4G\x1b_Ga=T,q=2,f=32,s=20,v=20,i=2,c=2,r=1,z=0,C=1;" + picture + "\x1b\\";
+        text += "\x1b[8G\x1b_Ga=p,q=2,i=2,U=1,c=4,r=1\x1b\\";
+        text += "\x1b[38;5;2m\xf4\x8e\xbb\xae\xcc\x85\xcc\x85\xf4\x8e\xbb\xae\xf4\x8e\xbb\xae\xf4\x8e\xbb\xae\x1b[0m ";
+        text += "\x1bPq#1;2;90;15;0#2;2;0;15;90#1!16~-!16~-#2!16~\x1b\\";
         text += "cursor>";
         view->feed(text);
         view->scheduler(); // the view's own scheduler runs on the event loop
@@ -166,6 +185,15 @@ TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)
         }
     }
     EXPECT_EQ(compared, rows * columns);
+    // The pictures are there in both, not missing from both: row 10 holds them (the plain text
+    // wraps onto row 9).
+    for (const QImage* image : { &painted, &drawn }) {
+        for (const int column : { 0, 3 }) {
+            const QRect rect(static_cast<int>(column * cell.width()), static_cast<int>(10 * cell.height()), static_cast<int>(cell.width()),
+                static_cast<int>(cell.height()));
+            EXPECT_TRUE(closeColour(measure(*image, rect).dominant, qRgb(230, 40, 0), 2)) << "picture in cell " << column << ",10";
+        }
+    }
     if (!failures.empty()) {
         // Both pictures beside the build's test output, for a look at what differs.
         drawn.save(QStringLiteral("gpu-drawn.png"));
@@ -231,6 +259,44 @@ TEST_F(GpuWindow, TypedTextShowsWithTheCaretEvenInTheBlinksDarkPhase)
     const QSizeF cell = *view->cellDimension();
     const QRect caretCell(static_cast<int>(cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
     EXPECT_TRUE(closeColour(measure(image, caretCell).dominant, view->caretColor().rgb(), 2));
+}
+
+TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    feedFixture();
+    glImage();
+    TerminalGpuView& gl = *view->metalView();
+    MetalTerminalRenderer& renderer = *view->metalRenderer();
+    // The frame a change brings, whether it drew only a band, and what the framebuffer then holds.
+    const auto frameAfter = [&](const std::function<void()>& change) {
+        const auto before = gl.framesDrawn();
+        change();
+        EXPECT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > before && !view->pendingDisplay(); }));
+        const bool partial = renderer.lastFrameBand().has_value();
+        return std::pair { partial, gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32) };
+    };
+    const auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        return count;
+    };
+    // Text over coloured cells, the cursor moved between rows, and a change beside the tall rows.
+    const char* const changes[] = { "\x1b[3;5H\x1b[44mXY\x1b[0m", "\x1b[9;3Hgjpq", "\x1b[6;1H\x1b[1mB\x1b[0m",
+        "\x1b[2K\x1b[12;20H" };
+    for (const char* change : changes) {
+        const auto [wasPartial, partial] = frameAfter([&] { view->feed(change); });
+        EXPECT_TRUE(wasPartial) << change;
+        const auto [wholeWasPartial, whole] = frameAfter([&] {
+            renderer.invalidateLastFrame();
+            gl.update();
+        });
+        EXPECT_FALSE(wholeWasPartial) << change;
+        EXPECT_EQ(partial.size(), whole.size());
+        EXPECT_EQ(differing(partial, whole), 0) << change;
+    }
 }
 
 TEST_F(GpuWindow, AMoveToAnotherWindowBuildsANewRenderer)

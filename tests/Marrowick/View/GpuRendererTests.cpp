@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace Marrowick {
 namespace {
 
@@ -167,6 +170,58 @@ TEST_F(GpuRenderer, RequestsWhileAFrameIsInFlightGiveOneRedrawWhenItCompletes)
     EXPECT_FALSE(renderer->pendingRedraw());
     scheduler.advanceMs(100);
     EXPECT_EQ(redrawRequests, 1);
+}
+
+TEST_F(GpuRenderer, AFrameDrawsAgainOnlyTheChangedRowsTheirNeighboursAndTheCursor)
+{
+    using Band = std::pair<int, int>;
+    // Row i spans y (up) from 384 - 16 (i + 1) to 384 - 16 i.
+    const auto rowsBand = [](int first, int last) { return Band { viewHeight - 16 * (last + 1), viewHeight - 16 * first }; };
+    view->feed("hello\r\nworld\x1b[11;5H");
+    ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    EXPECT_FALSE(device.partialBand) << "the first frame draws everything";
+
+    // A typed character: its row with the rows beside it is cleared; two more rows on each side
+    // are drawn into it, as their glyphs may reach in.
+    view->feed("x");
+    ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    EXPECT_EQ(device.partialBand, rowsBand(9, 11));
+    EXPECT_EQ(renderer->rowsEncodedLastFrame(), 5);
+
+    // The cursor moved without a changed row: where it was and where it is.
+    view->feed("\x1b[21;1H");
+    renderer->draw(viewWidth, viewHeight);
+    EXPECT_EQ(device.partialBand, (Band { rowsBand(19, 21).first, rowsBand(9, 11).second }));
+
+    // Whatever the last frame left that this one cannot build on draws everything.
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::pair<int, int> size;
+    };
+    const Case cases[] = {
+        { "a new background colour", [&] { view->setNativeBackgroundColor(QColor(10, 20, 30)); }, { viewWidth, viewHeight } },
+        { "a new drawable size", [] {}, { viewWidth, viewHeight - 16 } },
+        { "every row changed", [&] { view->addMetalDirtyRange({ yDisp(), yDisp() + 23 }); }, { viewWidth, viewHeight } },
+        { "rows built without being drawn", [&] { view->feed("y"); frame(); }, { viewWidth, viewHeight } },
+    };
+    for (const Case& c : cases) {
+        // The first may have to draw everything after the case before.
+        renderer->draw(viewWidth, viewHeight);
+        renderer->draw(viewWidth, viewHeight);
+        ASSERT_TRUE(device.partialBand) << c.name;
+        c.change();
+        renderer->draw(c.size.first, c.size.second);
+        EXPECT_FALSE(device.partialBand) << c.name;
+        EXPECT_EQ(renderer->rowsEncodedLastFrame(), 24) << c.name;
+    }
+
+    // Nothing changed and no cursor drawn: the framebuffer is left as it is.
+    view->feed("\x1b[?25l");
+    renderer->draw(viewWidth, viewHeight);
+    const auto frames = device.frames;
+    EXPECT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    EXPECT_EQ(device.frames, frames);
 }
 
 TEST_F(GpuRenderer, PooledBuffersComeBackOnlyAfterTheirFrame)

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -60,6 +62,34 @@ TEST(QtMainLoopScheduler, TaskMayDropItsOwnHandleAndDestroyingTheSchedulerDropsP
     QCoreApplication::processEvents();
     pending.reset();
     EXPECT_EQ(runs, 1);
+}
+
+TEST(QtMainLoopScheduler, AStaleHandleNeverCancelsALaterTask)
+{
+    // Qt hands a freed timer id out again: the handle of a task that ran must not reach the task
+    // that got its id.
+    QtMainLoopScheduler scheduler;
+    std::vector<int> ran;
+    auto first = scheduler.scheduleAfter(0, [&] { ran.push_back(1); });
+    ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 1; }));
+    std::vector<std::unique_ptr<MainLoopScheduler::Task>> later;
+    for (int i = 2; i < 6; ++i)
+        later.push_back(scheduler.scheduleAfter(0, [&ran, i] { ran.push_back(i); }));
+    first->cancel();
+    first.reset();
+    EXPECT_EQ(scheduler.pendingTasks(), 4u);
+    ASSERT_TRUE(processEventsUntil([&] { return ran.size() == 5; }));
+    EXPECT_EQ(scheduler.pendingTasks(), 0u);
+    // A task that schedules its successor from inside itself, as a blink does.
+    std::unique_ptr<MainLoopScheduler::Task> chain;
+    int steps = 0;
+    std::function<void()> step = [&] {
+        if (++steps < 3)
+            chain = scheduler.scheduleAfter(0, step);
+    };
+    chain = scheduler.scheduleAfter(0, step);
+    ASSERT_TRUE(processEventsUntil([&] { return steps == 3; }));
+    EXPECT_EQ(scheduler.pendingTasks(), 0u);
 }
 
 TEST(QtExecutor, TasksFromOtherThreadsRunOnTheGuiThreadInOrder)

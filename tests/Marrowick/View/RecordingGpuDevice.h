@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,13 @@ public:
         ++frames;
         frameSize = { width, height };
         clearColor = clear;
+        partialBand.reset();
         calls.clear();
+    }
+    void beginPartialFrame(int width, int height, const Float4& clear, int bottom, int top) override
+    {
+        beginFrame(width, height, clear);
+        partialBand = std::pair { bottom, top };
     }
     void setPipeline(GpuPipeline pipeline, const Float2&) override { calls.push_back({ Call::Kind::pipeline, pipeline }); }
     void setTexture(GpuTextureId texture) override { calls.push_back({ Call::Kind::texture, {}, texture }); }
@@ -133,6 +140,8 @@ public:
     std::int64_t fenceTests = 0;
     std::pair<int, int> frameSize {};
     Float4 clearColor {};
+    // The band (bottom, top) a partial frame was limited to; none for a whole frame.
+    std::optional<std::pair<int, int>> partialBand;
 
 private:
     std::uint32_t nextId_ = 1;

@@ -86,6 +86,7 @@ TEST_F(TerminalViewDisplay, ABlinkingCaretRepaintsOnlyItsCellAndOnlyAtVisibleSte
     // One whole cycle in 1 ms steps: the opacity changes only at its visible steps.
     int changes = 0;
     int paintsOutsideTheCaret = 0;
+    int paintsLeftForLater = 0;
     double previous = caret.opacity();
     for (int ms = 0; ms < 2 * CaretView::blinkHalfPeriodMs; ++ms) {
         scheduler.advanceMs(1);
@@ -93,12 +94,16 @@ TEST_F(TerminalViewDisplay, ABlinkingCaretRepaintsOnlyItsCellAndOnlyAtVisibleSte
             continue;
         ++changes;
         previous = caret.opacity();
+        // Painted inside the step's own wake-up, with no update left for the event loop.
+        if (view->paints.empty())
+            ++paintsLeftForLater;
         const QRegion painted = paintedRegion();
         if (!QRegion(caret.geometry()).contains(painted.boundingRect()))
             ++paintsOutsideTheCaret;
     }
     EXPECT_EQ(changes, 2 * (CaretView::blinkOpacitySteps - 1));
     EXPECT_EQ(paintsOutsideTheCaret, 0);
+    EXPECT_EQ(paintsLeftForLater, 0);
     EXPECT_EQ(scheduler.pendingCount(), 1u) << "one timer, for the next step";
 
     view->cursorStyleChanged(view->getTerminal(), CursorStyle::steadyBar);

@@ -5,6 +5,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
 
+#include <algorithm>
 #include <optional>
 
 static void initGpuShaderResources()
@@ -263,10 +264,15 @@ void GlGpuDevice::deleteFence(std::uint64_t fence)
 void GlGpuDevice::beginFrame(int width, int height, const Float4& clearColor)
 {
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+    gl_->glDisable(GL_SCISSOR_TEST);
+    beginFrameState(width, height, clearColor);
+}
+
+void GlGpuDevice::beginFrameState(int width, int height, const Float4& clearColor)
+{
     gl_->glViewport(0, 0, width, height);
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glDisable(GL_STENCIL_TEST);
-    gl_->glDisable(GL_SCISSOR_TEST);
     gl_->glDisable(GL_CULL_FACE);
     gl_->glDisable(GL_FRAMEBUFFER_SRGB);
     gl_->glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
@@ -275,6 +281,15 @@ void GlGpuDevice::beginFrame(int width, int height, const Float4& clearColor)
     gl_->glBlendEquation(GL_FUNC_ADD);
     gl_->glBindVertexArray(vertexArray_);
     gl_->glActiveTexture(GL_TEXTURE0);
+}
+
+void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearColor, int bottom, int top)
+{
+    // The scissor bounds the clear and every draw until the frame ends.
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
+    gl_->glEnable(GL_SCISSOR_TEST);
+    gl_->glScissor(0, bottom, width, std::max(0, top - bottom));
+    beginFrameState(width, height, clearColor);
 }
 
 void GlGpuDevice::setPipeline(GpuPipeline pipeline, const Float2& viewport)
@@ -345,6 +360,7 @@ void GlGpuDevice::endFrame()
     gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
     gl_->glDisable(GL_BLEND);
+    gl_->glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace Marrowick

@@ -43,6 +43,7 @@ public:
     bool fenceSignaled(std::uint64_t fence) override;
     void deleteFence(std::uint64_t fence) override;
     void beginFrame(int width, int height, const Float4& clearColor) override;
+    void beginPartialFrame(int width, int height, const Float4& clearColor, int bottom, int top) override;
     void setPipeline(GpuPipeline pipeline, const Float2& viewport) override;
     void setTexture(GpuTextureId texture) override;
     void draw(std::uint32_t buffer, std::int64_t count) override;
@@ -56,6 +57,8 @@ private:
     };
     GlGpuDevice(QOpenGLFunctions_3_3_Core* gl, std::function<void()> ensureCurrent);
     void current();
+    // Viewport, blending and the clear every frame starts with.
+    void beginFrameState(int width, int height, const Float4& clearColor);
 
     QOpenGLFunctions_3_3_Core* gl_;
     std::function<void()> ensureCurrent_;

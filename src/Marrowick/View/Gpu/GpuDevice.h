@@ -49,6 +49,9 @@ public:
 
     // A frame into a framebuffer of that many pixels, cleared to the colour (straight, opaque).
     virtual void beginFrame(int width, int height, const Float4& clearColor) = 0;
+    // A frame that changes only the band of rows from `bottom` to `top` (pixels, y up) of a
+    // framebuffer that kept the last frame: the band is cleared, and draws reach nothing outside it.
+    virtual void beginPartialFrame(int width, int height, const Float4& clearColor, int bottom, int top) = 0;
     // The pipeline of the following draws, with the drawable size the vertex stage maps from.
     virtual void setPipeline(GpuPipeline pipeline, const Float2& viewport) = 0;
     // The texture the following textured draws sample.

@@ -113,6 +113,12 @@ struct RowDrawBuffers {
 // cursor.
 struct DrawData {
     std::vector<RowDrawBuffers> rows;
+    // Per entry of `rows`: built anew for this frame, so its pixels may differ from the last frame's.
+    std::vector<bool> rowsChanged;
+    // Where the rows lie in the drawable (pixels, y up): the first row's top edge and one row's
+    // height; row i spans [gridTop - (i + 1) * rowHeight, gridTop - i * rowHeight].
+    double gridTop = 0;
+    double rowHeight = 0;
     std::optional<FrameDrawData> frame;
     std::vector<ColorVertex> cursorColorVertices;
     std::vector<GlyphVertex> cursorGlyphVerticesGray;
@@ -125,7 +131,20 @@ struct KittyCacheStamp {
     std::int64_t placementsCount = 0;
     std::uint32_t nextImageId = 0;
     std::uint32_t nextPlacementId = 0;
+    // The store's next image stamp: moves with every store, also under an id already used.
+    std::uint64_t nextImageStamp = 0;
     friend bool operator==(const KittyCacheStamp&, const KittyCacheStamp&) = default;
+};
+
+// What a cached kitty texture was made from: the payload's kind, size and byte count, and the
+// stamp the store gave it (a new one at every store under the id, whatever the bytes).
+struct KittyImageSignature {
+    std::uint8_t kind = 0; // 1 PNG, 2 RGBA
+    std::int64_t width = 0; // RGBA only
+    std::int64_t height = 0;
+    std::int64_t byteCount = 0;
+    std::uint64_t stamp = 0;
+    friend bool operator==(const KittyImageSignature&, const KittyImageSignature&) = default;
 };
 
 } // namespace Marrowick

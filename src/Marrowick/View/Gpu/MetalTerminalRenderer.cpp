@@ -15,12 +15,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Marrowick {
 
 Q_LOGGING_CATEGORY(metalProfileLog, "tolva.MetalProfile")
 
 namespace {
+
+template <typename... Lists>
+std::optional<MetalTerminalRenderer::VerticalSpan> verticalSpanOf(const Lists&... lists)
+{
+    double bottom = std::numeric_limits<double>::infinity();
+    double top = -bottom;
+    const auto add = [&](const auto& vertices) {
+        for (const auto& vertex : vertices) {
+            bottom = std::min(bottom, static_cast<double>(vertex.position[1]));
+            top = std::max(top, static_cast<double>(vertex.position[1]));
+        }
+    };
+    (add(lists), ...);
+    if (top < bottom)
+        return std::nullopt;
+    return MetalTerminalRenderer::VerticalSpan { bottom, top };
+}
 
 // A timed span in the profile log while profiling is on; nothing otherwise.
 class ProfileSpan {
@@ -80,6 +98,10 @@ MetalTerminalRenderer::~MetalTerminalRenderer()
     // Dropped without waiting: the driver keeps what a submitted frame still reads.
     if (fence_ != 0)
         device_.deleteFence(fence_);
+    for (const auto& [image, entry] : imageTextureCache_)
+        device_.deleteTexture(entry.texture);
+    for (const auto& [id, entry] : kittyTextureCache_)
+        device_.deleteTexture(entry.texture);
 }
 
 // ---- Frames ----------------------------------------------------------------------------------------
@@ -165,18 +187,45 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
     DrawData data;
     {
         ProfileSpan build("Metal.BuildDrawData");
+        drawing_ = true;
         data = buildDrawData(scale);
+        drawing_ = false;
     }
     ProfileSpan encode("Metal.Encode");
     Float4 clear = GpuGeometry::simdColor(view->nativeBackgroundColor());
     clear[3] = 1;
-    device_.beginFrame(drawableWidth, drawableHeight, clear);
-    bufferPool_.frameBuffers().clear();
+    const auto cursor = verticalSpanOf(data.cursorColorVertices, data.cursorGlyphVerticesGray, data.cursorGlyphVerticesColor);
+    const auto band = damagedBand(data, drawableWidth, drawableHeight, clear, cursor);
+    lastFrame_ = LastFrame { drawableWidth, drawableHeight, clear, cursor };
     const Float2 viewport { static_cast<float>(drawableWidth), static_cast<float>(drawableHeight) };
-    if (data.frame)
-        encodeFrame(*data.frame, viewport);
-    else
-        encodeRows(data.rows, viewport);
+    bufferPool_.frameBuffers().clear();
+    if (band) {
+        // The framebuffer keeps the last frame: only the changed band is cleared and drawn, with
+        // the rows next to it, whose glyphs may reach into it.
+        lastBand_ = Band { std::clamp(static_cast<int>(std::floor(band->bottom)), 0, drawableHeight),
+            std::clamp(static_cast<int>(std::ceil(band->top)), 0, drawableHeight) };
+        if (lastBand_->top <= lastBand_->bottom) {
+            rowsEncoded_ = 0;
+            return FrameResult::drawn;
+        }
+        device_.beginPartialFrame(drawableWidth, drawableHeight, clear, lastBand_->bottom, lastBand_->top);
+        std::vector<RowDrawBuffers> rows;
+        for (std::size_t i = 0; i < data.rows.size(); ++i) {
+            const double rowTop = data.gridTop - static_cast<double>(i) * data.rowHeight;
+            if (rowTop - data.rowHeight < band->top + data.rowHeight && rowTop > band->bottom - data.rowHeight)
+                rows.push_back(data.rows[i]);
+        }
+        rowsEncoded_ = static_cast<std::int64_t>(rows.size());
+        encodeRows(rows, viewport);
+    } else {
+        lastBand_.reset();
+        device_.beginFrame(drawableWidth, drawableHeight, clear);
+        rowsEncoded_ = static_cast<std::int64_t>(data.rows.size());
+        if (data.frame)
+            encodeFrame(*data.frame, viewport);
+        else
+            encodeRows(data.rows, viewport);
+    }
 
     const auto drawCursor = [&](GpuPipeline pipeline, const auto& vertices, GpuTextureId texture) {
         if (vertices.empty())
@@ -204,6 +253,46 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
         inFlightBuffers_.clear();
     }
     return FrameResult::drawn;
+}
+
+std::optional<MetalTerminalRenderer::VerticalSpan> MetalTerminalRenderer::damagedBand(const DrawData& data, int width,
+    int height, const Float4& clear, const std::optional<VerticalSpan>& cursor) const
+{
+    if (!lastFrame_ || lastFrame_->width != width || lastFrame_->height != height || lastFrame_->clear != clear
+        || data.frame || data.rows.size() != data.rowsChanged.size() || !(data.rowHeight > 0))
+        return std::nullopt;
+    const auto hasImages = [](const RowDrawBuffers& row) {
+        return !row.underImageBuffers.empty() || !row.placeholderImageBuffers.empty() || !row.overImageBuffers.empty()
+            || !row.otherImageBuffers.empty();
+    };
+    // Images may cover several rows: a frame with any draws them all.
+    if (std::ranges::any_of(data.rows, hasImages))
+        return std::nullopt;
+    if (std::ranges::all_of(data.rowsChanged, [](bool changed) { return changed; }))
+        return std::nullopt;
+    VerticalSpan band { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
+    // A changed row and its neighbours: glyphs of a row may reach into the next one, and those it
+    // reached into before must lose them.
+    const auto extend = [&](double bottom, double top) {
+        band.bottom = std::min(band.bottom, bottom - data.rowHeight);
+        band.top = std::max(band.top, top + data.rowHeight);
+    };
+    for (std::size_t i = 0; i < data.rows.size(); ++i) {
+        if (!data.rowsChanged[i])
+            continue;
+        const double top = data.gridTop - static_cast<double>(i) * data.rowHeight;
+        extend(top - data.rowHeight, top);
+    }
+    // The cursor where it is drawn now and where the last frame drew it.
+    if (cursor)
+        extend(cursor->bottom, cursor->top);
+    if (lastFrame_->cursor)
+        extend(lastFrame_->cursor->bottom, lastFrame_->cursor->top);
+    if (!(band.top > band.bottom))
+        return VerticalSpan {};
+    if (band.bottom <= 0 && band.top >= height)
+        return std::nullopt;
+    return band;
 }
 
 void MetalTerminalRenderer::encodeFrame(const FrameDrawData& frame, const Float2& viewport)

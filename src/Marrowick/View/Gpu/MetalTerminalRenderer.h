@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Marrowick/Core/Buffer.h"
+#include "Marrowick/Core/KittyGraphicsState.h"
 #include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/View/Gpu/BufferPool.h"
 #include "Marrowick/View/Gpu/GlyphAtlas.h"
@@ -10,6 +11,7 @@
 #include "Marrowick/View/Gpu/MetalBufferingMode.h"
 #include "Marrowick/View/Gpu/MetalError.h"
 #include "Marrowick/View/Gpu/ShaperCache.h"
+#include "Marrowick/View/RowTextLayout.h"
 #include "Marrowick/View/TextAttributes.h"
 #include "Marrowick/View/ViewLineSegment.h"
 
@@ -27,6 +29,7 @@
 
 namespace Marrowick {
 
+class Terminal;
 class TerminalView;
 
 // A placed font glyph: its atlas region, bitmap size and bearing (pixels, y up).
@@ -134,6 +137,34 @@ public:
     static std::optional<VisibleRows> visibleRows(const Buffer& buffer);
     RowDrawBuffers makeRowDrawBuffers(const RowDrawData& data);
 
+    // ---- Pictures ------------------------------------------------------------------------------
+
+    // Textures of line stripes (by stripe, dropped once the stripe is gone) and of kitty images
+    // (by id, remade when the stored image's signature changes). Rows are uploaded bottom row
+    // first, like the atlases, so every picture's texture rectangle runs (0, 0)–(1, 1).
+    GpuTextureId imageTexture(const std::shared_ptr<TerminalImage>& image);
+    GpuTextureId kittyTexture(std::uint32_t imageId);
+    static KittyImageSignature kittySignature(const KittyGraphicsImage& image);
+    // Drops the textures of stripes that are gone and of kitty ids the store no longer holds.
+    void pruneKittyTextureCache();
+    // The virtual placements of the screen in use, by image id.
+    static std::unordered_map<std::uint32_t, std::vector<KittyPlacementRecord>> placeholderPlacements(const Terminal& terminal);
+    struct RowImageGeometry {
+        double bottom = 0; // points, y up
+        double cellWidth = 0;
+        double cellHeight = 0;
+        double scale = 1; // drawable pixels per point
+        double backingScale = 1; // device pixels per point, for kitty pixel offsets
+        GpuGeometry::RenderMode mode = GpuGeometry::RenderMode::single;
+        GpuGeometry::FloatRect clip;
+        bool noClip = true;
+        double anchorY = 0;
+    };
+    void appendRowImages(RowDrawData& data, const RowTextLayout& layout, const RowImageGeometry& geometry);
+    void appendPlaceholderImages(RowDrawData& data, const RowTextLayout& layout, const RowImageGeometry& geometry);
+    std::size_t imageTextureCount() const { return imageTextureCache_.size(); }
+    std::size_t kittyTextureCount() const { return kittyTextureCache_.size(); }
+
     struct CursorVertices {
         std::vector<ColorVertex> color;
         std::vector<GlyphVertex> gray;
@@ -172,12 +203,31 @@ public:
     bool atlasResetHandled() const { return atlasResetHandled_; }
     // Rows built (not taken from the cache) by the last frame build, rebuild included.
     std::int64_t rowsBuiltLastFrame() const { return rowsBuilt_; }
+    // The band of the drawable (pixels, y up) the last frame drew when it drew only what changed;
+    // none after a whole frame.
+    struct VerticalSpan {
+        double bottom = 0;
+        double top = 0;
+    };
+    struct Band {
+        int bottom = 0;
+        int top = 0;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+    std::optional<Band> lastFrameBand() const { return lastBand_; }
+    // Rows whose cells the last frame encoded.
+    std::int64_t rowsEncodedLastFrame() const { return rowsEncoded_; }
+    // The next frame draws everything (the drawable lost what the last frame drew).
+    void invalidateLastFrame() { lastFrame_.reset(); }
     static bool profilingEnabled();
 
 private:
     MetalTerminalRenderer(GpuDevice& device, TerminalView& view, std::unique_ptr<GlyphAtlas> gray,
         std::unique_ptr<GlyphAtlas> color);
     void atlasReset();
+    // The band a frame must draw again over the last one, none when it must draw everything.
+    std::optional<VerticalSpan> damagedBand(const DrawData& data, int width, int height, const Float4& clear,
+        const std::optional<VerticalSpan>& cursor) const;
     void encodeFrame(const FrameDrawData& frame, const Float2& viewport);
     void encodeRows(const std::vector<RowDrawBuffers>& rows, const Float2& viewport);
     void drawImageDraws(const std::vector<ImageDraw>& draws, const Float2& viewport);
@@ -222,12 +272,37 @@ private:
     std::unordered_map<std::int64_t, RowCacheEntry> rowCache_;
     std::optional<MetalBufferingMode> cacheBufferingMode_;
     std::optional<CacheSignature> cacheSignature_;
+    struct ImageTextureEntry {
+        std::weak_ptr<TerminalImage> image;
+        GpuTextureId texture = 0;
+    };
+    std::unordered_map<const TerminalImage*, ImageTextureEntry> imageTextureCache_;
+    struct KittyTextureEntry {
+        KittyImageSignature signature;
+        GpuTextureId texture = 0;
+    };
+    std::unordered_map<std::uint32_t, KittyTextureEntry> kittyTextureCache_;
+    // Placeholder placements of the frame being built.
+    std::unordered_map<std::uint32_t, std::vector<KittyPlacementRecord>> framePlacements_;
+
     bool atlasResetDuringBuild_ = false;
     bool atlasResetHandled_ = false;
     std::int64_t rowsBuilt_ = 0;
 
     bool cursorBlinkOn_ = true;
     std::unique_ptr<MainLoopScheduler::Task> blinkTask_;
+
+    // What the drawable holds since the last frame, so the next can draw only what changed.
+    struct LastFrame {
+        int width = 0;
+        int height = 0;
+        Float4 clear {};
+        std::optional<VerticalSpan> cursor;
+    };
+    std::optional<LastFrame> lastFrame_;
+    std::optional<Band> lastBand_;
+    std::int64_t rowsEncoded_ = 0;
+    bool drawing_ = false;
 
     std::uint64_t fence_ = 0;
     std::vector<std::shared_ptr<GpuBuffer>> inFlightBuffers_;

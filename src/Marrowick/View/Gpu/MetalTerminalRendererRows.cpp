@@ -94,10 +94,15 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         return {};
     if (!atlasResetHandled_)
         rowsBuilt_ = 0;
+    // Rows built here and not drawn would be missing from the next frame's changes.
+    if (!drawing_)
+        lastFrame_.reset();
     atlasResetDuringBuild_ = false;
     fontLines_ = {};
     rasterizer_.fontSmoothing = view->fontSmoothing();
     Terminal& terminal = *view->terminal();
+    pruneKittyTextureCache();
+    framePlacements_ = placeholderPlacements(terminal);
     const Buffer& buffer = terminal.displayBuffer();
     const QSizeF cell = *view->cellDimension();
     const FontLines& normal = fontLines(TextAttributes::FontVariant::normal, view->fontSet().normal);
@@ -122,7 +127,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
                                                : view->fontSet().normal.pointSizeF(),
         view->showsAlternateScreen(),
         KittyCacheStamp { static_cast<std::int64_t>(kitty.imagesById.size()),
-            static_cast<std::int64_t>(kitty.placementsByKey.size()), kitty.nextImageId, kitty.nextPlacementId },
+            static_cast<std::int64_t>(kitty.placementsByKey.size()), kitty.nextImageId, kitty.nextPlacementId,
+            kitty.nextImageStamp },
         rasterizer_.fontSmoothing };
     bool signatureChanged = false;
     if (!cacheSignature_ || !(*cacheSignature_ == signature)) {
@@ -147,6 +153,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     DrawData result;
     if (mode == MetalBufferingMode::perFrameAggregated)
         result.frame.emplace();
+    result.gridTop = static_cast<double>(view->height()) * scale;
+    result.rowHeight = cell.height() * scale;
     const double viewWidthPx = static_cast<double>(view->width()) * scale;
     for (std::int64_t r = visible->first; r <= visible->last; ++r) {
         const std::shared_ptr<BufferLine> line = buffer.lines().shared(r);
@@ -174,6 +182,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
                 buffers = &*found->second.buffers;
             }
             result.rows.push_back(*buffers);
+            result.rowsChanged.push_back(built.has_value());
         } else {
             FrameDrawData& frame = *result.frame;
             appendAll(frame.backgroundCells, data->backgroundCells);
@@ -351,6 +360,11 @@ RowDrawData MetalTerminalRenderer::buildRowDrawData(std::int64_t row, const Buff
     // Glyphs and decorations.
     for (const ShapedSegment& segment : shaped)
         appendRowGlyphs(data, segment, cellWidth, baseline, scale, clip, noClip, mode, anchorY);
+
+    // Pictures: stripes by their depth, then placeholder pieces.
+    const RowImageGeometry pictures { bottom, cellWidth, cellHeight, scale, view->getImageScale(), mode, clip, noClip, anchorY };
+    appendRowImages(data, layout, pictures);
+    appendPlaceholderImages(data, layout, pictures);
     return data;
 }
 

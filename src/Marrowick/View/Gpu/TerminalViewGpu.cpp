@@ -17,7 +17,15 @@ Q_LOGGING_CATEGORY(gpuLog, "tolva.Metal")
 
 TerminalView::GpuProbe& TerminalView::gpuProbe()
 {
-    static GpuProbe probe = [] { return TerminalGpuView::probe(); };
+    // The driver does not change while the application runs: once OpenGL is proven, every later
+    // view (each new pane) skips the proof, which costs a context and six shader programs.
+    static GpuProbe probe = [proven = false]() mutable -> std::expected<void, MetalError> {
+        if (proven)
+            return {};
+        auto result = TerminalGpuView::probe();
+        proven = result.has_value();
+        return result;
+    };
     return probe;
 }
 

@@ -1,0 +1,145 @@
+#include "EditorEngine/Syntax/RegexFallbackSyntaxProvider.h"
+
+#include <algorithm>
+
+namespace EditorEngine {
+
+using EditorDomain::EditorRange;
+
+namespace {
+
+bool rangeLess(const EditorSyntaxToken& a, const EditorSyntaxToken& b)
+{
+    if (a.range.start != b.range.start)
+        return a.range.start < b.range.start;
+    return a.range.end < b.range.end;
+}
+
+} // namespace
+
+const QSet<QString>& RegexFallbackSyntaxProvider::blockCommentLanguageIDs()
+{
+    static const QSet<QString>* const ids = new QSet<QString> { "typescript", "tsx", "javascript", "jsx", "swift", "c",
+        "cpp", "java", "css", "scss", "go", "rust", "kotlin" };
+    return *ids;
+}
+
+const std::optional<Unicode::IcuRegex>& RegexFallbackSyntaxProvider::blockCommentExpression()
+{
+    static const std::optional<Unicode::IcuRegex>* const expression = [] {
+        auto compiled = Unicode::IcuRegex::compile(u"/\\*[\\s\\S]*?\\*/");
+        return new std::optional<Unicode::IcuRegex>(compiled ? std::optional(std::move(*compiled)) : std::nullopt);
+    }();
+    return *expression;
+}
+
+QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const
+{
+    const qint64 lineCount = buffer.lineCount();
+    const auto& range = request.lineRange;
+    const qint64 lastLine = range && range->upperBound < lineCount ? range->upperBound : lineCount;
+    const qint64 firstLine = range && range->lowerBound >= 2 ? range->lowerBound : 1;
+    if (lastLine < firstLine)
+        return {};
+
+    // Block comments over the whole text, in text order (the matches do not overlap).
+    QList<EditorSyntaxToken> blocks;
+    if (blockCommentLanguageIDs().contains(request.languageID) && blockCommentExpression()) {
+        const Unicode::IcuRegex expression = *blockCommentExpression();
+        const QString text = buffer.storage();
+        for (const auto& match : expression.allMatches(u16(text))) {
+            if (match.length == 0)
+                continue;
+            blocks << EditorSyntaxToken::make(EditorRange(buffer.lineColumn(match.start), buffer.lineColumn(match.start + match.length)),
+                EditorSyntaxTokenKind::comment, text.mid(match.start, match.length));
+        }
+    }
+    const auto insideBlock = [&blocks](const EditorSyntaxToken& token) {
+        // The last block starting at or before the token.
+        auto after = std::upper_bound(blocks.cbegin(), blocks.cend(), token.range.start,
+            [](const EditorDomain::EditorPosition& position, const EditorSyntaxToken& block) { return position < block.range.start; });
+        return after != blocks.cbegin() && token.range.start < std::prev(after)->range.end;
+    };
+
+    QList<EditorSyntaxToken> result;
+    const auto grammar = registry.grammars.constFind(request.languageID);
+    if (grammar != registry.grammars.cend()) {
+        // Copies of the shared rules: each has a matcher of its own for this call.
+        std::vector<CompiledRegexSyntaxRule> rules
+            = RegexSyntaxCompilationCache::shared().compiledRules(request.languageID, grammar->rules);
+        for (qint64 n = firstLine; n <= lastLine; ++n) {
+            for (EditorSyntaxToken& token : lineTokens(buffer.lineInfo(n), rules, maxHighlightedLineUTF16Length)) {
+                if (!insideBlock(token))
+                    result << std::move(token);
+            }
+        }
+    }
+    for (const EditorSyntaxToken& block : blocks) {
+        if (block.range.end.line >= firstLine && block.range.start.line <= lastLine)
+            result << block;
+    }
+    return result;
+}
+
+QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::tokenizeLine(const LineInfo& line, const QString& languageID,
+    const QHash<QString, RegexSyntaxGrammar>& grammars, qint64 maxLength)
+{
+    const auto grammar = grammars.constFind(languageID);
+    if (grammar == grammars.cend())
+        return {};
+    std::vector<CompiledRegexSyntaxRule> rules = RegexSyntaxCompilationCache::shared().compiledRules(languageID, grammar->rules);
+    return lineTokens(line, rules, maxLength);
+}
+
+QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::lineTokens(const LineInfo& line, std::vector<CompiledRegexSyntaxRule>& rules,
+    qint64 maxLength)
+{
+    if (line.text.isEmpty() || line.text.size() > maxLength)
+        return {};
+    const qint64 lineNumber = std::max<qint64>(line.number, 1);
+    const std::u16string_view text = u16(line.text);
+    QList<EditorSyntaxToken> tokens;
+    for (const CompiledRegexSyntaxRule& rule : rules) {
+        const auto group = static_cast<std::int32_t>(std::clamp<qint64>(rule.captureGroup, 0, INT32_MAX));
+        for (const auto& match : rule.regex.allGroupMatches(text, group)) {
+            if (!match || match->length < 1)
+                continue;
+            tokens << EditorSyntaxToken::make(EditorRange(lineNumber, match->start + 1, lineNumber, match->start + match->length + 1),
+                rule.kind, line.text.mid(match->start, match->length));
+        }
+    }
+    std::stable_sort(tokens.begin(), tokens.end(), rangeLess);
+    return removingOverlaps(std::move(tokens));
+}
+
+QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::removingOverlaps(QList<EditorSyntaxToken> tokens)
+{
+    QList<std::pair<qint64, qint64>> comments;
+    QList<std::pair<qint64, qint64>> strings;
+    for (const EditorSyntaxToken& token : tokens) {
+        if (token.kind == EditorSyntaxTokenKind::comment)
+            comments << std::pair(token.range.start.column, token.range.end.column);
+        else if (token.kind == EditorSyntaxTokenKind::string)
+            strings << std::pair(token.range.start.column, token.range.end.column);
+    }
+    if (comments.isEmpty() && strings.isEmpty())
+        return tokens;
+    const auto startsInside = [](const QList<std::pair<qint64, qint64>>& spans, qint64 column) {
+        return std::any_of(spans.cbegin(), spans.cend(), [column](const auto& span) { return span.first <= column && column < span.second; });
+    };
+    QList<EditorSyntaxToken> kept;
+    kept.reserve(tokens.size());
+    for (EditorSyntaxToken& token : tokens) {
+        const qint64 column = token.range.start.column;
+        if (token.kind != EditorSyntaxTokenKind::comment) {
+            if (startsInside(comments, column))
+                continue;
+            if (token.kind != EditorSyntaxTokenKind::string && startsInside(strings, column))
+                continue;
+        }
+        kept << std::move(token);
+    }
+    return kept;
+}
+
+} // namespace EditorEngine

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "EditorEngine/Syntax/RegexSyntaxCompilationCache.h"
+#include "EditorEngine/Syntax/RegexSyntaxRegistry.h"
+#include "EditorEngine/Syntax/SyntaxTokenProvider.h"
+
+#include <QSet>
+
+#include <optional>
+
+namespace EditorEngine {
+
+// Highlights every language that has a regex grammar, line by line: each rule's matches on a line
+// become tokens, and tokens that start inside a comment or a string of the same line are dropped.
+// For a fixed set of languages, block comments are found over the whole text. Lines longer than
+// the limit get no line tokens.
+class RegexFallbackSyntaxProvider final : public SyntaxTokenProvider {
+public:
+    RegexFallbackSyntaxProvider(RegexSyntaxRegistry registry, qint64 maxHighlightedLineUTF16Length)
+        : registry(std::move(registry)), maxHighlightedLineUTF16Length(maxHighlightedLineUTF16Length)
+    {
+    }
+
+    RegexSyntaxRegistry registry;
+    qint64 maxHighlightedLineUTF16Length;
+
+    bool supports(const QString& languageID) const override { return registry.grammars.contains(languageID); }
+    // Does not consult `supports`: a language without a grammar still gets its block comments.
+    QList<EditorSyntaxToken> tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const override;
+
+    // The languages whose block comments are found over the whole text.
+    static const QSet<QString>& blockCommentLanguageIDs();
+    // "/*", the shortest run of anything, "*/"; none when it fails to compile.
+    static const std::optional<Unicode::IcuRegex>& blockCommentExpression();
+
+    // The tokens of one line, sorted by range with overlaps removed.
+    static QList<EditorSyntaxToken> tokenizeLine(const LineInfo& line, const QString& languageID,
+        const QHash<QString, RegexSyntaxGrammar>& grammars, qint64 maxLength);
+    // Drops tokens that start inside a comment (all but comments) or a string (all but comments
+    // and strings) of the same line, comparing start columns.
+    static QList<EditorSyntaxToken> removingOverlaps(QList<EditorSyntaxToken> tokens);
+
+private:
+    static QList<EditorSyntaxToken> lineTokens(const LineInfo& line, std::vector<CompiledRegexSyntaxRule>& rules, qint64 maxLength);
+};
+
+} // namespace EditorEngine

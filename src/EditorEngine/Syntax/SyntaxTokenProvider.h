@@ -1,0 +1,27 @@
+#pragma once
+
+#include "EditorEngine/Syntax/SyntaxTokenRequest.h"
+#include "EditorEngine/TextBuffer.h"
+
+#include "EditorDomain/EditorSyntaxToken.h"
+
+#include <QList>
+
+namespace EditorEngine {
+
+using EditorDomain::EditorSyntaxToken;
+using EditorDomain::EditorSyntaxTokenKind;
+
+// The interface of every tokenizer. Implementations may be called from several threads at once
+// and guard their own shared state.
+class SyntaxTokenProvider {
+public:
+    virtual ~SyntaxTokenProvider() = default;
+
+    // Whether the provider tokenizes this language id; cheap, asked for every request.
+    virtual bool supports(const QString& languageID) const = 0;
+    // The tokens of the requested lines; empty when the provider cannot produce any.
+    virtual QList<EditorSyntaxToken> tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const = 0;
+};
+
+} // namespace EditorEngine

@@ -1,0 +1,4 @@
+(string) @string
+(number) @number
+[ (true) (false) (null) ] @constant
+(pair key: (string) @property)

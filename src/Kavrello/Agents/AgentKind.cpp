@@ -1,0 +1,115 @@
+#include "Kavrello/Agents/AgentKind.h"
+
+namespace Kavrello {
+
+namespace {
+
+struct Constants {
+    const char* rawValue;
+    const char* displayName;
+    const char* program;
+};
+
+Constants constants(AgentKind kind)
+{
+    switch (kind) {
+    case AgentKind::claude:
+        return { "claude", "Claude", "claude" };
+    case AgentKind::codex:
+        return { "codex", "Codex", "codex" };
+    case AgentKind::grok:
+        return { "grok", "Grok", "grok" };
+    case AgentKind::gemini:
+        return { "gemini", "Gemini", "gemini" };
+    case AgentKind::cursor:
+        return { "cursor", "Cursor", "cursor-agent" };
+    case AgentKind::kiro:
+        return { "kiro", "Kiro", "kiro" };
+    case AgentKind::aider:
+        return { "aider", "Aider", "aider" };
+    case AgentKind::opencode:
+        return { "opencode", "opencode", "opencode" };
+    case AgentKind::copilot:
+        return { "copilot", "Copilot", "copilot" };
+    case AgentKind::unknown:
+        return { "unknown", "Agent", "" };
+    case AgentKind::plainTerminal:
+        return { "plain_terminal", "Terminal", "" };
+    }
+    return { "unknown", "Agent", "" };
+}
+
+} // namespace
+
+QString rawValue(AgentKind kind)
+{
+    return QString::fromLatin1(constants(kind).rawValue);
+}
+
+QString displayName(AgentKind kind)
+{
+    return QString::fromLatin1(constants(kind).displayName);
+}
+
+AgentKind agentKindFromProcessName(const QString& name)
+{
+    const QString lower = name.toLower();
+    for (const AgentKind kind : { AgentKind::claude, AgentKind::codex, AgentKind::grok, AgentKind::gemini, AgentKind::cursor,
+             AgentKind::kiro, AgentKind::aider, AgentKind::opencode, AgentKind::copilot }) {
+        if (lower == rawValue(kind))
+            return kind;
+    }
+    return lower == u"github-copilot" ? AgentKind::copilot : AgentKind::unknown;
+}
+
+AgentKind detectAgentKind(const std::optional<QString>& text)
+{
+    if (!text)
+        return AgentKind::unknown;
+    const QString lower = text->toLower();
+    if (lower.contains(u"claude"))
+        return AgentKind::claude;
+    if (lower.contains(u"codex"))
+        return AgentKind::codex;
+    if (lower.contains(u"grok"))
+        return AgentKind::grok;
+    if (lower.contains(u"gemini"))
+        return AgentKind::gemini;
+    if (lower.contains(u"cursor-agent") || lower == u"cursor")
+        return AgentKind::cursor;
+    if (lower.contains(u"kiro"))
+        return AgentKind::kiro;
+    if (lower.contains(u"aider"))
+        return AgentKind::aider;
+    if (lower.contains(u"opencode"))
+        return AgentKind::opencode;
+    if (lower.contains(u"copilot"))
+        return AgentKind::copilot;
+    return AgentKind::unknown;
+}
+
+AgentKind detectAgentKind(const std::optional<QString>& first, const std::optional<QString>& second,
+    const std::optional<QString>& third)
+{
+    for (const auto* text : { &first, &second, &third }) {
+        if (const AgentKind kind = detectAgentKind(*text); kind != AgentKind::unknown)
+            return kind;
+    }
+    return AgentKind::unknown;
+}
+
+std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession)
+{
+    const QString program = QString::fromLatin1(constants(kind).program);
+    if (kind == AgentKind::plainTerminal || program.isEmpty())
+        return std::nullopt;
+    if (!resumingSession || resumingSession->isEmpty())
+        return program;
+    if (kind == AgentKind::claude)
+        return program + QStringLiteral(" --resume ") + *resumingSession;
+    if (kind == AgentKind::codex)
+        return program + QStringLiteral(" resume ") + *resumingSession;
+    return program;
+}
+
+} // namespace Kavrello

@@ -1,0 +1,300 @@
+#include "Kavrello/KavrelloApplication.h"
+
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/KavrelloSessionPersistence.h"
+#include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "Shell/ShellWindowChrome.h"
+#include "Terminal/TerminalProcesses.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kavrello {
+
+namespace {
+
+Q_LOGGING_CATEGORY(applicationLog, "tolva.application")
+
+KavrelloApplication* current = nullptr;
+int signalPipe[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here: the event loop does the rest.
+    [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
+}
+
+const QByteArray handOverRequest = "activate\n";
+const QByteArray handOverAnswer = "ok\n";
+
+} // namespace
+
+KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , sessions_(options_.sessions != nullptr ? *options_.sessions : WindowSessionCoordinator::shared())
+{
+    current = this;
+}
+
+KavrelloApplication::~KavrelloApplication()
+{
+    for (const QPointer<KavrelloMainWindow>& window : std::as_const(windows_))
+        delete window.data();
+    if (current == this)
+        current = nullptr;
+}
+
+KavrelloApplication* KavrelloApplication::instance()
+{
+    return current;
+}
+
+bool KavrelloApplication::isQuitting() const
+{
+    return sessions_.isQuitting;
+}
+
+QList<KavrelloMainWindow*> KavrelloApplication::windows() const
+{
+    QList<KavrelloMainWindow*> open;
+    for (const QPointer<KavrelloMainWindow>& window : windows_) {
+        if (window)
+            open.append(window);
+    }
+    return open;
+}
+
+KavrelloMainWindow* KavrelloApplication::openWindow()
+{
+    KavrelloRootContext::Options context;
+    context.configuration = options_.configuration;
+    context.shell = options_.shell;
+    context.sessions = &sessions_;
+    context.arguments = options_.arguments;
+    context.timers = options_.timers;
+    KavrelloMainWindow::Hooks hooks;
+    hooks.openWindow = [this] { openWindow(); };
+    hooks.requestQuit = [this] { requestQuit(); };
+    hooks.isQuitting = [this] { return isQuitting(); };
+    hooks.isLastWindow = [this](const KavrelloMainWindow* window) {
+        const QList<KavrelloMainWindow*> open = windows();
+        return open.size() == 1 && open.front() == window;
+    };
+    hooks.checkForUpdates = [this] { Q_EMIT directUpdateInstallRequested(); };
+    hooks.reportCloseConfirmation = [this](const QString& text) { setCloseConfirmation(text); };
+    auto* window = new KavrelloMainWindow(std::move(context), std::move(hooks));
+    windows_.removeAll(nullptr);
+    windows_.append(window);
+    if (options_.quitsWhenProgramEnds)
+        watchProgram(window);
+    window->show();
+    return window;
+}
+
+void KavrelloApplication::watchProgram(KavrelloMainWindow* window)
+{
+    // The program runs in the window's first pane: once that pane is gone from every workspace,
+    // the application ends with it.
+    KavrelloWorkspaceStore& workspaces = window->rootView().context().store().workspaceStore();
+    const KavrelloWorkspaceArea* area = workspaces.activeWorkspaceArea();
+    if (area == nullptr || !area->terminalLayout.focusedPaneID)
+        return;
+    const auto check = [this, &workspaces, pane = *area->terminalLayout.focusedPaneID] {
+        for (const KavrelloWorkspaceArea& each : workspaces.workspaceAreas()) {
+            if (each.terminalLayout.panes.contains(pane))
+                return;
+        }
+        terminate();
+    };
+    connect(&workspaces, &KavrelloWorkspaceStore::workspaceAreasChanged, this, check);
+    connect(&workspaces, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, this, check);
+}
+
+void KavrelloApplication::setCloseConfirmation(const QString& text)
+{
+    if (closeConfirmation_ == text)
+        return;
+    closeConfirmation_ = text;
+    Q_EMIT closeConfirmationChanged(text);
+}
+
+QString KavrelloApplication::quitConfirmationText(int count)
+{
+    return QStringLiteral("You have %1 terminals open. Quitting will close them all.").arg(count);
+}
+
+void KavrelloApplication::requestQuit()
+{
+    if (quitConfirmation_) {
+        quitConfirmation_->raise();
+        return;
+    }
+    const int count = Terminal::TerminalProcesses::liveTerminalCountOfAllWindows();
+    if (count < 2) {
+        quitNow();
+        return;
+    }
+    QWidget* parent = QApplication::activeWindow();
+    if (parent == nullptr && !windows().isEmpty())
+        parent = windows().front();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quit Tolva?"), QStringLiteral("Quit Tolva?"), QMessageBox::NoButton,
+        parent);
+    box->setObjectName(QStringLiteral("kavrello.quitConfirm"));
+    box->setInformativeText(quitConfirmationText(count));
+    QPushButton* quit = box->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
+    quit->setObjectName(QStringLiteral("kavrello.quitConfirm.quit"));
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("kavrello.quitConfirm.cancel"));
+    box->setDefaultButton(quit);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    setCloseConfirmation(QStringLiteral("quit:%1").arg(count));
+    connect(box, &QMessageBox::finished, this, [this, box, quit] {
+        setCloseConfirmation(QStringLiteral("none"));
+        if (box->clickedButton() == quit)
+            quitNow();
+        else
+            sessions_.isQuitting = false;
+    });
+    quitConfirmation_ = box;
+    box->open();
+}
+
+void KavrelloApplication::quitNow()
+{
+    sessions_.isQuitting = true;
+    terminate();
+}
+
+void KavrelloApplication::terminate()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    // From here on windows that close keep their sessions, and ending shells close no pane.
+    sessions_.isQuitting = true;
+    for (KavrelloMainWindow* window : windows())
+        window->rootView().context().store().prepareForTermination();
+    // Every window's state of this moment is on disk before any shell ends.
+    KavrelloSessionPersistence::flushAll();
+    Terminal::TerminalProcesses::terminateAllWindows();
+    QCoreApplication::quit();
+}
+
+void KavrelloApplication::reopen()
+{
+    if (!Shell::ShellWindowChrome::bringContentWindowToFront())
+        openWindow();
+}
+
+void KavrelloApplication::installSignalHandlers()
+{
+    if (signalNotifier_ != nullptr)
+        return;
+    if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qCWarning(applicationLog, "No signal pipe: SIGTERM and SIGHUP end the process without saving");
+        return;
+    }
+    signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
+        char bytes[16];
+        while (read(signalPipe[0], bytes, sizeof bytes) > 0) { }
+        sessions_.isQuitting = true;
+        terminate();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+QString KavrelloApplication::instanceSocketPath()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return {};
+    const QString folder = QDir(runtime).filePath(QStringLiteral("tolva"));
+    const QByteArray path = QFile::encodeName(folder);
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // Never a folder another user made or a link to one: the socket would be theirs to answer.
+    struct stat info {};
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & 0077) != 0)
+        return {};
+    return QDir(folder).filePath(QStringLiteral("instance"));
+}
+
+bool KavrelloApplication::listenForHandOver(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (server_ == nullptr) {
+        server_ = new QLocalServer(this);
+        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(server_, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* socket = server_->nextPendingConnection()) {
+                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                    if (!socket->canReadLine()) {
+                        if (socket->bytesAvailable() > 64)
+                            socket->abort();
+                        return;
+                    }
+                    // One request is understood; anything else is dropped.
+                    if (socket->readLine(64) == handOverRequest) {
+                        socket->write(handOverAnswer);
+                        socket->flush();
+                        reopen();
+                    }
+                    socket->disconnectFromServer();
+                });
+            }
+        });
+    }
+    // This process owns the session folder, so a socket left there is a dead owner's.
+    QLocalServer::removeServer(path);
+    if (!server_->listen(path)) {
+        qCWarning(applicationLog, "Cannot answer second starts at %s: %s", qPrintable(path), qPrintable(server_->errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool KavrelloApplication::handOver(const QString& path, int timeoutMilliseconds)
+{
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(timeoutMilliseconds))
+        return false;
+    socket.write(handOverRequest);
+    if (!socket.waitForBytesWritten(timeoutMilliseconds))
+        return false;
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeoutMilliseconds))
+            return false;
+    }
+    return socket.readLine(64) == handOverAnswer;
+}
+
+} // namespace Kavrello

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Kavrello/KavrelloRootContext.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QLocalServer;
+class QSocketNotifier;
+
+namespace Kavrello {
+
+class KavrelloMainWindow;
+class WindowSessionCoordinator;
+
+// The process's delegate: it opens main windows, answers a quit request (asking first while two
+// or more terminals run), and does the termination work: every window's session is written before
+// any shell ends, and from then on no ending shell closes a pane. SIGTERM and SIGHUP terminate
+// without asking. A second start hands over to it through a local socket in the user's runtime
+// folder, and it brings a window forward. Main thread only.
+class KavrelloApplication : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        KavrelloLaunchConfiguration configuration;
+        Terminal::LoginShell shell;
+        // The shared list of open windows when null.
+        WindowSessionCoordinator* sessions = nullptr;
+        QStringList arguments;
+        // A window running one program (`tolva -- PROGRAM`): the application ends with it.
+        bool quitsWhenProgramEnds = false;
+        std::shared_ptr<KavrelloTimerSource> timers;
+    };
+
+    explicit KavrelloApplication(Options options, QObject* parent = nullptr);
+    ~KavrelloApplication() override;
+
+    // The process's delegate; null before one is made.
+    static KavrelloApplication* instance();
+
+    KavrelloMainWindow* openWindow();
+    QList<KavrelloMainWindow*> windows() const;
+    WindowSessionCoordinator& sessions() const { return sessions_; }
+    bool isQuitting() const;
+
+    // Quits at once with fewer than two live terminals, else asks first.
+    void requestQuit();
+    // The quit question while it is up.
+    QMessageBox* quitConfirmation() const { return quitConfirmation_; }
+    // Ends the application without asking: sessions written, shells ended, event loop left.
+    void terminate();
+    // A window forward (shown, de-minimised, raised), or a new one when there is none.
+    void reopen();
+
+    // "none", "quit:<count>" or "window:<count>" while a close question is up.
+    const QString& closeConfirmation() const { return closeConfirmation_; }
+    void setCloseConfirmation(const QString& text);
+
+    static QString quitConfirmationText(int count);
+
+    // SIGTERM and SIGHUP run `terminate` on the event loop.
+    void installSignalHandlers();
+    // Where a second start finds this one: "$XDG_RUNTIME_DIR/tolva/instance" (the folder made
+    // 0700 and checked to be the user's own); empty when no such folder can be had.
+    static QString instanceSocketPath();
+    // Answers second starts; only the owner of the session folder listens.
+    bool listenForHandOver(const QString& path = instanceSocketPath());
+    // A second start: asks the running one to bring a window forward; true when it answered.
+    static bool handOver(const QString& path = instanceSocketPath(), int timeoutMilliseconds = 2000);
+
+Q_SIGNALS:
+    void closeConfirmationChanged(const QString& text);
+    // "Check for Updates…" was chosen; the update manager answers it.
+    void directUpdateInstallRequested();
+
+private:
+    void quitNow();
+    void watchProgram(KavrelloMainWindow* window);
+
+    Options options_;
+    WindowSessionCoordinator& sessions_;
+    QList<QPointer<KavrelloMainWindow>> windows_;
+    QPointer<QMessageBox> quitConfirmation_;
+    QString closeConfirmation_ = QStringLiteral("none");
+    QSocketNotifier* signalNotifier_ = nullptr;
+    QLocalServer* server_ = nullptr;
+    bool terminated_ = false;
+};
+
+} // namespace Kavrello

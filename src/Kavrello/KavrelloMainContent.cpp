@@ -1,0 +1,154 @@
+#include "Kavrello/KavrelloMainContent.h"
+
+#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Kavrello {
+
+using C = KavrelloCommand;
+using TerminalDomain::TerminalPaneID;
+
+KavrelloMainContent::KavrelloMainContent(KavrelloStore& store, std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator,
+    std::function<void(KavrelloCommand)> send, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , focusCoordinator_(std::move(focusCoordinator))
+    , send_(std::move(send))
+{
+    setObjectName(QStringLiteral("kavrello.center"));
+    setAccessibleName(objectName());
+    KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
+    connect(&workspaces, &KavrelloWorkspaceStore::workspaceAreasChanged, this, &KavrelloMainContent::sync);
+    connect(&workspaces, &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged, this, &KavrelloMainContent::sync);
+    connect(&workspaces, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, this, &KavrelloMainContent::sync);
+    connect(focusCoordinator_.get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, &KavrelloMainContent::sync);
+    connect(&store_, &KavrelloStore::pendingTerminalCloseChanged, this, &KavrelloMainContent::pendingCloseChanged);
+    sync();
+}
+
+KavrelloMainContent::~KavrelloMainContent()
+{
+    // Area views hand their terminals back to the registry before the registry's owner goes.
+    qDeleteAll(areaViews_);
+}
+
+QSet<TerminalPaneID> KavrelloMainContent::livePaneIDs() const
+{
+    QSet<TerminalPaneID> ids;
+    for (const KavrelloWorkspaceArea& area : store_.workspaceStore().workspaceAreas()) {
+        for (auto it = area.terminalLayout.panes.cbegin(); it != area.terminalLayout.panes.cend(); ++it)
+            ids.insert(it.key());
+    }
+    return ids;
+}
+
+void KavrelloMainContent::sync()
+{
+    KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
+    const std::optional<QUuid> activeID = workspaces.activeWorkspaceAreaID();
+    QSet<QUuid> present;
+    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
+        present.insert(area.id);
+        KavrelloWorkspaceAreaView* view = areaViews_.value(area.id);
+        if (view == nullptr) {
+            KavrelloWorkspaceAreaView::Callbacks callbacks;
+            callbacks.onFocusPane = [this](const TerminalPaneID& pane) {
+                store_.workspaceStore().applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::FocusPane { pane });
+            };
+            callbacks.onPaneFocusAdopted = [this](const TerminalPaneID& pane) { store_.requestTerminalFocus(pane); };
+            callbacks.onEditorFocus = [this] {
+                if (send_)
+                    send_(C::FocusTarget { KavrelloFocusTarget::editorPanel() });
+            };
+            view = new KavrelloWorkspaceAreaView(store_.terminalProcesses(), std::move(callbacks), this);
+            view->setObjectName(QStringLiteral("kavrello.workspaceArea.") + area.id.toString(QUuid::WithoutBraces));
+            view->setGeometry(rect());
+            areaViews_.insert(area.id, view);
+        }
+        const bool active = activeID == area.id;
+        KavrelloWorkspaceAreaView::Inputs inputs;
+        inputs.area = area;
+        inputs.isAreaActive = active;
+        inputs.focusedTarget = focusCoordinator_->focusedTarget();
+        const QUuid id = area.id;
+        inputs.editorRatio = { [this, id] { return store_.workspaceStore().editorTerminalSplitRatio(id); },
+            [this, id](double ratio) { store_.workspaceStore().setEditorTerminalSplitRatio(id, ratio); } };
+        view->setInputs(std::move(inputs));
+        // Hidden areas keep their place and size; they neither paint nor take the mouse.
+        view->setVisible(active);
+        if (active)
+            view->raise();
+    }
+    for (auto it = areaViews_.begin(); it != areaViews_.end();) {
+        if (present.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = areaViews_.erase(it);
+    }
+
+    if (!lastLivePanes_) {
+        // The first set seen prunes nothing.
+        lastLivePanes_ = livePaneIDs();
+    } else if (!pruneScheduled_) {
+        // Once the change is complete: a pane moving between workspaces leaves one before it
+        // joins the other, and keeps its shell.
+        pruneScheduled_ = true;
+        QMetaObject::invokeMethod(this, &KavrelloMainContent::pruneLeftPanes, Qt::QueuedConnection);
+    }
+}
+
+void KavrelloMainContent::pruneLeftPanes()
+{
+    pruneScheduled_ = false;
+    const QSet<TerminalPaneID> live = livePaneIDs();
+    if (lastLivePanes_ && *lastLivePanes_ != live)
+        store_.terminalProcesses().pruneTerminals(live);
+    lastLivePanes_ = live;
+}
+
+void KavrelloMainContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (KavrelloWorkspaceAreaView* view : std::as_const(areaViews_))
+        view->setGeometry(rect());
+}
+
+void KavrelloMainContent::pendingCloseChanged()
+{
+    const auto& pending = store_.pendingTerminalClose();
+    if (pending && closeConfirmation_.isNull()) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Close this terminal?"),
+            QStringLiteral("\u201C%1\u201D is still running and will be terminated.").arg(pending->processName), QMessageBox::NoButton,
+            this);
+        box->setObjectName(QStringLiteral("terminal.closeConfirm"));
+        box->setText(QStringLiteral("Close this terminal?"));
+        box->setInformativeText(QStringLiteral("\u201C%1\u201D is still running and will be terminated.").arg(pending->processName));
+        QPushButton* confirm = box->addButton(QStringLiteral("Close Terminal"), QMessageBox::DestructiveRole);
+        confirm->setObjectName(QStringLiteral("terminal.closeConfirm.confirm"));
+        QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("terminal.closeConfirm.cancel"));
+        box->setDefaultButton(cancel);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [this, box, confirm] {
+            // Either button, or any dismissal, ends the pending close; only confirming closes.
+            if (box->clickedButton() == confirm)
+                store_.confirmPendingTerminalClose();
+            else
+                store_.cancelPendingTerminalClose();
+        });
+        closeConfirmation_ = box;
+        box->open();
+    } else if (!pending && closeConfirmation_) {
+        closeConfirmation_->close();
+    }
+    if (hadPendingClose_ && !pending && send_)
+        send_(C::RestoreFocusAfterModalDismiss {});
+    hadPendingClose_ = pending.has_value();
+}
+
+} // namespace Kavrello

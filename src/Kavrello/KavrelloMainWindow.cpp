@@ -1,0 +1,101 @@
+#include "Kavrello/KavrelloMainWindow.h"
+
+#include "Kavrello/KavrelloMenuBar.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Shell/ShellEnvironment.h"
+#include "Shell/ShellWindowConfigurator.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace Kavrello {
+
+KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hooks hooks, QWidget* parent)
+    : QMainWindow(parent)
+    , hooks_(std::move(hooks))
+{
+    setObjectName(QStringLiteral("tolva-main"));
+    setWindowTitle(QStringLiteral("Tolva"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    Shell::ShellEnvironment::setShellAppearance(this, Shell::ShellAppearance::solid());
+    rootView_ = new KavrelloRootView(std::move(options), hooks_.openWindow, this);
+    setCentralWidget(rootView_);
+    resize(1180, 760);
+    // Made after the first size, so a remembered frame wins over it.
+    new Shell::ShellWindowConfigurator(QSize(minimumWindowWidth, minimumWindowHeight), titleBandHeight, rootView_);
+
+    KavrelloMenuBar::Hooks menuHooks;
+    menuHooks.send = rootView_->shellView().commandActions().send;
+    menuHooks.openWindow = hooks_.openWindow;
+    menuHooks.quit = hooks_.requestQuit;
+    menuHooks.checkForUpdates = hooks_.checkForUpdates;
+    menus_ = new KavrelloMenuBar(menuBar(), std::move(menuHooks));
+}
+
+KavrelloMainWindow::~KavrelloMainWindow() = default;
+
+QString KavrelloMainWindow::closeConfirmationText(int count)
+{
+    return QStringLiteral("This window has %1 workspaces open. Closing it will close all of them.").arg(count);
+}
+
+void KavrelloMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (didRunLaunchTask_)
+        return;
+    didRunLaunchTask_ = true;
+    // After the first window is up: the windows of the last session follow it.
+    QTimer::singleShot(0, this, [this] { rootView_->runLaunchTask(); });
+}
+
+void KavrelloMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (hooks_.isQuitting && hooks_.isQuitting()) {
+        event->accept();
+        return;
+    }
+    // The last window stands for the application: closing it is a quit request, which keeps it.
+    if (hooks_.isLastWindow && hooks_.isLastWindow(this) && hooks_.requestQuit) {
+        event->ignore();
+        hooks_.requestQuit();
+        return;
+    }
+    const int workspaces = int(rootView_->context().store().workspaceStore().workspaceAreas().size());
+    if (workspaces >= 2 && !closeConfirmed_) {
+        event->ignore();
+        if (closeConfirmation_)
+            return;
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Close this window?"), QStringLiteral("Close this window?"),
+            QMessageBox::NoButton, this);
+        box->setObjectName(QStringLiteral("kavrello.windowCloseConfirm"));
+        box->setInformativeText(closeConfirmationText(workspaces));
+        QPushButton* close = box->addButton(QStringLiteral("Close Window"), QMessageBox::AcceptRole);
+        close->setObjectName(QStringLiteral("kavrello.windowCloseConfirm.confirm"));
+        box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("kavrello.windowCloseConfirm.cancel"));
+        box->setDefaultButton(close);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        if (hooks_.reportCloseConfirmation)
+            hooks_.reportCloseConfirmation(QStringLiteral("window:%1").arg(workspaces));
+        connect(box, &QMessageBox::finished, this, [this, box, close] {
+            if (hooks_.reportCloseConfirmation)
+                hooks_.reportCloseConfirmation(QStringLiteral("none"));
+            if (box->clickedButton() != close)
+                return;
+            closeConfirmed_ = true;
+            QTimer::singleShot(0, this, [this] { this->close(); });
+        });
+        closeConfirmation_ = box;
+        box->open();
+        return;
+    }
+    event->accept();
+    rootView_->windowClosed();
+}
+
+} // namespace Kavrello

@@ -1,0 +1,90 @@
+#include "Kavrello/KavrelloRootContext.h"
+
+#include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
+#include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
+#include "Kavrello/KavrelloStoreKeyAdapter.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/WindowSessionCoordinator.h"
+
+#include <QDir>
+
+namespace Kavrello {
+
+bool KavrelloRootContext::restoreDecision(bool hasSavedSession, const KavrelloLaunchConfiguration& configuration,
+    const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    if (!hasSavedSession || configuration.shouldResetState)
+        return false;
+    if (environment.contains(QStringLiteral("XCTestConfigurationFilePath"))
+        && !arguments.contains(QStringLiteral("--uitest-session-restoration")))
+        return false;
+    return configuration.isAutomationLaunch() ? configuration.isSessionRestorationUITest : true;
+}
+
+KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
+    : QObject(parent)
+    , configuration_(std::move(options.configuration))
+    , sessions_(options.sessions != nullptr ? *options.sessions : WindowSessionCoordinator::shared())
+    , windowDisposables_(std::make_unique<Lifecycle::DisposableStore>(QStringLiteral("KavrelloRootContext")))
+{
+    // Every window of a resetting launch starts from an empty list of windows.
+    if (configuration_.shouldResetState && !sessions_.skipsPersistence())
+        sessions_.resetSavedSessions();
+
+    focusCoordinator_ = std::make_shared<KavrelloFocusCoordinator>();
+    commandBus_ = KavrelloCommandBus::create();
+    focusRegistry_ = std::make_shared<FocusManagement::FocusRegistry>();
+
+    const WindowSessionLedger::Claim claim = sessions_.claimWindowSession();
+    sessionID_ = claim.id;
+    isLaunchWindow_ = claim.isFirstWindow;
+
+    const QUrl folder = configuration_.workspaceRootURL.value_or(QUrl::fromLocalFile(QDir::homePath()));
+    restoresSession_ = restoreDecision(claim.restores, configuration_, options.arguments, options.environment);
+
+    KavrelloStore::Dependencies dependencies;
+    dependencies.cwdURL = folder;
+    dependencies.focusCoordinator = focusCoordinator_;
+    dependencies.focusRegistry = focusRegistry_;
+    dependencies.restoresSession = restoresSession_;
+    dependencies.sessionID = sessionID_;
+    dependencies.shell = std::move(options.shell);
+    dependencies.timers = std::move(options.timers);
+    dependencies.persistence.directory = sessions_.directory();
+    dependencies.persistence.disabled = sessions_.skipsPersistence();
+    store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
+
+    // Keys: the binding executor and the window's front door, registered with the one hub.
+    keyStore_ = std::make_shared<KavrelloStoreKeyAdapter>(*store_);
+    keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(keyStore_, QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
+        std::weak_ptr<KavrelloWorkspacePanelModelInterface>(), commandBus_, nullptr);
+    keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, nullptr);
+    KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();
+    keyboardRegistration_ = hub.registerHandler(keyHandler_);
+    windowDisposables_->add(keyboardRegistration_);
+    windowDisposables_->add(QStringLiteral("internalEventBus.cancelAll"),
+        [events = std::weak_ptr<KavrelloInternalEventBus>(store_->internalEventBus())] {
+            if (const auto bus = events.lock())
+                bus->finishAll();
+        });
+}
+
+KavrelloRootContext::~KavrelloRootContext()
+{
+    dispose();
+}
+
+void KavrelloRootContext::releaseWindowSession()
+{
+    sessions_.releaseWindowSession(sessionID_);
+}
+
+void KavrelloRootContext::dispose()
+{
+    if (isDisposed_)
+        return;
+    isDisposed_ = true;
+    windowDisposables_->dispose();
+}
+
+} // namespace Kavrello

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "FocusManagement/FocusRegistry.h"
+#include "Kavrello/Commands/KavrelloCommandActions.h"
+#include "Kavrello/Focus/KavrelloFocusCoordinator.h"
+#include "Kavrello/Keys/KavrelloKeyboardShortcutHub.h"
+#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Workspace/KavrelloTimerSource.h"
+#include "Lifecycle/DisposableStore.h"
+#include "Terminal/LoginShell.h"
+
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QUuid>
+
+#include <memory>
+
+namespace Kavrello {
+
+class KavrelloKeyBindingExecutor;
+class KavrelloKeyboardShortcutHandler;
+class KavrelloStore;
+class KavrelloStoreKeyAdapter;
+class WindowSessionCoordinator;
+
+// Everything one main window owns, made and wired in a fixed order: its focus machinery, its
+// command bus, its claim in the list of open windows, its application store and its keyboard
+// registration. Nothing it hands to others holds it. Main thread only.
+class KavrelloRootContext : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        KavrelloLaunchConfiguration configuration;
+        // How every pane's shell starts.
+        Terminal::LoginShell shell;
+        // The process's list of open windows; the shared one when null.
+        WindowSessionCoordinator* sessions = nullptr;
+        // The process's arguments and environment, for the restore decision.
+        QStringList arguments;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        std::shared_ptr<KavrelloTimerSource> timers;
+        // Registers the window's key handler with this hub; the shared one when null.
+        KavrelloKeyboardShortcutHub* hub = nullptr;
+    };
+
+    explicit KavrelloRootContext(Options options, QObject* parent = nullptr);
+    ~KavrelloRootContext() override;
+
+    const KavrelloLaunchConfiguration& configuration() const { return configuration_; }
+    const std::shared_ptr<KavrelloFocusCoordinator>& focusCoordinator() const { return focusCoordinator_; }
+    const std::shared_ptr<FocusManagement::FocusRegistry>& focusRegistry() const { return focusRegistry_; }
+    const std::shared_ptr<KavrelloCommandBus>& commandBus() const { return commandBus_; }
+    KavrelloStore& store() const { return *store_; }
+    const QUuid& sessionID() const { return sessionID_; }
+    bool isLaunchWindow() const { return isLaunchWindow_; }
+    bool restoresSession() const { return restoresSession_; }
+    Lifecycle::DisposableStore& windowDisposables() const { return *windowDisposables_; }
+    const std::shared_ptr<KavrelloKeyboardShortcutHub::Registration>& keyboardRegistration() const { return keyboardRegistration_; }
+    WindowSessionCoordinator& sessions() const { return sessions_; }
+    bool isDisposed() const { return isDisposed_; }
+
+    // The window closed while the application keeps running: it leaves the list of open windows
+    // and its snapshot goes.
+    void releaseWindowSession();
+    // Once: unregisters the key handler and ends the internal event streams.
+    void dispose();
+
+    // Whether a window restores the snapshot saved under its id.
+    static bool restoreDecision(bool hasSavedSession, const KavrelloLaunchConfiguration& configuration, const QStringList& arguments,
+        const QProcessEnvironment& environment);
+
+private:
+    KavrelloLaunchConfiguration configuration_;
+    WindowSessionCoordinator& sessions_;
+    std::unique_ptr<Lifecycle::DisposableStore> windowDisposables_;
+    bool isDisposed_ = false;
+    std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator_;
+    std::shared_ptr<KavrelloCommandBus> commandBus_;
+    std::shared_ptr<FocusManagement::FocusRegistry> focusRegistry_;
+    QUuid sessionID_;
+    bool isLaunchWindow_ = false;
+    bool restoresSession_ = false;
+    std::unique_ptr<KavrelloStore> store_;
+    std::shared_ptr<KavrelloStoreKeyAdapter> keyStore_;
+    std::shared_ptr<KavrelloKeyBindingExecutor> keyExecutor_;
+    std::shared_ptr<KavrelloKeyboardShortcutHandler> keyHandler_;
+    std::shared_ptr<KavrelloKeyboardShortcutHub::Registration> keyboardRegistration_;
+};
+
+} // namespace Kavrello

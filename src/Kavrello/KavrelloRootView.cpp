@@ -1,0 +1,52 @@
+#include "Kavrello/KavrelloRootView.h"
+
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/WindowSessionCoordinator.h"
+
+namespace Kavrello {
+
+KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::function<void()> openWindow, QWidget* parent)
+    : QWidget(parent)
+    , context_(std::make_unique<KavrelloRootContext>(std::move(options)))
+    , openWindow_(std::move(openWindow))
+{
+    shellView_ = new KavrelloShellView(*context_, this);
+}
+
+KavrelloRootView::~KavrelloRootView()
+{
+    // The views go before the store that owns their terminals.
+    delete shellView_;
+}
+
+void KavrelloRootView::runLaunchTask()
+{
+    if (!context_->isLaunchWindow())
+        return;
+    WindowSessionCoordinator& sessions = context_->sessions();
+    if (sessions.didTriggerReopen)
+        return;
+    sessions.didTriggerReopen = true;
+    for (int window = 0; window < sessions.ledger().launchReopenCount && openWindow_; ++window)
+        openWindow_();
+}
+
+void KavrelloRootView::windowClosed()
+{
+    if (context_->sessions().isQuitting || context_->isDisposed())
+        return;
+    KavrelloStore& store = context_->store();
+    store.workspaceStore().cancelPendingSessionSave();
+    store.terminalProcesses().pruneTerminals({});
+    context_->releaseWindowSession();
+    context_->dispose();
+}
+
+void KavrelloRootView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    shellView_->setGeometry(rect());
+}
+
+} // namespace Kavrello

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Kavrello/KavrelloRootContext.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Kavrello {
+
+class KavrelloShellView;
+
+// The content of every main window: it owns the window's root context and shows its shell view;
+// the launch window opens the windows of the previous session once per process, and a window
+// closed while the application keeps running gives up its terminals and its session. Main thread
+// only.
+class KavrelloRootView : public QWidget {
+    Q_OBJECT
+public:
+    KavrelloRootView(KavrelloRootContext::Options options, std::function<void()> openWindow, QWidget* parent = nullptr);
+    ~KavrelloRootView() override;
+
+    KavrelloRootContext& context() const { return *context_; }
+    KavrelloShellView& shellView() const { return *shellView_; }
+
+    // Opens the further windows of the last session when this is the launch window and no window
+    // of the process did so yet.
+    void runLaunchTask();
+    // The window closed: nothing while quitting; else its pending save is dropped, its terminals
+    // end, it leaves the list of open windows with its snapshot, and its context is disposed.
+    void windowClosed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::unique_ptr<KavrelloRootContext> context_;
+    KavrelloShellView* shellView_;
+    std::function<void()> openWindow_;
+};
+
+} // namespace Kavrello

@@ -1,0 +1,238 @@
+#include "Kavrello/KavrelloShellView.h"
+
+#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloRootContext.h"
+#include "Kavrello/KavrelloShellSplit.h"
+#include "Kavrello/KavrelloToolbar.h"
+#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace Kavrello {
+
+namespace {
+
+using C = KavrelloCommand;
+using ShellDomain::ShellLayoutCommand;
+
+// A side column's surface until its panels arrive: the panel background and a hairline on the
+// edge it shares with the centre.
+class PanelSurface : public QWidget {
+public:
+    PanelSurface(const QString& identifier, Qt::Edge edge)
+        : edge_(edge)
+    {
+        setObjectName(identifier);
+        setAccessibleName(identifier);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), KavrelloColors::panelBackground().resolved(this));
+        const int x = edge_ == Qt::RightEdge ? width() - 1 : 0;
+        painter.fillRect(QRect(x, 0, 1, height()), KavrelloColors::hairline(this));
+    }
+
+private:
+    Qt::Edge edge_;
+};
+
+bool isAutomationLaunch()
+{
+    static const bool automation = KavrelloLaunchConfiguration::parse(QCoreApplication::arguments()).isAutomationLaunch();
+    return automation;
+}
+
+} // namespace
+
+KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* parent)
+    : QWidget(parent)
+    , context_(context)
+    , actions_(KavrelloCommandActions::forBus(context.commandBus()))
+{
+    setObjectName(QStringLiteral("kavrello.window"));
+    setAccessibleName(objectName());
+    setAutoFillBackground(false);
+    KavrelloStore& store = context_.store();
+    toolbar_ = new KavrelloToolbar(actions_.send, this);
+    leftFull_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
+    leftRail_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
+    mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send);
+    right_ = new PanelSurface(QStringLiteral("kavrello.rightPanel"), Qt::LeftEdge);
+    split_ = new KavrelloShellSplit(leftFull_, leftRail_, mainContent_, right_, this);
+    split_->onResizeLeft = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeLeftPanel { width } }); };
+    split_->onResizeRight = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeRightPanel { width } }); };
+
+    KavrelloWorkspaceStore& workspaces = store.workspaceStore();
+    for (auto signal : { &KavrelloWorkspaceStore::shellLayoutChanged, &KavrelloWorkspaceStore::workspaceAreasChanged,
+             &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged }) {
+        connect(&workspaces, signal, this, [this] {
+            refreshSplit();
+            refreshToolbar();
+            observeToken();
+        });
+    }
+    connect(&workspaces, &KavrelloWorkspaceStore::windowCloseRequestIDChanged, this, &KavrelloShellView::followCloseRequest);
+    Settings::SettingsStore& settings = Settings::SettingsStore::standard();
+    for (const char* key : { alwaysCompactKey, editorThemeKey, lineLayoutModeKey }) {
+        settings.observe(QString::fromLatin1(key), this, [this] {
+            refreshSplit();
+            observeToken();
+        });
+    }
+    refreshSplit();
+    refreshToolbar();
+    registerCommandHandler();
+}
+
+KavrelloShellView::~KavrelloShellView()
+{
+    if (observedWindow_)
+        observedWindow_->removeEventFilter(this);
+}
+
+KavrelloRootObservedToken KavrelloShellView::currentToken() const
+{
+    const KavrelloWorkspaceStore& workspaces = context_.store().workspaceStore();
+    KavrelloRootObservedToken token;
+    token.shellLayout = workspaces.shellLayout();
+    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas())
+        token.workspaceAreaIDs.append(area.id);
+    token.activeWorkspaceAreaID = workspaces.activeWorkspaceAreaID();
+    const KavrelloWorkspaceArea* active = workspaces.activeWorkspaceArea();
+    token.isEditorAreaVisible = active != nullptr && active->isEditorAreaVisible;
+    const Settings::SettingsStore& settings = Settings::SettingsStore::standard();
+    token.storedEditorTheme = settings.stringValue(QString::fromLatin1(editorThemeKey), QStringLiteral("system"));
+    token.storedLineLayoutMode = settings.stringValue(QString::fromLatin1(lineLayoutModeKey), QStringLiteral("horizontalScroll"));
+    return token;
+}
+
+void KavrelloShellView::registerCommandHandler()
+{
+    if (didRegisterCommandHandler_)
+        return;
+    didRegisterCommandHandler_ = true;
+    // The store answers every command but the right panel's two; the handler holds it weakly.
+    context_.commandBus()->registerHandler([store = QPointer<KavrelloStore>(&context_.store())](const KavrelloCommand& command) {
+        return store ? store->perform(command) : AppMessagingDomain::AppCommandHandlingResult::unhandled;
+    });
+}
+
+void KavrelloShellView::appear()
+{
+    if (!lastObservedToken_)
+        lastObservedToken_ = currentToken();
+    // The window hosting this view now gets its keys.
+    if (QWidget* window = this->window(); window != observedWindow_) {
+        if (observedWindow_)
+            observedWindow_->removeEventFilter(this);
+        observedWindow_ = window;
+        if (window != nullptr)
+            window->installEventFilter(this);
+        if (const auto& registration = context_.keyboardRegistration())
+            registration->setWindow(window);
+    }
+    measureLayoutFrames();
+}
+
+void KavrelloShellView::observeToken()
+{
+    if (!lastObservedToken_)
+        return;
+    const KavrelloRootObservedToken next = currentToken();
+    if (next == *lastObservedToken_)
+        return;
+    const std::optional<KavrelloRootObservedToken> previous = std::exchange(lastObservedToken_, next);
+    const KavrelloRootObservedToken::Reaction reaction = KavrelloRootObservedToken::reaction(previous, next);
+    KavrelloStore& store = context_.store();
+    if (reaction.saveSession) {
+        store.workspaceStore().scheduleSessionSave();
+        store.internalEventBus()->publish(KavrelloInternalEvent::SessionPersistenceTickleRequested {});
+    }
+    Q_EMIT tokenReacted(reaction);
+}
+
+void KavrelloShellView::refreshToolbar()
+{
+    const KavrelloWorkspaceStore& workspaces = context_.store().workspaceStore();
+    toolbar_->setState(workspaces.shellLayout(), workspaces.activeNavigationSnapshot());
+}
+
+void KavrelloShellView::refreshSplit()
+{
+    const bool alwaysCompact = Settings::SettingsStore::standard().boolValue(QString::fromLatin1(alwaysCompactKey), false);
+    split_->setLayoutState(context_.store().workspaceStore().shellLayout(), alwaysCompact);
+}
+
+void KavrelloShellView::followCloseRequest()
+{
+    const std::optional<QUuid>& id = context_.store().workspaceStore().windowCloseRequestID();
+    if (!id || id == lastCloseRequestID_)
+        return;
+    lastCloseRequestID_ = id;
+    // On a later turn, through the window's own close path (and its confirmation).
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* window = this->window(); window != nullptr && window->isWindow())
+            window->close();
+    });
+}
+
+void KavrelloShellView::reconcileKeyFocus()
+{
+    const auto coordinator = context_.focusCoordinator();
+    const auto& target = coordinator->overlay() ? coordinator->overlay() : coordinator->desiredFocus();
+    if (target)
+        coordinator->applyFocusEffects(target);
+}
+
+void KavrelloShellView::measureLayoutFrames()
+{
+    if (!isAutomationLaunch())
+        return;
+    const auto global = [](const QWidget* widget) {
+        return widget != nullptr && widget->isVisible() ? QRectF(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRectF();
+    };
+    QHash<KavrelloLayoutFrameKind, QRectF> frames;
+    frames.insert(KavrelloLayoutFrameKind::window, global(this));
+    frames.insert(KavrelloLayoutFrameKind::center, global(mainContent_));
+    const KavrelloLayoutFrames measured(frames);
+    if (measured == layoutFrames_)
+        return;
+    layoutFrames_ = measured;
+    setAccessibleDescription(QStringLiteral("window=%1;center=%2")
+                                 .arg(KavrelloLaunchConfiguration::automationFrameText(measured.window),
+                                     KavrelloLaunchConfiguration::automationFrameText(measured.center)));
+}
+
+void KavrelloShellView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    appear();
+}
+
+void KavrelloShellView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    toolbar_->setGeometry(0, 0, width(), KavrelloToolbar::height);
+    split_->setGeometry(0, KavrelloToolbar::height, width(), std::max(0, height() - KavrelloToolbar::height));
+    // After the layout pass that moved things, never during it.
+    QTimer::singleShot(0, this, [this] { measureLayoutFrames(); });
+}
+
+bool KavrelloShellView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == observedWindow_ && event->type() == QEvent::WindowActivate)
+        reconcileKeyFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace Kavrello

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Kavrello/Commands/KavrelloCommandActions.h"
+#include "Kavrello/KavrelloLayoutFrames.h"
+#include "Kavrello/KavrelloRootObservedToken.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+namespace Kavrello {
+
+class KavrelloMainContent;
+class KavrelloRootContext;
+class KavrelloShellSplit;
+class KavrelloToolbar;
+
+// A window's layout and wiring: the toolbar across the top, then the three columns (the left
+// panel's full form or rail, the main content, the right panel). It registers the store's command
+// handler on the window's bus, turns changes of the window's layout state into focus and
+// session-save work through one observed token, closes the window when the store asks, and hands
+// focus back to the focused target when the window is activated again. Main thread only.
+class KavrelloShellView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* alwaysCompactKey = "tolva.sidebar.alwaysCompact";
+    static constexpr const char* editorThemeKey = "tolva.editor.theme";
+    static constexpr const char* lineLayoutModeKey = "tolva.editor.lineLayoutMode";
+
+    explicit KavrelloShellView(KavrelloRootContext& context, QWidget* parent = nullptr);
+    ~KavrelloShellView() override;
+
+    KavrelloToolbar* toolbar() const { return toolbar_; }
+    KavrelloShellSplit* split() const { return split_; }
+    KavrelloMainContent* mainContent() const { return mainContent_; }
+    QWidget* leftPanel() const { return leftFull_; }
+    QWidget* leftRail() const { return leftRail_; }
+    QWidget* rightPanel() const { return right_; }
+
+    // The window's send function, as its menus hold it.
+    const KavrelloCommandActions& commandActions() const { return actions_; }
+    bool didRegisterCommandHandler() const { return didRegisterCommandHandler_; }
+    const std::optional<KavrelloRootObservedToken>& lastObservedToken() const { return lastObservedToken_; }
+    // Measured in automation launches only.
+    const KavrelloLayoutFrames& layoutFrames() const { return layoutFrames_; }
+    KavrelloRootObservedToken currentToken() const;
+
+    // Set-up each time the view is shown.
+    void appear();
+
+Q_SIGNALS:
+    // The token changed and its reaction ran.
+    void tokenReacted(const KavrelloRootObservedToken::Reaction& reaction);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void registerCommandHandler();
+    void observeToken();
+    void refreshToolbar();
+    void refreshSplit();
+    void followCloseRequest();
+    void reconcileKeyFocus();
+    void measureLayoutFrames();
+
+    KavrelloRootContext& context_;
+    KavrelloCommandActions actions_;
+    KavrelloToolbar* toolbar_;
+    QWidget* leftFull_;
+    QWidget* leftRail_;
+    KavrelloMainContent* mainContent_;
+    QWidget* right_;
+    KavrelloShellSplit* split_;
+    bool didRegisterCommandHandler_ = false;
+    std::optional<KavrelloRootObservedToken> lastObservedToken_;
+    std::optional<QUuid> lastCloseRequestID_;
+    KavrelloLayoutFrames layoutFrames_;
+    QPointer<QWidget> observedWindow_;
+};
+
+} // namespace Kavrello

@@ -1,0 +1,133 @@
+#include "Kavrello/KavrelloWorkspaceAreaView.h"
+
+#include "Kavrello/Agents/AgentKind.h"
+#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Terminal/TerminalProcesses.h"
+
+#include <QFileInfo>
+#include <QMouseEvent>
+
+namespace Kavrello {
+
+namespace {
+
+// The editor's surface takes a click as a request for the editor's focus.
+class EditorLeaf : public QWidget {
+public:
+    EditorLeaf(QWidget* surface, std::function<void()> onFocus)
+        : onFocus_(std::move(onFocus))
+    {
+        setObjectName(QStringLiteral("kavrello.editorLeaf"));
+        if (surface != nullptr)
+            surface->setParent(this);
+        surface_ = surface;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (surface_)
+            surface_->setGeometry(rect());
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (onFocus_)
+            onFocus_();
+        QWidget::mousePressEvent(event);
+    }
+
+private:
+    QPointer<QWidget> surface_;
+    std::function<void()> onFocus_;
+};
+
+} // namespace
+
+KavrelloWorkspaceAreaView::KavrelloWorkspaceAreaView(Terminal::TerminalProcesses& processes, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , processes_(processes)
+    , callbacks_(std::move(callbacks))
+    , splitView_(new SplitTreeView([this](const LayoutLeaf& leaf) { return makeLeaf(leaf); }, this))
+{
+}
+
+std::optional<LayoutTree> KavrelloWorkspaceAreaView::layoutTree(const KavrelloWorkspaceArea& area, bool showsEditor)
+{
+    std::optional<LayoutTree> terminals;
+    if (const auto& root = area.terminalLayout.root)
+        terminals = Kavrello::layoutTree(*root);
+    if (!showsEditor)
+        return terminals;
+    if (!terminals)
+        return LayoutTree::leaf(LayoutLeaf::editor());
+    return LayoutTree::split(SplitAxis::horizontal, *terminals, LayoutTree::leaf(LayoutLeaf::editor()));
+}
+
+bool KavrelloWorkspaceAreaView::showsEditor() const
+{
+    return inputs_.isAreaActive && inputs_.area.isEditorAreaVisible && inputs_.makeEditor;
+}
+
+void KavrelloWorkspaceAreaView::setInputs(Inputs inputs)
+{
+    inputs_ = std::move(inputs);
+    const bool editor = showsEditor();
+    const std::optional<LayoutTree> tree = layoutTree(inputs_.area, editor);
+    const auto binding = editor ? std::optional<SplitTreeView::FractionBinding>(inputs_.editorRatio) : std::nullopt;
+    if (tree != splitView_->tree())
+        splitView_->setTree(tree, minimumLeafSize, binding);
+    else if (auto* root = splitView_->rootNode())
+        root->setExternalFraction(binding);
+
+    const auto& layout = inputs_.area.terminalLayout;
+    for (const LayoutLeaf& leaf : splitView_->leafValues()) {
+        if (leaf.isEditor())
+            continue;
+        auto* paneLeaf = static_cast<KavrelloPaneLeaf*>(splitView_->leafView(leaf));
+        if (paneLeaf == nullptr)
+            continue;
+        const auto pane = layout.panes.find(*leaf.pane);
+        paneLeaf->setPane(pane != layout.panes.end() ? std::optional(*pane) : std::nullopt);
+        paneLeaf->setActive(inputs_.isAreaActive && layout.focusedPaneID == leaf.pane && inputs_.focusedTarget
+            && inputs_.focusedTarget->isTerminalPane(*leaf.pane));
+    }
+}
+
+KavrelloPaneLeaf* KavrelloWorkspaceAreaView::paneLeaf(const TerminalDomain::TerminalPaneID& pane) const
+{
+    return static_cast<KavrelloPaneLeaf*>(splitView_->leafView(LayoutLeaf::terminal(pane)));
+}
+
+QWidget* KavrelloWorkspaceAreaView::makeLeaf(const LayoutLeaf& leaf)
+{
+    if (leaf.isEditor())
+        return new EditorLeaf(inputs_.makeEditor ? inputs_.makeEditor() : nullptr, callbacks_.onEditorFocus);
+    return new KavrelloPaneLeaf(*leaf.pane, processes_, { callbacks_.onFocusPane, callbacks_.onPaneFocusAdopted });
+}
+
+void KavrelloWorkspaceAreaView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    splitView_->setGeometry(rect());
+}
+
+KavrelloWorkspaceAreaView::TerminalLaunch KavrelloWorkspaceAreaView::terminalLaunch(const TerminalDomain::TerminalPane& pane,
+    const QString& home)
+{
+    const QString path = pane.cwdURL.isLocalFile() ? pane.cwdURL.toLocalFile() : QString();
+    if (!path.isEmpty() && QFileInfo(path).isDir()) {
+        std::optional<QString> command;
+        if (pane.agentKind) {
+            const AgentKind kind = agentKindFromProcessName(*pane.agentKind);
+            // The id comes from files and is typed into a shell: only a plain word is resumed.
+            const std::optional<QString> session = pane.agentSessionId;
+            if (!session || session->isEmpty() || KavrelloStore::isSafeSessionID(*session))
+                command = launchCommand(kind, session);
+        }
+        return { path, command };
+    }
+    return { Terminal::TerminalProcesses::launchDirectory(pane.cwdURL, home), std::nullopt };
+}
+
+} // namespace Kavrello

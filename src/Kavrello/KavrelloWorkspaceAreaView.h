@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Kavrello/Focus/KavrelloFocusTarget.h"
+#include "Kavrello/SplitTreeView.h"
+#include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
+#include "TerminalDomain/TerminalPane.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace Terminal {
+class TerminalProcesses;
+}
+
+namespace Kavrello {
+
+class KavrelloPaneLeaf;
+
+// One workspace of a window: its tree of panes and, while it is the active workspace with its
+// editor shown, the editor beside them in the same split (terminals leading, editor trailing, the
+// root share bound to the workspace's editor ratio). It keeps nothing of its own: each update
+// rebuilds the tree from the area, and pane views come from the window's terminal registry.
+// Main thread only.
+class KavrelloWorkspaceAreaView : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const TerminalDomain::TerminalPaneID&)> onFocusPane;
+        std::function<void(const TerminalDomain::TerminalPaneID&)> onPaneFocusAdopted;
+        std::function<void()> onEditorFocus;
+    };
+
+    struct Inputs {
+        KavrelloWorkspaceArea area;
+        bool isAreaActive = false;
+        // The editor surface's maker; none while the window has no editor.
+        std::function<QWidget*()> makeEditor;
+        std::optional<KavrelloFocusTarget> focusedTarget;
+        SplitTreeView::FractionBinding editorRatio;
+    };
+
+    // Where a pane's terminal starts and what it runs first.
+    struct TerminalLaunch {
+        QString folder;
+        std::optional<QString> firstCommand;
+        bool operator==(const TerminalLaunch&) const = default;
+    };
+
+    static constexpr double minimumLeafSize = 240;
+
+    KavrelloWorkspaceAreaView(Terminal::TerminalProcesses& processes, Callbacks callbacks, QWidget* parent = nullptr);
+
+    void setInputs(Inputs inputs);
+    const Inputs& inputs() const { return inputs_; }
+
+    // The tree drawn for the inputs: panes (a pane split `vertical` shows side by side), with the
+    // editor trailing when it is shown; none without panes and editor.
+    static std::optional<LayoutTree> layoutTree(const KavrelloWorkspaceArea& area, bool showsEditor);
+    bool showsEditor() const;
+
+    // The pane's folder when it still exists, with the agent's resume command when the pane ran
+    // one under a well-formed session id; else the nearest existing folder above it (no command);
+    // else `home`.
+    static TerminalLaunch terminalLaunch(const TerminalDomain::TerminalPane& pane, const QString& home);
+
+    SplitTreeView* splitView() const { return splitView_; }
+    KavrelloPaneLeaf* paneLeaf(const TerminalDomain::TerminalPaneID& pane) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makeLeaf(const LayoutLeaf& leaf);
+
+    Terminal::TerminalProcesses& processes_;
+    Callbacks callbacks_;
+    Inputs inputs_;
+    SplitTreeView* splitView_;
+};
+
+} // namespace Kavrello

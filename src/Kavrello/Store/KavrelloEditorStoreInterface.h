@@ -1,0 +1,118 @@
+#pragma once
+
+#include "NavigationHistoryDomain/NavigationLocation.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace Kavrello {
+
+// Lines and columns from 1, the start never after the end.
+struct KavrelloOrderedTextRange {
+    int startLine = 1;
+    int startColumn = 1;
+    int endLine = 1;
+    int endColumn = 1;
+    bool operator==(const KavrelloOrderedTextRange&) const = default;
+};
+
+// What workspace indexing is (re)started for.
+struct KavrelloIndexingIntent {
+    enum class Kind { folder, fileContext, search };
+    Kind kind = Kind::folder;
+    // The file of a `fileContext` intent.
+    QUrl url;
+    bool operator==(const KavrelloIndexingIntent&) const = default;
+};
+
+// The editor of one workspace: its tabs, groups and the actions the window's commands reach.
+// Every member does nothing by default.
+class KavrelloEditorWorkbenchInterface {
+public:
+    virtual ~KavrelloEditorWorkbenchInterface() = default;
+
+    virtual bool hasOpenTabs() const { return false; }
+    virtual bool hasActiveTab() const { return false; }
+    // Focuses the window state's focused group, when it has one.
+    virtual void focusFocusedGroup() { }
+    virtual void focusActiveEditor() { }
+    virtual void saveActiveDocument() { }
+    virtual void openFind() { }
+    virtual void closeFind() { }
+    virtual void openGoToLine() { }
+    virtual void selectAdjacentTab(bool reverse) { (void)reverse; }
+    virtual void closeActiveTab() { }
+    virtual void goToDefinition() { }
+    virtual void findReferences() { }
+    virtual void requestSectionReveal(const QString& path) { (void)path; }
+};
+
+// What the application store uses of the window's editor store. The base answers as a window
+// without an editor: no workbench, nothing opens, nothing is indexed.
+class KavrelloEditorStoreInterface {
+public:
+    using EditorWindowStates = QMap<QUuid, QJsonValue>;
+
+    // What the editor store calls back into the window; each may be empty.
+    struct Hooks {
+        std::function<QList<QUrl>()> searchRootsForActiveArea;
+        // Shows or hides the active workspace's editor (the area id is not used).
+        std::function<void(const QUuid& areaID, bool visible)> editorVisibilitySetter;
+        std::function<void()> scheduleSessionSave;
+        std::function<void(const NavigationHistoryDomain::NavigationLocation&, const QUuid& areaID)> navigationRecorder;
+        std::function<void()> focusActivator;
+        std::function<void()> textFocusAdoptedHandler;
+    };
+
+    virtual ~KavrelloEditorStoreInterface() = default;
+
+    virtual void connect(Hooks hooks) { hooks_ = std::move(hooks); }
+    const Hooks& hooks() const { return hooks_; }
+
+    virtual std::optional<QUuid> activeAreaID() const { return activeAreaID_; }
+    virtual void setActiveAreaID(const std::optional<QUuid>& id) { activeAreaID_ = id; }
+    // Makes sure the area has a workbench (created from its pending window state).
+    virtual void ensureWorkbench(const QUuid& areaID) { (void)areaID; }
+    // The active area's workbench; none without an active area or before it was made.
+    virtual KavrelloEditorWorkbenchInterface* activeWorkbench() { return nullptr; }
+    virtual EditorWindowStates editorWindowStates() const { return {}; }
+    virtual void resetWorkbenches(const EditorWindowStates& states, const std::optional<QUuid>& activeAreaID)
+    {
+        (void)states;
+        activeAreaID_ = activeAreaID;
+    }
+
+    virtual void cancelIndexing(const QString& reason) { (void)reason; }
+    virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool force)
+    {
+        (void)intent;
+        (void)force;
+    }
+
+    // Opens the file in the active area's workbench and shows the editor; nothing without an
+    // active area. `userInitiated` is cleared for history moves.
+    virtual void openFileInActiveArea(const QUrl& file, const std::optional<KavrelloOrderedTextRange>& selection, bool userInitiated)
+    {
+        (void)file;
+        (void)selection;
+        (void)userInitiated;
+    }
+    virtual void open(const NavigationHistoryDomain::NavigationLocation& location) { (void)location; }
+    virtual void recordActiveEditorLocation() { }
+    virtual void setEditorThemeSelection(const QString& rawValue) { (void)rawValue; }
+    virtual void splitEditorRight() { }
+    virtual void splitEditorDown() { }
+
+private:
+    Hooks hooks_;
+    std::optional<QUuid> activeAreaID_;
+};
+
+} // namespace Kavrello

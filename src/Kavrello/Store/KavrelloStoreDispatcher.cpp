@@ -1,0 +1,254 @@
+#include "Kavrello/Store/KavrelloStore.h"
+
+#include "EditorUI/Themes/EditorFontSettings.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace Kavrello {
+
+namespace {
+
+using namespace TerminalDomain;
+using C = KavrelloCommand;
+using E = KavrelloInternalEvent;
+using AppMessagingDomain::AppCommandHandlingResult;
+using NavigationHistoryDomain::NavigationHistoryCommand;
+using Kind = KavrelloFocusTarget::Kind;
+
+} // namespace
+
+AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
+{
+    KavrelloWorkspaceStore& workspaces = *workspaceStore_;
+    const auto workbench = [this]() { return editorStore_->activeWorkbench(); };
+    return std::visit(
+        [&](const auto& each) {
+            using T = std::decay_t<decltype(each)>;
+            if constexpr (std::is_same_v<T, C::WorkspacePanel>) {
+                return AppCommandHandlingResult::unhandled;
+            } else if constexpr (std::is_same_v<T, C::SelectRightWorkspacePanelTab>) {
+                if (!workspaces.shellLayout().rightPanel.isVisible)
+                    workspaces.applyShellLayoutCommand(ShellDomain::ShellLayoutCommand::ToggleRightPanel {});
+                focusStore_->requestFocus(KavrelloFocusTarget::rightPanel());
+                return AppCommandHandlingResult::unhandled;
+            } else {
+                if constexpr (std::is_same_v<T, C::Shell>) {
+                    const bool moveFocus = shouldMoveFocusAfterShellCommand(each.command);
+                    applyShellCommand(each.command);
+                    if (moveFocus)
+                        focusFallBack();
+                } else if constexpr (std::is_same_v<T, C::FocusWorkspaceArea>) {
+                    activateWorkspaceArea(each.id);
+                    reconcileFocus(QStringLiteral("focusWorkspaceArea"));
+                } else if constexpr (std::is_same_v<T, C::FocusWorkspaceAreaAtIndex>) {
+                    if (each.index >= 0 && each.index < workspaces.workspaceAreas().size()) {
+                        activateWorkspaceArea(workspaces.workspaceAreas()[each.index].id);
+                        reconcileFocus(QStringLiteral("focusWorkspaceArea"));
+                    }
+                } else if constexpr (std::is_same_v<T, C::RenameWorkspaceArea>) {
+                    workspaces.renameWorkspaceArea(each.id, each.title);
+                } else if constexpr (std::is_same_v<T, C::CloseWorkspaceArea>) {
+                    closeWorkspaceArea(each.id);
+                } else if constexpr (std::is_same_v<T, C::MoveWorkspaceArea>) {
+                    workspaces.moveWorkspaceArea(each.id, each.beforeID);
+                } else if constexpr (std::is_same_v<T, C::OpenWorkspacePath>) {
+                    openWorkspacePath(each.url);
+                } else if constexpr (std::is_same_v<T, C::OpenWorkspaceLocation>) {
+                    openWorkspaceLocation(each.url, each.line, each.column);
+                } else if constexpr (std::is_same_v<T, C::OpenTerminalAt>) {
+                    openTerminal(each.url);
+                } else if constexpr (std::is_same_v<T, C::SplitTerminal>) {
+                    workspaces.splitTerminal(each.axis);
+                    if (const auto pane = focusedPane())
+                        requestTerminalFocus(*pane);
+                } else if constexpr (std::is_same_v<T, C::MoveTerminal>) {
+                    workspaces.moveTerminal(each.direction);
+                    if (const auto pane = focusedPane())
+                        requestTerminalFocus(*pane);
+                } else if constexpr (std::is_same_v<T, C::MoveTerminalToNewTab>) {
+                    performPaneAction({ TerminalChromeAction::Relocate { TerminalChromeAction::Relocation::newTab } }, each.paneID);
+                } else if constexpr (std::is_same_v<T, C::MoveTerminalToNewWindow>) {
+                    // Moving a live pane to another window comes with the pane relocator.
+                    focusFallBack();
+                } else if constexpr (std::is_same_v<T, C::RevealComparisonSection>) {
+                    if (editorStore_->activeAreaID()) {
+                        editorStore_->ensureWorkbench(*editorStore_->activeAreaID());
+                        if (KavrelloEditorWorkbenchInterface* bench = workbench())
+                            bench->requestSectionReveal(each.path);
+                    }
+                } else if constexpr (std::is_same_v<T, C::TerminalWorkingDirectoryChanged>) {
+                    workspaces.applyTerminalLayoutCommand(TerminalLayoutCommand::UpdatePaneWorkingDirectory { each.paneID, each.url });
+                    editorStore_->cancelIndexing(QStringLiteral("cwd-changed"));
+                    navigator_->forgetKind(each.paneID);
+                } else if constexpr (std::is_same_v<T, C::TerminalExited>) {
+                    // Once quitting, a shell ending closes nothing: the session keeps its panes.
+                    if (!isQuitting_) {
+                        workspaces.closeTerminalPane(each.paneID);
+                        applyFocusAfterLayoutChange();
+                        navigator_->scheduleRefresh();
+                    }
+                } else if constexpr (std::is_same_v<T, C::Focus>) {
+                    moveFocus(each.direction);
+                } else if constexpr (std::is_same_v<T, C::FocusHighLevelHorizontal>) {
+                    moveFocusHighLevelHorizontal(each.direction);
+                } else if constexpr (std::is_same_v<T, C::NavigateToHistory>) {
+                    navigate(NavigationHistoryCommand::JumpTo { { each.locationID } });
+                } else if constexpr (std::is_same_v<T, C::NavigateBack>) {
+                    navigate(NavigationHistoryCommand::GoBack {});
+                } else if constexpr (std::is_same_v<T, C::NavigateForward>) {
+                    navigate(NavigationHistoryCommand::GoForward {});
+                } else if constexpr (std::is_same_v<T, C::OpenCommandPalette>) {
+                    openCommandPalette(each.mode);
+                } else if constexpr (std::is_same_v<T, C::ToggleSessionHistory>) {
+                    openCommandPalette(CommandPaletteDomain::CommandPaletteMode::history);
+                } else if constexpr (std::is_same_v<T, C::CommandPaletteAction>) {
+                    focusStore_->paletteDidClose();
+                    performPaletteAction(each.action);
+                } else if constexpr (std::is_same_v<T, C::FocusTarget>) {
+                    if (const TerminalPaneID* pane = each.target.paneID())
+                        focusStore_->callbacks().terminalFocusLayoutApply(*pane);
+                    focusStore_->requestFocus(each.target);
+                } else if constexpr (std::is_same_v<T, C::ResizeFocusedSurface>) {
+                    resizeFocusedSurface(each.direction);
+                } else if constexpr (std::is_same_v<T, C::AdvanceWorkspaceSwitcher>) {
+                    workspaces.advanceWorkspaceSwitcher(each.reverse);
+                } else if constexpr (std::is_same_v<T, C::CycleEditorTab>) {
+                    if (KavrelloEditorWorkbenchInterface* bench = workbench())
+                        bench->selectAdjacentTab(each.reverse);
+                } else if constexpr (std::is_same_v<T, C::AdjustEditorFontSize>) {
+                    editorFontSettings().adjustSize(double(each.step));
+                } else if constexpr (std::is_same_v<T, C::AdjustTerminalFontSize>) {
+                    const Settings::DoubleKey& key = Settings::SettingsKeys::terminalFontSize;
+                    Settings::SettingsStore& store = settings();
+                    store.setDouble(key.key(), std::clamp(store.read(key) + each.step, key.minimum, key.maximum));
+                } else if constexpr (std::is_same_v<T, C::TerminalTitleChanged>) {
+                    terminalTitleChanged(each.paneID, each.title);
+                } else if constexpr (std::is_same_v<T, C::TerminalPromptJump>) {
+                    // Prompt marks come with the terminal panes' shell integration.
+                } else if constexpr (std::is_same_v<T, C::OpenTerminal>) {
+                    openTerminalInActiveWorkspace();
+                } else if constexpr (std::is_same_v<T, C::CreateWorkspaceArea>) {
+                    createWorkspaceArea();
+                } else if constexpr (std::is_same_v<T, C::OpenActivePaneMenu>) {
+                    openActivePaneMenu();
+                } else if constexpr (std::is_same_v<T, C::SplitEditorRight>) {
+                    editorStore_->splitEditorRight();
+                    rebuildFocusNavigationMap();
+                } else if constexpr (std::is_same_v<T, C::SplitEditorDown>) {
+                    editorStore_->splitEditorDown();
+                    rebuildFocusNavigationMap();
+                } else if constexpr (std::is_same_v<T, C::CloseActiveSurface>) {
+                    closeActiveSurface();
+                } else if constexpr (std::is_same_v<T, C::FocusReturnHome>) {
+                    focusCoordinator_->returnToPrimary([this](const KavrelloFocusTarget& target) { return isFocusTargetAvailable(target); });
+                    internalEventBus_->publish(E::FocusTargetChanged {});
+                    rebuildFocusNavigationMap();
+                } else if constexpr (std::is_same_v<T, C::CommitWorkspaceSwitcher>) {
+                    commitWorkspaceSwitcher();
+                } else if constexpr (std::is_same_v<T, C::CancelWorkspaceSwitcher>) {
+                    cancelWorkspaceSwitcher();
+                } else if constexpr (std::is_same_v<T, C::SaveActiveDocument>) {
+                    if (KavrelloEditorWorkbenchInterface* bench = workbench())
+                        bench->saveActiveDocument();
+                } else if constexpr (std::is_same_v<T, C::OpenFind>) {
+                    if (KavrelloEditorWorkbenchInterface* bench = workbench())
+                        bench->openFind();
+                } else if constexpr (std::is_same_v<T, C::CloseFind>) {
+                    if (KavrelloEditorWorkbenchInterface* bench = workbench())
+                        bench->closeFind();
+                } else if constexpr (std::is_same_v<T, C::OpenGoToLine>) {
+                    if (KavrelloEditorWorkbenchInterface* bench = workbench())
+                        bench->openGoToLine();
+                } else if constexpr (std::is_same_v<T, C::ResetEditorFontSize>) {
+                    editorFontSettings().resetSize();
+                } else if constexpr (std::is_same_v<T, C::ResetTerminalFontSize>) {
+                    settings().setDouble(Settings::SettingsKeys::terminalFontSize.key(), Settings::SettingsKeys::terminalFontSize.defaultValue);
+                } else if constexpr (std::is_same_v<T, C::OpenTerminalFind>) {
+                    openTerminalFind();
+                } else if constexpr (std::is_same_v<T, C::CopyLastCommandOutput>) {
+                    // Command output blocks come with the terminal panes' shell integration.
+                } else if constexpr (std::is_same_v<T, C::ToggleShortcutsCheatSheet>) {
+                    setShortcutsCheatSheetPresented(!isShortcutsCheatSheetPresented_);
+                } else if constexpr (std::is_same_v<T, C::RestoreFocusAfterModalDismiss>) {
+                    const QPointer<KavrelloStore> self(this);
+                    QMetaObject::invokeMethod(
+                        this,
+                        [self] {
+                            if (self)
+                                self->restoreFocusAfterModal();
+                        },
+                        Qt::QueuedConnection);
+                } else {
+                    static_assert(std::is_same_v<T, C::AdjustTerminalFontSize>, "every command has its row");
+                }
+                return AppCommandHandlingResult::handled;
+            }
+        },
+        command.value);
+}
+
+void KavrelloStore::openCommandPalette(CommandPaletteDomain::CommandPaletteMode mode)
+{
+    // Without a palette nothing opens, so focus never waits on one.
+    if (!commandPaletteStore_)
+        return;
+    focusCoordinator_->paletteWillOpen(focusedPane());
+    internalEventBus_->publish(E::FocusTargetChanged {});
+    commandPaletteStore_->present(mode);
+    if (focusCoordinator_->effects().requestCommandPaletteFieldFocus)
+        focusCoordinator_->effects().requestCommandPaletteFieldFocus();
+}
+
+void KavrelloStore::closeActiveSurface()
+{
+    const auto focused = focusCoordinator_->focusedTarget();
+    if (!focused)
+        return;
+    switch (focused->kind()) {
+    case Kind::leftPanel:
+        workspaceStore_->applyShellLayoutCommand(ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { false });
+        focusFallBack();
+        break;
+    case Kind::rightPanel:
+        workspaceStore_->applyShellLayoutCommand(ShellDomain::ShellLayoutCommand::SetRightPanelVisible { false });
+        focusFallBack();
+        break;
+    case Kind::editorPanel:
+        if (KavrelloEditorWorkbenchInterface* bench = editorStore_->activeWorkbench())
+            bench->closeActiveTab();
+        break;
+    case Kind::terminalPane:
+        closeFocusedTerminal();
+        break;
+    case Kind::commandPalette:
+        break;
+    }
+}
+
+void KavrelloStore::terminalTitleChanged(const TerminalPaneID& pane, const QString& title)
+{
+    workspaceStore_->updateTerminalPaneTitle(pane, title);
+    const bool fromClaude = terminalProcesses_->foregroundProcessName(pane) == QStringLiteral("claude");
+    if (fromClaude || title.contains(QChar(0x2733))) {
+        if (const auto goal = paneTitle(title))
+            navigator_->setGoal(*goal, pane);
+    }
+    navigator_->forgetKind(pane);
+}
+
+void KavrelloStore::openTerminalFind()
+{
+    const auto pane = focusedPane();
+    if (!pane)
+        return;
+    terminalFindPane_ = pane;
+    // Until the shared find controller arrives, the pane's own view opens its find bar.
+    if (Marrowick::LocalProcessTerminalView* view = terminalProcesses_->view(*pane); view && view->findAction())
+        view->findAction()->trigger();
+}
+
+} // namespace Kavrello

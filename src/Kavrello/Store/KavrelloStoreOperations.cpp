@@ -1,0 +1,296 @@
+#include "Kavrello/Store/KavrelloStore.h"
+
+#include "Common/Overloaded.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "TerminalDomain/StandardizedUrl.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+namespace Kavrello {
+
+namespace {
+
+using namespace TerminalDomain;
+using NavigationHistoryDomain::NavigationLocation;
+using NavigationHistoryDomain::NavigationTarget;
+
+} // namespace
+
+void KavrelloStore::activateWorkspaceArea(const QUuid& areaID)
+{
+    const std::optional<QUuid> previous = workspaceStore_->activeWorkspaceAreaID();
+    diagReconcileCounter_ = 0;
+    const double start = uptime();
+    record(KavrelloDiagEvent::WorkspaceSwitchBegan { previous, areaID, QStringLiteral("activateWorkspaceArea") });
+    workspaceStore_->activateWorkspaceArea(areaID);
+    editorSync();
+    reconcileFocus(QStringLiteral("activateWorkspaceArea"));
+    record(KavrelloDiagEvent::WorkspaceSwitchEnded { areaID, (uptime() - start) * 1000, diagReconcileCounter_ });
+}
+
+void KavrelloStore::createWorkspaceArea(const std::optional<QUrl>& rootURL)
+{
+    workspaceStore_->createWorkspaceArea(rootURL);
+    editorSync();
+    reconcileFocus(QStringLiteral("createWorkspaceArea"));
+}
+
+void KavrelloStore::closeWorkspaceArea(const QUuid& areaID)
+{
+    workspaceStore_->closeWorkspaceArea(areaID);
+    editorSync();
+    focusFallBack();
+    navigator_->rebuildAgents();
+}
+
+void KavrelloStore::commitWorkspaceSwitcher()
+{
+    if (!workspaceStore_->workspaceSwitcher())
+        return;
+    workspaceStore_->commitWorkspaceSwitcher();
+    editorSync();
+    reconcileFocus(QStringLiteral("commitWorkspaceSwitcher"));
+}
+
+void KavrelloStore::cancelWorkspaceSwitcher()
+{
+    workspaceStore_->cancelWorkspaceSwitcher();
+}
+
+void KavrelloStore::openTerminalInActiveWorkspace()
+{
+    const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea();
+    openTerminal(area ? area->rootURL : cwdURL_);
+}
+
+void KavrelloStore::openActivePaneMenu()
+{
+    const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea();
+    const auto pane = focusedPane();
+    if (!area || !pane)
+        return;
+    QWidget* view = terminalProcesses_->view(*pane);
+    if (!view)
+        return;
+    const bool canMoveToNewTab = area->terminalLayout.panes.size() > 1;
+    if (paneMenuPresenter)
+        paneMenuPresenter(*pane, view, canMoveToNewTab);
+}
+
+void KavrelloStore::performPaneAction(const TerminalChromeAction& action, const TerminalPaneID& pane)
+{
+    revealTerminalPane(pane);
+    std::visit(Common::Overloaded {
+                   [&](const TerminalChromeAction::Split& split) {
+                       workspaceStore_->splitTerminal(split.axis);
+                       if (const auto focused = focusedPane())
+                           requestTerminalFocus(*focused);
+                   },
+                   [&](const TerminalChromeAction::Move& move) {
+                       workspaceStore_->moveTerminal(move.direction);
+                       if (const auto focused = focusedPane())
+                           requestTerminalFocus(*focused);
+                   },
+                   [&](const TerminalChromeAction::Relocate& relocate) {
+                       if (relocate.target == TerminalChromeAction::Relocation::newTab) {
+                           if (workspaceStore_->moveTerminalPaneToNewWorkspace(pane))
+                               requestTerminalFocus(pane);
+                       }
+                   },
+                   [&](TerminalChromeAction::Plain plain) {
+                       if (plain == TerminalChromeAction::Plain::newTerminal)
+                           openTerminalInActiveWorkspace();
+                   },
+               },
+        action.value);
+}
+
+void KavrelloStore::closeFocusedTerminal()
+{
+    const auto pane = focusedPane();
+    if (!pane)
+        return;
+    if (terminalProcesses_->hasForegroundJob(*pane)) {
+        setPendingTerminalClose(PendingTerminalClose { terminalProcesses_->foregroundProcessName(*pane).value_or(QStringLiteral("A process")) });
+        return;
+    }
+    workspaceStore_->closeFocusedTerminalPane();
+    applyFocusAfterLayoutChange();
+}
+
+void KavrelloStore::confirmPendingTerminalClose()
+{
+    if (!pendingTerminalClose_)
+        return;
+    setPendingTerminalClose(std::nullopt);
+    workspaceStore_->closeFocusedTerminalPane();
+    applyFocusAfterLayoutChange();
+}
+
+void KavrelloStore::cancelPendingTerminalClose()
+{
+    setPendingTerminalClose(std::nullopt);
+}
+
+void KavrelloStore::flashTerminalPane(const TerminalPaneID& pane)
+{
+    setFlashingTerminalPaneID(pane);
+    const QPointer<KavrelloStore> self(this);
+    // Restarting the one timer: a newer flash is never cut short by an older one.
+    flashClearTimer_->start(flashMilliseconds, [self, pane] {
+        if (self && self->flashingTerminalPaneID_ == pane)
+            self->setFlashingTerminalPaneID(std::nullopt);
+    });
+}
+
+void KavrelloStore::typeIntoFocusedPane(const QString& text)
+{
+    if (const auto pane = focusedPane())
+        terminalProcesses_->sendInput(*pane, text + u'\r');
+}
+
+void KavrelloStore::resumeSession(const QString& entryID, quint8 placement, bool fork)
+{
+    const QList<KavrelloAgentsNavigatorInterface::SessionHistoryEntry> entries = navigator_->sessionHistoryEntries();
+    const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const auto& each) { return each.id == entryID; });
+    if (entry == entries.cend())
+        return;
+    if (!fork && entry->isLive && placement == 0) {
+        if (const auto live = navigator_->liveAgentPane(entry->worktreePath)) {
+            revealTerminalPane(*live);
+            return;
+        }
+    }
+    const auto command = navigator_->resumeCommand(*entry, fork);
+    if (!command)
+        return;
+    const auto text = resumeText(command->folder.toLocalFile(), command->commandLine);
+    if (!text)
+        return;
+    if (placement == 0) {
+        const auto pane = focusedPane();
+        if (pane && !paneRunsAgent(*pane)) {
+            terminalProcesses_->sendInput(*pane, *text + u'\r');
+            requestTerminalFocus(*pane);
+        } else {
+            openTerminal(command->folder);
+            typeIntoFocusedPane(command->commandLine);
+        }
+    } else if (placement == 1) {
+        workspaceStore_->splitTerminal(TerminalSplitAxis::vertical);
+        if (const auto pane = focusedPane())
+            requestTerminalFocus(*pane);
+        typeIntoFocusedPane(*text);
+    } else {
+        openTerminal(command->folder);
+        typeIntoFocusedPane(command->commandLine);
+    }
+}
+
+bool KavrelloStore::paneRunsAgent(const TerminalPaneID& pane) const
+{
+    return navigator_->paneRunsAgent(pane);
+}
+
+void KavrelloStore::openFileFromUser(const QUrl& url, const std::optional<KavrelloOrderedTextRange>& selection)
+{
+    ++userDrivenIndexingPulse_;
+    const QUrl standardized = standardizedUrl(url);
+    editorStore_->openFileInActiveArea(standardized, selection, true);
+    applyIndexingIntent({ KavrelloIndexingIntent::Kind::fileContext, standardized });
+    rebuildFocusNavigationMap();
+}
+
+void KavrelloStore::openWorkspaceLocation(const QUrl& url, qint64 line, qint64 column)
+{
+    if (isDirectory(url)) {
+        openTerminal(url);
+        return;
+    }
+    const int atLine = int(std::clamp<qint64>(line, 1, std::numeric_limits<int>::max()));
+    const int atColumn = int(std::clamp<qint64>(column, 1, std::numeric_limits<int>::max()));
+    openFileFromUser(url, KavrelloOrderedTextRange { atLine, atColumn, atLine, atColumn });
+}
+
+void KavrelloStore::openWorkspacePath(const QUrl& url)
+{
+    if (isDirectory(url)) {
+        openTerminal(url);
+        return;
+    }
+    openFileFromUser(url, std::nullopt);
+}
+
+void KavrelloStore::applyIndexingIntent(const KavrelloIndexingIntent& intent)
+{
+    editorStore_->updateIndexing(intent, false);
+    const QPointer<KavrelloStore> self(this);
+    indexingRetryTimer_->start(indexingRetryMilliseconds, [self, intent] {
+        if (self)
+            self->editorStore_->updateIndexing(intent, false);
+    });
+}
+
+void KavrelloStore::performPaletteAction(const CommandPaletteDomain::CommandPaletteAction& action)
+{
+    if (const auto* open = action.asOpenFile())
+        openWorkspacePath(QUrl::fromLocalFile(open->path));
+    else if (const auto* location = action.asOpenLocation())
+        openWorkspaceLocation(QUrl::fromLocalFile(location->path), location->line, location->column);
+    else if (const auto* run = action.asRunCommand())
+        runPaletteCommand(run->invocation.id.rawValue, run->invocation.payload);
+}
+
+void KavrelloStore::openNavigationLocation(const NavigationLocation& location)
+{
+    if (const auto* file = location.target.as<NavigationTarget::File>()) {
+        const std::optional<KavrelloOrderedTextRange> range = location.selection ? orderedTextRange(*location.selection) : std::nullopt;
+        editorStore_->openFileInActiveArea(QUrl::fromLocalFile(file->path), range, false);
+    } else if (location.target.as<NavigationTarget::VirtualDocument>()) {
+        workspaceStore_->setEditorAreaVisible(true);
+        editorStore_->open(location);
+        focusStore_->requestFocus(KavrelloFocusTarget::editorPanel());
+    } else if (const auto* session = location.target.as<NavigationTarget::TerminalSession>()) {
+        const TerminalPaneID pane(session->id);
+        requestTerminalFocus(pane);
+        flashTerminalPane(pane);
+    }
+    rebuildFocusNavigationMap();
+}
+
+bool KavrelloStore::isNavigationLocationValid(const NavigationLocation& location) const
+{
+    if (const auto* file = location.target.as<NavigationTarget::File>())
+        return QFileInfo::exists(file->path);
+    if (const auto* session = location.target.as<NavigationTarget::TerminalSession>())
+        return containsTerminalPane(TerminalPaneID(session->id));
+    return true;
+}
+
+bool KavrelloStore::containsTerminalPane(const TerminalPaneID& pane) const
+{
+    for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
+        if (area.terminalLayout.panes.contains(pane))
+            return true;
+    }
+    return false;
+}
+
+void KavrelloStore::navigate(const NavigationHistoryDomain::NavigationHistoryCommand& command)
+{
+    const QPointer<const KavrelloStore> self(this);
+    workspaceStore_->retainNavigationLocations([self](const NavigationLocation& location) {
+        return !self || self->isNavigationLocationValid(location);
+    });
+    const auto event = workspaceStore_->applyNavigationCommand(command);
+    if (!event)
+        return;
+    if (const auto* requested = event->as<NavigationHistoryDomain::NavigationHistoryEvent::NavigationRequested>())
+        openNavigationLocation(requested->location);
+}
+
+} // namespace Kavrello

@@ -1,0 +1,397 @@
+#include "Kavrello/Store/KavrelloStore.h"
+
+#include "CommandPalette/StaticCommandPaletteItemProvider.h"
+#include "CommandPaletteWorkspaceIndexing/WorkspaceIndexCommandPaletteProvider.h"
+#include "DomainCoding/RawValues.h"
+#include "Kavrello/Keys/KavrelloKeyBinding.h"
+#include "Kavrello/Keys/KavrelloKeyChord.h"
+#include "Kavrello/Store/KavrelloOnDemandFileCommandPaletteProvider.h"
+#include "ShellDomain/ShellThemeMode.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QTextBoundaryFinder>
+
+namespace Kavrello {
+
+namespace {
+
+using namespace TerminalDomain;
+using namespace CommandPaletteDomain;
+using C = KavrelloCommand;
+using NavigationHistoryDomain::NavigationHistoryCommand;
+using NavigationHistoryDomain::NavigationSelection;
+
+bool isAlphanumeric(char32_t scalar)
+{
+    switch (QChar::category(scalar)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The Linux text of a chord of the binding table: the table's own row for the command when it
+// binds one, else the chord's base form.
+QString chordHint(const std::optional<KavrelloCommand>& command, KavrelloKeyChord chord)
+{
+    if (command) {
+        if (const auto bound = KavrelloKeyBinding::shortcutDisplay(*command))
+            return *bound;
+    }
+    return chord.displayString();
+}
+
+KavrelloKeyChord chord(QString character, bool command, bool option, bool control, bool shift)
+{
+    return { std::move(character), std::nullopt, command, option, control, shift };
+}
+
+KavrelloKeyChord namedChord(Qt::Key key, bool command, bool control, bool shift)
+{
+    return { std::nullopt, key, command, false, control, shift };
+}
+
+CommandPaletteItem commandItem(const QString& identifier, const QString& title, const QString& image, const QStringList& keywords,
+    const std::optional<QString>& hint)
+{
+    CommandPaletteItem item;
+    item.id = { QStringLiteral("command:") + identifier };
+    item.title = title;
+    item.subtitle = QStringLiteral("Tolva");
+    item.detail = QStringLiteral("Command");
+    item.systemImage = image;
+    item.kind = CommandPaletteItemKind::command;
+    item.action = CommandPaletteAction::runCommand({ { identifier }, title, std::nullopt });
+    item.keywords = keywords;
+    item.shortcutHint = hint;
+    return item;
+}
+
+} // namespace
+
+// MARK: palette commands
+
+void KavrelloStore::runPaletteCommand(const QString& id, const std::optional<QString>& payload)
+{
+    static const QString editorThemePrefix = QStringLiteral("kavrello.editorTheme.");
+    const auto run = [this](const KavrelloCommand& command) { perform(command); };
+    const auto theme = [this](ShellDomain::ShellThemeMode mode) { workspaceStore_->setThemeMode(mode); };
+    const auto onWorkbench = [this](const auto& action) {
+        if (KavrelloEditorWorkbenchInterface* bench = editorStore_->activeWorkbench())
+            action(*bench);
+    };
+
+    if (id == u"kavrello.theme.system")
+        theme(ShellDomain::ShellThemeMode::system);
+    else if (id == u"kavrello.theme.light")
+        theme(ShellDomain::ShellThemeMode::light);
+    else if (id == u"kavrello.theme.dark")
+        theme(ShellDomain::ShellThemeMode::dark);
+    else if (id == u"kavrello.editor.splitRight")
+        run(C::SplitEditorRight {});
+    else if (id == u"kavrello.editor.splitDown")
+        run(C::SplitEditorDown {});
+    else if (id == u"kavrello.workspace.new")
+        run(C::CreateWorkspaceArea {});
+    else if (id == u"kavrello.terminal.new")
+        run(C::OpenTerminal {});
+    else if (id == u"kavrello.terminal.splitRight")
+        run(C::SplitTerminal { TerminalSplitAxis::vertical });
+    else if (id == u"kavrello.terminal.splitDown")
+        run(C::SplitTerminal { TerminalSplitAxis::horizontal });
+    else if (id == u"kavrello.panel.toggleLeft")
+        run(C::Shell { ShellDomain::ShellLayoutCommand::ToggleLeftPanel {} });
+    else if (id == u"kavrello.panel.toggleRight")
+        run(C::Shell { ShellDomain::ShellLayoutCommand::ToggleRightPanel {} });
+    else if (id == u"kavrello.document.save")
+        run(C::SaveActiveDocument {});
+    else if (id == u"kavrello.editor.find")
+        run(C::OpenFind {});
+    else if (id == u"kavrello.workspace.next")
+        run(C::AdvanceWorkspaceSwitcher { false });
+    else if (id == u"kavrello.workspace.previous")
+        run(C::AdvanceWorkspaceSwitcher { true });
+    else if (id == u"kavrello.editor.nextTab")
+        run(C::CycleEditorTab { false });
+    else if (id == u"kavrello.editor.previousTab")
+        run(C::CycleEditorTab { true });
+    else if (id == u"kavrello.editor.goToDefinition")
+        onWorkbench([](KavrelloEditorWorkbenchInterface& bench) { bench.goToDefinition(); });
+    else if (id == u"kavrello.editor.findReferences")
+        onWorkbench([](KavrelloEditorWorkbenchInterface& bench) { bench.findReferences(); });
+    else if (id == u"kavrello.navigation.back")
+        navigate(NavigationHistoryCommand::GoBack {});
+    else if (id == u"kavrello.navigation.forward")
+        navigate(NavigationHistoryCommand::GoForward {});
+    else if (id == u"kavrello.agent.reveal") {
+        if (payload)
+            revealTerminalPane(TerminalPaneID(*payload));
+    } else if (id == u"kavrello.session.resume") {
+        if (payload)
+            resumeSession(*payload, 0, false);
+    } else if (id == u"kavrello.session.resume.split") {
+        if (payload)
+            resumeSession(*payload, 1, false);
+    } else if (id == u"kavrello.session.fork") {
+        if (payload)
+            resumeSession(*payload, 2, true);
+    } else if (id.startsWith(editorThemePrefix)) {
+        if (const auto mode = DomainCoding::fromRawValue<EditorEngine::EditorThemeMode>(id.mid(editorThemePrefix.size())))
+            editorStore_->setEditorThemeSelection(DomainCoding::rawValue(*mode));
+    }
+}
+
+QList<CommandPaletteItem> KavrelloStore::staticPaletteItems()
+{
+    const auto bound = [](const KavrelloCommand& command) { return KavrelloKeyBinding::shortcutDisplay(command); };
+    QList<CommandPaletteItem> items {
+        commandItem("kavrello.workspace.new", "New Workspace Area", "rectangle.stack.badge.plus", { "workspace", "area", "new", "tab" },
+            bound(C::CreateWorkspaceArea {})),
+        // New Terminal's own chord (Command-Shift-N); Command-N opens a window.
+        commandItem("kavrello.terminal.new", "New Terminal", "terminal", { "terminal", "new", "shell" },
+            chordHint(C::OpenTerminal {}, chord("n", true, false, false, true))),
+        commandItem("kavrello.terminal.splitRight", "Split Right", "rectangle.split.2x1", { "terminal", "split", "right", "vertical" },
+            chordHint(C::SplitTerminal { TerminalSplitAxis::vertical }, chord("d", true, false, false, false))),
+        commandItem("kavrello.terminal.splitDown", "Split Down", "rectangle.split.1x2", { "terminal", "split", "down", "horizontal" },
+            chordHint(C::SplitTerminal { TerminalSplitAxis::horizontal }, chord("d", true, false, false, true))),
+        commandItem("kavrello.panel.toggleLeft", "Toggle Tab Panel", "sidebar.left", { "panel", "tabs", "left", "toggle", "sidebar" },
+            bound(C::Shell { ShellDomain::ShellLayoutCommand::ToggleLeftPanel {} })),
+        commandItem("kavrello.panel.toggleRight", "Toggle Workspace Panel", "sidebar.right",
+            { "panel", "workspace", "right", "toggle", "sidebar" }, bound(C::Shell { ShellDomain::ShellLayoutCommand::ToggleRightPanel {} })),
+        commandItem("kavrello.document.save", "Save", "square.and.arrow.down", { "save", "document", "file", "write" },
+            bound(C::SaveActiveDocument {})),
+        commandItem("kavrello.editor.find", "Find", "magnifyingglass", { "find", "search", "editor" }, bound(C::OpenFind {})),
+        commandItem("kavrello.theme.system", "Theme: System", "circle.lefthalf.filled", { "theme", "system" }, std::nullopt),
+        commandItem("kavrello.theme.dark", "Theme: Dark", "moon", { "theme", "dark" }, std::nullopt),
+        commandItem("kavrello.theme.light", "Theme: Light", "sun.max", { "theme", "light" }, std::nullopt),
+        commandItem("kavrello.editor.splitRight", "Split Editor Right", "rectangle.split.2x1", { "editor", "split" }, std::nullopt),
+        commandItem("kavrello.editor.splitDown", "Split Editor Down", "rectangle.split.1x2", { "editor", "split" }, std::nullopt),
+        commandItem("kavrello.editor.goToDefinition", "Go to Definition", "arrow.down.doc", { "definition", "symbol", "navigation" },
+            chordHint(std::nullopt, chord("d", true, true, false, false))),
+        commandItem("kavrello.editor.findReferences", "Find References", "point.3.connected.trianglepath.dotted",
+            { "references", "symbol", "navigation" }, chordHint(std::nullopt, chord("r", true, true, false, false))),
+        commandItem("kavrello.navigation.back", "Navigate Back", "chevron.left", { "back", "history" }, std::nullopt),
+        commandItem("kavrello.navigation.forward", "Navigate Forward", "chevron.right", { "forward", "history" }, std::nullopt),
+        commandItem("kavrello.workspace.next", "Next Workspace", "arrow.right.to.line", { "workspace", "next", "cycle" },
+            chordHint(C::AdvanceWorkspaceSwitcher { false }, namedChord(Qt::Key_Tab, false, true, false))),
+        commandItem("kavrello.workspace.previous", "Previous Workspace", "arrow.left.to.line", { "workspace", "previous", "cycle" },
+            chordHint(C::AdvanceWorkspaceSwitcher { true }, namedChord(Qt::Key_Tab, false, true, true))),
+        commandItem("kavrello.editor.nextTab", "Next Editor Tab", "arrow.right", { "editor", "tab", "next" },
+            chordHint(C::CycleEditorTab { false }, namedChord(Qt::Key_BracketRight, true, false, true))),
+        commandItem("kavrello.editor.previousTab", "Previous Editor Tab", "arrow.left", { "editor", "tab", "previous" },
+            chordHint(C::CycleEditorTab { true }, namedChord(Qt::Key_BracketLeft, true, false, true))),
+    };
+    items.append(editorThemePaletteItems());
+    return items;
+}
+
+QList<CommandPaletteItem> KavrelloStore::editorThemePaletteItems()
+{
+    QList<CommandPaletteItem> items;
+    for (const EditorEngine::EditorThemeMode mode : EditorEngine::allEditorThemeModes)
+        items.append(editorThemePaletteItem(mode));
+    return items;
+}
+
+CommandPaletteItem KavrelloStore::editorThemePaletteItem(EditorEngine::EditorThemeMode mode)
+{
+    const QString key = DomainCoding::rawValue(mode);
+    const QString title = QStringLiteral("Editor Theme: ") + EditorEngine::displayName(mode);
+    CommandPaletteItem item;
+    item.id = { QStringLiteral("command:kavrello.editorTheme.") + key };
+    item.title = title;
+    if (mode == EditorEngine::EditorThemeMode::system)
+        item.subtitle = QStringLiteral("Editor Appearance");
+    else if (EditorEngine::paletteKind(mode) == EditorEngine::EditorThemePaletteKind::light)
+        item.subtitle = QStringLiteral("Editor Light");
+    else
+        item.subtitle = QStringLiteral("Editor Dark");
+    item.detail = QStringLiteral("Editor");
+    item.systemImage = EditorEngine::systemImage(mode);
+    item.kind = CommandPaletteItemKind::command;
+    item.action = CommandPaletteAction::runCommand({ { QStringLiteral("kavrello.editorTheme.") + key }, title, key });
+    item.keywords = EditorEngine::keywords(mode);
+    return item;
+}
+
+void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloCommandBus>& commandBus)
+{
+    if (!commandPaletteStore_)
+        return;
+    const QPointer<KavrelloStore> self(this);
+    const std::weak_ptr<KavrelloEditorStoreInterface> editor = editorStore_;
+    const std::weak_ptr<KavrelloAgentsNavigatorInterface> navigator = navigator_;
+    QList<std::shared_ptr<CommandPalette::CommandPaletteItemProvider>> providers;
+    providers.append(std::make_shared<CommandPaletteWorkspaceIndexing::WorkspaceIndexCommandPaletteProvider>(
+        []() -> std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> { return std::nullopt; }));
+    providers.append(std::make_shared<KavrelloOnDemandFileCommandPaletteProvider>([self]() -> QList<QUrl> {
+        if (!self || !self->workspaceStore_->activeWorkspaceArea())
+            return {};
+        return KavrelloWorkspaceStore::roots(*self->workspaceStore_->activeWorkspaceArea());
+    }));
+    providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([self]() -> QList<CommandPaletteItem> {
+        return self ? staticPaletteItems() : QList<CommandPaletteItem> {};
+    }));
+    providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([navigator]() -> QList<CommandPaletteItem> {
+        const auto agents = navigator.lock();
+        return agents ? agents->agentPaletteItems() : QList<CommandPaletteItem> {};
+    }));
+    providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([navigator]() -> QList<CommandPaletteItem> {
+        const auto agents = navigator.lock();
+        return agents ? agents->sessionHistoryPaletteItems() : QList<CommandPaletteItem> {};
+    }));
+    const KavrelloCommandActions actions = KavrelloCommandActions::forBus(commandBus);
+    commandPaletteStore_->configure(std::move(providers), [send = actions.send](const CommandPaletteAction& action) {
+        send(C::CommandPaletteAction { action });
+    });
+    commandPaletteStore_->setOnPureDismiss([self] {
+        if (!self)
+            return;
+        self->focusCoordinator_->paletteDidClose();
+        self->internalEventBus_->publish(KavrelloInternalEvent::FocusTargetChanged {});
+        self->rebuildFocusNavigationMap();
+    });
+    const std::weak_ptr<KavrelloCommandPaletteStoreInterface> palette = commandPaletteStore_;
+    navigator_->onAgentsRebuilt = [palette] {
+        if (const auto store = palette.lock())
+            store->refreshSources();
+    };
+    navigator_->onAutoTitle = [send = actions.send](const QUuid& area, const QString& title) { send(C::RenameWorkspaceArea { area, title }); };
+}
+
+// MARK: small pure functions
+
+std::optional<QString> KavrelloStore::paneTitle(const QString& terminalTitle)
+{
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < terminalTitle.size();) {
+        char32_t scalar = terminalTitle[i].unicode();
+        qsizetype width = 1;
+        if (terminalTitle[i].isHighSurrogate() && i + 1 < terminalTitle.size() && terminalTitle[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(terminalTitle[i], terminalTitle[i + 1]);
+            width = 2;
+        }
+        if (isAlphanumeric(scalar)) {
+            start = i;
+            break;
+        }
+        i += width;
+    }
+    if (start < 0)
+        return std::nullopt;
+    QString rest = terminalTitle.mid(start).trimmed();
+    if (rest.isEmpty() || rest == u"Claude Code")
+        return std::nullopt;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
+    int count = 0;
+    while (graphemes.toNextBoundary() >= 0) {
+        if (++count == 80)
+            return rest.left(graphemes.position());
+    }
+    return rest;
+}
+
+QString KavrelloStore::splitRatioKey(TerminalSplitAxis axis, const TerminalLayoutNode& leading, const TerminalLayoutNode& trailing)
+{
+    const auto joined = [](const TerminalLayoutNode& node) {
+        QStringList ids;
+        for (const TerminalPaneID& id : node.paneIDs())
+            ids.append(id.rawValue);
+        return ids.join(u',');
+    };
+    return DomainCoding::rawValue(axis) + u':' + joined(leading) + u'|' + joined(trailing);
+}
+
+std::optional<QString> KavrelloStore::splitRatioKey(const TerminalPaneID& pane, KavrelloResizeDirection direction, const TerminalLayoutNode& node)
+{
+    const TerminalLayoutNode::Split* split = node.asSplit();
+    if (!split || !node.contains(pane))
+        return std::nullopt;
+    if (auto inner = splitRatioKey(pane, direction, *split->leading))
+        return inner;
+    if (auto inner = splitRatioKey(pane, direction, *split->trailing))
+        return inner;
+    const bool sideways = direction == KavrelloResizeDirection::left || direction == KavrelloResizeDirection::right;
+    if ((split->axis == TerminalSplitAxis::vertical) == sideways)
+        return splitRatioKey(split->axis, *split->leading, *split->trailing);
+    return std::nullopt;
+}
+
+bool KavrelloStore::isDirectory(const QUrl& url)
+{
+    const QFileInfo info(url.toLocalFile());
+    return info.exists() ? info.isDir() : url.path().endsWith(u'/');
+}
+
+std::optional<KavrelloOrderedTextRange> KavrelloStore::orderedTextRange(const NavigationSelection& selection)
+{
+    const auto atLeastOne = [](qint64 value) { return int(std::clamp<qint64>(value, 1, std::numeric_limits<int>::max())); };
+    if (const auto* text = selection.as<NavigationSelection::Text>()) {
+        const int line = atLeastOne(text->line);
+        const int column = atLeastOne(text->column);
+        return KavrelloOrderedTextRange { line, column, line, column };
+    }
+    if (const auto* range = selection.as<NavigationSelection::Range>()) {
+        KavrelloOrderedTextRange ordered { atLeastOne(range->startLine), atLeastOne(range->startColumn), atLeastOne(range->endLine),
+            atLeastOne(range->endColumn) };
+        if (std::pair(ordered.endLine, ordered.endColumn) < std::pair(ordered.startLine, ordered.startColumn)) {
+            std::swap(ordered.startLine, ordered.endLine);
+            std::swap(ordered.startColumn, ordered.endColumn);
+        }
+        return ordered;
+    }
+    return std::nullopt;
+}
+
+QString KavrelloStore::shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+bool KavrelloStore::isSafeSessionID(const QString& id)
+{
+    if (id.isEmpty() || id.size() > 128)
+        return false;
+    for (const QChar character : id) {
+        const char16_t unit = character.unicode();
+        const bool allowed = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')
+            || unit == u'-' || unit == u'_' || unit == u'.';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> KavrelloStore::resumeText(const QString& folder, const QString& commandLine)
+{
+    if (commandLine.trimmed().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("cd ") + shellQuoted(folder) + QStringLiteral(" && ") + commandLine;
+}
+
+bool isUnitTestHostWithoutSessionRestoration(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    return environment.contains(QStringLiteral("TOLVA_TEST_HOST")) && !arguments.contains(QStringLiteral("--uitest-session-restoration"));
+}
+
+bool isUnitTestHostWithoutSessionRestoration()
+{
+    return isUnitTestHostWithoutSessionRestoration(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+}
+
+} // namespace Kavrello

@@ -1,0 +1,183 @@
+#include "Kavrello/Store/KavrelloStore.h"
+
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace Kavrello {
+
+using Settings::SettingsKeys::pluginCooperativeEverSeen;
+using Settings::SettingsKeys::pluginInstallDismissed;
+using Settings::SettingsKeys::pluginInstallDismissedVersion;
+using Kind = KavrelloStore::ClaudePluginInstallState::Kind;
+
+std::optional<QString> ClaudePluginInstallerInterface::manifestVersion(const QByteArray& manifest)
+{
+    const QJsonValue version = QJsonDocument::fromJson(manifest).object().value(QStringLiteral("version"));
+    if (!version.isString())
+        return std::nullopt;
+    return version.toString();
+}
+
+QString ClaudePluginInstallerInterface::homeManifestPath(const QString& home)
+{
+    return QDir(home).filePath(QStringLiteral(".tolva/claude-code-tolva/plugins/tolva/.claude-plugin/plugin.json"));
+}
+
+int ClaudePluginInstallerInterface::compareVersions(const QString& a, const QString& b)
+{
+    const QStringList left = a.split(u'.');
+    const QStringList right = b.split(u'.');
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const qlonglong x = i < left.size() ? left[i].toLongLong() : 0;
+        const qlonglong y = i < right.size() ? right[i].toLongLong() : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+namespace {
+
+std::optional<QString> installedPluginVersion(const QString& home)
+{
+    QFile manifest(ClaudePluginInstallerInterface::homeManifestPath(home));
+    if (!manifest.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return ClaudePluginInstallerInterface::manifestVersion(manifest.readAll());
+}
+
+} // namespace
+
+void KavrelloStore::handleAgentPluginMissing(const TerminalPaneID& pane)
+{
+    if (claudePluginInstall_)
+        return;
+    if (installedPluginVersion(homeDirectory_)) {
+        considerClaudePluginUpdate(pane);
+        return;
+    }
+    if (settings().read(pluginCooperativeEverSeen) || settings().read(pluginInstallDismissed))
+        return;
+    claudePluginPaneID_ = pane;
+    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::suggested));
+}
+
+void KavrelloStore::noteCooperativeSignal(const TerminalPaneID& pane)
+{
+    settings().setBool(pluginCooperativeEverSeen.key(), true);
+    if (claudePluginInstall_ && claudePluginInstall_->kind != Kind::updateAvailable)
+        setClaudePluginInstall(std::nullopt);
+    if (!didConsiderPluginUpdate_) {
+        didConsiderPluginUpdate_ = true;
+        considerClaudePluginUpdate(pane);
+    }
+}
+
+void KavrelloStore::dismissClaudePluginBanner()
+{
+    if (claudePluginInstall_ && claudePluginInstall_->kind == Kind::updateAvailable) {
+        if (const auto version = pluginInstaller_->resourcePluginVersion())
+            settings().setString(pluginInstallDismissedVersion.key(), *version);
+    } else {
+        settings().setBool(pluginInstallDismissed.key(), true);
+    }
+    setClaudePluginInstall(std::nullopt);
+}
+
+void KavrelloStore::installClaudePlugin()
+{
+    if (claudePluginInstall_ && claudePluginInstall_->kind == Kind::installing)
+        return;
+    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::installing));
+    // Only a program that is Claude Code is run: the pane may run anything by now.
+    std::optional<QString> claudePath;
+    if (claudePluginPaneID_ && terminalProcesses_->foregroundProcessName(*claudePluginPaneID_) == QStringLiteral("claude")) {
+        if (const auto shell = terminalProcesses_->processID(*claudePluginPaneID_)) {
+            const auto path = foregroundProcessPath(*shell);
+            if (path && QFileInfo(*path).fileName() == QStringLiteral("claude"))
+                claudePath = path;
+        }
+    }
+    const QPointer<KavrelloStore> self(this);
+    const std::shared_ptr<ClaudePluginInstallerInterface> installer = pluginInstaller_;
+    auto future = QtConcurrent::run([installer, claudePath] { return installer->install(claudePath); });
+    future.then(this, [self](const std::expected<void, QString>& result) {
+        if (self)
+            self->finishClaudePluginInstall(result ? std::nullopt : std::optional<QString>(result.error()));
+    });
+}
+
+void KavrelloStore::considerClaudePluginUpdate(const TerminalPaneID& pane)
+{
+    if (claudePluginInstall_)
+        return;
+    const auto installed = installedPluginVersion(homeDirectory_);
+    if (!installed)
+        return;
+    const auto resource = pluginInstaller_->resourcePluginVersion();
+    if (!resource || ClaudePluginInstallerInterface::compareVersions(*resource, *installed) <= 0)
+        return;
+    if (settings().read(pluginInstallDismissedVersion) == *resource)
+        return;
+    claudePluginPaneID_ = pane;
+    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::updateAvailable));
+}
+
+void KavrelloStore::clearPluginRestartNotice()
+{
+    const QPointer<KavrelloStore> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->claudePluginInstall_ || self->claudePluginInstall_->kind != Kind::restarting)
+                return;
+            self->claudePluginPaneID_.reset();
+            self->setClaudePluginInstall(std::nullopt);
+        },
+        Qt::QueuedConnection);
+}
+
+void KavrelloStore::finishClaudePluginInstall(const std::optional<QString>& error)
+{
+    if (error) {
+        setClaudePluginInstall(ClaudePluginInstallState::failed(*error));
+        return;
+    }
+    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::installed));
+    settings().setBool(pluginCooperativeEverSeen.key(), true);
+}
+
+std::optional<QString> KavrelloStore::foregroundProcessPath(pid_t shell)
+{
+    // Field 8 of /proc/<pid>/stat is the terminal's foreground process group; the command name in
+    // field 2 is in parentheses and may itself hold blanks and parentheses.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(shell));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // After the name: state, ppid, pgrp, session, tty_nr, tpgid.
+    if (fields.size() < 6)
+        return std::nullopt;
+    bool ok = false;
+    const qlonglong group = fields[5].toLongLong(&ok);
+    if (!ok || group <= 0)
+        return std::nullopt;
+    const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(group)).symLinkTarget();
+    if (executable.isEmpty())
+        return std::nullopt;
+    return executable;
+}
+
+} // namespace Kavrello

@@ -1,0 +1,278 @@
+// Main windows with real shells on the offscreen platform: every workspace kept alive, terminals
+// pruned when their panes leave, the terminal close question, the window's claim in the list of
+// open windows, and the application's quit, termination and hand-over.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/KavrelloSessionPersistence.h"
+#include "Marrowick/Core/LocalProcess.h"
+#include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "WindowTestSupport.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/ioctl.h>
+
+namespace Kavrello {
+namespace {
+
+using C = KavrelloCommand;
+using Testing::processEventsUntil;
+using TerminalDomain::TerminalPaneID;
+using WindowTesting::WindowFolders;
+
+struct Size {
+    std::int64_t cols = 0;
+    std::int64_t rows = 0;
+    unsigned short ptyCols = 0;
+    unsigned short ptyRows = 0;
+    bool operator==(const Size&) const = default;
+};
+
+Size sizeOf(Marrowick::LocalProcessTerminalView* view)
+{
+    winsize window {};
+    ioctl(view->process().childfd(), TIOCGWINSZ, &window);
+    return { view->getTerminal().cols(), view->getTerminal().rows(), window.ws_col, window.ws_row };
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs /bin/bash";
+        application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+    }
+    void TearDown() override { application.reset(); }
+
+    KavrelloMainWindow* open()
+    {
+        KavrelloMainWindow* window = application->openWindow();
+        window->resize(1200, 800);
+        return window;
+    }
+    static KavrelloStore& store(KavrelloMainWindow* window) { return window->rootView().context().store(); }
+    static KavrelloMainContent& content(KavrelloMainWindow* window) { return *window->rootView().shellView().mainContent(); }
+    static TerminalPaneID focusedPane(KavrelloMainWindow* window)
+    {
+        return *store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    }
+    static Marrowick::LocalProcessTerminalView* liveView(KavrelloMainWindow* window, const TerminalPaneID& pane)
+    {
+        Marrowick::LocalProcessTerminalView* view = store(window).terminalProcesses().view(pane);
+        return view != nullptr && view->process().shellPid() > 0 ? view : nullptr;
+    }
+    QList<QUuid> manifest() const
+    {
+        QFile file(folders.sessionFolder.filePath(QStringLiteral("windows.json")));
+        QList<QUuid> ids;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QJsonValue& value : QJsonDocument::fromJson(file.readAll()).array())
+                ids.append(QUuid::fromString(value.toString()));
+        }
+        return ids;
+    }
+
+    WindowFolders folders;
+    std::unique_ptr<KavrelloApplication> application;
+};
+
+TEST_F(MainWindowTest, ASwitchKeepsEveryShellRunningAtItsSize)
+{
+    KavrelloMainWindow* window = open();
+    const TerminalPaneID first = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, first) != nullptr && sizeOf(liveView(window, first)).ptyCols > 0; }));
+    Marrowick::LocalProcessTerminalView* view = liveView(window, first);
+    const pid_t pid = view->process().shellPid();
+    const Size size = sizeOf(view);
+    const QUuid firstArea = *store(window).workspaceStore().activeWorkspaceAreaID();
+
+    store(window).perform(C::CreateWorkspaceArea {});
+    const TerminalPaneID second = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, second) != nullptr; }));
+    EXPECT_EQ(content(window).areaViewIDs().size(), 2);
+    KavrelloWorkspaceAreaView* hidden = content(window).areaView(firstArea);
+    EXPECT_FALSE(hidden->isVisible()) << "a hidden workspace neither paints nor takes the mouse";
+    EXPECT_EQ(hidden->size(), content(window).size()) << "and keeps its size";
+    EXPECT_EQ(view->parentWidget(), hidden->paneLeaf(first)) << "its terminal stays where it was";
+
+    store(window).perform(C::FocusWorkspaceArea { firstArea });
+    processEventsUntil([&] { return hidden->isVisible(); });
+    EXPECT_EQ(store(window).terminalProcesses().view(first), view);
+    EXPECT_EQ(view->process().shellPid(), pid);
+    EXPECT_EQ(sizeOf(view), size);
+    EXPECT_EQ(kill(pid, 0), 0);
+}
+
+TEST_F(MainWindowTest, OnlyThePanesThatLeaveEveryWorkspaceLoseTheirTerminals)
+{
+    KavrelloMainWindow* window = open();
+    const TerminalPaneID first = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, first) != nullptr; }));
+    store(window).perform(C::CreateWorkspaceArea {});
+    const QUuid secondArea = *store(window).workspaceStore().activeWorkspaceAreaID();
+    const TerminalPaneID second = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, second) != nullptr; }));
+    const pid_t secondPid = liveView(window, second)->process().shellPid();
+
+    store(window).perform(C::CloseWorkspaceArea { secondArea });
+    EXPECT_TRUE(processEventsUntil([&] { return store(window).terminalProcesses().view(second) == nullptr; }));
+    EXPECT_NE(store(window).terminalProcesses().view(first), nullptr);
+    EXPECT_EQ(content(window).areaViewIDs().size(), 1);
+    EXPECT_TRUE(processEventsUntil([&] { return kill(secondPid, 0) != 0; })) << "its shell ended";
+}
+
+TEST_F(MainWindowTest, APaneMovedToAnotherWorkspaceKeepsItsShell)
+{
+    KavrelloMainWindow* window = open();
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    Marrowick::LocalProcessTerminalView* view = liveView(window, pane);
+    const pid_t pid = view->process().shellPid();
+
+    store(window).perform(C::MoveTerminalToNewTab { pane });
+    ASSERT_EQ(store(window).workspaceStore().workspaceAreas().size(), 2);
+    const QUuid moved = *store(window).workspaceStore().activeWorkspaceAreaID();
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_EQ(store(window).terminalProcesses().view(pane), view);
+    EXPECT_EQ(view->process().shellPid(), pid);
+    EXPECT_EQ(view->parentWidget(), content(window).areaView(moved)->paneLeaf(pane));
+}
+
+TEST_F(MainWindowTest, ATerminalWithAProgramRunningClosesOnlyWhenConfirmed)
+{
+    KavrelloMainWindow* window = open();
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    store(window).terminalProcesses().sendInput(pane, QStringLiteral("sleep 60\r"));
+    ASSERT_TRUE(processEventsUntil([&] { return store(window).terminalProcesses().hasForegroundJob(pane); }));
+
+    store(window).closeFocusedTerminal();
+    QMessageBox* question = content(window).closeConfirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("Close this terminal?"));
+    EXPECT_EQ(question->informativeText(), QStringLiteral("\u201Csleep\u201D is still running and will be terminated."));
+    question->findChild<QPushButton*>(QStringLiteral("terminal.closeConfirm.cancel"))->click();
+    EXPECT_TRUE(processEventsUntil([&] { return content(window).closeConfirmation() == nullptr; }));
+    EXPECT_FALSE(store(window).pendingTerminalClose().has_value());
+    EXPECT_TRUE(store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.panes.contains(pane));
+
+    store(window).closeFocusedTerminal();
+    question = content(window).closeConfirmation();
+    ASSERT_NE(question, nullptr);
+    question->findChild<QPushButton*>(QStringLiteral("terminal.closeConfirm.confirm"))->click();
+    EXPECT_TRUE(processEventsUntil([&] { return store(window).terminalProcesses().view(pane) == nullptr; }));
+    EXPECT_FALSE(store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.panes.contains(pane));
+}
+
+TEST_F(MainWindowTest, AWindowClosedWhileRunningGivesUpItsSessionAndAQuitKeepsIt)
+{
+    KavrelloMainWindow* first = open();
+    QPointer<KavrelloMainWindow> second = open();
+    const QUuid firstID = first->rootView().context().sessionID();
+    const QUuid secondID = second->rootView().context().sessionID();
+    EXPECT_NE(firstID, secondID);
+    EXPECT_TRUE(first->rootView().context().isLaunchWindow());
+    EXPECT_FALSE(second->rootView().context().isLaunchWindow());
+    EXPECT_EQ(manifest(), (QList<QUuid> { firstID, secondID }));
+
+    // Two workspaces: closing asks first.
+    store(second).perform(C::CreateWorkspaceArea {});
+    second->close();
+    ASSERT_NE(second->closeConfirmation(), nullptr);
+    EXPECT_EQ(second->closeConfirmation()->informativeText(),
+        QStringLiteral("This window has 2 workspaces open. Closing it will close all of them."));
+    EXPECT_EQ(application->closeConfirmation(), QStringLiteral("window:2"));
+    second->closeConfirmation()->findChild<QPushButton*>(QStringLiteral("kavrello.windowCloseConfirm.cancel"))->click();
+    processEventsUntil([&] { return second->closeConfirmation() == nullptr; });
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(application->closeConfirmation(), QStringLiteral("none"));
+
+    second->close();
+    second->closeConfirmation()->findChild<QPushButton*>(QStringLiteral("kavrello.windowCloseConfirm.confirm"))->click();
+    EXPECT_TRUE(processEventsUntil([&] { return second.isNull(); }));
+    EXPECT_EQ(manifest(), QList<QUuid> { firstID });
+
+    // The last window stands for the application: closing it quits (one terminal: no question),
+    // and its session stays for the next launch.
+    first->close();
+    EXPECT_TRUE(application->isQuitting());
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(manifest(), QList<QUuid> { firstID });
+    EXPECT_TRUE(QFile::exists(KavrelloSessionPersistence::filePath(firstID, folders.sessionFolder.path())))
+        << "the session is written before the shells end";
+}
+
+TEST_F(MainWindowTest, QuittingWithTwoTerminalsAsksAndCancellingKeepsEverything)
+{
+    KavrelloMainWindow* window = open();
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ASSERT_TRUE(processEventsUntil([&] { return Terminal::TerminalProcesses::liveTerminalCountOfAllWindows() == 2; }));
+
+    application->requestQuit();
+    QMessageBox* question = application->quitConfirmation();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("Quit Tolva?"));
+    EXPECT_EQ(question->informativeText(), QStringLiteral("You have 2 terminals open. Quitting will close them all."));
+    EXPECT_EQ(application->closeConfirmation(), QStringLiteral("quit:2"));
+    question->findChild<QPushButton*>(QStringLiteral("kavrello.quitConfirm.cancel"))->click();
+    EXPECT_FALSE(application->isQuitting());
+    EXPECT_EQ(application->closeConfirmation(), QStringLiteral("none"));
+    EXPECT_EQ(Terminal::TerminalProcesses::liveTerminalCountOfAllWindows(), 2);
+
+    application->requestQuit();
+    application->quitConfirmation()->findChild<QPushButton*>(QStringLiteral("kavrello.quitConfirm.quit"))->click();
+    EXPECT_TRUE(application->isQuitting());
+    // Once quitting, an ending shell closes no pane: the session keeps both.
+    EXPECT_TRUE(processEventsUntil([&] { return Terminal::TerminalProcesses::liveTerminalCountOfAllWindows() == 0; }));
+    processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size(), 2);
+}
+
+TEST_F(MainWindowTest, SigtermTerminatesWithoutAsking)
+{
+    KavrelloMainWindow* window = open();
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ASSERT_TRUE(processEventsUntil([&] { return Terminal::TerminalProcesses::liveTerminalCountOfAllWindows() == 2; }));
+    application->installSignalHandlers();
+    raise(SIGTERM);
+    EXPECT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
+    EXPECT_EQ(application->quitConfirmation(), nullptr);
+    EXPECT_TRUE(QFile::exists(KavrelloSessionPersistence::filePath(window->rootView().context().sessionID(), folders.sessionFolder.path())));
+}
+
+TEST_F(MainWindowTest, ASecondStartHandsOverAndTheRunningOneAnswers)
+{
+    QTemporaryDir runtime;
+    const QString path = runtime.filePath(QStringLiteral("instance"));
+    KavrelloMainWindow* window = open();
+    window->showMinimized();
+    ASSERT_TRUE(application->listenForHandOver(path));
+    QFuture<bool> answer = QtConcurrent::run([path] { return KavrelloApplication::handOver(path); });
+    ASSERT_TRUE(processEventsUntil([&] { return answer.isFinished(); }));
+    EXPECT_TRUE(answer.result());
+    EXPECT_EQ(application->windows().size(), 1) << "a window came forward; none was opened";
+    EXPECT_FALSE(window->isMinimized());
+
+    EXPECT_FALSE(KavrelloApplication::handOver(runtime.filePath(QStringLiteral("nobody")), 200)) << "no running tolva: this one starts";
+}
+
+} // namespace
+} // namespace Kavrello

@@ -1,0 +1,167 @@
+// The split tree's arithmetic, its axis conversions, and its view keeping leaves and shares.
+#include "Kavrello/SplitTree/BinarySplitLayout.h"
+#include "Kavrello/SplitTreeView.h"
+#include "../../EventLoopTestSupport.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+namespace {
+
+using EditorDomain::EditorSplitOrientation;
+using TerminalDomain::TerminalLayoutNode;
+using TerminalDomain::TerminalSplitAxis;
+
+TEST(BinarySplitLayout, SharesTheLengthBesideTheDividerKeepingTheMinimumsWhereTheyFit)
+{
+    struct Case {
+        double fraction, length, minLead, minTrail, lead, trail;
+    };
+    const Case cases[] = {
+        { 0.5, 100, 60, 60, 50, 49 }, // short of both minimums: shared in proportion, 49.5 rounds up
+        { 0.5, 300, 100, 100, 150, 149 },
+        { 0.95, 401, 100, 100, 300, 100 }, // a bound share past the drag limits still keeps the trailing minimum
+        { 0.05, 401, 100, 100, 100, 300 },
+        { 0.3, 101, 0, 0, 30, 70 },
+        { 0.5, 1, 60, 60, 0, 0 }, // nothing beside the divider
+        { 0.5, 0, 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        const BinarySplitLayout layout { SplitAxis::horizontal, c.fraction, 1, c.minLead, c.minTrail };
+        EXPECT_EQ(layout.lengths(c.length), (BinarySplitLayout::Lengths { c.lead, c.trail })) << c.fraction << " of " << c.length;
+    }
+}
+
+TEST(BinarySplitLayout, PlacesChildAndDividerAlongTheAxis)
+{
+    const BinarySplitLayout sideBySide { SplitAxis::horizontal, 0.5, 1, 0, 0 };
+    EXPECT_EQ(sideBySide.place(QRectF(10, 20, 301, 50)),
+        (BinarySplitLayout::Placement { QRectF(10, 20, 150, 50), QRectF(160, 20, 1, 50), QRectF(161, 20, 150, 50) }));
+    const BinarySplitLayout stacked { SplitAxis::vertical, 0.25, 1, 0, 0 };
+    EXPECT_EQ(stacked.place(QRectF(0, 0, 80, 101)),
+        (BinarySplitLayout::Placement { QRectF(0, 0, 80, 25), QRectF(0, 25, 80, 1), QRectF(0, 26, 80, 75) }));
+}
+
+TEST(BinarySplitLayout, TurnsASplitWithoutRoomForTwoLeavesAndLimitsDrags)
+{
+    EXPECT_EQ(displayedAxis(SplitAxis::horizontal, QSizeF(300, 900), 160), SplitAxis::vertical);
+    EXPECT_EQ(displayedAxis(SplitAxis::horizontal, QSizeF(320, 900), 160), SplitAxis::horizontal);
+    EXPECT_EQ(displayedAxis(SplitAxis::horizontal, QSizeF(0, 0), 160), SplitAxis::horizontal) << "not measured yet";
+    EXPECT_EQ(displayedAxis(SplitAxis::vertical, QSizeF(900, 200), 160), SplitAxis::horizontal);
+
+    EXPECT_EQ(draggedFraction(0.5, 50, 500), 0.6);
+    EXPECT_EQ(draggedFraction(0.5, -1000, 500), 0.15);
+    EXPECT_EQ(draggedFraction(0.5, 1000, 500), 0.85);
+    EXPECT_EQ(draggedFraction(0.5, 50, 0), std::nullopt);
+}
+
+TEST(SplitTree, MinimumSizeCountsEverySplitAlongItsOwnAxis)
+{
+    const auto leaf = [](const char* id) { return LayoutTree::leaf(LayoutLeaf::terminal(id)); };
+    const LayoutTree tree = LayoutTree::split(SplitAxis::horizontal, leaf("a"), LayoutTree::split(SplitAxis::vertical, leaf("b"), leaf("c")));
+    EXPECT_EQ(minimumSize(tree, 240, 1), QSizeF(481, 481));
+    EXPECT_EQ(minimumSize(leaf("a"), 240, 1), QSizeF(240, 240));
+}
+
+TEST(SplitTree, ThePaneLayoutsVerticalSplitShowsItsPanesSideBySide)
+{
+    for (const auto axis : { TerminalSplitAxis::vertical, TerminalSplitAxis::horizontal })
+        EXPECT_EQ(terminalSplitAxis(splitAxis(axis)), axis);
+    for (const auto orientation : { EditorSplitOrientation::horizontal, EditorSplitOrientation::vertical })
+        EXPECT_EQ(editorSplitOrientation(splitAxis(orientation)), orientation);
+    EXPECT_EQ(splitAxis(TerminalSplitAxis::vertical), SplitAxis::horizontal);
+    EXPECT_EQ(splitAxis(EditorSplitOrientation::horizontal), SplitAxis::horizontal);
+
+    const TerminalLayoutNode node = TerminalLayoutNode::split(TerminalSplitAxis::vertical, TerminalLayoutNode::pane("a"),
+        TerminalLayoutNode::split(TerminalSplitAxis::horizontal, TerminalLayoutNode::pane("b"), TerminalLayoutNode::pane("c")));
+    const auto leaf = [](const char* id) { return LayoutTree::leaf(LayoutLeaf::terminal(id)); };
+    EXPECT_EQ(layoutTree(node),
+        LayoutTree::split(SplitAxis::horizontal, leaf("a"), LayoutTree::split(SplitAxis::vertical, leaf("b"), leaf("c"))));
+    EXPECT_FALSE(leaf("a") == LayoutTree::split(SplitAxis::horizontal, leaf("a"), leaf("b")));
+}
+
+struct TreeViewFixture {
+    TreeViewFixture()
+        : view([this](const LayoutLeaf& leaf) {
+            ++made;
+            return new QLabel(leaf.pane ? leaf.pane->rawValue : QStringLiteral("editor"));
+        })
+    {
+        view.resize(500, 300);
+    }
+    static LayoutTree leaf(const char* id) { return LayoutTree::leaf(LayoutLeaf::terminal(id)); }
+
+    int made = 0;
+    SplitTreeView view;
+};
+
+TEST(SplitTreeView, KeepsTheViewsOfLeavesThatStayAndDeletesThoseThatLeave)
+{
+    TreeViewFixture fixture;
+    fixture.view.setTree(TreeViewFixture::leaf("a"), 100, std::nullopt);
+    QPointer<QWidget> a = fixture.view.leafView(LayoutLeaf::terminal("a"));
+    fixture.view.setTree(LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("a"), TreeViewFixture::leaf("b")), 100, std::nullopt);
+    EXPECT_EQ(fixture.view.leafView(LayoutLeaf::terminal("a")), a.data());
+    EXPECT_EQ(fixture.made, 2);
+    QPointer<QWidget> b = fixture.view.leafView(LayoutLeaf::terminal("b"));
+    EXPECT_EQ(a->geometry(), QRect(0, 0, 250, 300));
+    EXPECT_EQ(b->geometry(), QRect(251, 0, 249, 300));
+
+    fixture.view.setTree(TreeViewFixture::leaf("b"), 100, std::nullopt);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(b->parentWidget(), &fixture.view);
+    EXPECT_EQ(b->geometry(), QRect(0, 0, 500, 300));
+    fixture.view.setTree(std::nullopt, 100, std::nullopt);
+    EXPECT_TRUE(b.isNull());
+}
+
+TEST(SplitTreeView, DragsMoveTheShareFromWhereTheLastDragLeftItAndWriteTheRootBinding)
+{
+    TreeViewFixture fixture;
+    double bound = 0.5;
+    int writes = 0;
+    SplitTreeView::FractionBinding binding { [&] { return bound; }, [&](double value) {
+                                                bound = value;
+                                                ++writes;
+                                            } };
+    fixture.view.setTree(LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("a"), TreeViewFixture::leaf("b")), 100, binding);
+    SplitNodeView* root = fixture.view.rootNode();
+    ASSERT_NE(root, nullptr);
+    root->dragDivider(50);
+    EXPECT_DOUBLE_EQ(bound, 0.6);
+    root->endDividerDrag();
+    root->dragDivider(-25);
+    EXPECT_DOUBLE_EQ(bound, 0.55) << "the second drag starts from the first one's share";
+    root->dragDivider(-1000);
+    EXPECT_DOUBLE_EQ(bound, 0.15);
+    root->endDividerDrag();
+    EXPECT_EQ(writes, 3);
+    EXPECT_EQ(fixture.view.leafView(LayoutLeaf::terminal("a"))->width(), 100) << "the minimum leaf wins over the share";
+
+    // An inner split keeps its share in its own state, starting at 0.5.
+    fixture.view.setTree(LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("a"),
+                             LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("b"), TreeViewFixture::leaf("c"))),
+        10, binding);
+    auto* inner = qobject_cast<SplitNodeView*>(fixture.view.rootNode()->second());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_DOUBLE_EQ(inner->fraction(), 0.5);
+    inner->dragDivider(42);
+    EXPECT_GT(inner->fraction(), 0.5);
+    EXPECT_DOUBLE_EQ(bound, 0.15) << "only the root share leaves the view";
+}
+
+TEST(SplitTreeView, ANodeNotMeasuredYetIgnoresDividerDrags)
+{
+    SplitTreeView view([](const LayoutLeaf&) { return new QWidget(); });
+    view.setTree(LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("a"), TreeViewFixture::leaf("b")), 100, std::nullopt);
+    SplitNodeView* root = view.rootNode();
+    root->resize(0, 0);
+    root->dragDivider(50);
+    EXPECT_DOUBLE_EQ(root->fraction(), 0.5);
+    EXPECT_FALSE(root->dragStart().has_value());
+}
+
+} // namespace
+} // namespace Kavrello

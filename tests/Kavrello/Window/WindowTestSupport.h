@@ -1,0 +1,64 @@
+#pragma once
+
+#include "../Workspace/WorkspaceTestSupport.h"
+#include "../../EventLoopTestSupport.h"
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloRootContext.h"
+#include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "Terminal/LoginShell.h"
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Kavrello::WindowTesting {
+
+// A plain bash that reads no start-up files, in a home of its own.
+inline Terminal::LoginShell plainShell(const QString& home)
+{
+    Terminal::LoginShell shell = Terminal::LoginShell::fromEnvironment(
+        { "PATH=/usr/bin:/bin", "HOME=" + home.toStdString(), "LANG=C.UTF-8" }, home.toStdString(), "tester");
+    shell.executable = "/bin/bash";
+    shell.execName = "bash";
+    shell.arguments = { "--norc", "--noprofile" };
+    return shell;
+}
+
+// Folders of a window's own (home, session files, settings) and the list of open windows there.
+struct WindowFolders {
+    WindowFolders()
+    {
+        setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+        sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { sessionFolder.path(), false });
+    }
+
+    KavrelloRootContext::Options contextOptions(KavrelloKeyboardShortcutHub* hub) const
+    {
+        KavrelloRootContext::Options options;
+        options.shell = plainShell(home.path());
+        options.sessions = sessions.get();
+        options.timers = timers;
+        options.hub = hub;
+        options.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
+        return options;
+    }
+
+    KavrelloApplication::Options applicationOptions() const
+    {
+        KavrelloApplication::Options options;
+        options.shell = plainShell(home.path());
+        options.sessions = sessions.get();
+        options.timers = timers;
+        options.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
+        return options;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir sessionFolder;
+    QTemporaryDir config;
+    std::shared_ptr<WorkspaceTesting::FakeTimerSource> timers = std::make_shared<WorkspaceTesting::FakeTimerSource>();
+    std::unique_ptr<WindowSessionCoordinator> sessions;
+};
+
+} // namespace Kavrello::WindowTesting
