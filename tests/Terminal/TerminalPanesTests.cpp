@@ -81,7 +81,7 @@ TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
     TerminalScrollbackSnapshots::save("old", TerminalPaneID("P1"));
 
     QStringList reports;
-    panes.processes.onAwaitingInputChanged = [&](const TerminalPaneID& pane, bool on) {
+    panes.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID& pane, bool on) {
         reports.append(pane.rawValue + (on ? "+" : "-"));
     };
     panes.processes.onPanesRemoved = [&](const QSet<TerminalPaneID>& removed) {
@@ -92,8 +92,8 @@ TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
         reports.append("removed:" + names.join(','));
     };
     panes.processes.setAwaitingInput("P1", true, 1);
-    panes.processes.setAIActive("P1", true);
-    panes.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), AgentLifecycleMachine());
+    panes.processes.agents.setAIActive("P1", true);
+    panes.processes.agents.lifecycleMachines.insert(TerminalPaneID("P1"), AgentLifecycleMachine());
     reports.clear();
 
     panes.processes.pruneTerminals({ "P1", "P2" });
@@ -102,8 +102,8 @@ TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
     panes.processes.pruneTerminals({ "P2" });
     EXPECT_EQ(reports, QStringList({ "P1-", "removed:P1" }));
     EXPECT_EQ(panes.processes.view("P1"), nullptr);
-    EXPECT_FALSE(panes.processes.aiActivePaneIDs.contains("P1"));
-    EXPECT_FALSE(panes.processes.lifecycleMachines.contains("P1"));
+    EXPECT_FALSE(panes.processes.agents.aiActivePaneIDs.contains("P1"));
+    EXPECT_FALSE(panes.processes.agents.lifecycleMachines.contains("P1"));
     EXPECT_EQ(TerminalScrollbackSnapshots::load("P1"), std::nullopt);
     EXPECT_TRUE(panes.processes.foregroundPollRunning()) << "one pane is left";
     EXPECT_TRUE(Testing::processEventsUntil([&] { return processGone(shell) && processGone(job); }))
@@ -122,18 +122,18 @@ TEST(TerminalPanes, APaneMovesToAnotherWindowWithItsShellAndBookkeeping)
     source.open("P1");
     const pid_t shell = source.shellOf("P1");
     source.processes.setAwaitingInput("P1", true, 5);
-    source.processes.setAIActive("P1", true);
-    source.processes.cooperativeState.insert("P1", "working");
+    source.processes.agents.setAIActive("P1", true);
+    source.processes.agents.cooperativeState.insert("P1", "working");
     AgentLifecycleMachine machine;
     machine.handle(AgentLifecycleEvent::promptSubmitted, 1);
-    source.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), machine);
+    source.processes.agents.lifecycleMachines.insert(TerminalPaneID("P1"), machine);
 
     QStringList sourceReports;
     QStringList targetReports;
-    source.processes.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { sourceReports.append(p.rawValue + (on ? " wait" : " nowait")); };
-    source.processes.onAIActivityChanged = [&](const TerminalPaneID& p, bool) { sourceReports.append(p.rawValue + " ai"); };
-    target.processes.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " wait" : " nowait")); };
-    target.processes.onAIActivityChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " ai" : " noai")); };
+    source.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { sourceReports.append(p.rawValue + (on ? " wait" : " nowait")); };
+    source.processes.agents.callbacks.onAIActivityChanged = [&](const TerminalPaneID& p, bool) { sourceReports.append(p.rawValue + " ai"); };
+    target.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " wait" : " nowait")); };
+    target.processes.agents.callbacks.onAIActivityChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " ai" : " noai")); };
     target.processes.clock = [] { return 42.0; };
 
     std::optional<TerminalProcesses::DetachedTerminal> record = source.processes.detach("P1");
@@ -141,12 +141,12 @@ TEST(TerminalPanes, APaneMovesToAnotherWindowWithItsShellAndBookkeeping)
     EXPECT_EQ(sourceReports, QStringList({ "P1 nowait" }));
     EXPECT_EQ(source.processes.viewCount(), 0);
     EXPECT_FALSE(source.processes.foregroundPollRunning());
-    EXPECT_EQ(record->cooperativeState, "working");
-    EXPECT_TRUE(record->wasAIActive && record->wasAwaitingInput);
+    EXPECT_EQ(record->agent.cooperativeState, "working");
+    EXPECT_TRUE(record->agent.wasAIActive && record->agent.wasAwaitingInput);
 
     target.processes.adopt(*record);
     EXPECT_EQ(targetReports, QStringList({ "P1 ai", "P1 wait" }));
-    EXPECT_EQ(target.processes.awaitingInputSince.value("P1"), 42.0) << "the wait restarts at the adoption";
+    EXPECT_EQ(target.processes.agents.awaitingInputSince.value("P1"), 42.0) << "the wait restarts at the adoption";
     EXPECT_EQ(target.processes.processID("P1"), shell);
     EXPECT_EQ(target.processes.lifecycleState("P1"), machine.state());
     EXPECT_TRUE(target.processes.foregroundPollRunning());
@@ -155,14 +155,15 @@ TEST(TerminalPanes, APaneMovesToAnotherWindowWithItsShellAndBookkeeping)
     EXPECT_FALSE(processGone(shell)) << "the adopted view outlives the record";
 
     // A pane with no agent history leaves no stale entries behind.
-    target.processes.lifecycleMachines.erase(TerminalPaneID("P1"));
-    target.processes.cooperativeState.remove("P1");
+    target.processes.agents.lifecycleMachines.remove(TerminalPaneID("P1"));
+    target.processes.agents.cooperativeState.remove("P1");
     auto plain = target.processes.detach("P1");
     ASSERT_TRUE(plain);
-    EXPECT_FALSE(plain->lifecycleMachine || plain->cooperativeState || plain->claudeForegroundSince || plain->lifecycleForegroundBusy);
-    source.processes.cooperativeState.insert("P1", "stale");
+    EXPECT_FALSE(plain->agent.lifecycleMachine || plain->agent.cooperativeState || plain->agent.claudeForegroundSince
+        || plain->agent.lifecycleForegroundBusy);
+    source.processes.agents.cooperativeState.insert("P1", "stale");
     source.processes.adopt(*plain);
-    EXPECT_FALSE(source.processes.cooperativeState.contains("P1"));
+    EXPECT_FALSE(source.processes.agents.cooperativeState.contains("P1"));
     EXPECT_EQ(source.processes.detach("nope"), std::nullopt);
 
     // A record nobody adopts ends its terminal.
@@ -181,7 +182,7 @@ TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
     PasteTerminalView* view = panes.open("P1");
     panes.shellOf("P1");
     QStringList seen;
-    panes.processes.agentSignalHandler = [&](const TerminalPaneID& p, const QString& body) { seen.append("signal " + p.rawValue + " " + body); };
+    panes.processes.agents.callbacks.onAgentGoal = [&](const TerminalPaneID& p, const QString& goal) { seen.append("goal " + p.rawValue + " " + goal); };
     panes.processes.onTerminalNotification = [&](const TerminalPaneID&, const QString& title, const QString& body) { seen.append("note " + title + " " + body); };
     panes.processes.onBell = [&](const TerminalPaneID& p) { seen.append("bell " + p.rawValue); };
     panes.processes.onCommandFinished = [&](const TerminalPaneID& p, std::int64_t d, std::optional<std::int64_t> s, const QString& c) {
@@ -189,11 +190,17 @@ TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
     };
     panes.processes.onCommandStarted = [&](const TerminalPaneID& p, const QString& c) { seen.append("start " + p.rawValue + " " + c); };
 
-    view->feed(std::string_view("\x1b]777;notify;tolva://agent;{\"state\":\"working\"}\x07"));
-    view->feed(std::string_view("\x1b]777;notify;Build;done;ok\x07\x07"));
-    EXPECT_EQ(seen, QStringList({ "signal P1 {\"state\":\"working\"}", "note Build done;ok", "bell P1" }));
-    EXPECT_TRUE(panes.processes.awaitingInputPaneIDs.isEmpty()) << "the shell owns the terminal";
-    EXPECT_TRUE(panes.processes.lifecycleMachines.empty()) << "a bell creates no lifecycle machine";
+    view->feed(std::string_view("\x07"));
+    EXPECT_TRUE(panes.processes.agents.lifecycleMachines.isEmpty()) << "a bell creates no lifecycle machine";
+    // An agent's signal is bookkeeping, never a notification.
+    view->feed(std::string_view("\x1b]777;notify;tolva://agent;working\x1fgoal=fix it\x07"));
+    view->feed(std::string_view("\x1b]777;notify;Build;done;ok\x07"));
+    EXPECT_EQ(seen, QStringList({ "bell P1", "goal P1 fix it", "note Build done;ok" }));
+    EXPECT_EQ(panes.processes.cooperativeStateOf("P1"), "working");
+    EXPECT_TRUE(panes.processes.agents.aiActivePaneIDs.contains("P1"));
+    EXPECT_TRUE(panes.processes.agents.awaitingInputPaneIDs.isEmpty()) << "the shell owns the terminal";
+    ASSERT_TRUE(panes.processes.lifecycleState("P1"));
+    EXPECT_TRUE(panes.processes.lifecycleState("P1")->isWorking()) << "the goal submits a prompt";
 
     seen.clear();
     ASSERT_TRUE(TerminalTest::writeFile(events, "S;make\nF;3;2;make\n", QIODevice::Append));
@@ -216,13 +223,13 @@ TEST(TerminalPanes, AForegroundJobIsNamedAndMarksTheBellingPaneWaiting)
     EXPECT_EQ(panes.processes.foregroundProcessPath("P1"), "/usr/bin/sleep");
 
     QList<bool> waiting;
-    panes.processes.onAwaitingInputChanged = [&](const TerminalPaneID&, bool on) { waiting.append(on); };
+    panes.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID&, bool on) { waiting.append(on); };
     panes.processes.clock = [] { return 7.0; };
     view->feed(std::string_view("\x07"));
     panes.processes.clock = [] { return 9.0; };
     view->feed(std::string_view("\x07"));
     EXPECT_EQ(waiting, QList<bool>({ true })) << "a second mark only moves the time";
-    EXPECT_EQ(panes.processes.awaitingInputSince.value("P1"), 9.0);
+    EXPECT_EQ(panes.processes.agents.awaitingInputSince.value("P1"), 9.0);
 }
 
 TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndAnswersAnAgentWaitingForAReply)
@@ -234,9 +241,9 @@ TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndAnswersAnAgentWaitingForARepl
     machine.handle(AgentLifecycleEvent::promptSubmitted, 1);
     machine.handle(AgentLifecycleEvent::idlePrompt, 2);
     ASSERT_EQ(machine.state(), AgentLifecycleDomain::AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::reply));
-    panes.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), machine);
+    panes.processes.agents.lifecycleMachines.insert(TerminalPaneID("P1"), machine);
     QList<AgentLifecycleDomain::AgentRunState> changes;
-    panes.processes.onAgentLifecycleChanged = [&](const TerminalPaneID&, const AgentLifecycleDomain::AgentRunState& state) { changes.append(state); };
+    panes.processes.agents.callbacks.onAgentLifecycleChanged = [&](const TerminalPaneID&, const AgentLifecycleDomain::AgentRunState& state) { changes.append(state); };
 
     panes.processes.setCaretFocusedPane(TerminalPaneID("P1"));
     EXPECT_TRUE(first->caretFocused);
