@@ -111,7 +111,6 @@ public:
     void bell(Marrowick::Terminal& source) override;
     void scrolled(Marrowick::Terminal& source, std::int64_t yDisp) override;
     void bufferActivated(Marrowick::Terminal& source) override;
-    using LocalProcessTerminalView::requestOpenLink;
     void requestOpenLink(Marrowick::TerminalView& source, const std::string& link, const LinkParameters& params) override;
     // Files or a picture on the clipboard are typed as quoted paths; several lines of text are
     // confirmed first when someone can ask.

@@ -5,6 +5,8 @@
 #include "TerminalPaneFixture.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -221,6 +223,9 @@ TEST(TerminalPanes, AForegroundJobIsNamedAndMarksTheBellingPaneWaiting)
     ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundProcessName("P1") == QStringLiteral("sleep"); }));
     EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("sleep"); }));
     EXPECT_EQ(panes.processes.foregroundProcessPath("P1"), "/usr/bin/sleep");
+    EXPECT_FALSE(panes.processes.backgroundActivityHeld());
+    panes.processes.pollForeground();
+    EXPECT_TRUE(panes.processes.backgroundActivityHeld()) << "the poll saw the job";
 
     QList<bool> waiting;
     panes.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID&, bool on) { waiting.append(on); };
@@ -333,6 +338,57 @@ TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
     EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier | Qt::ShiftModifier), "P1"));
     EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 08 1b 64"); })) << panes.screenText("P1").toStdString();
     EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "missing"));
+}
+
+TEST(TerminalPanes, TheViewWritesShiftReturnItselfAndConfirmsMultiLinePastes)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    panes.shellOf("P1");
+    panes.processes.sendInput("P1", "stty -icanon -echo; head -c 7 | od -An -tx1; head -c 3 | od -An -tx1\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("head"); }));
+
+    QKeyEvent shiftReturn(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view, &shiftReturn);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 5b 31 33 3b 32 75"); }))
+        << panes.screenText("P1").toStdString();
+
+    QList<int> asked;
+    std::function<void()> proceed;
+    view->confirmMultilinePaste = [&](int lines, std::function<void()> go) {
+        asked.append(lines);
+        proceed = std::move(go);
+    };
+    // CR LF line ends count as one break each, so this text is two lines.
+    QGuiApplication::clipboard()->setText("a\r\nb");
+    view->paste();
+    ASSERT_EQ(asked, QList<int>({ 2 }));
+    QGuiApplication::clipboard()->setText("changed");
+    proceed();
+    const QRegularExpression pasted(QStringLiteral("61 0[ad] 62"));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return pasted.match(panes.screenText("P1")).hasMatch(); }))
+        << "the confirmed text is sent, not the clipboard's later one: " << panes.screenText("P1").toStdString();
+
+    ASSERT_TRUE(panes.settings.store.setBool("tolva.terminal.confirmMultilinePaste", false));
+    view->paste();
+    EXPECT_EQ(asked.size(), 1) << "switched off";
+}
+
+TEST(TerminalPanes, ACtrlClickedFileLocationOpensInTheEditorAndIsRecorded)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    ASSERT_TRUE(QDir(panes.home.path()).mkpath("src"));
+    ASSERT_TRUE(TerminalTest::writeFile(panes.home.filePath("src/a.c"), "int main;\n"));
+    view->currentCwd = QUrl::fromLocalFile(panes.home.path());
+    QStringList opened;
+    view->followFileLink = [&](const QUrl& file, int line, int column) {
+        opened.append(QStringLiteral("%1 %2 %3").arg(file.toLocalFile()).arg(line).arg(column));
+    };
+    view->requestOpenLink(*view, "src/a.c:12:3", {});
+    const QString path = QDir::cleanPath(panes.home.filePath("src/a.c"));
+    EXPECT_EQ(opened, QStringList({ path + " 12 3" }));
+    EXPECT_EQ(panes.processes.lastOpenedLinkDiagnostics, path + ":12:3");
 }
 
 TEST(TerminalPanes, SettingsReachEveryViewAndMemoryPressureOnlyLowersLimits)
