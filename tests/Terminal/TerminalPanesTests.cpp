@@ -195,7 +195,7 @@ TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
     view->feed(std::string_view("\x07"));
     EXPECT_TRUE(panes.processes.agents.lifecycleMachines.isEmpty()) << "a bell creates no lifecycle machine";
     // An agent's signal is bookkeeping, never a notification.
-    view->feed(std::string_view("\x1b]777;notify;tolva://agent;working\x1fgoal=fix it\x07"));
+    view->feed(std::string_view("\x1b]777;notify;tolva://agent;working|goal=fix it\x07"));
     view->feed(std::string_view("\x1b]777;notify;Build;done;ok\x07"));
     EXPECT_EQ(seen, QStringList({ "bell P1", "goal P1 fix it", "note Build done;ok" }));
     EXPECT_EQ(panes.processes.cooperativeStateOf("P1"), "working");
