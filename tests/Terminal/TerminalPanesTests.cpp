@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -372,6 +374,28 @@ TEST(TerminalPanes, TheViewWritesShiftReturnItselfAndConfirmsMultiLinePastes)
     ASSERT_TRUE(panes.settings.store.setBool("tolva.terminal.confirmMultilinePaste", false));
     view->paste();
     EXPECT_EQ(asked.size(), 1) << "switched off";
+}
+
+TEST(TerminalPanes, DroppedFilesAreTypedAsQuotedPathsAndUnsafeNamesAreLeftOut)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    panes.shellOf("P1");
+    panes.processes.sendInput("P1", "stty -icanon -echo; cat\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("cat"); }));
+
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile("/tmp/it's here.txt"), QUrl::fromLocalFile("/tmp/evil\x1b[201~.txt") });
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view->isDraggingFiles);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    EXPECT_FALSE(view->isDraggingFiles);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("'/tmp/it'\\''s here.txt'"); }))
+        << panes.screenText("P1").toStdString();
+    EXPECT_FALSE(panes.screenText("P1").contains("evil"));
 }
 
 TEST(TerminalPanes, ACtrlClickedFileLocationOpensInTheEditorAndIsRecorded)
