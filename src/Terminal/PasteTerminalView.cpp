@@ -3,8 +3,19 @@
 #include "Settings/SettingsStore.h"
 #include "Shell/ApplicationAppearance.h"
 #include "Shell/ShellEnvironment.h"
+#include "Terminal/ForegroundProcessProbe.h"
+#include "Terminal/ForegroundProgramNames.h"
+#include "Terminal/TerminalBlocksOverlayView.h"
+#include "Terminal/TerminalLinkClick.h"
+#include "Terminal/TerminalPastePlan.h"
+#include "Terminal/TerminalShellIntegration.h"
+#include "Terminal/TerminalSpecialKeys.h"
+#include "Terminal/TerminalThemeStore.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -41,7 +52,7 @@ double PasteTerminalView::mediaTime()
 std::function<TerminalColorProfile(bool)>& PasteTerminalView::colorProfileSource()
 {
     static std::function<TerminalColorProfile(bool)> source = [](bool isDark) {
-        return isDark ? TerminalColorProfile::dark() : TerminalColorProfile::light();
+        return TerminalThemeStore::standard().colorProfile(isDark);
     };
     return source;
 }
@@ -54,33 +65,41 @@ PasteTerminalView::PasteTerminalView(Settings::SettingsStore& settings, QWidget*
 {
     connect(&Shell::ApplicationAppearance::instance(), &Shell::ApplicationAppearance::colorSchemeChanged, this,
         [this] { applyColorProfile(); });
+    setAcceptDrops(true);
+    blocksOverlay = TerminalBlocksOverlayView::install(*this, settings);
 }
 
 PasteTerminalView::~PasteTerminalView() = default;
 
 std::optional<pid_t> PasteTerminalView::foregroundJobGroup() const
 {
-    const int master = process().childfd();
-    const pid_t shell = process().shellPid();
-    if (master < 0 || shell <= 0)
+    const ForegroundProbe probe = probeForeground();
+    if (!probe.valid || !probe.foregroundJob)
         return std::nullopt;
-    const pid_t group = tcgetpgrp(master);
-    if (group < 1 || group == getpgid(shell))
-        return std::nullopt;
-    return group;
+    return probe.foregroundGroup;
 }
 
 std::optional<QString> PasteTerminalView::foregroundExecutablePath() const
 {
     const auto group = foregroundJobGroup();
-    if (!group)
-        return std::nullopt;
-    const QString link = QStringLiteral("/proc/%1/exe").arg(*group);
-    QByteArray buffer(4096, '\0');
-    const ssize_t length = readlink(QFile::encodeName(link).constData(), buffer.data(), std::size_t(buffer.size()));
-    if (length <= 0)
-        return std::nullopt;
-    return QString::fromUtf8(buffer.constData(), length);
+    return group ? ForegroundProcessProbe::executablePath(*group) : std::nullopt;
+}
+
+ForegroundProbe PasteTerminalView::probeForeground() const
+{
+    return ForegroundProcessProbe::probe(process().childfd(), process().shellPid());
+}
+
+std::optional<QString> PasteTerminalView::foregroundProgramName() const
+{
+    const auto path = foregroundExecutablePath();
+    return path ? programName(*path) : std::nullopt;
+}
+
+void PasteTerminalView::sendText(const QString& text)
+{
+    lastUserInputAt_ = mediaTime();
+    send(std::string_view(text.toStdString()));
 }
 
 void PasteTerminalView::runPendingCommand(const QString& command, int attempt)
@@ -216,7 +235,7 @@ bool PasteTerminalView::copyLastCommandOutput()
 void PasteTerminalView::dataReceived(std::span<const std::uint8_t> slice)
 {
     LocalProcessTerminalView::dataReceived(slice);
-    lastOutputAt = mediaTime();
+    lastOutputAt_ = mediaTime();
 }
 
 void PasteTerminalView::bell(Marrowick::Terminal& source)
@@ -280,13 +299,22 @@ void PasteTerminalView::switchRendererOnForWindow()
 
 void PasteTerminalView::keyPressEvent(QKeyEvent* event)
 {
-    lastUserInputAt = mediaTime();
+    lastUserInputAt_ = mediaTime();
+    if (terminal() != nullptr) {
+        const auto bytes = TerminalSpecialKeys::bytesFor(event->key(), event->modifiers(),
+            unsigned(getTerminal().keyboardFlags().rawValue), backspaceSendsControlH());
+        if (bytes) {
+            send(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+            event->accept();
+            return;
+        }
+    }
     LocalProcessTerminalView::keyPressEvent(event);
 }
 
 void PasteTerminalView::wheelEvent(QWheelEvent* event)
 {
-    lastUserInputAt = mediaTime();
+    lastUserInputAt_ = mediaTime();
     LocalProcessTerminalView::wheelEvent(event);
 }
 
@@ -304,6 +332,98 @@ void PasteTerminalView::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (const auto selected = selectedText(); selected && !selected->empty())
         QGuiApplication::clipboard()->setText(QString::fromStdString(*selected), QClipboard::Clipboard);
+}
+
+// ---- Links, paste and drop ---------------------------------------------------------------------------
+
+void PasteTerminalView::requestOpenLink(Marrowick::TerminalView& source, const std::string& link, const LinkParameters& params)
+{
+    const auto outcome = TerminalLinkClick::decide(QString::fromStdString(link), currentCwd, TerminalShellIntegration::terminalUITestLaunch());
+    if (const auto* record = std::get_if<TerminalLinkClick::RecordURL>(&outcome)) {
+        if (onLinkOpened)
+            onLinkOpened(record->diagnostics);
+        return;
+    }
+    if (const auto* file = std::get_if<TerminalLinkClick::OpenFile>(&outcome); file != nullptr && followFileLink) {
+        if (onLinkOpened)
+            onLinkOpened(file->diagnostics);
+        followFileLink(file->target.url, file->target.line, file->target.column);
+        return;
+    }
+    LocalProcessTerminalView::requestOpenLink(source, link, params);
+}
+
+void PasteTerminalView::typePayload(const QString& text)
+{
+    if (terminal() == nullptr || text.isEmpty())
+        return;
+    lastUserInputAt_ = mediaTime();
+    const QByteArray bytes = TerminalPastePlan::bytesToSend(text, getTerminal().bracketedPasteMode);
+    send(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+void PasteTerminalView::paste()
+{
+    const QClipboard* board = QGuiApplication::clipboard();
+    const QMimeData* data = board != nullptr ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    if (data == nullptr || terminal() == nullptr) {
+        LocalProcessTerminalView::paste();
+        return;
+    }
+    const auto payload = pasteboardResolver.payload(*data);
+    const bool switchedOff = !settings_->boolValue(QStringLiteral("tolva.terminal.confirmMultilinePaste"), true);
+    const std::optional<QString> text = data->hasText() ? std::optional(data->text()) : std::nullopt;
+    const TerminalPastePlan plan = TerminalPastePlan::make(payload, switchedOff, getTerminal().bracketedPasteMode,
+        bool(confirmMultilinePaste), text);
+    switch (plan.action) {
+    case TerminalPastePlan::Action::typePayload:
+        typePayload(plan.text);
+        return;
+    case TerminalPastePlan::Action::nothing:
+        return;
+    case TerminalPastePlan::Action::enginePaste:
+        LocalProcessTerminalView::paste();
+        return;
+    case TerminalPastePlan::Action::confirm: {
+        // The confirmed text is the one the user was asked about, whatever the clipboard holds later.
+        QPointer<PasteTerminalView> self(this);
+        confirmMultilinePaste(plan.lines, [self, confirmed = plan.text] {
+            if (self && self->terminal() != nullptr)
+                self->insertText(sanitizedPasteText(confirmed), true);
+        });
+        return;
+    }
+    }
+}
+
+void PasteTerminalView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data != nullptr && (TerminalPasteboardPayloadResolver::fileURLs(*data) || data->hasImage())) {
+        isDraggingFiles = true;
+        event->acceptProposedAction();
+        return;
+    }
+    LocalProcessTerminalView::dragEnterEvent(event);
+}
+
+void PasteTerminalView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    isDraggingFiles = false;
+    LocalProcessTerminalView::dragLeaveEvent(event);
+}
+
+void PasteTerminalView::dropEvent(QDropEvent* event)
+{
+    isDraggingFiles = false;
+    const QMimeData* data = event->mimeData();
+    const auto payload = data != nullptr ? pasteboardResolver.payload(*data) : std::nullopt;
+    if (!payload) {
+        LocalProcessTerminalView::dropEvent(event);
+        return;
+    }
+    typePayload(*payload);
+    event->acceptProposedAction();
 }
 
 } // namespace Terminal

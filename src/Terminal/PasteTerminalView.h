@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Terminal/ForegroundPollPane.h"
+#include "Terminal/ShellCommandRunner.h"
 #include "Terminal/TerminalColorProfile.h"
+#include "Terminal/TerminalPasteboardPayloadResolver.h"
 
 #include <QColor>
 #include <QPointer>
@@ -20,9 +23,11 @@ namespace Terminal {
 
 // The terminal view of every pane: the engine's pseudo-terminal view with the application's
 // time stamps, bell and colour handling, caret presentation, copy on select, prompt-mark
-// navigation, scrollback snapshots and the typing of a pane's pending command. One per pane,
-// kept by the window's TerminalProcesses; host views show it without owning it. Main thread.
-class PasteTerminalView : public Marrowick::LocalProcessTerminalView {
+// navigation, scrollback snapshots and the typing of a pane's pending command; the integration's
+// own keys, Ctrl-clicked file links, file and picture paste and drop, multi-line paste
+// confirmation and the command-block lines. One per pane, kept by the window's TerminalProcesses;
+// host views show it without owning it. Main thread.
+class PasteTerminalView : public Marrowick::LocalProcessTerminalView, public ForegroundPollPane, public ShellCommandTarget {
     Q_OBJECT
 public:
     // The first line of a restored pane's earlier output (without its dim attribute).
@@ -33,8 +38,8 @@ public:
 
     // Monotonic seconds (0 means never).
     static double mediaTime();
-    // The colours of a view for the light or dark state: the built-in profiles unless a theme
-    // store installs its own answer.
+    // The colours of a view for the light or dark state: the application theme store's selected
+    // theme, else the built-in profiles; tests install their own answer.
     static std::function<TerminalColorProfile(bool isDark)>& colorProfileSource();
 
     explicit PasteTerminalView(Settings::SettingsStore& settings, QWidget* parent = nullptr, Timing timing = {});
@@ -43,9 +48,6 @@ public:
     Settings::SettingsStore& settings() const { return *settings_; }
 
     QString paneID;
-    double lastOutputAt = 0;
-    double lastUserInputAt = 0;
-    double lastSilentAt = 0;
     std::function<void()> onBell;
     bool metalRendererEnabled = false;
     QColor themedCaretColor;
@@ -58,6 +60,24 @@ public:
     std::function<void(const QUrl& file, int line, int column)> followFileLink;
     std::function<void(int lineCount, std::function<void()> proceed)> confirmMultilinePaste;
     bool isDraggingFiles = false;
+    // A Ctrl-clicked link the view handled itself: "<path>:<line>:<column>" or "url:<link>".
+    std::function<void(const QString& diagnostics)> onLinkOpened;
+    // Files and pictures of pastes and drops.
+    TerminalPasteboardPayloadResolver pasteboardResolver;
+
+    // ForegroundPollPane (times in seconds of `mediaTime`, 0 for never).
+    ForegroundProbe probeForeground() const override;
+    std::optional<QString> foregroundProgramName() const override;
+    double lastOutputAt() const override { return lastOutputAt_; }
+    double lastUserInputAt() const override { return lastUserInputAt_; }
+    double lastSilentAt() const override { return lastSilentAt_; }
+    void setLastSilentAt(double seconds) override { lastSilentAt_ = seconds; }
+    void setPrefersArrowCursor(bool prefers) override { LocalProcessTerminalView::setPrefersArrowCursor(prefers); }
+
+    // ShellCommandTarget.
+    int masterDescriptor() const override { return process().childfd(); }
+    pid_t shellProcessID() const override { return process().shellPid(); }
+    void sendText(const QString& text) override;
 
     // The foreground job's executable; none while the shell owns the terminal.
     std::optional<QString> foregroundExecutablePath() const;
@@ -91,6 +111,10 @@ public:
     void bell(Marrowick::Terminal& source) override;
     void scrolled(Marrowick::Terminal& source, std::int64_t yDisp) override;
     void bufferActivated(Marrowick::Terminal& source) override;
+    void requestOpenLink(Marrowick::TerminalView& source, const std::string& link, const LinkParameters& params) override;
+    // Files or a picture on the clipboard are typed as quoted paths; several lines of text are
+    // confirmed first when someone can ask.
+    void paste() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -100,14 +124,21 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void frameSizeChanged(const QSize& size) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void refreshOverlay();
     void switchRendererOnForWindow();
+    void typePayload(const QString& text);
 
     Settings::SettingsStore* settings_;
     std::unique_ptr<Marrowick::MainLoopScheduler::Task> pendingCommandTask_;
     QPointer<QWidget> rendererTriedForWindow_;
+    double lastOutputAt_ = 0;
+    double lastUserInputAt_ = 0;
+    double lastSilentAt_ = 0;
 };
 
 } // namespace Terminal

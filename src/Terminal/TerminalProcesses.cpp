@@ -11,6 +11,7 @@
 #include "Terminal/TerminalScrollSettings.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "Terminal/TerminalShellIntegration.h"
+#include "Terminal/TerminalSpecialKeys.h"
 #include "Terminal/TerminalStartValues.h"
 
 #include <QApplication>
@@ -92,9 +93,15 @@ TerminalProcesses::TerminalProcesses(QObject* parent)
 TerminalProcesses::TerminalProcesses(LoginShell shell, QObject* parent)
     : QObject(parent)
     , clock(&PasteTerminalView::mediaTime)
+    // Reads `clock` at each call, so a replaced clock holds for the bookkeeping too.
+    , agents([this] { return clock(); })
     , shell_(std::move(shell))
     , settings_(&Settings::SettingsStore::standard())
 {
+    agents.goalFilePath = [](const QString& sessionID) -> std::optional<QString> {
+        const auto path = TerminalShellIntegration::goalFilePath(sessionID);
+        return path ? std::optional(*path) : std::nullopt;
+    };
     TerminalProcessesRegistry::registerProcesses(this);
 }
 
@@ -266,8 +273,7 @@ void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const Terminal
             return;
         const QString text = QString::fromStdString(body);
         if (title == agentSignalTitle) {
-            if (self->agentSignalHandler)
-                self->agentSignalHandler(pane, text);
+            self->agents.handleAgentSignal(pane, text);
             return;
         }
         self->markAwaitingInputIfForegroundJob(pane);
@@ -278,10 +284,14 @@ void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const Terminal
         if (!self)
             return;
         self->markAwaitingInputIfForegroundJob(pane);
-        if (self->lifecycleMachines.contains(pane))
-            self->deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent::bell, pane);
+        self->agents.deliverBell(pane);
         if (self->onBell)
             self->onBell(pane);
+    };
+
+    view.onLinkOpened = [self](const QString& diagnostics) {
+        if (self)
+            self->lastOpenedLinkDiagnostics = diagnostics;
     };
 
     eventMonitors_.erase(pane);
@@ -312,24 +322,17 @@ void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const Terminal
 
 std::optional<AgentLifecycleDomain::AgentRunState> TerminalProcesses::lifecycleState(const TerminalPaneID& pane) const
 {
-    const auto found = lifecycleMachines.find(pane);
-    if (found == lifecycleMachines.end())
-        return std::nullopt;
-    return found->second.state();
+    return agents.lifecycleState(pane);
 }
 
 bool TerminalProcesses::isCooperativeAgent(const TerminalPaneID& pane) const
 {
-    const auto found = lifecycleMachines.find(pane);
-    return found != lifecycleMachines.end() && found->second.everCooperative();
+    return agents.isCooperativeAgent(pane);
 }
 
 std::optional<QString> TerminalProcesses::cooperativeStateOf(const TerminalPaneID& pane) const
 {
-    const auto found = cooperativeState.constFind(pane);
-    if (found == cooperativeState.constEnd())
-        return std::nullopt;
-    return *found;
+    return agents.cooperativeStateOf(pane);
 }
 
 std::optional<pid_t> TerminalProcesses::processID(const TerminalPaneID& pane) const
@@ -367,47 +370,10 @@ std::optional<QString> TerminalProcesses::foregroundCommandName(const TerminalPa
 
 // ---- Bookkeeping ----------------------------------------------------------------------------------
 
-void TerminalProcesses::setAwaitingInput(const TerminalPaneID& pane, bool awaiting, double at)
-{
-    if (awaiting) {
-        awaitingInputSince.insert(pane, at);
-        const bool inserted = !awaitingInputPaneIDs.contains(pane);
-        awaitingInputPaneIDs.insert(pane);
-        if (inserted && onAwaitingInputChanged)
-            onAwaitingInputChanged(pane, true);
-        return;
-    }
-    awaitingInputSince.remove(pane);
-    if (awaitingInputPaneIDs.remove(pane) && onAwaitingInputChanged)
-        onAwaitingInputChanged(pane, false);
-}
-
-void TerminalProcesses::setAIActive(const TerminalPaneID& pane, bool active)
-{
-    const bool changed = active ? !aiActivePaneIDs.contains(pane) : aiActivePaneIDs.contains(pane);
-    if (active)
-        aiActivePaneIDs.insert(pane);
-    else
-        aiActivePaneIDs.remove(pane);
-    if (changed && onAIActivityChanged)
-        onAIActivityChanged(pane, active);
-}
-
 void TerminalProcesses::markAwaitingInputIfForegroundJob(const TerminalPaneID& pane)
 {
     if (hasForegroundJob(pane))
         setAwaitingInput(pane, true, clock());
-}
-
-void TerminalProcesses::deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent event, const TerminalPaneID& pane)
-{
-    const auto found = lifecycleMachines.find(pane);
-    if (found == lifecycleMachines.end())
-        return;
-    const AgentLifecycleDomain::AgentRunState before = found->second.state();
-    const AgentLifecycleDomain::AgentRunState after = found->second.handle(event, clock());
-    if (!(after == before) && onAgentLifecycleChanged)
-        onAgentLifecycleChanged(pane, after);
 }
 
 void TerminalProcesses::ensureForegroundPoll()
@@ -417,11 +383,19 @@ void TerminalProcesses::ensureForegroundPoll()
     foregroundPollTimer_ = new QTimer(this);
     foregroundPollTimer_->setInterval(foregroundPollIntervalMs);
     foregroundPollTimer_->setTimerType(Qt::PreciseTimer);
-    connect(foregroundPollTimer_, &QTimer::timeout, this, [this] {
-        if (foregroundPollTick)
-            foregroundPollTick();
-    });
+    connect(foregroundPollTimer_, &QTimer::timeout, this, &TerminalProcesses::pollForeground);
     foregroundPollTimer_->start();
+}
+
+void TerminalProcesses::pollForeground()
+{
+    std::vector<std::pair<TerminalPaneID, ForegroundPollPane*>> panes;
+    panes.reserve(views_.size());
+    for (auto& [pane, terminalView] : views_) {
+        if (terminalView)
+            panes.emplace_back(pane, terminalView.data());
+    }
+    setBackgroundActivity(agents.pollForegroundProcesses(panes));
 }
 
 void TerminalProcesses::setBackgroundActivity(bool active)
@@ -440,12 +414,7 @@ void TerminalProcesses::stopWhenEmpty()
 
 void TerminalProcesses::dropPaneBookkeeping(const TerminalPaneID& pane)
 {
-    awaitingInputSince.remove(pane);
-    cooperativeState.remove(pane);
-    lifecycleMachines.erase(pane);
-    lifecycleForegroundBusy.remove(pane);
-    claudeForegroundSince.remove(pane);
-    pluginSuggestedPanes.remove(pane);
+    agents.forgetPane(pane);
     eventMonitors_.erase(pane);
 }
 
@@ -456,17 +425,7 @@ std::optional<TerminalProcesses::DetachedTerminal> TerminalProcesses::detach(con
         return std::nullopt;
     DetachedTerminal record;
     record.id = pane;
-    record.wasAwaitingInput = awaitingInputPaneIDs.contains(pane);
-    setAwaitingInput(pane, false, 0);
-    record.wasAIActive = aiActivePaneIDs.remove(pane);
-    if (const auto found = lifecycleMachines.find(pane); found != lifecycleMachines.end())
-        record.lifecycleMachine = found->second;
-    if (lifecycleForegroundBusy.contains(pane))
-        record.lifecycleForegroundBusy = lifecycleForegroundBusy.value(pane);
-    record.cooperativeState = cooperativeStateOf(pane);
-    if (claudeForegroundSince.contains(pane))
-        record.claudeForegroundSince = claudeForegroundSince.value(pane);
-    record.wasPluginSuggested = pluginSuggestedPanes.contains(pane);
+    record.agent = agents.detachPane(pane);
 
     terminalView->disconnect(this);
     terminalView->setParent(nullptr);
@@ -492,34 +451,10 @@ void TerminalProcesses::adopt(DetachedTerminal terminal)
     insertView(pane, terminalView);
     if (terminalView->processDelegate() == nullptr)
         terminalView->setProcessDelegate(this);
-    if (terminal.lifecycleMachine)
-        lifecycleMachines.insert_or_assign(pane, *terminal.lifecycleMachine);
-    else
-        lifecycleMachines.erase(pane);
-    if (terminal.lifecycleForegroundBusy)
-        lifecycleForegroundBusy.insert(pane, *terminal.lifecycleForegroundBusy);
-    else
-        lifecycleForegroundBusy.remove(pane);
-    if (terminal.cooperativeState)
-        cooperativeState.insert(pane, *terminal.cooperativeState);
-    else
-        cooperativeState.remove(pane);
-    if (terminal.claudeForegroundSince)
-        claudeForegroundSince.insert(pane, *terminal.claudeForegroundSince);
-    else
-        claudeForegroundSince.remove(pane);
-    if (terminal.wasPluginSuggested)
-        pluginSuggestedPanes.insert(pane);
-    if (terminal.wasAIActive) {
-        aiActivePaneIDs.insert(pane);
-        if (onAIActivityChanged)
-            onAIActivityChanged(pane, true);
-    }
+    agents.adoptPane(pane, terminal.agent);
     wireTerminalView(*terminalView, pane);
     terminalView->caretFocused = caretFocusedPaneID_ == pane;
     terminalView->applyCaretPresentation();
-    if (terminal.wasAwaitingInput)
-        setAwaitingInput(pane, true, clock());
     ensureForegroundPoll();
 }
 
@@ -537,9 +472,8 @@ void TerminalProcesses::pruneTerminals(const QSet<TerminalPaneID>& keeping)
         PasteTerminalView* terminalView = it->second.data();
         it = views_.erase(it);
         releaseView(terminalView);
-        aiActivePaneIDs.remove(pane);
-        if (awaitingInputPaneIDs.remove(pane) && onAwaitingInputChanged)
-            onAwaitingInputChanged(pane, false);
+        // A waiting mark is reported as left; the rest goes quietly.
+        agents.setAwaitingInput(pane, false, clock());
         dropPaneBookkeeping(pane);
         TerminalScrollbackSnapshots::remove(pane);
         removed.insert(pane);
@@ -597,13 +531,8 @@ void TerminalProcesses::setCaretFocusedPane(const std::optional<TerminalPaneID>&
         terminalView->caretFocused = pane == id;
         terminalView->applyCaretPresentation();
     }
-    if (!pane)
-        return;
-    // Focusing a pane whose agent waits for a reply counts as the user answering.
-    const auto state = lifecycleState(*pane);
-    const auto* needsYou = state ? std::get_if<AgentLifecycleDomain::AgentRunState::NeedsYou>(&state->value) : nullptr;
-    if (needsYou != nullptr && needsYou->reason == AgentLifecycleDomain::AgentNeedReason::reply)
-        deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent::userInput, *pane);
+    if (pane)
+        agents.paneGainedCaretFocus(*pane);
 }
 
 void TerminalProcesses::jumpToPromptMark(const TerminalPaneID& pane, bool backward)
@@ -621,20 +550,14 @@ bool TerminalProcesses::copyLastCommandOutput(const TerminalPaneID& pane)
 bool TerminalProcesses::handleSpecialKey(const QKeyEvent& event, const TerminalPaneID& pane)
 {
     PasteTerminalView* terminalView = view(pane);
-    if (terminalView == nullptr || event.type() != QEvent::KeyPress)
+    if (terminalView == nullptr || terminalView->terminal() == nullptr || event.type() != QEvent::KeyPress)
         return false;
-    const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (held != Qt::AltModifier)
+    const auto bytes = TerminalSpecialKeys::bytesFor(event.key(), event.modifiers(),
+        unsigned(terminalView->getTerminal().keyboardFlags().rawValue), terminalView->backspaceSendsControlH());
+    if (!bytes)
         return false;
-    if (event.key() == Qt::Key_Delete) {
-        terminalView->send(std::string_view("\x1b" "d"));
-        return true;
-    }
-    if (event.key() == Qt::Key_Backspace) {
-        terminalView->send(std::string_view(terminalView->backspaceSendsControlH() ? "\x1b\x08" : "\x1b\x7f"));
-        return true;
-    }
-    return false;
+    terminalView->send(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    return true;
 }
 
 void TerminalProcesses::focusTerminal(const TerminalPaneID& pane, int attempts)
@@ -700,7 +623,7 @@ QString TerminalProcesses::screenDiagnostics(const TerminalPaneID& pane) const
     return QStringLiteral("altScreen=%1 promptMarks=%2 aiActive=%3 arrowsSent=%4 linesScrolled=%5 wheelReports=%6 wheelAccumulator=%7")
         .arg(terminal.isAlternateBufferActive() ? QStringLiteral("true") : QStringLiteral("false"))
         .arg(terminal.promptMarkRows().size())
-        .arg(aiActivePaneIDs.contains(pane) ? QStringLiteral("true") : QStringLiteral("false"))
+        .arg(agents.aiActivePaneIDs.contains(pane) ? QStringLiteral("true") : QStringLiteral("false"))
         .arg(wheel.arrowKeysSent)
         .arg(wheel.linesScrolled)
         .arg(wheel.wheelReportsSent)

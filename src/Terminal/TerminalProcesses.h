@@ -6,6 +6,7 @@
 #include "Marrowick/View/LocalProcessTerminalViewDelegate.h"
 #include "Terminal/LoginShell.h"
 #include "Terminal/PasteTerminalView.h"
+#include "Terminal/TerminalAgentBookkeeping.h"
 #include "TerminalDomain/TerminalPane.h"
 
 #include <QHash>
@@ -68,13 +69,7 @@ public:
         // Unparented, its shell still running.
         std::shared_ptr<ViewCustody> custody;
         PasteTerminalView* view() const { return custody ? custody->get() : nullptr; }
-        std::optional<AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachine;
-        std::optional<bool> lifecycleForegroundBusy;
-        std::optional<QString> cooperativeState;
-        std::optional<double> claudeForegroundSince;
-        bool wasPluginSuggested = false;
-        bool wasAIActive = false;
-        bool wasAwaitingInput = false;
+        TerminalAgentBookkeeping::PaneRecord agent;
     };
 
     // Reports a pane's terminal makes while no host view shows it (a host's own reports take
@@ -85,8 +80,6 @@ public:
         std::function<void(const TerminalPaneID&, std::optional<int> status)> exited;
     };
 
-    static constexpr double awaitingInputTTLDefault = 300;
-    static constexpr double pluginSuggestMarginDefault = 10;
     static constexpr int foregroundPollIntervalMs = 500;
     static constexpr const char* agentSignalTitle = "tolva://agent";
 
@@ -103,50 +96,20 @@ public:
     void setSettings(Settings::SettingsStore& settings) { settings_ = &settings; }
     // Monotonic seconds of the agent bookkeeping.
     std::function<double()> clock;
+    // What the panes' agents reported and the poll saw; its callbacks tell the application.
+    TerminalAgentBookkeeping agents;
     const LoginShell& shell() const { return shell_; }
 
     // ---- Callbacks ----------------------------------------------------------------------------------
 
     Callbacks callbacks;
-    std::function<void(const TerminalPaneID&, bool)> onAIActivityChanged;
     std::function<void(const TerminalPaneID&, std::int64_t durationSeconds, std::optional<std::int64_t> status, const QString& command)>
         onCommandFinished;
     std::function<void(const TerminalPaneID&, const QString& command)> onCommandStarted;
     std::function<void(const TerminalPaneID&, const QString& title, const QString& body)> onTerminalNotification;
     std::function<void(const TerminalPaneID&)> onBell;
-    std::function<void(const TerminalPaneID&, bool)> onAwaitingInputChanged;
-    std::function<void(const TerminalPaneID&, const QString& message)> onAgentAwaiting;
-    std::function<void(const TerminalPaneID&)> onAgentFinished;
-    std::function<void(const TerminalPaneID&)> onCooperativeSignal;
-    std::function<void(const TerminalPaneID&, const QString& goal)> onAgentGoal;
-    std::function<void(const TerminalPaneID&, const QString& kind)> onAgentKind;
-    std::function<void(const TerminalPaneID&, const QString& branch)> onAgentBranch;
-    std::function<void(const TerminalPaneID&, const QString& path)> onAgentEditRoot;
-    std::function<void(const TerminalPaneID&, const QString& tool, const std::optional<QString>& target)> onAgentTool;
-    std::function<void(const TerminalPaneID&, const QString& summary)> onAgentClosingSummary;
-    std::function<void(const TerminalPaneID&, const QString& task)> onAgentActiveTask;
-    std::function<void(const TerminalPaneID&, const QString& sessionID)> onAgentSessionId;
-    std::function<void(const TerminalPaneID&)> onAgentSessionReset;
     std::function<void(const QSet<TerminalPaneID>&)> onPanesRemoved;
-    std::function<void(const TerminalPaneID&)> onAgentPluginMissing;
-    std::function<void(const TerminalPaneID&, const AgentLifecycleDomain::AgentRunState&)> onAgentLifecycleChanged;
-    // The body of every notification titled "tolva://agent" (the agent signal protocol).
-    std::function<void(const TerminalPaneID&, const QString& body)> agentSignalHandler;
-    // The body of the foreground poll, run every 0.5 s while the registry has a pane.
-    std::function<void()> foregroundPollTick;
 
-    // ---- Per-pane bookkeeping ----------------------------------------------------------------------
-
-    QSet<TerminalPaneID> aiActivePaneIDs;
-    QSet<TerminalPaneID> awaitingInputPaneIDs;
-    QHash<TerminalPaneID, double> awaitingInputSince;
-    double awaitingInputTTL = awaitingInputTTLDefault;
-    QHash<TerminalPaneID, double> claudeForegroundSince;
-    QSet<TerminalPaneID> pluginSuggestedPanes;
-    double pluginSuggestMargin = pluginSuggestMarginDefault;
-    QHash<TerminalPaneID, QString> cooperativeState;
-    std::map<TerminalPaneID, AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachines;
-    QHash<TerminalPaneID, bool> lifecycleForegroundBusy;
     QString lastCommandDiagnostics = QStringLiteral("none");
     QString lastOpenedLinkDiagnostics = QStringLiteral("none");
     std::optional<TerminalPaneID> caretFocusedPaneID() const { return caretFocusedPaneID_; }
@@ -186,12 +149,11 @@ public:
 
     // ---- Bookkeeping ----------------------------------------------------------------------------------
 
-    void setAwaitingInput(const TerminalPaneID& pane, bool awaiting, double at);
-    void setAIActive(const TerminalPaneID& pane, bool active);
+    void setAwaitingInput(const TerminalPaneID& pane, bool awaiting, double at) { agents.setAwaitingInput(pane, awaiting, at); }
     void markAwaitingInputIfForegroundJob(const TerminalPaneID& pane);
-    // Hands the event to the pane's lifecycle machine (only when it has one) and reports a change.
-    void deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent event, const TerminalPaneID& pane);
     void ensureForegroundPoll();
+    // One tick of the foreground poll over every pane (the timer's body).
+    void pollForeground();
     // Tracking busy terminals in the background needs nothing on Linux: only the flag is kept.
     void setBackgroundActivity(bool active);
 
@@ -217,7 +179,7 @@ public:
     void setCaretFocusedPane(const std::optional<TerminalPaneID>& pane);
     void jumpToPromptMark(const TerminalPaneID& pane, bool backward);
     bool copyLastCommandOutput(const TerminalPaneID& pane);
-    // Alt+Backspace and Alt+Delete written by the integration itself; true when consumed.
+    // Alt+Backspace, Alt+Delete and Shift+Return written by the integration itself; true when consumed.
     bool handleSpecialKey(const QKeyEvent& event, const TerminalPaneID& pane);
     // Gives the pane's view the keyboard once it is in a visible window (a few event-loop turns).
     void focusTerminal(const TerminalPaneID& pane, int attempts = 5);

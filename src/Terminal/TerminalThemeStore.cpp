@@ -13,6 +13,7 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -285,6 +286,33 @@ std::optional<QString> TerminalThemeStore::selectedThemeName() const
 void TerminalThemeStore::setSelectedThemeName(const std::optional<QString>& name) const
 {
     (void)settings_->setValue(QLatin1String(selectionKey), name.value_or(QString()));
+}
+
+// ---- Profiles --------------------------------------------------------------------------------------------
+
+TerminalColorProfile TerminalThemeStore::makeProfile(const StoredTheme& theme)
+{
+    const auto color = [](const StoredColor& c) {
+        return TerminalProfileColor { std::uint8_t(std::clamp(c.r, 0, 255)), std::uint8_t(std::clamp(c.g, 0, 255)),
+            std::uint8_t(std::clamp(c.b, 0, 255)), 1.0 };
+    };
+    TerminalColorProfile profile;
+    profile.foregroundColor = color(theme.foreground);
+    profile.backgroundColor = color(theme.background);
+    profile.caretColor = color(theme.caret);
+    profile.caretTextColor = color(theme.caretText);
+    profile.ansiColors.reserve(theme.ansi.size());
+    for (const StoredColor& entry : theme.ansi)
+        profile.ansiColors.push_back(color(entry));
+    profile.colorFGBG = theme.colorFGBG();
+    return profile;
+}
+
+TerminalColorProfile TerminalThemeStore::colorProfile(bool isDark) const
+{
+    if (const auto theme = selectedTheme())
+        return makeProfile(*theme);
+    return isDark ? TerminalColorProfile::dark() : TerminalColorProfile::light();
 }
 
 } // namespace Terminal

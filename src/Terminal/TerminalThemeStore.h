@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Terminal/TerminalColorProfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +81,12 @@ public:
     std::optional<StoredTheme> storedTheme(const QString& name) const;
     // The selected theme, when one is selected and readable.
     std::optional<StoredTheme> selectedTheme() const;
+
+    // The selected theme whatever the appearance; without one (or when it cannot be read) the
+    // built-in dark or light profile.
+    TerminalColorProfile colorProfile(bool isDark) const;
+    // Every colour opaque; "15;0" on a dark background (luminance below one half), else "0;15".
+    static TerminalColorProfile makeProfile(const StoredTheme& theme);
 
     // None for a missing key and for the empty string.
     std::optional<QString> selectedThemeName() const;

@@ -5,8 +5,12 @@
 #include "TerminalPaneFixture.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -81,7 +85,7 @@ TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
     TerminalScrollbackSnapshots::save("old", TerminalPaneID("P1"));
 
     QStringList reports;
-    panes.processes.onAwaitingInputChanged = [&](const TerminalPaneID& pane, bool on) {
+    panes.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID& pane, bool on) {
         reports.append(pane.rawValue + (on ? "+" : "-"));
     };
     panes.processes.onPanesRemoved = [&](const QSet<TerminalPaneID>& removed) {
@@ -92,8 +96,8 @@ TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
         reports.append("removed:" + names.join(','));
     };
     panes.processes.setAwaitingInput("P1", true, 1);
-    panes.processes.setAIActive("P1", true);
-    panes.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), AgentLifecycleMachine());
+    panes.processes.agents.setAIActive("P1", true);
+    panes.processes.agents.lifecycleMachines.insert(TerminalPaneID("P1"), AgentLifecycleMachine());
     reports.clear();
 
     panes.processes.pruneTerminals({ "P1", "P2" });
@@ -102,8 +106,8 @@ TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
     panes.processes.pruneTerminals({ "P2" });
     EXPECT_EQ(reports, QStringList({ "P1-", "removed:P1" }));
     EXPECT_EQ(panes.processes.view("P1"), nullptr);
-    EXPECT_FALSE(panes.processes.aiActivePaneIDs.contains("P1"));
-    EXPECT_FALSE(panes.processes.lifecycleMachines.contains("P1"));
+    EXPECT_FALSE(panes.processes.agents.aiActivePaneIDs.contains("P1"));
+    EXPECT_FALSE(panes.processes.agents.lifecycleMachines.contains("P1"));
     EXPECT_EQ(TerminalScrollbackSnapshots::load("P1"), std::nullopt);
     EXPECT_TRUE(panes.processes.foregroundPollRunning()) << "one pane is left";
     EXPECT_TRUE(Testing::processEventsUntil([&] { return processGone(shell) && processGone(job); }))
@@ -122,18 +126,18 @@ TEST(TerminalPanes, APaneMovesToAnotherWindowWithItsShellAndBookkeeping)
     source.open("P1");
     const pid_t shell = source.shellOf("P1");
     source.processes.setAwaitingInput("P1", true, 5);
-    source.processes.setAIActive("P1", true);
-    source.processes.cooperativeState.insert("P1", "working");
+    source.processes.agents.setAIActive("P1", true);
+    source.processes.agents.cooperativeState.insert("P1", "working");
     AgentLifecycleMachine machine;
     machine.handle(AgentLifecycleEvent::promptSubmitted, 1);
-    source.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), machine);
+    source.processes.agents.lifecycleMachines.insert(TerminalPaneID("P1"), machine);
 
     QStringList sourceReports;
     QStringList targetReports;
-    source.processes.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { sourceReports.append(p.rawValue + (on ? " wait" : " nowait")); };
-    source.processes.onAIActivityChanged = [&](const TerminalPaneID& p, bool) { sourceReports.append(p.rawValue + " ai"); };
-    target.processes.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " wait" : " nowait")); };
-    target.processes.onAIActivityChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " ai" : " noai")); };
+    source.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { sourceReports.append(p.rawValue + (on ? " wait" : " nowait")); };
+    source.processes.agents.callbacks.onAIActivityChanged = [&](const TerminalPaneID& p, bool) { sourceReports.append(p.rawValue + " ai"); };
+    target.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " wait" : " nowait")); };
+    target.processes.agents.callbacks.onAIActivityChanged = [&](const TerminalPaneID& p, bool on) { targetReports.append(p.rawValue + (on ? " ai" : " noai")); };
     target.processes.clock = [] { return 42.0; };
 
     std::optional<TerminalProcesses::DetachedTerminal> record = source.processes.detach("P1");
@@ -141,12 +145,12 @@ TEST(TerminalPanes, APaneMovesToAnotherWindowWithItsShellAndBookkeeping)
     EXPECT_EQ(sourceReports, QStringList({ "P1 nowait" }));
     EXPECT_EQ(source.processes.viewCount(), 0);
     EXPECT_FALSE(source.processes.foregroundPollRunning());
-    EXPECT_EQ(record->cooperativeState, "working");
-    EXPECT_TRUE(record->wasAIActive && record->wasAwaitingInput);
+    EXPECT_EQ(record->agent.cooperativeState, "working");
+    EXPECT_TRUE(record->agent.wasAIActive && record->agent.wasAwaitingInput);
 
     target.processes.adopt(*record);
     EXPECT_EQ(targetReports, QStringList({ "P1 ai", "P1 wait" }));
-    EXPECT_EQ(target.processes.awaitingInputSince.value("P1"), 42.0) << "the wait restarts at the adoption";
+    EXPECT_EQ(target.processes.agents.awaitingInputSince.value("P1"), 42.0) << "the wait restarts at the adoption";
     EXPECT_EQ(target.processes.processID("P1"), shell);
     EXPECT_EQ(target.processes.lifecycleState("P1"), machine.state());
     EXPECT_TRUE(target.processes.foregroundPollRunning());
@@ -155,14 +159,15 @@ TEST(TerminalPanes, APaneMovesToAnotherWindowWithItsShellAndBookkeeping)
     EXPECT_FALSE(processGone(shell)) << "the adopted view outlives the record";
 
     // A pane with no agent history leaves no stale entries behind.
-    target.processes.lifecycleMachines.erase(TerminalPaneID("P1"));
-    target.processes.cooperativeState.remove("P1");
+    target.processes.agents.lifecycleMachines.remove(TerminalPaneID("P1"));
+    target.processes.agents.cooperativeState.remove("P1");
     auto plain = target.processes.detach("P1");
     ASSERT_TRUE(plain);
-    EXPECT_FALSE(plain->lifecycleMachine || plain->cooperativeState || plain->claudeForegroundSince || plain->lifecycleForegroundBusy);
-    source.processes.cooperativeState.insert("P1", "stale");
+    EXPECT_FALSE(plain->agent.lifecycleMachine || plain->agent.cooperativeState || plain->agent.claudeForegroundSince
+        || plain->agent.lifecycleForegroundBusy);
+    source.processes.agents.cooperativeState.insert("P1", "stale");
     source.processes.adopt(*plain);
-    EXPECT_FALSE(source.processes.cooperativeState.contains("P1"));
+    EXPECT_FALSE(source.processes.agents.cooperativeState.contains("P1"));
     EXPECT_EQ(source.processes.detach("nope"), std::nullopt);
 
     // A record nobody adopts ends its terminal.
@@ -181,7 +186,7 @@ TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
     PasteTerminalView* view = panes.open("P1");
     panes.shellOf("P1");
     QStringList seen;
-    panes.processes.agentSignalHandler = [&](const TerminalPaneID& p, const QString& body) { seen.append("signal " + p.rawValue + " " + body); };
+    panes.processes.agents.callbacks.onAgentGoal = [&](const TerminalPaneID& p, const QString& goal) { seen.append("goal " + p.rawValue + " " + goal); };
     panes.processes.onTerminalNotification = [&](const TerminalPaneID&, const QString& title, const QString& body) { seen.append("note " + title + " " + body); };
     panes.processes.onBell = [&](const TerminalPaneID& p) { seen.append("bell " + p.rawValue); };
     panes.processes.onCommandFinished = [&](const TerminalPaneID& p, std::int64_t d, std::optional<std::int64_t> s, const QString& c) {
@@ -189,11 +194,17 @@ TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
     };
     panes.processes.onCommandStarted = [&](const TerminalPaneID& p, const QString& c) { seen.append("start " + p.rawValue + " " + c); };
 
-    view->feed(std::string_view("\x1b]777;notify;tolva://agent;{\"state\":\"working\"}\x07"));
-    view->feed(std::string_view("\x1b]777;notify;Build;done;ok\x07\x07"));
-    EXPECT_EQ(seen, QStringList({ "signal P1 {\"state\":\"working\"}", "note Build done;ok", "bell P1" }));
-    EXPECT_TRUE(panes.processes.awaitingInputPaneIDs.isEmpty()) << "the shell owns the terminal";
-    EXPECT_TRUE(panes.processes.lifecycleMachines.empty()) << "a bell creates no lifecycle machine";
+    view->feed(std::string_view("\x07"));
+    EXPECT_TRUE(panes.processes.agents.lifecycleMachines.isEmpty()) << "a bell creates no lifecycle machine";
+    // An agent's signal is bookkeeping, never a notification.
+    view->feed(std::string_view("\x1b]777;notify;tolva://agent;working|goal=fix it\x07"));
+    view->feed(std::string_view("\x1b]777;notify;Build;done;ok\x07"));
+    EXPECT_EQ(seen, QStringList({ "bell P1", "goal P1 fix it", "note Build done;ok" }));
+    EXPECT_EQ(panes.processes.cooperativeStateOf("P1"), "working");
+    EXPECT_TRUE(panes.processes.agents.aiActivePaneIDs.contains("P1"));
+    EXPECT_TRUE(panes.processes.agents.awaitingInputPaneIDs.isEmpty()) << "the shell owns the terminal";
+    ASSERT_TRUE(panes.processes.lifecycleState("P1"));
+    EXPECT_TRUE(panes.processes.lifecycleState("P1")->isWorking()) << "the goal submits a prompt";
 
     seen.clear();
     ASSERT_TRUE(TerminalTest::writeFile(events, "S;make\nF;3;2;make\n", QIODevice::Append));
@@ -214,15 +225,18 @@ TEST(TerminalPanes, AForegroundJobIsNamedAndMarksTheBellingPaneWaiting)
     ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundProcessName("P1") == QStringLiteral("sleep"); }));
     EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("sleep"); }));
     EXPECT_EQ(panes.processes.foregroundProcessPath("P1"), "/usr/bin/sleep");
+    EXPECT_FALSE(panes.processes.backgroundActivityHeld());
+    panes.processes.pollForeground();
+    EXPECT_TRUE(panes.processes.backgroundActivityHeld()) << "the poll saw the job";
 
     QList<bool> waiting;
-    panes.processes.onAwaitingInputChanged = [&](const TerminalPaneID&, bool on) { waiting.append(on); };
+    panes.processes.agents.callbacks.onAwaitingInputChanged = [&](const TerminalPaneID&, bool on) { waiting.append(on); };
     panes.processes.clock = [] { return 7.0; };
     view->feed(std::string_view("\x07"));
     panes.processes.clock = [] { return 9.0; };
     view->feed(std::string_view("\x07"));
     EXPECT_EQ(waiting, QList<bool>({ true })) << "a second mark only moves the time";
-    EXPECT_EQ(panes.processes.awaitingInputSince.value("P1"), 9.0);
+    EXPECT_EQ(panes.processes.agents.awaitingInputSince.value("P1"), 9.0);
 }
 
 TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndAnswersAnAgentWaitingForAReply)
@@ -234,9 +248,9 @@ TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndAnswersAnAgentWaitingForARepl
     machine.handle(AgentLifecycleEvent::promptSubmitted, 1);
     machine.handle(AgentLifecycleEvent::idlePrompt, 2);
     ASSERT_EQ(machine.state(), AgentLifecycleDomain::AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::reply));
-    panes.processes.lifecycleMachines.emplace(TerminalPaneID("P1"), machine);
+    panes.processes.agents.lifecycleMachines.insert(TerminalPaneID("P1"), machine);
     QList<AgentLifecycleDomain::AgentRunState> changes;
-    panes.processes.onAgentLifecycleChanged = [&](const TerminalPaneID&, const AgentLifecycleDomain::AgentRunState& state) { changes.append(state); };
+    panes.processes.agents.callbacks.onAgentLifecycleChanged = [&](const TerminalPaneID&, const AgentLifecycleDomain::AgentRunState& state) { changes.append(state); };
 
     panes.processes.setCaretFocusedPane(TerminalPaneID("P1"));
     EXPECT_TRUE(first->caretFocused);
@@ -326,6 +340,79 @@ TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
     EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier | Qt::ShiftModifier), "P1"));
     EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 08 1b 64"); })) << panes.screenText("P1").toStdString();
     EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "missing"));
+}
+
+TEST(TerminalPanes, TheViewWritesShiftReturnItselfAndConfirmsMultiLinePastes)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    panes.shellOf("P1");
+    panes.processes.sendInput("P1", "stty -icanon -echo; head -c 7 | od -An -tx1; head -c 3 | od -An -tx1\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("head"); }));
+
+    QKeyEvent shiftReturn(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view, &shiftReturn);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 5b 31 33 3b 32 75"); }))
+        << panes.screenText("P1").toStdString();
+
+    QList<int> asked;
+    std::function<void()> proceed;
+    view->confirmMultilinePaste = [&](int lines, std::function<void()> go) {
+        asked.append(lines);
+        proceed = std::move(go);
+    };
+    // CR LF line ends count as one break each, so this text is two lines.
+    QGuiApplication::clipboard()->setText("a\r\nb");
+    view->paste();
+    ASSERT_EQ(asked, QList<int>({ 2 }));
+    QGuiApplication::clipboard()->setText("changed");
+    proceed();
+    const QRegularExpression pasted(QStringLiteral("61 0[ad] 62"));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return pasted.match(panes.screenText("P1")).hasMatch(); }))
+        << "the confirmed text is sent, not the clipboard's later one: " << panes.screenText("P1").toStdString();
+
+    ASSERT_TRUE(panes.settings.store.setBool("tolva.terminal.confirmMultilinePaste", false));
+    view->paste();
+    EXPECT_EQ(asked.size(), 1) << "switched off";
+}
+
+TEST(TerminalPanes, DroppedFilesAreTypedAsQuotedPathsAndUnsafeNamesAreLeftOut)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    panes.shellOf("P1");
+    panes.processes.sendInput("P1", "stty -icanon -echo; cat\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("cat"); }));
+
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile("/tmp/it's here.txt"), QUrl::fromLocalFile("/tmp/evil\x1b[201~.txt") });
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view->isDraggingFiles);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    EXPECT_FALSE(view->isDraggingFiles);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("'/tmp/it'\\''s here.txt'"); }))
+        << panes.screenText("P1").toStdString();
+    EXPECT_FALSE(panes.screenText("P1").contains("evil"));
+}
+
+TEST(TerminalPanes, ACtrlClickedFileLocationOpensInTheEditorAndIsRecorded)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    ASSERT_TRUE(QDir(panes.home.path()).mkpath("src"));
+    ASSERT_TRUE(TerminalTest::writeFile(panes.home.filePath("src/a.c"), "int main;\n"));
+    view->currentCwd = QUrl::fromLocalFile(panes.home.path());
+    QStringList opened;
+    view->followFileLink = [&](const QUrl& file, int line, int column) {
+        opened.append(QStringLiteral("%1 %2 %3").arg(file.toLocalFile()).arg(line).arg(column));
+    };
+    view->requestOpenLink(*view, "src/a.c:12:3", {});
+    const QString path = QDir::cleanPath(panes.home.filePath("src/a.c"));
+    EXPECT_EQ(opened, QStringList({ path + " 12 3" }));
+    EXPECT_EQ(panes.processes.lastOpenedLinkDiagnostics, path + ":12:3");
 }
 
 TEST(TerminalPanes, SettingsReachEveryViewAndMemoryPressureOnlyLowersLimits)

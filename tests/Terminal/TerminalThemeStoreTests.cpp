@@ -149,4 +149,22 @@ TEST_F(ThemeStore, ListsSelectsAndDeletes)
     EXPECT_FALSE(store->storedTheme("../settings"));
 }
 
+TEST_F(ThemeStore, TheSelectedThemeColoursEveryPaneWhateverTheAppearance)
+{
+    using Terminal::TerminalColorProfile;
+    EXPECT_EQ(store->colorProfile(true), TerminalColorProfile::dark()) << "nothing selected";
+    EXPECT_EQ(store->colorProfile(false), TerminalColorProfile::light());
+    store->setSelectedThemeName(QStringLiteral("gone"));
+    EXPECT_EQ(store->colorProfile(true), TerminalColorProfile::dark()) << "an unreadable selection falls back";
+
+    ASSERT_TRUE(store->importITermColors(preset("Night Owl.itermcolors")));
+    store->setSelectedThemeName(QStringLiteral("Night Owl"));
+    const TerminalColorProfile profile = store->colorProfile(false);
+    EXPECT_EQ(profile, store->colorProfile(true));
+    EXPECT_EQ(profile.caretColor, (Terminal::TerminalProfileColor { 255, 0, 254, 1.0 }));
+    ASSERT_EQ(profile.ansiColors.size(), 16u);
+    EXPECT_EQ(profile.ansiColors[15], (Terminal::TerminalProfileColor { 255, 127, 0, 1.0 }));
+    EXPECT_EQ(profile.colorFGBG, QStringLiteral("15;0"));
+}
+
 } // namespace
