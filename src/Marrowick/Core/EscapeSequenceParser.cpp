@@ -25,6 +25,7 @@ constexpr uint8_t BEL = 0x07;
 constexpr uint8_t CAN = 0x18;
 constexpr uint8_t SUB = 0x1A;
 constexpr uint8_t ESC = 0x1B;
+constexpr uint8_t unitSeparator = 0x1F;
 
 constexpr bool isDigit(uint8_t code) { return static_cast<uint8_t>(code - '0') < 10; }
 
@@ -510,6 +511,8 @@ void EscapeSequenceParser::parseSlice(std::span<const uint8_t> data)
                     i = stop;
                     break;
                 }
+                if (control == unitSeparator && state == S::oscString)
+                    appendString(state, bytes + stop, 1);
                 from = stop + 1;
             }
             continue;

@@ -9,6 +9,8 @@ namespace {
 using S = ParserState;
 using A = ParserAction;
 
+constexpr uint8_t unitSeparator = 0x1F;
+
 constexpr S allStates[] = {
     S::ground, S::escape, S::escapeIntermediate, S::csiEntry, S::csiParam,
     S::csiIntermediate, S::csiIgnore, S::sosPmApcString, S::oscString, S::apcString,
@@ -115,7 +117,8 @@ TransitionTable::TransitionTable()
     // they are UTF-8 continuation bytes: whether one ended the string must not depend on
     // where a read split the stream. For the same reason a byte is treated alike whether
     // it arrives first in a call or inside a payload run: BEL and ESC end the string, CAN
-    // and SUB cancel it, and every other control (EM included) is skipped.
+    // and SUB cancel it, and every other control (EM included) is skipped, except the unit
+    // separator in an OSC string: agent signals use it between their fields.
     for (S state : {S::oscString, S::apcString}) {
         addC0(state, A::ignore, state);
         add(0x19, state, A::ignore, state);
@@ -123,6 +126,7 @@ TransitionTable::TransitionTable()
             add(code, state, A::stringEnd, S::ground);
         addRange(0x20, 0xA0, state, A::stringPut, state);
     }
+    add(unitSeparator, S::oscString, A::stringPut, S::oscString);
 
     addC0(S::dcsEntry, A::ignore, S::dcsEntry);
     addRange(0x20, 0x2F, S::dcsEntry, A::collect, S::dcsIntermediate);

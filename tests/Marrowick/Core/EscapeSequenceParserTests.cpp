@@ -299,6 +299,25 @@ TEST(EscapeSequenceParser, RegisteredOscHandlersComeFirst)
                                                     "osc:2|three", "reset"}));
 }
 
+// An agent signal separates its fields with the unit separator, so an OSC string keeps it,
+// however a read splits the stream; other controls inside are still skipped.
+TEST(EscapeSequenceParser, AnOscStringKeepsTheUnitSeparatorAndSkipsOtherControls)
+{
+    const std::string_view osc = ESC "]777;notify;tolva://agent;working\x1fgoal=fix\x01 it\x07";
+    for (const bool byteByByte : {false, true}) {
+        RecordingParser p;
+        if (byteByByte) {
+            for (char c : osc)
+                p.feed(std::string_view(&c, 1));
+        } else {
+            p.feed(osc);
+        }
+        std::vector<std::string> dispatched;
+        std::ranges::copy_if(p.events(), std::back_inserter(dispatched), [](const std::string& e) { return e.starts_with("osc:"); });
+        EXPECT_EQ(dispatched, (std::vector<std::string>{"osc:777|notify;tolva://agent;working\\x1fgoal=fix it"})) << byteByByte;
+    }
+}
+
 TEST(EscapeSequenceParser, FeedingFromInsideAHandlerIsRefused)
 {
     struct Reentrant : ParserRecorder {

@@ -134,7 +134,8 @@ std::vector<Row> expectedRows()
     addCommonHigh(rows, S::sosPmApcString);
 
     // Strings: every byte from 0x20 up is payload, C1 bytes included; BEL, CAN, SUB and ESC
-    // end or cancel the string; the other controls, EM included, are skipped.
+    // end or cancel the string; the other controls, EM included, are skipped, but for the
+    // unit separator, which an OSC string keeps (agent signals separate fields with it).
     for (S state : {S::oscString, S::apcString}) {
         rows.push_back({state, 0x00, 0x06, A::ignore, stay});
         rows.push_back({state, 0x07, 0x07, A::stringEnd, S::ground});
@@ -142,7 +143,8 @@ std::vector<Row> expectedRows()
         rows.push_back({state, 0x18, 0x18, A::stringEnd, S::ground});
         rows.push_back({state, 0x19, 0x19, A::ignore, stay});
         rows.push_back({state, 0x1A, 0x1B, A::stringEnd, S::ground});
-        rows.push_back({state, 0x1C, 0x1F, A::ignore, stay});
+        rows.push_back({state, 0x1C, 0x1E, A::ignore, stay});
+        rows.push_back({state, 0x1F, 0x1F, state == S::oscString ? A::stringPut : A::ignore, stay});
         rows.push_back({state, 0x20, 0xA0, A::stringPut, stay});
     }
 
