@@ -6,7 +6,9 @@
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Shell/ShellWindowChrome.h"
+#include "Terminal/MemoryPressureMonitor.h"
 #include "Terminal/TerminalProcesses.h"
+#include "Terminal/TerminalProcessesRegistry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -192,8 +194,17 @@ void KavrelloApplication::terminate()
         window->rootView().context().store().prepareForTermination();
     // Every window's state of this moment is on disk before any shell ends.
     KavrelloSessionPersistence::flushAll();
-    Terminal::TerminalProcesses::terminateAllWindows();
+    // Ended shells keep their screens: the saved scrollback holds everything up to their end.
+    Terminal::TerminalProcessesRegistry::terminateAll();
+    Terminal::TerminalProcessesRegistry::saveScrollbackSnapshots();
     QCoreApplication::quit();
+}
+
+void KavrelloApplication::installMemoryPressureHandlers(Terminal::MemoryPressureMonitor& monitor)
+{
+    monitor.onWarning = [] { Terminal::TerminalProcessesRegistry::respondToMemoryWarning(); };
+    monitor.onCritical = [] { Terminal::TerminalProcessesRegistry::respondToMemoryCritical(); };
+    monitor.start();
 }
 
 void KavrelloApplication::reopen()

@@ -12,6 +12,10 @@
 class QLocalServer;
 class QSocketNotifier;
 
+namespace Terminal {
+class MemoryPressureMonitor;
+}
+
 namespace Kavrello {
 
 class KavrelloMainWindow;
@@ -51,7 +55,8 @@ public:
     void requestQuit();
     // The quit question while it is up.
     QMessageBox* quitConfirmation() const { return quitConfirmation_; }
-    // Ends the application without asking: sessions written, shells ended, event loop left.
+    // Ends the application without asking: sessions written, shells ended, their scrollback
+    // saved for the next launch, event loop left.
     void terminate();
     // A window forward (shown, de-minimised, raised), or a new one when there is none.
     void reopen();
@@ -61,6 +66,9 @@ public:
     void setCloseConfirmation(const QString& text);
 
     static QString quitConfirmationText(int count);
+
+    // Memory pressure lowers the scrollback of every window's terminals; starts the monitor.
+    static void installMemoryPressureHandlers(Terminal::MemoryPressureMonitor& monitor);
 
     // SIGTERM and SIGHUP run `terminate` on the event loop.
     void installSignalHandlers();

@@ -2,6 +2,7 @@
 
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Notifications/KavrelloSystemNotifier.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +11,27 @@ namespace Kavrello {
 
 using C = KavrelloCommand;
 using TerminalDomain::TerminalPaneID;
+
+namespace {
+
+// The main views on screen, oldest first: a notification's pane may be in any window.
+QList<QPointer<KavrelloMainContent>>& shownContents()
+{
+    static QList<QPointer<KavrelloMainContent>> contents;
+    return contents;
+}
+
+void revealInAnyWindow(const QString& paneID)
+{
+    const TerminalPaneID pane { paneID };
+    const QList<QPointer<KavrelloMainContent>> contents = shownContents();
+    for (auto it = contents.crbegin(); it != contents.crend(); ++it) {
+        if (*it && (*it)->revealPane(pane))
+            return;
+    }
+}
+
+} // namespace
 
 KavrelloMainContent::KavrelloMainContent(KavrelloStore& store, std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator,
     std::function<void(KavrelloCommand)> send, QWidget* parent)
@@ -31,6 +53,11 @@ KavrelloMainContent::KavrelloMainContent(KavrelloStore& store, std::shared_ptr<K
 
 KavrelloMainContent::~KavrelloMainContent()
 {
+    QList<QPointer<KavrelloMainContent>>& contents = shownContents();
+    contents.removeAll(this);
+    contents.removeAll(nullptr);
+    if (contents.isEmpty())
+        Notifications::KavrelloSystemNotifier::shared().onRevealPane = nullptr;
     // Area views hand their terminals back to the registry before the registry's owner goes.
     qDeleteAll(areaViews_);
 }
@@ -109,6 +136,40 @@ void KavrelloMainContent::pruneLeftPanes()
     if (lastLivePanes_ && *lastLivePanes_ != live)
         store_.terminalProcesses().pruneTerminals(live);
     lastLivePanes_ = live;
+}
+
+void KavrelloMainContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QList<QPointer<KavrelloMainContent>>& contents = shownContents();
+    if (!contents.contains(this))
+        contents.append(this);
+    Notifications::KavrelloSystemNotifier::shared().onRevealPane = revealInAnyWindow;
+}
+
+bool KavrelloMainContent::revealPane(const TerminalPaneID& pane)
+{
+    KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
+    std::optional<QUuid> areaID;
+    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
+        if (area.terminalLayout.panes.contains(pane)) {
+            areaID = area.id;
+            break;
+        }
+    }
+    if (!areaID)
+        return false;
+    QWidget* top = window();
+    if (top->isMinimized())
+        top->showNormal();
+    top->show();
+    top->raise();
+    top->activateWindow();
+    if (workspaces.activeWorkspaceAreaID() != areaID)
+        store_.perform(C::FocusWorkspaceArea { *areaID });
+    workspaces.applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::FocusPane { pane });
+    store_.requestTerminalFocus(pane);
+    return true;
 }
 
 void KavrelloMainContent::resizeEvent(QResizeEvent* event)

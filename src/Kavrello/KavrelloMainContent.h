@@ -42,9 +42,13 @@ public:
 
     // Brings every area view in line with the store.
     void sync();
+    // Brings the window forward on the pane's workspace with the pane focused; false when no
+    // workspace of the window holds it.
+    bool revealPane(const TerminalDomain::TerminalPaneID& pane);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void pendingCloseChanged();

@@ -2,12 +2,13 @@
 
 #include "Kavrello/KavrelloColors.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
-#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Terminal/MarrowickView.h"
+#include "Terminal/PasteTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QFocusEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -33,42 +34,63 @@ KavrelloPaneLeaf::~KavrelloPaneLeaf()
     release();
 }
 
-void KavrelloPaneLeaf::release()
+Terminal::PasteTerminalView* KavrelloPaneLeaf::terminalView() const
 {
-    if (view_.isNull())
-        return;
-    view_->removeEventFilter(this);
-    // The registry owns the view: it outlives this leaf unless its pane is pruned.
-    if (view_->parentWidget() == this) {
-        view_->hide();
-        view_->setParent(nullptr);
-    }
-    view_ = nullptr;
+    return host_ ? host_->terminalView() : nullptr;
 }
 
-void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>& pane)
+void KavrelloPaneLeaf::release()
 {
+    if (watched_)
+        watched_->removeEventFilter(this);
+    watched_ = nullptr;
+    // The host hands the terminal back to the registry as it goes.
+    delete host_.data();
+    host_ = nullptr;
+}
+
+void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>& pane, bool active)
+{
+    isActive_ = pane.has_value() && active;
     if (!pane) {
         release();
         return;
     }
-    const bool isNew = processes_.view(pane->id) == nullptr;
-    Marrowick::LocalProcessTerminalView* view = processes_.makeOrReuseTerminalView(*pane);
-    if (isNew) {
-        const auto launch = KavrelloWorkspaceAreaView::terminalLaunch(*pane, QDir::homePath());
-        if (launch.firstCommand)
-            processes_.sendInput(pane->id, *launch.firstCommand + u'\r');
-    }
-    if (view != view_) {
+    const auto launch = KavrelloWorkspaceAreaView::terminalLaunch(*pane, QDir::homePath());
+    Terminal::MarrowickView::Configuration configuration;
+    configuration.id = id_;
+    configuration.cwd = QUrl::fromLocalFile(launch.folder);
+    // Typed only into a terminal made now: a running one already resumed its agent.
+    configuration.pendingCommand = launch.firstCommand;
+    configuration.isActive = isActive_;
+    // The registry's callbacks stay the one place the window learns of its terminals.
+    QPointer<Terminal::TerminalProcesses> processes(&processes_);
+    configuration.onCwdChange = [processes, id = id_](const QUrl& folder) {
+        if (processes && processes->callbacks.workingDirectoryChanged)
+            processes->callbacks.workingDirectoryChanged(id, folder);
+    };
+    configuration.onExit = [processes, id = id_] {
+        if (processes && processes->callbacks.exited)
+            processes->callbacks.exited(id, std::nullopt);
+    };
+    configuration.onTitleChange = [processes, id = id_](const QString& title) {
+        if (processes && processes->callbacks.titleChanged)
+            processes->callbacks.titleChanged(id, title);
+    };
+
+    // A host whose terminal another leaf took (a pane moved between workspaces) takes it back.
+    if (host_ && (host_->terminalView() == nullptr || host_->terminalView()->parentWidget() != host_))
         release();
-        view_ = view;
-        view_->installEventFilter(this);
+    if (host_) {
+        host_->update(std::move(configuration));
+    } else {
+        host_ = new Terminal::MarrowickView(std::move(configuration), this, &processes_);
+        host_->setGeometry(hostRect());
+        host_->show();
+        watched_ = host_->terminalView();
+        if (watched_)
+            watched_->installEventFilter(this);
     }
-    if (view_->parentWidget() != this) {
-        view_->setParent(this);
-        view_->show();
-    }
-    view_->setGeometry(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0));
     tryGpu();
 }
 
@@ -77,18 +99,24 @@ void KavrelloPaneLeaf::tryGpu()
     // Once per terminal, as soon as it is hosted: made before its window is first shown, the GL
     // view gives the window an OpenGL surface from the start, so the window is never recreated
     // under its user. A failure leaves it on QPainter, with the reason logged once.
-    if (view_.isNull() || view_->property(gpuTriedProperty).toBool())
+    Terminal::PasteTerminalView* view = terminalView();
+    if (view == nullptr || view->property(gpuTriedProperty).toBool())
         return;
-    view_->setProperty(gpuTriedProperty, true);
-    if (auto switched = view_->setMetalRendererEnabled(true); !switched)
+    view->setProperty(gpuTriedProperty, true);
+    if (auto switched = view->setMetalRendererEnabled(true); !switched)
         qCInfo(paneLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(switched.error().message()));
+}
+
+QRect KavrelloPaneLeaf::hostRect() const
+{
+    return rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
 }
 
 void KavrelloPaneLeaf::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (view_ && view_->parentWidget() == this)
-        view_->setGeometry(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0));
+    if (host_)
+        host_->setGeometry(hostRect());
 }
 
 void KavrelloPaneLeaf::paintEvent(QPaintEvent*)
@@ -106,7 +134,7 @@ void KavrelloPaneLeaf::mousePressEvent(QMouseEvent* event)
 
 bool KavrelloPaneLeaf::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == view_ && event->type() == QEvent::FocusIn
+    if (watched == watched_ && event->type() == QEvent::FocusIn
         && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && callbacks_.onPaneFocusAdopted)
         callbacks_.onPaneFocusAdopted(id_);
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Terminal/MarrowickView.h"
+#include "Terminal/PasteTerminalView.h"
+// The host's header returns its registry through a QPointer: the type must be complete.
+#include "Terminal/TerminalProcesses.h"
 #include "TerminalDomain/TerminalPane.h"
 
 #include <QPointer>
@@ -9,15 +12,13 @@
 #include <functional>
 #include <optional>
 
-namespace Terminal {
-class TerminalProcesses;
-}
-
 namespace Kavrello {
 
-// Where a pane's live terminal is shown: it borrows the window's view for the pane, 8 points in
-// from the sides on the window background, and hands it back before it goes, so no re-layout ends
-// a shell. A new view that resumes an agent gets its command typed in once. Main thread only.
+// A pane's cell in the workspace's split: the window background with the pane's terminal host
+// 8 points in from the sides. The host borrows the pane's live terminal from the window's
+// registry and hands it back when it goes, so no re-layout ends a shell; the terminal's reports
+// reach the registry's own callbacks. A new terminal that resumes an agent gets its command typed
+// in once. Main thread only.
 class KavrelloPaneLeaf : public QWidget {
     Q_OBJECT
 public:
@@ -30,20 +31,20 @@ public:
 
     static constexpr int horizontalPadding = 8;
 
-    // `pane` is the record the leaf shows; none draws nothing (a pane id the area no longer holds).
     KavrelloPaneLeaf(TerminalDomain::TerminalPaneID id, Terminal::TerminalProcesses& processes, Callbacks callbacks,
         QWidget* parent = nullptr);
     ~KavrelloPaneLeaf() override;
 
     const TerminalDomain::TerminalPaneID& paneID() const { return id_; }
-    // Shows the pane's terminal (taking it back from wherever it is), or nothing without a record.
-    void setPane(const std::optional<TerminalDomain::TerminalPane>& pane);
-    Marrowick::LocalProcessTerminalView* terminalView() const { return view_; }
+    // Shows the pane's terminal (taking it back from wherever it is); `active` gives it the
+    // keyboard. Without a record (a pane id the area no longer holds) it shows nothing.
+    void setPane(const std::optional<TerminalDomain::TerminalPane>& pane, bool active);
+    Terminal::MarrowickView* host() const { return host_; }
+    Terminal::PasteTerminalView* terminalView() const;
 
     // The pane is the one that takes keys: its area is active, it is the area's focused pane and
     // the window's focus is on it.
     bool isActive() const { return isActive_; }
-    void setActive(bool active) { isActive_ = active; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -54,11 +55,13 @@ protected:
 private:
     void release();
     void tryGpu();
+    QRect hostRect() const;
 
     TerminalDomain::TerminalPaneID id_;
     Terminal::TerminalProcesses& processes_;
     Callbacks callbacks_;
-    QPointer<Marrowick::LocalProcessTerminalView> view_;
+    QPointer<Terminal::MarrowickView> host_;
+    QPointer<Terminal::PasteTerminalView> watched_;
     bool isActive_ = false;
 };
 

@@ -88,9 +88,9 @@ void KavrelloWorkspaceAreaView::setInputs(Inputs inputs)
         if (paneLeaf == nullptr)
             continue;
         const auto pane = layout.panes.find(*leaf.pane);
-        paneLeaf->setPane(pane != layout.panes.end() ? std::optional(*pane) : std::nullopt);
-        paneLeaf->setActive(inputs_.isAreaActive && layout.focusedPaneID == leaf.pane && inputs_.focusedTarget
-            && inputs_.focusedTarget->isTerminalPane(*leaf.pane));
+        const bool active = inputs_.isAreaActive && layout.focusedPaneID == leaf.pane && inputs_.focusedTarget
+            && inputs_.focusedTarget->isTerminalPane(*leaf.pane);
+        paneLeaf->setPane(pane != layout.panes.end() ? std::optional(*pane) : std::nullopt, active);
     }
 }
 

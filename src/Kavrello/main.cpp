@@ -7,7 +7,10 @@
 #include "Kavrello/LogFilter.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "Settings/SettingsStore.h"
 #include "Terminal/LoginShell.h"
+#include "Terminal/MemoryPressureMonitor.h"
+#include "Terminal/TerminalFontSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,12 +35,15 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));
+    // Shells see it as TERM_PROGRAM_VERSION.
+    QApplication::setApplicationVersion(QStringLiteral(TOLVA_VERSION));
     // Closing the last window asks to quit; the application decides when it ends.
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The editor's colours follow the application's light or dark state; its font settings exist
     // before the first editor view.
     EditorUI::EditorThemeAppearance::followApplication();
+    Terminal::TerminalFontSettings::registerDefaults(Settings::SettingsStore::standard());
     EditorUI::EditorFontSettings::shared();
 
     const QStringList arguments = QCoreApplication::arguments();
@@ -81,6 +87,7 @@ int main(int argc, char** argv)
 
     Kavrello::KavrelloApplication delegate(std::move(options));
     delegate.installSignalHandlers();
+    Kavrello::KavrelloApplication::installMemoryPressureHandlers(Terminal::MemoryPressureMonitor::shared());
     if (!programSessions && !automation && !sessions.lostSessionLock())
         delegate.listenForHandOver();
     Kavrello::KavrelloMainWindow* first = delegate.openWindow();

@@ -13,6 +13,11 @@
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Notifications/KavrelloSystemNotifier.h"
+#include "Platform/MemoryPressureSource.h"
+#include "Terminal/MarrowickView.h"
+#include "Terminal/MemoryPressureMonitor.h"
+#include "Terminal/TerminalScrollbackSnapshots.h"
 #include "WindowTestSupport.h"
 
 #include <QFile>
@@ -109,7 +114,7 @@ TEST_F(MainWindowTest, ASwitchKeepsEveryShellRunningAtItsSize)
     KavrelloWorkspaceAreaView* hidden = content(window).areaView(firstArea);
     EXPECT_FALSE(hidden->isVisible()) << "a hidden workspace neither paints nor takes the mouse";
     EXPECT_EQ(hidden->size(), content(window).size()) << "and keeps its size";
-    EXPECT_EQ(view->parentWidget(), hidden->paneLeaf(first)) << "its terminal stays where it was";
+    EXPECT_EQ(view->parentWidget(), hidden->paneLeaf(first)->host()) << "its terminal stays where it was";
 
     store(window).perform(C::FocusWorkspaceArea { firstArea });
     processEventsUntil([&] { return hidden->isVisible(); });
@@ -117,6 +122,88 @@ TEST_F(MainWindowTest, ASwitchKeepsEveryShellRunningAtItsSize)
     EXPECT_EQ(view->process().shellPid(), pid);
     EXPECT_EQ(sizeOf(view), size);
     EXPECT_EQ(kill(pid, 0), 0);
+}
+
+TEST_F(MainWindowTest, AHostedTerminalReportsItsTitleAndItsEndToTheWindow)
+{
+    KavrelloMainWindow* window = open();
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    const auto panes = [&] { return store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.panes; };
+
+    store(window).terminalProcesses().sendInput(pane, QStringLiteral("printf '\\033]2;hosted-%s\\007' title\r"));
+    EXPECT_TRUE(processEventsUntil([&] { return panes().value(pane).title == QStringLiteral("hosted-title"); }));
+
+    store(window).terminalProcesses().sendInput(pane, QStringLiteral("exit\r"));
+    EXPECT_TRUE(processEventsUntil([&] { return !panes().contains(pane); })) << "a shell that ends closes its pane";
+}
+
+TEST_F(MainWindowTest, AQuitEndsEveryShellAndKeepsWhatItShowed)
+{
+    KavrelloMainWindow* window = open();
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    const pid_t pid = liveView(window, pane)->process().shellPid();
+    store(window).terminalProcesses().sendInput(pane, QStringLiteral("echo quit-marker-$((6*7))\r"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return store(window).terminalProcesses().view(pane)->scrollbackSnapshotText(200).contains(QStringLiteral("quit-marker-42"));
+    }));
+
+    application->terminate();
+    EXPECT_TRUE(processEventsUntil([&] { return kill(pid, 0) != 0; })) << "the shell ended";
+    const auto saved = Terminal::TerminalScrollbackSnapshots::load(pane);
+    ASSERT_TRUE(saved.has_value()) << "its scrollback was saved for the next launch";
+    EXPECT_TRUE(saved->contains(QStringLiteral("quit-marker-42")));
+}
+
+TEST_F(MainWindowTest, MemoryPressureLowersTheScrollbackOfEveryWindow)
+{
+    KavrelloMainWindow* first = open();
+    KavrelloMainWindow* second = open();
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(first, focusedPane(first)) && liveView(second, focusedPane(second)); }));
+    auto source = std::make_unique<Platform::MemoryPressureSource>(
+        Platform::MemoryPressureSource::Options { .pressurePath = folders.home.filePath(QStringLiteral("no-pressure")),
+            .meminfoPath = folders.home.filePath(QStringLiteral("no-meminfo")) });
+    Platform::MemoryPressureSource* feed = source.get();
+    Terminal::MemoryPressureMonitor monitor(std::move(source));
+    KavrelloApplication::installMemoryPressureHandlers(monitor);
+    EXPECT_TRUE(monitor.isStarted());
+
+    feed->report(Platform::MemoryPressureLevel::Critical);
+    for (KavrelloMainWindow* window : { first, second }) {
+        EXPECT_EQ(liveView(window, focusedPane(window))->getTerminal().options().scrollback, 500)
+            << "focused panes too: the critical level spares none";
+    }
+}
+
+TEST_F(MainWindowTest, ANotificationRevealsItsPaneInTheWindowThatHoldsIt)
+{
+    KavrelloMainWindow* first = open();
+    const QUuid firstArea = *store(first).workspaceStore().activeWorkspaceAreaID();
+    store(first).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const TerminalPaneID pane = focusedPane(first);
+    store(first).perform(C::CreateWorkspaceArea {});
+    QPointer<KavrelloMainWindow> second = open();
+    auto& notifier = Notifications::KavrelloSystemNotifier::shared();
+    ASSERT_TRUE(notifier.onRevealPane);
+
+    store(first).perform(C::FocusWorkspaceArea { firstArea });
+    const auto& panes = store(first).workspaceStore().activeWorkspaceArea()->terminalLayout.panes;
+    const QList<TerminalPaneID> ids = panes.keys();
+    const TerminalPaneID other = ids.front() == pane ? ids.back() : ids.front();
+    store(first).workspaceStore().applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::FocusPane { other });
+    store(first).perform(C::FocusWorkspaceArea { store(first).workspaceStore().workspaceAreas().back().id });
+    ASSERT_NE(store(first).workspaceStore().activeWorkspaceAreaID(), firstArea);
+    notifier.onRevealPane(pane.rawValue);
+    EXPECT_EQ(store(first).workspaceStore().activeWorkspaceAreaID(), firstArea) << "the window switched to the pane's workspace";
+    EXPECT_EQ(focusedPane(first), pane);
+    notifier.onRevealPane(QStringLiteral("no-such-pane")); // ignored
+
+    delete second.data();
+    EXPECT_TRUE(notifier.onRevealPane) << "the first window still answers";
+    application.reset();
+    EXPECT_FALSE(notifier.onRevealPane) << "no window is left to reveal in";
 }
 
 TEST_F(MainWindowTest, OnlyThePanesThatLeaveEveryWorkspaceLoseTheirTerminals)
@@ -152,7 +239,7 @@ TEST_F(MainWindowTest, APaneMovedToAnotherWorkspaceKeepsItsShell)
     processEventsUntil([] { return false; }, 100);
     EXPECT_EQ(store(window).terminalProcesses().view(pane), view);
     EXPECT_EQ(view->process().shellPid(), pid);
-    EXPECT_EQ(view->parentWidget(), content(window).areaView(moved)->paneLeaf(pane));
+    EXPECT_EQ(view->parentWidget(), content(window).areaView(moved)->paneLeaf(pane)->host());
 }
 
 TEST_F(MainWindowTest, ATerminalWithAProgramRunningClosesOnlyWhenConfirmed)

@@ -30,6 +30,8 @@ struct WindowFolders {
     WindowFolders()
     {
         setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+        // Saved scrollback goes here.
+        setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
         sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { sessionFolder.path(), false });
     }
 
@@ -57,6 +59,7 @@ struct WindowFolders {
     QTemporaryDir home;
     QTemporaryDir sessionFolder;
     QTemporaryDir config;
+    QTemporaryDir data;
     std::shared_ptr<WorkspaceTesting::FakeTimerSource> timers = std::make_shared<WorkspaceTesting::FakeTimerSource>();
     std::unique_ptr<WindowSessionCoordinator> sessions;
 };
