@@ -49,7 +49,8 @@ protected:
         view->setCaretViewTracksFocus(false);
     }
 
-    void feedFixture()
+    // Rows with pictures always draw whole, so a fixture for band-only frames leaves them out.
+    void feedFixture(bool pictures = true)
     {
         const bool emoji = QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji"));
         std::string text;
@@ -65,6 +66,13 @@ protected:
         text += "\r\n";
         text += "\x1b#3Tall\r\n\x1b#4Tall\r\n\x1b#6Wide\r\n";
         text += "plain text: The quick brown fox 0123456789\r\n";
+        if (!pictures) {
+            text += "cursor>";
+            view->feed(text);
+            ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+            QCoreApplication::processEvents();
+            return;
+        }
         // Pictures, each three quarters red over a blue quarter so a picture drawn upside down
         // moves its cell's ink: a kitty image under the text "W", one over "XY", placeholder
         // cells of a virtual placement, and a sixel image of its own size.
@@ -264,7 +272,7 @@ TEST_F(GpuWindow, TypedTextShowsWithTheCaretEvenInTheBlinksDarkPhase)
 TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
 {
     ASSERT_TRUE(view->setMetalRendererEnabled(true));
-    feedFixture();
+    feedFixture(false);
     glImage();
     TerminalGpuView& gl = *view->metalView();
     MetalTerminalRenderer& renderer = *view->metalRenderer();
