@@ -102,7 +102,8 @@ TEST(SixelDecoder, LimitsEndTheImageWithWhatWasDrawn)
     EXPECT_EQ(std::pair(high.width, high.height), Size(1, 10000));
 
     // Data past the cap is not kept: the image is what the first 64 MiB drew.
-    SixelDcsHandler handler(*std::make_unique<Terminal>(nullptr));
+    const auto terminal = std::make_unique<Terminal>(nullptr);
+    SixelDcsHandler handler(*terminal);
     const std::vector<std::uint8_t> chunk(1024 * 1024, '?');
     handler.hook({}, {}, 'q');
     const std::string head = "#1;2;100;0;0~";
