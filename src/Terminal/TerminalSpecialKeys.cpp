@@ -6,7 +6,7 @@ namespace Terminal {
 
 std::optional<QByteArray> TerminalSpecialKeys::bytesFor(int key, Qt::KeyboardModifiers modifiers, unsigned kittyKeyboardFlags, bool backspaceSendsControlH)
 {
-    // Ctrl stands where the other platform's Command stands, Alt for its Option.
+    // Alt alone: with Ctrl or Meta held as well, the key belongs to a shortcut or the terminal.
     const Qt::KeyboardModifiers chord = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (chord == Qt::AltModifier) {
         if (key == Qt::Key_Delete)
