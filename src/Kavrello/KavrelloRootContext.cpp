@@ -2,7 +2,6 @@
 
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
-#include "Kavrello/KavrelloStoreKeyAdapter.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 
@@ -55,8 +54,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
 
     // Keys: the binding executor and the window's front door, registered with the one hub.
-    keyStore_ = std::make_shared<KavrelloStoreKeyAdapter>(*store_);
-    keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(keyStore_, QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
+    keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
         std::weak_ptr<KavrelloWorkspacePanelModelInterface>(), commandBus_, nullptr);
     keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, nullptr);
     KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();

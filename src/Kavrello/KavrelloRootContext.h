@@ -20,7 +20,6 @@ namespace Kavrello {
 class KavrelloKeyBindingExecutor;
 class KavrelloKeyboardShortcutHandler;
 class KavrelloStore;
-class KavrelloStoreKeyAdapter;
 class WindowSessionCoordinator;
 
 // Everything one main window owns, made and wired in a fixed order: its focus machinery, its
@@ -81,7 +80,6 @@ private:
     bool isLaunchWindow_ = false;
     bool restoresSession_ = false;
     std::unique_ptr<KavrelloStore> store_;
-    std::shared_ptr<KavrelloStoreKeyAdapter> keyStore_;
     std::shared_ptr<KavrelloKeyBindingExecutor> keyExecutor_;
     std::shared_ptr<KavrelloKeyboardShortcutHandler> keyHandler_;
     std::shared_ptr<KavrelloKeyboardShortcutHub::Registration> keyboardRegistration_;

@@ -228,7 +228,7 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     rebuildFocusNavigationMap();
     subscription_.consume(this, [this](const KavrelloInternalEvent& event) { handleEvent(event); });
 
-    keyBindingStore_ = std::make_unique<KeyBindingStore>(*this);
+    keyBindingStore_ = std::make_shared<KeyBindingStore>(*this);
 
     if (dependencies.installsClickMonitor && QCoreApplication::instance()) {
         QCoreApplication::instance()->installEventFilter(this);

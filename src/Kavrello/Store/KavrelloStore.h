@@ -283,7 +283,8 @@ public:
     static std::optional<QString> foregroundProcessPath(pid_t shell);
 
     // The store as the key bindings see it.
-    KavrelloStoreInterface& keyBindingStore() { return *keyBindingStore_; }
+    // Shared, so a key handler that outlives the store finds it gone instead of dangling.
+    std::shared_ptr<KavrelloStoreInterface> keyBindingStore() const { return keyBindingStore_; }
 
 Q_SIGNALS:
     void shortcutsCheatSheetPresentedChanged();
@@ -353,7 +354,7 @@ private:
     bool didConsiderPluginUpdate_ = false;
     std::optional<TerminalPaneID> terminalFindPane_;
     bool clickMonitorInstalled_ = false;
-    std::unique_ptr<KavrelloStoreInterface> keyBindingStore_;
+    std::shared_ptr<KavrelloStoreInterface> keyBindingStore_;
     int handledEventCount_ = 0;
 };
 
