@@ -1,6 +1,8 @@
-// Main-thread costs of the application store, and the palette's on-demand file walk.
+// Main-thread costs of the application store and of its session snapshot, and the palette's
+// on-demand file walk.
 #include "Kavrello/Store/KavrelloOnDemandFileCommandPaletteProvider.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Marrowick/Core/TerminalEnvironment.h"
 #include "Settings/SettingsStore.h"
 
@@ -192,6 +194,41 @@ void BM_OnDemandWalkStoppedByNewerQuery(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OnDemandWalkStoppedByNewerQuery)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+
+// Built at every save scheduling: the whole window's snapshot.
+void BM_SessionSnapshotBuild(benchmark::State& state)
+{
+    Window window;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.store->workspaceStore().makeSessionSnapshot());
+}
+BENCHMARK(BM_SessionSnapshotBuild)->Unit(benchmark::kMicrosecond);
+
+// A relaunch: the window file read from disk, decoded and applied to the window's store.
+void BM_SessionReadDecodeApply(benchmark::State& state)
+{
+    Window saved;
+    QTemporaryDir folder;
+    const QUuid id = QUuid::createUuid();
+    {
+        QFile file(KavrelloSessionPersistence::filePath(id, folder.path()));
+        if (!file.open(QIODevice::WriteOnly) || file.write(saved.store->workspaceStore().makeSessionSnapshot().encoded()) < 0) {
+            state.SkipWithError("the snapshot could not be written");
+            return;
+        }
+    }
+    Window window;
+    for (auto _ : state) {
+        const std::optional<KavrelloSessionSnapshot> snapshot = KavrelloSessionPersistence::load(id, folder.path());
+        if (!snapshot) {
+            state.SkipWithError("the snapshot did not load");
+            return;
+        }
+        window.store->workspaceStore().applySessionSnapshot(*snapshot);
+        settle();
+    }
+}
+BENCHMARK(BM_SessionReadDecodeApply)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

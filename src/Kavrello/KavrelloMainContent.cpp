@@ -85,7 +85,7 @@ void KavrelloMainContent::sync()
             callbacks.onFocusPane = [this](const TerminalPaneID& pane) {
                 store_.workspaceStore().applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::FocusPane { pane });
             };
-            callbacks.onPaneFocusAdopted = [this](const TerminalPaneID& pane) { store_.requestTerminalFocus(pane); };
+            callbacks.onPaneFocusAdopted = [this](const TerminalPaneID& pane) { store_.focusTerminalPaneFromClick(pane); };
             callbacks.onEditorFocus = [this] {
                 if (send_)
                     send_(C::FocusTarget { KavrelloFocusTarget::editorPanel() });

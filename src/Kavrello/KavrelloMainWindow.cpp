@@ -34,6 +34,14 @@ KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hoo
     menuHooks.openWindow = hooks_.openWindow;
     menuHooks.quit = hooks_.requestQuit;
     menuHooks.checkForUpdates = hooks_.checkForUpdates;
+    menuHooks.navigationItems = [store = QPointer<KavrelloStore>(&rootView_->context().store())] {
+        QList<NavigationMenuEntry> items;
+        if (store) {
+            for (const KavrelloStore::NavigationMenuEntry& entry : store->navigationMenuEntries())
+                items.append({ entry.id, entry.title, entry.isCurrent });
+        }
+        return items;
+    };
     menus_ = new KavrelloMenuBar(menuBar(), std::move(menuHooks));
 }
 

@@ -63,15 +63,17 @@ void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>
     // Typed only into a terminal made now: a running one already resumed its agent.
     configuration.pendingCommand = launch.firstCommand;
     configuration.isActive = isActive_;
+    // The store keeps pane titles and folders itself: every change, as it comes.
+    configuration.reportsAtOnce = true;
     // The registry's callbacks stay the one place the window learns of its terminals.
     QPointer<Terminal::TerminalProcesses> processes(&processes_);
     configuration.onCwdChange = [processes, id = id_](const QUrl& folder) {
         if (processes && processes->callbacks.workingDirectoryChanged)
             processes->callbacks.workingDirectoryChanged(id, folder);
     };
-    configuration.onExit = [processes, id = id_] {
+    configuration.onExit = [processes, id = id_](std::optional<int> status) {
         if (processes && processes->callbacks.exited)
-            processes->callbacks.exited(id, std::nullopt);
+            processes->callbacks.exited(id, status);
     };
     configuration.onTitleChange = [processes, id = id_](const QString& title) {
         if (processes && processes->callbacks.titleChanged)
@@ -107,6 +109,37 @@ void KavrelloPaneLeaf::tryGpu()
         qCInfo(paneLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(switched.error().message()));
 }
 
+void KavrelloPaneLeaf::setFindBarOpen(bool open, std::function<void()> onClose)
+{
+    if (!open) {
+        if (findBar_) {
+            // It may be closing itself: it goes once its own handler has returned.
+            findBar_->hide();
+            findBar_->deleteLater();
+            findBar_ = nullptr;
+        }
+        return;
+    }
+    if (findBar_)
+        return;
+    QPointer<Terminal::TerminalProcesses> processes(&processes_);
+    findBar_ = new Terminal::TerminalFindBar(id_.rawValue, std::move(onClose), KavrelloColors::panelBackground().resolved(this),
+        KavrelloColors::hairline(this),
+        [processes](const QString& pane) -> Marrowick::TerminalView* {
+            return processes ? processes->view(TerminalDomain::TerminalPaneID { pane }) : nullptr;
+        },
+        this);
+    findBar_->setGeometry(findBarRect());
+    findBar_->show();
+    findBar_->raise();
+}
+
+QRect KavrelloPaneLeaf::findBarRect() const
+{
+    const QRect host = hostRect();
+    return QRect(host.left(), host.top(), host.width(), Terminal::TerminalFindBar::barHeight);
+}
+
 QRect KavrelloPaneLeaf::hostRect() const
 {
     return rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
@@ -117,6 +150,8 @@ void KavrelloPaneLeaf::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (host_)
         host_->setGeometry(hostRect());
+    if (findBar_)
+        findBar_->setGeometry(findBarRect());
 }
 
 void KavrelloPaneLeaf::paintEvent(QPaintEvent*)

@@ -2,7 +2,7 @@
 
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"
-// The host's header returns its registry through a QPointer: the type must be complete.
+#include "Terminal/TerminalFindBar.h"
 #include "Terminal/TerminalProcesses.h"
 #include "TerminalDomain/TerminalPane.h"
 
@@ -42,6 +42,11 @@ public:
     Terminal::MarrowickView* host() const { return host_; }
     Terminal::PasteTerminalView* terminalView() const;
 
+    // Shows the pane's find bar across the top of its terminal, or takes it away; `onClose` runs
+    // when the user closes it (Escape or its close button).
+    void setFindBarOpen(bool open, std::function<void()> onClose = {});
+    Terminal::TerminalFindBar* findBar() const { return findBar_; }
+
     // The pane is the one that takes keys: its area is active, it is the area's focused pane and
     // the window's focus is on it.
     bool isActive() const { return isActive_; }
@@ -56,12 +61,14 @@ private:
     void release();
     void tryGpu();
     QRect hostRect() const;
+    QRect findBarRect() const;
 
     TerminalDomain::TerminalPaneID id_;
     Terminal::TerminalProcesses& processes_;
     Callbacks callbacks_;
     QPointer<Terminal::MarrowickView> host_;
     QPointer<Terminal::PasteTerminalView> watched_;
+    QPointer<Terminal::TerminalFindBar> findBar_;
     bool isActive_ = false;
 };
 

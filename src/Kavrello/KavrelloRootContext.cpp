@@ -5,7 +5,12 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 
+#include "Settings/SettingsStore.h"
+
 #include <QDir>
+#include <QJsonObject>
+
+#include <cmath>
 
 namespace Kavrello {
 
@@ -14,10 +19,59 @@ bool KavrelloRootContext::restoreDecision(bool hasSavedSession, const KavrelloLa
 {
     if (!hasSavedSession || configuration.shouldResetState)
         return false;
-    if (environment.contains(QStringLiteral("XCTestConfigurationFilePath"))
-        && !arguments.contains(QStringLiteral("--uitest-session-restoration")))
+    if (isUnitTestHostWithoutSessionRestoration(arguments, environment))
         return false;
     return configuration.isAutomationLaunch() ? configuration.isSessionRestorationUITest : true;
+}
+
+QJsonObject KavrelloRootContext::automationSettingsOverrides(const KavrelloLaunchConfiguration& configuration)
+{
+    if (!configuration.isAutomationLaunch())
+        return {};
+    QMap<QString, QString> texts { { QStringLiteral("tolva.sidebar.alwaysCompact"), QStringLiteral("false") } };
+    for (auto it = configuration.uiTestSettings.cbegin(); it != configuration.uiTestSettings.cend(); ++it)
+        texts.insert(it.key(), it.value());
+    QJsonObject values;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const QString& text = it.value();
+        bool whole = false;
+        bool real = false;
+        const qlonglong integer = text.toLongLong(&whole);
+        const double number = text.toDouble(&real);
+        if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
+            values.insert(it.key(), true);
+        else if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
+            values.insert(it.key(), false);
+        else if (whole)
+            values.insert(it.key(), integer);
+        else if (real && std::isfinite(number))
+            values.insert(it.key(), number);
+        else
+            values.insert(it.key(), text);
+    }
+    return values;
+}
+
+void KavrelloRootContext::setUpAutomationFixture()
+{
+    const KavrelloLaunchConfiguration& c = configuration_;
+    if (!c.workspaceRootURL)
+        return;
+    const QUrl& root = *c.workspaceRootURL;
+    const ShellDomain::ShellThemeMode theme = c.uiTestTheme == KavrelloLaunchConfiguration::AutomationTheme::light ? ShellDomain::ShellThemeMode::light
+        : c.uiTestTheme == KavrelloLaunchConfiguration::AutomationTheme::dark                                   ? ShellDomain::ShellThemeMode::dark
+                                                                                                                : ShellDomain::ShellThemeMode::system;
+    // Only the first mode that applies sets the window up.
+    if (c.isKeyboardNavigationUITest || c.isLayoutPersistenceUITest)
+        store_->resetKeyboardNavigationFixture(root);
+    else if (c.isGitDiffUITest)
+        store_->resetGitDiffFixture(root);
+    else if (c.isEditorPerformanceUITest)
+        store_->resetEditorPerformanceFixture(root, c.editorPerformanceOpenFiles, theme);
+    else if (c.isRealProjectUITest)
+        store_->resetRealProjectFixture(root, theme);
+    else if (c.isTerminalBlocksUITest)
+        store_->resetTerminalBlocksFixture(root);
 }
 
 KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
@@ -65,6 +119,10 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
             if (const auto bus = events.lock())
                 bus->finishAll();
         });
+
+    setUpAutomationFixture();
+    if (const QJsonObject overrides = automationSettingsOverrides(configuration_); !overrides.isEmpty())
+        (options.settings != nullptr ? *options.settings : Settings::SettingsStore::standard()).applyLaunchOverrides(overrides);
 }
 
 KavrelloRootContext::~KavrelloRootContext()

@@ -15,6 +15,12 @@
 
 #include <memory>
 
+class QJsonObject;
+
+namespace Settings {
+class SettingsStore;
+}
+
 namespace Kavrello {
 
 class KavrelloKeyBindingExecutor;
@@ -40,6 +46,8 @@ public:
         std::shared_ptr<KavrelloTimerSource> timers;
         // Registers the window's key handler with this hub; the shared one when null.
         KavrelloKeyboardShortcutHub* hub = nullptr;
+        // Where an automation launch's setting overrides go; the application's own when null.
+        Settings::SettingsStore* settings = nullptr;
     };
 
     explicit KavrelloRootContext(Options options, QObject* parent = nullptr);
@@ -64,11 +72,18 @@ public:
     // Once: unregisters the key handler and ends the internal event streams.
     void dispose();
 
+    // An automation launch's settings for this run (never written): the automation defaults with
+    // the launch's own values over them, "true"/"false" as Booleans, numbers as numbers.
+    static QJsonObject automationSettingsOverrides(const KavrelloLaunchConfiguration& configuration);
+
     // Whether a window restores the snapshot saved under its id.
     static bool restoreDecision(bool hasSavedSession, const KavrelloLaunchConfiguration& configuration, const QStringList& arguments,
         const QProcessEnvironment& environment);
 
 private:
+    // An automation launch with a workspace root: its mode's fixture, at most one.
+    void setUpAutomationFixture();
+
     KavrelloLaunchConfiguration configuration_;
     WindowSessionCoordinator& sessions_;
     std::unique_ptr<Lifecycle::DisposableStore> windowDisposables_;

@@ -22,6 +22,8 @@ KavrelloRootView::~KavrelloRootView()
 
 void KavrelloRootView::runLaunchTask()
 {
+    // A pane moved to a new window opens it through the application.
+    context_->store().windowOpener = openWindow_;
     if (!context_->isLaunchWindow())
         return;
     WindowSessionCoordinator& sessions = context_->sessions();

@@ -129,6 +129,9 @@ void KavrelloShellView::registerCommandHandler()
 
 void KavrelloShellView::appear()
 {
+    KavrelloStore& store = context_.store();
+    store.rebuildFocusNavigationMap();
+    store.configureCommandPalette(context_.commandBus());
     if (!lastObservedToken_)
         lastObservedToken_ = currentToken();
     // The window hosting this view now gets its keys.
@@ -154,6 +157,17 @@ void KavrelloShellView::observeToken()
     const std::optional<KavrelloRootObservedToken> previous = std::exchange(lastObservedToken_, next);
     const KavrelloRootObservedToken::Reaction reaction = KavrelloRootObservedToken::reaction(previous, next);
     KavrelloStore& store = context_.store();
+    switch (reaction.focus) {
+    case KavrelloRootObservedToken::Reaction::Focus::reconcile:
+        store.reconcileFocus(QStringLiteral("default"));
+        break;
+    case KavrelloRootObservedToken::Reaction::Focus::rescheduleRootsAndRebuildMap:
+    case KavrelloRootObservedToken::Reaction::Focus::rebuildMap:
+        store.rebuildFocusNavigationMap();
+        break;
+    case KavrelloRootObservedToken::Reaction::Focus::none:
+        break;
+    }
     if (reaction.saveSession) {
         store.workspaceStore().scheduleSessionSave();
         store.internalEventBus()->publish(KavrelloInternalEvent::SessionPersistenceTickleRequested {});

@@ -3,6 +3,7 @@
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalProcesses.h"
 
 #include <QFileInfo>
@@ -50,6 +51,9 @@ KavrelloWorkspaceAreaView::KavrelloWorkspaceAreaView(Terminal::TerminalProcesses
     , callbacks_(std::move(callbacks))
     , splitView_(new SplitTreeView([this](const LayoutLeaf& leaf) { return makeLeaf(leaf); }, this))
 {
+    // The find bar opens and closes on the pane the shared controller names.
+    connect(&Terminal::TerminalFindController::shared(), &Terminal::TerminalFindController::activePaneIDChanged, this,
+        [this] { setInputs(inputs_); });
 }
 
 std::optional<LayoutTree> KavrelloWorkspaceAreaView::layoutTree(const KavrelloWorkspaceArea& area, bool showsEditor)
@@ -81,6 +85,7 @@ void KavrelloWorkspaceAreaView::setInputs(Inputs inputs)
         root->setExternalFraction(binding);
 
     const auto& layout = inputs_.area.terminalLayout;
+    const std::optional<QString>& findPane = Terminal::TerminalFindController::shared().activePaneID();
     for (const LayoutLeaf& leaf : splitView_->leafValues()) {
         if (leaf.isEditor())
             continue;
@@ -88,9 +93,16 @@ void KavrelloWorkspaceAreaView::setInputs(Inputs inputs)
         if (paneLeaf == nullptr)
             continue;
         const auto pane = layout.panes.find(*leaf.pane);
+        const bool finding = pane != layout.panes.end() && findPane == leaf.pane->rawValue;
+        // The open find bar keeps the keyboard from its terminal.
         const bool active = inputs_.isAreaActive && layout.focusedPaneID == leaf.pane && inputs_.focusedTarget
-            && inputs_.focusedTarget->isTerminalPane(*leaf.pane);
+            && inputs_.focusedTarget->isTerminalPane(*leaf.pane) && !finding;
         paneLeaf->setPane(pane != layout.panes.end() ? std::optional(*pane) : std::nullopt, active);
+        paneLeaf->setFindBarOpen(finding, [this, id = *leaf.pane] {
+            Terminal::TerminalFindController::shared().setActivePaneID(std::nullopt);
+            if (callbacks_.onFocusPane)
+                callbacks_.onFocusPane(id);
+        });
     }
 }
 

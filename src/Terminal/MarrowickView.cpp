@@ -53,6 +53,12 @@ void MarrowickView::Coordinator::setTerminalTitle(Marrowick::LocalProcessTermina
     if (lastTitle_ == text)
         return;
     lastTitle_ = text;
+    if (reportsAtOnce) {
+        pendingTitleTask_.reset();
+        if (onTitleChange)
+            onTitleChange(text);
+        return;
+    }
     // A burst of titles reaches the application as its last one, once it has settled.
     pendingTitleTask_ = scheduler_.scheduleAfter(titleSettleSeconds, [this, text, alive = std::weak_ptr<bool>(alive_)] {
         const auto living = alive.lock();
@@ -72,6 +78,11 @@ void MarrowickView::Coordinator::hostCurrentDirectoryUpdate(Marrowick::LocalProc
     if (lastCwd_ == *url)
         return;
     lastCwd_ = *url;
+    if (reportsAtOnce) {
+        if (onCwdChange)
+            onCwdChange(*url);
+        return;
+    }
     // Delivered after the engine's report has returned: the application may re-lay out panes.
     QTimer::singleShot(0, [this, url = *url, alive = std::weak_ptr<bool>(alive_)] {
         const auto living = alive.lock();
@@ -80,12 +91,13 @@ void MarrowickView::Coordinator::hostCurrentDirectoryUpdate(Marrowick::LocalProc
     });
 }
 
-void MarrowickView::Coordinator::processTerminated(Marrowick::LocalProcessTerminalView&, std::optional<std::int32_t>)
+void MarrowickView::Coordinator::processTerminated(Marrowick::LocalProcessTerminalView&, std::optional<std::int32_t> exitCode)
 {
-    QTimer::singleShot(0, [this, alive = std::weak_ptr<bool>(alive_)] {
+    // Always a turn later: the application may close the pane, and with it this host.
+    QTimer::singleShot(0, [this, exitCode, alive = std::weak_ptr<bool>(alive_)] {
         const auto living = alive.lock();
         if (living && *living && onExit)
-            onExit();
+            onExit(TerminalProcesses::exitStatus(exitCode));
     });
 }
 
@@ -150,6 +162,7 @@ void MarrowickView::applyCallbacks()
     coordinator_->onCwdChange = configuration_.onCwdChange;
     coordinator_->onExit = configuration_.onExit;
     coordinator_->onTitleChange = configuration_.onTitleChange;
+    coordinator_->reportsAtOnce = configuration_.reportsAtOnce;
     // A view another host has taken keeps that host's callbacks.
     if (view_ && view_->parentWidget() == this) {
         view_->followFileLink = configuration_.onOpenFile;

@@ -2,6 +2,7 @@
 
 #include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/View/LocalProcessTerminalViewDelegate.h"
+#include "Terminal/TerminalProcesses.h"
 #include "TerminalDomain/TerminalPaneID.h"
 
 #include <QPointer>
@@ -13,9 +14,6 @@
 #include <optional>
 
 namespace Terminal {
-
-class PasteTerminalView;
-class TerminalProcesses;
 
 // Where the views of a window find the window's TerminalProcesses: a value set on a widget for
 // it and everything inside it (the nearest ancestor that sets one counts).
@@ -29,7 +27,8 @@ TerminalProcesses* value(const QWidget* widget);
 // the view out of whatever host showed it before, and gives it back (unparented, its shell still
 // running) when it goes, so destroying a host or its window never ends a shell. Its coordinator
 // turns the terminal's reports into the callbacks: a title once it has stayed the same for
-// 0.25 s, a working directory when it changes, the shell's end. Main thread.
+// 0.25 s, a working directory when it changes, the shell's end with its exit status. A host that
+// reports at once passes titles and folders on as they come. Main thread.
 class MarrowickView : public QWidget {
     Q_OBJECT
 public:
@@ -39,8 +38,12 @@ public:
         // Take the keyboard (the focused pane of the active workspace).
         bool isActive = false;
         std::function<void(const QUrl&)> onCwdChange;
-        std::function<void()> onExit;
+        // The shell's exit status; none when it was ended by a signal or is unknown.
+        std::function<void(std::optional<int> status)> onExit;
         std::function<void(const QString&)> onTitleChange;
+        // Titles reach `onTitleChange` without settling and folders `onCwdChange` within the
+        // report, for a window whose own bookkeeping wants every change as it happens.
+        bool reportsAtOnce = false;
         std::function<void(const QUrl& file, int line, int column)> onOpenFile;
         std::function<void()> onFocusAdopted;
         std::function<void(int lineCount, std::function<void()> proceed)> onConfirmPaste;
@@ -56,8 +59,9 @@ public:
         ~Coordinator() override;
 
         std::function<void(const QUrl&)> onCwdChange;
-        std::function<void()> onExit;
+        std::function<void(std::optional<int> status)> onExit;
         std::function<void(const QString&)> onTitleChange;
+        bool reportsAtOnce = false;
         const std::optional<QString>& lastTitle() const { return lastTitle_; }
         const std::optional<QUrl>& lastCwd() const { return lastCwd_; }
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Terminal {
@@ -751,7 +752,14 @@ void TerminalProcesses::hostCurrentDirectoryUpdate(Marrowick::LocalProcessTermin
 void TerminalProcesses::processTerminated(Marrowick::LocalProcessTerminalView& source, std::optional<std::int32_t> exitCode)
 {
     if (const auto pane = paneOf(source); pane && callbacks.exited)
-        callbacks.exited(*pane, exitCode ? std::optional<int>(*exitCode) : std::nullopt);
+        callbacks.exited(*pane, exitStatus(exitCode));
+}
+
+std::optional<int> TerminalProcesses::exitStatus(std::optional<std::int32_t> waitStatus)
+{
+    if (!waitStatus || !WIFEXITED(*waitStatus))
+        return std::nullopt;
+    return WEXITSTATUS(*waitStatus);
 }
 
 } // namespace Terminal

@@ -202,6 +202,10 @@ public:
     void reapplyAppearance();
     void refreshBlocksOverlays();
 
+    // A shell's exit status from the status word the engine reports (as waitpid stored it); none
+    // when it was ended by a signal or is unknown.
+    static std::optional<int> exitStatus(std::optional<std::int32_t> waitStatus);
+
     // The folder a pane's shell starts in.
     static QString launchDirectory(const QUrl& folder, const QString& home);
 

@@ -67,6 +67,30 @@ TEST(MarrowickView, DirectoryReportsSetTheViewsFolderAndReportChangesOnce)
     EXPECT_EQ(view.currentCwd, QUrl::fromLocalFile("/tmp"));
 }
 
+TEST(MarrowickView, AHostReportingAtOnceDeliversEveryChangeWithinTheReport)
+{
+    TerminalTest::TemporarySettings settings;
+    PasteTerminalView view(settings.store);
+    Marrowick::Testing::ManualScheduler scheduler;
+    MarrowickView::Coordinator coordinator(scheduler);
+    coordinator.reportsAtOnce = true;
+    QStringList titles;
+    QList<QUrl> folders;
+    coordinator.onTitleChange = [&](const QString& title) { titles.append(title); };
+    coordinator.onCwdChange = [&](const QUrl& url) { folders.append(url); };
+
+    for (const char* title : { "a", "b", "b", "c" })
+        coordinator.setTerminalTitle(view, title);
+    EXPECT_EQ(titles, QStringList({ "a", "b", "c" })) << "no settling; a repeat is still one report";
+    coordinator.hostCurrentDirectoryUpdate(view, std::string("/tmp"));
+    coordinator.hostCurrentDirectoryUpdate(view, std::string("/tmp"));
+    EXPECT_EQ(folders, QList<QUrl> { QUrl::fromLocalFile("/tmp") });
+    scheduler.advanceMs(1000);
+    Testing::drainPostedEvents();
+    EXPECT_EQ(titles.size(), 3) << "nothing is left to come later";
+    EXPECT_EQ(folders.size(), 1);
+}
+
 TEST(MarrowickView, AHostShowsTheRegistrysViewAndDestroyingItNeverEndsTheShell)
 {
     PaneRegistry panes;
@@ -99,9 +123,9 @@ TEST(MarrowickView, AHostShowsTheRegistrysViewAndDestroyingItNeverEndsTheShell)
     EXPECT_EQ(view->parentWidget(), other) << "the old host leaves a view it no longer holds";
 
     // The window goes with its hosts: the view is given back first.
-    bool exited = false;
+    std::optional<std::optional<int>> exited;
     MarrowickView::Configuration configuration = paneConfiguration("P1", "/");
-    configuration.onExit = [&] { exited = true; };
+    configuration.onExit = [&](std::optional<int> status) { exited = status; };
     other->update(configuration);
     delete central;
     ASSERT_EQ(panes.processes.view("P1"), view);
@@ -114,8 +138,9 @@ TEST(MarrowickView, AHostShowsTheRegistrysViewAndDestroyingItNeverEndsTheShell)
     auto* again = new MarrowickView(configuration, &window, &panes.processes);
     window.setCentralWidget(again);
     EXPECT_EQ(again->terminalView(), view);
-    panes.processes.sendInput("P1", "exit\r");
-    EXPECT_TRUE(Testing::processEventsUntil([&] { return exited; }));
+    panes.processes.sendInput("P1", "exit 3\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return exited.has_value(); }));
+    EXPECT_EQ(*exited, 3) << "with the shell's exit status";
 }
 
 TEST(MarrowickView, AHostWithoutARegistryMakesItsOwnAndRunsAShell)

@@ -75,15 +75,30 @@ TEST(TerminalProcesses, ExitsAndTitlesAreReportedForTheirPane)
     QTemporaryDir home;
     TerminalProcesses processes(bashIn(home.path()));
     QList<TerminalDomain::TerminalPaneID> exited;
+    std::optional<int> status;
     QStringList titles;
-    processes.callbacks.exited = [&](const TerminalDomain::TerminalPaneID& pane, std::optional<int>) { exited.append(pane); };
+    processes.callbacks.exited = [&](const TerminalDomain::TerminalPaneID& pane, std::optional<int> code) {
+        exited.append(pane);
+        status = code;
+    };
     processes.callbacks.titleChanged = [&](const TerminalDomain::TerminalPaneID&, const QString& title) { titles.append(title); };
     processes.makeOrReuseTerminalView(TerminalPane("P7", "t", QUrl::fromLocalFile(home.path())));
-    processes.sendInput("P7", QStringLiteral("printf '\\033]0;hello\\007'; exit\r"));
+    processes.sendInput("P7", QStringLiteral("printf '\\033]0;hello\\007'; exit 7\r"));
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !exited.isEmpty(); }));
     EXPECT_EQ(exited, QList<TerminalDomain::TerminalPaneID> { "P7" });
+    EXPECT_EQ(status, 7) << "the shell's own exit status, not the wait status word";
     EXPECT_TRUE(titles.contains("hello"));
     EXPECT_EQ(TerminalProcesses::liveTerminalCountOfAllWindows(), 0);
+}
+
+TEST(TerminalProcesses, TheExitStatusComesOutOfTheWaitStatusWord)
+{
+    EXPECT_EQ(TerminalProcesses::exitStatus(std::nullopt), std::nullopt);
+    EXPECT_EQ(TerminalProcesses::exitStatus(0), 0);
+    EXPECT_EQ(TerminalProcesses::exitStatus(3 << 8), 3);
+    EXPECT_EQ(TerminalProcesses::exitStatus(255 << 8), 255);
+    EXPECT_EQ(TerminalProcesses::exitStatus(SIGKILL), std::nullopt) << "killed by a signal";
+    EXPECT_EQ(TerminalProcesses::exitStatus(SIGTERM | 0x80), std::nullopt) << "a signal with a core dump";
 }
 
 } // namespace

@@ -1,11 +1,10 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
 #include "EditorUI/Themes/EditorFontSettings.h"
-#include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
+#include "Terminal/TerminalFindController.h"
 
-#include <QAction>
 #include <QPointer>
 
 namespace Kavrello {
@@ -246,9 +245,8 @@ void KavrelloStore::openTerminalFind()
     if (!pane)
         return;
     terminalFindPane_ = pane;
-    // Until the shared find controller arrives, the pane's own view opens its find bar.
-    if (Marrowick::LocalProcessTerminalView* view = terminalProcesses_->view(*pane); view && view->findAction())
-        view->findAction()->trigger();
+    // The pane's view in the workspace area shows the bar while the controller names the pane.
+    Terminal::TerminalFindController::shared().setActivePaneID(pane->rawValue);
 }
 
 } // namespace Kavrello

@@ -1,6 +1,7 @@
 #include "StoreTestSupport.h"
 
 #include "Settings/SettingsKeys.h"
+#include "Terminal/TerminalFindController.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,12 @@ TEST(KavrelloStoreDispatcher, EveryCaseHasItsEffect)
             [](StoreWindow& w) { EXPECT_DOUBLE_EQ(w.settings.read(Settings::SettingsKeys::terminalFontSize), 12); },
             AppCommandHandlingResult::handled, [](StoreWindow& w) { w.store->perform(C::AdjustTerminalFontSize { 4 }); } },
         { "openTerminalFind", [](StoreWindow&) { return C::OpenTerminalFind {}; },
-            [](StoreWindow& w) { EXPECT_EQ(w.active().terminalLayout.panes.size(), 2); } },
+            [](StoreWindow& w) {
+                auto& finder = Terminal::TerminalFindController::shared();
+                EXPECT_EQ(finder.activePaneID(), w.active().terminalLayout.focusedPaneID->rawValue) << "the focused pane's bar opens";
+                EXPECT_EQ(w.active().terminalLayout.panes.size(), 2);
+                finder.setActivePaneID(std::nullopt);
+            } },
         { "copyLastCommandOutput", [](StoreWindow&) { return C::CopyLastCommandOutput {}; },
             [](StoreWindow& w) { EXPECT_EQ(w.active().terminalLayout.panes.size(), 2); } },
         { "toggleShortcutsCheatSheet", [](StoreWindow&) { return C::ToggleShortcutsCheatSheet {}; },

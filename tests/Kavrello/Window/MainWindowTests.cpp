@@ -4,6 +4,7 @@
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloMenuBar.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
@@ -17,14 +18,21 @@
 #include "Platform/MemoryPressureSource.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/MemoryPressureMonitor.h"
+#include "Terminal/TerminalFindBar.h"
+#include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "WindowTestSupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
@@ -137,6 +145,141 @@ TEST_F(MainWindowTest, AHostedTerminalReportsItsTitleAndItsEndToTheWindow)
 
     store(window).terminalProcesses().sendInput(pane, QStringLiteral("exit\r"));
     EXPECT_TRUE(processEventsUntil([&] { return !panes().contains(pane); })) << "a shell that ends closes its pane";
+}
+
+TEST_F(MainWindowTest, AHostedTerminalReportsEveryTitleAtOnceAndItsExitStatus)
+{
+    KavrelloMainWindow* window = open();
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    Terminal::TerminalProcesses& processes = store(window).terminalProcesses();
+    QStringList titles;
+    std::optional<std::optional<int>> status;
+    processes.callbacks.titleChanged = [&, forward = processes.callbacks.titleChanged](const TerminalPaneID& id, const QString& title) {
+        titles.append(title);
+        forward(id, title);
+    };
+    processes.callbacks.exited = [&, forward = processes.callbacks.exited](const TerminalPaneID& id, std::optional<int> code) {
+        status = code;
+        forward(id, code);
+    };
+
+    // Two titles in one go: a host that let titles settle would pass on only the second.
+    processes.sendInput(pane, QStringLiteral("printf '\\033]2;first-%s\\007\\033]2;second-%s\\007' t t\r"));
+    ASSERT_TRUE(processEventsUntil([&] { return titles.contains(QStringLiteral("second-t")); }));
+    EXPECT_TRUE(titles.contains(QStringLiteral("first-t")));
+
+    processes.sendInput(pane, QStringLiteral("exit 3\r"));
+    ASSERT_TRUE(processEventsUntil([&] { return status.has_value(); }));
+    EXPECT_EQ(*status, 3);
+}
+
+TEST_F(MainWindowTest, TheWindowKeepsItsFocusMapAndFocusInStepWithItsLayout)
+{
+    KavrelloMainWindow* window = open();
+    const auto coordinator = window->rootView().context().focusCoordinator();
+    const auto hasPage = [&](const KavrelloFocusTarget& target) { return coordinator->navigationMap().page(target) != nullptr; };
+    const TerminalPaneID first = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return hasPage(KavrelloFocusTarget::terminalPane(first)); })) << "built when the window shows";
+
+    // Changes made straight on the workspace store, as the restore and the panels make them.
+    KavrelloWorkspaceStore& workspaces = store(window).workspaceStore();
+    const bool left = workspaces.shellLayout().leftPanel.isVisible;
+    workspaces.applyShellLayoutCommand(ShellDomain::ShellLayoutCommand { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { !left } });
+    EXPECT_EQ(hasPage(KavrelloFocusTarget::leftPanel()), !left) << "a shell layout change rebuilds the map";
+
+    workspaces.createWorkspaceArea();
+    const TerminalPaneID second = focusedPane(window);
+    EXPECT_EQ(coordinator->desiredFocus(), KavrelloFocusTarget::terminalPane(second)) << "a new active workspace is reconciled";
+    EXPECT_TRUE(hasPage(KavrelloFocusTarget::terminalPane(second)));
+    EXPECT_FALSE(hasPage(KavrelloFocusTarget::terminalPane(first)));
+
+    // The window coming back to the front hands the keyboard to the focused pane.
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, second) != nullptr; }));
+    window->menuBar()->setFocus();
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(window, &activate);
+    EXPECT_TRUE(processEventsUntil([&] { return liveView(window, second)->hasFocus(); }));
+}
+
+TEST_F(MainWindowTest, AClickFocusesItsPaneAndTheHistoryMenuReturnsToTheOneBefore)
+{
+    KavrelloMainWindow* window = open();
+    const TerminalPaneID first = focusedPane(window);
+    store(window).perform(C::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const TerminalPaneID second = focusedPane(window);
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, first) && liveView(window, second); }));
+    const auto coordinator = window->rootView().context().focusCoordinator();
+
+    QTest::mouseClick(liveView(window, first), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(focusedPane(window), first);
+    EXPECT_EQ(coordinator->desiredFocus(), KavrelloFocusTarget::terminalPane(first));
+
+    // The History menu lists the panes focused before, the current one marked; choosing the
+    // other one goes back to it.
+    QMenu* history = window->menus().historyMenu();
+    Q_EMIT history->aboutToShow();
+    const auto entries = store(window).navigationMenuEntries();
+    ASSERT_GE(entries.size(), 2);
+    QStringList shown;
+    QAction* previous = nullptr;
+    for (QAction* action : history->actions()) {
+        shown.append(action->text());
+        for (const auto& entry : entries) {
+            if (!entry.isCurrent && action->text() == entry.title)
+                previous = action;
+        }
+    }
+    for (const auto& entry : entries)
+        EXPECT_TRUE(shown.contains(entry.isCurrent ? QStringLiteral("\u25CF ") + entry.title : entry.title)) << entry.title.toStdString();
+    ASSERT_NE(previous, nullptr);
+    previous->trigger();
+    EXPECT_TRUE(processEventsUntil([&] { return focusedPane(window) == second; }));
+}
+
+TEST_F(MainWindowTest, TheStoreOpensNewWindowsThroughTheApplication)
+{
+    KavrelloMainWindow* window = open();
+    ASSERT_TRUE(processEventsUntil([&] { return bool(store(window).windowOpener); }));
+    store(window).windowOpener();
+    ASSERT_EQ(application->windows().size(), 2);
+    EXPECT_NE(application->windows().back(), window);
+    EXPECT_TRUE(application->windows().back()->isVisible());
+}
+
+TEST_F(MainWindowTest, TheFindCommandOpensTheBarOnTheFocusedPaneAndEscapeClosesIt)
+{
+    KavrelloMainWindow* window = open();
+    QApplication::setActiveWindow(window);
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    Terminal::TerminalProcesses& processes = store(window).terminalProcesses();
+    processes.sendInput(pane, QStringLiteral("echo needle-$((20+22))\r"));
+    ASSERT_TRUE(processEventsUntil([&] { return processes.view(pane)->scrollbackSnapshotText(50).contains(QStringLiteral("needle-42")); }));
+    KavrelloPaneLeaf* leaf = content(window).areaView(*store(window).workspaceStore().activeWorkspaceAreaID())->paneLeaf(pane);
+    ASSERT_EQ(leaf->findBar(), nullptr);
+
+    store(window).perform(C::OpenTerminalFind {});
+    EXPECT_EQ(Terminal::TerminalFindController::shared().activePaneID(), pane.rawValue);
+    Terminal::TerminalFindBar* bar = leaf->findBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(leaf->isActive()) << "the terminal gives up the keyboard while the bar is open";
+    EXPECT_TRUE(processEventsUntil([&] { return bar->field()->hasFocus(); }));
+
+    QTest::keyClicks(bar->field(), QStringLiteral("needle-42"));
+    EXPECT_TRUE(processEventsUntil([&] { return processes.view(pane)->selectedText() == std::optional<std::string>("needle-42"); }))
+        << "the match is highlighted";
+
+    QTest::keyClick(bar->field(), Qt::Key_Escape);
+    EXPECT_EQ(Terminal::TerminalFindController::shared().activePaneID(), std::nullopt);
+    EXPECT_TRUE(processEventsUntil([&] { return leaf->findBar() == nullptr; }));
+    EXPECT_FALSE(processes.view(pane)->selectedText().has_value() && !processes.view(pane)->selectedText()->empty())
+        << "the highlight goes with the bar";
+    EXPECT_TRUE(leaf->isActive());
+    EXPECT_TRUE(processEventsUntil([&] { return processes.view(pane)->hasFocus(); })) << "and the keyboard returns to the terminal";
 }
 
 TEST_F(MainWindowTest, AQuitEndsEveryShellAndKeepsWhatItShowed)

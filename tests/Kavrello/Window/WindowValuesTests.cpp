@@ -2,10 +2,12 @@
 // shell view's reactions and the layout frames.
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/KavrelloLayoutFrames.h"
+#include "Kavrello/KavrelloRootContext.h"
 #include "Kavrello/KavrelloRootObservedToken.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -114,6 +116,48 @@ TEST(KavrelloRootObservedToken, EachChangeAsksOnlyForWhatItNeeds)
     themed.storedLineLayoutMode = QStringLiteral("fullLineWidth");
     EXPECT_EQ(KavrelloRootObservedToken::reaction(base, themed), (Reaction { Focus::none, false, true, true }));
     EXPECT_EQ(KavrelloRootObservedToken::reaction(std::nullopt, base), (Reaction { Focus::reconcile, true, true, true }));
+}
+
+TEST(KavrelloRootContext, RestoreDecisionAndAutomationSettings)
+{
+    const auto parse = [](QStringList arguments) {
+        arguments.prepend(QStringLiteral("tolva"));
+        return KavrelloLaunchConfiguration::parse(arguments);
+    };
+    QProcessEnvironment plain;
+    QProcessEnvironment testHost;
+    testHost.insert(QStringLiteral("TOLVA_TEST_HOST"), QStringLiteral("1"));
+    const QStringList restoration { QStringLiteral("--uitest-session-restoration") };
+    struct Case {
+        const char* name;
+        bool saved;
+        QStringList arguments;
+        QProcessEnvironment environment;
+        bool restores;
+    };
+    const std::vector<Case> cases {
+        { "ordinary launch with a saved session", true, {}, plain, true },
+        { "nothing saved", false, {}, plain, false },
+        { "reset state", true, { QStringLiteral("--uitest-reset-state") }, plain, false },
+        { "under a test host", true, {}, testHost, false },
+        { "under a test host testing restoration", true, restoration, testHost, true },
+        { "automation without restoration", true, { QStringLiteral("--uitest-git-diff") }, plain, false },
+        { "automation testing restoration", true, restoration, plain, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KavrelloRootContext::restoreDecision(c.saved, parse(c.arguments), c.arguments, c.environment), c.restores) << c.name;
+
+    EXPECT_TRUE(KavrelloRootContext::automationSettingsOverrides(parse({})).isEmpty()) << "an ordinary launch overrides nothing";
+    const QJsonObject overrides = KavrelloRootContext::automationSettingsOverrides(parse({ QStringLiteral("--uitest-git-diff"),
+        QStringLiteral("--uitest-settings"), QStringLiteral("a=TRUE"), QStringLiteral("--uitest-settings"), QStringLiteral("b=42"),
+        QStringLiteral("--uitest-settings"), QStringLiteral("c=1.5"), QStringLiteral("--uitest-settings"), QStringLiteral("d=x=y"),
+        QStringLiteral("--uitest-settings"), QStringLiteral("e=nan"), QStringLiteral("--uitest-settings"),
+        QStringLiteral("tolva.sidebar.alwaysCompact=true") }));
+    EXPECT_EQ(overrides, (QJsonObject { { "a", true }, { "b", 42 }, { "c", 1.5 }, { "d", "x=y" }, { "e", "nan" },
+                             { "tolva.sidebar.alwaysCompact", true } }))
+        << "a launch value replaces the automation default";
+    EXPECT_EQ(KavrelloRootContext::automationSettingsOverrides(parse({ QStringLiteral("--uitest-terminal-blocks") })),
+        (QJsonObject { { "tolva.sidebar.alwaysCompact", false } }));
 }
 
 TEST(KavrelloLayoutFrames, MissingKindsAreEmptyAndALaterReportWins)

@@ -1,0 +1,290 @@
+// tolva itself on a real X display (Xvfb, started here), driven by keys through the X server, in a
+// home and XDG folders of the test's own: a session with two windows, several workspaces, splits
+// with a ratio set from the keyboard and both side panels comes back after File › Quit and a new
+// start, every pane with a fresh shell in its folder, and a quit right after writes the same files
+// again (timestamps and navigation histories aside).
+#include "../EventLoopTestSupport.h"
+#include "VirtualDisplay.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Kavrello {
+namespace {
+
+using ::Testing::processEventsUntil;
+using Kavrello::Testing::VirtualDisplay;
+
+// The processes whose parent is `parent`, by their /proc entries.
+QList<pid_t> childrenOf(pid_t parent)
+{
+    QList<pid_t> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid …": the name may hold spaces, so read after its closing bracket.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == parent)
+            children.append(pid);
+    }
+    return children;
+}
+
+QString cwdOf(pid_t pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+}
+
+// A session file as JSON with every time of day taken out, and the navigation histories, which
+// are written for other readers but never read back (a restored workspace starts a new history).
+QJsonValue withoutTimes(const QJsonValue& value)
+{
+    static const QRegularExpression isoTime(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d"));
+    if (value.isObject()) {
+        QJsonObject object;
+        const QJsonObject in = value.toObject();
+        for (auto it = in.begin(); it != in.end(); ++it) {
+            if (it.key() != u"timestamp" && it.key() != u"navigationSnapshot")
+                object.insert(it.key(), withoutTimes(it.value()));
+        }
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& each : value.toArray())
+            array.append(withoutTimes(each));
+        return array;
+    }
+    if (value.isString() && isoTime.match(value.toString()).hasMatch())
+        return QStringLiteral("<time>");
+    return value;
+}
+
+class SessionRestart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || xdotool.isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs both)";
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs /bin/bash";
+        display = std::make_unique<VirtualDisplay>(xvfb);
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        // For xdotool; tolva gets its own environment.
+        setenv("DISPLAY", display->name().c_str(), 1);
+        static int argc = 1;
+        static char name[] = "KavrelloTests";
+        static char* argv[] = { name, nullptr };
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        for (const char* folder : { "home", "config", "data", "cache", "state", "runtime", "project" })
+            QDir(root.path()).mkpath(QString::fromLatin1(folder));
+        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void TearDown() override
+    {
+        for (auto& process : runs) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        runs.clear();
+        application.reset();
+    }
+
+    QString path(const char* folder) const { return root.filePath(QString::fromLatin1(folder)); }
+    QString sessionFolder() const { return path("data") + QStringLiteral("/tolva/SessionSnapshots"); }
+
+    QProcess& start(const QStringList& arguments)
+    {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display->name()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("HOME"), path("home"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(TOLVA_EXECUTABLE), arguments);
+        runs.push_back(std::move(process));
+        return *runs.back();
+    }
+
+    std::optional<QString> tool(const QStringList& arguments) const { return Testing::runTool(xdotool, arguments, processEventsUntil); }
+
+    QStringList windows(const QString& title = QStringLiteral("^Tolva$")) const
+    {
+        const auto found = tool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title });
+        QStringList ids = found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // Keys to a window, once it has the X focus.
+    bool keys(const QString& window, const QString& chord) const
+    {
+        return tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }) && tool({ QStringLiteral("key"), chord });
+    }
+
+    // The running shells of a tolva: its child processes that have a working folder.
+    QList<pid_t> shells(const QProcess& tolva) const { return childrenOf(pid_t(tolva.processId())); }
+
+    // File › Quit through its chord (a terminal has the keyboard: Ctrl+Shift+Q), then the quit
+    // question's default answer.
+    void quit(QProcess& tolva, const QString& window)
+    {
+        ASSERT_TRUE(keys(window, QStringLiteral("ctrl+shift+q")));
+        QString question;
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                question = windows(QStringLiteral("^Quit Tolva")).value(0);
+                return !question.isEmpty() || tolva.state() == QProcess::NotRunning;
+            },
+            20000))
+            << "neither a quit question nor an end";
+        if (!question.isEmpty()) {
+            ASSERT_TRUE(keys(question, QStringLiteral("Return")));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return tolva.state() == QProcess::NotRunning; }, 30000)) << "tolva did not end";
+        EXPECT_EQ(tolva.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tolva.exitCode(), 0);
+    }
+
+    QJsonValue file(const QString& name) const
+    {
+        QFile in(QDir(sessionFolder()).filePath(name));
+        if (!in.open(QIODevice::ReadOnly))
+            return QJsonValue::Undefined;
+        const QJsonDocument document = QJsonDocument::fromJson(in.readAll());
+        return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+    QStringList manifest() const
+    {
+        QStringList ids;
+        for (const QJsonValue& id : file(QStringLiteral("windows.json")).toArray())
+            ids.append(id.toString());
+        return ids;
+    }
+    QJsonObject windowFile(const QString& id) const { return file(QStringLiteral("window-%1.json").arg(id)).toObject(); }
+    // Every session file with its times taken out.
+    QMap<QString, QJsonValue> sessionFiles() const
+    {
+        QMap<QString, QJsonValue> files;
+        for (const QString& name : QDir(sessionFolder()).entryList({ QStringLiteral("*.json") }, QDir::Files))
+            files.insert(name, withoutTimes(file(name)));
+        return files;
+    }
+
+    QString xvfb;
+    QString xdotool;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<QCoreApplication> application;
+    QTemporaryDir root;
+    std::vector<std::unique_ptr<QProcess>> runs;
+};
+
+int paneCount(const QJsonObject& window)
+{
+    int count = 0;
+    for (const QJsonValue& area : window.value(u"workspaceAreas").toArray()) {
+        // Panes are written as an alternating id/record array.
+        count += int(area.toObject().value(u"terminalLayout").toObject().value(u"panes").toArray().size() / 2);
+    }
+    return count;
+}
+
+TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBackWithFreshShells)
+{
+    const QString project = path("project");
+
+    // First run: the keyboard-navigation fixture (three workspaces, one of them split, both side
+    // panels shown), then File › Quit.
+    QProcess& first = start({ QStringLiteral("--uitest-keyboard-navigation"), QStringLiteral("--uitest-session-restoration"),
+        QStringLiteral("--uitest-workspace-root"), project });
+    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 1; }, 30000)) << "no tolva window appeared";
+    ASSERT_TRUE(processEventsUntil([&] { return shells(first).size() == 4; }, 30000)) << "every pane of every workspace runs a shell";
+    quit(first, windows().front());
+    ASSERT_EQ(manifest().size(), 1);
+    const QString firstID = manifest().front();
+    const QJsonObject fixture = windowFile(firstID);
+    ASSERT_EQ(fixture.value(u"workspaceAreas").toArray().size(), 3);
+    EXPECT_EQ(paneCount(fixture), 4);
+
+    // Second run: the session returns; a second window opens, splits and moves its split from the
+    // keyboard; File › Quit.
+    QProcess& second = start({ QStringLiteral("--uitest-session-restoration") });
+    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 1 && shells(second).size() == 4; }, 30000));
+    const QString window = windows().front();
+    ASSERT_TRUE(keys(window, QStringLiteral("ctrl+shift+n")));
+    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 2 && shells(second).size() == 5; }, 30000)) << "File › New Window";
+    QStringList both = windows();
+    both.removeAll(window);
+    const QString newWindow = both.front();
+    ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+shift+d")));
+    ASSERT_TRUE(processEventsUntil([&] { return shells(second).size() == 6; }, 30000)) << "the new window split";
+    ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+super+shift+Left")));
+    quit(second, newWindow);
+    const QStringList ids = manifest();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(ids.front(), firstID) << "the restored window keeps its place in the list";
+    EXPECT_EQ(withoutTimes(windowFile(firstID)), withoutTimes(fixture)) << "the restored window wrote back what it read";
+    const QJsonObject added = windowFile(ids.back());
+    EXPECT_EQ(paneCount(added), 2);
+    const QJsonObject ratios = added.value(u"terminalSplitRatios").toObject();
+    ASSERT_EQ(ratios.size(), 1) << "the keyboard moved the split";
+    EXPECT_NE(ratios.begin().value().toDouble(), 0.5);
+    const QMap<QString, QJsonValue> saved = sessionFiles();
+
+    // Third run: both windows return, each pane with a new shell in its own folder.
+    QProcess& third = start({ QStringLiteral("--uitest-session-restoration") });
+    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 2 && shells(third).size() == 6; }, 30000));
+    QStringList folders;
+    for (const pid_t shell : shells(third))
+        folders.append(cwdOf(shell));
+    folders.sort();
+    QStringList expected;
+    for (const char* workspace : { "Workspace-A", "Workspace-A", "Workspace-B", "Workspace-C" })
+        expected.append(QDir(project).filePath(QString::fromLatin1(workspace)));
+    expected.append({ path("home"), path("home") });
+    expected.sort();
+    EXPECT_EQ(folders, expected);
+    quit(third, windows().front());
+    const QMap<QString, QJsonValue> written = sessionFiles();
+    EXPECT_EQ(written.keys(), saved.keys());
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        EXPECT_EQ(written.value(it.key()), it.value()) << "a quit right after a restore writes what it restored: " << it.key().toStdString()
+                                                       << "\n" << QJsonDocument(written.value(it.key()).toObject()).toJson().toStdString()
+                                                       << "\nbefore\n" << QJsonDocument(it.value().toObject()).toJson().toStdString();
+    }
+}
+
+} // namespace
+} // namespace Kavrello
