@@ -12,6 +12,7 @@
 #include "Kavrello/Focus/KavrelloFocusStore.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
 #include "Kavrello/Keys/KavrelloStoreInterface.h"
+#include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Store/ClaudePluginInstallerInterface.h"
 #include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
 #include "Kavrello/Store/KavrelloCommandPaletteStoreInterface.h"
@@ -43,27 +44,6 @@ class EditorFontSettings;
 }
 
 namespace Kavrello {
-
-// What a pane-menu entry does.
-struct TerminalChromeAction {
-    struct Split {
-        TerminalDomain::TerminalSplitAxis axis = TerminalDomain::TerminalSplitAxis::vertical;
-        bool operator==(const Split&) const = default;
-    };
-    struct Move {
-        TerminalDomain::TerminalMoveDirection direction = TerminalDomain::TerminalMoveDirection::up;
-        bool operator==(const Move&) const = default;
-    };
-    enum class Relocation { newTab, newWindow };
-    struct Relocate {
-        Relocation target = Relocation::newTab;
-        bool operator==(const Relocate&) const = default;
-    };
-    enum class Plain { close, openFolder, openBranch, openDiff, openPR, newTerminal };
-
-    std::variant<Split, Move, Relocate, Plain> value;
-    bool operator==(const TerminalChromeAction&) const = default;
-};
 
 // True only when the test-host variable is set and the launch does not test session restoration.
 bool isUnitTestHostWithoutSessionRestoration(const QStringList& arguments, const QProcessEnvironment& environment);
