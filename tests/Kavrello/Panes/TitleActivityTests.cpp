@@ -47,3 +47,32 @@ TEST(TitleActivity, MatchedWordFallsBackToTheCapitalisedWord)
     EXPECT_EQ(Kavrello::matchedTitleWord(QStringLiteral("thinking"), QStringLiteral("nothing")), QStringLiteral("Thinking"));
     EXPECT_EQ(Kavrello::titleActivityWords().size(), 24);
 }
+
+#include "Kavrello/Panes/TitleMarkup.h"
+
+TEST(TitleMarkup, ShowsEmphasisAndCodeButNeverLinks)
+{
+    using Kavrello::TitleRun;
+    struct Case {
+        QString title;
+        QList<TitleRun> runs;
+    };
+    const std::vector<Case> cases {
+        { QStringLiteral("plain title"), { { QStringLiteral("plain title") } } },
+        { QStringLiteral("Fix **parser** now"),
+            { { QStringLiteral("Fix ") }, { QStringLiteral("parser"), true }, { QStringLiteral(" now") } } },
+        { QStringLiteral("run `make test`"), { { QStringLiteral("run ") }, { QStringLiteral("make test"), false, false, true } } },
+        { QStringLiteral("_why_"), { { QStringLiteral("why"), false, true } } },
+        { QStringLiteral("***both***"), { { QStringLiteral("both"), true, true } } },
+        // Link and image syntax stay literal, whatever the scheme.
+        { QStringLiteral("[click](javascript:alert(1))"), { { QStringLiteral("[click](javascript:alert(1))") } } },
+        { QStringLiteral("![x](file:///etc/passwd) <https://evil>"), { { QStringLiteral("![x](file:///etc/passwd) <https://evil>") } } },
+        // Unclosed or spaced delimiters are text; escapes keep the character.
+        { QStringLiteral("2 * 3 * 4"), { { QStringLiteral("2 * 3 * 4") } } },
+        { QStringLiteral("**open"), { { QStringLiteral("**open") } } },
+        { QStringLiteral("a \\*b\\* `"), { { QStringLiteral("a *b* `") } } },
+        { QString(), {} },
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(Kavrello::parseTitleMarkup(each.title), each.runs) << each.title.toStdString();
+}
