@@ -10,6 +10,8 @@
 #include "Terminal/LoginShell.h"
 
 #include <QObject>
+
+#include <optional>
 #include <QProcessEnvironment>
 #include <QUuid>
 
@@ -40,6 +42,8 @@ public:
         std::shared_ptr<KavrelloTimerSource> timers;
         // Registers the window's key handler with this hub; the shared one when null.
         KavrelloKeyboardShortcutHub* hub = nullptr;
+        // A window opened for a pane moved from another window: the ticket of its hand-off.
+        std::optional<quint64> handoffTicket;
     };
 
     explicit KavrelloRootContext(Options options, QObject* parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kavrello/Panes/TerminalChromeAction.h"
+#include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Kavrello/Panes/Views/HeaderChrome.h"
 #include "Shell/WindowDragSurface.h"
 #include "TerminalProcessDomain/TerminalActivityDTO.h"
@@ -15,8 +16,6 @@
 class QVariantAnimation;
 
 namespace Kavrello {
-
-class BrailleSpinner;
 
 // A pane's header: what the pane is doing (idle dot, spinner, or a coloured status icon), the
 // title with the agent's icon and the pane menu, and a close button that shows on hover. At the
