@@ -3,8 +3,7 @@
 #include "Kavrello/Panes/TerminalPaneRelocationCoordinator.h"
 #include "Terminal/PasteTerminalView.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "../../EventLoopTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +12,7 @@ namespace {
 
 using namespace StoreTesting;
 using TerminalProcessDomain::TerminalProcess;
-
-bool processEventsUntil(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using ::Testing::processEventsUntil;
 
 // A window whose panes have live shells, and the windows opened for its hand-offs.
 struct RelocationFixture : ::testing::Test {
