@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGridLayout>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -34,6 +36,13 @@ public:
     }
 };
 
+void idle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 struct Sample {
     double cpuPercent;
     int paints;
@@ -42,16 +51,13 @@ struct Sample {
 Sample run(double seconds, PaintCounter& counter)
 {
     // Settle first: the show and layout are not part of the steady state.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    idle(300);
     counter.paints = 0;
     const double cpuStart = threadCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < qint64(seconds * 1000))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // The event loop sleeps between events, as the application's does.
+    idle(int(seconds * 1000));
     const double cpu = threadCpuSeconds() - cpuStart;
     return { 100.0 * cpu / (double(wall.elapsed()) / 1000.0), counter.paints };
 }

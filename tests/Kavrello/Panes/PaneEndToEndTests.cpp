@@ -169,7 +169,9 @@ TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
     const QString title = store().workspaceStore().activeWorkspaceArea()->title;
 
     terminals.sendInput(pane, QStringLiteral("sleep 11; false\r"));
-    ASSERT_TRUE(waitUntil([&] { return store().terminalProcessStore().processes().value(pane).phase.isRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return store().terminalProcessStore().processes().value(pane).phase.isRunning(); }))
+        << "no command start reported; the screen:\n" << bufferText(terminals.view(pane)->getTerminal()).trimmed().toStdString()
+        << "\n" << terminals.lastCommandDiagnostics.toStdString();
     store().createWorkspaceArea();
     ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }, 40000));
     ASSERT_EQ(posted.size(), 1);
