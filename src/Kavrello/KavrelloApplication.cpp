@@ -82,9 +82,10 @@ QList<KavrelloMainWindow*> KavrelloApplication::windows() const
     return open;
 }
 
-KavrelloMainWindow* KavrelloApplication::openWindow()
+KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> handoffTicket)
 {
     KavrelloRootContext::Options context;
+    context.handoffTicket = handoffTicket;
     context.configuration = options_.configuration;
     context.shell = options_.shell;
     context.sessions = &sessions_;
@@ -92,6 +93,7 @@ KavrelloMainWindow* KavrelloApplication::openWindow()
     context.timers = options_.timers;
     KavrelloMainWindow::Hooks hooks;
     hooks.openWindow = [this] { openWindow(); };
+    hooks.openWindowAdopting = [this](quint64 ticket) { openWindow(ticket); };
     hooks.requestQuit = [this] { requestQuit(); };
     hooks.isQuitting = [this] { return isQuitting(); };
     hooks.isLastWindow = [this](const KavrelloMainWindow* window) {

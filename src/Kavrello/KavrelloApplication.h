@@ -46,7 +46,8 @@ public:
     // The process's delegate; null before one is made.
     static KavrelloApplication* instance();
 
-    KavrelloMainWindow* openWindow();
+    // A window for a pane moved from another window when given its hand-off ticket.
+    KavrelloMainWindow* openWindow(std::optional<quint64> handoffTicket = std::nullopt);
     QList<KavrelloMainWindow*> windows() const;
     WindowSessionCoordinator& sessions() const { return sessions_; }
     bool isQuitting() const;

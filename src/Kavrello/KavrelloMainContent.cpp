@@ -1,6 +1,9 @@
 #include "Kavrello/KavrelloMainContent.h"
 
+#include "Kavrello/KavrelloExternalOpener.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Panes/Views/TerminalPaneContextMenu.h"
+#include "Kavrello/Panes/Wiring/TerminalReportWiring.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloSystemNotifier.h"
 
@@ -48,6 +51,16 @@ KavrelloMainContent::KavrelloMainContent(KavrelloStore& store, std::shared_ptr<K
     connect(&workspaces, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, this, &KavrelloMainContent::sync);
     connect(focusCoordinator_.get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, &KavrelloMainContent::sync);
     connect(&store_, &KavrelloStore::pendingTerminalCloseChanged, this, &KavrelloMainContent::pendingCloseChanged);
+    // Pane chrome follows the process records and the flash without rebuilding the layout.
+    connect(&store_.terminalProcessStore(), &TerminalProcessStore::processChanged, this, &KavrelloMainContent::refreshChrome);
+    connect(&store_, &KavrelloStore::flashingTerminalPaneIDChanged, this, &KavrelloMainContent::sync);
+    store_.paneMenuPresenter = [this](const TerminalPaneID& pane, QWidget* view, bool canMoveToNewTab) {
+        QPointer<KavrelloMainContent> self(this);
+        TerminalPaneContextMenu::present(store_.availableMoves(pane), canMoveToNewTab, view, [self, pane](const TerminalChromeAction& action) {
+            if (self)
+                self->store_.performPaneAction(action, pane);
+        });
+    };
     sync();
 }
 
@@ -103,6 +116,12 @@ void KavrelloMainContent::sync()
         const QUuid id = area.id;
         inputs.editorRatio = { [this, id] { return store_.workspaceStore().editorTerminalSplitRatio(id); },
             [this, id](double ratio) { store_.workspaceStore().setEditorTerminalSplitRatio(id, ratio); } };
+        inputs.activity = [this](const TerminalPaneID& pane) { return store_.terminalProcessStore().activity(pane); };
+        inputs.flashingPane = store_.flashingTerminalPaneID();
+        inputs.availableMoves = [this](const TerminalPaneID& pane) { return store_.availableMoves(pane); };
+        inputs.onChromeAction = [this](const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto) {
+            performChromeAction(action, dto);
+        };
         view->setInputs(std::move(inputs));
         // Hidden areas keep their place and size; they neither paint nor take the mouse.
         view->setVisible(active);
@@ -129,6 +148,49 @@ void KavrelloMainContent::sync()
     }
 }
 
+void KavrelloMainContent::refreshChrome()
+{
+    for (KavrelloWorkspaceAreaView* view : std::as_const(areaViews_)) {
+        if (view->isVisible())
+            view->refreshChrome();
+    }
+}
+
+void KavrelloMainContent::performChromeAction(const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto)
+{
+    const TerminalPaneID pane { dto.paneID };
+    if (action == TerminalChromeAction { TerminalChromeAction::Plain::openFolder }) {
+        KavrelloExternalOpener::openFolder(dto.cwd);
+        return;
+    }
+    if (action == TerminalChromeAction { TerminalChromeAction::Plain::openPR }) {
+        // A pull request's address comes from git hosting output: only a web page is opened.
+        if (dto.pr) {
+            const QUrl url(dto.pr->url, QUrl::StrictMode);
+            if (url.isValid())
+                KavrelloExternalOpener::openWebAddress(url);
+        }
+        return;
+    }
+    if (action == TerminalChromeAction { TerminalChromeAction::Plain::openBranch })
+        return;
+    // After the click that chose it has finished: the action may remove the header that sent it.
+    QPointer<KavrelloMainContent> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, action, pane] {
+            if (!self)
+                return;
+            if (action == TerminalChromeAction { TerminalChromeAction::Plain::close }) {
+                self->store_.revealTerminalPane(pane);
+                self->store_.closeFocusedTerminal();
+                return;
+            }
+            self->store_.performPaneAction(action, pane);
+        },
+        Qt::QueuedConnection);
+}
+
 void KavrelloMainContent::pruneLeftPanes()
 {
     pruneScheduled_ = false;
@@ -145,6 +207,7 @@ void KavrelloMainContent::showEvent(QShowEvent* event)
     if (!contents.contains(this))
         contents.append(this);
     Notifications::KavrelloSystemNotifier::shared().onRevealPane = revealInAnyWindow;
+    TerminalReportWiring::install(store_);
 }
 
 bool KavrelloMainContent::revealPane(const TerminalPaneID& pane)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Kavrello/Commands/KavrelloCommand.h"
+#include "Kavrello/Panes/TerminalChromeAction.h"
+#include "TerminalProcessDomain/TerminalActivityDTO.h"
 #include "TerminalDomain/TerminalPaneID.h"
 
 #include <QHash>
@@ -52,6 +54,8 @@ protected:
 
 private:
     void pendingCloseChanged();
+    void refreshChrome();
+    void performChromeAction(const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto);
     void pruneLeftPanes();
 
     KavrelloStore& store_;

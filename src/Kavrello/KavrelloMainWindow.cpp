@@ -25,6 +25,14 @@ KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hoo
     Shell::ShellEnvironment::setShellAppearance(this, Shell::ShellAppearance::solid());
     rootView_ = new KavrelloRootView(std::move(options), hooks_.openWindow, this);
     setCentralWidget(rootView_);
+    KavrelloStore& store = rootView_->context().store();
+    store.windowOpener = hooks_.openWindow;
+    store.handoffWindowOpener = [open = hooks_.openWindowAdopting](quint64 ticket) {
+        if (!open)
+            return false;
+        open(ticket);
+        return true;
+    };
     resize(1180, 760);
     // Made after the first size, so a remembered frame wins over it.
     new Shell::ShellWindowConfigurator(QSize(minimumWindowWidth, minimumWindowHeight), titleBandHeight, rootView_);

@@ -26,6 +26,8 @@ public:
 
     struct Hooks {
         std::function<void()> openWindow;
+        // Opens a window that adopts the pane hand-off parked under the ticket.
+        std::function<void(quint64 handoffTicket)> openWindowAdopting;
         // Closing the last window asks this instead.
         std::function<void()> requestQuit;
         std::function<bool()> isQuitting;

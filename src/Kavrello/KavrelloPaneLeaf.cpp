@@ -142,16 +142,55 @@ QRect KavrelloPaneLeaf::findBarRect() const
 
 QRect KavrelloPaneLeaf::hostRect() const
 {
-    return rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const int top = header_ ? ProcessHeaderView::minimumHeight : 0;
+    const int bottom = statusBar_ ? ProcessStatusBarView::minimumHeight : 0;
+    return rect().adjusted(horizontalPadding, top, -horizontalPadding, -bottom);
+}
+
+void KavrelloPaneLeaf::setChrome(std::optional<ProcessHeaderView::Inputs> header, std::optional<ProcessStatusBarView::Inputs> statusBar)
+{
+    const bool hadHeader = header_ != nullptr;
+    const bool hadStatusBar = statusBar_ != nullptr;
+    if (header) {
+        if (!header_) {
+            header_ = new ProcessHeaderView(this);
+            header_->show();
+        }
+        header_->setInputs(std::move(*header));
+    } else {
+        delete header_;
+        header_ = nullptr;
+    }
+    if (statusBar) {
+        if (!statusBar_) {
+            statusBar_ = new ProcessStatusBarView(this);
+            statusBar_->show();
+        }
+        statusBar_->setInputs(std::move(*statusBar));
+    } else {
+        delete statusBar_;
+        statusBar_ = nullptr;
+    }
+    if (hadHeader != (header_ != nullptr) || hadStatusBar != (statusBar_ != nullptr))
+        layoutChrome();
+}
+
+void KavrelloPaneLeaf::layoutChrome()
+{
+    if (header_)
+        header_->setGeometry(0, 0, width(), ProcessHeaderView::minimumHeight);
+    if (statusBar_)
+        statusBar_->setGeometry(0, height() - ProcessStatusBarView::minimumHeight, width(), ProcessStatusBarView::minimumHeight);
+    if (host_)
+        host_->setGeometry(hostRect());
+    if (findBar_)
+        findBar_->setGeometry(findBarRect());
 }
 
 void KavrelloPaneLeaf::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (host_)
-        host_->setGeometry(hostRect());
-    if (findBar_)
-        findBar_->setGeometry(findBarRect());
+    layoutChrome();
 }
 
 void KavrelloPaneLeaf::paintEvent(QPaintEvent*)

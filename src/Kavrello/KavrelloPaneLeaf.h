@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kavrello/Panes/Views/ProcessHeaderView.h"
+#include "Kavrello/Panes/Views/ProcessStatusBarView.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"
 #include "Terminal/TerminalFindBar.h"
@@ -40,6 +42,11 @@ public:
     // keyboard. Without a record (a pane id the area no longer holds) it shows nothing.
     void setPane(const std::optional<TerminalDomain::TerminalPane>& pane, bool active);
     Terminal::MarrowickView* host() const { return host_; }
+    // The header along the top and the status bar along the bottom, shown while the pane has an
+    // activity record (none hides both).
+    void setChrome(std::optional<ProcessHeaderView::Inputs> header, std::optional<ProcessStatusBarView::Inputs> statusBar);
+    ProcessHeaderView* header() const { return header_; }
+    ProcessStatusBarView* statusBar() const { return statusBar_; }
     Terminal::PasteTerminalView* terminalView() const;
 
     // Shows the pane's find bar across the top of its terminal, or takes it away; `onClose` runs
@@ -62,6 +69,7 @@ private:
     void tryGpu();
     QRect hostRect() const;
     QRect findBarRect() const;
+    void layoutChrome();
 
     TerminalDomain::TerminalPaneID id_;
     Terminal::TerminalProcesses& processes_;
@@ -69,6 +77,8 @@ private:
     QPointer<Terminal::MarrowickView> host_;
     QPointer<Terminal::PasteTerminalView> watched_;
     QPointer<Terminal::TerminalFindBar> findBar_;
+    ProcessHeaderView* header_ = nullptr;
+    ProcessStatusBarView* statusBar_ = nullptr;
     bool isActive_ = false;
 };
 

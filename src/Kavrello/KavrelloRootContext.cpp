@@ -106,6 +106,12 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
+    // Only the window opened for a hand-off takes it; a window opened for another reason (or
+    // reopened at launch) adopts nothing.
+    if (options.handoffTicket) {
+        if (auto handoff = TerminalPaneRelocationCoordinator::shared().take(*options.handoffTicket))
+            store_->adoptHandoff(std::move(*handoff));
+    }
 
     // Keys: the binding executor and the window's front door, registered with the one hub.
     keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),

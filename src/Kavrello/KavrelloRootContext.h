@@ -10,6 +10,8 @@
 #include "Terminal/LoginShell.h"
 
 #include <QObject>
+
+#include <optional>
 #include <QProcessEnvironment>
 #include <QUuid>
 
@@ -48,6 +50,8 @@ public:
         KavrelloKeyboardShortcutHub* hub = nullptr;
         // Where an automation launch's setting overrides go; the application's own when null.
         Settings::SettingsStore* settings = nullptr;
+        // A window opened for a pane moved from another window: the ticket of its hand-off.
+        std::optional<quint64> handoffTicket;
     };
 
     explicit KavrelloRootContext(Options options, QObject* parent = nullptr);

@@ -104,6 +104,56 @@ void KavrelloWorkspaceAreaView::setInputs(Inputs inputs)
                 callbacks_.onFocusPane(id);
         });
     }
+    refreshChrome();
+}
+
+void KavrelloWorkspaceAreaView::refreshChrome()
+{
+    const auto& layout = inputs_.area.terminalLayout;
+    for (const LayoutLeaf& leaf : splitView_->leafValues()) {
+        if (leaf.isEditor())
+            continue;
+        auto* paneLeaf = static_cast<KavrelloPaneLeaf*>(splitView_->leafView(leaf));
+        if (paneLeaf == nullptr)
+            continue;
+        const TerminalDomain::TerminalPaneID pane = *leaf.pane;
+        const auto dto = inputs_.activity ? inputs_.activity(pane) : std::nullopt;
+        if (!dto) {
+            paneLeaf->setChrome(std::nullopt, std::nullopt);
+            continue;
+        }
+        const auto report = inputs_.onChromeAction;
+        // Every callback reports its action with the record of the moment it is chosen.
+        auto send = [report, dto = *dto](TerminalChromeAction action) {
+            return [report, dto, action] {
+                if (report)
+                    report(action, dto);
+            };
+        };
+        ProcessHeaderView::Inputs header;
+        header.dto = *dto;
+        header.isFocused = inputs_.isAreaActive && layout.focusedPaneID == pane && inputs_.focusedTarget
+            && inputs_.focusedTarget->isTerminalPane(pane);
+        const bool several = layout.panes.size() > 1;
+        header.showsClose = several;
+        header.canMoveToNewTab = several;
+        header.isFlashing = inputs_.flashingPane == pane;
+        if (inputs_.headersDragWindow)
+            header.windowDragSpace = QStringLiteral("kavrelloWindow");
+        header.availableMoves = inputs_.availableMoves ? inputs_.availableMoves(pane) : std::set<TerminalDomain::TerminalMoveDirection> {};
+        header.onClose = send({ TerminalChromeAction::Plain::close });
+        header.onChromeAction = [report, dto = *dto](const TerminalChromeAction& action) {
+            if (report)
+                report(action, dto);
+        };
+        ProcessStatusBarView::Inputs statusBar;
+        statusBar.dto = *dto;
+        statusBar.onOpenFolder = send({ TerminalChromeAction::Plain::openFolder });
+        statusBar.onOpenBranch = send({ TerminalChromeAction::Plain::openBranch });
+        statusBar.onOpenDiff = send({ TerminalChromeAction::Plain::openDiff });
+        statusBar.onOpenPR = send({ TerminalChromeAction::Plain::openPR });
+        paneLeaf->setChrome(std::move(header), std::move(statusBar));
+    }
 }
 
 KavrelloPaneLeaf* KavrelloWorkspaceAreaView::paneLeaf(const TerminalDomain::TerminalPaneID& pane) const

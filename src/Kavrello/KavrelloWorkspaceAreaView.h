@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
+#include "Kavrello/Panes/TerminalChromeAction.h"
+#include "TerminalProcessDomain/TerminalActivityDTO.h"
 #include "Kavrello/SplitTreeView.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "TerminalDomain/TerminalPane.h"
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <set>
 #include <optional>
 
 namespace Terminal {
@@ -39,6 +42,13 @@ public:
         std::function<QWidget*()> makeEditor;
         std::optional<KavrelloFocusTarget> focusedTarget;
         SplitTreeView::FractionBinding editorRatio;
+        // Pane chrome: a pane shows a header and a status bar while it has an activity record.
+        std::function<std::optional<TerminalProcessDomain::TerminalActivityDTO>(const TerminalDomain::TerminalPaneID&)> activity;
+        std::optional<TerminalDomain::TerminalPaneID> flashingPane;
+        std::function<std::set<TerminalDomain::TerminalMoveDirection>(const TerminalDomain::TerminalPaneID&)> availableMoves;
+        std::function<void(const TerminalChromeAction&, const TerminalProcessDomain::TerminalActivityDTO&)> onChromeAction;
+        // Whether the header may drag the window (the area touches the window's top).
+        bool headersDragWindow = true;
     };
 
     // Where a pane's terminal starts and what it runs first.
@@ -66,6 +76,8 @@ public:
     static TerminalLaunch terminalLaunch(const TerminalDomain::TerminalPane& pane, const QString& home);
 
     SplitTreeView* splitView() const { return splitView_; }
+    // Rebuilds every pane's header and status bar from the current records.
+    void refreshChrome();
     KavrelloPaneLeaf* paneLeaf(const TerminalDomain::TerminalPaneID& pane) const;
 
 protected:

@@ -67,6 +67,23 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("rectangle.split.1x2"), QStringLiteral("split-vertical") },
         { QStringLiteral("rectangle.split.2x1"), QStringLiteral("split-horizontal") },
         { QStringLiteral("square.grid.2x2"), QStringLiteral("extensions") },
+        // Pane chrome and the pane menu.
+        { QStringLiteral("checkmark"), QStringLiteral("check") },
+        { QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning") },
+        { QStringLiteral("minus.circle"), QStringLiteral("circle-slash") },
+        { QStringLiteral("ellipsis"), QStringLiteral("ellipsis") },
+        { QStringLiteral("xmark"), QStringLiteral("close") },
+        { QStringLiteral("terminal"), QStringLiteral("terminal") },
+        { QStringLiteral("folder.fill"), QStringLiteral("folder") },
+        { QStringLiteral("arrow.triangle.branch"), QStringLiteral("git-branch") },
+        { QStringLiteral("arrow.triangle.pull"), QStringLiteral("git-pull-request") },
+        { QStringLiteral("plus"), QStringLiteral("add") },
+        { QStringLiteral("plus.rectangle.on.rectangle"), QStringLiteral("empty-window") },
+        { QStringLiteral("macwindow.badge.plus"), QStringLiteral("multiple-windows") },
+        { QStringLiteral("arrow.up"), QStringLiteral("arrow-up") },
+        { QStringLiteral("arrow.down"), QStringLiteral("arrow-down") },
+        { QStringLiteral("arrow.left"), QStringLiteral("arrow-left") },
+        { QStringLiteral("arrow.right"), QStringLiteral("arrow-right") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

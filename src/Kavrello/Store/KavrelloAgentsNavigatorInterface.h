@@ -4,6 +4,7 @@
 #include "TerminalDomain/TerminalPaneID.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
@@ -58,6 +59,54 @@ public:
         return false;
     }
     virtual QList<CommandPaletteDomain::CommandPaletteItem> agentPaletteItems() const { return {}; }
+
+    // Terminal reports the navigator follows; all ignored by the base.
+    virtual void noteCommandFinished(const TerminalDomain::TerminalPaneID& pane) { (void)pane; }
+    // Whether the pane was marked finished (the mark goes).
+    virtual bool clearFinished(const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)pane;
+        return false;
+    }
+    virtual void setLastDetail(const QString& detail, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)detail;
+        (void)pane;
+    }
+    virtual void declareKind(const QString& kind, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)kind;
+        (void)pane;
+    }
+    virtual void noteBranch(const QString& branch, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)branch;
+        (void)pane;
+    }
+    virtual void setClosingSummary(const QString& summary, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)summary;
+        (void)pane;
+    }
+    virtual void forgetPanes(const QSet<TerminalDomain::TerminalPaneID>& panes) { (void)panes; }
+    // The branch of the pane's cached worktree information (never runs git).
+    virtual std::optional<QString> worktreeBranch(const TerminalDomain::TerminalPaneID& pane) const
+    {
+        (void)pane;
+        return std::nullopt;
+    }
+    // The branch of the agent session in the pane, for alerts.
+    virtual std::optional<QString> branchName(const TerminalDomain::TerminalPaneID& pane) const
+    {
+        (void)pane;
+        return std::nullopt;
+    }
+    // The closing summary of the pane's agent session, for alerts.
+    virtual std::optional<QString> closingSummary(const TerminalDomain::TerminalPaneID& pane) const
+    {
+        (void)pane;
+        return std::nullopt;
+    }
     virtual QList<CommandPaletteDomain::CommandPaletteItem> sessionHistoryPaletteItems() const { return {}; }
 
     // Set by the application store.

@@ -12,6 +12,9 @@
 #include "Kavrello/Focus/KavrelloFocusStore.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
 #include "Kavrello/Keys/KavrelloStoreInterface.h"
+#include "Kavrello/Panes/TerminalChromeAction.h"
+#include "Kavrello/Panes/TerminalPaneRelocator.h"
+#include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/ClaudePluginInstallerInterface.h"
 #include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
 #include "Kavrello/Store/KavrelloCommandPaletteStoreInterface.h"
@@ -43,27 +46,6 @@ class EditorFontSettings;
 }
 
 namespace Kavrello {
-
-// What a pane-menu entry does.
-struct TerminalChromeAction {
-    struct Split {
-        TerminalDomain::TerminalSplitAxis axis = TerminalDomain::TerminalSplitAxis::vertical;
-        bool operator==(const Split&) const = default;
-    };
-    struct Move {
-        TerminalDomain::TerminalMoveDirection direction = TerminalDomain::TerminalMoveDirection::up;
-        bool operator==(const Move&) const = default;
-    };
-    enum class Relocation { newTab, newWindow };
-    struct Relocate {
-        Relocation target = Relocation::newTab;
-        bool operator==(const Relocate&) const = default;
-    };
-    enum class Plain { close, openFolder, openBranch, openDiff, openPR, newTerminal };
-
-    std::variant<Split, Move, Relocate, Plain> value;
-    bool operator==(const TerminalChromeAction&) const = default;
-};
 
 // True only when the test-host variable is set and the launch does not test session restoration.
 bool isUnitTestHostWithoutSessionRestoration(const QStringList& arguments, const QProcessEnvironment& environment);
@@ -163,6 +145,9 @@ public:
 
     // Set by the window: opens a new main window; called when a pane moves to one.
     std::function<void()> windowOpener;
+    // Set by the window: opens a main window that adopts the hand-off parked under the ticket;
+    // false when no window can be opened.
+    std::function<bool(quint64 ticket)> handoffWindowOpener;
     // Set by the shell view: an agent in the pane finished.
     std::function<void(const TerminalPaneID&)> onPaneAgentFinished;
     // Set by the window: shows the pane menu at the pane's view; entries come back through
@@ -191,6 +176,14 @@ public:
     void resetTerminalBlocksFixture(const QUrl& root);
     void resetRealProjectFixture(const QUrl& root, ShellDomain::ShellThemeMode theme);
     void resetEditorPerformanceFixture(const QUrl& root, const QList<QUrl>& filesToOpen, ShellDomain::ShellThemeMode theme);
+
+    // Panes' process records and moving live panes (made on first use).
+    TerminalProcessStore& terminalProcessStore();
+    TerminalPaneRelocator& paneRelocator();
+    // Takes in a pane moved from another window: it becomes this window's only workspace.
+    void adoptHandoff(TerminalPaneRelocationCoordinator::PendingPaneHandoff handoff);
+    // The moves the pane's place in its workspace allows.
+    std::set<TerminalDomain::TerminalMoveDirection> availableMoves(const TerminalPaneID& pane) const;
 
     // Workspaces and panes.
     void activateWorkspaceArea(const QUuid& areaID);
@@ -339,6 +332,8 @@ private:
     std::unique_ptr<KavrelloWorkspaceStore> workspaceStore_;
     std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator_;
     std::unique_ptr<KavrelloFocusStore> focusStore_;
+    std::unique_ptr<TerminalProcessStore> terminalProcessStore_;
+    std::unique_ptr<TerminalPaneRelocator> paneRelocator_;
 
     bool isShortcutsCheatSheetPresented_ = false;
     std::optional<PendingTerminalClose> pendingTerminalClose_;

@@ -1,5 +1,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
+#include "Kavrello/Panes/TitleActivity.h"
+
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
@@ -71,7 +73,7 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                 } else if constexpr (std::is_same_v<T, C::MoveTerminalToNewTab>) {
                     performPaneAction({ TerminalChromeAction::Relocate { TerminalChromeAction::Relocation::newTab } }, each.paneID);
                 } else if constexpr (std::is_same_v<T, C::MoveTerminalToNewWindow>) {
-                    // Moving a live pane to another window comes with the pane relocator.
+                    paneRelocator().relocate(each.paneID, TerminalRelocation::newWindow);
                     focusFallBack();
                 } else if constexpr (std::is_same_v<T, C::RevealComparisonSection>) {
                     if (editorStore_->activeAreaID()) {
@@ -83,6 +85,7 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                     workspaces.applyTerminalLayoutCommand(TerminalLayoutCommand::UpdatePaneWorkingDirectory { each.paneID, each.url });
                     editorStore_->cancelIndexing(QStringLiteral("cwd-changed"));
                     navigator_->forgetKind(each.paneID);
+                    terminalProcessStore().updateWorkingDirectory(each.paneID, each.url);
                 } else if constexpr (std::is_same_v<T, C::TerminalExited>) {
                     // Once quitting, a shell ending closes nothing: the session keeps its panes.
                     if (!isQuitting_) {
@@ -237,6 +240,10 @@ void KavrelloStore::terminalTitleChanged(const TerminalPaneID& pane, const QStri
             navigator_->setGoal(*goal, pane);
     }
     navigator_->forgetKind(pane);
+    terminalProcessStore().recordAgentGoal(pane, paneTitle(title));
+    const TitleActivity activity = parseTerminalTitleActivity(title);
+    if (activity.recognised)
+        terminalProcesses_->agents.reportTitleActivity(pane, !activity.isIdle, terminalProcesses_->foregroundProcessName(pane));
 }
 
 void KavrelloStore::openTerminalFind()

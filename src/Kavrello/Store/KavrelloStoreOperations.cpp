@@ -96,10 +96,11 @@ void KavrelloStore::performPaneAction(const TerminalChromeAction& action, const 
                            requestTerminalFocus(*focused);
                    },
                    [&](const TerminalChromeAction::Relocate& relocate) {
-                       if (relocate.target == TerminalChromeAction::Relocation::newTab) {
-                           if (workspaceStore_->moveTerminalPaneToNewWorkspace(pane))
-                               requestTerminalFocus(pane);
-                       }
+                       paneRelocator().relocate(pane, relocate.target);
+                       if (relocate.target == TerminalRelocation::newTab && focusedPane() == pane)
+                           requestTerminalFocus(pane);
+                       else if (relocate.target == TerminalRelocation::newWindow)
+                           focusFallBack();
                    },
                    [&](TerminalChromeAction::Plain plain) {
                        if (plain == TerminalChromeAction::Plain::newTerminal)

@@ -1,0 +1,202 @@
+#include "Kavrello/Panes/Wiring/CommandAgentAlerts.h"
+
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Notifications/KavrelloSystemNotifier.h"
+#include "Notifications/KavrelloToastCenter.h"
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+
+#include <QGuiApplication>
+
+namespace Kavrello {
+
+using TerminalDomain::TerminalPaneID;
+
+CommandAgentAlerts::CommandAgentAlerts(KavrelloStore& store, Delivery delivery)
+    : CommandAgentAlerts(PaneFacts {}, std::move(delivery))
+{
+    const auto weak = std::make_shared<const QPointer<KavrelloStore>>(&store);
+    facts_.context = [weak](const PaneID& pane) -> std::optional<PaneContext> {
+        if (!*weak)
+            return std::nullopt;
+        const auto context = (*weak)->paneAlertContext(pane);
+        if (!context)
+            return std::nullopt;
+        return PaneContext { context->areaTitle, context->isInView };
+    };
+    facts_.isCooperative = [weak](const PaneID& pane) { return *weak && (*weak)->terminalProcesses().isCooperativeAgent(pane); };
+    facts_.programName = [weak](const PaneID& pane) -> std::optional<QString> {
+        return *weak ? (*weak)->terminalProcesses().foregroundProcessName(pane) : std::nullopt;
+    };
+    facts_.branch = [weak](const PaneID& pane) -> std::optional<QString> {
+        return *weak ? (*weak)->workspaceNavigator().branchName(pane) : std::nullopt;
+    };
+    facts_.closingSummary = [weak](const PaneID& pane) -> std::optional<QString> {
+        return *weak ? (*weak)->workspaceNavigator().closingSummary(pane) : std::nullopt;
+    };
+    facts_.reveal = [weak](const PaneID& pane) {
+        if (*weak)
+            (*weak)->revealTerminalPane(pane);
+    };
+}
+
+CommandAgentAlerts::CommandAgentAlerts(PaneFacts facts, Delivery delivery)
+    : facts_(std::move(facts))
+    , delivery_(std::move(delivery))
+{
+    if (!delivery_.isApplicationActive)
+        delivery_.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    if (!delivery_.toast)
+        delivery_.toast = [](const QString& title, const QString& detail, std::function<void()> onTap) {
+            Notifications::KavrelloToastCenter::shared().notify(title, detail, std::move(onTap));
+        };
+    if (!delivery_.notify)
+        delivery_.notify = [](const QString& title, const QString& body, const QString& paneID) {
+            Notifications::KavrelloSystemNotifier::shared().post(title, body, paneID);
+        };
+}
+
+Settings::SettingsStore& CommandAgentAlerts::settings() const
+{
+    return delivery_.settings ? *delivery_.settings : Settings::SettingsStore::standard();
+}
+
+bool CommandAgentAlerts::setting(const QString& key) const
+{
+    // Only a stored false turns an alert off; a value of another kind counts as absent.
+    return settings().boolValue(key, true);
+}
+
+QString CommandAgentAlerts::capitalised(const QString& name)
+{
+    QString out = name.toLower();
+    bool atWordStart = true;
+    for (QChar& c : out) {
+        if (c.isSpace()) {
+            atWordStart = true;
+            continue;
+        }
+        if (atWordStart)
+            c = c.toUpper();
+        atWordStart = false;
+    }
+    return out;
+}
+
+std::optional<CommandAgentAlerts::Context> CommandAgentAlerts::gate(const TerminalPaneID& pane) const
+{
+    const auto context = facts_.context ? facts_.context(pane) : std::nullopt;
+    if (!context)
+        return std::nullopt;
+    if (context->isInView && delivery_.isApplicationActive())
+        return std::nullopt;
+    return context;
+}
+
+bool CommandAgentAlerts::isCooperative(const TerminalPaneID& pane) const
+{
+    return facts_.isCooperative && facts_.isCooperative(pane);
+}
+
+QString CommandAgentAlerts::agentName(const TerminalPaneID& pane, const QString& fallback) const
+{
+    const auto program = facts_.programName ? facts_.programName(pane) : std::nullopt;
+    if (!program || program->isEmpty())
+        return fallback;
+    return capitalised(*program);
+}
+
+QString CommandAgentAlerts::label(const TerminalPaneID& pane, const Context& context) const
+{
+    if (const auto branch = facts_.branch ? facts_.branch(pane) : std::nullopt; branch && !branch->isEmpty())
+        return QStringLiteral("\u2387 ") + *branch;
+    return context.areaTitle;
+}
+
+void CommandAgentAlerts::deliver(const TerminalPaneID& pane, const QString& title, const QString& body) const
+{
+    if (delivery_.isApplicationActive()) {
+        delivery_.toast(title, body, [reveal = facts_.reveal, pane] {
+            if (reveal)
+                reveal(pane);
+        });
+        return;
+    }
+    delivery_.notify(title, body, pane.rawValue);
+}
+
+void CommandAgentAlerts::commandFinished(const TerminalPaneID& pane, std::int64_t durationSeconds, const QString& command)
+{
+    if (!setting(Settings::SettingsKeys::terminalCommandFinishedAlerts.key()))
+        return;
+    const qint64 threshold = settings().intValue(Settings::SettingsKeys::terminalNotifyThresholdSeconds.key(), 10);
+    if (threshold <= 0 || durationSeconds < threshold || isCooperative(pane))
+        return;
+    const auto context = gate(pane);
+    if (!context)
+        return;
+    deliver(pane, QStringLiteral("Command finished"),
+        command + QStringLiteral(" \u2014 ") + QString::number(durationSeconds) + QStringLiteral("s \u00B7 ") + context->areaTitle);
+}
+
+void CommandAgentAlerts::agentFinishedFromState(const TerminalPaneID& pane)
+{
+    if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()) || isCooperative(pane))
+        return;
+    if (const auto context = gate(pane))
+        deliver(pane, QStringLiteral("Agent finished"), context->areaTitle);
+}
+
+void CommandAgentAlerts::bell(const TerminalPaneID& pane)
+{
+    if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()) || isCooperative(pane))
+        return;
+    if (const auto context = gate(pane))
+        deliver(pane, agentName(pane, QStringLiteral("Agent")), context->areaTitle);
+}
+
+void CommandAgentAlerts::terminalNotification(const TerminalPaneID& pane, const QString& title, const QString& body)
+{
+    if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()) || isCooperative(pane))
+        return;
+    const auto context = facts_.context ? facts_.context(pane) : std::nullopt;
+    const QString areaTitle = context ? context->areaTitle : QStringLiteral("Terminal");
+    const QString shownTitle = title.isEmpty() ? areaTitle : title;
+    QString shownBody = body;
+    if (body.isEmpty())
+        shownBody = areaTitle;
+    else if (title.isEmpty())
+        shownBody = body + QStringLiteral(" \u00B7 ") + areaTitle;
+    deliver(pane, shownTitle, shownBody);
+}
+
+void CommandAgentAlerts::needsInput(const TerminalPaneID& pane, const QString& detail)
+{
+    if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()))
+        return;
+    const auto context = gate(pane);
+    if (!context)
+        return;
+    const QString body = (detail.isEmpty() ? QStringLiteral("Needs your input") : detail) + QStringLiteral(" \u00B7 ") + label(pane, *context);
+    deliver(pane, agentName(pane, QStringLiteral("Claude")), body);
+}
+
+void CommandAgentAlerts::agentFinished(const TerminalPaneID& pane)
+{
+    if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()))
+        return;
+    const auto context = gate(pane);
+    if (!context)
+        return;
+    const auto summary = facts_.closingSummary ? facts_.closingSummary(pane) : std::nullopt;
+    QString body;
+    if (!summary || summary->isEmpty())
+        body = QStringLiteral("Finished \u00B7 ") + label(pane, *context);
+    else if (summary->endsWith(u'?') || summary->endsWith(QChar(0xFF1F)))
+        body = *summary;
+    else
+        body = *summary + QStringLiteral(" \u00B7 ") + label(pane, *context);
+    deliver(pane, agentName(pane, QStringLiteral("Claude")), body);
+}
+
+} // namespace Kavrello

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "TerminalDomain/TerminalPaneID.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace Settings {
+class SettingsStore;
+}
+
+namespace Kavrello {
+
+class KavrelloStore;
+
+// How alerts reach the user; empty members use the toast centre, the system notifier and the
+// application state.
+struct AlertDelivery {
+    std::function<bool()> isApplicationActive;
+    std::function<void(const QString& title, const QString& detail, std::function<void()> onTap)> toast;
+    std::function<void(const QString& title, const QString& body, const QString& paneID)> notify;
+    // The application's settings when null.
+    Settings::SettingsStore* settings = nullptr;
+};
+
+// Tells the user when something in a pane of the window wants attention: a long command
+// finished, an agent finished or needs input, a bell, a notification a program sent. A toast
+// while the application is active, a system notification otherwise; choosing either reveals the
+// pane. Held back while the pane is in view of the active application (except notifications a
+// program sends itself). Settings are read at each report. Main thread only.
+class CommandAgentAlerts {
+public:
+    using Delivery = AlertDelivery;
+    using PaneID = TerminalDomain::TerminalPaneID;
+
+    struct PaneContext {
+        QString areaTitle;
+        bool isInView = false;
+    };
+
+    // What the alerts read of the window at each report.
+    struct PaneFacts {
+        // None when no workspace of the window holds the pane.
+        std::function<std::optional<PaneContext>(const PaneID&)> context;
+        std::function<bool(const PaneID&)> isCooperative;
+        std::function<std::optional<QString>(const PaneID&)> programName;
+        std::function<std::optional<QString>(const PaneID&)> branch;
+        std::function<std::optional<QString>(const PaneID&)> closingSummary;
+        std::function<void(const PaneID&)> reveal;
+    };
+
+    // Facts from the window's store (held weakly).
+    CommandAgentAlerts(KavrelloStore& store, Delivery delivery = {});
+    CommandAgentAlerts(PaneFacts facts, Delivery delivery = {});
+
+    void commandFinished(const TerminalDomain::TerminalPaneID& pane, std::int64_t durationSeconds, const QString& command);
+    void agentFinishedFromState(const TerminalDomain::TerminalPaneID& pane);
+    void bell(const TerminalDomain::TerminalPaneID& pane);
+    void terminalNotification(const TerminalDomain::TerminalPaneID& pane, const QString& title, const QString& body);
+    void needsInput(const TerminalDomain::TerminalPaneID& pane, const QString& detail);
+    void agentFinished(const TerminalDomain::TerminalPaneID& pane);
+
+    // "claude" → "Claude", every word capitalised, the rest lower case.
+    static QString capitalised(const QString& name);
+
+private:
+    using Context = PaneContext;
+    bool setting(const QString& key) const;
+    // Steps 2 and 3 of the common gate: the pane's area, unless in view of the active application.
+    std::optional<Context> gate(const TerminalDomain::TerminalPaneID& pane) const;
+    bool isCooperative(const TerminalDomain::TerminalPaneID& pane) const;
+    QString agentName(const TerminalDomain::TerminalPaneID& pane, const QString& fallback) const;
+    QString label(const TerminalDomain::TerminalPaneID& pane, const Context& context) const;
+    void deliver(const TerminalDomain::TerminalPaneID& pane, const QString& title, const QString& body) const;
+    Settings::SettingsStore& settings() const;
+
+    PaneFacts facts_;
+    Delivery delivery_;
+};
+
+} // namespace Kavrello

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Kavrello/Panes/Wiring/CommandAgentAlerts.h"
+
+#include <memory>
+
+namespace Kavrello {
+
+class KavrelloStore;
+
+// Installs what a window does with its terminals' reports: commands, agent facts and removed
+// panes reach the process store and the agents navigator, and the six alerts go to the user.
+// Installing again replaces the closures installed before. Every closure holds the store weakly.
+class TerminalReportWiring {
+public:
+    TerminalReportWiring() = delete;
+
+    static void install(KavrelloStore& store, CommandAgentAlerts::Delivery delivery = {});
+};
+
+} // namespace Kavrello

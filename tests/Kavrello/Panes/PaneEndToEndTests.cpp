@@ -1,0 +1,187 @@
+// Live panes in tolva's windows on a real X display (Xvfb, started here) with real shells: a
+// running bash moved to a new tab and then to a new window keeps its process, variables,
+// scrollback and record; a long command in a hidden workspace raises a system notification.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/Panes/Wiring/TerminalReportWiring.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "../Window/WindowTestSupport.h"
+#include "../VirtualDisplay.h"
+#include "../../EventLoopTestSupport.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+namespace {
+
+using TerminalDomain::TerminalPaneID;
+using TerminalProcessDomain::TerminalProcess;
+
+bool waitUntil(const std::function<bool()>& condition, int limitMs = 20000)
+{
+    return ::Testing::processEventsUntil(condition, limitMs);
+}
+
+QString bufferText(const Marrowick::Terminal& terminal)
+{
+    const auto text = terminal.textOfBuffer(Marrowick::Terminal::BufferKind::normal);
+    if (!text)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(text->data.data()), qsizetype(text->data.size()));
+}
+
+class PaneEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs /bin/bash";
+        display = std::make_unique<Testing::VirtualDisplay>(xvfb);
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display->name().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("TOLVA_TEST_HOST", "1", 1);
+        static int argc = 1;
+        static char name[] = "KavrelloPanesEndToEndTests";
+        static char* argv[] = { name, nullptr };
+        qtApplication = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        folders = std::make_unique<WindowTesting::WindowFolders>();
+    }
+
+    void open(KavrelloApplication::Options options)
+    {
+        application = std::make_unique<KavrelloApplication>(std::move(options));
+        window = application->openWindow();
+        window->resize(1100, 700);
+        ASSERT_TRUE(waitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+    }
+
+    void TearDown() override
+    {
+        application.reset();
+        folders.reset();
+        qtApplication.reset();
+    }
+
+    static KavrelloStore& storeOf(KavrelloMainWindow* main) { return main->rootView().context().store(); }
+    KavrelloStore& store() const { return storeOf(window); }
+
+    std::unique_ptr<Testing::VirtualDisplay> display;
+    std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> application;
+    KavrelloMainWindow* window = nullptr;
+};
+
+TEST_F(PaneEndToEnd, AMovedShellKeepsItsProcessVariablesScrollbackAndRecord)
+{
+    open(folders->applicationOptions());
+    const TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    Terminal::TerminalProcesses& source = store().terminalProcesses();
+    ASSERT_TRUE(waitUntil([&] { return source.processID(pane).has_value(); }));
+    const pid_t shell = *source.processID(pane);
+    source.sendInput(pane, QStringLiteral("TOLVA_MARK=kept42\r"));
+    source.sendInput(pane, QStringLiteral("for i in $(seq 1 300); do echo stream-$i; sleep 0.01; done; echo done-$TOLVA_MARK-$$\r"));
+    // The command's start as the shell integration reports it.
+    ASSERT_TRUE(bool(source.onCommandStarted)) << "the window wires its terminals' reports when shown";
+    source.onCommandStarted(pane, QStringLiteral("for i in $(seq 1 300)"));
+    const TerminalProcess running = *store().terminalProcessStore().processes().constFind(pane);
+    ASSERT_TRUE(running.phase.isRunning());
+    ASSERT_TRUE(waitUntil([&] { return bufferText(source.view(pane)->getTerminal()).contains(QStringLiteral("stream-20\n")); }));
+
+    // Move to New Tab needs a second pane beside it.
+    store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    store().perform(KavrelloCommand::MoveTerminalToNewTab { pane });
+    ASSERT_EQ(store().workspaceStore().workspaceAreas().size(), 2);
+    EXPECT_EQ(store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.keys(), QList<TerminalPaneID> { pane });
+    ASSERT_TRUE(waitUntil([&] {
+        auto* leaf = window->findChild<KavrelloPaneLeaf*>(QStringLiteral("kavrello.paneLeaf.") + pane.rawValue);
+        return leaf && leaf->isVisible() && leaf->terminalView() == source.view(pane) && leaf->header();
+    })) << "the new tab hosts the same view, with its header";
+    EXPECT_EQ(source.processID(pane), shell);
+
+    store().perform(KavrelloCommand::MoveTerminalToNewWindow { pane });
+    ASSERT_TRUE(waitUntil([&] { return application->windows().size() == 2; }));
+    KavrelloMainWindow* moved = application->windows().back();
+    KavrelloStore& target = storeOf(moved);
+    EXPECT_EQ(source.view(pane), nullptr);
+    EXPECT_FALSE(store().terminalProcessStore().processes().contains(pane));
+    for (const KavrelloWorkspaceArea& area : store().workspaceStore().workspaceAreas())
+        EXPECT_FALSE(area.terminalLayout.panes.contains(pane));
+    ASSERT_NE(target.terminalProcesses().view(pane), nullptr);
+    EXPECT_EQ(target.terminalProcesses().processID(pane), shell) << "never restarted";
+    ASSERT_EQ(target.workspaceStore().workspaceAreas().size(), 1);
+    const TerminalProcess arrived = *target.terminalProcessStore().processes().constFind(pane);
+    EXPECT_EQ(arrived.phase, running.phase) << "same phase and start time";
+    EXPECT_EQ(arrived.workspaceAreaID, target.workspaceStore().activeWorkspaceArea()->id);
+
+    const Marrowick::Terminal& terminal = target.terminalProcesses().view(pane)->getTerminal();
+    const QString done = QStringLiteral("done-kept42-%1\n").arg(shell);
+    ASSERT_TRUE(waitUntil([&] { return bufferText(terminal).contains(done); }, 30000)) << "the variable answers in the same shell";
+    const QString text = bufferText(terminal);
+    qsizetype at = 0;
+    for (int i = 1; i <= 300; ++i) {
+        const QString line = QStringLiteral("stream-%1\n").arg(i);
+        const qsizetype found = text.indexOf(line, at);
+        ASSERT_GE(found, 0) << "line " << i << " lost";
+        at = found + line.size();
+    }
+    // The header in the new window shows the running record.
+    ASSERT_TRUE(waitUntil([&] {
+        auto* leaf = moved->findChild<KavrelloPaneLeaf*>(QStringLiteral("kavrello.paneLeaf.") + pane.rawValue);
+        return leaf && leaf->header() && leaf->header()->spinner();
+    }));
+}
+
+TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
+{
+    if (access("/usr/bin/zsh", X_OK) != 0 && access("/bin/zsh", X_OK) != 0)
+        GTEST_SKIP() << "needs zsh: its start-up files report each command's end";
+    KavrelloApplication::Options options = folders->applicationOptions();
+    // The login shell with the generated start-up files, which report commands.
+    options.shell.executable = access("/usr/bin/zsh", X_OK) == 0 ? "/usr/bin/zsh" : "/bin/zsh";
+    options.shell.execName = "zsh";
+    options.shell.arguments.clear();
+    open(std::move(options));
+    const TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    ASSERT_TRUE(waitUntil([&] { return terminals.processID(pane).has_value(); }));
+
+    QStringList posted;
+    CommandAgentAlerts::Delivery delivery;
+    delivery.isApplicationActive = [] { return false; };
+    delivery.notify = [&](const QString& title, const QString& body, const QString& paneID) {
+        posted.append(title + u'|' + body + u'|' + paneID);
+    };
+    TerminalReportWiring::install(store(), delivery);
+    const QString title = store().workspaceStore().activeWorkspaceArea()->title;
+
+    terminals.sendInput(pane, QStringLiteral("sleep 11; false\r"));
+    ASSERT_TRUE(waitUntil([&] { return store().terminalProcessStore().processes().value(pane).phase.isRunning(); }))
+        << "no command start reported; the screen:\n" << bufferText(terminals.view(pane)->getTerminal()).trimmed().toStdString()
+        << "\n" << terminals.lastCommandDiagnostics.toStdString();
+    store().createWorkspaceArea();
+    ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }, 40000));
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_TRUE(posted.front().startsWith(QStringLiteral("Command finished|sleep 11; false \u2014 1"))) << posted.front().toStdString();
+    EXPECT_TRUE(posted.front().endsWith(QStringLiteral("s \u00B7 ") + title + u'|' + pane.rawValue)) << posted.front().toStdString();
+    const TerminalProcess record = store().terminalProcessStore().processes().value(pane);
+    const auto* finished = std::get_if<TerminalProcessDomain::ProcessPhase::Finished>(&record.phase.value);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(finished->outcome, TerminalProcessDomain::ProcessOutcome(TerminalProcessDomain::ProcessOutcome::Failure { 1 }));
+}
+
+} // namespace
+} // namespace Kavrello
