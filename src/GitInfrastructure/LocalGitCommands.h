@@ -16,6 +16,7 @@
 #include "GitDomain/GitError.h"
 #include "GitDomain/GitStashEntry.h"
 #include "GitDomain/GitStatusSnapshot.h"
+#include "GitInfrastructure/GitProcessRunner.h"
 #include "GitInfrastructure/GitWorktreeInfo.h"
 
 namespace GitInfrastructure {
@@ -30,6 +31,9 @@ public:
     const QUrl& workspaceURL() const { return workspaceURL_; }
     const QString& workspacePath() const { return workspacePath_; }
 
+    // Starts one git run and gives its raw output, whatever its exit status.
+    QFuture<GitDomain::GitResult<GitProcessRunner::Output>> startRun(const QStringList& arguments,
+                                                                      double timeoutSeconds = standardTimeout) const;
     // Starts one git run; the future gives standard output as text, a non-zero exit status
     // (beyond `allowedExitStatus`) as a `GitProcessError` with git's error text.
     QFuture<GitDomain::GitResult<QString>> startGit(const QStringList& arguments, int allowedExitStatus = 0,
@@ -44,6 +48,8 @@ public:
     }
 
     GitDomain::GitResult<GitDomain::GitStatusSnapshot> status() const;
+    // The same without a waiting thread: the runs follow each other on the runner.
+    QFuture<GitDomain::GitResult<GitDomain::GitStatusSnapshot>> startStatus() const;
     GitWorktreeInfo worktreeInfo() const;
 
     GitDomain::GitResult<GitDomain::GitDiffSnapshot> diff(const GitDomain::GitDiffScope& scope) const;
@@ -51,6 +57,10 @@ public:
     bool shouldSkipUntrackedDiff(const QString& path) const;
 
     GitDomain::GitResult<QList<GitDomain::GitCommit>> log(int limit) const;
+    static QStringList logArguments(int limit);
+    // The branch tree from the output of `branchRefArguments()`.
+    static QStringList branchRefArguments();
+    static QList<GitDomain::GitBranchNode> branchTree(QStringView refs, const std::optional<QString>& currentBranch);
     GitDomain::GitResult<QList<GitDomain::GitBranchNode>> branches() const;
     GitDomain::GitResult<void> checkout(const QString& branch) const;
     GitDomain::GitResult<void> createBranch(const QString& name, bool checkout) const;
