@@ -1,19 +1,13 @@
 #include "GitInfrastructure/LocalGitService.h"
 
-#include <QPromise>
-#include <QThreadPool>
-
+#include "GitInfrastructure/GitOperationPool.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 
 namespace GitInfrastructure {
 
 using namespace GitDomain;
 
-namespace {
-
-// Operations wait for their git runs on threads of their own; the runs themselves are bounded
-// by the process runner, so this pool only needs room for the operations in flight.
-QThreadPool& operationPool()
+QThreadPool& gitOperationPool()
 {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
@@ -23,22 +17,6 @@ QThreadPool& operationPool()
     }();
     return *pool;
 }
-
-template <typename Body>
-auto inBackground(Body body) -> QFuture<std::invoke_result_t<Body>>
-{
-    using Result = std::invoke_result_t<Body>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    operationPool().start([promise, body = std::move(body)]() mutable {
-        promise->addResult(body());
-        promise->finish();
-    });
-    return future;
-}
-
-} // namespace
 
 LocalGitService::LocalGitService(QUrl workspaceURL, Options options)
     : commands_(std::make_shared<const LocalGitCommands>(std::move(workspaceURL), std::move(options.executable), std::move(options.environment)))
