@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
@@ -10,12 +11,15 @@
 #include <QUrl>
 
 #include "GitDomain/GitBranchNode.h"
+#include "GitDomain/GitBranchRef.h"
 #include "GitDomain/GitCommit.h"
 #include "GitDomain/GitDiffScope.h"
 #include "GitDomain/GitDiffSnapshot.h"
 #include "GitDomain/GitError.h"
 #include "GitDomain/GitStashEntry.h"
 #include "GitDomain/GitStatusSnapshot.h"
+#include "GitDomain/GitWorktreeDiffStat.h"
+#include "GitDomain/GitWorktreeListing.h"
 #include "GitInfrastructure/GitProcessRunner.h"
 #include "GitInfrastructure/GitWorktreeInfo.h"
 
@@ -75,6 +79,16 @@ public:
     GitDomain::GitResult<QString> commit(const QString& message, bool amend) const;
     // fetch, pull --ff-only or push: the network may be slow, so these get longer than reads.
     GitDomain::GitResult<void> sync(const QStringList& arguments) const;
+
+    QList<GitDomain::GitWorktreeListing> listWorktrees() const;
+    QHash<QString, QUrl> worktreePathsByBranch() const;
+    GitDomain::GitResult<QUrl> addWorktree(const QString& branch) const;
+    QList<GitDomain::GitBranchRef> localBranchRefs() const;
+    std::optional<QString> defaultBranch() const;
+    QString diffBaseRef() const;
+    std::optional<QString> mergeBase(const QString& first, const QString& second) const;
+    std::optional<std::pair<qint64, qint64>> aheadBehindCounts(const QString& first, const QString& second) const;
+    GitDomain::GitWorktreeDiffStat worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const;
 
     static constexpr double standardTimeout = 30;
     static constexpr double remoteTimeout = 600;

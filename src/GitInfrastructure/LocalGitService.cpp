@@ -122,6 +122,51 @@ QFuture<GitWorktreeInfo> LocalGitService::worktreeInfo() const
     return inBackground([commands = commands_] { return commands->worktreeInfo(); });
 }
 
+QFuture<QList<GitWorktreeListing>> LocalGitService::listWorktrees() const
+{
+    return inBackground([commands = commands_] { return commands->listWorktrees(); });
+}
+
+QFuture<QHash<QString, QUrl>> LocalGitService::worktreePathsByBranch() const
+{
+    return inBackground([commands = commands_] { return commands->worktreePathsByBranch(); });
+}
+
+GitFuture<QUrl> LocalGitService::addWorktree(const QString& branch) const
+{
+    return inBackground([commands = commands_, branch] { return commands->addWorktree(branch); });
+}
+
+QFuture<QList<GitBranchRef>> LocalGitService::localBranchRefs() const
+{
+    return inBackground([commands = commands_] { return commands->localBranchRefs(); });
+}
+
+QFuture<std::optional<QString>> LocalGitService::defaultBranch() const
+{
+    return inBackground([commands = commands_] { return commands->defaultBranch(); });
+}
+
+QFuture<QString> LocalGitService::diffBaseRef() const
+{
+    return inBackground([commands = commands_] { return commands->diffBaseRef(); });
+}
+
+QFuture<std::optional<QString>> LocalGitService::mergeBase(const QString& first, const QString& second) const
+{
+    return inBackground([commands = commands_, first, second] { return commands->mergeBase(first, second); });
+}
+
+QFuture<std::optional<std::pair<qint64, qint64>>> LocalGitService::aheadBehindCounts(const QString& first, const QString& second) const
+{
+    return inBackground([commands = commands_, first, second] { return commands->aheadBehindCounts(first, second); });
+}
+
+QFuture<GitWorktreeDiffStat> LocalGitService::worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const
+{
+    return inBackground([commands = commands_, branch, base] { return commands->worktreeDiffStat(branch, base); });
+}
+
 GitResult<QString> LocalGitService::runGit(const QStringList& arguments) const { return commands_->runGit(arguments); }
 
 GitResult<QString> LocalGitService::runGitAllowingDifferences(const QStringList& arguments) const
