@@ -17,6 +17,7 @@
 #include "EditorDomain/EditorComparisonDocument.h"
 #include "EditorDomain/MultibufferModel.h"
 #include "GitEditorIntegration/GitDiffComparisonAdapter.h"
+#include "GitBenchFiles.h"
 #include "GitInfrastructure/LocalGitService.h"
 #include "GitInfrastructure/LocalGitWorkspaceService.h"
 #include "GitInfrastructure/RepositorySignature.h"
@@ -25,23 +26,10 @@
 using namespace GitDomain;
 using namespace GitInfrastructure;
 using GitTestSupport::GitTestRepository;
+using GitBench::body;
+using GitBench::writeFile;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(content);
-}
-
-QByteArray body(int seed, int lines)
-{
-    QByteArray text;
-    for (int i = 0; i < lines; ++i)
-        text += "line " + QByteArray::number(i) + " of file " + QByteArray::number(seed) + " with some ordinary text\n";
-    return text;
-}
 
 // The children of this process right now, over all its threads.
 int childProcessCount()
@@ -51,7 +39,8 @@ int childProcessCount()
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile children(tasks.filePath(task) + QStringLiteral("/children"));
         if (children.open(QIODevice::ReadOnly))
-            count += int(children.readAll().split(' ').count([](const QByteArray& pid) { return !pid.trimmed().isEmpty(); }));
+            for (const QByteArray& pid : children.readAll().split(' '))
+                count += pid.trimmed().isEmpty() ? 0 : 1;
     }
     return count;
 }

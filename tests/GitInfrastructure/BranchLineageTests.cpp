@@ -44,15 +44,6 @@ BranchLineage::AheadCount lookup(const QHash<std::pair<QString, QString>, qint64
     };
 }
 
-void commitOn(const GitTestRepository& repository, const QString& branch, int commits)
-{
-    repository.git({"checkout", "-q", branch});
-    for (int i = 0; i < commits; ++i) {
-        repository.write(branch + ".txt", QByteArray::number(i));
-        repository.commitAll(branch + " " + QString::number(i));
-    }
-}
-
 } // namespace
 
 TEST(BranchLineage, ParentsFromARealRepository)
@@ -66,14 +57,14 @@ TEST(BranchLineage, ParentsFromARealRepository)
     // at-trunk: points at an old trunk commit, ahead of nothing; twin-a and twin-b: each one
     // commit on the same trunk commit, equally far from main and from each other.
     repository.git({"branch", "feature"});
-    commitOn(repository, "feature", 2);
+    repository.commitOn("feature", 2);
     repository.git({"branch", "feature-child"});
-    commitOn(repository, "feature-child", 3);
+    repository.commitOn("feature-child", 3);
     repository.git({"branch", "at-trunk", trunkCommit});
     repository.git({"branch", "twin-a", "main"});
     repository.git({"branch", "twin-b", "main"});
-    commitOn(repository, "twin-a", 1);
-    commitOn(repository, "twin-b", 1);
+    repository.commitOn("twin-a", 1);
+    repository.commitOn("twin-b", 1);
 
     const QStringList branches{"twin-b", "feature-child", "at-trunk", "feature", "twin-a"};
     const auto counts = aheadCounts(repository, branches + QStringList{"main"});

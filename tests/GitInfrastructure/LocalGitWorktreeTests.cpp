@@ -6,19 +6,6 @@ using namespace GitDomain;
 using namespace GitInfrastructure;
 using GitTestSupport::GitTestRepository;
 
-namespace {
-
-void commitOn(const GitTestRepository& repository, const QString& branch, int commits)
-{
-    repository.git({"checkout", "-q", branch});
-    for (int i = 0; i < commits; ++i) {
-        repository.write(QString(branch).replace(u'/', u'-') + ".txt", QByteArray::number(i) + "\n");
-        repository.commitAll(branch + " " + QString::number(i));
-    }
-}
-
-} // namespace
-
 TEST(LocalGitWorktrees, AddsWorktreesUnderDotWorktreesAndKeepsThemOutOfStatus)
 {
     ServiceFixture fixture;
@@ -109,7 +96,7 @@ TEST(LocalGitWorktrees, DiffBaseIsTheNearestTrunkMergeBase)
     EXPECT_EQ(await(fixture.service.diffBaseRef()), "HEAD"); // on main
     const QString root = repository.git({"rev-parse", "HEAD"}).trimmed();
     repository.git({"branch", "develop"});
-    commitOn(repository, "develop", 2);
+    repository.commitOn("develop", 2);
     const QString developTip = repository.git({"rev-parse", "HEAD"}).trimmed();
     repository.git({"checkout", "-q", "-b", "release/1.0"});
     fixture.recorder.clear();
@@ -118,11 +105,11 @@ TEST(LocalGitWorktrees, DiffBaseIsTheNearestTrunkMergeBase)
 
     // A feature branch off develop: develop's tip is 1 commit behind, main's root 3.
     repository.git({"checkout", "-q", "-b", "feature", "develop"});
-    commitOn(repository, "feature", 1);
+    repository.commitOn("feature", 1);
     EXPECT_EQ(await(fixture.service.diffBaseRef()), developTip);
     // A feature branch off main's root: main's merge base is nearer; equal distance keeps main.
     repository.git({"checkout", "-q", "-b", "from-root", root});
-    commitOn(repository, "from-root", 1);
+    repository.commitOn("from-root", 1);
     EXPECT_EQ(await(fixture.service.diffBaseRef()), root);
     repository.git({"checkout", "-q", "--detach"});
     EXPECT_EQ(await(fixture.service.diffBaseRef()), "HEAD");
