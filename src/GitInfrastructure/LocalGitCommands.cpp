@@ -42,24 +42,28 @@ QFuture<GitResult<QString>> LocalGitCommands::startGit(const QStringList& argume
         });
 }
 
-QFuture<GitResult<GitStatusSnapshot>> LocalGitCommands::startStatus() const
+QFuture<GitResult<GitStatusSnapshot>> LocalGitCommands::startStatus(const std::optional<QUrl>& topLevel) const
 {
     const LocalGitCommands commands = *this;
+    auto porcelain = [commands](const QUrl& root) {
+        return commands.startGit({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("--branch")})
+            .then(QtFuture::Launch::Sync, [workspaceURL = commands.workspaceURL_, root](const GitResult<QString>& text) -> GitResult<GitStatusSnapshot> {
+                if (!text)
+                    return std::unexpected(text.error());
+                return GitPorcelainV2Parser::parse(*text, workspaceURL, root);
+            });
+    };
+    if (topLevel)
+        return porcelain(*topLevel);
     return startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")})
-        .then(QtFuture::Launch::Sync, [commands](const GitResult<QString>& top) -> QFuture<GitResult<GitStatusSnapshot>> {
+        .then(QtFuture::Launch::Sync, [commands, porcelain](const GitResult<QString>& top) -> QFuture<GitResult<GitStatusSnapshot>> {
             if (!top) {
                 GitStatusSnapshot snapshot;
                 snapshot.repository.workspaceURL = commands.workspaceURL_;
                 snapshot.repository.state = GitRepositoryState::notRepository();
                 return QtFuture::makeReadyFuture(GitResult<GitStatusSnapshot>(std::move(snapshot)));
             }
-            const QUrl root = QUrl::fromLocalFile(top->trimmed());
-            return commands.startGit({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("--branch")})
-                .then(QtFuture::Launch::Sync, [workspaceURL = commands.workspaceURL_, root](const GitResult<QString>& text) -> GitResult<GitStatusSnapshot> {
-                    if (!text)
-                        return std::unexpected(text.error());
-                    return GitPorcelainV2Parser::parse(*text, workspaceURL, root);
-                });
+            return porcelain(QUrl::fromLocalFile(top->trimmed()));
         })
         .unwrap();
 }

@@ -52,8 +52,9 @@ public:
     }
 
     GitDomain::GitResult<GitDomain::GitStatusSnapshot> status() const;
-    // The same without a waiting thread: the runs follow each other on the runner.
-    QFuture<GitDomain::GitResult<GitDomain::GitStatusSnapshot>> startStatus() const;
+    // The same without a waiting thread: the runs follow each other on the runner. A caller that
+    // has just asked git for the folder's top level passes it, saving that run.
+    QFuture<GitDomain::GitResult<GitDomain::GitStatusSnapshot>> startStatus(const std::optional<QUrl>& topLevel = std::nullopt) const;
     GitWorktreeInfo worktreeInfo() const;
 
     GitDomain::GitResult<GitDomain::GitDiffSnapshot> diff(const GitDomain::GitDiffScope& scope) const;

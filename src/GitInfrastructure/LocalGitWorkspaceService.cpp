@@ -35,7 +35,8 @@ void sortByPath(QList<QUrl>& folders)
 QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const LocalGitService::Options& options)
 {
     const auto commands = std::make_shared<const LocalGitCommands>(root, options.executable, options.environment);
-    return commands->startStatus()
+    // The root is the top level git reported for it a moment ago.
+    return commands->startStatus(root)
         .then(QtFuture::Launch::Sync, [commands, root](const GitResult<GitStatusSnapshot>& status) -> QFuture<std::optional<GitRepositorySection>> {
             if (!status || status->repository.state.kind() != GitRepositoryState::Kind::active)
                 return QtFuture::makeReadyFuture(std::optional<GitRepositorySection>());
