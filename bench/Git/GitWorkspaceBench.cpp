@@ -5,6 +5,7 @@
 // 300 changed files. Run it under `taskset -c 0,1` for the two-core figure.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +66,13 @@ void generateWorkspace()
         workspace->git({"init", "-q", "-b", "main", repo});
         workspace->git({"-C", repo, "add", "-A"});
         workspace->git({"-C", repo, "commit", "-q", "-m", "files"});
+    }
+    // Files written in the same second as the index are racily clean and git re-reads all of
+    // them on every status; a checkout someone works in has an index newer than its files.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    for (int r = 0; r < 40; ++r) {
+        const QString repo = root + QStringLiteral("/repo%1").arg(r);
+        workspace->git({"-C", repo, "update-index", "-q", "--refresh"});
         for (int i = 0; i < 10; ++i)
             writeFile(repo + QStringLiteral("/pkg%1/file%2.txt").arg(i).arg(i), body(i + 1000, 12));
         for (int i = 0; i < 5; ++i)
@@ -79,6 +87,10 @@ void WorkspaceSnapshot40Repositories(benchmark::State& state)
                                            {std::nullopt, workspace->environment()});
     int peak = 0;
     qsizetype sections = 0;
+    // The CPU the git processes used, which a loaded machine does not inflate: on two idle
+    // cores the snapshot takes at least half of it.
+    rusage before{};
+    getrusage(RUSAGE_CHILDREN, &before);
     for (auto _ : state) {
         std::atomic<bool> running{true};
         std::thread sampler([&] {
@@ -91,6 +103,11 @@ void WorkspaceSnapshot40Repositories(benchmark::State& state)
         running = false;
         sampler.join();
     }
+    rusage after{};
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const double childCpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+    state.counters["gitCpuMsPerSnapshot"] = childCpu * 1000 / double(state.iterations());
     state.counters["sections"] = double(sections);
     state.counters["peakGitProcesses"] = peak;
 }
