@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "GitBenchFiles.h"
 #include "GitInfrastructure/GitDiffParser.h"
 #include "GitInfrastructure/GitEnvironment.h"
 #include "GitInfrastructure/GitPorcelainV2Parser.h"
@@ -19,27 +20,14 @@
 using namespace GitDomain;
 using namespace GitInfrastructure;
 using GitTestSupport::GitTestRepository;
+using GitBench::body;
+using GitBench::writeFile;
 
 namespace {
 
 GitTestRepository* repository = nullptr;
 QString statusText;
 QString patchText;
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(content);
-}
-
-QByteArray body(int seed, int lines)
-{
-    QByteArray text;
-    for (int i = 0; i < lines; ++i)
-        text += "line " + QByteArray::number(i) + " of file " + QByteArray::number(seed) + " with some ordinary text\n";
-    return text;
-}
 
 // 500 folders of 100 files, committed; then 1,000 changes: 600 edits, 150 deletions, 150 new
 // files and 100 staged edits.

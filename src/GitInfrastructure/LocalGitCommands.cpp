@@ -19,7 +19,7 @@ LocalGitCommands::LocalGitCommands(QUrl workspaceURL, std::optional<QString> exe
 {
 }
 
-QFuture<GitResult<QString>> LocalGitCommands::startGit(const QStringList& arguments, int allowedExitStatus, double timeoutSeconds) const
+QFuture<GitResult<GitProcessRunner::Output>> LocalGitCommands::startRun(const QStringList& arguments, double timeoutSeconds) const
 {
     GitProcessRunner::Request request;
     request.executable = executable_ ? *executable_ : gitExecutableURL().toLocalFile();
@@ -27,7 +27,12 @@ QFuture<GitResult<QString>> LocalGitCommands::startGit(const QStringList& argume
     request.workingDirectory = workspacePath_;
     request.environment = environment_;
     request.timeoutSeconds = timeoutSeconds;
-    return GitProcessRunner::run(std::move(request))
+    return GitProcessRunner::run(std::move(request));
+}
+
+QFuture<GitResult<QString>> LocalGitCommands::startGit(const QStringList& arguments, int allowedExitStatus, double timeoutSeconds) const
+{
+    return startRun(arguments, timeoutSeconds)
         .then(QtFuture::Launch::Sync, [arguments, allowedExitStatus](const GitResult<GitProcessRunner::Output>& output) -> GitResult<QString> {
             if (!output)
                 return std::unexpected(output.error());
@@ -37,21 +42,33 @@ QFuture<GitResult<QString>> LocalGitCommands::startGit(const QStringList& argume
         });
 }
 
-GitResult<GitStatusSnapshot> LocalGitCommands::status() const
+QFuture<GitResult<GitStatusSnapshot>> LocalGitCommands::startStatus(const std::optional<QUrl>& topLevel) const
 {
-    const GitResult<QString> top = runGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
-    if (!top) {
-        GitStatusSnapshot snapshot;
-        snapshot.repository.workspaceURL = workspaceURL_;
-        snapshot.repository.state = GitRepositoryState::notRepository();
-        return snapshot;
-    }
-    const QUrl root = QUrl::fromLocalFile(top->trimmed());
-    const GitResult<QString> text = runGit({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("--branch")});
-    if (!text)
-        return std::unexpected(text.error());
-    return GitPorcelainV2Parser::parse(*text, workspaceURL_, root);
+    const LocalGitCommands commands = *this;
+    auto porcelain = [commands](const QUrl& root) {
+        return commands.startGit({QStringLiteral("status"), QStringLiteral("--porcelain=v2"), QStringLiteral("--branch")})
+            .then(QtFuture::Launch::Sync, [workspaceURL = commands.workspaceURL_, root](const GitResult<QString>& text) -> GitResult<GitStatusSnapshot> {
+                if (!text)
+                    return std::unexpected(text.error());
+                return GitPorcelainV2Parser::parse(*text, workspaceURL, root);
+            });
+    };
+    if (topLevel)
+        return porcelain(*topLevel);
+    return startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")})
+        .then(QtFuture::Launch::Sync, [commands, porcelain](const GitResult<QString>& top) -> QFuture<GitResult<GitStatusSnapshot>> {
+            if (!top) {
+                GitStatusSnapshot snapshot;
+                snapshot.repository.workspaceURL = commands.workspaceURL_;
+                snapshot.repository.state = GitRepositoryState::notRepository();
+                return QtFuture::makeReadyFuture(GitResult<GitStatusSnapshot>(std::move(snapshot)));
+            }
+            return porcelain(QUrl::fromLocalFile(top->trimmed()));
+        })
+        .unwrap();
 }
+
+GitResult<GitStatusSnapshot> LocalGitCommands::status() const { return startStatus().result(); }
 
 GitWorktreeInfo LocalGitCommands::worktreeInfo() const
 {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QString>
@@ -10,12 +11,16 @@
 #include <QUrl>
 
 #include "GitDomain/GitBranchNode.h"
+#include "GitDomain/GitBranchRef.h"
 #include "GitDomain/GitCommit.h"
 #include "GitDomain/GitDiffScope.h"
 #include "GitDomain/GitDiffSnapshot.h"
 #include "GitDomain/GitError.h"
 #include "GitDomain/GitStashEntry.h"
 #include "GitDomain/GitStatusSnapshot.h"
+#include "GitDomain/GitWorktreeDiffStat.h"
+#include "GitDomain/GitWorktreeListing.h"
+#include "GitInfrastructure/GitProcessRunner.h"
 #include "GitInfrastructure/GitWorktreeInfo.h"
 
 namespace GitInfrastructure {
@@ -30,6 +35,9 @@ public:
     const QUrl& workspaceURL() const { return workspaceURL_; }
     const QString& workspacePath() const { return workspacePath_; }
 
+    // Starts one git run and gives its raw output, whatever its exit status.
+    QFuture<GitDomain::GitResult<GitProcessRunner::Output>> startRun(const QStringList& arguments,
+                                                                      double timeoutSeconds = standardTimeout) const;
     // Starts one git run; the future gives standard output as text, a non-zero exit status
     // (beyond `allowedExitStatus`) as a `GitProcessError` with git's error text.
     QFuture<GitDomain::GitResult<QString>> startGit(const QStringList& arguments, int allowedExitStatus = 0,
@@ -44,6 +52,9 @@ public:
     }
 
     GitDomain::GitResult<GitDomain::GitStatusSnapshot> status() const;
+    // The same without a waiting thread: the runs follow each other on the runner. A caller that
+    // has just asked git for the folder's top level passes it, saving that run.
+    QFuture<GitDomain::GitResult<GitDomain::GitStatusSnapshot>> startStatus(const std::optional<QUrl>& topLevel = std::nullopt) const;
     GitWorktreeInfo worktreeInfo() const;
 
     GitDomain::GitResult<GitDomain::GitDiffSnapshot> diff(const GitDomain::GitDiffScope& scope) const;
@@ -51,6 +62,10 @@ public:
     bool shouldSkipUntrackedDiff(const QString& path) const;
 
     GitDomain::GitResult<QList<GitDomain::GitCommit>> log(int limit) const;
+    static QStringList logArguments(int limit);
+    // The branch tree from the output of `branchRefArguments()`.
+    static QStringList branchRefArguments();
+    static QList<GitDomain::GitBranchNode> branchTree(QStringView refs, const std::optional<QString>& currentBranch);
     GitDomain::GitResult<QList<GitDomain::GitBranchNode>> branches() const;
     GitDomain::GitResult<void> checkout(const QString& branch) const;
     GitDomain::GitResult<void> createBranch(const QString& name, bool checkout) const;
@@ -65,6 +80,16 @@ public:
     GitDomain::GitResult<QString> commit(const QString& message, bool amend) const;
     // fetch, pull --ff-only or push: the network may be slow, so these get longer than reads.
     GitDomain::GitResult<void> sync(const QStringList& arguments) const;
+
+    QList<GitDomain::GitWorktreeListing> listWorktrees() const;
+    QHash<QString, QUrl> worktreePathsByBranch() const;
+    GitDomain::GitResult<QUrl> addWorktree(const QString& branch) const;
+    QList<GitDomain::GitBranchRef> localBranchRefs() const;
+    std::optional<QString> defaultBranch() const;
+    QString diffBaseRef() const;
+    std::optional<QString> mergeBase(const QString& first, const QString& second) const;
+    std::optional<std::pair<qint64, qint64>> aheadBehindCounts(const QString& first, const QString& second) const;
+    GitDomain::GitWorktreeDiffStat worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const;
 
     static constexpr double standardTimeout = 30;
     static constexpr double remoteTimeout = 600;

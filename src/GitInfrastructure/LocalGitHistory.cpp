@@ -21,29 +21,32 @@ GitResult<void> done(const GitResult<QString>& output)
 
 } // namespace
 
-GitResult<QList<GitCommit>> LocalGitCommands::log(int limit) const
+QStringList LocalGitCommands::logArguments(int limit)
 {
     // Newest first, and no parent before all of its children.
-    const GitResult<QString> output = runGit({QStringLiteral("log"), QStringLiteral("--max-count=%1").arg(limit),
-                                              QStringLiteral("--date-order"), QString(GitLogParser::format)});
+    return {QStringLiteral("log"), QStringLiteral("--max-count=%1").arg(limit), QStringLiteral("--date-order"), QString(GitLogParser::format)};
+}
+
+GitResult<QList<GitCommit>> LocalGitCommands::log(int limit) const
+{
+    const GitResult<QString> output = runGit(logArguments(limit));
     if (!output)
         return std::unexpected(output.error());
     return GitLogParser::parse(*output);
 }
 
-GitResult<QList<GitBranchNode>> LocalGitCommands::branches() const
+QStringList LocalGitCommands::branchRefArguments()
 {
-    const GitResult<GitStatusSnapshot> snapshot = status();
-    if (!snapshot)
-        return std::unexpected(snapshot.error());
     // Full ref names tell remote branches and tags from local branches whatever their short
     // names look like.
-    const GitResult<QString> output = runGit({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"),
-                                              QStringLiteral("refs/heads"), QStringLiteral("refs/remotes"), QStringLiteral("refs/tags")});
-    if (!output)
-        return std::unexpected(output.error());
+    return {QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"), QStringLiteral("refs/heads"),
+            QStringLiteral("refs/remotes"), QStringLiteral("refs/tags")};
+}
+
+QList<GitBranchNode> LocalGitCommands::branchTree(QStringView refs, const std::optional<QString>& currentBranch)
+{
     QStringList local, remote, tags;
-    GitOutputText::forEachLine(*output, [&](QStringView ref) {
+    GitOutputText::forEachLine(refs, [&](QStringView ref) {
         if (ref.startsWith(u"refs/heads/"))
             local << ref.sliced(11).toString();
         else if (ref.startsWith(u"refs/remotes/"))
@@ -51,7 +54,18 @@ GitResult<QList<GitBranchNode>> LocalGitCommands::branches() const
         else if (ref.startsWith(u"refs/tags/"))
             tags << ref.sliced(10).toString();
     });
-    return GitBranchTreeBuilder::build(local, remote, tags, snapshot->repository.currentBranch);
+    return GitBranchTreeBuilder::build(local, remote, tags, currentBranch);
+}
+
+GitResult<QList<GitBranchNode>> LocalGitCommands::branches() const
+{
+    const GitResult<GitStatusSnapshot> snapshot = status();
+    if (!snapshot)
+        return std::unexpected(snapshot.error());
+    const GitResult<QString> output = runGit(branchRefArguments());
+    if (!output)
+        return std::unexpected(output.error());
+    return branchTree(*output, snapshot->repository.currentBranch);
 }
 
 GitResult<void> LocalGitCommands::checkout(const QString& branch) const

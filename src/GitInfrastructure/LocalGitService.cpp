@@ -1,19 +1,13 @@
 #include "GitInfrastructure/LocalGitService.h"
 
-#include <QPromise>
-#include <QThreadPool>
-
+#include "GitInfrastructure/GitOperationPool.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 
 namespace GitInfrastructure {
 
 using namespace GitDomain;
 
-namespace {
-
-// Operations wait for their git runs on threads of their own; the runs themselves are bounded
-// by the process runner, so this pool only needs room for the operations in flight.
-QThreadPool& operationPool()
+QThreadPool& gitOperationPool()
 {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
@@ -23,22 +17,6 @@ QThreadPool& operationPool()
     }();
     return *pool;
 }
-
-template <typename Body>
-auto inBackground(Body body) -> QFuture<std::invoke_result_t<Body>>
-{
-    using Result = std::invoke_result_t<Body>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    operationPool().start([promise, body = std::move(body)]() mutable {
-        promise->addResult(body());
-        promise->finish();
-    });
-    return future;
-}
-
-} // namespace
 
 LocalGitService::LocalGitService(QUrl workspaceURL, Options options)
     : commands_(std::make_shared<const LocalGitCommands>(std::move(workspaceURL), std::move(options.executable), std::move(options.environment)))
@@ -142,6 +120,51 @@ GitFuture<void> LocalGitService::stashDrop(const QString& name)
 QFuture<GitWorktreeInfo> LocalGitService::worktreeInfo() const
 {
     return inBackground([commands = commands_] { return commands->worktreeInfo(); });
+}
+
+QFuture<QList<GitWorktreeListing>> LocalGitService::listWorktrees() const
+{
+    return inBackground([commands = commands_] { return commands->listWorktrees(); });
+}
+
+QFuture<QHash<QString, QUrl>> LocalGitService::worktreePathsByBranch() const
+{
+    return inBackground([commands = commands_] { return commands->worktreePathsByBranch(); });
+}
+
+GitFuture<QUrl> LocalGitService::addWorktree(const QString& branch) const
+{
+    return inBackground([commands = commands_, branch] { return commands->addWorktree(branch); });
+}
+
+QFuture<QList<GitBranchRef>> LocalGitService::localBranchRefs() const
+{
+    return inBackground([commands = commands_] { return commands->localBranchRefs(); });
+}
+
+QFuture<std::optional<QString>> LocalGitService::defaultBranch() const
+{
+    return inBackground([commands = commands_] { return commands->defaultBranch(); });
+}
+
+QFuture<QString> LocalGitService::diffBaseRef() const
+{
+    return inBackground([commands = commands_] { return commands->diffBaseRef(); });
+}
+
+QFuture<std::optional<QString>> LocalGitService::mergeBase(const QString& first, const QString& second) const
+{
+    return inBackground([commands = commands_, first, second] { return commands->mergeBase(first, second); });
+}
+
+QFuture<std::optional<std::pair<qint64, qint64>>> LocalGitService::aheadBehindCounts(const QString& first, const QString& second) const
+{
+    return inBackground([commands = commands_, first, second] { return commands->aheadBehindCounts(first, second); });
+}
+
+QFuture<GitWorktreeDiffStat> LocalGitService::worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const
+{
+    return inBackground([commands = commands_, branch, base] { return commands->worktreeDiffStat(branch, base); });
 }
 
 GitResult<QString> LocalGitService::runGit(const QStringList& arguments) const { return commands_->runGit(arguments); }

@@ -2,11 +2,16 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include <QHash>
 #include <QProcessEnvironment>
 #include <QUrl>
 
+#include "GitDomain/GitBranchRef.h"
 #include "GitDomain/GitService.h"
+#include "GitDomain/GitWorktreeDiffStat.h"
+#include "GitDomain/GitWorktreeListing.h"
 #include "GitInfrastructure/GitWorktreeInfo.h"
 
 namespace GitInfrastructure {
@@ -55,6 +60,30 @@ public:
 
     // Whether the folder is a linked worktree, its branch and top level; never fails.
     QFuture<GitWorktreeInfo> worktreeInfo() const;
+
+    // Worktrees and base branches. Only worktree creation fails; the others give an empty or
+    // fallback value when git does (and for a ref beginning with "-", without running git).
+    // The worktrees, the main one first.
+    QFuture<QList<GitDomain::GitWorktreeListing>> listWorktrees() const;
+    // Each checked-out branch's worktree folder (the last one listed for a branch).
+    QFuture<QHash<QString, QUrl>> worktreePathsByBranch() const;
+    // A new linked worktree for an existing branch in ".worktrees/<last name component>" of the
+    // top level, "-2", "-3"… added while that folder exists; ".worktrees/" is kept out of the
+    // main checkout's untracked files. Gives the new folder.
+    GitDomain::GitFuture<QUrl> addWorktree(const QString& branch) const;
+    // Local branches, most recently committed first.
+    QFuture<QList<GitDomain::GitBranchRef>> localBranchRefs() const;
+    // "origin/<name>" when origin's HEAD is set, else "main" or "master" when that branch exists.
+    QFuture<std::optional<QString>> defaultBranch() const;
+    // What the checked-out branch's changes are compared with: "HEAD" on a trunk branch (main,
+    // master, develop, release/*) or when detached, else the merge base with the trunk branch it
+    // is fewest commits past, else "HEAD".
+    QFuture<QString> diffBaseRef() const;
+    QFuture<std::optional<QString>> mergeBase(const QString& first, const QString& second) const;
+    // Commits only on the first ref's side, then only on the second's.
+    QFuture<std::optional<std::pair<qint64, qint64>>> aheadBehindCounts(const QString& first, const QString& second) const;
+    // Lines added and deleted on `branch` since it left `base`; zeros without a base.
+    QFuture<GitDomain::GitWorktreeDiffStat> worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const;
 
     // Runs one git command and waits for it, for code already on a worker thread: standard
     // output as text, or a `GitProcessError` for a non-zero exit with git's error text.

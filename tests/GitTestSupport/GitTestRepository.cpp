@@ -118,6 +118,16 @@ QString GitTestRepository::commitAll(const QString& message) const
     return git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
 }
 
+void GitTestRepository::commitOn(const QString& branch, int commits) const
+{
+    git({QStringLiteral("checkout"), QStringLiteral("-q"), branch});
+    const QString file = QString(branch).replace(u'/', u'-') + QStringLiteral(".txt");
+    for (int i = 0; i < commits; ++i) {
+        write(file, QByteArray::number(i) + '\n');
+        commitAll(branch + u' ' + QString::number(i));
+    }
+}
+
 QString GitTestRepository::addBareRemote() const
 {
     const QString remote = sandbox() + QStringLiteral("/remote.git");

@@ -52,6 +52,9 @@ public:
     bool exists(const QString& relative) const;
     // Adds everything and commits; returns the new commit's full hash.
     QString commitAll(const QString& message) const;
+    // Checks out the branch and makes that many commits on it, each changing a file named
+    // after the branch.
+    void commitOn(const QString& branch, int commits) const;
 
     // A bare repository "remote.git" beside the working tree as "origin", with main pushed and
     // tracked. Returns the bare repository's path.

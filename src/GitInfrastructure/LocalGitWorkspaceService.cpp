@@ -1,0 +1,215 @@
+#include "GitInfrastructure/LocalGitWorkspaceService.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QPromise>
+
+#include "GitInfrastructure/GitLogParser.h"
+#include "GitInfrastructure/GitOperationPool.h"
+#include "GitInfrastructure/GitStashParser.h"
+#include "GitInfrastructure/LocalGitCommands.h"
+#include "GitInfrastructure/NaturalOrder.h"
+
+namespace GitInfrastructure {
+
+using namespace GitDomain;
+
+namespace {
+
+QString standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
+
+QUrl standardized(const QUrl& url) { return QUrl::fromLocalFile(standardizedPath(url)); }
+
+void sortByPath(QList<QUrl>& folders)
+{
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const QUrl& a, const QUrl& b) { return NaturalOrder::less(a.toLocalFile(), b.toLocalFile()); });
+}
+
+// A section's status, then its branch refs, commits and stashes at once; nothing when the
+// status fails or the folder is no active repository.
+QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const LocalGitService::Options& options)
+{
+    const auto commands = std::make_shared<const LocalGitCommands>(root, options.executable, options.environment);
+    // The root is the top level git reported for it a moment ago.
+    return commands->startStatus(root)
+        .then(QtFuture::Launch::Sync, [commands, root](const GitResult<GitStatusSnapshot>& status) -> QFuture<std::optional<GitRepositorySection>> {
+            if (!status || status->repository.state.kind() != GitRepositoryState::Kind::active)
+                return QtFuture::makeReadyFuture(std::optional<GitRepositorySection>());
+            const QUrl top = status->repository.rootURL.value_or(root);
+            GitRepositorySection section;
+            section.id = LocalGitWorkspaceService::repositoryID(standardizedPath(top));
+            section.snapshot = *status;
+            // The branch tree takes the current branch from this status instead of reading a
+            // second one a moment later.
+            const QList<QFuture<GitResult<QString>>> runs{
+                commands->startGit(LocalGitCommands::branchRefArguments()),
+                commands->startGit(LocalGitCommands::logArguments(20)),
+                commands->startGit({QStringLiteral("stash"), QStringLiteral("list"), QString(GitStashParser::format)}),
+            };
+            // Whichever run ends last assembles the section.
+            struct Gather {
+                GitRepositorySection section;
+                QList<QFuture<GitResult<QString>>> runs;
+                std::atomic<int> pending{3};
+                QPromise<std::optional<GitRepositorySection>> promise;
+            };
+            auto gather = std::make_shared<Gather>();
+            gather->section = std::move(section);
+            gather->runs = runs;
+            gather->promise.start();
+            QFuture<std::optional<GitRepositorySection>> assembled = gather->promise.future();
+            for (QFuture<GitResult<QString>> run : runs) {
+                run.then(QtFuture::Launch::Sync, [gather](const GitResult<QString>&) {
+                    if (--gather->pending != 0)
+                        return;
+                    GitRepositorySection& built = gather->section;
+                    if (const GitResult<QString> refs = gather->runs[0].result())
+                        built.branches = LocalGitCommands::branchTree(*refs, built.snapshot.repository.currentBranch);
+                    if (const GitResult<QString> log = gather->runs[1].result())
+                        built.commits = GitLogParser::parse(*log);
+                    if (const GitResult<QString> stashes = gather->runs[2].result())
+                        built.stashes = GitStashParser::parse(*stashes);
+                    gather->promise.addResult(std::optional<GitRepositorySection>(std::move(built)));
+                    gather->promise.finish();
+                });
+            }
+            return assembled;
+        })
+        .unwrap();
+}
+
+} // namespace
+
+LocalGitWorkspaceService::LocalGitWorkspaceService(const QList<QUrl>& workspaceURLs, LocalGitService::Options options)
+    : workspaceURLs_(uniqueStandardized(workspaceURLs))
+    , options_(std::move(options))
+{
+}
+
+const QSet<QString>& LocalGitWorkspaceService::excludedDirectoryNames()
+{
+    static const QSet<QString> names{QStringLiteral(".build"), QStringLiteral(".git"), QStringLiteral(".swiftpm"),
+                                     QStringLiteral("DerivedData"), QStringLiteral("node_modules")};
+    return names;
+}
+
+GitRepositoryID LocalGitWorkspaceService::repositoryID(const QString& path)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (const char byte : path.toUtf8()) {
+        hash ^= static_cast<unsigned char>(byte);
+        hash *= 0x100000001b3ULL;
+    }
+    return GitRepositoryID{QString::number(hash, 16)};
+}
+
+QList<QUrl> LocalGitWorkspaceService::uniqueStandardized(const QList<QUrl>& urls)
+{
+    QList<QUrl> result;
+    QSet<QString> seen;
+    for (const QUrl& url : urls) {
+        const QString path = standardizedPath(url);
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        result << QUrl::fromLocalFile(path);
+    }
+    return result;
+}
+
+QList<QUrl> LocalGitWorkspaceService::childDirectories(const QUrl& folder)
+{
+    QList<QUrl> result;
+    const QDir directory(standardizedPath(folder));
+    const QFileInfoList entries = directory.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        if (excludedDirectoryNames().contains(entry.fileName()))
+            continue;
+        if (entry.isSymLink() || !entry.isDir())
+            continue;
+        result << QUrl::fromLocalFile(QDir::cleanPath(entry.absoluteFilePath()));
+    }
+    return result;
+}
+
+QList<QUrl> LocalGitWorkspaceService::candidateDirectories() const
+{
+    QList<QUrl> candidates;
+    for (const QUrl& root : workspaceURLs_) {
+        candidates << standardized(root);
+        candidates << childDirectories(root);
+    }
+    return uniqueStandardized(candidates);
+}
+
+QList<QUrl> LocalGitWorkspaceService::findRepositoryRoots() const
+{
+    QList<QFuture<GitResult<QString>>> probes;
+    for (const QUrl& candidate : candidateDirectories()) {
+        const LocalGitCommands commands(candidate, options_.executable, options_.environment);
+        probes << commands.startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
+    }
+    QList<QUrl> roots;
+    QSet<QString> seen;
+    for (QFuture<GitResult<QString>>& probe : probes) {
+        const GitResult<QString> output = probe.result();
+        if (!output)
+            continue;
+        const QString path = output->trimmed();
+        if (path.isEmpty())
+            continue;
+        const QUrl root = QUrl::fromLocalFile(QDir::cleanPath(path));
+        if (seen.contains(root.toLocalFile()))
+            continue;
+        seen.insert(root.toLocalFile());
+        roots << root;
+    }
+    sortByPath(roots);
+    return roots;
+}
+
+GitWorkspaceSnapshot LocalGitWorkspaceService::buildSnapshot() const
+{
+    QList<QFuture<std::optional<GitRepositorySection>>> sections;
+    for (const QUrl& root : findRepositoryRoots())
+        sections << startSection(root, options_);
+    QHash<QString, GitRepositorySection> byID;
+    for (QFuture<std::optional<GitRepositorySection>>& future : sections) {
+        if (std::optional<GitRepositorySection> section = future.result())
+            byID.insert(section->id.rawValue, std::move(*section));
+    }
+    GitWorkspaceSnapshot snapshot;
+    snapshot.sections = byID.values();
+    std::stable_sort(snapshot.sections.begin(), snapshot.sections.end(), [](const GitRepositorySection& a, const GitRepositorySection& b) {
+        return NaturalOrder::less(a.snapshot.repository.workspaceURL.toLocalFile(), b.snapshot.repository.workspaceURL.toLocalFile());
+    });
+    return snapshot;
+}
+
+QFuture<GitWorkspaceSnapshot> LocalGitWorkspaceService::snapshot() const
+{
+    return inBackground([service = *this] { return service.buildSnapshot(); });
+}
+
+QFuture<QList<QUrl>> LocalGitWorkspaceService::repositoryRoots() const
+{
+    return inBackground([service = *this] { return service.findRepositoryRoots(); });
+}
+
+QFuture<std::optional<std::shared_ptr<LocalGitService>>> LocalGitWorkspaceService::service(const GitRepositoryID& id) const
+{
+    return inBackground([service = *this, id]() -> std::optional<std::shared_ptr<LocalGitService>> {
+        for (const GitRepositorySection& section : service.buildSnapshot().sections) {
+            if (section.id == id)
+                return std::make_shared<LocalGitService>(section.snapshot.repository.workspaceURL, service.options_);
+        }
+        return std::nullopt;
+    });
+}
+
+} // namespace GitInfrastructure

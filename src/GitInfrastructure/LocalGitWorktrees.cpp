@@ -1,0 +1,217 @@
+#include <limits>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "GitInfrastructure/GitBranchRefParser.h"
+#include "GitInfrastructure/GitOutputText.h"
+#include "GitInfrastructure/GitWorktreeListParser.h"
+#include "GitInfrastructure/LocalGitCommands.h"
+
+namespace GitInfrastructure {
+
+using namespace GitDomain;
+
+namespace {
+
+const QString worktreeFolder = QStringLiteral(".worktrees");
+const QString worktreeExcludePattern = QStringLiteral("/.worktrees/");
+
+std::optional<QString> trimmedOutput(const GitResult<QString>& output)
+{
+    if (!output)
+        return std::nullopt;
+    return output->trimmed();
+}
+
+bool optionLike(std::initializer_list<QString> refs)
+{
+    for (const QString& ref : refs)
+        if (ref.startsWith(u'-'))
+            return true;
+    return false;
+}
+
+bool isTrunk(const QString& branch)
+{
+    return branch == u"HEAD" || branch == u"main" || branch == u"master" || branch == u"develop" || branch.startsWith(u"release/");
+}
+
+} // namespace
+
+QList<GitWorktreeListing> LocalGitCommands::listWorktrees() const
+{
+    const GitResult<QString> output = runGit({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")});
+    if (!output)
+        return {};
+    return GitWorktreeListParser::parse(*output);
+}
+
+QHash<QString, QUrl> LocalGitCommands::worktreePathsByBranch() const
+{
+    const GitResult<QString> output = runGit({QStringLiteral("worktree"), QStringLiteral("list"), QStringLiteral("--porcelain")});
+    QHash<QString, QUrl> paths;
+    if (!output)
+        return paths;
+    std::optional<QUrl> current;
+    for (const QStringView line : QStringView(*output).split(u'\n')) {
+        if (line.startsWith(u"worktree "))
+            current = QUrl::fromLocalFile(line.sliced(9).toString());
+        else if (line.startsWith(u"branch refs/heads/") && current)
+            paths.insert(line.sliced(18).toString(), *current);
+    }
+    return paths;
+}
+
+GitResult<QUrl> LocalGitCommands::addWorktree(const QString& branch) const
+{
+    const QStringList topArguments{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
+    if (auto refused = refuseOptionLikeName(branch, {QStringLiteral("worktree"), QStringLiteral("add"), branch}))
+        return std::unexpected(*refused);
+    const GitResult<QString> top = runGit(topArguments);
+    if (!top)
+        return std::unexpected(top.error());
+    const QStringList pieces = branch.split(u'/', Qt::SkipEmptyParts);
+    const QString name = pieces.isEmpty() ? branch : pieces.last();
+    const QString base = QDir::cleanPath(top->trimmed()) + u'/' + worktreeFolder;
+    QString candidate = base + u'/' + name;
+    for (int suffix = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++suffix)
+        candidate = base + u'/' + name + u'-' + QString::number(suffix);
+
+    const GitResult<QString> added = runGit({QStringLiteral("worktree"), QStringLiteral("add"), candidate, branch});
+    if (!added)
+        return std::unexpected(added.error());
+
+    // Otherwise the main checkout lists its worktrees as untracked content, and staging it would
+    // commit them as embedded repositories. The worktree exists either way, so a failure to
+    // write the exclude file does not fail the creation.
+    if (const auto excludePath = trimmedOutput(runGit({QStringLiteral("rev-parse"), QStringLiteral("--git-path"), QStringLiteral("info/exclude")}));
+        excludePath && !excludePath->isEmpty()) {
+        const QString path = QDir::cleanPath(excludePath->startsWith(u'/') ? *excludePath : workspacePath_ + u'/' + *excludePath);
+        QFile existing(path);
+        QByteArray content;
+        if (existing.exists() && existing.open(QIODevice::ReadOnly))
+            content = existing.readAll();
+        bool listed = false;
+        for (const QByteArray& line : content.split('\n'))
+            listed = listed || line.trimmed() == worktreeExcludePattern.toUtf8();
+        if (!listed && (!existing.exists() || existing.isOpen())) {
+            if (!content.isEmpty() && !content.endsWith('\n'))
+                content += '\n';
+            content += worktreeExcludePattern.toUtf8() + '\n';
+            QDir().mkpath(QFileInfo(path).path());
+            QSaveFile file(path);
+            if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+                file.commit();
+        }
+    }
+    return QUrl::fromLocalFile(candidate);
+}
+
+QList<GitBranchRef> LocalGitCommands::localBranchRefs() const
+{
+    const GitResult<QString> output = runGit({QStringLiteral("for-each-ref"), QStringLiteral("--sort=-committerdate"),
+                                              QStringLiteral("refs/heads"), QString(GitBranchRefParser::format)});
+    if (!output)
+        return {};
+    return GitBranchRefParser::parse(*output);
+}
+
+std::optional<QString> LocalGitCommands::defaultBranch() const
+{
+    if (const auto head = trimmedOutput(runGit({QStringLiteral("symbolic-ref"), QStringLiteral("--quiet"), QStringLiteral("refs/remotes/origin/HEAD")}));
+        head && head->startsWith(u"refs/remotes/origin/"))
+        return QStringLiteral("origin/") + head->sliced(20);
+    for (const QString& candidate : {QStringLiteral("main"), QStringLiteral("master")}) {
+        if (runGit({QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("refs/heads/") + candidate}))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+QString LocalGitCommands::diffBaseRef() const
+{
+    const QString head = QStringLiteral("HEAD");
+    const auto current = trimmedOutput(runGit({QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), head}));
+    if (!current || isTrunk(*current))
+        return head;
+    QStringList candidates{QStringLiteral("main"), QStringLiteral("master"), QStringLiteral("develop")};
+    if (const GitResult<QString> releases =
+            runGit({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname:short)"), QStringLiteral("refs/heads/release/*")}))
+        GitOutputText::forEachLine(*releases, [&](QStringView line) {
+            if (!line.isEmpty())
+                candidates << line.toString();
+        });
+
+    std::optional<QString> best;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (const QString& candidate : candidates) {
+        if (candidate == *current || optionLike({candidate}))
+            continue;
+        if (!runGit({QStringLiteral("show-ref"), QStringLiteral("--verify"), QStringLiteral("--quiet"), QStringLiteral("refs/heads/") + candidate}))
+            continue;
+        const auto base = trimmedOutput(runGit({QStringLiteral("merge-base"), candidate, head}));
+        if (!base || base->isEmpty())
+            continue;
+        const auto count = trimmedOutput(runGit({QStringLiteral("rev-list"), QStringLiteral("--count"), *base + QStringLiteral("..HEAD")}));
+        if (!count || count->isEmpty())
+            continue;
+        const std::optional<qint64> distance = GitOutputText::decimalInteger(*count);
+        if (distance && *distance >= 0 && *distance < bestDistance) {
+            best = *base;
+            bestDistance = *distance;
+        }
+    }
+    return best.value_or(head);
+}
+
+std::optional<QString> LocalGitCommands::mergeBase(const QString& first, const QString& second) const
+{
+    if (optionLike({first, second}))
+        return std::nullopt;
+    const auto base = trimmedOutput(runGit({QStringLiteral("merge-base"), first, second}));
+    if (!base || base->isEmpty())
+        return std::nullopt;
+    return base;
+}
+
+std::optional<std::pair<qint64, qint64>> LocalGitCommands::aheadBehindCounts(const QString& first, const QString& second) const
+{
+    if (optionLike({first, second}))
+        return std::nullopt;
+    const GitResult<QString> output =
+        runGit({QStringLiteral("rev-list"), QStringLiteral("--left-right"), QStringLiteral("--count"), first + QStringLiteral("...") + second});
+    if (!output)
+        return std::nullopt;
+    QList<qint64> numbers;
+    for (const QStringView piece : QStringView(*output).split(u' ', Qt::SkipEmptyParts)) {
+        for (const QStringView part : piece.split(u'\t', Qt::SkipEmptyParts))
+            for (const QStringView word : part.split(u'\n', Qt::SkipEmptyParts))
+                if (const auto number = GitOutputText::decimalInteger(word))
+                    numbers << *number;
+    }
+    if (numbers.size() != 2)
+        return std::nullopt;
+    return std::pair{numbers[0], numbers[1]};
+}
+
+GitWorktreeDiffStat LocalGitCommands::worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const
+{
+    GitWorktreeDiffStat stat{0, 0, base};
+    if (!base || branch.isEmpty() || optionLike({*base, branch}))
+        return stat;
+    const GitResult<QString> output = runGit({QStringLiteral("diff"), QStringLiteral("--numstat"), *base + QStringLiteral("...") + branch});
+    if (!output)
+        return stat;
+    GitOutputText::forEachLine(*output, [&](QStringView line) {
+        const QList<QStringView> pieces = line.split(u'\t', Qt::SkipEmptyParts);
+        if (pieces.size() < 3)
+            return;
+        stat.additions += GitOutputText::decimalInteger(pieces[0]).value_or(0);
+        stat.deletions += GitOutputText::decimalInteger(pieces[1]).value_or(0);
+    });
+    return stat;
+}
+
+} // namespace GitInfrastructure

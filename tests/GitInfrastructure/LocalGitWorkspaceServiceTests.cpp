@@ -1,0 +1,139 @@
+#include "GitServiceTestSupport.h"
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "GitInfrastructure/LocalGitWorkspaceService.h"
+
+using namespace GitDomain;
+using namespace GitInfrastructure;
+using GitTestSupport::GitTestRepository;
+
+namespace {
+
+// Makes a repository with one commit in `path` (created), with the fixture's isolated git.
+void makeRepository(const GitTestRepository& fixture, const QString& path)
+{
+    QDir().mkpath(path);
+    fixture.git({"init", "-q", "-b", "main", path});
+    fixture.git({"-C", path, "commit", "-q", "--allow-empty", "-m", "first"});
+}
+
+QStringList sectionFolders(const GitWorkspaceSnapshot& snapshot)
+{
+    QStringList folders;
+    for (const GitRepositorySection& section : snapshot.sections)
+        folders << section.snapshot.repository.workspaceURL.toLocalFile();
+    return folders;
+}
+
+} // namespace
+
+TEST(LocalGitWorkspaceService, RepositoryIDsAreFnv1a64OfThePath)
+{
+    EXPECT_EQ(LocalGitWorkspaceService::repositoryID("/tmp/repo").rawValue, "72efbd138b629fe8");
+    EXPECT_EQ(LocalGitWorkspaceService::repositoryID("").rawValue, "cbf29ce484222325");
+    EXPECT_EQ(LocalGitWorkspaceService::repositoryID("a").rawValue, "af63dc4c8601ec8c");
+}
+
+TEST(LocalGitWorkspaceService, FindsEachRepositoryOnceWithItsSection)
+{
+    GitTestRepository repository; // the fixture's own repository, under sandbox/repo
+    repository.write("src/main.c", "int main;\n");
+    repository.commitAll("first");
+    repository.git({"branch", "topic"});
+    repository.write("src/main.c", "int main(void);\n");
+    repository.git({"stash", "push", "-q", "-m", "wip"});
+    repository.write("untracked.txt", "u\n");
+    const QString sandbox = repository.sandbox();
+    makeRepository(repository, sandbox + "/repo10");
+    makeRepository(repository, sandbox + "/repo9");
+    makeRepository(repository, sandbox + "/.hidden");
+    makeRepository(repository, sandbox + "/node_modules");
+    makeRepository(repository, sandbox + "/plain/deeper"); // two levels down: not probed
+    makeRepository(repository, repository.absolute("vendor/nested")); // below a repository: not probed
+    QFile::link(sandbox + "/repo9", sandbox + "/linked");
+
+    const LocalGitService::Options options{std::nullopt, repository.environment()};
+    // The root given twice in other forms, and a subfolder of the first repository: each
+    // repository still has one section.
+    const LocalGitWorkspaceService service({QUrl::fromLocalFile(sandbox), QUrl::fromLocalFile(sandbox + "/"),
+                                            QUrl::fromLocalFile(sandbox + "/repo/../repo10/.."), QUrl::fromLocalFile(repository.absolute("src"))},
+                                           options);
+    EXPECT_EQ(service.workspaceURLs(), (QList<QUrl>{QUrl::fromLocalFile(sandbox), QUrl::fromLocalFile(repository.absolute("src"))}));
+
+    const GitWorkspaceSnapshot snapshot = await(service.snapshot());
+    // Natural order: repo9 before repo10; the hidden folder is probed, node_modules and the
+    // symbolic link are not.
+    EXPECT_EQ(sectionFolders(snapshot), QStringList({sandbox + "/.hidden", repository.path(), sandbox + "/repo9", sandbox + "/repo10"}));
+    EXPECT_EQ(await(service.repositoryRoots()),
+              (QList<QUrl>{QUrl::fromLocalFile(sandbox + "/.hidden"), repository.url(), QUrl::fromLocalFile(sandbox + "/repo9"),
+                           QUrl::fromLocalFile(sandbox + "/repo10")}));
+
+    const GitRepositorySection& main = snapshot.sections[1];
+    EXPECT_EQ(main.id, LocalGitWorkspaceService::repositoryID(repository.path()));
+    EXPECT_EQ(main.snapshot.repository.currentBranch, "main");
+    ASSERT_EQ(main.snapshot.resources.size(), 2); // the nested repository and the untracked file
+    EXPECT_EQ(main.commits.size(), 1);
+    EXPECT_EQ(main.commits.first().subject, "first");
+    ASSERT_EQ(main.stashes.size(), 1);
+    EXPECT_EQ(main.stashes.first().message, "On main: wip");
+    ASSERT_EQ(main.branches.size(), 4);
+    EXPECT_EQ(main.branches[1].children.size(), 2); // main and topic
+    const GitRepositorySection& repo9 = snapshot.sections[2];
+    EXPECT_TRUE(repo9.stashes.isEmpty());
+    EXPECT_EQ(repo9.commits.size(), 1);
+
+    // The same folders give the same ids, and an id finds its repository's service.
+    EXPECT_EQ(await(service.snapshot()).sections.at(2).id, repo9.id);
+    const auto found = await(service.service(repo9.id));
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ((*found)->workspaceURL(), QUrl::fromLocalFile(sandbox + "/repo9"));
+    EXPECT_EQ(await(service.service(GitRepositoryID{"0"})), std::nullopt);
+}
+
+TEST(LocalGitWorkspaceService, ARootInsideARepositoryYieldsItsTopLevel)
+{
+    GitTestRepository repository;
+    repository.write("a/b/file.txt", "x\n");
+    repository.commitAll("first");
+    const LocalGitService::Options options{std::nullopt, repository.environment()};
+    const GitWorkspaceSnapshot snapshot = await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.absolute("a"))}, options).snapshot());
+    EXPECT_EQ(sectionFolders(snapshot), QStringList{repository.path()});
+
+    // No roots, a folder outside any repository, and a folder that is gone: no sections.
+    EXPECT_TRUE(await(LocalGitWorkspaceService({}, options).snapshot()).isEmpty());
+    EXPECT_TRUE(await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.sandbox() + "/home")}, options).snapshot()).isEmpty());
+    EXPECT_TRUE(await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.sandbox() + "/gone")}, options).snapshot()).isEmpty());
+}
+
+// With hundreds of subfolders and few descriptors to spare, the probes queue in the process
+// runner instead of failing to start: every repository keeps its section.
+TEST(LocalGitWorkspaceService, HundredsOfSubfoldersUnderALowDescriptorLimit)
+{
+    GitTestRepository fixture;
+    const QString root = fixture.sandbox() + "/many";
+    QStringList expected;
+    for (int i = 0; i < 300; ++i) {
+        const QString folder = root + QStringLiteral("/f%1").arg(i, 3, 10, QChar(u'0'));
+        if (i % 30 == 0) {
+            makeRepository(fixture, folder);
+            expected << folder;
+        } else {
+            QDir().mkpath(folder);
+        }
+    }
+
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit low = original;
+    low.rlim_cur = 128;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    const GitWorkspaceSnapshot snapshot =
+        await(LocalGitWorkspaceService({QUrl::fromLocalFile(root)}, {std::nullopt, fixture.environment()}).snapshot());
+    setrlimit(RLIMIT_NOFILE, &original);
+
+    EXPECT_EQ(sectionFolders(snapshot), expected);
+}
