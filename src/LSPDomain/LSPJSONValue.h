@@ -26,10 +26,11 @@ public:
     void set(const QString& name, LSPJSONValue value);
     bool remove(QStringView name);
 
-    bool empty() const { return members_.empty(); }
-    std::size_t size() const { return members_.size(); }
-    auto begin() const { return members_.begin(); }
-    auto end() const { return members_.end(); }
+    // Defined below, once the member type is complete.
+    bool empty() const;
+    std::size_t size() const;
+    std::vector<Member>::const_iterator begin() const;
+    std::vector<Member>::const_iterator end() const;
 
     bool operator==(const LSPJSONObject& other) const;
 
@@ -85,5 +86,10 @@ private:
     explicit LSPJSONValue(Storage value) : value_(std::move(value)) { }
     Storage value_;
 };
+
+inline bool LSPJSONObject::empty() const { return members_.empty(); }
+inline std::size_t LSPJSONObject::size() const { return members_.size(); }
+inline std::vector<LSPJSONObject::Member>::const_iterator LSPJSONObject::begin() const { return members_.begin(); }
+inline std::vector<LSPJSONObject::Member>::const_iterator LSPJSONObject::end() const { return members_.end(); }
 
 } // namespace LSPDomain

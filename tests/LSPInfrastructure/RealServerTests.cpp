@@ -59,9 +59,10 @@ protected:
         configuration.arguments = arguments;
         configuration.workingDirectory = QUrl::fromLocalFile(projectPath);
         configuration.environment = LSPProcessEnvironment::make(LSPProcessEnvironment::current(), "/usr/local/bin:/usr/bin:/bin", std::nullopt);
-        auto made = LanguageServerManager::defaultProcessClientFactory()(configuration);
-        EXPECT_TRUE(made.isFinished() && made.result().has_value());
-        return *made.result();
+        auto started = StdioLSPTransport::start(configuration);
+        EXPECT_TRUE(started.has_value());
+        transport = std::shared_ptr<StdioLSPTransport>(std::move(*started));
+        return std::make_shared<JSONRPCLanguageServerClient>(transport, std::chrono::seconds(20), std::nullopt);
     }
     void initialize(LanguageServerClient& client)
     {
@@ -80,17 +81,19 @@ protected:
         client.setDiagnosticsObserver(nullptr);
         return client.diagnostics(url);
     }
+    // Shutdown ends the server and everything it started (its whole process group).
     void shutDown(std::shared_ptr<LanguageServerClient> client)
     {
-        auto* json = dynamic_cast<JSONRPCLanguageServerClient*>(client.get());
-        ASSERT_TRUE(json);
+        const pid_t group = transport->pid();
         auto done = client->shutdown();
         ASSERT_TRUE(LSPTesting::waitFor(done, 20000));
         EXPECT_TRUE(done.result().has_value());
+        EXPECT_TRUE(Testing::processEventsUntil([&] { return ::kill(-group, 0) != 0 && errno == ESRCH; }, 10000));
     }
 
     QTemporaryDir base;
     QString projectPath;
+    std::shared_ptr<StdioLSPTransport> transport;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ManualLSPClock.h"
 
 #include "LSPInfrastructure/JSONRPCLanguageServerClient.h"
+#include "LSPInfrastructure/LanguageServerManager.h"
 #include "LSPInfrastructure/StdioLSPTransport.h"
 
 #include <QStandardPaths>
@@ -168,4 +169,9 @@ TEST(StdioLSPTransport, MissingProgramFailsToStart)
     LSPProcessConfiguration configuration;
     configuration.executableURL = QUrl::fromLocalFile("/nonexistent/server");
     EXPECT_FALSE(StdioLSPTransport::start(configuration).has_value());
+    // The manager's factory turns that into a failed start naming the program.
+    auto made = LanguageServerManager::defaultProcessClientFactory()(configuration);
+    ASSERT_TRUE(made.isFinished());
+    ASSERT_FALSE(made.result().has_value());
+    EXPECT_TRUE(made.result().error().text.contains("/nonexistent/server"));
 }
