@@ -22,6 +22,23 @@ auto lowerBound(auto& members, QStringView name)
 }
 } // namespace
 
+LSPJSONObject LSPJSONObject::fromMembers(std::vector<Member> members)
+{
+    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.first < b.first; });
+    // Of equal names keep the last one.
+    std::vector<Member> unique;
+    unique.reserve(members.size());
+    for (auto& member : members) {
+        if (!unique.empty() && unique.back().first == member.first)
+            unique.back() = std::move(member);
+        else
+            unique.push_back(std::move(member));
+    }
+    LSPJSONObject object;
+    object.members_ = std::move(unique);
+    return object;
+}
+
 const LSPJSONValue* LSPJSONObject::find(QStringView name) const
 {
     const auto it = lowerBound(members_, name);

@@ -19,6 +19,8 @@ public:
 
     LSPJSONObject() = default;
     LSPJSONObject(std::initializer_list<Member> members);
+    // From members in any order, sorted once; a later duplicate name wins, as with `set`.
+    static LSPJSONObject fromMembers(std::vector<Member> members);
 
     const LSPJSONValue* find(QStringView name) const;
     bool contains(QStringView name) const { return find(name) != nullptr; }

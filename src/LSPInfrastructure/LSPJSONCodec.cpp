@@ -4,6 +4,8 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace LSPInfrastructure {
 
@@ -15,6 +17,21 @@ namespace {
 
 constexpr int maximumDepth = 512;
 
+// Member names repeat across a message (every item has its "label", "kind"...): each distinct
+// name is made once per thread and shared.
+QString key(std::string_view name)
+{
+    thread_local std::unordered_map<std::string, QString> names;
+    if (name.size() > 64)
+        return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    if (names.size() > 4096)
+        names.clear();
+    auto it = names.find(std::string(name));
+    if (it == names.end())
+        it = names.emplace(std::string(name), QString::fromUtf8(name.data(), qsizetype(name.size()))).first;
+    return it->second;
+}
+
 std::optional<LSPJSONValue> convert(simdjson::dom::element element, int depth)
 {
     if (depth > maximumDepth)
@@ -24,14 +41,15 @@ std::optional<LSPJSONValue> convert(simdjson::dom::element element, int depth)
         simdjson::dom::object source;
         if (element.get(source) != simdjson::SUCCESS)
             return std::nullopt;
-        LSPJSONObject object;
+        std::vector<LSPJSONObject::Member> members;
+        members.reserve(source.size());
         for (simdjson::dom::key_value_pair field : source) {
             auto value = convert(field.value, depth + 1);
             if (!value)
                 return std::nullopt;
-            object.set(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())), std::move(*value));
+            members.emplace_back(key(field.key), std::move(*value));
         }
-        return LSPJSONValue::object(std::move(object));
+        return LSPJSONValue::object(LSPJSONObject::fromMembers(std::move(members)));
     }
     case simdjson::dom::element_type::ARRAY: {
         simdjson::dom::array source;
