@@ -71,6 +71,8 @@ void waitFor(const std::function<bool()>& condition)
 // One start, in this process: prints the milliseconds to the first frame.
 int startOnce(int argc, char** argv)
 {
+    // As tolva starts: every GL context in one share group.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir home;
@@ -131,6 +133,7 @@ int main(int argc, char** argv)
             starts.push_back(ms);
     }
 
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QTemporaryDir home;

@@ -14,25 +14,6 @@ namespace {
 using DomainCoding::CodingPath;
 using DomainCoding::Decoded;
 
-Decoded<QStringList> decodeStrings(const QJsonValue& value, const CodingPath& codingPath)
-{
-    if (value.isNull())
-        return std::unexpected(DomainCoding::DecodingError::valueNotFound(codingPath.toList(), u"Array<String>"));
-    if (!value.isArray())
-        return std::unexpected(DomainCoding::DecodingError::typeMismatch(codingPath.toList(), u"Array<String>", value));
-    const QJsonArray array = value.toArray();
-    QStringList strings;
-    strings.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        const QString key = DomainCoding::indexKey(i);
-        auto string = DomainCoding::decodeString(array.at(i), CodingPath(codingPath, key));
-        if (!string)
-            return std::unexpected(string.error());
-        strings.append(*string);
-    }
-    return strings;
-}
-
 void insertIfPresent(QJsonObject& object, const QString& key, const std::optional<QString>& value)
 {
     if (value)
@@ -81,7 +62,7 @@ Decoded<CommandPaletteItem> CommandPaletteItem::fromJson(const QJsonValue& value
     item.assetImageName = in.optionalString(u"assetImageName");
     item.kind = in.decode<CommandPaletteItemKind>(u"kind", DomainCoding::decodeRawValue<CommandPaletteItemKind>);
     item.action = in.decode<CommandPaletteAction>(u"action", CommandPaletteAction::fromJson);
-    item.keywords = in.decode<QStringList>(u"keywords", decodeStrings);
+    item.keywords = in.array<QStringList>(u"keywords", DomainCoding::decodeString);
     item.shortcutHint = in.optionalString(u"shortcutHint");
     item.section = in.optionalString(u"section");
     item.secondaryAction = in.decodeIfPresent<CommandPaletteAction>(u"secondaryAction", CommandPaletteAction::fromJson);

@@ -39,9 +39,7 @@ DomainCoding::Decoded<FileSystemNode> FileSystemNode::fromJson(const QJsonValue&
     node.id.rawValue = in.string(u"id");
     node.name = in.string(u"name");
     node.kind = in.decode<FileSystemNodeKind>(u"kind", DomainCoding::decodeRawValue<FileSystemNodeKind>);
-    node.children = in.decode<std::vector<FileSystemNode>>(u"children", [](const QJsonValue& v, const DomainCoding::CodingPath& path) {
-        return DomainCoding::decodeArray<std::vector<FileSystemNode>>(v, path, &FileSystemNode::fromJson);
-    });
+    node.children = in.array<std::vector<FileSystemNode>>(u"children", &FileSystemNode::fromJson);
     node.folderLoadState = in.decode<FileSystemFolderLoadState>(u"folderLoadState",
         DomainCoding::decodeRawValue<FileSystemFolderLoadState>);
     return in.finish(std::move(node));

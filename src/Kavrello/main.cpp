@@ -32,6 +32,8 @@ int main(int argc, char** argv)
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
+    // Every terminal's GL context in one share group: programs and glyph atlases are made once.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));

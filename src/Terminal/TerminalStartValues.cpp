@@ -1,11 +1,9 @@
 #include "Terminal/TerminalStartValues.h"
 
+#include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 
 #include <QCoreApplication>
-
-#include <algorithm>
-#include <limits>
 
 namespace Terminal {
 
@@ -17,11 +15,7 @@ QString applicationShortVersion()
 
 int scrollbackLines(const Settings::SettingsStore& settings)
 {
-    constexpr qint64 absent = std::numeric_limits<qint64>::min();
-    const qint64 stored = settings.intValue(QLatin1StringView(terminalScrollbackLinesKey), absent);
-    if (stored == absent)
-        return defaultTerminalScrollbackLines;
-    return int(std::clamp<qint64>(stored, minTerminalScrollbackLines, maxTerminalScrollbackLines));
+    return int(settings.read(Settings::SettingsKeys::terminalScrollbackLines));
 }
 
 } // namespace Terminal

@@ -8,10 +8,6 @@ class SettingsStore;
 
 namespace Terminal {
 
-inline constexpr const char* terminalScrollbackLinesKey = "tolva.terminal.scrollbackLines";
-inline constexpr int defaultTerminalScrollbackLines = 10000;
-inline constexpr int minTerminalScrollbackLines = 500;
-inline constexpr int maxTerminalScrollbackLines = 50000;
 // Decoded kitty images a pane keeps.
 inline constexpr int terminalKittyImageCacheLimitBytes = 32 * 1024 * 1024;
 

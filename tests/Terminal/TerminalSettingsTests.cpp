@@ -1,3 +1,4 @@
+#include "Settings/SettingsKeys.h"
 #include "Terminal/ForegroundProgramNames.h"
 #include "Terminal/TerminalCaretSettings.h"
 #include "Terminal/TerminalColorProfile.h"
@@ -150,7 +151,7 @@ TEST(TerminalStartValues, ScrollbackIsClampedAndTheVersionHasADefault)
     for (const auto& [stored, lines] : cases) {
         TemporarySettings settings;
         if (!stored.isUndefined()) {
-            ASSERT_TRUE(settings.store.setValue(terminalScrollbackLinesKey, stored));
+            ASSERT_TRUE(settings.store.setValue(Settings::SettingsKeys::terminalScrollbackLines.key(), stored));
         }
         EXPECT_EQ(scrollbackLines(settings.store), lines);
     }

@@ -5,6 +5,7 @@
 
 #include "Marrowick/Core/Base64.h"
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 
@@ -307,7 +308,10 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
     }
 }
 
-TEST_F(GpuWindow, AMoveToAnotherWindowBuildsANewRenderer)
+// With the application's contexts shared the GL view keeps its context, and so its renderer, when
+// its terminal moves to another window; without, Qt drops the context and a new renderer is made in
+// the new one. Either way the view draws in the new window.
+TEST_F(GpuWindow, AMoveToAnotherWindowKeepsDrawing)
 {
     view->feed("moved");
     ASSERT_TRUE(view->setMetalRendererEnabled(true));
@@ -320,12 +324,75 @@ TEST_F(GpuWindow, AMoveToAnotherWindowBuildsANewRenderer)
     view->setParent(&second);
     second.show();
     view->show();
+    const bool shared = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
     const auto frames = gl->framesDrawn();
-    ASSERT_TRUE(processEventsUntil([&] { return gl->renderersBuilt() == 2 && gl->framesDrawn() > frames; }));
+    ASSERT_TRUE(processEventsUntil([&] { return gl->renderersBuilt() == (shared ? 1 : 2) && gl->framesDrawn() > frames; }));
     EXPECT_EQ(gl->boundWindow(), &second);
     EXPECT_TRUE(view->useMetalRenderer());
     EXPECT_GT(measure(gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 40, 16)).ink, 3);
     view->setParent(host.get());
+}
+
+// The same move with contexts that are not shared, in a child process started without them.
+TEST(GpuUnsharedContexts, AMoveToAnotherWindowBuildsANewRenderer)
+{
+    if (!gpuSuiteHasDisplay)
+        GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        GTEST_SKIP() << "already the child";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TOLVA_GPU_TEST_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("TOLVA_GPU_TEST_UNSHARED"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=GpuWindow.AMoveToAnotherWindowKeepsDrawing") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// A second view (a new pane) in the same window joins the first one's share group: it links no
+// program and places no glyph the first has placed, draws the same pixels, and keeps drawing new
+// glyphs once the first is gone.
+TEST_F(GpuWindow, ASecondViewDrawsWithTheFirstOnesProgramsAndGlyphs)
+{
+    view->feed("shared glyphs");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    const QImage first = glImage();
+    ASSERT_NE(view->metalRenderer(), nullptr);
+    const std::shared_ptr<GlyphAtlasSet> set = view->metalRenderer()->glyphAtlasSet();
+    const std::size_t placed = set->glyphs.size();
+
+    auto* second = new TerminalView(QRect(), std::nullopt, host.get());
+    second->setGeometry(view->geometry());
+    second->getTerminal().setCursorStyle(CursorStyle::steadyBlock);
+    second->setCaretViewTracksFocus(false);
+    second->show();
+    second->feed("shared glyphs");
+    ASSERT_TRUE(second->setMetalRendererEnabled(true));
+    TerminalGpuView& gl = *second->metalView();
+    ASSERT_TRUE(processEventsUntil([&] { return gl.renderer() != nullptr && gl.framesDrawn() > 0; }));
+    EXPECT_EQ(gl.renderer()->glyphAtlasSet(), set);
+    EXPECT_EQ(set->glyphs.size(), placed);
+    second->redrawAll();
+    const auto frames = gl.framesDrawn();
+    ASSERT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > frames; }));
+    const QImage copy = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copy.size(), first.size());
+    const QRect text(0, 0, static_cast<int>(13 * second->cellDimension()->width()), static_cast<int>(second->cellDimension()->height()));
+    EXPECT_EQ(copy.copy(text), first.copy(text));
+
+    // The first view goes; the second uploads new glyphs through its own context.
+    delete std::exchange(view, second);
+    view->feed("\r\nQZ%");
+    const QImage after = glImage();
+    const QSizeF cell = *view->cellDimension();
+    for (int column = 0; column < 3; ++column) {
+        const QRect rect(static_cast<int>(column * cell.width()), static_cast<int>(cell.height()), static_cast<int>(cell.width()),
+            static_cast<int>(cell.height()));
+        EXPECT_GT(measure(after, rect).ink, 3) << column;
+    }
 }
 
 // Run in a child process whose display has no OpenGL integration.

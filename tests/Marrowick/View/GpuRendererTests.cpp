@@ -155,6 +155,73 @@ TEST_F(GpuRenderer, AnAtlasGrowthDuringABuildBuildsTheFrameOnceMore)
         EXPECT_LE(cell.texOrigin[1] + cell.texSize[1], 0.55f);
 }
 
+// Two views drawing from one atlas set, each through a device of its own (two contexts of one
+// share group): glyphs are placed once, a growth by one rebuilds the other's rows, and the textures
+// go with the last view.
+TEST_F(GpuRenderer, ViewsSharingAnAtlasSetPlaceEachGlyphOnce)
+{
+    view->feed("shared");
+    frame();
+    const auto glyphs = renderer->glyphCacheSize();
+    const auto uploads = device.uploads;
+    const std::shared_ptr<GlyphAtlasSet> set = renderer->glyphAtlasSet();
+
+    RecordingGpuDevice secondDevice(&device);
+    FixedCellView<> second(QSizeF(8, 16), 1.0, QRect(0, 0, viewWidth, viewHeight), std::nullopt, nullptr, scheduler.timing());
+    second.resize(viewWidth, viewHeight);
+    auto made = MetalTerminalRenderer::create(secondDevice, second, set);
+    ASSERT_TRUE(made);
+    std::unique_ptr<MetalTerminalRenderer> other = std::move(*made);
+    EXPECT_EQ(device.textures.size(), 1u); // no atlas of its own
+    second.feed("shared");
+    const DrawData data = other->buildDrawData(1);
+    EXPECT_EQ(renderer->glyphCacheSize(), glyphs);
+    EXPECT_EQ(device.uploads + secondDevice.uploads, uploads);
+    ASSERT_EQ(data.rows[0].glyphGrayCount, 6);
+
+    // A new glyph goes up through the device of the view that drew it.
+    second.feed("Q");
+    other->buildDrawData(1);
+    EXPECT_EQ(device.uploads, uploads);
+    EXPECT_GT(secondDevice.uploads, 0);
+
+    // The first view grows the atlas: the second's cached rows point at places of the old atlas and
+    // are built again. The atlas is filled to its last row, so the growth puts every glyph placed
+    // after it in the new upper half.
+    GlyphAtlas& atlas = set->grayscale();
+    ASSERT_TRUE(atlas.allocate(atlas.size() - 2, atlas.size() - atlas.nextY() - atlas.rowHeight() - 2));
+    ASSERT_EQ(atlas.size(), 1024);
+    view->feed("!");
+    frame();
+    ASSERT_EQ(atlas.size(), 2048);
+    const DrawData grown = other->buildDrawData(1);
+    EXPECT_EQ(other->rowsBuiltLastFrame(), 24);
+    const auto cells = secondDevice.records<TextCell>(grown.rows[0].glyphGrayBuffer->id(), grown.rows[0].glyphGrayCount);
+    ASSERT_EQ(cells.size(), 7u);
+    for (const TextCell& cell : cells)
+        EXPECT_GE(cell.texOrigin[1], 0.5f);
+
+    // The first view goes: the atlas stays for the second, which uploads through its own device.
+    const GpuTextureId texture = set->grayscale().texture();
+    renderer.reset();
+    EXPECT_TRUE(device.textures.contains(texture));
+    second.feed("\r\nZ");
+    other->buildDrawData(1);
+    EXPECT_TRUE(device.textures.contains(texture));
+    other.reset();
+    EXPECT_TRUE(device.textures.contains(texture)); // the test still holds the set
+}
+
+TEST_F(GpuRenderer, TheLastViewOfAnAtlasSetDeletesItsTextures)
+{
+    view->feed("x");
+    frame();
+    EXPECT_EQ(renderer->colorAtlas(), nullptr); // made at the first colour glyph only
+    ASSERT_EQ(device.textures.size(), 1u);
+    renderer.reset();
+    EXPECT_TRUE(device.textures.empty());
+}
+
 TEST_F(GpuRenderer, RequestsWhileAFrameIsInFlightGiveOneRedrawWhenItCompletes)
 {
     device.signalFences = false;

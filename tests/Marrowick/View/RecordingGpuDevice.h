@@ -29,8 +29,14 @@ public:
         std::int64_t count = 0;
     };
 
+    // Textures live in the given device's store, as two contexts of one share group see one set of
+    // textures.
+    explicit RecordingGpuDevice(RecordingGpuDevice* sharesTexturesWith = nullptr) : sharing_(sharesTexturesWith) { }
+
     GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override
     {
+        if (sharing_ != nullptr)
+            return sharing_->createTexture(format, width, height);
         if (failTextures)
             return 0;
         const GpuTextureId id = nextId_++;
@@ -41,14 +47,14 @@ public:
     void uploadTexture(GpuTextureId texture, GpuTextureFormat, int x, int y, int width, int height, int rowLength,
         const std::uint8_t* pixels) override
     {
-        Texture& t = textures.at(texture);
+        Texture& t = (sharing_ != nullptr ? sharing_->textures : textures).at(texture);
         const int bpp = t.format == GpuTextureFormat::r8 ? 1 : 4;
         for (int row = 0; row < height; ++row)
             std::memcpy(t.bytes.data() + (static_cast<std::size_t>(y + row) * t.width + x) * bpp,
                 pixels + static_cast<std::size_t>(row) * rowLength * bpp, static_cast<std::size_t>(width) * bpp);
         ++uploads;
     }
-    void deleteTexture(GpuTextureId texture) override { textures.erase(texture); }
+    void deleteTexture(GpuTextureId texture) override { (sharing_ != nullptr ? sharing_->textures : textures).erase(texture); }
 
     std::uint32_t createBuffer(std::size_t length) override
     {
@@ -144,6 +150,7 @@ public:
     std::optional<std::pair<int, int>> partialBand;
 
 private:
+    RecordingGpuDevice* sharing_ = nullptr;
     std::uint32_t nextId_ = 1;
 };
 

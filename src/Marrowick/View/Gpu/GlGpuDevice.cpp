@@ -68,7 +68,8 @@ std::optional<QString> GlGpuDevice::shaderSource(const char* function)
     return QString::fromUtf8(file.readAll());
 }
 
-std::expected<std::unique_ptr<GlGpuDevice>, MetalError> GlGpuDevice::create(std::function<void()> ensureCurrent)
+std::expected<std::unique_ptr<GlGpuDevice>, MetalError> GlGpuDevice::create(
+    std::function<void()> ensureCurrent, std::shared_ptr<const GlPrograms> programs)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (context == nullptr)
@@ -76,7 +77,23 @@ std::expected<std::unique_ptr<GlGpuDevice>, MetalError> GlGpuDevice::create(std:
     auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
     if (gl == nullptr || !gl->initializeOpenGLFunctions())
         return std::unexpected(MetalError { MetalError::Code::deviceUnavailable, {} });
+    if (!programs) {
+        auto compiled = compilePrograms(*gl);
+        if (!compiled)
+            return std::unexpected(compiled.error());
+        programs = std::move(*compiled);
+    }
+    std::unique_ptr<GlGpuDevice> device(new GlGpuDevice(gl, std::move(ensureCurrent), std::move(programs)));
+    // A vertex array is one of the few objects contexts never share.
+    gl->glGenVertexArrays(1, &device->vertexArray_);
+    if (device->vertexArray_ == 0)
+        return std::unexpected(MetalError { MetalError::Code::commandQueueUnavailable, {} });
+    return device;
+}
 
+std::expected<std::shared_ptr<const GlPrograms>, MetalError> GlGpuDevice::compilePrograms(QOpenGLFunctions_3_3_Core& glRef)
+{
+    QOpenGLFunctions_3_3_Core* gl = &glRef;
     // Every stage's source must be there before anything is compiled.
     std::unordered_map<std::string, QString> sources;
     for (const char* name : requiredFunctions()) {
@@ -110,7 +127,13 @@ std::expected<std::unique_ptr<GlGpuDevice>, MetalError> GlGpuDevice::create(std:
         shaders.emplace(name, shader);
     }
 
-    std::unique_ptr<GlGpuDevice> device(new GlGpuDevice(gl, std::move(ensureCurrent)));
+    auto programs = std::make_shared<GlPrograms>();
+    const auto dropPrograms = [&] {
+        for (const GlPrograms::Program& program : programs->programs) {
+            if (program.id != 0)
+                gl->glDeleteProgram(program.id);
+        }
+    };
     for (const PipelineSource& source : pipelineSources) {
         const GLuint program = gl->glCreateProgram();
         gl->glAttachShader(program, shaders.at(source.vertex));
@@ -118,24 +141,23 @@ std::expected<std::unique_ptr<GlGpuDevice>, MetalError> GlGpuDevice::create(std:
         gl->glLinkProgram(program);
         GLint ok = 0;
         gl->glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        Program& slot = device->programs_[static_cast<std::size_t>(source.pipeline)];
+        GlPrograms::Program& slot = programs->programs[static_cast<std::size_t>(source.pipeline)];
         slot.id = program;
         if (!ok) {
             dropShaders();
+            dropPrograms();
             return std::unexpected(MetalError { MetalError::Code::pipelineCreationFailed, QStringLiteral("text/color/cell") });
         }
         slot.viewportLocation = gl->glGetUniformLocation(program, "viewportSize");
         slot.atlasLocation = gl->glGetUniformLocation(program, "atlas");
     }
     dropShaders();
-    gl->glGenVertexArrays(1, &device->vertexArray_);
-    if (device->vertexArray_ == 0)
-        return std::unexpected(MetalError { MetalError::Code::commandQueueUnavailable, {} });
-    return device;
+    return std::shared_ptr<const GlPrograms>(std::move(programs));
 }
 
-GlGpuDevice::GlGpuDevice(QOpenGLFunctions_3_3_Core* gl, std::function<void()> ensureCurrent)
-    : gl_(gl), ensureCurrent_(std::move(ensureCurrent))
+GlGpuDevice::GlGpuDevice(
+    QOpenGLFunctions_3_3_Core* gl, std::function<void()> ensureCurrent, std::shared_ptr<const GlPrograms> programs)
+    : gl_(gl), ensureCurrent_(std::move(ensureCurrent)), programs_(std::move(programs))
 {
 }
 
@@ -144,10 +166,7 @@ GlGpuDevice::~GlGpuDevice()
     current();
     for (const auto& [id, sync] : fences_)
         gl_->glDeleteSync(static_cast<GLsync>(sync));
-    for (const Program& program : programs_) {
-        if (program.id != 0)
-            gl_->glDeleteProgram(program.id);
-    }
+    // The programs stay: other views of the share group draw with them.
     if (vertexArray_ != 0)
         gl_->glDeleteVertexArrays(1, &vertexArray_);
 }
@@ -295,7 +314,7 @@ void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearCo
 void GlGpuDevice::setPipeline(GpuPipeline pipeline, const Float2& viewport)
 {
     pipeline_ = pipeline;
-    const Program& program = programs_[static_cast<std::size_t>(pipeline)];
+    const GlPrograms::Program& program = programs_->programs[static_cast<std::size_t>(pipeline)];
     gl_->glUseProgram(program.id);
     gl_->glUniform2f(program.viewportLocation, viewport[0], viewport[1]);
     if (program.atlasLocation >= 0)

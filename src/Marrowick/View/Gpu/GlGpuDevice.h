@@ -15,6 +15,18 @@ class QOpenGLFunctions_3_3_Core;
 
 namespace Marrowick {
 
+// The six linked programs with their uniform places. Programs are shared by every context of a GL
+// share group, so the views of one group compile them once; the group frees them with its last
+// context.
+struct GlPrograms {
+    struct Program {
+        unsigned id = 0;
+        int viewportLocation = -1;
+        int atlasLocation = -1;
+    };
+    std::array<Program, 6> programs {};
+};
+
 // The renderer's device on OpenGL 3.3 core: six linked programs, one vertex array, textures,
 // buffers and fences. Made and used with its context current; `ensureCurrent` makes it current for
 // calls that come from timers.
@@ -25,8 +37,14 @@ public:
     // The source of one stage from the embedded resources; none when it is missing.
     static std::optional<QString> shaderSource(const char* function);
 
-    // Needs a current 3.3 core context. Fails with the error of the first step that fails.
-    static std::expected<std::unique_ptr<GlGpuDevice>, MetalError> create(std::function<void()> ensureCurrent = {});
+    // Needs a current 3.3 core context. Fails with the error of the first step that fails. Programs
+    // given (made in a context of the same share group) are used as they are; otherwise they are
+    // compiled and linked here.
+    static std::expected<std::unique_ptr<GlGpuDevice>, MetalError> create(
+        std::function<void()> ensureCurrent = {}, std::shared_ptr<const GlPrograms> programs = {});
+    // Compiles and links the six programs in the current context.
+    static std::expected<std::shared_ptr<const GlPrograms>, MetalError> compilePrograms(QOpenGLFunctions_3_3_Core& gl);
+    const std::shared_ptr<const GlPrograms>& programs() const { return programs_; }
     ~GlGpuDevice() override;
 
     // The framebuffer frames draw into (the widget's, or one of a chosen scale).
@@ -50,19 +68,14 @@ public:
     void endFrame() override;
 
 private:
-    struct Program {
-        unsigned id = 0;
-        int viewportLocation = -1;
-        int atlasLocation = -1;
-    };
-    GlGpuDevice(QOpenGLFunctions_3_3_Core* gl, std::function<void()> ensureCurrent);
+    GlGpuDevice(QOpenGLFunctions_3_3_Core* gl, std::function<void()> ensureCurrent, std::shared_ptr<const GlPrograms> programs);
     void current();
     // Viewport, blending and the clear every frame starts with.
     void beginFrameState(int width, int height, const Float4& clearColor);
 
     QOpenGLFunctions_3_3_Core* gl_;
     std::function<void()> ensureCurrent_;
-    std::array<Program, 6> programs_ {};
+    std::shared_ptr<const GlPrograms> programs_;
     unsigned vertexArray_ = 0;
     unsigned targetFramebuffer_ = 0;
     GpuPipeline pipeline_ = GpuPipeline::cellColor;

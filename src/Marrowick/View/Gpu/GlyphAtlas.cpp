@@ -16,7 +16,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::create(GpuDevice& device, int initialSiz
 }
 
 GlyphAtlas::GlyphAtlas(GpuDevice& device, GpuTextureId texture, int size, int maxSize, GlyphAtlasFormat format)
-    : device_(device)
+    : device_(&device)
     , format_(format)
     , bytesPerPixel_(format == GlyphAtlasFormat::grayscale ? 1 : 4)
     , maxSize_(maxSize)
@@ -31,7 +31,8 @@ GlyphAtlas::GlyphAtlas(GpuDevice& device, GpuTextureId texture, int size, int ma
 
 GlyphAtlas::~GlyphAtlas()
 {
-    device_.deleteTexture(texture_);
+    if (device_ != nullptr)
+        device_->deleteTexture(texture_);
 }
 
 GpuTextureFormat GlyphAtlas::textureFormat() const
@@ -85,9 +86,9 @@ std::optional<AtlasRegion> GlyphAtlas::allocate(std::int64_t width, std::int64_t
 
 void GlyphAtlas::grow(int newSize)
 {
-    if (newSize <= size_)
+    if (newSize <= size_ || device_ == nullptr)
         return;
-    const GpuTextureId texture = device_.createTexture(textureFormat(), newSize, newSize);
+    const GpuTextureId texture = device_->createTexture(textureFormat(), newSize, newSize);
     if (texture == 0)
         return;
     std::vector<std::uint8_t> grown(static_cast<std::size_t>(newSize) * newSize * bytesPerPixel_, 0);
@@ -95,7 +96,7 @@ void GlyphAtlas::grow(int newSize)
     const std::size_t newRow = static_cast<std::size_t>(newSize) * bytesPerPixel_;
     for (int i = 0; i < size_; ++i)
         std::memcpy(grown.data() + i * newRow, data_.data() + i * oldRow, oldRow);
-    device_.deleteTexture(texture_);
+    device_->deleteTexture(texture_);
     texture_ = texture;
     size_ = newSize;
     data_ = std::move(grown);
@@ -156,9 +157,9 @@ void GlyphAtlas::upload(std::span<const std::uint8_t> pixels, std::int64_t width
 
 void GlyphAtlas::uploadRect(int x0, int y0, int x1, int y1)
 {
-    if (x1 <= x0 || y1 <= y0)
+    if (x1 <= x0 || y1 <= y0 || device_ == nullptr)
         return;
-    device_.uploadTexture(texture_, textureFormat(), x0, y0, x1 - x0, y1 - y0, size_,
+    device_->uploadTexture(texture_, textureFormat(), x0, y0, x1 - x0, y1 - y0, size_,
         data_.data() + (static_cast<std::size_t>(y0) * size_ + x0) * bytesPerPixel_);
 }
 

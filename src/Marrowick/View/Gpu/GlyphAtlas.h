@@ -50,6 +50,10 @@ public:
     int size() const { return size_; }
     int maxSize() const { return maxSize_; }
     GpuTextureId texture() const { return texture_; }
+    // The device later calls go through. An atlas shared by the views of one GL share group is
+    // used through whichever view's device draws; none leaves the texture to its share group,
+    // which frees it with its last context.
+    void bindDevice(GpuDevice* device) { device_ = device; }
     bool didReset() const { return didReset_; }
     const std::vector<std::uint8_t>& data() const { return data_; }
     int nextX() const { return nextX_; }
@@ -64,7 +68,7 @@ private:
     void uploadRect(int x0, int y0, int x1, int y1);
     GpuTextureFormat textureFormat() const;
 
-    GpuDevice& device_;
+    GpuDevice* device_;
     GlyphAtlasFormat format_;
     int bytesPerPixel_;
     int maxSize_;

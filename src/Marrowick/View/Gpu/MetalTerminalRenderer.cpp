@@ -70,23 +70,21 @@ bool MetalTerminalRenderer::profilingEnabled()
 }
 
 std::expected<std::unique_ptr<MetalTerminalRenderer>, MetalError> MetalTerminalRenderer::create(
-    GpuDevice& device, TerminalView& view)
+    GpuDevice& device, TerminalView& view, std::shared_ptr<GlyphAtlasSet> glyphs)
 {
-    auto gray = GlyphAtlas::create(device, atlasInitialSize, atlasMaxSize, GlyphAtlasFormat::grayscale);
-    auto color = gray ? GlyphAtlas::create(device, atlasInitialSize, atlasMaxSize, GlyphAtlasFormat::bgra) : nullptr;
-    if (!gray || !color)
+    if (!glyphs)
+        glyphs = GlyphAtlasSet::create(device, atlasInitialSize, atlasMaxSize);
+    if (!glyphs)
         return std::unexpected(MetalError { MetalError::Code::atlasUnavailable, {} });
-    return std::unique_ptr<MetalTerminalRenderer>(
-        new MetalTerminalRenderer(device, view, std::move(gray), std::move(color)));
+    return std::unique_ptr<MetalTerminalRenderer>(new MetalTerminalRenderer(device, view, std::move(glyphs)));
 }
 
-MetalTerminalRenderer::MetalTerminalRenderer(
-    GpuDevice& device, TerminalView& view, std::unique_ptr<GlyphAtlas> gray, std::unique_ptr<GlyphAtlas> color)
+MetalTerminalRenderer::MetalTerminalRenderer(GpuDevice& device, TerminalView& view, std::shared_ptr<GlyphAtlasSet> glyphs)
     : device_(device)
     , terminalView_(&view)
     , bufferPool_(device)
-    , grayscaleAtlas_(std::move(gray))
-    , colorAtlas_(std::move(color))
+    , glyphs_(std::move(glyphs))
+    , glyphsEpoch_(glyphs_->epoch())
 {
 }
 
@@ -102,6 +100,9 @@ MetalTerminalRenderer::~MetalTerminalRenderer()
         device_.deleteTexture(entry.texture);
     for (const auto& [id, entry] : kittyTextureCache_)
         device_.deleteTexture(entry.texture);
+    // The last view of the set deletes its textures through this device; otherwise the set must
+    // not keep a device that is about to go.
+    glyphs_->bindDevice(glyphs_.use_count() == 1 ? &device_ : nullptr);
 }
 
 // ---- Frames ----------------------------------------------------------------------------------------
@@ -239,8 +240,8 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
         device_.draw(buffer->id(), static_cast<std::int64_t>(vertices.size()));
     };
     drawCursor(GpuPipeline::color, data.cursorColorVertices, 0);
-    drawCursor(GpuPipeline::textGray, data.cursorGlyphVerticesGray, grayscaleAtlas_->texture());
-    drawCursor(GpuPipeline::text, data.cursorGlyphVerticesColor, colorAtlas_->texture());
+    drawCursor(GpuPipeline::textGray, data.cursorGlyphVerticesGray, glyphs_->grayscale().texture());
+    drawCursor(GpuPipeline::text, data.cursorGlyphVerticesColor, glyphs_->colorTexture());
     device_.endFrame();
 
     ProfileSpan commit("Metal.Commit");
@@ -310,8 +311,8 @@ void MetalTerminalRenderer::encodeFrame(const FrameDrawData& frame, const Float2
     };
     cells(GpuPipeline::cellColor, frame.backgroundCells, 0);
     drawImageDraws(frame.underImageDraws, viewport);
-    cells(GpuPipeline::cellTextGray, frame.glyphCellsGray, grayscaleAtlas_->texture());
-    cells(GpuPipeline::cellText, frame.glyphCellsColor, colorAtlas_->texture());
+    cells(GpuPipeline::cellTextGray, frame.glyphCellsGray, glyphs_->grayscale().texture());
+    cells(GpuPipeline::cellText, frame.glyphCellsColor, glyphs_->colorTexture());
     cells(GpuPipeline::cellColor, frame.decorationCells, 0);
     drawImageDraws(frame.placeholderImageDraws, viewport);
     drawImageDraws(frame.overImageDraws, viewport);
@@ -353,9 +354,9 @@ void MetalTerminalRenderer::encodeRows(const std::vector<RowDrawBuffers>& rows, 
     pass(&RowDrawBuffers::backgroundBuffer, &RowDrawBuffers::backgroundCount, GpuPipeline::cellColor, 0);
     encodeRowImages(rows, &RowDrawBuffers::underImageBuffers, viewport);
     pass(&RowDrawBuffers::glyphGrayBuffer, &RowDrawBuffers::glyphGrayCount, GpuPipeline::cellTextGray,
-        grayscaleAtlas_->texture());
+        glyphs_->grayscale().texture());
     pass(&RowDrawBuffers::glyphColorBuffer, &RowDrawBuffers::glyphColorCount, GpuPipeline::cellText,
-        colorAtlas_->texture());
+        glyphs_->colorTexture());
     pass(&RowDrawBuffers::decorationBuffer, &RowDrawBuffers::decorationCount, GpuPipeline::cellColor, 0);
     encodeRowImages(rows, &RowDrawBuffers::placeholderImageBuffers, viewport);
     encodeRowImages(rows, &RowDrawBuffers::overImageBuffers, viewport);

@@ -5,6 +5,7 @@
 #include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/View/Gpu/BufferPool.h"
 #include "Marrowick/View/Gpu/GlyphAtlas.h"
+#include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 #include "Marrowick/View/Gpu/GlyphKey.h"
 #include "Marrowick/View/Gpu/GlyphRasterizer.h"
 #include "Marrowick/View/Gpu/GpuGeometry.h"
@@ -31,21 +32,6 @@ namespace Marrowick {
 
 class Terminal;
 class TerminalView;
-
-// A placed font glyph: its atlas region, bitmap size and bearing (pixels, y up).
-struct GlyphEntry {
-    AtlasRegion region;
-    QSizeF size;
-    QPointF bearing;
-    bool isColor = false;
-    GlyphAtlasKind atlasKind = GlyphAtlasKind::grayscale;
-};
-
-// A placed box-drawing or block-element glyph (always in the grayscale atlas).
-struct CustomGlyphEntry {
-    AtlasRegion region;
-    QSizeF size;
-};
 
 // One drawn segment with its runs shaped cell by cell: every glyph belongs to the cell whose text
 // produced it, so a cluster that shapes to several glyphs moves nothing after it.
@@ -98,9 +84,11 @@ public:
     // How soon a frame dropped with nothing in flight is tried again.
     static constexpr double droppedFrameRetryInterval = 0.016;
 
-    // The device must outlive the renderer. Fails with `atlasUnavailable` when an atlas texture
-    // cannot be made.
-    static std::expected<std::unique_ptr<MetalTerminalRenderer>, MetalError> create(GpuDevice& device, TerminalView& view);
+    // The device must outlive the renderer. Glyphs come from the given atlas set (the one the views
+    // of a GL share group draw from), else from a set of its own. Fails with `atlasUnavailable`
+    // when an atlas texture cannot be made.
+    static std::expected<std::unique_ptr<MetalTerminalRenderer>, MetalError> create(
+        GpuDevice& device, TerminalView& view, std::shared_ptr<GlyphAtlasSet> glyphs = {});
     ~MetalTerminalRenderer();
     MetalTerminalRenderer(const MetalTerminalRenderer&) = delete;
     MetalTerminalRenderer& operator=(const MetalTerminalRenderer&) = delete;
@@ -179,26 +167,22 @@ public:
     void restartCursorBlink();
 
     std::vector<ShapedSegment> shapeSegments(const std::vector<ViewLineSegment>& segments);
-    QRawFont scaledFont(const QRawFont& font, double scale);
     std::optional<GlyphEntry> glyphEntry(const QRawFont& font, std::uint32_t glyph);
-    // A font at a scale with the face part of its glyph keys, worked out once.
-    struct ScaledFace {
-        QRawFont font;
-        GlyphKey key;
-    };
-    const ScaledFace& scaledFace(const QRawFont& font, double scale);
+    const ScaledFace& scaledFace(const QRawFont& font, double scale) { return glyphs_->scaledFace(font, scale); }
     std::optional<GlyphEntry> glyphEntry(const ScaledFace& face, std::uint32_t glyph);
     std::optional<CustomGlyphEntry> customGlyphEntry(std::uint32_t codePoint, std::int64_t cellWidthPx,
         std::int64_t cellHeightPx, std::int64_t baseThicknessPx, double scale, bool antiAlias);
 
-    GlyphAtlas& grayscaleAtlas() { return *grayscaleAtlas_; }
-    GlyphAtlas& colorAtlas() { return *colorAtlas_; }
+    GlyphAtlas& grayscaleAtlas() { return glyphs_->grayscale(); }
+    // None until the first colour glyph.
+    GlyphAtlas* colorAtlas() { return glyphs_->existingColor(); }
+    const std::shared_ptr<GlyphAtlasSet>& glyphAtlasSet() const { return glyphs_; }
     BufferPool& bufferPool() { return bufferPool_; }
-    ShaperCache& shaperCache() { return shaperCache_; }
+    ShaperCache& shaperCache() { return glyphs_->shaper; }
     GlyphRasterizer& rasterizer() { return rasterizer_; }
     const std::unordered_map<std::int64_t, RowCacheEntry>& rowCache() const { return rowCache_; }
-    std::size_t glyphCacheSize() const { return glyphCache_.size(); }
-    std::size_t customGlyphCacheSize() const { return customGlyphCache_.size(); }
+    std::size_t glyphCacheSize() const { return glyphs_->glyphs.size(); }
+    std::size_t customGlyphCacheSize() const { return glyphs_->customGlyphs.size(); }
     bool atlasResetDuringBuild() const { return atlasResetDuringBuild_; }
     bool atlasResetHandled() const { return atlasResetHandled_; }
     // Rows built (not taken from the cache) by the last frame build, rebuild included.
@@ -222,9 +206,9 @@ public:
     static bool profilingEnabled();
 
 private:
-    MetalTerminalRenderer(GpuDevice& device, TerminalView& view, std::unique_ptr<GlyphAtlas> gray,
-        std::unique_ptr<GlyphAtlas> color);
+    MetalTerminalRenderer(GpuDevice& device, TerminalView& view, std::shared_ptr<GlyphAtlasSet> glyphs);
     void atlasReset();
+    const GlyphAtlas& atlasOf(GlyphAtlasKind kind) { return kind == GlyphAtlasKind::color ? *glyphs_->existingColor() : glyphs_->grayscale(); }
     // The band a frame must draw again over the last one, none when it must draw everything.
     std::optional<VerticalSpan> damagedBand(const DrawData& data, int width, int height, const Float4& clear,
         const std::optional<VerticalSpan>& cursor) const;
@@ -256,19 +240,11 @@ private:
     // Measured once per frame build: measuring per row would cost more than the row.
     std::array<std::optional<FontLines>, 4> fontLines_;
     BufferPool bufferPool_;
-    ShaperCache shaperCache_;
-    std::unique_ptr<GlyphAtlas> grayscaleAtlas_;
-    std::unique_ptr<GlyphAtlas> colorAtlas_;
+    // Shared with the other views of the share group; `glyphsEpoch_` is the set's epoch the cached
+    // rows were built in.
+    std::shared_ptr<GlyphAtlasSet> glyphs_;
+    std::uint64_t glyphsEpoch_ = 0;
     GlyphRasterizer rasterizer_;
-    std::unordered_map<GlyphKey, GlyphEntry> glyphCache_;
-    std::unordered_map<GlyphKey, QRawFont> scaledFontCache_;
-    struct ScaledFaceEntry {
-        QRawFont source;
-        double scale = 0;
-        ScaledFace face;
-    };
-    std::vector<std::unique_ptr<ScaledFaceEntry>> scaledFaces_;
-    std::unordered_map<CustomGlyphKey, CustomGlyphEntry> customGlyphCache_;
     std::unordered_map<std::int64_t, RowCacheEntry> rowCache_;
     std::optional<MetalBufferingMode> cacheBufferingMode_;
     std::optional<CacheSignature> cacheSignature_;

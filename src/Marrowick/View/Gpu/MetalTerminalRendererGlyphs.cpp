@@ -37,7 +37,7 @@ std::vector<ShapedSegment> MetalTerminalRenderer::shapeSegments(const std::vecto
                     shapedRun.cells.emplace_back();
                     continue;
                 }
-                shapedRun.cells.push_back(shaperCache_.shape(character, font));
+                shapedRun.cells.push_back(glyphs_->shaper.shape(character, font));
             }
             shaped.runs.push_back(std::move(shapedRun));
         }
@@ -47,46 +47,20 @@ std::vector<ShapedSegment> MetalTerminalRenderer::shapeSegments(const std::vecto
     return result;
 }
 
-QRawFont MetalTerminalRenderer::scaledFont(const QRawFont& font, double scale)
-{
-    const GlyphKey key { font.familyName(), font.styleName(), font.weight(), font.style() != QFont::StyleNormal,
-        font.pixelSize() * scale, 0, true };
-    if (const auto found = scaledFontCache_.find(key); found != scaledFontCache_.end())
-        return found->second;
-    QRawFont scaled = font;
-    scaled.setPixelSize(font.pixelSize() * scale);
-    scaledFontCache_.emplace(key, scaled);
-    return scaled;
-}
-
-const MetalTerminalRenderer::ScaledFace& MetalTerminalRenderer::scaledFace(const QRawFont& font, double scale)
-{
-    for (const auto& entry : scaledFaces_) {
-        if (entry->scale == scale && entry->source == font)
-            return entry->face;
-    }
-    const QRawFont scaled = scaledFont(font, scale);
-    auto entry = std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale,
-        ScaledFace { scaled, GlyphKey { scaled.familyName(), scaled.styleName(), scaled.weight(),
-                                 scaled.style() != QFont::StyleNormal, scaled.pixelSize(), 0, true } } });
-    scaledFaces_.push_back(std::move(entry));
-    return scaledFaces_.back()->face;
-}
-
 std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& face, std::uint32_t glyph)
 {
     GlyphKey key = face.key;
     key.glyph = glyph;
     key.smoothing = rasterizer_.fontSmoothing;
-    if (const auto found = glyphCache_.find(key); found != glyphCache_.end())
+    if (const auto found = glyphs_->glyphs.find(key); found != glyphs_->glyphs.end())
         return found->second;
     return glyphEntry(face.font, glyph);
 }
 
 void MetalTerminalRenderer::atlasReset()
 {
-    glyphCache_.clear();
-    customGlyphCache_.clear();
+    glyphs_->dropPlacements();
+    glyphsEpoch_ = glyphs_->epoch();
     rowCache_.clear();
     atlasResetDuringBuild_ = true;
 }
@@ -95,12 +69,15 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const QRawFont& font
 {
     const GlyphKey key { font.familyName(), font.styleName(), font.weight(), font.style() != QFont::StyleNormal,
         font.pixelSize(), glyph, rasterizer_.fontSmoothing };
-    if (const auto found = glyphCache_.find(key); found != glyphCache_.end())
+    if (const auto found = glyphs_->glyphs.find(key); found != glyphs_->glyphs.end())
         return found->second;
     const auto bitmap = rasterizer_.rasterize(glyph, font);
     if (!bitmap)
         return std::nullopt;
-    GlyphAtlas& atlas = bitmap->isColor ? *colorAtlas_ : *grayscaleAtlas_;
+    GlyphAtlas* made = bitmap->isColor ? glyphs_->color() : &glyphs_->grayscale();
+    if (made == nullptr)
+        return std::nullopt;
+    GlyphAtlas& atlas = *made;
     const int sizeBefore = atlas.size();
     const auto region = atlas.allocate(bitmap->width, bitmap->height);
     if (!region)
@@ -110,7 +87,7 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const QRawFont& font
     atlas.upload(bitmap->pixels, bitmap->width, bitmap->height, *region);
     const GlyphEntry entry { *region, QSizeF(bitmap->width, bitmap->height), bitmap->bearing, bitmap->isColor,
         bitmap->isColor ? GlyphAtlasKind::color : GlyphAtlasKind::grayscale };
-    glyphCache_.emplace(key, entry);
+    glyphs_->glyphs.emplace(key, entry);
     return entry;
 }
 
@@ -120,7 +97,7 @@ std::optional<CustomGlyphEntry> MetalTerminalRenderer::customGlyphEntry(std::uin
     const double rounded = std::round(scale);
     const CustomGlyphKey key { codePoint, cellWidthPx, cellHeightPx, baseThicknessPx,
         rounded < 2 || !std::isfinite(rounded) ? 1 : static_cast<std::int64_t>(rounded), antiAlias };
-    if (const auto found = customGlyphCache_.find(key); found != customGlyphCache_.end())
+    if (const auto found = glyphs_->customGlyphs.find(key); found != glyphs_->customGlyphs.end())
         return found->second;
     if (cellWidthPx <= 0 || cellHeightPx <= 0 || cellWidthPx > 4096 || cellHeightPx > 4096 || !(scale > 0))
         return std::nullopt;
@@ -147,19 +124,20 @@ std::optional<CustomGlyphEntry> MetalTerminalRenderer::customGlyphEntry(std::uin
             drawBlockElementRects(painter, *blockRects, Qt::white, 0, 0, width, height, scale, antiAlias);
         }
     }
-    const int sizeBefore = grayscaleAtlas_->size();
-    const auto region = grayscaleAtlas_->allocate(cellWidthPx, cellHeightPx);
+    GlyphAtlas& atlas = glyphs_->grayscale();
+    const int sizeBefore = atlas.size();
+    const auto region = atlas.allocate(cellWidthPx, cellHeightPx);
     if (!region)
         return std::nullopt;
-    if (grayscaleAtlas_->size() != sizeBefore || grayscaleAtlas_->didReset())
+    if (atlas.size() != sizeBefore || atlas.didReset())
         atlasReset();
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(cellWidthPx * cellHeightPx * 4));
     for (int y = 0; y < canvas.height(); ++y)
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * cellWidthPx * 4, canvas.constScanLine(y),
             static_cast<std::size_t>(cellWidthPx) * 4);
-    grayscaleAtlas_->upload(pixels, cellWidthPx, cellHeightPx, *region);
+    atlas.upload(pixels, cellWidthPx, cellHeightPx, *region);
     const CustomGlyphEntry entry { *region, QSizeF(static_cast<double>(cellWidthPx), static_cast<double>(cellHeightPx)) };
-    customGlyphCache_.emplace(key, entry);
+    glyphs_->customGlyphs.emplace(key, entry);
     return entry;
 }
 

@@ -98,6 +98,13 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     if (!drawing_)
         lastFrame_.reset();
     atlasResetDuringBuild_ = false;
+    // The atlases upload through this view's device while it builds; rows built before another
+    // view of the set grew or cleared an atlas point at stale places.
+    glyphs_->bindDevice(&device_);
+    if (glyphsEpoch_ != glyphs_->epoch()) {
+        rowCache_.clear();
+        glyphsEpoch_ = glyphs_->epoch();
+    }
     fontLines_ = {};
     rasterizer_.fontSmoothing = view->fontSmoothing();
     Terminal& terminal = *view->terminal();
@@ -285,17 +292,16 @@ RowDrawData MetalTerminalRenderer::buildRowDrawData(std::int64_t row, const Buff
     if (!layout.boxDrawings.empty() || !layout.blockElements.empty()) {
         const std::int64_t thickness = boxDrawingBaseThicknessPx(normal.underlineThickness, scale);
         const bool antiAlias = view->antiAliasCustomBlockGlyphs();
-        const int atlasSize = grayscaleAtlas_->size();
+        GlyphAtlas& grayscale = glyphs_->grayscale();
         const auto place = [&](const std::optional<CustomGlyphEntry>& entry, double x0, double y0, double x1, double y1,
                                const QColor& color) {
             if (!entry)
                 return;
             const FloatRect quad = GpuGeometry::renderModeRect(mode, x0, y0, x1, y1, anchorY);
-            const auto cut = GpuGeometry::clipTextCell(texturedQuad(quad, entry->region, grayscaleAtlas_->size()), clip, noClip);
+            const auto cut = GpuGeometry::clipTextCell(texturedQuad(quad, entry->region, grayscale.size()), clip, noClip);
             if (cut)
                 data.glyphCellsGray.push_back(textCell(*cut, GpuGeometry::simdColor(color)));
         };
-        (void)atlasSize;
         for (const BoxDrawingRenderItem& item : layout.boxDrawings) {
             if (item.foregroundColor.alpha() == 0)
                 continue;
@@ -396,7 +402,7 @@ void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ShapedSegme
                         if (!entry || !(entry->size.width() > 0) || !(entry->size.height() > 0))
                             continue;
                         const QPointF& position = glyphRun.positions[i];
-                        const GlyphAtlas& atlas = entry->atlasKind == GlyphAtlasKind::color ? *colorAtlas_ : *grayscaleAtlas_;
+                        const GlyphAtlas& atlas = atlasOf(entry->atlasKind);
                         FloatRect quad;
                         if (doubledHeight) {
                             const double ox = 2 * (cellX + position.x()) * scale + entry->bearing.x();
@@ -515,7 +521,7 @@ MetalTerminalRenderer::CursorVertices MetalTerminalRenderer::cursorVertices(std:
     if (!text || text->isEmpty() || *text == QStringLiteral(" "))
         return result;
     const Float4 textColor = GpuGeometry::simdColor(caret.caretTextColor().value_or(caret.defaultTextColor()));
-    const auto shaped = shaperCache_.shape(*text, caret.characterFont());
+    const auto shaped = glyphs_->shaper.shape(*text, caret.characterFont());
     if (!shaped)
         return result;
     const double baseline = bottom + baselineOffset;
@@ -532,7 +538,7 @@ MetalTerminalRenderer::CursorVertices MetalTerminalRenderer::cursorVertices(std:
             const FloatRect quadRect { { static_cast<float>(gx), static_cast<float>(gy) },
                 { static_cast<float>(gx + entry->size.width()), static_cast<float>(gy + entry->size.height()) } };
             const bool color = entry->atlasKind == GlyphAtlasKind::color;
-            const GlyphAtlas& atlas = color ? *colorAtlas_ : *grayscaleAtlas_;
+            const GlyphAtlas& atlas = atlasOf(entry->atlasKind);
             const auto cut = GpuGeometry::clipTextCell(texturedQuad(quadRect, entry->region, atlas.size()), cellRect, false);
             if (!cut)
                 continue;

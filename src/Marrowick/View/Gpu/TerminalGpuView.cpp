@@ -1,6 +1,7 @@
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
+#include "Marrowick/View/Gpu/GlShareGroupResources.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalView.h"
 
@@ -35,6 +36,10 @@ std::expected<void, MetalError> TerminalGpuView::probe()
         return std::unexpected(unavailable);
     QOpenGLContext context;
     context.setFormat(surfaceFormat());
+    // With the application's contexts shared, the proof joins their group: the programs it links
+    // are the ones every view then draws with.
+    if (QOpenGLContext* global = QOpenGLContext::globalShareContext())
+        context.setShareContext(global);
     if (!context.create())
         return std::unexpected(unavailable);
     const QSurfaceFormat made = context.format();
@@ -44,8 +49,11 @@ std::expected<void, MetalError> TerminalGpuView::probe()
         return std::unexpected(unavailable);
     std::optional<MetalError> failure;
     {
-        auto device = GlGpuDevice::create();
-        if (!device)
+        GlShareGroupResources& shared = GlShareGroupResources::of(context);
+        auto device = GlGpuDevice::create({}, shared.programs);
+        if (device)
+            shared.programs = (*device)->programs();
+        else
             failure = device.error();
     }
     context.doneCurrent();
@@ -92,22 +100,29 @@ void TerminalGpuView::initializeGL()
         releaseRenderer();
         doneCurrent();
     });
-    auto device = GlGpuDevice::create([this] {
-        if (QOpenGLContext::currentContext() != context())
-            makeCurrent();
-    });
+    // The views of one share group (every view, with the application's contexts shared) link the
+    // programs once and place each glyph once.
+    GlShareGroupResources& shared = GlShareGroupResources::of(*context());
+    auto device = GlGpuDevice::create(
+        [this] {
+            if (QOpenGLContext::currentContext() != context())
+                makeCurrent();
+        },
+        shared.programs);
     if (!device) {
         Q_EMIT rendererFailed(device.error());
         return;
     }
     device_ = std::move(*device);
-    auto renderer = MetalTerminalRenderer::create(*device_, terminal_);
+    shared.programs = device_->programs();
+    auto renderer = MetalTerminalRenderer::create(*device_, terminal_, shared.glyphs);
     if (!renderer) {
         device_.reset();
         Q_EMIT rendererFailed(renderer.error());
         return;
     }
     renderer_ = std::move(*renderer);
+    shared.glyphs = renderer_->glyphAtlasSet();
     renderer_->requestRedraw = [this] { update(); };
     boundWindow_ = window();
     ++renderersBuilt_;
@@ -119,6 +134,8 @@ void TerminalGpuView::paintGL()
 {
     if (!renderer_ || !device_)
         return;
+    // A context shared across windows survives a move to another one, and its renderer with it.
+    boundWindow_ = window();
     const double ratio = devicePixelRatioF();
     const int widgetWidth = static_cast<int>(std::lround(width() * ratio));
     const int widgetHeight = static_cast<int>(std::lround(height() * ratio));

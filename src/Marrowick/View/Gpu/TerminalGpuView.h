@@ -28,7 +28,8 @@ public:
     ~TerminalGpuView() override;
 
     MetalTerminalRenderer* renderer() const { return renderer_.get(); }
-    // The top-level window the current renderer was made for.
+    // The top-level window the view draws in: the one its renderer was made for, or the one it moved
+    // to with its context (contexts shared across windows survive a move).
     QWidget* boundWindow() const { return boundWindow_; }
     // Renderers made so far (one per context).
     int renderersBuilt() const { return renderersBuilt_; }

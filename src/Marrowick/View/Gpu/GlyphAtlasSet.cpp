@@ -1,0 +1,65 @@
+#include "Marrowick/View/Gpu/GlyphAtlasSet.h"
+
+namespace Marrowick {
+
+std::shared_ptr<GlyphAtlasSet> GlyphAtlasSet::create(GpuDevice& device, int initialSize, int maxSize)
+{
+    auto grayscale = GlyphAtlas::create(device, initialSize, maxSize, GlyphAtlasFormat::grayscale);
+    if (!grayscale)
+        return nullptr;
+    return std::shared_ptr<GlyphAtlasSet>(new GlyphAtlasSet(std::move(grayscale), device, initialSize, maxSize));
+}
+
+GlyphAtlasSet::GlyphAtlasSet(std::unique_ptr<GlyphAtlas> grayscale, GpuDevice& device, int initialSize, int maxSize)
+    : grayscale_(std::move(grayscale)), device_(&device), initialSize_(initialSize), maxSize_(maxSize)
+{
+}
+
+void GlyphAtlasSet::bindDevice(GpuDevice* device)
+{
+    device_ = device;
+    grayscale_->bindDevice(device);
+    if (color_)
+        color_->bindDevice(device);
+}
+
+GlyphAtlas* GlyphAtlasSet::color()
+{
+    if (!color_ && device_ != nullptr)
+        color_ = GlyphAtlas::create(*device_, initialSize_, maxSize_, GlyphAtlasFormat::bgra);
+    return color_.get();
+}
+
+void GlyphAtlasSet::dropPlacements()
+{
+    glyphs.clear();
+    customGlyphs.clear();
+    ++epoch_;
+}
+
+QRawFont GlyphAtlasSet::scaledFont(const QRawFont& font, double scale)
+{
+    const GlyphKey key { font.familyName(), font.styleName(), font.weight(), font.style() != QFont::StyleNormal,
+        font.pixelSize() * scale, 0, true };
+    if (const auto found = scaledFonts_.find(key); found != scaledFonts_.end())
+        return found->second;
+    QRawFont scaled = font;
+    scaled.setPixelSize(font.pixelSize() * scale);
+    scaledFonts_.emplace(key, scaled);
+    return scaled;
+}
+
+const ScaledFace& GlyphAtlasSet::scaledFace(const QRawFont& font, double scale)
+{
+    for (const auto& entry : scaledFaces_) {
+        if (entry->scale == scale && entry->source == font)
+            return entry->face;
+    }
+    const QRawFont scaled = scaledFont(font, scale);
+    scaledFaces_.push_back(std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale,
+        ScaledFace { scaled, GlyphKey { scaled.familyName(), scaled.styleName(), scaled.weight(),
+                                 scaled.style() != QFont::StyleNormal, scaled.pixelSize(), 0, true } } }));
+    return scaledFaces_.back()->face;
+}
+
+} // namespace Marrowick
