@@ -5,6 +5,9 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <mutex>
 
@@ -59,22 +62,26 @@ void TextBuffer::reset(TextRope rope)
 
 namespace {
 
-bool isAscii(QByteArrayView bytes)
+// Widens the leading ASCII bytes into UTF-16 units, sixteen at a time; returns how many were
+// widened: all of them, or a point before the first non-ASCII byte, which starts a character.
+qsizetype widenAscii(QByteArrayView bytes, char16_t* out)
 {
-    const char* p = bytes.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, sizeof(word));
-        if (word & 0x8080808080808080ULL)
-            return false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v) != 0)
+            return i;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(v, zero));
     }
-    for (; i < n; ++i) {
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    }
-    return true;
+#endif
+    for (; i < n && p[i] < 0x80; ++i)
+        out[i] = p[i];
+    return i;
 }
 
 } // namespace
@@ -87,7 +94,6 @@ TextBuffer TextBuffer::fromUtf8(QByteArrayView utf8)
     constexpr qsizetype sliceSize = TextRope::kMaxChunk;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     TextRope::Builder builder;
-    QList<QChar> buffer;
     const qsizetype size = utf8.size();
     qsizetype at = 0;
     while (at < size) {
@@ -97,19 +103,22 @@ TextBuffer TextBuffer::fromUtf8(QByteArrayView utf8)
         if (end < size && end > at + 1 && utf8[end - 1] == '\r' && utf8[end] == '\n')
             --end;
         const QByteArrayView slice = utf8.sliced(at, end - at);
-        std::vector<char16_t> units;
-        if (isAscii(slice)) {
-            // Nearly all of source code: widened as it stands, into storage of the exact size.
-            units.resize(static_cast<std::size_t>(slice.size()));
-            const char* bytes = slice.data();
-            for (std::size_t i = 0; i < units.size(); ++i)
-                units[i] = static_cast<char16_t>(bytes[i]);
-        } else {
-            buffer.resize(decoder.requiredSpace(slice.size()));
-            const QChar* written = decoder.appendToBuffer(buffer.data(), slice);
-            const auto* decoded = reinterpret_cast<const char16_t*>(buffer.constData());
-            units.assign(decoded, decoded + (written - buffer.constData()));
+        // Decoded straight into the chunk's storage: the ASCII start widened as it stands (nearly
+        // all of source code), the rest through the decoder. An ASCII byte always ends a
+        // character, so decoding the rest alone equals decoding the whole slice.
+        std::vector<char16_t> units(static_cast<std::size_t>(std::max(slice.size(), decoder.requiredSpace(slice.size()))));
+        const qsizetype ascii = widenAscii(slice, units.data());
+        std::size_t written = static_cast<std::size_t>(ascii);
+        if (ascii < slice.size()) {
+            const QByteArrayView rest = slice.sliced(ascii);
+            units.resize(std::max(units.size(), written + static_cast<std::size_t>(decoder.requiredSpace(rest.size()))));
+            QChar* const out = reinterpret_cast<QChar*>(units.data() + written);
+            written += static_cast<std::size_t>(decoder.appendToBuffer(out, rest) - out);
         }
+        units.resize(written);
+        // Multi-byte text gives fewer units than bytes: the spare room is given back.
+        if (units.capacity() - written > written / 16)
+            units.shrink_to_fit();
         builder.appendChunk(std::move(units));
         at = end;
     }

@@ -1,6 +1,7 @@
 #include "EditorEngine/TextRope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -40,28 +41,26 @@ qint64 utf8Units(const char16_t* p, std::size_t n, std::size_t i)
     return 3;
 }
 
-// Finds the line breaks and the UTF-8 size of a chunk in one pass; blocks of eight units without
-// a CR, an LF or a non-ASCII unit (nearly all of source code) cost a few instructions.
+// A line break ending just after unit i, if unit i starts one: an LF that follows a CR belongs
+// to that CR's break.
+void noteBreak(const char16_t* p, std::size_t n, std::size_t i, std::vector<std::uint16_t>& breakEnds)
+{
+    if (p[i] == LF) {
+        if (i == 0 || p[i - 1] != CR)
+            breakEnds.push_back(static_cast<std::uint16_t>(i + 1));
+    } else if (i + 1 < n && p[i + 1] == LF) {
+        breakEnds.push_back(static_cast<std::uint16_t>(i + 2));
+    } else {
+        breakEnds.push_back(static_cast<std::uint16_t>(i + 1));
+    }
+}
+
+// Finds the line breaks and the UTF-8 size of a chunk in one pass. Blocks of eight units are
+// compared at once: ASCII blocks count eight bytes, and only the units that are a CR or an LF
+// (a few in a line of source code) are looked at one by one.
 void analyse(const char16_t* p, std::size_t n, std::vector<std::uint16_t>& breakEnds, qint64& utf8)
 {
     utf8 = 0;
-    std::size_t skipUntil = 0; // the LF of a CR LF pair already taken
-    auto unit = [&](std::size_t i) {
-        utf8 += utf8Units(p, n, i);
-        if (i < skipUntil)
-            return;
-        const char16_t u = p[i];
-        if (u == LF) {
-            breakEnds.push_back(static_cast<std::uint16_t>(i + 1));
-        } else if (u == CR) {
-            if (i + 1 < n && p[i + 1] == LF) {
-                breakEnds.push_back(static_cast<std::uint16_t>(i + 2));
-                skipUntil = i + 2;
-            } else {
-                breakEnds.push_back(static_cast<std::uint16_t>(i + 1));
-            }
-        }
-    };
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi16(static_cast<short>(LF));
@@ -70,27 +69,37 @@ void analyse(const char16_t* p, std::size_t n, std::vector<std::uint16_t>& break
     const __m128i zero = _mm_setzero_si128();
     for (; i + 8 <= n; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const int breaks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)));
+        // Two mask bits a unit: the low one of each pair is taken.
+        unsigned breaks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr)))) & 0x5555u;
         const int ascii = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), zero));
-        if (breaks == 0 && ascii == 0xFFFF && i >= skipUntil) {
+        if (ascii == 0xFFFF) {
             utf8 += 8;
-            continue;
+        } else {
+            for (std::size_t j = i; j < i + 8; ++j)
+                utf8 += utf8Units(p, n, j);
         }
-        for (std::size_t j = i; j < i + 8; ++j)
-            unit(j);
+        for (; breaks; breaks &= breaks - 1)
+            noteBreak(p, n, i + static_cast<std::size_t>(std::countr_zero(breaks)) / 2, breakEnds);
     }
 #endif
-    for (; i < n; ++i)
-        unit(i);
+    for (; i < n; ++i) {
+        utf8 += utf8Units(p, n, i);
+        if (p[i] == LF || p[i] == CR)
+            noteBreak(p, n, i, breakEnds);
+    }
 }
 
 NodePtr makeChunk(std::vector<char16_t> units)
 {
+    // The break ends are gathered in a scratch list so the chunk's own list is allocated once, at
+    // its size.
+    thread_local std::vector<std::uint16_t> scratch;
+    scratch.clear();
     auto node = std::make_shared<Node>();
     node->text = std::move(units);
     const std::size_t n = node->text.size();
-    analyse(node->text.data(), n, node->breakEnds, node->summary.utf8);
-    node->breakEnds.shrink_to_fit();
+    analyse(node->text.data(), n, scratch, node->summary.utf8);
+    node->breakEnds.assign(scratch.begin(), scratch.end());
     node->summary.units = static_cast<qint64>(n);
     node->summary.breaks = static_cast<qint64>(node->breakEnds.size());
     return node;

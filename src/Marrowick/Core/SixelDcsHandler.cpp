@@ -3,8 +3,11 @@
 #include "Marrowick/Core/Terminal.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace Marrowick {
@@ -19,20 +22,45 @@ bool isDigit(std::uint8_t byte)
     return byte >= '0' && byte <= '9';
 }
 
-// Reads digits at `pos`; none when there is no digit, or when the digits run to the end of the
+// Reads digits at `at`; none when there is no digit, or when the digits run to the end of the
 // data (a number cut off by the end is dropped).
-std::optional<std::int64_t> readNumber(std::span<const std::uint8_t> data, std::size_t& pos)
+std::optional<std::int64_t> readNumber(const std::uint8_t*& at, const std::uint8_t* end)
 {
-    if (pos >= data.size() || !isDigit(data[pos]))
+    if (at == end || !isDigit(*at))
         return std::nullopt;
     std::int64_t value = 0;
-    while (pos < data.size() && isDigit(data[pos])) {
-        value = std::min(numberCap, value * 10 + (data[pos] - '0'));
-        ++pos;
-    }
-    if (pos >= data.size())
+    do {
+        value = std::min(numberCap, value * 10 + (*at - '0'));
+        ++at;
+    } while (at != end && isDigit(*at));
+    if (at == end)
         return std::nullopt;
     return value;
+}
+
+// The six bits of a sixel byte; above 63 the byte is no sixel.
+unsigned sixelBits(std::uint8_t byte)
+{
+    return static_cast<unsigned>(byte) - '?';
+}
+
+// Rows of a band at `y` that lie above `limit`, as sixel bits.
+unsigned rowsWithin(std::int64_t y, std::int64_t limit)
+{
+    if (y >= limit)
+        return 0;
+    return y + 6 <= limit ? 0x3Fu : (1u << (limit - y)) - 1;
+}
+
+// Paints the set bits of one sixel column, `n` pixels wide, from the byte offset of its top
+// pixel.
+void paint(std::uint8_t* pixels, std::size_t column, std::size_t stride, unsigned bits, std::int64_t n, const std::array<std::uint8_t, 4>& color)
+{
+    for (; bits; bits &= bits - 1) {
+        std::size_t at = column + static_cast<std::size_t>(std::countr_zero(bits)) * stride;
+        for (std::int64_t i = 0; i < n; ++i, at += 4)
+            std::memcpy(pixels + at, color.data(), 4);
+    }
 }
 
 std::uint32_t pack(std::int64_t red, std::int64_t green, std::int64_t blue)
@@ -67,98 +95,115 @@ void SixelDcsHandler::decode()
 {
     palette_.clear();
     x_ = y_ = maxX_ = maxY_ = 0;
-    walk(false);
+    walk<false>();
     pixels_.assign(static_cast<std::size_t>(maxX_ * maxY_ * 4), 0);
     x_ = y_ = 0;
-    walk(true);
+    walk<true>();
     if (terminal_ && terminal_->delegate())
         terminal_->delegate()->createImageFromBitmap(*terminal_, pixels_, maxX_, maxY_);
 }
 
-void SixelDcsHandler::walk(bool draw)
+template <bool draw>
+void SixelDcsHandler::walk()
 {
-    const std::span<const std::uint8_t> data(data_);
-    const auto first = std::find(data.begin(), data.end(), poundChar);
-    std::size_t pos = static_cast<std::size_t>(first - data.begin());
+    // Positions live in locals: the painting stores go through byte pointers, which could alias
+    // the members and would force every position back to memory.
+    std::int64_t x = x_;
+    std::int64_t y = y_;
+    std::int64_t maxX = maxX_;
+    std::int64_t maxY = maxY_;
+    // Painting moves through the same positions as measuring, so its bounds are the measured
+    // size; they only keep every store inside the pixels.
+    const std::int64_t limitX = draw ? maxX : maxPixels;
+    const std::int64_t limitY = draw ? maxY : maxPixels;
+    std::uint8_t* const pixels = pixels_.data();
+    const std::size_t stride = static_cast<std::size_t>(maxX) * 4;
+    const std::uint8_t* const end = data_.data() + data_.size();
+    const std::uint8_t* at = std::find(static_cast<const std::uint8_t*>(data_.data()), end, poundChar);
     std::int64_t repeat = 1;
-    std::uint32_t color = 0;
-    while (pos < data.size()) {
-        const std::uint8_t byte = data[pos];
+    unsigned rows = rowsWithin(y, limitY);
+    std::array<std::uint8_t, 4> color {};
+    while (at != end) {
+        const std::uint8_t byte = *at++;
+        if (sixelBits(byte) <= 63) {
+            // A run that would pass the width limit is cut there, and the image ends.
+            const std::int64_t n = std::min(repeat, limitX - x);
+            repeat = 1;
+            const unsigned bits = sixelBits(byte) & rows;
+            if constexpr (draw)
+                paint(pixels, static_cast<std::size_t>(y * maxX + x) * 4, stride, bits, n, color);
+            else if (bits)
+                maxY = std::max(maxY, y + std::bit_width(bits));
+            x += n;
+            // The sixels that follow without a repeat count are one column each: taken in a
+            // tight loop up to the next command or the width limit.
+            const std::uint8_t* const stop = at + std::min<std::int64_t>(end - at, limitX - x);
+            const std::uint8_t* next = at;
+            if constexpr (draw) {
+                std::size_t column = static_cast<std::size_t>(y * maxX + x) * 4;
+                for (; next != stop && sixelBits(*next) <= 63; ++next, column += 4)
+                    paint(pixels, column, stride, sixelBits(*next) & rows, 1, color);
+            } else {
+                unsigned any = 0;
+                for (; next != stop && sixelBits(*next) <= 63; ++next)
+                    any |= sixelBits(*next);
+                if (any & rows)
+                    maxY = std::max(maxY, y + std::bit_width(any & rows));
+            }
+            x += next - at;
+            at = next;
+            if (x >= maxPixels)
+                break;
+            continue;
+        }
         if (byte == poundChar) {
-            ++pos;
             std::int64_t numbers[5] = {};
             std::size_t count = 0;
-            const auto selected = readNumber(data, pos);
+            const auto selected = readNumber(at, end);
             if (!selected)
                 break;
             numbers[count++] = *selected;
-            while (pos + 1 < data.size() && data[pos] == ';' && isDigit(data[pos + 1])) {
-                ++pos;
-                const auto next = readNumber(data, pos);
-                if (!next)
+            while (end - at > 1 && at[0] == ';' && isDigit(at[1])) {
+                ++at;
+                const auto number = readNumber(at, end);
+                if (!number)
                     break;
                 if (count < 5)
-                    numbers[count] = *next;
+                    numbers[count] = *number;
                 ++count;
             }
-            if (draw) {
+            if constexpr (draw) {
                 if (count >= 5)
                     defineColor(std::span<const std::int64_t>(numbers, 5));
-                color = colorOf(numbers[0]);
+                const std::uint32_t rgba = colorOf(numbers[0]);
+                color = { static_cast<std::uint8_t>(rgba >> 24), static_cast<std::uint8_t>(rgba >> 16), static_cast<std::uint8_t>(rgba >> 8),
+                    static_cast<std::uint8_t>(rgba) };
             }
-            continue;
-        }
-        if (byte >= '?' && byte <= '~') {
-            ++pos;
-            const int bits = byte - '?';
-            // A run that would pass the width limit is cut there, and the image ends.
-            const std::int64_t n = std::min(repeat, maxPixels - x_);
-            repeat = 1;
-            for (int r = 0; r < 6; ++r) {
-                if (!(bits & (1 << r)) || y_ + r >= maxPixels)
-                    continue;
-                if (!draw) {
-                    maxY_ = std::max(maxY_, y_ + r + 1);
-                    continue;
-                }
-                const std::uint32_t rgba = color;
-                for (std::int64_t i = 0; i < n; ++i) {
-                    const std::size_t offset = static_cast<std::size_t>(((y_ + r) * maxX_ + x_ + i) * 4);
-                    if (offset + 4 > pixels_.size())
-                        break;
-                    pixels_[offset] = static_cast<std::uint8_t>(rgba >> 24);
-                    pixels_[offset + 1] = static_cast<std::uint8_t>(rgba >> 16);
-                    pixels_[offset + 2] = static_cast<std::uint8_t>(rgba >> 8);
-                    pixels_[offset + 3] = static_cast<std::uint8_t>(rgba);
-                }
-            }
-            x_ += n;
-            if (x_ >= maxPixels)
-                break;
             continue;
         }
         if (byte == '!') {
-            ++pos;
-            if (const auto count = readNumber(data, pos))
+            if (const auto count = readNumber(at, end))
                 repeat = std::min(*count, maxPixels);
             continue;
         }
         if (byte == '$' || byte == '-') {
-            ++pos;
-            if (!draw)
-                maxX_ = std::max(maxX_, x_);
-            x_ = 0;
+            if constexpr (!draw)
+                maxX = std::max(maxX, x);
+            x = 0;
             if (byte == '-') {
-                y_ += 6;
-                if (y_ >= maxPixels)
+                y += 6;
+                if (y >= maxPixels)
                     break;
+                rows = rowsWithin(y, limitY);
             }
-            continue;
         }
-        ++pos;
     }
-    if (!draw)
-        maxX_ = std::max(maxX_, x_);
+    if constexpr (!draw)
+        maxX = std::max(maxX, x);
+    x_ = x;
+    y_ = y;
+    maxX_ = maxX;
+    maxY_ = maxY;
 }
 
 void SixelDcsHandler::defineColor(std::span<const std::int64_t> numbers)

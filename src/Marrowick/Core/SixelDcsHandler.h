@@ -38,8 +38,10 @@ public:
     std::int64_t height() const { return maxY_; }
 
 private:
-    // One walk over the data: measuring (draw false) or painting.
-    void walk(bool draw);
+    // One walk over the data: measuring (draw false) or painting. Both walks move through the
+    // same positions, so the painting one stays inside what the measuring one found.
+    template <bool draw>
+    void walk();
     std::uint32_t colorOf(std::int64_t index) const;
 
     std::vector<std::uint8_t> data_;

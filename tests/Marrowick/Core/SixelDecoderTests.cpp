@@ -89,6 +89,68 @@ TEST(SixelDecoder, RegistersTakeRgbHlsOrTheTerminalsColours)
     EXPECT_EQ(pixel(decode("#1;2;100;100;100A"), 0, 0), (std::array<std::uint8_t, 4> { 0, 0, 0, 0 }));
 }
 
+namespace {
+
+// The image as rows of '#' (painted opaque) and '.' (transparent).
+std::vector<std::string> mask(const Decoded& image)
+{
+    std::vector<std::string> rows;
+    for (std::int64_t y = 0; y < image.height; ++y) {
+        std::string row;
+        for (std::int64_t x = 0; x < image.width; ++x)
+            row += pixel(image, x, y)[3] == 255 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(SixelDecoder, PaintsEverySixelOfARunInItsOwnColumn)
+{
+    struct Case {
+        const char* body;
+        std::vector<std::string> rows;
+    };
+    // Register 1 has the terminal's colour, so every painted pixel is opaque.
+    const Case cases[] = {
+        // A repeat, then plain sixels: one column each, bits top down.
+        { "#1!2~@?A", { "###..", "##..#", "##...", "##...", "##...", "##..." } },
+        // A run cut by a colour command, and a repeat of zero: no column, but the height counts.
+        { "#1@@#1!0~@", { "###", "...", "...", "...", "...", "..." } },
+        // "$" goes back over the band; "-" starts the next, an empty band leaves rows clear.
+        { "#1_$@-?-@", { "#", ".", ".", ".", ".", "#", ".", ".", ".", ".", ".", ".", "#" } },
+        // The widest band is not the last, and the last ends without "$" or "-".
+        { "#1@@@@-@", { "####", "....", "....", "....", "....", "....", "#..." } },
+        // Bytes that are no sixel end a run without taking a column.
+        { "#1@\r\n@ %@", { "###" } },
+    };
+    for (const Case& c : cases) {
+        const Decoded image = decode(c.body);
+        EXPECT_EQ(mask(image), c.rows) << c.body;
+    }
+}
+
+TEST(SixelDecoder, RunsAndBandsStopAtTheLimits)
+{
+    // A run of plain sixels that reaches the width limit is cut there and the image ends.
+    const Decoded wide = decode("#1!9998@@@@@-@");
+    EXPECT_EQ(std::pair(wide.width, wide.height), Size(10000, 1));
+    EXPECT_EQ(pixel(wide, 9999, 0)[3], 255);
+
+    // The band at 9996 keeps its rows above the height limit only.
+    std::string tall = "#1";
+    for (int i = 0; i < 1666; ++i)
+        tall += "@-";
+    const Decoded clipped = decode(tall + "~~");
+    EXPECT_EQ(std::pair(clipped.width, clipped.height), Size(2, 10000));
+    EXPECT_EQ(pixel(clipped, 1, 9999)[3], 255);
+    EXPECT_EQ(pixel(clipped, 1, 9995)[3], 0);
+    // Only bits below the limit: the band adds no height.
+    const Decoded below = decode(tall + "o");
+    EXPECT_EQ(std::pair(below.width, below.height), Size(1, 9991));
+}
+
 TEST(SixelDecoder, LimitsEndTheImageWithWhatWasDrawn)
 {
     const Decoded wide = decode("#1;2;100;0;0!2147483647~");
