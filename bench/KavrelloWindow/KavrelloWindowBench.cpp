@@ -50,7 +50,7 @@ protected:
     }
 };
 
-KavrelloApplication::Options options(const QTemporaryDir& home, const QTemporaryDir& sessions, WindowSessionCoordinator& coordinator)
+KavrelloApplication::Options options(const QTemporaryDir& home, WindowSessionCoordinator& coordinator)
 {
     KavrelloApplication::Options result;
     result.shell = Terminal::LoginShell::fromEnvironment({ "PATH=/usr/bin:/bin", "HOME=" + home.path().toStdString() },
@@ -58,9 +58,17 @@ KavrelloApplication::Options options(const QTemporaryDir& home, const QTemporary
                        .runningCommand("cat", "/bin/cat", {});
     result.sessions = &coordinator;
     result.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
-    Q_UNUSED(sessions);
     return result;
 }
+
+// The application with one window, in temporary folders, its pane running `cat`.
+struct BenchWindow {
+    QTemporaryDir home;
+    QTemporaryDir sessions;
+    WindowSessionCoordinator coordinator { { sessions.path(), true } };
+    KavrelloApplication delegate { options(home, coordinator) };
+    KavrelloMainWindow* window = delegate.openWindow();
+};
 
 void waitFor(const std::function<bool()>& condition)
 {
@@ -75,11 +83,8 @@ int startOnce(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QTemporaryDir home;
-    QTemporaryDir sessions;
-    WindowSessionCoordinator coordinator({ sessions.path(), true });
-    KavrelloApplication delegate(options(home, sessions, coordinator));
-    KavrelloMainWindow* window = delegate.openWindow();
+    BenchWindow bench;
+    KavrelloMainWindow* window = bench.window;
     // The frame holds the toolbar's band and the pane's terminal.
     KavrelloStore& store = window->rootView().context().store();
     const KavrelloWorkspaceArea* area = store.workspaceStore().activeWorkspaceArea();
@@ -136,11 +141,8 @@ int main(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    QTemporaryDir home;
-    QTemporaryDir sessions;
-    WindowSessionCoordinator coordinator({ sessions.path(), true });
-    KavrelloApplication delegate(options(home, sessions, coordinator));
-    KavrelloMainWindow* window = delegate.openWindow();
+    BenchWindow bench;
+    KavrelloMainWindow* window = bench.window;
     window->resize(1280, 800);
     KavrelloStore& store = window->rootView().context().store();
     const QUuid first = *store.workspaceStore().activeWorkspaceAreaID();
