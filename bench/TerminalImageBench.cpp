@@ -53,9 +53,9 @@ std::string kittyStream(int width, int height, const std::string& keys = "")
     return stream;
 }
 
-void BM_KittyRgba1920x1080In4096ByteChunks(benchmark::State& state)
+// Feeds the stream once per iteration, clearing the screen between untimed.
+void feedPictureStream(benchmark::State& state, const std::string& stream)
 {
-    const std::string stream = kittyStream(1920, 1080);
     auto view = makeView();
     for (auto _ : state) {
         view->feed(stream);
@@ -64,6 +64,12 @@ void BM_KittyRgba1920x1080In4096ByteChunks(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+
+void BM_KittyRgba1920x1080In4096ByteChunks(benchmark::State& state)
+{
+    const std::string stream = kittyStream(1920, 1080);
+    feedPictureStream(state, stream);
 }
 BENCHMARK(BM_KittyRgba1920x1080In4096ByteChunks)->Unit(benchmark::kMillisecond);
 
@@ -99,14 +105,7 @@ void BM_Img2sixel1000x1000(benchmark::State& state)
         state.SkipWithError("img2sixel (libsixel-bin) is not installed");
         return;
     }
-    auto view = makeView();
-    for (auto _ : state) {
-        view->feed(stream);
-        state.PauseTiming();
-        view->feed("\x1b[2J\x1b[H");
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    feedPictureStream(state, stream);
 }
 BENCHMARK(BM_Img2sixel1000x1000)->Unit(benchmark::kMillisecond);
 
