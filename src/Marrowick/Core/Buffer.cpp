@@ -33,6 +33,11 @@ void Buffer::installRingHooks()
         if (hadImages)
             linesWithImagesCount_ = linesWithImagesCount() - 1;
     };
+    // Without images there is nothing to recount; with them, count again when next asked.
+    lines_.onLinesRearranged = [this] {
+        if (linesWithImagesCount_ != 0)
+            imagesUncounted_ = true;
+    };
 }
 
 void Buffer::countLinesWithImages() const

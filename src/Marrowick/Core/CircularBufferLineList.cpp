@@ -115,6 +115,8 @@ bool CircularBufferLineList::moveLines(std::int64_t start, std::int64_t count, s
         for (std::int64_t k = 0; k < count; ++k)
             set(start + k + offset, shared(start + k));
     }
+    if (onLinesRearranged)
+        onLinesRearranged();
     return true;
 }
 
@@ -159,6 +161,8 @@ void CircularBufferLineList::splice(std::int64_t start, std::int64_t deleteCount
     for (std::int64_t k = 0; k < inserted; ++k)
         slots_.writable(start + k) = std::move(items[firstItem + static_cast<std::size_t>(k)]);
     slots_.setCount(newCount);
+    if (onLinesRearranged)
+        onLinesRearranged();
 }
 
 CircularBufferLineList CircularBufferLineList::sharedCopy() const

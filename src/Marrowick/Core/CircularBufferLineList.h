@@ -44,6 +44,8 @@ public:
     std::function<void(bool hadImages)> onLineRecycled;
     // After a push, with whether the pushed line has images.
     std::function<void(bool hasImages)> onLinePushed;
+    // After lines moved or were spliced in or out: they may have taken or dropped images.
+    std::function<void()> onLinesRearranged;
 
     std::int64_t count() const { return slots_.count(); }
     // Writing never creates or clears lines; lines beyond the new count are released.

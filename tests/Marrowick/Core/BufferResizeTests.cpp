@@ -434,6 +434,24 @@ TEST(BufferReflow, AlternateBufferKeepsItsLines)
     EXPECT_EQ(buffer->lines().read(1).dataSize(), 12);
 }
 
+TEST(BufferReflow, ImageLinesStayCountedWhenLinesMoveOrAreSplicedOut)
+{
+    auto image = std::make_shared<FakeImage>();
+    auto buffer = bufferWith(12, 4, 2, {"a", "b", "c", "d", "e", ""}, 3);
+    buffer->attachImage(image, 1);
+    buffer->attachImage(image, 3);
+    ASSERT_EQ(buffer->linesWithImagesCount(), 2);
+
+    // A region scroll deletes the line holding an image and inserts a blank one.
+    buffer->lines().splice(1, 1, {});
+    buffer->lines().splice(3, 0, { std::make_shared<BufferLine>(12) });
+    EXPECT_EQ(buffer->linesWithImagesCount(), buffer->lines().countLinesWithImages());
+    EXPECT_EQ(buffer->linesWithImagesCount(), 1);
+    // Moving lines down leaves the moved image on two rows.
+    ASSERT_TRUE(buffer->lines().moveLines(2, 1, 1));
+    EXPECT_EQ(buffer->linesWithImagesCount(), buffer->lines().countLinesWithImages());
+}
+
 TEST(BufferReflow, ImageLinesAreRecountedAfterEveryResize)
 {
     auto image = std::make_shared<FakeImage>();
