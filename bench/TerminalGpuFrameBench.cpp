@@ -104,7 +104,8 @@ QOpenGLContext* context()
 // One GL frame as paintGL draws it, timed on the main thread; the GPU finishes outside the timing.
 // `buildOnly` times the renderer's own work (the frame build: rows, glyphs, cursor) without the
 // GL calls, whose cost on llvmpipe includes vertex processing a GPU would do.
-void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false)
+void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
+    MetalBufferingMode mode = MetalBufferingMode::perRowPersistent)
 {
     auto window = makeWindow(true);
     if (!window) {
@@ -112,6 +113,7 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false)
         return;
     }
     TerminalView& view = *window->view;
+    view.setMetalBufferingMode(mode);
     TerminalGpuView& gl = *view.metalView();
     MetalTerminalRenderer& renderer = *gl.renderer();
     const int width = gl.width();
@@ -218,6 +220,7 @@ void BM_EchoToGlFrame(benchmark::State& state)
 
 void BM_GlFullRedraw(benchmark::State& state) { glFrames(state, false); }
 void BM_GlFullRedrawBuildOnly(benchmark::State& state) { glFrames(state, false, true); }
+void BM_GlFullRedrawAggregated(benchmark::State& state) { glFrames(state, false, false, MetalBufferingMode::perFrameAggregated); }
 void BM_GlOneChangedRowBuildOnly(benchmark::State& state) { glFrames(state, true, true); }
 void BM_GlOneChangedRow(benchmark::State& state) { glFrames(state, true); }
 void BM_PainterFullRedraw(benchmark::State& state) { painterFrames(state, false); }
@@ -251,6 +254,7 @@ BENCHMARK(BM_KeyPressToPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->Min
 BENCHMARK(BM_EchoToGlFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlFullRedrawAggregated)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRowBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

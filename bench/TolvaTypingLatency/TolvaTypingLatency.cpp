@@ -5,7 +5,14 @@
 // main-thread CPU time per key (key event, echo, frame and the window's composition). Every case runs on the GPU path and on the
 // QPainter path (QT_XCB_GL_INTEGRATION=none).
 //
-// Usage: TolvaTypingLatency [presses] [path to tolva]   (default 200 presses)
+// Usage: TolvaTypingLatency [--timeline] [presses] [path to tolva]   (default 200 presses)
+//
+// With --timeline it runs the GPU cases only, with a shim preloaded into tolva that stamps each
+// step of a keystroke (X event read, key handled, pty write, echo read, update request, paintGL,
+// frame submitted, composition, buffer swap) on the probe's clock, and prints each step's time
+// from the key's flush.
+
+#include "TimelineRecord.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,11 +37,22 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// The shared record of the timeline mode; none otherwise.
+TimelineFile* timeline = nullptr;
+std::string timelinePath;
+
+void probeMark(TimelineKind kind)
+{
+    if (timeline != nullptr)
+        timelineAppend(*timeline, kind, 0, 0);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -234,6 +252,107 @@ struct Stats {
     }
 };
 
+// Each keystroke's steps, in order, as found after the key's flush (each the first of its kind
+// after the step before); their times from the flush and from the step before, over all keys.
+void printTimeline(const TimelineFile& file, pid_t tolva)
+{
+    struct Step {
+        TimelineKind kind;
+        const char* name;
+    };
+    static const Step steps[] = {
+        { TimelineKind::xKeyRead, "X key event read by Qt" },
+        { TimelineKind::keyHandled, "key handled (main thread)" },
+        { TimelineKind::ptyWrite, "bytes written to the pty" },
+        { TimelineKind::ptyRead, "echo read from the pty" },
+        { TimelineKind::widgetUpdate, "update() requested" },
+        { TimelineKind::paintGl, "paintGL start" },
+        { TimelineKind::glFenceSync, "frame submitted (fence)" },
+        { TimelineKind::glFlush, "Qt flushes the GL widget" },
+        { TimelineKind::composeBegin, "composition start" },
+        { TimelineKind::swapBegin, "glXSwapBuffers start" },
+        { TimelineKind::swapEnd, "glXSwapBuffers end" },
+        { TimelineKind::composeEnd, "composition end" },
+        { TimelineKind::pixelSeen, "probe sees the pixel" },
+    };
+    constexpr std::size_t stepCount = std::size(steps);
+    const std::uint32_t count = std::min(file.count.load(), TimelineFile::capacity);
+    std::vector<TimelineEntry> entries(file.entries, file.entries + count);
+    std::stable_sort(entries.begin(), entries.end(), [](const TimelineEntry& a, const TimelineEntry& b) { return a.ns < b.ns; });
+    std::vector<Stats> fromKey(stepCount);
+    std::vector<Stats> fromPrevious(stepCount);
+    std::vector<int> onMain(stepCount, 0);
+    Stats rendererFrame, composition, swap, composedArea, updates, frames, swaps;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].kind != TimelineKind::keySent)
+            continue;
+        std::size_t end = i + 1;
+        while (end < entries.size() && entries[end].kind != TimelineKind::keySent)
+            ++end;
+        const std::uint64_t t0 = entries[i].ns;
+        std::uint64_t previous = t0;
+        std::size_t at = i + 1;
+        std::uint64_t found[stepCount] = {};
+        std::uint64_t composedRegion = 0;
+        const auto countOf = [&](TimelineKind kind) {
+            return static_cast<double>(std::count_if(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                entries.begin() + static_cast<std::ptrdiff_t>(end), [&](const TimelineEntry& e) { return e.kind == kind; }));
+        };
+        updates.values.push_back(countOf(TimelineKind::widgetUpdate));
+        frames.values.push_back(countOf(TimelineKind::paintGl));
+        swaps.values.push_back(countOf(TimelineKind::swapBegin));
+        for (std::size_t s = 0; s < stepCount; ++s) {
+            for (std::size_t j = at; j < end; ++j) {
+                if (entries[j].kind == steps[s].kind) {
+                    found[s] = entries[j].ns;
+                    if (steps[s].kind == TimelineKind::composeBegin)
+                        composedRegion = entries[j].argument;
+                    fromKey[s].values.push_back(static_cast<double>(entries[j].ns - t0) / 1e6);
+                    fromPrevious[s].values.push_back(static_cast<double>(entries[j].ns - previous) / 1e6);
+                    onMain[s] += entries[j].thread == static_cast<std::uint32_t>(tolva);
+                    previous = entries[j].ns;
+                    at = j + 1;
+                    break;
+                }
+            }
+        }
+        const auto span = [&](std::size_t a, std::size_t b, Stats& into) {
+            if (found[a] != 0 && found[b] >= found[a])
+                into.values.push_back(static_cast<double>(found[b] - found[a]) / 1e6);
+        };
+        span(5, 6, rendererFrame);
+        span(8, 11, composition);
+        span(9, 10, swap);
+        if (found[8] != 0)
+            composedArea.values.push_back(static_cast<double>((composedRegion >> 32) * (composedRegion & 0xffffffffu)));
+    }
+    std::printf("  timeline (ms; cumulative from the key's flush | from the step before | share on tolva's main thread)\n");
+    for (std::size_t s = 0; s < stepCount; ++s) {
+        std::vector<double> a = fromKey[s].values, b = fromPrevious[s].values;
+        if (a.empty()) {
+            std::printf("    %-28s never seen\n", steps[s].name);
+            continue;
+        }
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
+        const auto p90 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 9 / 10)]; };
+        std::printf("    %-28s n=%-4zu median %6.3f p90 %6.3f | median %6.3f p90 %6.3f | %d%%\n", steps[s].name, a.size(),
+            median(a), p90(a), median(b), p90(b), static_cast<int>(100 * onMain[s] / static_cast<int>(a.size())));
+    }
+    rendererFrame.print("paintGL start to fence");
+    composition.print("Qt composition (rhiFlush)");
+    swap.print("glXSwapBuffers");
+    const auto mean = [](const Stats& stats) {
+        double sum = 0;
+        for (double v : stats.values)
+            sum += v;
+        return stats.values.empty() ? 0.0 : sum / static_cast<double>(stats.values.size());
+    };
+    std::printf("  a key on average: %.2f update() calls, %.2f paintGL, %.2f buffer swaps; raster region flushed %.0f pixels\n",
+        mean(updates), mean(frames), mean(swaps), mean(composedArea));
+}
+
 class Typist {
 public:
     explicit Typist(Display* display) : display_(display) { }
@@ -296,6 +415,10 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
     std::vector<std::pair<std::string, std::string>> env { { "DISPLAY", displayName }, { "QT_QPA_PLATFORM", "xcb" } };
     if (!gpu)
         env.emplace_back("QT_XCB_GL_INTEGRATION", "none");
+    if (timeline != nullptr) {
+        env.emplace_back("TOLVA_TIMELINE", timelinePath);
+        env.emplace_back("LD_PRELOAD", TIMELINE_SHIM);
+    }
     const pid_t child = spawn({ tolva, "--", "sh", "-c", c.command }, env);
     std::optional<Window> window;
     const auto started = Clock::now();
@@ -396,10 +519,13 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
         const auto previous = grabber.grab(x, rowY, cellWidth, rowHeight);
         typist.key(XK_a + letter);
         const auto sent = Clock::now();
+        probeMark(TimelineKind::keySent);
         ++column;
         while (msSince(sent) < timeoutMs) {
-            if (grabber.grab(x, rowY, cellWidth, rowHeight) != previous)
+            if (grabber.grab(x, rowY, cellWidth, rowHeight) != previous) {
+                probeMark(TimelineKind::pixelSeen);
                 return msSince(sent);
+            }
         }
         return std::nullopt;
     };
@@ -415,6 +541,8 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
     const double idleNsPerMs = static_cast<double>(mainThreadCpuNs(child) - idleStart) / msSince(idleWall);
     const auto cpuStart = mainThreadCpuNs(child);
     const auto wallStart = Clock::now();
+    if (timeline != nullptr)
+        timeline->count.store(0);
     for (int i = 0; i < presses; ++i) {
         if (first->x + (column + 1) * cellWidth > width - 20)
             newLine();
@@ -424,6 +552,12 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
     }
     const double cpuNs = static_cast<double>(mainThreadCpuNs(child) - cpuStart) - idleNsPerMs * msSince(wallStart);
     single.print("single presses");
+    if (timeline != nullptr) {
+        printTimeline(*timeline, static_cast<pid_t>(child));
+        stop(child);
+        sleepMs(300);
+        return;
+    }
     std::printf("  %-28s %.3f ms a key (idle %.3f%% of a core taken out)\n", "tolva main-thread CPU", cpuNs / 1e6 / presses,
         idleNsPerMs / 1e4);
 
@@ -476,6 +610,10 @@ int main(int argc, char** argv)
 {
     // Figures appear as each case ends, also when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::vector<char*> args(argv, argv + argc);
+    const bool timelineMode = std::erase_if(args, [](const char* a) { return std::strcmp(a, "--timeline") == 0; }) > 0;
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     const int presses = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
 #ifdef TOLVA_EXECUTABLE
     std::string tolva = TOLVA_EXECUTABLE;
@@ -502,10 +640,27 @@ int main(int argc, char** argv)
         { "raw-mode echo program", "printf '\\033[2 q'; stty raw -echo; exec cat", false },
         { "interactive bash", "printf '\\033[2 q'; exec env PS1='$ ' bash --norc --noprofile -i", true },
     };
+    if (timelineMode) {
+        char path[] = "/tmp/tolva-timeline-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0 || ftruncate(fd, sizeof(TimelineFile)) != 0) {
+            std::fprintf(stderr, "TolvaTypingLatency: no timeline file\n");
+            return 1;
+        }
+        void* memory = mmap(nullptr, sizeof(TimelineFile), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        close(fd);
+        if (memory == MAP_FAILED)
+            return 1;
+        timeline = static_cast<TimelineFile*>(memory);
+        timelinePath = path;
+    }
     for (const Case& c : cases) {
         runCase(display, tolva, server.display, c, true, presses);
-        runCase(display, tolva, server.display, c, false, presses);
+        if (!timelineMode)
+            runCase(display, tolva, server.display, c, false, presses);
     }
+    if (timeline != nullptr)
+        unlink(timelinePath.c_str());
     XCloseDisplay(display);
     return 0;
 }

@@ -292,9 +292,10 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
                 count += a.pixel(x, y) != b.pixel(x, y);
         return count;
     };
-    // Text over coloured cells, the cursor moved between rows, and a change beside the tall rows.
+    // Text over coloured cells, the cursor moved between rows, a change beside the tall rows, and
+    // marks stacked into the row above, then erased.
     const char* const changes[] = { "\x1b[3;5H\x1b[44mXY\x1b[0m", "\x1b[9;3Hgjpq", "\x1b[6;1H\x1b[1mB\x1b[0m",
-        "\x1b[2K\x1b[12;20H" };
+        "\x1b[2K\x1b[12;20H", "\x1b[14;4Hx\u0302\u0302\u0302\u0302\u0302\u0302", "\x1b[14;4H\x1b[K" };
     for (const char* change : changes) {
         const auto [wasPartial, partial] = frameAfter([&] { view->feed(change); });
         EXPECT_TRUE(wasPartial) << change;

@@ -239,7 +239,7 @@ TEST_F(GpuRenderer, RequestsWhileAFrameIsInFlightGiveOneRedrawWhenItCompletes)
     EXPECT_EQ(redrawRequests, 1);
 }
 
-TEST_F(GpuRenderer, AFrameDrawsAgainOnlyTheChangedRowsTheirNeighboursAndTheCursor)
+TEST_F(GpuRenderer, AFrameDrawsAgainOnlyTheChangedRowsWhatTheyReachAndTheCursor)
 {
     using Band = std::pair<int, int>;
     // Row i spans y (up) from 384 - 16 (i + 1) to 384 - 16 i.
@@ -248,17 +248,32 @@ TEST_F(GpuRenderer, AFrameDrawsAgainOnlyTheChangedRowsTheirNeighboursAndTheCurso
     ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
     EXPECT_FALSE(device.partialBand) << "the first frame draws everything";
 
-    // A typed character: its row with the rows beside it is cleared; two more rows on each side
-    // are drawn into it, as their glyphs may reach in.
+    // A typed character whose glyph stays in its cell: its row alone is cleared and drawn.
     view->feed("x");
     ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
-    EXPECT_EQ(device.partialBand, rowsBand(9, 11));
-    EXPECT_EQ(renderer->rowsEncodedLastFrame(), 5);
+    EXPECT_EQ(device.partialBand, rowsBand(10, 10));
+    EXPECT_EQ(renderer->rowsEncodedLastFrame(), 1);
+
+    // Marks stacked above a letter reach into the row above: that row is cleared and drawn too,
+    // and again when the letter goes, so nothing of the marks stays behind.
+    view->feed("x\u0302\u0302\u0302\u0302\u0302\u0302");
+    renderer->draw(viewWidth, viewHeight);
+    ASSERT_TRUE(device.partialBand);
+    EXPECT_EQ(device.partialBand->first, rowsBand(10, 10).first);
+    EXPECT_GT(device.partialBand->second, rowsBand(10, 10).second);
+    EXPECT_EQ(renderer->rowsEncodedLastFrame(), 2);
+    view->feed("\b\x1b[K");
+    renderer->draw(viewWidth, viewHeight);
+    ASSERT_TRUE(device.partialBand);
+    EXPECT_GT(device.partialBand->second, rowsBand(10, 10).second);
+    view->feed("y");
+    renderer->draw(viewWidth, viewHeight);
+    EXPECT_EQ(device.partialBand, rowsBand(10, 10));
 
     // The cursor moved without a changed row: where it was and where it is.
     view->feed("\x1b[21;1H");
     renderer->draw(viewWidth, viewHeight);
-    EXPECT_EQ(device.partialBand, (Band { rowsBand(19, 21).first, rowsBand(9, 11).second }));
+    EXPECT_EQ(device.partialBand, (Band { rowsBand(20, 20).first, rowsBand(10, 10).second }));
 
     // Whatever the last frame left that this one cannot build on draws everything.
     struct Case {

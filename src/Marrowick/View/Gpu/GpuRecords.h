@@ -115,6 +115,9 @@ struct DrawData {
     std::vector<RowDrawBuffers> rows;
     // Per entry of `rows`: built anew for this frame, so its pixels may differ from the last frame's.
     std::vector<bool> rowsChanged;
+    // Per entry of `rows`: the lowest and highest y (pixels, up) its cells reach, at least its own
+    // span; a glyph reaching out of its row makes the row's neighbours part of its change.
+    std::vector<std::pair<double, double>> rowExtents;
     // Where the rows lie in the drawable (pixels, y up): the first row's top edge and one row's
     // height; row i spans [gridTop - (i + 1) * rowHeight, gridTop - i * rowHeight].
     double gridTop = 0;

@@ -197,12 +197,12 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
     clear[3] = 1;
     const auto cursor = verticalSpanOf(data.cursorColorVertices, data.cursorGlyphVerticesGray, data.cursorGlyphVerticesColor);
     const auto band = damagedBand(data, drawableWidth, drawableHeight, clear, cursor);
-    lastFrame_ = LastFrame { drawableWidth, drawableHeight, clear, cursor };
+    lastFrame_ = LastFrame { drawableWidth, drawableHeight, clear, cursor, data.rowExtents };
     const Float2 viewport { static_cast<float>(drawableWidth), static_cast<float>(drawableHeight) };
     bufferPool_.frameBuffers().clear();
     if (band) {
         // The framebuffer keeps the last frame: only the changed band is cleared and drawn, with
-        // the rows next to it, whose glyphs may reach into it.
+        // every row whose cells reach into it.
         lastBand_ = Band { std::clamp(static_cast<int>(std::floor(band->bottom)), 0, drawableHeight),
             std::clamp(static_cast<int>(std::ceil(band->top)), 0, drawableHeight) };
         if (lastBand_->top <= lastBand_->bottom) {
@@ -212,8 +212,8 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
         device_.beginPartialFrame(drawableWidth, drawableHeight, clear, lastBand_->bottom, lastBand_->top);
         std::vector<RowDrawBuffers> rows;
         for (std::size_t i = 0; i < data.rows.size(); ++i) {
-            const double rowTop = data.gridTop - static_cast<double>(i) * data.rowHeight;
-            if (rowTop - data.rowHeight < band->top + data.rowHeight && rowTop > band->bottom - data.rowHeight)
+            const auto [bottom, top] = data.rowExtents[i];
+            if (bottom < lastBand_->top && top > lastBand_->bottom)
                 rows.push_back(data.rows[i]);
         }
         rowsEncoded_ = static_cast<std::int64_t>(rows.size());
@@ -260,7 +260,8 @@ std::optional<MetalTerminalRenderer::VerticalSpan> MetalTerminalRenderer::damage
     int height, const Float4& clear, const std::optional<VerticalSpan>& cursor) const
 {
     if (!lastFrame_ || lastFrame_->width != width || lastFrame_->height != height || lastFrame_->clear != clear
-        || data.frame || data.rows.size() != data.rowsChanged.size() || !(data.rowHeight > 0))
+        || data.frame || data.rows.size() != data.rowsChanged.size() || data.rows.size() != data.rowExtents.size()
+        || lastFrame_->rowExtents.size() != data.rowExtents.size() || !(data.rowHeight > 0))
         return std::nullopt;
     const auto hasImages = [](const RowDrawBuffers& row) {
         return !row.underImageBuffers.empty() || !row.placeholderImageBuffers.empty() || !row.overImageBuffers.empty()
@@ -272,17 +273,17 @@ std::optional<MetalTerminalRenderer::VerticalSpan> MetalTerminalRenderer::damage
     if (std::ranges::all_of(data.rowsChanged, [](bool changed) { return changed; }))
         return std::nullopt;
     VerticalSpan band { std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
-    // A changed row and its neighbours: glyphs of a row may reach into the next one, and those it
-    // reached into before must lose them.
     const auto extend = [&](double bottom, double top) {
-        band.bottom = std::min(band.bottom, bottom - data.rowHeight);
-        band.top = std::max(band.top, top + data.rowHeight);
+        band.bottom = std::min(band.bottom, bottom);
+        band.top = std::max(band.top, top);
     };
+    // A changed row as far as its cells reach now and reached in the last frame: what it drew into
+    // a neighbour must go, what it draws there now must appear.
     for (std::size_t i = 0; i < data.rows.size(); ++i) {
         if (!data.rowsChanged[i])
             continue;
-        const double top = data.gridTop - static_cast<double>(i) * data.rowHeight;
-        extend(top - data.rowHeight, top);
+        extend(data.rowExtents[i].first, data.rowExtents[i].second);
+        extend(lastFrame_->rowExtents[i].first, lastFrame_->rowExtents[i].second);
     }
     // The cursor where it is drawn now and where the last frame drew it.
     if (cursor)

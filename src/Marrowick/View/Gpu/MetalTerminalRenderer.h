@@ -69,6 +69,8 @@ struct RowCacheEntry {
     std::uint64_t generation = 0;
     std::optional<RowDrawData> data;
     std::optional<RowDrawBuffers> buffers;
+    // How far the row's cells reach below and above its own span (pixels, y up).
+    std::pair<double, double> extentBeyond;
 };
 
 // Draws a terminal view's screen through a GpuDevice: glyph atlases, a per-row cache of built rows,
@@ -274,6 +276,7 @@ private:
         int height = 0;
         Float4 clear {};
         std::optional<VerticalSpan> cursor;
+        std::vector<std::pair<double, double>> rowExtents;
     };
     std::optional<LastFrame> lastFrame_;
     std::optional<Band> lastBand_;

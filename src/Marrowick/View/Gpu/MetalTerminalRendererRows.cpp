@@ -41,6 +41,33 @@ std::shared_ptr<GpuBuffer> bufferOf(GpuDevice& device, const std::vector<Record>
     return buffer;
 }
 
+// How far a row's cells reach below `bottom` and above `top` (pixels, y up); zero when they stay
+// inside.
+std::pair<double, double> extentBeyond(const RowDrawData& data, double bottom, double top)
+{
+    double low = bottom;
+    double high = top;
+    const auto cells = [&](const auto& list) {
+        for (const auto& cell : list) {
+            low = std::min(low, static_cast<double>(cell.position[1]));
+            high = std::max(high, static_cast<double>(cell.position[1] + cell.size[1]));
+        }
+    };
+    cells(data.backgroundCells);
+    cells(data.glyphCellsGray);
+    cells(data.glyphCellsColor);
+    cells(data.decorationCells);
+    for (const auto* draws : { &data.underImageDraws, &data.placeholderImageDraws, &data.overImageDraws, &data.otherImageDraws }) {
+        for (const ImageDraw& draw : *draws) {
+            for (const GlyphVertex& vertex : draw.vertices) {
+                low = std::min(low, static_cast<double>(vertex.position[1]));
+                high = std::max(high, static_cast<double>(vertex.position[1]));
+            }
+        }
+    }
+    return { bottom - low, high - top };
+}
+
 template <typename T>
 void appendAll(std::vector<T>& to, const std::vector<T>& from)
 {
@@ -179,6 +206,9 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         } else {
             data = &*found->second.data;
         }
+        const double rowTop = result.gridTop - static_cast<double>(r - visible->first) * result.rowHeight;
+        const std::pair<double, double> beyond
+            = built ? extentBeyond(*built, rowTop - result.rowHeight, rowTop) : found->second.extentBeyond;
         std::optional<RowDrawBuffers> madeBuffers;
         const RowDrawBuffers* buffers = nullptr;
         if (mode == MetalBufferingMode::perRowPersistent) {
@@ -190,6 +220,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             }
             result.rows.push_back(*buffers);
             result.rowsChanged.push_back(built.has_value());
+            result.rowExtents.emplace_back(rowTop - result.rowHeight - beyond.first, rowTop + beyond.second);
         } else {
             FrameDrawData& frame = *result.frame;
             appendAll(frame.backgroundCells, data->backgroundCells);
@@ -205,6 +236,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             RowCacheEntry entry;
             entry.lineRef = line;
             entry.generation = generation;
+            entry.extentBeyond = beyond;
             if (built)
                 entry.data = std::move(*built);
             else
