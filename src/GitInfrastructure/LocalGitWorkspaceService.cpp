@@ -10,6 +10,7 @@
 
 #include "GitInfrastructure/GitLogParser.h"
 #include "GitInfrastructure/GitOperationPool.h"
+#include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/GitStashParser.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 #include "GitInfrastructure/NaturalOrder.h"
@@ -30,8 +31,15 @@ void sortByPath(QList<QUrl>& folders)
                      [](const QUrl& a, const QUrl& b) { return NaturalOrder::less(a.toLocalFile(), b.toLocalFile()); });
 }
 
-// A section's status, then its branch refs, commits and stashes at once; nothing when the
-// status fails or the folder is no active repository.
+bool listsRef(QStringView listing, QStringView ref)
+{
+    bool found = false;
+    GitOutputText::forEachLine(listing, [&](QStringView line) { found = found || line == ref; });
+    return found;
+}
+
+// A section's status, then its branch refs and commits at once, and its stashes when the refs
+// show any; nothing when the status fails or the folder is no active repository.
 QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const LocalGitService::Options& options)
 {
     const auto commands = std::make_shared<const LocalGitCommands>(root, options.executable, options.environment);
@@ -44,40 +52,55 @@ QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, cons
             GitRepositorySection section;
             section.id = LocalGitWorkspaceService::repositoryID(standardizedPath(top));
             section.snapshot = *status;
-            // The branch tree takes the current branch from this status instead of reading a
-            // second one a moment later.
-            const QList<QFuture<GitResult<QString>>> runs{
-                commands->startGit(LocalGitCommands::branchRefArguments()),
-                commands->startGit(LocalGitCommands::logArguments(20)),
-                commands->startGit({QStringLiteral("stash"), QStringLiteral("list"), QString(GitStashParser::format)}),
-            };
-            // Whichever run ends last assembles the section.
+            // Whichever listing ends last assembles the section; a listing that fails leaves
+            // its list empty.
             struct Gather {
                 GitRepositorySection section;
-                QList<QFuture<GitResult<QString>>> runs;
-                std::atomic<int> pending{3};
+                GitResult<QString> refs;
+                GitResult<QString> log;
+                GitResult<QString> stashes;
+                std::atomic<int> pending{2};
                 QPromise<std::optional<GitRepositorySection>> promise;
+
+                void arrived()
+                {
+                    if (--pending != 0)
+                        return;
+                    // The branch tree takes the current branch from the status instead of
+                    // reading a second one a moment later.
+                    if (refs)
+                        section.branches = LocalGitCommands::branchTree(*refs, section.snapshot.repository.currentBranch);
+                    if (log)
+                        section.commits = GitLogParser::parse(*log);
+                    if (stashes)
+                        section.stashes = GitStashParser::parse(*stashes);
+                    promise.addResult(std::optional<GitRepositorySection>(std::move(section)));
+                    promise.finish();
+                }
             };
             auto gather = std::make_shared<Gather>();
             gather->section = std::move(section);
-            gather->runs = runs;
             gather->promise.start();
             QFuture<std::optional<GitRepositorySection>> assembled = gather->promise.future();
-            for (QFuture<GitResult<QString>> run : runs) {
-                run.then(QtFuture::Launch::Sync, [gather](const GitResult<QString>&) {
-                    if (--gather->pending != 0)
+            // Stashes are the reflog of refs/stash, so the ref listing also tells whether there
+            // is any: without the ref, `stash list` prints nothing and need not run.
+            commands->startGit(LocalGitCommands::branchRefArguments() << QStringLiteral("refs/stash"))
+                .then(QtFuture::Launch::Sync, [commands, gather](const GitResult<QString>& refs) {
+                    gather->refs = refs;
+                    if (refs && !listsRef(*refs, u"refs/stash")) {
+                        gather->arrived();
                         return;
-                    GitRepositorySection& built = gather->section;
-                    if (const GitResult<QString> refs = gather->runs[0].result())
-                        built.branches = LocalGitCommands::branchTree(*refs, built.snapshot.repository.currentBranch);
-                    if (const GitResult<QString> log = gather->runs[1].result())
-                        built.commits = GitLogParser::parse(*log);
-                    if (const GitResult<QString> stashes = gather->runs[2].result())
-                        built.stashes = GitStashParser::parse(*stashes);
-                    gather->promise.addResult(std::optional<GitRepositorySection>(std::move(built)));
-                    gather->promise.finish();
+                    }
+                    commands->startGit({QStringLiteral("stash"), QStringLiteral("list"), QString(GitStashParser::format)})
+                        .then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& stashes) {
+                            gather->stashes = stashes;
+                            gather->arrived();
+                        });
                 });
-            }
+            commands->startGit(LocalGitCommands::logArguments(20)).then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& log) {
+                gather->log = log;
+                gather->arrived();
+            });
             return assembled;
         })
         .unwrap();
