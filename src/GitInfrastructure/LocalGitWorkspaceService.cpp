@@ -25,12 +25,6 @@ QString standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFi
 
 QUrl standardized(const QUrl& url) { return QUrl::fromLocalFile(standardizedPath(url)); }
 
-void sortByPath(QList<QUrl>& folders)
-{
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const QUrl& a, const QUrl& b) { return NaturalOrder::less(a.toLocalFile(), b.toLocalFile()); });
-}
-
 bool listsRef(QStringView listing, QStringView ref)
 {
     bool found = false;
@@ -38,14 +32,50 @@ bool listsRef(QStringView listing, QStringView ref)
     return found;
 }
 
-// A section's status, then its branch refs and commits at once, and its stashes when the refs
-// show any; nothing when the status fails or the folder is no active repository.
-QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const LocalGitService::Options& options)
+// The repository probe also lists the refs a section shows, saving a ref listing per
+// repository: branches, remote branches and tags, and refs/stash when there is one. The top
+// level comes first, so a listing that fails after it still names the repository.
+const QStringList& probeArguments()
+{
+    static const QStringList arguments{QStringLiteral("rev-parse"),          QStringLiteral("--show-toplevel"),
+                                       QStringLiteral("--symbolic"),         QStringLiteral("--glob=refs/heads"),
+                                       QStringLiteral("--glob=refs/remotes"), QStringLiteral("--glob=refs/tags"),
+                                       QStringLiteral("--glob=refs/sta[s]h")};
+    return arguments;
+}
+
+// The top level and the ref listing in the probe's output. A ref name holds no line break and
+// a top level is absolute, so the trailing lines that begin with "refs/" are the refs and
+// everything before them is the top level, line breaks in its path included.
+std::pair<QString, QString> splitProbeOutput(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    qsizetype first = lines.size();
+    while (first > 0 && lines[first - 1].startsWith(u"refs/"))
+        --first;
+    return {lines.first(first).join(u'\n').trimmed(), lines.sliced(first).join(u'\n')};
+}
+
+std::optional<QUrl> rootFromTopLevel(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+// A section's status, then its commits and (unless the probe listed them) its refs at once, and
+// its stashes when the refs show any; nothing when the status fails or the folder is no active
+// repository.
+QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const std::optional<QString>& probedRefs,
+                                                          const LocalGitService::Options& options)
 {
     const auto commands = std::make_shared<const LocalGitCommands>(root, options.executable, options.environment);
     // The root is the top level git reported for it a moment ago.
     return commands->startStatus(root)
-        .then(QtFuture::Launch::Sync, [commands, root](const GitResult<GitStatusSnapshot>& status) -> QFuture<std::optional<GitRepositorySection>> {
+        .then(QtFuture::Launch::Sync,
+              [commands, root, probedRefs](const GitResult<GitStatusSnapshot>& status) -> QFuture<std::optional<GitRepositorySection>> {
             if (!status || status->repository.state.kind() != GitRepositoryState::Kind::active)
                 return QtFuture::makeReadyFuture(std::optional<GitRepositorySection>());
             const QUrl top = status->repository.rootURL.value_or(root);
@@ -82,25 +112,28 @@ QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, cons
             gather->section = std::move(section);
             gather->promise.start();
             QFuture<std::optional<GitRepositorySection>> assembled = gather->promise.future();
-            // Stashes are the reflog of refs/stash, so the ref listing also tells whether there
-            // is any: without the ref, `stash list` prints nothing and need not run.
-            commands->startGit(LocalGitCommands::branchRefArguments() << QStringLiteral("refs/stash"))
-                .then(QtFuture::Launch::Sync, [commands, gather](const GitResult<QString>& refs) {
-                    gather->refs = refs;
-                    if (refs && !listsRef(*refs, u"refs/stash")) {
-                        gather->arrived();
-                        return;
-                    }
-                    commands->startGit({QStringLiteral("stash"), QStringLiteral("list"), QString(GitStashParser::format)})
-                        .then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& stashes) {
-                            gather->stashes = stashes;
-                            gather->arrived();
-                        });
-                });
             commands->startGit(LocalGitCommands::logArguments(20)).then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& log) {
                 gather->log = log;
                 gather->arrived();
             });
+            // Stashes are the reflog of refs/stash, so the ref listing also tells whether there
+            // is any: without the ref, `stash list` prints nothing and need not run.
+            auto refsArrived = [commands, gather](const GitResult<QString>& refs) {
+                gather->refs = refs;
+                if (refs && !listsRef(*refs, u"refs/stash")) {
+                    gather->arrived();
+                    return;
+                }
+                commands->startGit({QStringLiteral("stash"), QStringLiteral("list"), QString(GitStashParser::format)})
+                    .then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& stashes) {
+                        gather->stashes = stashes;
+                        gather->arrived();
+                    });
+            };
+            if (probedRefs)
+                refsArrived(*probedRefs);
+            else
+                commands->startGit(LocalGitCommands::branchRefArguments() << QStringLiteral("refs/stash")).then(QtFuture::Launch::Sync, refsArrived);
             return assembled;
         })
         .unwrap();
@@ -170,37 +203,65 @@ QList<QUrl> LocalGitWorkspaceService::candidateDirectories() const
     return uniqueStandardized(candidates);
 }
 
-QList<QUrl> LocalGitWorkspaceService::findRepositoryRoots() const
+QList<LocalGitWorkspaceService::ProbedRoot> LocalGitWorkspaceService::findRepositoryRoots(bool withRefs) const
 {
-    QList<QFuture<GitResult<QString>>> probes;
+    QList<QFuture<std::optional<ProbedRoot>>> probes;
     for (const QUrl& candidate : candidateDirectories()) {
         const LocalGitCommands commands(candidate, options_.executable, options_.environment);
-        probes << commands.startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
+        auto plainProbe = [commands] {
+            return commands.startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")})
+                .then(QtFuture::Launch::Sync, [](const GitResult<QString>& output) -> std::optional<ProbedRoot> {
+                    if (!output)
+                        return std::nullopt;
+                    if (std::optional<QUrl> root = rootFromTopLevel(output->trimmed()))
+                        return ProbedRoot{*root, std::nullopt};
+                    return std::nullopt;
+                });
+        };
+        if (!withRefs) {
+            probes << plainProbe();
+            continue;
+        }
+        probes << commands.startRun(probeArguments())
+                      .then(QtFuture::Launch::Sync,
+                            [plainProbe](const GitResult<GitProcessRunner::Output>& output) -> QFuture<std::optional<ProbedRoot>> {
+                                // The run itself failed (a timeout, an output cap): the plain probe
+                                // decides, as it would have alone.
+                                if (!output)
+                                    return plainProbe();
+                                const auto [topLevel, refs] = splitProbeOutput(QString::fromUtf8(output->stdout));
+                                const std::optional<QUrl> root = rootFromTopLevel(topLevel);
+                                if (!root)
+                                    return QtFuture::makeReadyFuture(std::optional<ProbedRoot>());
+                                // Git printed the top level and then failed to list the refs: the
+                                // section lists them itself, and fails the same way.
+                                const std::optional<QString> listed = output->exitCode == 0 ? std::optional<QString>(refs) : std::nullopt;
+                                return QtFuture::makeReadyFuture(std::optional<ProbedRoot>(ProbedRoot{*root, listed}));
+                            })
+                      .unwrap();
     }
-    QList<QUrl> roots;
+    QList<ProbedRoot> roots;
     QSet<QString> seen;
-    for (QFuture<GitResult<QString>>& probe : probes) {
-        const GitResult<QString> output = probe.result();
-        if (!output)
+    for (QFuture<std::optional<ProbedRoot>>& probe : probes) {
+        std::optional<ProbedRoot> probed = probe.result();
+        if (!probed)
             continue;
-        const QString path = output->trimmed();
-        if (path.isEmpty())
+        const QString path = probed->root.toLocalFile();
+        if (seen.contains(path))
             continue;
-        const QUrl root = QUrl::fromLocalFile(QDir::cleanPath(path));
-        if (seen.contains(root.toLocalFile()))
-            continue;
-        seen.insert(root.toLocalFile());
-        roots << root;
+        seen.insert(path);
+        roots << std::move(*probed);
     }
-    sortByPath(roots);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const ProbedRoot& a, const ProbedRoot& b) { return NaturalOrder::less(a.root.toLocalFile(), b.root.toLocalFile()); });
     return roots;
 }
 
 GitWorkspaceSnapshot LocalGitWorkspaceService::buildSnapshot() const
 {
     QList<QFuture<std::optional<GitRepositorySection>>> sections;
-    for (const QUrl& root : findRepositoryRoots())
-        sections << startSection(root, options_);
+    for (const ProbedRoot& probed : findRepositoryRoots(true))
+        sections << startSection(probed.root, probed.refs, options_);
     QHash<QString, GitRepositorySection> byID;
     for (QFuture<std::optional<GitRepositorySection>>& future : sections) {
         if (std::optional<GitRepositorySection> section = future.result())
@@ -221,7 +282,12 @@ QFuture<GitWorkspaceSnapshot> LocalGitWorkspaceService::snapshot() const
 
 QFuture<QList<QUrl>> LocalGitWorkspaceService::repositoryRoots() const
 {
-    return inBackground([service = *this] { return service.findRepositoryRoots(); });
+    return inBackground([service = *this] {
+        QList<QUrl> roots;
+        for (const ProbedRoot& probed : service.findRepositoryRoots(false))
+            roots << probed.root;
+        return roots;
+    });
 }
 
 QFuture<std::optional<std::shared_ptr<LocalGitService>>> LocalGitWorkspaceService::service(const GitRepositoryID& id) const
