@@ -10,6 +10,7 @@
 
 #include "GitInfrastructure/GitLogParser.h"
 #include "GitInfrastructure/GitOperationPool.h"
+#include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/GitStashParser.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 #include "GitInfrastructure/NaturalOrder.h"
@@ -24,60 +25,115 @@ QString standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFi
 
 QUrl standardized(const QUrl& url) { return QUrl::fromLocalFile(standardizedPath(url)); }
 
-void sortByPath(QList<QUrl>& folders)
+bool listsRef(QStringView listing, QStringView ref)
 {
-    std::stable_sort(folders.begin(), folders.end(),
-                     [](const QUrl& a, const QUrl& b) { return NaturalOrder::less(a.toLocalFile(), b.toLocalFile()); });
+    bool found = false;
+    GitOutputText::forEachLine(listing, [&](QStringView line) { found = found || line == ref; });
+    return found;
 }
 
-// A section's status, then its branch refs, commits and stashes at once; nothing when the
-// status fails or the folder is no active repository.
-QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const LocalGitService::Options& options)
+// The repository probe also lists the refs a section shows, saving a ref listing per
+// repository: branches, remote branches and tags, and refs/stash when there is one. The top
+// level comes first, so a listing that fails after it still names the repository.
+const QStringList& probeArguments()
+{
+    static const QStringList arguments{QStringLiteral("rev-parse"),          QStringLiteral("--show-toplevel"),
+                                       QStringLiteral("--symbolic"),         QStringLiteral("--glob=refs/heads"),
+                                       QStringLiteral("--glob=refs/remotes"), QStringLiteral("--glob=refs/tags"),
+                                       QStringLiteral("--glob=refs/sta[s]h")};
+    return arguments;
+}
+
+// The top level and the ref listing in the probe's output. A ref name holds no line break and
+// a top level is absolute, so the trailing lines that begin with "refs/" are the refs and
+// everything before them is the top level, line breaks in its path included.
+std::pair<QString, QString> splitProbeOutput(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    qsizetype first = lines.size();
+    while (first > 0 && lines[first - 1].startsWith(u"refs/"))
+        --first;
+    return {lines.first(first).join(u'\n').trimmed(), lines.sliced(first).join(u'\n')};
+}
+
+std::optional<QUrl> rootFromTopLevel(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+// A section's status, then its commits and (unless the probe listed them) its refs at once, and
+// its stashes when the refs show any; nothing when the status fails or the folder is no active
+// repository.
+QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const std::optional<QString>& probedRefs,
+                                                          const LocalGitService::Options& options)
 {
     const auto commands = std::make_shared<const LocalGitCommands>(root, options.executable, options.environment);
     // The root is the top level git reported for it a moment ago.
     return commands->startStatus(root)
-        .then(QtFuture::Launch::Sync, [commands, root](const GitResult<GitStatusSnapshot>& status) -> QFuture<std::optional<GitRepositorySection>> {
+        .then(QtFuture::Launch::Sync,
+              [commands, root, probedRefs](const GitResult<GitStatusSnapshot>& status) -> QFuture<std::optional<GitRepositorySection>> {
             if (!status || status->repository.state.kind() != GitRepositoryState::Kind::active)
                 return QtFuture::makeReadyFuture(std::optional<GitRepositorySection>());
             const QUrl top = status->repository.rootURL.value_or(root);
             GitRepositorySection section;
             section.id = LocalGitWorkspaceService::repositoryID(standardizedPath(top));
             section.snapshot = *status;
-            // The branch tree takes the current branch from this status instead of reading a
-            // second one a moment later.
-            const QList<QFuture<GitResult<QString>>> runs{
-                commands->startGit(LocalGitCommands::branchRefArguments()),
-                commands->startGit(LocalGitCommands::logArguments(20)),
-                commands->startGit({QStringLiteral("stash"), QStringLiteral("list"), QString(GitStashParser::format)}),
-            };
-            // Whichever run ends last assembles the section.
+            // Whichever listing ends last assembles the section; a listing that fails leaves
+            // its list empty.
             struct Gather {
                 GitRepositorySection section;
-                QList<QFuture<GitResult<QString>>> runs;
-                std::atomic<int> pending{3};
+                GitResult<QString> refs;
+                GitResult<QString> log;
+                GitResult<QString> stashes;
+                std::atomic<int> pending{2};
                 QPromise<std::optional<GitRepositorySection>> promise;
+
+                void arrived()
+                {
+                    if (--pending != 0)
+                        return;
+                    // The branch tree takes the current branch from the status instead of
+                    // reading a second one a moment later.
+                    if (refs)
+                        section.branches = LocalGitCommands::branchTree(*refs, section.snapshot.repository.currentBranch);
+                    if (log)
+                        section.commits = GitLogParser::parse(*log);
+                    if (stashes)
+                        section.stashes = GitStashParser::parse(*stashes);
+                    promise.addResult(std::optional<GitRepositorySection>(std::move(section)));
+                    promise.finish();
+                }
             };
             auto gather = std::make_shared<Gather>();
             gather->section = std::move(section);
-            gather->runs = runs;
             gather->promise.start();
             QFuture<std::optional<GitRepositorySection>> assembled = gather->promise.future();
-            for (QFuture<GitResult<QString>> run : runs) {
-                run.then(QtFuture::Launch::Sync, [gather](const GitResult<QString>&) {
-                    if (--gather->pending != 0)
-                        return;
-                    GitRepositorySection& built = gather->section;
-                    if (const GitResult<QString> refs = gather->runs[0].result())
-                        built.branches = LocalGitCommands::branchTree(*refs, built.snapshot.repository.currentBranch);
-                    if (const GitResult<QString> log = gather->runs[1].result())
-                        built.commits = GitLogParser::parse(*log);
-                    if (const GitResult<QString> stashes = gather->runs[2].result())
-                        built.stashes = GitStashParser::parse(*stashes);
-                    gather->promise.addResult(std::optional<GitRepositorySection>(std::move(built)));
-                    gather->promise.finish();
-                });
-            }
+            commands->startGit(LocalGitCommands::logArguments(20)).then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& log) {
+                gather->log = log;
+                gather->arrived();
+            });
+            // Stashes are the reflog of refs/stash, so the ref listing also tells whether there
+            // is any: without the ref, `stash list` prints nothing and need not run.
+            auto refsArrived = [commands, gather](const GitResult<QString>& refs) {
+                gather->refs = refs;
+                if (refs && !listsRef(*refs, u"refs/stash")) {
+                    gather->arrived();
+                    return;
+                }
+                commands->startGit({QStringLiteral("stash"), QStringLiteral("list"), QString(GitStashParser::format)})
+                    .then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& stashes) {
+                        gather->stashes = stashes;
+                        gather->arrived();
+                    });
+            };
+            if (probedRefs)
+                refsArrived(*probedRefs);
+            else
+                commands->startGit(LocalGitCommands::branchRefArguments() << QStringLiteral("refs/stash")).then(QtFuture::Launch::Sync, refsArrived);
             return assembled;
         })
         .unwrap();
@@ -147,37 +203,65 @@ QList<QUrl> LocalGitWorkspaceService::candidateDirectories() const
     return uniqueStandardized(candidates);
 }
 
-QList<QUrl> LocalGitWorkspaceService::findRepositoryRoots() const
+QList<LocalGitWorkspaceService::ProbedRoot> LocalGitWorkspaceService::findRepositoryRoots(bool withRefs) const
 {
-    QList<QFuture<GitResult<QString>>> probes;
+    QList<QFuture<std::optional<ProbedRoot>>> probes;
     for (const QUrl& candidate : candidateDirectories()) {
         const LocalGitCommands commands(candidate, options_.executable, options_.environment);
-        probes << commands.startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")});
+        auto plainProbe = [commands] {
+            return commands.startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")})
+                .then(QtFuture::Launch::Sync, [](const GitResult<QString>& output) -> std::optional<ProbedRoot> {
+                    if (!output)
+                        return std::nullopt;
+                    if (std::optional<QUrl> root = rootFromTopLevel(output->trimmed()))
+                        return ProbedRoot{*root, std::nullopt};
+                    return std::nullopt;
+                });
+        };
+        if (!withRefs) {
+            probes << plainProbe();
+            continue;
+        }
+        probes << commands.startRun(probeArguments())
+                      .then(QtFuture::Launch::Sync,
+                            [plainProbe](const GitResult<GitProcessRunner::Output>& output) -> QFuture<std::optional<ProbedRoot>> {
+                                // The run itself failed (a timeout, an output cap): the plain probe
+                                // decides, as it would have alone.
+                                if (!output)
+                                    return plainProbe();
+                                const auto [topLevel, refs] = splitProbeOutput(QString::fromUtf8(output->stdout));
+                                const std::optional<QUrl> root = rootFromTopLevel(topLevel);
+                                if (!root)
+                                    return QtFuture::makeReadyFuture(std::optional<ProbedRoot>());
+                                // Git printed the top level and then failed to list the refs: the
+                                // section lists them itself, and fails the same way.
+                                const std::optional<QString> listed = output->exitCode == 0 ? std::optional<QString>(refs) : std::nullopt;
+                                return QtFuture::makeReadyFuture(std::optional<ProbedRoot>(ProbedRoot{*root, listed}));
+                            })
+                      .unwrap();
     }
-    QList<QUrl> roots;
+    QList<ProbedRoot> roots;
     QSet<QString> seen;
-    for (QFuture<GitResult<QString>>& probe : probes) {
-        const GitResult<QString> output = probe.result();
-        if (!output)
+    for (QFuture<std::optional<ProbedRoot>>& probe : probes) {
+        std::optional<ProbedRoot> probed = probe.result();
+        if (!probed)
             continue;
-        const QString path = output->trimmed();
-        if (path.isEmpty())
+        const QString path = probed->root.toLocalFile();
+        if (seen.contains(path))
             continue;
-        const QUrl root = QUrl::fromLocalFile(QDir::cleanPath(path));
-        if (seen.contains(root.toLocalFile()))
-            continue;
-        seen.insert(root.toLocalFile());
-        roots << root;
+        seen.insert(path);
+        roots << std::move(*probed);
     }
-    sortByPath(roots);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const ProbedRoot& a, const ProbedRoot& b) { return NaturalOrder::less(a.root.toLocalFile(), b.root.toLocalFile()); });
     return roots;
 }
 
 GitWorkspaceSnapshot LocalGitWorkspaceService::buildSnapshot() const
 {
     QList<QFuture<std::optional<GitRepositorySection>>> sections;
-    for (const QUrl& root : findRepositoryRoots())
-        sections << startSection(root, options_);
+    for (const ProbedRoot& probed : findRepositoryRoots(true))
+        sections << startSection(probed.root, probed.refs, options_);
     QHash<QString, GitRepositorySection> byID;
     for (QFuture<std::optional<GitRepositorySection>>& future : sections) {
         if (std::optional<GitRepositorySection> section = future.result())
@@ -198,7 +282,12 @@ QFuture<GitWorkspaceSnapshot> LocalGitWorkspaceService::snapshot() const
 
 QFuture<QList<QUrl>> LocalGitWorkspaceService::repositoryRoots() const
 {
-    return inBackground([service = *this] { return service.findRepositoryRoots(); });
+    return inBackground([service = *this] {
+        QList<QUrl> roots;
+        for (const ProbedRoot& probed : service.findRepositoryRoots(false))
+            roots << probed.root;
+        return roots;
+    });
 }
 
 QFuture<std::optional<std::shared_ptr<LocalGitService>>> LocalGitWorkspaceService::service(const GitRepositoryID& id) const

@@ -45,7 +45,13 @@ public:
 
 private:
     QList<QUrl> candidateDirectories() const;
-    QList<QUrl> findRepositoryRoots() const;
+    // A repository's top level, with its refs when the probe listed them.
+    struct ProbedRoot {
+        QUrl root;
+        std::optional<QString> refs;
+    };
+    // Sorted by folder; `withRefs` has the probes list the refs too.
+    QList<ProbedRoot> findRepositoryRoots(bool withRefs) const;
     GitDomain::GitWorkspaceSnapshot buildSnapshot() const;
 
     QList<QUrl> workspaceURLs_;

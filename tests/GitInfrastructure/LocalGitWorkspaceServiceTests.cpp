@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 
@@ -107,6 +109,57 @@ TEST(LocalGitWorkspaceService, ARootInsideARepositoryYieldsItsTopLevel)
     EXPECT_TRUE(await(LocalGitWorkspaceService({}, options).snapshot()).isEmpty());
     EXPECT_TRUE(await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.sandbox() + "/home")}, options).snapshot()).isEmpty());
     EXPECT_TRUE(await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.sandbox() + "/gone")}, options).snapshot()).isEmpty());
+}
+
+// The probe that finds a repository also lists its refs, and stashes are listed only where
+// refs/stash exists: each section must still equal what the service's own operations read,
+// with remote branches behind a symbolic origin/HEAD, nested branches, both kinds of tag, a
+// stash, and a folder whose name holds a line break.
+TEST(LocalGitWorkspaceService, SectionsEqualTheServiceWithoutRedundantRuns)
+{
+    GitTestRepository repository;
+    repository.write("a.txt", "1\n");
+    repository.commitAll("first");
+    repository.addBareRemote();
+    repository.git({"branch", "feature/deep/x"});
+    repository.git({"tag", "v1"});
+    repository.git({"tag", "-a", "v2", "-m", "two"});
+    repository.write("a.txt", "2\n");
+    repository.git({"stash", "push", "-q", "-m", "wip"});
+    const QString clone = repository.cloneRemote("odd\nclone"); // has origin/HEAD, no stash
+    ASSERT_EQ(repository.git({"symbolic-ref", "refs/remotes/origin/HEAD"}, clone).trimmed(), "refs/remotes/origin/main");
+
+    const GitTestSupport::RecordingGit recorder(repository.sandbox());
+    const GitWorkspaceSnapshot snapshot =
+        await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.sandbox())}, {recorder.executable(), repository.environment()}).snapshot());
+    const QList<QStringList> calls = recorder.calls();
+    ASSERT_EQ(sectionFolders(snapshot), QStringList({clone, repository.path()}));
+
+    for (const GitRepositorySection& section : snapshot.sections) {
+        SCOPED_TRACE(section.snapshot.repository.workspaceURL.toLocalFile().toStdString());
+        LocalGitService service(section.snapshot.repository.workspaceURL, {std::nullopt, repository.environment()});
+        EXPECT_EQ(section.snapshot, expectValue(service.status()));
+        // (A branch list has no == of its own: its nodes hold lists of themselves.)
+        EXPECT_TRUE(std::ranges::equal(section.branches, expectValue(service.branches())));
+        EXPECT_EQ(section.commits, expectValue(service.log(20)));
+        EXPECT_EQ(section.stashes, expectValue(service.stashes()));
+    }
+    EXPECT_EQ(snapshot.sections[1].stashes.size(), 1);
+    ASSERT_EQ(snapshot.sections[1].branches.size(), 4);
+    EXPECT_EQ(snapshot.sections[1].branches[3].children.size(), 2); // v1 and v2
+    ASSERT_EQ(snapshot.sections[0].branches.size(), 4);
+    EXPECT_FALSE(snapshot.sections[0].branches[2].children.isEmpty()); // origin's branches
+
+    // One status and one log per repository, no separate ref listing, and one stash listing:
+    // the repository that has a stash.
+    QHash<QString, int> runs;
+    for (const QStringList& call : calls)
+        runs[call.value(0)] += 1;
+    EXPECT_EQ(runs.value("status"), 2);
+    EXPECT_EQ(runs.value("log"), 2);
+    EXPECT_EQ(runs.value("for-each-ref"), 0);
+    EXPECT_EQ(runs.value("stash"), 1);
+    EXPECT_EQ(runs.value("rev-parse") + runs.value("status") + runs.value("log") + runs.value("stash"), calls.size());
 }
 
 // With hundreds of subfolders and few descriptors to spare, the probes queue in the process
