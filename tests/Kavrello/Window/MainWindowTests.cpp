@@ -132,6 +132,32 @@ TEST_F(MainWindowTest, ASwitchKeepsEveryShellRunningAtItsSize)
     EXPECT_EQ(kill(pid, 0), 0);
 }
 
+TEST_F(MainWindowTest, APaneHeaderSlidesOutWithItsRecordAndBackInWithANewOne)
+{
+    KavrelloMainWindow* window = open();
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    KavrelloPaneLeaf* leaf = content(window).areaView(*store(window).workspaceStore().activeWorkspaceAreaID())->paneLeaf(pane);
+    ASSERT_NE(leaf, nullptr);
+    TerminalProcessStore& records = store(window).terminalProcessStore();
+    const auto headerWidget = [&] { return leaf->findChild<ProcessHeaderView*>(QString(), Qt::FindDirectChildrenOnly); };
+
+    records.removeProcesses({ pane });
+    EXPECT_EQ(leaf->header(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return headerWidget() == nullptr; })) << "the header leaves once out of sight";
+    EXPECT_EQ(leaf->host()->geometry().top(), 0) << "the terminal takes the header's strip";
+
+    records.ensureTracked(pane);
+    ASSERT_NE(leaf->header(), nullptr);
+    EXPECT_NE(leaf->headerTransition(), nullptr) << "on screen it slides in";
+    ASSERT_TRUE(processEventsUntil([&] { return leaf->headerTransition() == nullptr; }));
+    ASSERT_NE(leaf->header(), nullptr);
+    EXPECT_EQ(leaf->header()->geometry(), QRect(0, 0, leaf->width(), ProcessHeaderView::minimumHeight));
+    EXPECT_TRUE(leaf->header()->isVisible());
+    EXPECT_EQ(leaf->header()->graphicsEffect(), nullptr);
+    EXPECT_EQ(leaf->host()->geometry().top(), ProcessHeaderView::minimumHeight);
+}
+
 TEST_F(MainWindowTest, AHostedTerminalReportsItsTitleAndItsEndToTheWindow)
 {
     KavrelloMainWindow* window = open();
