@@ -90,7 +90,8 @@ private:
     Terminal::TerminalProcesses& processes_;
     Callbacks callbacks_;
     QPointer<Terminal::MarrowickView> host_;
-    QPointer<Terminal::PasteTerminalView> watched_;
+    // Held as a plain object: events reach the filter while the view is being destroyed.
+    QPointer<QObject> watched_;
     QPointer<Terminal::TerminalFindBar> findBar_;
     // Kept while it slides out, until its transition ends.
     QPointer<ProcessHeaderView> header_;
