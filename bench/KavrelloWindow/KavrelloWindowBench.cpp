@@ -7,114 +7,26 @@
 //
 // Usage: KavrelloWindowBench [runs] [switches]   (default 15 and 200); run it under xvfb-run for an
 // X11 window, or with QT_QPA_PLATFORM=offscreen.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloToolbar.h"
-#include "Shell/ShellToolbarView.h"
-#include "Kavrello/KavrelloWorkspaceAreaView.h"
-#include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/Store/KavrelloStore.h"
-#include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "WindowBenchSupport.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QWindow>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <vector>
 
 namespace {
 
-using namespace Kavrello;
+using namespace WindowBench;
 
 std::chrono::steady_clock::time_point processStart;
-
-// Records when a widget finished painting.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-KavrelloApplication::Options options(const QTemporaryDir& home, WindowSessionCoordinator& coordinator)
-{
-    KavrelloApplication::Options result;
-    result.shell = Terminal::LoginShell::fromEnvironment({ "PATH=/usr/bin:/bin", "HOME=" + home.path().toStdString() },
-        home.path().toStdString(), "bench")
-                       .runningCommand("cat", "/bin/cat", {});
-    result.sessions = &coordinator;
-    result.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
-    return result;
-}
-
-// The application with one window, in temporary folders, its pane running `cat`.
-struct BenchWindow {
-    QTemporaryDir home;
-    QTemporaryDir sessions;
-    WindowSessionCoordinator coordinator { { sessions.path(), true } };
-    KavrelloApplication delegate { options(home, coordinator) };
-    KavrelloMainWindow* window = delegate.openWindow();
-};
-
-void waitFor(const std::function<bool()>& condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // One start, in this process: prints the milliseconds to the first frame.
 int startOnce(int argc, char** argv)
 {
-    // As tolva starts: every GL context in one share group.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareApplication();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     BenchWindow bench;
-    KavrelloMainWindow* window = bench.window;
-    // The frame holds the toolbar's band and the pane's terminal.
-    KavrelloStore& store = window->rootView().context().store();
-    const KavrelloWorkspaceArea* area = store.workspaceStore().activeWorkspaceArea();
-    QWidget* terminal = window->rootView().shellView().mainContent()->areaView(area->id)->paneLeaf(*area->terminalLayout.focusedPaneID)->terminalView();
-    PaintWatch band;
-    PaintWatch pane;
-    window->rootView().shellView().toolbar()->band()->installEventFilter(&band);
-    terminal->installEventFilter(&pane);
-    waitFor([&] { return band.painted && pane.painted; });
-    // The frame is out once the paint that filled it has been flushed.
-    QCoreApplication::processEvents();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart).count();
-    std::printf("%.2f\n", ms);
+    waitForFirstFrame(bench.window);
+    std::printf("%.2f\n", millisecondsSince(processStart));
     return 0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-void report(const char* name, const std::vector<double>& values)
-{
-    if (values.empty()) {
-        std::printf("%-8s no figures\n", name);
-        return;
-    }
-    std::printf("%-8s median %7.2f ms  min %7.2f ms  max %7.2f ms  (%zu runs)\n", name, median(values),
-        *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()), values.size());
 }
 
 } // namespace
@@ -127,18 +39,9 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int switches = argc > 2 ? std::max(2, std::atoi(argv[2])) : 200;
 
-    std::vector<double> starts;
-    for (int run = 0; run < runs; ++run) {
-        QProcess child;
-        child.start(QString::fromLocal8Bit(argv[0]), { QStringLiteral("--start-once") });
-        child.waitForFinished(60000);
-        bool ok = false;
-        const double ms = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
-        if (ok)
-            starts.push_back(ms);
-    }
+    const std::vector<double> starts = column(runEachInAFreshProcess(argv[0], { QStringLiteral("--start-once") }, runs), 0);
 
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareApplication();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     BenchWindow bench;

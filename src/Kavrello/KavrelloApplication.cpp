@@ -1,7 +1,9 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
@@ -192,8 +194,13 @@ void KavrelloApplication::terminate()
     terminated_ = true;
     // From here on windows that close keep their sessions, and ending shells close no pane.
     sessions_.isQuitting = true;
-    for (KavrelloMainWindow* window : windows())
+    for (KavrelloMainWindow* window : windows()) {
+        // A workspace not built yet has no terminals: the scrollback saved for its panes would
+        // be dropped as belonging to none.
+        if (KavrelloMainContent* content = window->rootView().shellView().mainContent())
+            content->buildHiddenAreasNow();
         window->rootView().context().store().prepareForTermination();
+    }
     // Every window's state of this moment is on disk before any shell ends.
     KavrelloSessionPersistence::flushAll();
     // Ended shells keep their screens: the saved scrollback holds everything up to their end.

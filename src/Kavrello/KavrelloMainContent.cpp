@@ -9,6 +9,8 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace Kavrello {
 
@@ -92,41 +94,11 @@ void KavrelloMainContent::sync()
     QSet<QUuid> present;
     for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
         present.insert(area.id);
-        KavrelloWorkspaceAreaView* view = areaViews_.value(area.id);
-        if (view == nullptr) {
-            KavrelloWorkspaceAreaView::Callbacks callbacks;
-            callbacks.onFocusPane = [this](const TerminalPaneID& pane) {
-                store_.workspaceStore().applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::FocusPane { pane });
-            };
-            callbacks.onPaneFocusAdopted = [this](const TerminalPaneID& pane) { store_.focusTerminalPaneFromClick(pane); };
-            callbacks.onEditorFocus = [this] {
-                if (send_)
-                    send_(C::FocusTarget { KavrelloFocusTarget::editorPanel() });
-            };
-            view = new KavrelloWorkspaceAreaView(store_.terminalProcesses(), std::move(callbacks), this);
-            view->setObjectName(QStringLiteral("kavrello.workspaceArea.") + area.id.toString(QUuid::WithoutBraces));
-            view->setGeometry(rect());
-            areaViews_.insert(area.id, view);
-        }
         const bool active = activeID == area.id;
-        KavrelloWorkspaceAreaView::Inputs inputs;
-        inputs.area = area;
-        inputs.isAreaActive = active;
-        inputs.focusedTarget = focusCoordinator_->focusedTarget();
-        const QUuid id = area.id;
-        inputs.editorRatio = { [this, id] { return store_.workspaceStore().editorTerminalSplitRatio(id); },
-            [this, id](double ratio) { store_.workspaceStore().setEditorTerminalSplitRatio(id, ratio); } };
-        inputs.activity = [this](const TerminalPaneID& pane) { return store_.terminalProcessStore().activity(pane); };
-        inputs.flashingPane = store_.flashingTerminalPaneID();
-        inputs.availableMoves = [this](const TerminalPaneID& pane) { return store_.availableMoves(pane); };
-        inputs.onChromeAction = [this](const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto) {
-            performChromeAction(action, dto);
-        };
-        view->setInputs(std::move(inputs));
-        // Hidden areas keep their place and size; they neither paint nor take the mouse.
-        view->setVisible(active);
-        if (active)
-            view->raise();
+        // Built once the first frame is out (or when it becomes the active one).
+        if (!active && defersHiddenAreas_ && !areaViews_.contains(area.id))
+            continue;
+        syncArea(area, active);
     }
     for (auto it = areaViews_.begin(); it != areaViews_.end();) {
         if (present.contains(it.key())) {
@@ -146,6 +118,94 @@ void KavrelloMainContent::sync()
         pruneScheduled_ = true;
         QMetaObject::invokeMethod(this, &KavrelloMainContent::pruneLeftPanes, Qt::QueuedConnection);
     }
+}
+
+void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool active)
+{
+    KavrelloWorkspaceAreaView* view = areaViews_.value(area.id);
+    if (view == nullptr) {
+        KavrelloWorkspaceAreaView::Callbacks callbacks;
+        callbacks.onFocusPane = [this](const TerminalPaneID& pane) {
+            store_.workspaceStore().applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::FocusPane { pane });
+        };
+        callbacks.onPaneFocusAdopted = [this](const TerminalPaneID& pane) { store_.focusTerminalPaneFromClick(pane); };
+        callbacks.onEditorFocus = [this] {
+            if (send_)
+                send_(C::FocusTarget { KavrelloFocusTarget::editorPanel() });
+        };
+        view = new KavrelloWorkspaceAreaView(store_.terminalProcesses(), std::move(callbacks), this);
+        view->setObjectName(QStringLiteral("kavrello.workspaceArea.") + area.id.toString(QUuid::WithoutBraces));
+        view->setGeometry(rect());
+        areaViews_.insert(area.id, view);
+    }
+    KavrelloWorkspaceAreaView::Inputs inputs;
+    inputs.area = area;
+    inputs.isAreaActive = active;
+    inputs.focusedTarget = focusCoordinator_->focusedTarget();
+    const QUuid id = area.id;
+    inputs.editorRatio = { [this, id] { return store_.workspaceStore().editorTerminalSplitRatio(id); },
+        [this, id](double ratio) { store_.workspaceStore().setEditorTerminalSplitRatio(id, ratio); } };
+    inputs.activity = [this](const TerminalPaneID& pane) { return store_.terminalProcessStore().activity(pane); };
+    inputs.flashingPane = store_.flashingTerminalPaneID();
+    inputs.availableMoves = [this](const TerminalPaneID& pane) { return store_.availableMoves(pane); };
+    inputs.onChromeAction = [this](const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto) {
+        performChromeAction(action, dto);
+    };
+    view->setInputs(std::move(inputs));
+    // Hidden areas keep their place and size; they neither paint nor take the mouse.
+    view->setVisible(active);
+    if (active)
+        view->raise();
+}
+
+void KavrelloMainContent::startBuildingHiddenAreas()
+{
+    if (exposeWatched_)
+        exposeWatched_->removeEventFilter(this);
+    exposeWatched_ = nullptr;
+    if (!defersHiddenAreas_ || buildsHiddenAreas_)
+        return;
+    buildsHiddenAreas_ = true;
+    QMetaObject::invokeMethod(this, &KavrelloMainContent::buildNextHiddenArea, Qt::QueuedConnection);
+}
+
+void KavrelloMainContent::buildNextHiddenArea()
+{
+    KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
+    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
+        if (areaViews_.contains(area.id))
+            continue;
+        syncArea(area, workspaces.activeWorkspaceAreaID() == area.id);
+        // One workspace per turn: the window keeps answering while the rest start.
+        QMetaObject::invokeMethod(this, &KavrelloMainContent::buildNextHiddenArea, Qt::QueuedConnection);
+        return;
+    }
+    defersHiddenAreas_ = false;
+    buildsHiddenAreas_ = false;
+}
+
+void KavrelloMainContent::buildHiddenAreasNow()
+{
+    if (exposeWatched_)
+        exposeWatched_->removeEventFilter(this);
+    exposeWatched_ = nullptr;
+    if (!defersHiddenAreas_)
+        return;
+    KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
+    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
+        if (!areaViews_.contains(area.id))
+            syncArea(area, workspaces.activeWorkspaceAreaID() == area.id);
+    }
+    defersHiddenAreas_ = false;
+    buildsHiddenAreas_ = false;
+}
+
+bool KavrelloMainContent::eventFilter(QObject* watched, QEvent* event)
+{
+    // The expose paints and flushes the first frame before a queued call runs.
+    if (watched == exposeWatched_ && event->type() == QEvent::Expose && exposeWatched_->isExposed())
+        startBuildingHiddenAreas();
+    return QWidget::eventFilter(watched, event);
 }
 
 void KavrelloMainContent::refreshChrome()
@@ -203,6 +263,17 @@ void KavrelloMainContent::pruneLeftPanes()
 void KavrelloMainContent::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (defersHiddenAreas_ && !buildsHiddenAreas_ && !exposeWatched_) {
+        QWindow* handle = window()->windowHandle();
+        if (handle == nullptr || handle->isExposed()) {
+            startBuildingHiddenAreas();
+        } else {
+            exposeWatched_ = handle;
+            handle->installEventFilter(this);
+            // A window that is never exposed (minimised at launch) still starts every pane.
+            QTimer::singleShot(hiddenAreasFallbackMilliseconds, this, &KavrelloMainContent::startBuildingHiddenAreas);
+        }
+    }
     QList<QPointer<KavrelloMainContent>>& contents = shownContents();
     if (!contents.contains(this))
         contents.append(this);

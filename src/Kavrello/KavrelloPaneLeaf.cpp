@@ -7,10 +7,15 @@
 #include "Terminal/TerminalProcesses.h"
 
 #include <QDir>
+#include <QEasingCurve>
 #include <QFocusEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace Kavrello {
 
@@ -31,6 +36,8 @@ KavrelloPaneLeaf::KavrelloPaneLeaf(TerminalDomain::TerminalPaneID id, Terminal::
 
 KavrelloPaneLeaf::~KavrelloPaneLeaf()
 {
+    // Before the children go: a transition still running would reach a half-destroyed leaf.
+    stopHeaderTransition();
     release();
 }
 
@@ -142,24 +149,39 @@ QRect KavrelloPaneLeaf::findBarRect() const
 
 QRect KavrelloPaneLeaf::hostRect() const
 {
-    const int top = header_ ? ProcessHeaderView::minimumHeight : 0;
+    // The terminal takes its new size at once when the header comes or goes, so its shell sees
+    // one resize; the header slides over the freed strip.
+    const int top = headerShown_ ? ProcessHeaderView::minimumHeight : 0;
     const int bottom = statusBar_ ? ProcessStatusBarView::minimumHeight : 0;
     return rect().adjusted(horizontalPadding, top, -horizontalPadding, -bottom);
 }
 
+QRect KavrelloPaneLeaf::headerRect() const
+{
+    const int height = ProcessHeaderView::minimumHeight;
+    return QRect(0, int(std::lround(-height * (1 - headerPresence_))), width(), height);
+}
+
 void KavrelloPaneLeaf::setChrome(std::optional<ProcessHeaderView::Inputs> header, std::optional<ProcessStatusBarView::Inputs> statusBar)
 {
-    const bool hadHeader = header_ != nullptr;
+    const bool hadHeader = headerShown_;
     const bool hadStatusBar = statusBar_ != nullptr;
     if (header) {
+        // A header still sliding out comes back from where it is.
         if (!header_) {
             header_ = new ProcessHeaderView(this);
+            headerPresence_ = 0;
+            header_->setGeometry(headerRect());
             header_->show();
         }
         header_->setInputs(std::move(*header));
-    } else {
-        delete header_;
-        header_ = nullptr;
+        if (!headerShown_) {
+            headerShown_ = true;
+            transitionHeader(true);
+        }
+    } else if (headerShown_) {
+        headerShown_ = false;
+        transitionHeader(false);
     }
     if (statusBar) {
         if (!statusBar_) {
@@ -171,14 +193,88 @@ void KavrelloPaneLeaf::setChrome(std::optional<ProcessHeaderView::Inputs> header
         delete statusBar_;
         statusBar_ = nullptr;
     }
-    if (hadHeader != (header_ != nullptr) || hadStatusBar != (statusBar_ != nullptr))
+    if (hadHeader != headerShown_ || hadStatusBar != (statusBar_ != nullptr))
         layoutChrome();
+}
+
+void KavrelloPaneLeaf::stopHeaderTransition()
+{
+    // Only the newest transition may finish: an older one must not hide or delete the header.
+    if (QVariantAnimation* animation = headerTransition_.data()) {
+        headerTransition_ = nullptr;
+        animation->disconnect(this);
+        animation->stop();
+        delete animation;
+    }
+}
+
+void KavrelloPaneLeaf::transitionHeader(bool shown)
+{
+    stopHeaderTransition();
+    if (!header_)
+        return;
+    const double target = shown ? 1 : 0;
+    // Off screen (a hidden workspace, a window not yet shown) there is nothing to watch: the
+    // header is simply there or gone.
+    if (!isVisible() || headerPresence_ == target) {
+        endHeaderTransition(shown);
+        return;
+    }
+    header_->raise();
+    if (!headerFade_) {
+        headerFade_ = new QGraphicsOpacityEffect(header_);
+        headerFade_->setOpacity(headerPresence_);
+        header_->setGraphicsEffect(headerFade_);
+    }
+    auto* animation = new QVariantAnimation(this);
+    headerTransition_ = animation;
+    // A reversal mid-way takes only the part of the way left.
+    animation->setDuration(std::max(1, int(std::lround(headerTransitionMilliseconds * std::abs(target - headerPresence_)))));
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(headerPresence_);
+    animation->setEndValue(target);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { setHeaderPresence(value.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation, shown] {
+        if (headerTransition_ != animation)
+            return;
+        headerTransition_ = nullptr;
+        animation->deleteLater();
+        endHeaderTransition(shown);
+    });
+    animation->start();
+}
+
+void KavrelloPaneLeaf::setHeaderPresence(double presence)
+{
+    headerPresence_ = presence;
+    if (!header_)
+        return;
+    header_->setGeometry(headerRect());
+    if (headerFade_)
+        headerFade_->setOpacity(presence);
+}
+
+void KavrelloPaneLeaf::endHeaderTransition(bool shown)
+{
+    setHeaderPresence(shown ? 1 : 0);
+    if (!header_)
+        return;
+    if (shown) {
+        // At rest the header draws straight, without the effect's offscreen pass.
+        if (headerFade_)
+            header_->setGraphicsEffect(nullptr);
+        headerFade_ = nullptr;
+    } else {
+        delete header_.data();
+        header_ = nullptr;
+        headerFade_ = nullptr;
+    }
 }
 
 void KavrelloPaneLeaf::layoutChrome()
 {
     if (header_)
-        header_->setGeometry(0, 0, width(), ProcessHeaderView::minimumHeight);
+        header_->setGeometry(headerRect());
     if (statusBar_)
         statusBar_->setGeometry(0, height() - ProcessStatusBarView::minimumHeight, width(), ProcessStatusBarView::minimumHeight);
     if (host_)

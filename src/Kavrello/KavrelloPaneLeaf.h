@@ -8,7 +8,9 @@
 #include "Terminal/TerminalProcesses.h"
 #include "TerminalDomain/TerminalPane.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -32,6 +34,8 @@ public:
     };
 
     static constexpr int horizontalPadding = 8;
+    // The header slides in from the top edge as it fades in, and back out as it fades out.
+    static constexpr int headerTransitionMilliseconds = 200;
 
     KavrelloPaneLeaf(TerminalDomain::TerminalPaneID id, Terminal::TerminalProcesses& processes, Callbacks callbacks,
         QWidget* parent = nullptr);
@@ -43,9 +47,15 @@ public:
     void setPane(const std::optional<TerminalDomain::TerminalPane>& pane, bool active);
     Terminal::MarrowickView* host() const { return host_; }
     // The header along the top and the status bar along the bottom, shown while the pane has an
-    // activity record (none hides both).
+    // activity record (none hides both). The header's coming and going is animated while the pane
+    // is on screen.
     void setChrome(std::optional<ProcessHeaderView::Inputs> header, std::optional<ProcessStatusBarView::Inputs> statusBar);
-    ProcessHeaderView* header() const { return header_; }
+    // The pane's header while it has one; none while it is leaving.
+    ProcessHeaderView* header() const { return headerShown_ ? header_.data() : nullptr; }
+    // How far the header is in: 0 out of sight above the pane, 1 in place and opaque.
+    double headerPresence() const { return headerPresence_; }
+    // The header's running slide, none when it rests.
+    QVariantAnimation* headerTransition() const { return headerTransition_; }
     ProcessStatusBarView* statusBar() const { return statusBar_; }
     Terminal::PasteTerminalView* terminalView() const;
 
@@ -70,14 +80,25 @@ private:
     QRect hostRect() const;
     QRect findBarRect() const;
     void layoutChrome();
+    QRect headerRect() const;
+    void transitionHeader(bool shown);
+    void stopHeaderTransition();
+    void setHeaderPresence(double presence);
+    void endHeaderTransition(bool shown);
 
     TerminalDomain::TerminalPaneID id_;
     Terminal::TerminalProcesses& processes_;
     Callbacks callbacks_;
     QPointer<Terminal::MarrowickView> host_;
-    QPointer<Terminal::PasteTerminalView> watched_;
+    // Held as a plain object: events reach the filter while the view is being destroyed.
+    QPointer<QObject> watched_;
     QPointer<Terminal::TerminalFindBar> findBar_;
-    ProcessHeaderView* header_ = nullptr;
+    // Kept while it slides out, until its transition ends.
+    QPointer<ProcessHeaderView> header_;
+    bool headerShown_ = false;
+    double headerPresence_ = 0;
+    QPointer<QVariantAnimation> headerTransition_;
+    QPointer<QGraphicsOpacityEffect> headerFade_;
     ProcessStatusBarView* statusBar_ = nullptr;
     bool isActive_ = false;
 };

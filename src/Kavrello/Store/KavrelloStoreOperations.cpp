@@ -20,8 +20,10 @@ using NavigationHistoryDomain::NavigationTarget;
 
 } // namespace
 
-void KavrelloStore::activateWorkspaceArea(const QUuid& areaID)
+void KavrelloStore::activateWorkspaceArea(const QUuid& requested)
 {
+    // Callers pass ids from the workspace list this changes: a reference would dangle.
+    const QUuid areaID = requested;
     const std::optional<QUuid> previous = workspaceStore_->activeWorkspaceAreaID();
     diagReconcileCounter_ = 0;
     const double start = uptime();

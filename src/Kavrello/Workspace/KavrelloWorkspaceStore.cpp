@@ -209,8 +209,10 @@ void KavrelloWorkspaceStore::createWorkspaceArea(const std::optional<QUrl>& root
     activateWorkspaceArea(id);
 }
 
-void KavrelloWorkspaceStore::activateWorkspaceArea(const QUuid& id)
+void KavrelloWorkspaceStore::activateWorkspaceArea(const QUuid& requested)
 {
+    // Callers pass ids from `workspaceAreas_`, which observers may change before this returns.
+    const QUuid id = requested;
     if (indexOfArea(id) < 0)
         return;
     const std::optional<QUuid> previous = activeWorkspaceAreaID_;
@@ -804,8 +806,10 @@ void KavrelloWorkspaceStore::pruneNavigation(KavrelloWorkspaceArea& area, const 
     navigationSnapshotCache_.insert(area.id, history);
 }
 
-void KavrelloWorkspaceStore::closeTerminalPane(const TerminalPaneID& pane, qsizetype areaIndex)
+void KavrelloWorkspaceStore::closeTerminalPane(const TerminalPaneID& requested, qsizetype areaIndex)
 {
+    // The id may live in the list replaced below (the focused pane's, for one).
+    const TerminalPaneID pane = requested;
     KavrelloWorkspaceArea area = workspaceAreas_[areaIndex];
     const QUuid id = area.id;
     terminalLayoutService_.apply(TerminalLayoutCommand::ClosePane { pane }, area.terminalLayout);

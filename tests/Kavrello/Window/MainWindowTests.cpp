@@ -132,6 +132,91 @@ TEST_F(MainWindowTest, ASwitchKeepsEveryShellRunningAtItsSize)
     EXPECT_EQ(kill(pid, 0), 0);
 }
 
+// A saved window of three workspaces of two panes, the second active; the application restarted
+// over it. Returns the saved workspaces.
+QList<KavrelloWorkspaceArea> saveThreeWorkspaces(WindowFolders& folders, std::unique_ptr<KavrelloApplication>& application)
+{
+    application.reset();
+    folders.sessions.reset();
+    const QUuid id = QUuid::createUuid();
+    WorkspaceTesting::StoreFixture saved(id, folders.sessionFolder.path());
+    for (int area = 0; area < 3; ++area) {
+        saved.store->createWorkspaceArea(QUrl::fromLocalFile(folders.home.path() + u'/'));
+        saved.store->applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::SplitFocusedPane { TerminalDomain::TerminalSplitAxis::vertical });
+    }
+    saved.store->activateWorkspaceArea(saved.store->workspaceAreas()[1].id);
+    QFile file(KavrelloSessionPersistence::filePath(id, folders.sessionFolder.path()));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(saved.store->makeSessionSnapshot().encoded()) > 0);
+    file.close();
+    WindowSessionCoordinator::writeManifest({ id }, folders.sessionFolder.path());
+    folders.sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders.sessionFolder.path(), false });
+    KavrelloApplication::Options options = folders.applicationOptions();
+    // A test host restores only when asked to.
+    options.arguments = QStringList { QStringLiteral("--uitest-session-restoration") };
+    application = std::make_unique<KavrelloApplication>(std::move(options));
+    return saved.store->workspaceAreas();
+}
+
+TEST_F(MainWindowTest, ARestoredWindowShowsItsActiveWorkspaceFirstAndThenStartsEveryOtherPane)
+{
+    const QList<KavrelloWorkspaceArea> saved = saveThreeWorkspaces(folders, application);
+    KavrelloMainWindow* window = open();
+    KavrelloWorkspaceStore& workspaces = store(window).workspaceStore();
+    ASSERT_EQ(workspaces.workspaceAreas().size(), 3);
+    ASSERT_EQ(workspaces.activeWorkspaceAreaID(), saved[1].id);
+    EXPECT_EQ(content(window).areaViewIDs(), QList<QUuid> { saved[1].id }) << "before the first frame only the active workspace is built";
+    EXPECT_TRUE(content(window).defersHiddenAreas());
+
+    ASSERT_TRUE(processEventsUntil([&] { return !content(window).defersHiddenAreas(); }));
+    EXPECT_EQ(content(window).areaViewIDs().size(), 3);
+    for (const KavrelloWorkspaceArea& area : saved) {
+        EXPECT_EQ(workspaces.workspaceArea(area.id)->terminalLayout.panes.keys(), area.terminalLayout.panes.keys()) << "no pane lost";
+        for (const TerminalPaneID& pane : area.terminalLayout.panes.keys())
+            EXPECT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; })) << "every pane gets its shell";
+        EXPECT_EQ(content(window).areaView(area.id)->isVisible(), area.id == saved[1].id);
+    }
+}
+
+TEST_F(MainWindowTest, AQuitBeforeHiddenWorkspacesAreBuiltKeepsTheirSavedScrollback)
+{
+    const QList<KavrelloWorkspaceArea> saved = saveThreeWorkspaces(folders, application);
+    const TerminalPaneID hidden = saved[2].terminalLayout.panes.keys().front();
+    Terminal::TerminalScrollbackSnapshots::save(QStringLiteral("kept-from-last-time\n"), hidden);
+    KavrelloMainWindow* window = open();
+    ASSERT_TRUE(content(window).defersHiddenAreas());
+
+    application->terminate();
+    const auto kept = Terminal::TerminalScrollbackSnapshots::load(hidden);
+    ASSERT_TRUE(kept.has_value()) << "a pane whose terminal was not made yet is still a pane of the session";
+    EXPECT_TRUE(kept->contains(QStringLiteral("kept-from-last-time")));
+}
+
+TEST_F(MainWindowTest, APaneHeaderSlidesOutWithItsRecordAndBackInWithANewOne)
+{
+    KavrelloMainWindow* window = open();
+    const TerminalPaneID pane = focusedPane(window);
+    ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
+    KavrelloPaneLeaf* leaf = content(window).areaView(*store(window).workspaceStore().activeWorkspaceAreaID())->paneLeaf(pane);
+    ASSERT_NE(leaf, nullptr);
+    TerminalProcessStore& records = store(window).terminalProcessStore();
+    const auto headerWidget = [&] { return leaf->findChild<ProcessHeaderView*>(QString(), Qt::FindDirectChildrenOnly); };
+
+    records.removeProcesses({ pane });
+    EXPECT_EQ(leaf->header(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return headerWidget() == nullptr; })) << "the header leaves once out of sight";
+    EXPECT_EQ(leaf->host()->geometry().top(), 0) << "the terminal takes the header's strip";
+
+    records.ensureTracked(pane);
+    ASSERT_NE(leaf->header(), nullptr);
+    EXPECT_NE(leaf->headerTransition(), nullptr) << "on screen it slides in";
+    ASSERT_TRUE(processEventsUntil([&] { return leaf->headerTransition() == nullptr; }));
+    ASSERT_NE(leaf->header(), nullptr);
+    EXPECT_EQ(leaf->header()->geometry(), QRect(0, 0, leaf->width(), ProcessHeaderView::minimumHeight));
+    EXPECT_TRUE(leaf->header()->isVisible());
+    EXPECT_EQ(leaf->header()->graphicsEffect(), nullptr);
+    EXPECT_EQ(leaf->host()->geometry().top(), ProcessHeaderView::minimumHeight);
+}
+
 TEST_F(MainWindowTest, AHostedTerminalReportsItsTitleAndItsEndToTheWindow)
 {
     KavrelloMainWindow* window = open();

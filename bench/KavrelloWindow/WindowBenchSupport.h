@@ -1,0 +1,172 @@
+#pragma once
+
+// What the window benches share: a main window's application in temporary folders, its panes
+// running `cat` (spawned like a shell, with no start-up of its own), the wait for a window's
+// first frame, runs in fresh processes, and the figures.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/KavrelloToolbar.h"
+#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "Shell/ShellToolbarView.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace WindowBench {
+
+using namespace Kavrello;
+
+// Records that a widget painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+inline KavrelloApplication::Options options(const QTemporaryDir& home, WindowSessionCoordinator& coordinator)
+{
+    KavrelloApplication::Options result;
+    result.shell = Terminal::LoginShell::fromEnvironment({ "PATH=/usr/bin:/bin", "HOME=" + home.path().toStdString() },
+        home.path().toStdString(), "bench")
+                       .runningCommand("cat", "/bin/cat", {});
+    result.sessions = &coordinator;
+    result.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
+    return result;
+}
+
+// The application with one window, in temporary folders, its panes running `cat`. By default the
+// session folder is a fresh one and nothing is read or written there; given a folder, the window
+// restores what it holds.
+struct BenchWindow {
+    explicit BenchWindow(std::optional<QString> sessionFolder = std::nullopt)
+        : coordinator({ sessionFolder.value_or(sessions.path()), !sessionFolder })
+    {
+    }
+    ~BenchWindow()
+    {
+        // Closing at the end is no user's close: the saved window stays for the next run.
+        coordinator.isQuitting = true;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir sessions;
+    WindowSessionCoordinator coordinator;
+    KavrelloApplication delegate { options(home, coordinator) };
+    KavrelloMainWindow* window = delegate.openWindow();
+};
+
+// As tolva starts: every GL context in one share group, and a composition that never waits for
+// the vertical blank.
+inline void prepareApplication()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+inline void waitFor(const std::function<bool()>& condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Until the window's first frame is out: its toolbar band and the active workspace's focused
+// terminal painted, and that paint flushed.
+inline void waitForFirstFrame(KavrelloMainWindow* window)
+{
+    KavrelloStore& store = window->rootView().context().store();
+    const KavrelloWorkspaceArea* area = store.workspaceStore().activeWorkspaceArea();
+    QWidget* terminal = window->rootView().shellView().mainContent()->areaView(area->id)->paneLeaf(*area->terminalLayout.focusedPaneID)->terminalView();
+    PaintWatch band;
+    PaintWatch pane;
+    window->rootView().shellView().toolbar()->band()->installEventFilter(&band);
+    terminal->installEventFilter(&pane);
+    waitFor([&] { return band.painted && pane.painted; });
+    QCoreApplication::processEvents();
+    window->rootView().shellView().toolbar()->band()->removeEventFilter(&band);
+    terminal->removeEventFilter(&pane);
+}
+
+inline double millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs this program `runs` times with `arguments`, each a fresh process; each run prints its
+// figures as numbers on one line, and a run that prints none is left out. `beforeEach` runs
+// before every start.
+inline std::vector<std::vector<double>> runEachInAFreshProcess(const char* program, const QStringList& arguments, int runs,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), const std::function<void()>& beforeEach = {})
+{
+    std::vector<std::vector<double>> figures;
+    for (int run = 0; run < runs; ++run) {
+        if (beforeEach)
+            beforeEach();
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QString::fromLocal8Bit(program), arguments);
+        child.waitForFinished(60000);
+        std::vector<double> line;
+        for (const QString& word : QString::fromUtf8(child.readAllStandardOutput()).simplified().split(u' ', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double value = word.toDouble(&ok);
+            if (ok)
+                line.push_back(value);
+        }
+        if (!line.empty())
+            figures.push_back(std::move(line));
+    }
+    return figures;
+}
+
+// The `index`-th figure of every run.
+inline std::vector<double> column(const std::vector<std::vector<double>>& runs, size_t index)
+{
+    std::vector<double> values;
+    for (const std::vector<double>& run : runs) {
+        if (index < run.size())
+            values.push_back(run[index]);
+    }
+    return values;
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+inline void report(const char* name, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        std::printf("%-8s no figures\n", name);
+        return;
+    }
+    std::printf("%-8s median %7.2f ms  min %7.2f ms  max %7.2f ms  (%zu runs)\n", name, median(values),
+        *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()), values.size());
+}
+
+} // namespace WindowBench
