@@ -6,9 +6,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -55,15 +52,16 @@ PseudoTerminalHelpers::spawnOnPseudoTerminal(const std::string& executable, cons
         return std::nullopt;
     }
 
-    // Everything the child touches is prepared here: the child shares this process's memory
-    // until it execs, so it only makes system calls.
-    ChildSetup setup;
-    setup.path = path->data()[0];
-    setup.argv = argv->data();
-    setup.envp = envp->data();
-    setup.directory = directory ? directory->data()[0] : nullptr;
+    // Everything the child touches is prepared here: after fork only async-signal-safe calls.
+    const char* pathC = path->data()[0];
+    const char* directoryC = directory ? directory->data()[0] : nullptr;
+    struct sigaction defaultAction = {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigset_t emptyMask;
+    sigemptyset(&emptyMask);
     rlimit openFiles = {};
-    setup.descriptorLimit = getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur != RLIM_INFINITY
+    const int descriptorLimit = getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur != RLIM_INFINITY
         ? static_cast<int>(std::min<rlim_t>(openFiles.rlim_cur, 1 << 20))
         : 1 << 16;
 
@@ -80,93 +78,56 @@ PseudoTerminalHelpers::spawnOnPseudoTerminal(const std::string& executable, cons
         errno = error;
         return std::nullopt;
     }
-    setup.slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (setup.slave < 0) {
+    const int slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
         const int error = errno;
         close(master);
         errno = error;
         return std::nullopt;
     }
     winsize size = windowSize;
-    (void)ioctl(setup.slave, TIOCSWINSZ, &size);
+    (void)ioctl(slave, TIOCSWINSZ, &size);
 
-    const pid_t pid = spawnChild(setup);
+    const pid_t pid = fork();
     if (pid < 0) {
         const int error = errno;
-        close(setup.slave);
+        close(slave);
         close(master);
         errno = error;
         return std::nullopt;
     }
-    close(setup.slave);
-    return Spawned{pid, master};
-}
-
-namespace {
-
-int runChild(void* argument)
-{
-    const auto& setup = *static_cast<const PseudoTerminalHelpers::ChildSetup*>(argument);
-    // Handlers of the parent must never run here (they would run on the parent's memory): every
-    // signal is blocked until each disposition is back to its default.
-    struct sigaction defaultAction = {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) {
-        if (sig != SIGKILL && sig != SIGSTOP) {
-            syscall(SYS_rt_sigaction, sig, &defaultAction, nullptr, NSIG / 8);
-        }
-    }
-    // A session of its own with the terminal as its controlling terminal, on 0, 1 and 2.
-    if (setsid() < 0 || ioctl(setup.slave, TIOCSCTTY, 0) < 0) {
-        _exit(127);
-    }
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (dup2(setup.slave, fd) < 0) {
+    if (pid == 0) {
+        // A session of its own with the terminal as its controlling terminal, on 0, 1 and 2.
+        if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0) {
             _exit(127);
         }
-    }
-    // Nothing else this process holds reaches the program: descriptors the host inherited
-    // without close-on-exec included.
-    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
-        for (int fd = 3; fd < setup.descriptorLimit; ++fd) {
-            close(fd);
+        for (int fd = 0; fd <= 2; ++fd) {
+            if (dup2(slave, fd) < 0) {
+                _exit(127);
+            }
         }
+        // Nothing else this process holds reaches the program: descriptors the host inherited
+        // without close-on-exec included.
+        if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
+            for (int fd = 3; fd < descriptorLimit; ++fd) {
+                close(fd);
+            }
+        }
+        if (directoryC != nullptr) {
+            (void)chdir(directoryC);
+        }
+        // Ignored dispositions and blocked signals survive exec; the program must start clean.
+        for (int sig = 1; sig < NSIG; ++sig) {
+            if (sig != SIGKILL && sig != SIGSTOP) {
+                sigaction(sig, &defaultAction, nullptr);
+            }
+        }
+        sigprocmask(SIG_SETMASK, &emptyMask, nullptr);
+        execve(pathC, argv->data(), envp->data());
+        _exit(127);
     }
-    if (setup.directory != nullptr) {
-        (void)chdir(setup.directory);
-    }
-    // Blocked signals survive exec; the program starts with none.
-    sigset_t emptyMask;
-    sigemptyset(&emptyMask);
-    syscall(SYS_rt_sigprocmask, SIG_SETMASK, &emptyMask, nullptr, NSIG / 8);
-    execve(setup.path, setup.argv, setup.envp);
-    _exit(127);
-}
-
-} // namespace
-
-pid_t PseudoTerminalHelpers::spawnChild(const ChildSetup& setup)
-{
-    // A fork would copy the page tables of a large process and make it pay a copy-on-write fault
-    // for every page it touches until the child execs: with a GL driver loaded that costs tens
-    // of milliseconds on the main thread. The child shares this memory instead, on a stack of its
-    // own, while the calling thread waits for its exec.
-    constexpr std::size_t stackSize = 256 * 1024;
-    void* stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED) {
-        return -1;
-    }
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t pid = clone(runChild, static_cast<char*>(stack) + stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
-        const_cast<ChildSetup*>(&setup));
-    const int error = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    munmap(stack, stackSize);
-    errno = error;
-    return pid;
+    close(slave);
+    return Spawned{pid, master};
 }
 
 int PseudoTerminalHelpers::setWindowSize(int fd, const winsize& windowSize)
