@@ -16,6 +16,7 @@ std::optional<QByteArray> TerminalSpecialKeys::bytesFor(int key, Qt::KeyboardMod
     }
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter; // Key_Enter is the keypad's
     const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // Once a program has pushed keyboard flags, the view's own encoder reports Shift+Return.
     if (kittyKeyboardFlags == 0 && enter && held == Qt::ShiftModifier)
         return TerminalKeyboardEvent::enterBytes({ TerminalKeyboardModifiers::shift }, TerminalKeyboardProtocolMode::kitty);
     return std::nullopt;

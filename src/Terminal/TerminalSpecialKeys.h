@@ -7,10 +7,12 @@
 
 namespace Terminal {
 
-// The few keys a pane writes to its program itself, before the terminal's own key handling:
-// Alt+Delete (ESC d), Alt+Backspace (ESC BS or ESC DEL), and Shift+Return or Shift+keypad Enter
-// as ESC [13;2u while the program has not switched the kitty keyboard protocol on (so programs
-// that read it can tell it from Return). None: the key goes on to the terminal.
+// Keys a pane turns into bytes itself, ahead of the view's key encoding, because shells and
+// command-line agents read them differently from what that encoding would send: Alt+Delete and
+// Alt+Backspace become the word deletions line editors bind (ESC d, and ESC with the Backspace
+// byte), and Shift+Return (main or keypad) becomes CSI 13;2u so a program can tell "new line"
+// from "submit" even before it asks for the extended keyboard encoding. Nothing for any other
+// key, which then goes on to the view.
 struct TerminalSpecialKeys {
     TerminalSpecialKeys() = delete;
 
