@@ -6,21 +6,28 @@ endfunction()
 set(TOLVA_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <optional>
   <functional>)
 
-# Built with the suites' own code-generation flags, or the compiler would refuse the image.
-function(tolva_test_pch_target)
-  if(TARGET TolvaTestPch)
-    return()
-  endif()
-  set(source ${PROJECT_BINARY_DIR}/TolvaTestPch.cpp)
+# An object library that only carries a shared precompiled header image. Its users take it with
+# REUSE_FROM and must be built with its code-generation flags, or the compiler refuses the image.
+function(_tolva_pch_image name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS;OPTIONS;DEFINITIONS" ${ARGN})
+  set(source ${PROJECT_BINARY_DIR}/${name}.cpp)
   if(NOT EXISTS ${source})
-    file(WRITE ${source} "// Carries the test suites' shared precompiled header.\n")
+    file(WRITE ${source} "// Carries a shared precompiled header.\n")
   endif()
-  add_library(TolvaTestPch OBJECT ${source})
-  target_link_libraries(TolvaTestPch PRIVATE GTest::gtest GTest::gmock)
-  tolva_warnings(TolvaTestPch)
-  target_compile_options(TolvaTestPch PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>)
-  target_compile_options(TolvaTestPch PRIVATE -fPIC)
-  target_precompile_headers(TolvaTestPch PRIVATE ${TOLVA_TEST_PCH_HEADERS})
+  add_library(${name} OBJECT ${source})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  tolva_warnings(${name})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS} -fPIC)
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# Built with the suites' own code-generation flags.
+function(tolva_test_pch_target)
+  if(NOT TARGET TolvaTestPch)
+    _tolva_pch_image(TolvaTestPch HEADERS ${TOLVA_TEST_PCH_HEADERS} LIBS GTest::gtest GTest::gmock
+      OPTIONS $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>)
+  endif()
 endfunction()
 
 # A test executable per module: links GoogleTest and registers every case with CTest.
@@ -111,17 +118,6 @@ function(_tolva_directory_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(_tolva_lib_pch_target name)
-  set(source ${PROJECT_BINARY_DIR}/${name}.cpp)
-  if(NOT EXISTS ${source})
-    file(WRITE ${source} "// Carries the libraries' shared precompiled header.\n")
-  endif()
-  add_library(${name} OBJECT ${source})
-  target_link_libraries(${name} PRIVATE Qt6::Core)
-  tolva_warnings(${name})
-  target_compile_options(${name} PRIVATE -fPIC)
-  target_precompile_headers(${name} PRIVATE ${TOLVA_LIB_PCH_HEADERS})
-endfunction()
 
 # Gives every C++ library and program under the named folders that uses Qt a shared image: one
 # for code with Qt's keywords, one for code without them.
@@ -153,10 +149,11 @@ function(tolva_shared_pch)
         set(image TolvaLibPchNoKeywords)
       endif()
       if(NOT TARGET ${image})
-        _tolva_lib_pch_target(${image})
+        set(definitions)
         if(nokeywords)
-          target_compile_definitions(${image} PRIVATE QT_NO_KEYWORDS)
+          set(definitions QT_NO_KEYWORDS)
         endif()
+        _tolva_pch_image(${image} HEADERS ${TOLVA_LIB_PCH_HEADERS} LIBS Qt6::Core DEFINITIONS ${definitions})
       endif()
       # Same code-generation flags as the image, or the compiler would refuse it.
       target_compile_options(${target} PRIVATE -fPIC)
