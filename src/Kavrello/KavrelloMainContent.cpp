@@ -158,46 +158,50 @@ void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool activ
         view->raise();
 }
 
-void KavrelloMainContent::startBuildingHiddenAreas()
+void KavrelloMainContent::stopWatchingExpose()
 {
     if (exposeWatched_)
         exposeWatched_->removeEventFilter(this);
     exposeWatched_ = nullptr;
+}
+
+void KavrelloMainContent::startBuildingHiddenAreas()
+{
+    stopWatchingExpose();
     if (!defersHiddenAreas_ || buildsHiddenAreas_)
         return;
     buildsHiddenAreas_ = true;
     QMetaObject::invokeMethod(this, &KavrelloMainContent::buildNextHiddenArea, Qt::QueuedConnection);
 }
 
-void KavrelloMainContent::buildNextHiddenArea()
+bool KavrelloMainContent::buildOneHiddenArea()
 {
     KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
     for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
-        if (areaViews_.contains(area.id))
-            continue;
-        syncArea(area, workspaces.activeWorkspaceAreaID() == area.id);
-        // One workspace per turn: the window keeps answering while the rest start.
-        QMetaObject::invokeMethod(this, &KavrelloMainContent::buildNextHiddenArea, Qt::QueuedConnection);
-        return;
+        if (!areaViews_.contains(area.id)) {
+            syncArea(area, workspaces.activeWorkspaceAreaID() == area.id);
+            return true;
+        }
     }
     defersHiddenAreas_ = false;
     buildsHiddenAreas_ = false;
+    return false;
+}
+
+void KavrelloMainContent::buildNextHiddenArea()
+{
+    // One workspace per turn: the window keeps answering while the rest start.
+    if (buildOneHiddenArea())
+        QMetaObject::invokeMethod(this, &KavrelloMainContent::buildNextHiddenArea, Qt::QueuedConnection);
 }
 
 void KavrelloMainContent::buildHiddenAreasNow()
 {
-    if (exposeWatched_)
-        exposeWatched_->removeEventFilter(this);
-    exposeWatched_ = nullptr;
+    stopWatchingExpose();
     if (!defersHiddenAreas_)
         return;
-    KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
-    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
-        if (!areaViews_.contains(area.id))
-            syncArea(area, workspaces.activeWorkspaceAreaID() == area.id);
+    while (buildOneHiddenArea()) {
     }
-    defersHiddenAreas_ = false;
-    buildsHiddenAreas_ = false;
 }
 
 bool KavrelloMainContent::eventFilter(QObject* watched, QEvent* event)

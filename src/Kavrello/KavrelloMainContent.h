@@ -67,7 +67,10 @@ protected:
 
 private:
     void syncArea(const KavrelloWorkspaceArea& area, bool active);
+    void stopWatchingExpose();
     void startBuildingHiddenAreas();
+    // Builds the first workspace still waiting; false when none is left, which ends the wait.
+    bool buildOneHiddenArea();
     void buildNextHiddenArea();
     void pendingCloseChanged();
     void refreshChrome();
