@@ -27,17 +27,25 @@ void Buffer::installRingHooks()
     lines_.makeEmpty = [this](std::int64_t) { return std::make_shared<BufferLine>(cols_); };
     lines_.onLinePushed = [this](bool hasImages) {
         if (hasImages)
-            linesWithImagesCount_ = linesWithImagesCount() + 1;
+            adjustLinesWithImages(1);
     };
     lines_.onLineRecycled = [this](bool hadImages) {
         if (hadImages)
-            linesWithImagesCount_ = linesWithImagesCount() - 1;
+            adjustLinesWithImages(-1);
     };
     // Without images there is nothing to recount; with them, count again when next asked.
     lines_.onLinesRearranged = [this] {
         if (linesWithImagesCount_ != 0)
             imagesUncounted_ = true;
     };
+}
+
+void Buffer::adjustLinesWithImages(std::int64_t delta)
+{
+    // A count still owed is taken from the lines as they will be when asked, which already
+    // includes this change.
+    if (!imagesUncounted_)
+        linesWithImagesCount_ += delta;
 }
 
 void Buffer::countLinesWithImages() const
@@ -216,7 +224,7 @@ void Buffer::clearImages(std::int64_t atLine)
     BufferLine& line = lines_[atLine];
     line.images.reset();
     line.advanceGeneration();
-    linesWithImagesCount_ = linesWithImagesCount() - 1;
+    adjustLinesWithImages(-1);
 }
 
 void Buffer::attachImage(std::shared_ptr<TerminalImage> image, std::int64_t atLine)
@@ -226,7 +234,7 @@ void Buffer::attachImage(std::shared_ptr<TerminalImage> image, std::int64_t atLi
     BufferLine& line = lines_[atLine];
     if (!line.images) {
         line.images.emplace();
-        linesWithImagesCount_ = linesWithImagesCount() + 1;
+        adjustLinesWithImages(1);
     }
     line.images->push_back(std::move(image));
     line.advanceGeneration();
@@ -241,7 +249,7 @@ bool Buffer::filterImages(std::int64_t atLine, const std::function<bool(const st
     std::erase_if(*line.images, [&](const auto& image) { return !keep(image); });
     if (line.images->empty()) {
         line.images.reset();
-        linesWithImagesCount_ = linesWithImagesCount() - 1;
+        adjustLinesWithImages(-1);
     }
     line.advanceGeneration();
     return true;

@@ -209,6 +209,8 @@ private:
     void installRingHooks();
     // Settles a count left open by `snapshot()`.
     void countLinesWithImages() const;
+    // A line gained (+1) or lost (-1) its images.
+    void adjustLinesWithImages(std::int64_t delta);
 
     // Resize steps; `cols_` and `rows_` still hold the old size while they run.
     void resizeRows(std::int64_t newCols, std::int64_t newRows);

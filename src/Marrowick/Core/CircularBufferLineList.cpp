@@ -41,7 +41,15 @@ void CircularBufferLineList::push(LinePtr line)
     const bool hasImages = line && line->images.has_value();
     if (!line)
         mayHaveEmptySlots_ = true;
+    // A full ring drops its oldest line, and with it that line's images.
+    bool droppedImages = false;
+    if (count() == maxLength() && count() > 0) {
+        const LinePtr* oldest = slots_.peek(0);
+        droppedImages = oldest && *oldest && (*oldest)->images.has_value();
+    }
     slots_.push(std::move(line));
+    if (droppedImages && onLineRecycled)
+        onLineRecycled(true);
     if (onLinePushed)
         onLinePushed(hasImages);
 }

@@ -61,7 +61,12 @@ public:
     void setMaxLength(std::int64_t maxLength) { slots_.setMaxLength(maxLength); }
     std::int64_t startIndex() const { return slots_.startIndex(); }
     // Drops the `count` oldest lines: the start advances and the count shrinks.
-    void dropOldest(std::int64_t count) { slots_.dropOldest(count); }
+    void dropOldest(std::int64_t count)
+    {
+        slots_.dropOldest(count);
+        if (count > 0 && onLinesRearranged)
+            onLinesRearranged();
+    }
     // Slots of storage in use, for memory accounting.
     std::int64_t allocatedSlots() const { return slots_.allocatedSlots(); }
 
@@ -81,7 +86,16 @@ public:
     {
         if (!line)
             mayHaveEmptySlots_ = true;
-        slots_.writable(index) = std::move(line);
+        LinePtr& slot = slots_.writable(index);
+        // The owner's count of lines with images follows a line replaced in place (line
+        // insertion and deletion, erases).
+        if ((slot && slot->images) || (line && line->images)) [[unlikely]] {
+            if (slot && slot->images && onLineRecycled)
+                onLineRecycled(true);
+            if (line && line->images && onLinePushed)
+                onLinePushed(true);
+        }
+        slot = std::move(line);
     }
     // The reference itself, for moving lines between rings (reflow, splicing). Never write
     // through it, since another ring may share the line, and do not keep it.

@@ -373,5 +373,43 @@ TEST(HugeCountsInMarginMode, LinesMoveOnlyBetweenTheMargins)
     EXPECT_EQ(huge.screen(), "r0|r|r|r|r|r|r|r|r|r|r10|r11") << "column 0 lies outside the margins";
 }
 
+// However lines are replaced, moved or dropped, the buffer's count of lines with images stays the
+// number of lines that hold some (a wrong count hides pictures or leaves them behind).
+TEST_F(TerminalFixture, TheCountOfLinesWithImagesFollowsEveryLineOperation)
+{
+    struct Case {
+        const char* name;
+        const char* input;
+    };
+    const Case cases[] = {
+        { "delete a line", "\x1b[2;1H\x1b[M" },
+        { "delete every line", "\x1b[1;1H\x1b[9M" },
+        { "insert lines", "\x1b[1;1H\x1b[2L" },
+        { "reverse index at the top", "\x1b[1;1H\x1bM\x1bM" },
+        { "scroll a region up", "\x1b[2;3r\x1b[S\x1b[r" },
+        { "scroll a region down", "\x1b[2;3r\x1b[T\x1b[r" },
+        { "scroll through a full ring", "\x1b[3;1H\n\n\n\n\n\n\n\n\n\n" },
+        { "erase the display", "\x1b[2J" },
+        { "erase the scrollback", "\n\n\x1b[3J" },
+        { "alternate screen and back", "\x1b[?1049h\x1b[?1049l" },
+    };
+    for (const Case& c : cases) {
+        makeTerminal(sized(10, 3, 2));
+        feed("a\r\nb\r\nc");
+        for (const std::int64_t row : { 0, 1 })
+            buffer().attachImage(std::make_shared<FixedImage>(), buffer().yBase() + row);
+        // A count owed after a rearrangement must settle the same way.
+        for (const bool owed : { false, true }) {
+            if (owed)
+                feed("\x1b[1;1H\x1b[L\x1b[M");
+            feed(c.input);
+            std::int64_t actual = 0;
+            for (std::int64_t i = 0; i < buffer().lines().count(); ++i)
+                actual += buffer().lines().read(i).images ? 1 : 0;
+            EXPECT_EQ(buffer().linesWithImagesCount(), actual) << c.name << (owed ? ", twice" : "");
+        }
+    }
+}
+
 } // namespace
 } // namespace Marrowick::Testing
