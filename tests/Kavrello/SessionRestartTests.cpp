@@ -154,8 +154,20 @@ protected:
         return tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }) && tool({ QStringLiteral("key"), chord });
     }
 
-    // The running shells of a tolva: its child processes that have a working folder.
-    QList<pid_t> shells(const QProcess& tolva) const { return childrenOf(pid_t(tolva.processId())); }
+    // The running shells of a tolva: its child processes that have left tolva's program. A
+    // child still between fork and exec is not one yet, and its working folder is still tolva's.
+    QList<pid_t> shells(const QProcess& tolva) const
+    {
+        const pid_t parent = pid_t(tolva.processId());
+        const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(parent)).symLinkTarget();
+        QList<pid_t> started;
+        for (const pid_t child : childrenOf(parent)) {
+            const QString image = QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget();
+            if (!image.isEmpty() && image != program)
+                started.append(child);
+        }
+        return started;
+    }
 
     // File › Quit through its chord (a terminal has the keyboard: Ctrl+Shift+Q), then the quit
     // question's default answer.
