@@ -386,8 +386,12 @@ private:
         if (endOfFile) {
             // Whether the end is the child's exit is decided now; the owner's state changes on
             // the owner's thread, so what it reads between two of its own steps stays put.
-            executor_->post([owner = owner_, self = shared_from_this(), exiting = isExiting(pid_)] {
-                if (auto process = owner.lock()) {
+            // The session is held weakly: a queue that is dropped undrained must not keep it,
+            // and with it the executor holding that queue, alive. Only the owner's current
+            // session is reported, and the owner holds that one.
+            executor_->post([owner = owner_, weakSelf = weak_from_this(), exiting = isExiting(pid_)] {
+                auto process = owner.lock();
+                if (auto self = weakSelf.lock(); process && self) {
                     process->endOfOutput(self, exiting);
                 }
             });
@@ -519,8 +523,9 @@ private:
                 return;
             }
         }
-        executor_->post([owner = owner_, self = shared_from_this(), exitCode] {
-            if (auto process = owner.lock()) {
+        executor_->post([owner = owner_, weakSelf = weak_from_this(), exitCode] {
+            auto process = owner.lock();
+            if (auto self = weakSelf.lock(); process && self) {
                 process->childExited(self, exitCode);
             }
         });

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,16 +55,15 @@ PseudoTerminalHelpers::spawnOnPseudoTerminal(const std::string& executable, cons
         return std::nullopt;
     }
 
-    // Everything the child touches is prepared here: after fork only async-signal-safe calls.
-    const char* pathC = path->data()[0];
-    const char* directoryC = directory ? directory->data()[0] : nullptr;
-    struct sigaction defaultAction = {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    sigset_t emptyMask;
-    sigemptyset(&emptyMask);
+    // Everything the child touches is prepared here: the child shares this process's memory
+    // until it execs, so it only makes system calls.
+    ChildSetup setup;
+    setup.path = path->data()[0];
+    setup.argv = argv->data();
+    setup.envp = envp->data();
+    setup.directory = directory ? directory->data()[0] : nullptr;
     rlimit openFiles = {};
-    const int descriptorLimit = getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur != RLIM_INFINITY
+    setup.descriptorLimit = getrlimit(RLIMIT_NOFILE, &openFiles) == 0 && openFiles.rlim_cur != RLIM_INFINITY
         ? static_cast<int>(std::min<rlim_t>(openFiles.rlim_cur, 1 << 20))
         : 1 << 16;
 
@@ -78,56 +80,105 @@ PseudoTerminalHelpers::spawnOnPseudoTerminal(const std::string& executable, cons
         errno = error;
         return std::nullopt;
     }
-    const int slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave < 0) {
+    setup.slave = open(slaveName, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (setup.slave < 0) {
         const int error = errno;
         close(master);
         errno = error;
         return std::nullopt;
     }
     winsize size = windowSize;
-    (void)ioctl(slave, TIOCSWINSZ, &size);
+    (void)ioctl(setup.slave, TIOCSWINSZ, &size);
 
-    const pid_t pid = fork();
+    const pid_t pid = spawnChild(setup);
     if (pid < 0) {
         const int error = errno;
-        close(slave);
+        close(setup.slave);
         close(master);
         errno = error;
         return std::nullopt;
     }
-    if (pid == 0) {
-        // A session of its own with the terminal as its controlling terminal, on 0, 1 and 2.
-        if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0) {
-            _exit(127);
-        }
-        for (int fd = 0; fd <= 2; ++fd) {
-            if (dup2(slave, fd) < 0) {
-                _exit(127);
-            }
-        }
-        // Nothing else this process holds reaches the program: descriptors the host inherited
-        // without close-on-exec included.
-        if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
-            for (int fd = 3; fd < descriptorLimit; ++fd) {
-                close(fd);
-            }
-        }
-        if (directoryC != nullptr) {
-            (void)chdir(directoryC);
-        }
-        // Ignored dispositions and blocked signals survive exec; the program must start clean.
-        for (int sig = 1; sig < NSIG; ++sig) {
-            if (sig != SIGKILL && sig != SIGSTOP) {
-                sigaction(sig, &defaultAction, nullptr);
-            }
-        }
-        sigprocmask(SIG_SETMASK, &emptyMask, nullptr);
-        execve(pathC, argv->data(), envp->data());
-        _exit(127);
-    }
-    close(slave);
+    close(setup.slave);
     return Spawned{pid, master};
+}
+
+namespace {
+
+// The kernel's own sigaction layout (not libc's): all zero is the default disposition with no
+// flags and an empty mask.
+struct KernelSigaction {
+    void* handler = nullptr;
+    unsigned long flags = 0;
+    void* restorer = nullptr;
+    unsigned long mask = 0;
+};
+constexpr long kernelSigsetSize = sizeof(unsigned long);
+
+// The child runs on this process's memory and on the calling thread's thread-local storage until
+// it execs, so it only makes raw system calls: no libc wrapper that could touch errno or take a
+// lock, and no sanitizer instrumentation, whose per-thread state (fake stacks, shadow of this
+// stack) belongs to the parent's thread.
+__attribute__((no_sanitize("address", "undefined"), noinline)) int runChild(void* argument)
+{
+    const auto& setup = *static_cast<const PseudoTerminalHelpers::ChildSetup*>(argument);
+    // Handlers of the parent must never run here (they would run on the parent's memory): every
+    // signal stays blocked until each disposition is back to its default.
+    static constexpr KernelSigaction defaultAction {};
+    for (long sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) {
+            syscall(SYS_rt_sigaction, sig, &defaultAction, nullptr, kernelSigsetSize);
+        }
+    }
+    // A session of its own with the terminal as its controlling terminal, on 0, 1 and 2.
+    if (syscall(SYS_setsid) < 0 || syscall(SYS_ioctl, setup.slave, TIOCSCTTY, 0) < 0) {
+        syscall(SYS_exit_group, 127);
+    }
+    for (long fd = 0; fd <= 2; ++fd) {
+        if (syscall(SYS_dup2, setup.slave, fd) < 0) {
+            syscall(SYS_exit_group, 127);
+        }
+    }
+    // Nothing else this process holds reaches the program: descriptors the host inherited
+    // without close-on-exec included.
+    if (syscall(SYS_close_range, 3U, ~0U, 0U) != 0) {
+        for (long fd = 3; fd < setup.descriptorLimit; ++fd) {
+            syscall(SYS_close, fd);
+        }
+    }
+    if (setup.directory != nullptr) {
+        (void)syscall(SYS_chdir, setup.directory);
+    }
+    // Blocked signals survive exec; the program starts with none.
+    static constexpr unsigned long emptyMask = 0;
+    syscall(SYS_rt_sigprocmask, SIG_SETMASK, &emptyMask, nullptr, kernelSigsetSize);
+    syscall(SYS_execve, setup.path, setup.argv, setup.envp);
+    syscall(SYS_exit_group, 127);
+    return 127;
+}
+
+} // namespace
+
+pid_t PseudoTerminalHelpers::spawnChild(const ChildSetup& setup)
+{
+    // A fork would copy the page tables of a large process and make it pay a copy-on-write fault
+    // for every page it touches until the child execs: with a GL driver loaded that costs tens
+    // of milliseconds on the main thread. The child shares this memory instead, on a stack of its
+    // own, while the calling thread waits for its exec.
+    constexpr std::size_t stackSize = 256 * 1024;
+    void* stack = mmap(nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) {
+        return -1;
+    }
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = clone(runChild, static_cast<char*>(stack) + stackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
+        const_cast<ChildSetup*>(&setup));
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    munmap(stack, stackSize);
+    errno = error;
+    return pid;
 }
 
 int PseudoTerminalHelpers::setWindowSize(int fd, const winsize& windowSize)

@@ -395,25 +395,40 @@ TEST(LocalProcess, ChildHoldsOnlyItsTerminal)
 
 TEST(LocalProcess, ChildStartsWithDefaultSignalDispositionsAndAnEmptyMask)
 {
-    struct sigaction ignore = {}, oldInt = {}, oldPipe = {};
+    struct sigaction ignore = {}, handle = {}, oldInt = {}, oldPipe = {}, oldUsr2 = {};
     ignore.sa_handler = SIG_IGN;
+    handle.sa_handler = [](int) {};
     sigaction(SIGINT, &ignore, &oldInt);
     sigaction(SIGPIPE, &ignore, &oldPipe);
+    sigaction(SIGUSR2, &handle, &oldUsr2);
     sigset_t block, oldMask;
     sigemptyset(&block);
     sigaddset(&block, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &block, &oldMask);
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, nullptr, &before);
 
     PtyHarness h;
-    h.process->startProcess("/bin/grep", {"-E", "^Sig(Ign|Blk):", "/proc/self/status"});
+    // cat catches no signal of its own (grep does), so SigCgt shows what the child inherited.
+    h.process->startProcess("/bin/cat", {"/proc/self/status"});
+    // The parent's own mask is what it was: starting a child blocks nothing for good.
+    sigset_t after;
+    pthread_sigmask(SIG_BLOCK, nullptr, &after);
+    for (int sig = 1; sig < NSIG; ++sig)
+        EXPECT_EQ(sigismember(&before, sig), sigismember(&after, sig)) << sig;
     ASSERT_TRUE(h.waitForExit());
 
     pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGPIPE, &oldPipe, nullptr);
+    sigaction(SIGUSR2, &oldUsr2, nullptr);
 
-    EXPECT_EQ(lines(h.delegate.output),
-              (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
+    std::vector<std::string> signalLines;
+    for (const std::string& line : lines(h.delegate.output))
+        if (line.starts_with("SigBlk:") || line.starts_with("SigIgn:") || line.starts_with("SigCgt:"))
+            signalLines.push_back(line);
+    EXPECT_EQ(signalLines, (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000",
+                               "SigCgt:\t0000000000000000"}));
 }
 
 TEST(LocalProcess, ChildGetsThisProcesssEnvironmentAsATerminalsOrExactlyTheGivenOne)
