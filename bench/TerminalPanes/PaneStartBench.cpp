@@ -9,11 +9,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,8 +43,9 @@ bool promptShown(const Terminal::PasteTerminalView& view)
 // Watches a view and its children for the first paint after the prompt arrived.
 class PromptPaintWatch : public QObject {
 public:
-    explicit PromptPaintWatch(Terminal::PasteTerminalView& view)
+    PromptPaintWatch(Terminal::PasteTerminalView& view, QEventLoop& loop)
         : view_(view)
+        , loop_(loop)
     {
         view.installEventFilter(this);
         for (QObject* child : view.findChildren<QWidget*>())
@@ -58,13 +61,16 @@ protected:
             if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
                 child->installEventFilter(this);
         }
-        if (event->type() == QEvent::Paint && !drawn && promptShown(view_))
+        if (event->type() == QEvent::Paint && !drawn && promptShown(view_)) {
             drawn = true;
+            loop_.quit();
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     Terminal::PasteTerminalView& view_;
+    QEventLoop& loop_;
 };
 
 struct Sample {
@@ -85,9 +91,12 @@ Sample splitOnce(QSplitter& splitter, Terminal::TerminalProcesses& processes, co
     configuration.isActive = true;
     auto* host = new Terminal::MarrowickView(configuration, nullptr, &processes);
     splitter.addWidget(host);
-    PromptPaintWatch watch(*host->terminalView());
-    while (!watch.drawn && wall.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The loop sleeps between events: the main thread's time is the application's work only.
+    QEventLoop loop;
+    PromptPaintWatch watch(*host->terminalView(), loop);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!watch.drawn)
+        loop.exec();
     const Sample sample { double(wall.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart };
     delete host;
     processes.pruneTerminals({});
