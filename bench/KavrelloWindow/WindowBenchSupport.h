@@ -20,6 +20,7 @@
 #include <QProcessEnvironment>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -87,10 +88,16 @@ inline void prepareApplication()
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
+// Turns the event loop as the application's own loop does, sleeping while nothing is pending
+// (the timed overload of processEvents never sleeps, and its spinning was counted as the
+// application's main-thread time), and checks after every turn; a timer wakes it should nothing
+// else.
 inline void waitFor(const std::function<bool()>& condition)
 {
+    QTimer wake;
+    wake.start(50);
     while (!condition())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
 }
 
 // Until the window's first frame is out: its toolbar band and the active workspace's focused
