@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace Kavrello {
 namespace {
@@ -133,6 +135,9 @@ protected:
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Ends with this test's process, should that die: left running it would hold the test's
+        // output open and keep the test runner waiting for it.
+        process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process->start(QStringLiteral(TOLVA_EXECUTABLE), arguments);
         runs.push_back(std::move(process));
         return *runs.back();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,8 @@ public:
             return;
         pid_ = fork();
         if (pid_ == 0) {
+            // Ends with the test's process, should that die before stopping it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const std::string path = executable.toStdString();
