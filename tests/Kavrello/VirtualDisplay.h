@@ -31,8 +31,10 @@ public:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const std::string path = executable.toStdString();
+            // No reset when the last client leaves (between two runs of the application): a
+            // resetting server lets another test's server take its display meanwhile.
             execl(path.c_str(), path.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
+                "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
