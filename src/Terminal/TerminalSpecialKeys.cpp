@@ -6,7 +6,7 @@ namespace Terminal {
 
 std::optional<QByteArray> TerminalSpecialKeys::bytesFor(int key, Qt::KeyboardModifiers modifiers, unsigned kittyKeyboardFlags, bool backspaceSendsControlH)
 {
-    // Alt alone: with Ctrl or Meta held as well, the key belongs to a shortcut or the terminal.
+    // Only Alt: with Ctrl or Meta held too, the chord is left to the shortcuts and the view.
     const Qt::KeyboardModifiers chord = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (chord == Qt::AltModifier) {
         if (key == Qt::Key_Delete)
@@ -14,9 +14,9 @@ std::optional<QByteArray> TerminalSpecialKeys::bytesFor(int key, Qt::KeyboardMod
         if (key == Qt::Key_Backspace)
             return QByteArray("\x1b") + (backspaceSendsControlH ? '\x08' : '\x7f');
     }
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter; // Key_Enter is the keypad's
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter; // Key_Enter: the keypad's key
     const Qt::KeyboardModifiers held = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    // Once a program has pushed keyboard flags, the view's own encoder reports Shift+Return.
+    // A program that has set keyboard flags gets Shift+Return from the view's own encoder.
     if (kittyKeyboardFlags == 0 && enter && held == Qt::ShiftModifier)
         return TerminalKeyboardEvent::enterBytes({ TerminalKeyboardModifiers::shift }, TerminalKeyboardProtocolMode::kitty);
     return std::nullopt;

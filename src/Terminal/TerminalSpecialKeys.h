@@ -7,12 +7,11 @@
 
 namespace Terminal {
 
-// Keys a pane turns into bytes itself, ahead of the view's key encoding, because shells and
-// command-line agents read them differently from what that encoding would send: Alt+Delete and
-// Alt+Backspace become the word deletions line editors bind (ESC d, and ESC with the Backspace
-// byte), and Shift+Return (main or keypad) becomes CSI 13;2u so a program can tell "new line"
-// from "submit" even before it asks for the extended keyboard encoding. Nothing for any other
-// key, which then goes on to the view.
+// The bytes a terminal pane writes for a few keys before the view's own key handling sees them.
+// Alt+Delete sends ESC d and Alt+Backspace sends ESC followed by the Backspace byte, which line
+// editors bind to deleting a word. Shift+Return, from either Return key, sends CSI 13;2u while the
+// program has not turned on progressive keyboard reporting, so that it can tell the chord from a
+// plain Return. Any other key gets nothing and goes on to the view.
 struct TerminalSpecialKeys {
     TerminalSpecialKeys() = delete;
 
