@@ -40,9 +40,10 @@ public:
 
     // Line factory for empty slots, called with the slot's storage index.
     std::function<LinePtr(std::int64_t slot)> makeEmpty;
-    // After a recycle, with whether the recycled line had images.
+    // A line left the ring (recycled, dropped by a push into a full ring, or replaced in place),
+    // with whether it had images.
     std::function<void(bool hadImages)> onLineRecycled;
-    // After a push, with whether the pushed line has images.
+    // A line entered the ring (pushed, or stored in place), with whether it has images.
     std::function<void(bool hasImages)> onLinePushed;
     // After lines moved or were spliced in or out: they may have taken or dropped images.
     std::function<void()> onLinesRearranged;
@@ -89,12 +90,10 @@ public:
         LinePtr& slot = slots_.writable(index);
         // The owner's count of lines with images follows a line replaced in place (line
         // insertion and deletion, erases).
-        if ((slot && slot->images) || (line && line->images)) [[unlikely]] {
-            if (slot && slot->images && onLineRecycled)
-                onLineRecycled(true);
-            if (line && line->images && onLinePushed)
-                onLinePushed(true);
-        }
+        if (slot && slot->images && onLineRecycled) [[unlikely]]
+            onLineRecycled(true);
+        if (line && line->images && onLinePushed) [[unlikely]]
+            onLinePushed(true);
         slot = std::move(line);
     }
     // The reference itself, for moving lines between rings (reflow, splicing). Never write
