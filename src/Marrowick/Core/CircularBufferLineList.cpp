@@ -112,7 +112,7 @@ bool CircularBufferLineList::moveLines(std::int64_t start, std::int64_t count, s
             mayHaveEmptySlots_ = true;
         slots_.reserve(end);
         for (std::int64_t k = count - 1; k >= 0; --k)
-            set(start + k + offset, shared(start + k));
+            moveLine(start + k, start + k + offset);
         if (end > this->count()) {
             if (end <= maxLength())
                 slots_.setCount(end);
@@ -121,8 +121,9 @@ bool CircularBufferLineList::moveLines(std::int64_t start, std::int64_t count, s
         }
     } else {
         for (std::int64_t k = 0; k < count; ++k)
-            set(start + k + offset, shared(start + k));
+            moveLine(start + k, start + k + offset);
     }
+    // The hook recounts images once for the whole move, not line by line.
     if (onLinesRearranged)
         onLinesRearranged();
     return true;

@@ -85,9 +85,7 @@ public:
     // Stores a line at a logical index, releasing the one that was there.
     void set(std::int64_t index, LinePtr line)
     {
-        if (!line)
-            mayHaveEmptySlots_ = true;
-        LinePtr& slot = slots_.writable(index);
+        LinePtr& slot = store(index, line);
         // The owner's count of lines with images follows a line replaced in place (line
         // insertion and deletion, erases).
         if (slot && slot->images && onLineRecycled) [[unlikely]]
@@ -123,6 +121,18 @@ public:
     std::int64_t countLinesWithImages() const;
 
 private:
+    // The slot for a logical index, about to take `line`; no hook is told.
+    LinePtr& store(std::int64_t index, const LinePtr& line)
+    {
+        if (!line)
+            mayHaveEmptySlots_ = true;
+        return slots_.writable(index);
+    }
+    void moveLine(std::int64_t from, std::int64_t to)
+    {
+        LinePtr line = lineAt(from);
+        store(to, line) = std::move(line);
+    }
     const LinePtr& lineAt(std::int64_t index) const
     {
         if (const LinePtr* slot = slots_.peek(index); slot && *slot) [[likely]]
