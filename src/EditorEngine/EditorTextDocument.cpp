@@ -6,7 +6,7 @@ namespace EditorEngine {
 
 namespace {
 
-bool holdsBreak(QStringView text)
+bool holdsNewline(QStringView text)
 {
     return text.contains(u'\n') || text.contains(u'\r');
 }
@@ -115,7 +115,7 @@ TextChange EditorTextDocument::replaceCharacters(qint64 location, qint64 length,
 
     QString replaced = buffer_.replace(loc, len, replacement);
     const qint64 newVersion = version_ + 1;
-    if (!holdsBreak(replacement) && !holdsBreak(replaced) && !lastLine && !betweenPair)
+    if (!holdsNewline(replacement) && !holdsNewline(replaced) && !lastLine && !betweenPair)
         stamps_[startLine] = newVersion;
     else
         stampFrom(lineBefore, newVersion);

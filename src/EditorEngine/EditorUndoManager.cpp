@@ -13,7 +13,7 @@ bool isBreakUnit(char16_t u)
     return u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-bool holdsBreak(QStringView text)
+bool holdsLineBreak(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return isBreakUnit(c.unicode()); });
 }
@@ -35,7 +35,7 @@ qint64 EditorUndoManager::textByteCount(const QList<EditorEditOperation>& operat
 
 bool EditorUndoManager::containsLineBreak(const EditorEditOperation& operation)
 {
-    return holdsBreak(operation.replacedText) || holdsBreak(operation.insertedText);
+    return holdsLineBreak(operation.replacedText) || holdsLineBreak(operation.insertedText);
 }
 
 bool EditorUndoManager::canCoalesce(const EditorEditOperation& previous, const EditorEditOperation& next, double groupingInterval)

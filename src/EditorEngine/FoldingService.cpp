@@ -1,5 +1,6 @@
 #include "EditorEngine/FoldingService.h"
 
+#include "EditorEngine/TextMeasures.h"
 #include "Unicode/CharacterProperties.h"
 
 #include <QHash>
@@ -68,23 +69,6 @@ QList<QStringView> lineTexts(const TextBuffer& buffer, const QString& text)
     return lines;
 }
 
-bool isBlank(char16_t c)
-{
-    return c < 0x80 ? c == u' ' || c == u'\t' : Unicode::isBlank(c);
-}
-
-// Without the spaces and tabs at both ends (line breaks are not in a line's text).
-QStringView trimmed(QStringView text)
-{
-    qsizetype s = 0;
-    qsizetype e = text.size();
-    while (s < e && isBlank(text[s].unicode()))
-        ++s;
-    while (e > s && isBlank(text[e - 1].unicode()))
-        --e;
-    return text.sliced(s, e - s);
-}
-
 } // namespace
 
 qint64 FoldingService::indentationWidth(QStringView line)
@@ -124,14 +108,14 @@ QList<FoldingRange> FoldingService::indentationRanges(const QList<QStringView>& 
 {
     QList<FoldingRange> out;
     for (qsizetype h = 0; h < lines.size(); ++h) {
-        const QStringView header = trimmed(lines[h]);
+        const QStringView header = trimmedBlanks(lines[h]);
         if (header.isEmpty() || !header.endsWith(u':'))
             continue;
         const qint64 width = indentationWidth(lines[h]);
         bool deeper = false;
         std::optional<qint64> end;
         for (qsizetype j = h + 1; j < lines.size(); ++j) {
-            if (trimmed(lines[j]).isEmpty()) {
+            if (trimmedBlanks(lines[j]).isEmpty()) {
                 if (deeper)
                     end = j + 1;
                 continue;

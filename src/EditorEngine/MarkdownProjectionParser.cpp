@@ -1,6 +1,6 @@
 #include "EditorEngine/MarkdownProjection.h"
 
-#include "Unicode/CharacterProperties.h"
+#include "EditorEngine/TextMeasures.h"
 
 namespace EditorEngine {
 
@@ -8,21 +8,9 @@ namespace {
 
 using namespace MarkdownBlocks;
 
-// Without white space that is not a line break (space separators and the tab) at both ends.
-QStringView trimmed(QStringView text)
-{
-    qsizetype s = 0;
-    qsizetype e = text.size();
-    while (s < e && Unicode::isBlank(text[s].unicode()))
-        ++s;
-    while (e > s && Unicode::isBlank(text[e - 1].unicode()))
-        --e;
-    return text.sliced(s, e - s);
-}
-
 bool isBlank(const MarkdownLine& line)
 {
-    return trimmed(line.text).isEmpty();
+    return trimmedBlanks(line.text).isEmpty();
 }
 
 bool isNumericText(QStringView text)
@@ -38,35 +26,35 @@ bool isNumericText(QStringView text)
 
 std::optional<Heading> heading(QStringView line)
 {
-    const QStringView t = trimmed(line);
+    const QStringView t = trimmedBlanks(line);
     qsizetype count = 0;
     while (count < t.size() && t[count] == u'#')
         ++count;
     if (count < 1 || count > 6 || count >= t.size() || t[count] != u' ')
         return std::nullopt;
-    return Heading { int(count), trimmed(t.sliced(count + 1)).toString() };
+    return Heading { int(count), trimmedBlanks(t.sliced(count + 1)).toString() };
 }
 
 std::optional<QString> unorderedItem(QStringView line)
 {
-    const QStringView t = trimmed(line);
+    const QStringView t = trimmedBlanks(line);
     if (!t.startsWith(u"- ") && !t.startsWith(u"* "))
         return std::nullopt;
-    return trimmed(t.sliced(2)).toString();
+    return trimmedBlanks(t.sliced(2)).toString();
 }
 
 std::optional<QString> orderedItem(QStringView line)
 {
-    const QStringView t = trimmed(line);
+    const QStringView t = trimmedBlanks(line);
     const qsizetype dot = t.indexOf(u'.');
     if (dot < 1 || !isNumericText(t.first(dot)) || dot + 1 >= t.size() || t[dot + 1] != u' ')
         return std::nullopt;
-    return trimmed(t.sliced(dot + 2)).toString();
+    return trimmedBlanks(t.sliced(dot + 2)).toString();
 }
 
 bool startsFence(QStringView line)
 {
-    return trimmed(line).startsWith(u"```");
+    return trimmedBlanks(line).startsWith(u"```");
 }
 
 bool alignmentLine(QStringView line)
@@ -83,7 +71,7 @@ bool startsTable(const MarkdownLineScanner& lines, qsizetype i)
 bool startsBlock(const MarkdownLineScanner& lines, qsizetype i)
 {
     const QStringView line = lines[i].text;
-    return heading(line) || unorderedItem(line) || orderedItem(line) || startsFence(line) || trimmed(line).startsWith(u'>')
+    return heading(line) || unorderedItem(line) || orderedItem(line) || startsFence(line) || trimmedBlanks(line).startsWith(u'>')
         || startsTable(lines, i);
 }
 
@@ -122,10 +110,10 @@ private:
 
     std::optional<qsizetype> codeFence(qsizetype i)
     {
-        const QStringView t = trimmed(lines_[i].text);
+        const QStringView t = trimmedBlanks(lines_[i].text);
         if (!t.startsWith(u"```"))
             return std::nullopt;
-        const QStringView language = trimmed(t.sliced(3));
+        const QStringView language = trimmedBlanks(t.sliced(3));
         QStringList code;
         qsizetype j = i + 1;
         while (j < lines_.size() && !startsFence(lines_[j].text))
@@ -148,17 +136,17 @@ private:
 
     std::optional<qsizetype> callout(qsizetype i)
     {
-        const QStringView t = trimmed(lines_[i].text);
+        const QStringView t = trimmedBlanks(lines_[i].text);
         const qsizetype close = t.indexOf(u']');
         if (!t.startsWith(u"> [!") || close < 0)
             return std::nullopt;
         const qsizetype kindEnd = std::max<qsizetype>(close, 4);
-        const QString kind = trimmed(t.sliced(4, kindEnd - 4)).toString().toUpper();
-        const QStringView title = trimmed(t.sliced(close + 1));
+        const QString kind = trimmedBlanks(t.sliced(4, kindEnd - 4)).toString().toUpper();
+        const QStringView title = trimmedBlanks(t.sliced(close + 1));
         QStringList body;
         qsizetype j = i + 1;
-        while (j < lines_.size() && trimmed(lines_[j].text).startsWith(u'>'))
-            body.append(trimmed(trimmed(lines_[j++].text).sliced(1)).toString());
+        while (j < lines_.size() && trimmedBlanks(lines_[j].text).startsWith(u'>'))
+            body.append(trimmedBlanks(trimmedBlanks(lines_[j++].text).sliced(1)).toString());
         return append(i, j - 1, Callout { kind, title.isEmpty() ? std::nullopt : std::optional<QString>(title.toString()), body.join(u'\n') });
     }
 
@@ -192,21 +180,21 @@ private:
 
     std::optional<qsizetype> blockquote(qsizetype i)
     {
-        if (!trimmed(lines_[i].text).startsWith(u'>'))
+        if (!trimmedBlanks(lines_[i].text).startsWith(u'>'))
             return std::nullopt;
         QStringList texts;
         qsizetype j = i;
-        while (j < lines_.size() && trimmed(lines_[j].text).startsWith(u'>'))
-            texts.append(trimmed(trimmed(lines_[j++].text).sliced(1)).toString());
+        while (j < lines_.size() && trimmedBlanks(lines_[j].text).startsWith(u'>'))
+            texts.append(trimmedBlanks(trimmedBlanks(lines_[j++].text).sliced(1)).toString());
         return append(i, j - 1, Blockquote { texts.join(u'\n') });
     }
 
     qsizetype paragraph(qsizetype i)
     {
-        QStringList texts { trimmed(lines_[i].text).toString() };
+        QStringList texts { trimmedBlanks(lines_[i].text).toString() };
         qsizetype j = i + 1;
         while (j < lines_.size() && !isBlank(lines_[j]) && !startsBlock(lines_, j))
-            texts.append(trimmed(lines_[j++].text).toString());
+            texts.append(trimmedBlanks(lines_[j++].text).toString());
         return append(i, j - 1, Paragraph { texts.join(u' ') });
     }
 
@@ -294,7 +282,7 @@ MarkdownProjection MarkdownProjectionParser::parse(QStringView text) const
 
 QStringList MarkdownProjectionParser::tableCells(QStringView line)
 {
-    QStringView t = trimmed(line);
+    QStringView t = trimmedBlanks(line);
     if (t.startsWith(u'|'))
         t = t.sliced(1);
     if (t.endsWith(u'|') && !t.endsWith(u"\\|"))
@@ -306,19 +294,19 @@ QStringList MarkdownProjectionParser::tableCells(QStringView line)
             cell += u'|';
             ++i;
         } else if (t[i] == u'|') {
-            cells.append(trimmed(cell).toString());
+            cells.append(trimmedBlanks(cell).toString());
             cell.clear();
         } else {
             cell += t[i];
         }
     }
-    cells.append(trimmed(cell).toString());
+    cells.append(trimmedBlanks(cell).toString());
     return cells;
 }
 
 bool MarkdownProjectionParser::isTableRow(QStringView line)
 {
-    const QStringView t = trimmed(line);
+    const QStringView t = trimmedBlanks(line);
     return t.startsWith(u'|') && t.endsWith(u'|') && tableCells(line).size() >= 2;
 }
 
@@ -340,13 +328,13 @@ std::optional<MarkdownDatabaseConfiguration> MarkdownProjectionParser::databaseC
     std::optional<QString> primary;
     QList<MarkdownDatabaseView> views;
     for (QStringView raw : code.split(u'\n')) {
-        const QStringView line = trimmed(raw);
+        const QStringView line = trimmedBlanks(raw);
         if (line.startsWith(u"source:")) {
-            source = trimmed(line.sliced(7)).toString();
+            source = trimmedBlanks(line.sliced(7)).toString();
         } else if (line.startsWith(u"primary:")) {
-            primary = trimmed(line.sliced(8)).toString();
+            primary = trimmedBlanks(line.sliced(8)).toString();
         } else if (line.startsWith(u"- ")) {
-            const QStringView item = trimmed(line.sliced(2));
+            const QStringView item = trimmedBlanks(line.sliced(2));
             if (item == u"table")
                 views.append(MarkdownDatabaseView::table());
             else if (item.startsWith(u"board by "))

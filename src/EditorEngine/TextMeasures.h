@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unicode/CharacterProperties.h"
+
 #include <QStringView>
 
 namespace EditorEngine {
@@ -24,6 +26,20 @@ inline qint64 utf8Length(QStringView text)
         }
     }
     return bytes;
+}
+
+// Without the blanks at both ends: spaces, tabs and the other space separators, never a line
+// break.
+inline QStringView trimmedBlanks(QStringView text)
+{
+    const auto blank = [](char16_t c) { return c < 0x80 ? c == u' ' || c == u'\t' : Unicode::isBlank(c); };
+    qsizetype s = 0;
+    qsizetype e = text.size();
+    while (s < e && blank(text[s].unicode()))
+        ++s;
+    while (e > s && blank(text[e - 1].unicode()))
+        --e;
+    return text.sliced(s, e - s);
 }
 
 } // namespace EditorEngine

@@ -16,7 +16,7 @@ using S = NavigationSelection;
 
 using Common::Overloaded;
 
-constexpr std::initializer_list<QStringView> caseNames { u"text", u"range", u"terminalPrompt", u"item" };
+constexpr std::initializer_list<QStringView> selectionCaseNames { u"text", u"range", u"terminalPrompt", u"item" };
 
 } // namespace
 
@@ -44,10 +44,10 @@ Decoded<NavigationSelection> NavigationSelection::fromJson(const QJsonValue& val
     KeyedDecoder outer(value, codingPath);
     if (outer.failed())
         return std::unexpected(outer.error());
-    const auto index = DomainCoding::decodeCaseIndex(outer.object(), caseNames, codingPath);
+    const auto index = DomainCoding::decodeCaseIndex(outer.object(), selectionCaseNames, codingPath);
     if (!index)
         return std::unexpected(index.error());
-    const QStringView name = *(caseNames.begin() + *index);
+    const QStringView name = *(selectionCaseNames.begin() + *index);
     const CodingPath path(codingPath, name);
     KeyedDecoder in(outer.object().value(name), path);
     NavigationSelection selection;

@@ -31,7 +31,7 @@ QJsonObject mapObject(const QMap<QString, QString>& values)
 }
 
 // The cases in declaration order, as they are named in the stored form.
-constexpr std::initializer_list<QStringView> caseNames { u"file", u"virtualDocument", u"terminalSession", u"editorTab", u"window",
+constexpr std::initializer_list<QStringView> targetCaseNames { u"file", u"virtualDocument", u"terminalSession", u"editorTab", u"window",
     u"workspace", u"gitDiff", u"searchResult", u"custom" };
 
 Decoded<NavigationTarget> decodeCase(qsizetype index, const QJsonValue& value, const CodingPath& codingPath)
@@ -97,10 +97,10 @@ Decoded<NavigationTarget> NavigationTarget::fromJson(const QJsonValue& value, co
     KeyedDecoder in(value, codingPath);
     if (in.failed())
         return std::unexpected(in.error());
-    const auto index = DomainCoding::decodeCaseIndex(in.object(), caseNames, codingPath);
+    const auto index = DomainCoding::decodeCaseIndex(in.object(), targetCaseNames, codingPath);
     if (!index)
         return std::unexpected(index.error());
-    const QStringView name = *(caseNames.begin() + *index);
+    const QStringView name = *(targetCaseNames.begin() + *index);
     return decodeCase(*index, in.object().value(name), CodingPath(codingPath, name));
 }
 

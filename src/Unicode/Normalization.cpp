@@ -1,13 +1,12 @@
 #include "Unicode/Normalization.h"
+#include "Unicode/NormalizerInstance.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
 namespace Unicode {
 
-namespace {
-
-const icu::Normalizer2* nfd()
+const icu::Normalizer2* detail::nfdNormalizer()
 {
     static const icu::Normalizer2* instance = [] {
         UErrorCode status = U_ZERO_ERROR;
@@ -17,13 +16,11 @@ const icu::Normalizer2* nfd()
     return instance;
 }
 
-} // namespace
-
 bool canonicallyEquivalent(std::u16string_view a, std::u16string_view b)
 {
     if (a == b)
         return true;
-    const icu::Normalizer2* n = nfd();
+    const icu::Normalizer2* n = detail::nfdNormalizer();
     if (!n)
         return false;
     UErrorCode status = U_ZERO_ERROR;
@@ -34,7 +31,7 @@ bool canonicallyEquivalent(std::u16string_view a, std::u16string_view b)
 
 bool hasNormalizationBoundaryBefore(char32_t c)
 {
-    const icu::Normalizer2* n = nfd();
+    const icu::Normalizer2* n = detail::nfdNormalizer();
     return !n || n->hasBoundaryBefore(static_cast<UChar32>(c));
 }
 

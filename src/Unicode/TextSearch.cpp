@@ -1,4 +1,5 @@
 #include "Unicode/TextSearch.h"
+#include "Unicode/NormalizerInstance.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -23,16 +24,6 @@ struct FoldedUnit {
     std::int64_t origStart = 0;
     std::int64_t origEnd = 0;
 };
-
-const icu::Normalizer2* nfd()
-{
-    static const icu::Normalizer2* instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Normalizer2* n = icu::Normalizer2::getNFDInstance(status);
-        return U_SUCCESS(status) ? n : nullptr;
-    }();
-    return instance;
-}
 
 // Turns text into folded units. Sink: unit(FoldedUnit), dropped(origEnd) for a scalar that
 // folded to nothing.
@@ -99,7 +90,7 @@ private:
             return;
         }
         icu::UnicodeString decomposition;
-        const icu::Normalizer2* n = nfd();
+        const icu::Normalizer2* n = detail::nfdNormalizer();
         if (!n || !n->getDecomposition(c, decomposition))
             decomposition = icu::UnicodeString(c);
         UChar32 scalars[32];

@@ -12,7 +12,7 @@ using O = EditorSplitOrientation;
 
 namespace {
 
-const EditorLayoutService service;
+const EditorLayoutService layoutService;
 
 EditorLayout leaf(const EditorGroupID& id)
 {
@@ -38,9 +38,9 @@ TEST(EditorLayoutService, InitialStateAndFocus)
     EXPECT_NE(only(EditorLayoutService::makeInitialState()), first);
 
     const auto before = state;
-    service.focusGroup(EditorGroupID(QUuid::createUuid()), state);
+    layoutService.focusGroup(EditorGroupID(QUuid::createUuid()), state);
     EXPECT_EQ(state, before);
-    service.focusGroup(first, state);
+    layoutService.focusGroup(first, state);
     EXPECT_EQ(state, before);
 }
 
@@ -48,25 +48,25 @@ TEST(EditorLayoutService, SplitsNestWhereTheLeafWas)
 {
     auto state = EditorLayoutService::makeInitialState();
     const auto a = only(state);
-    const auto b = *service.splitRight(state);
+    const auto b = *layoutService.splitRight(state);
     EXPECT_EQ(state.layout, EditorLayout::split(O::horizontal, { leaf(a), leaf(b) }));
     EXPECT_EQ(state.focusedGroupID, b);
     EXPECT_EQ(state.mruGroupIDs, (std::vector { b, a }));
     EXPECT_TRUE(state.groups.value(b).tabs.empty());
 
-    const auto c = *service.splitDown(state);
+    const auto c = *layoutService.splitDown(state);
     EXPECT_EQ(state.layout, EditorLayout::split(O::horizontal, { leaf(a), EditorLayout::split(O::vertical, { leaf(b), leaf(c) }) }));
 
     // Splitting the left group to the right nests a split instead of adding a third child.
-    service.focusGroup(a, state);
-    const auto d = *service.splitRight(state);
+    layoutService.focusGroup(a, state);
+    const auto d = *layoutService.splitRight(state);
     EXPECT_EQ(state.layout, EditorLayout::split(O::horizontal, { EditorLayout::split(O::horizontal, { leaf(a), leaf(d) }),
                                 EditorLayout::split(O::vertical, { leaf(b), leaf(c) }) }));
     EXPECT_EQ(brokenInvariant(state), "");
 
     // Without a focused group the leftmost group splits.
     state.focusedGroupID.reset();
-    const auto e = *service.splitDown(state);
+    const auto e = *layoutService.splitDown(state);
     EXPECT_EQ(state.layout.splitNode()->children[0],
         EditorLayout::split(O::horizontal, { EditorLayout::split(O::vertical, { leaf(a), leaf(e) }), leaf(d) }));
 
@@ -74,14 +74,14 @@ TEST(EditorLayoutService, SplitsNestWhereTheLeafWas)
     auto dangling = EditorLayoutService::makeInitialState();
     dangling.focusedGroupID = EditorGroupID(QUuid::createUuid());
     const auto kept = dangling;
-    EXPECT_EQ(service.splitRight(dangling), std::nullopt);
+    EXPECT_EQ(layoutService.splitRight(dangling), std::nullopt);
     EXPECT_EQ(dangling, kept);
     auto leafless = EditorLayoutService::makeInitialState();
     const auto orphan = EditorGroupID(QUuid::createUuid());
     leafless.groups.insert(orphan, EditorGroup { orphan.rawValue, {}, std::nullopt, {} });
     leafless.focusedGroupID = orphan;
     const auto leaflessBefore = leafless;
-    EXPECT_EQ(service.splitRight(leafless), std::nullopt);
+    EXPECT_EQ(layoutService.splitRight(leafless), std::nullopt);
     EXPECT_EQ(leafless, leaflessBefore);
 }
 
@@ -89,16 +89,16 @@ TEST(EditorLayoutService, ClosingGroupsCollapsesTheTree)
 {
     auto state = EditorLayoutService::makeInitialState();
     const auto a = only(state);
-    const auto b = *service.splitRight(state);
+    const auto b = *layoutService.splitRight(state);
 
-    service.openTab(tab("T"), b, state);
+    layoutService.openTab(tab("T"), b, state);
     auto withTabs = state;
-    EXPECT_FALSE(service.closeGroup(b, withTabs));
+    EXPECT_FALSE(layoutService.closeGroup(b, withTabs));
     EXPECT_EQ(withTabs, state);
-    EXPECT_FALSE(service.closeGroup(EditorGroupID(QUuid::createUuid()), withTabs));
+    EXPECT_FALSE(layoutService.closeGroup(EditorGroupID(QUuid::createUuid()), withTabs));
 
-    service.groupService.close(uuidOf("T"), state.groups[b]);
-    ASSERT_TRUE(service.closeGroup(b, state));
+    layoutService.groupService.close(uuidOf("T"), state.groups[b]);
+    ASSERT_TRUE(layoutService.closeGroup(b, state));
     EXPECT_EQ(state.layout, leaf(a));
     EXPECT_EQ(state.focusedGroupID, a);
     EXPECT_EQ(state.mruGroupIDs, std::vector { a });
@@ -106,29 +106,29 @@ TEST(EditorLayoutService, ClosingGroupsCollapsesTheTree)
     // One child of three: the other two stay in order; a sibling split takes the parent's place.
     auto three = EditorLayoutService::makeInitialState();
     const auto x = only(three);
-    const auto y = *service.splitRight(three);
-    service.focusGroup(x, three);
-    const auto z = *service.splitDown(three);
+    const auto y = *layoutService.splitRight(three);
+    layoutService.focusGroup(x, three);
+    const auto z = *layoutService.splitDown(three);
     three.layout = EditorLayout::split(O::horizontal, { leaf(x), leaf(y), leaf(z) });
-    service.focusGroup(y, three);
-    ASSERT_TRUE(service.closeGroup(x, three)); // not focused: focus stays
+    layoutService.focusGroup(y, three);
+    ASSERT_TRUE(layoutService.closeGroup(x, three)); // not focused: focus stays
     EXPECT_EQ(three.layout, EditorLayout::split(O::horizontal, { leaf(y), leaf(z) }));
     EXPECT_EQ(three.focusedGroupID, y);
     EXPECT_EQ(three.mruGroupIDs, (std::vector { y, z }));
 
     auto nested = EditorLayoutService::makeInitialState();
     const auto p = only(nested);
-    const auto q = *service.splitRight(nested);
-    const auto r = *service.splitDown(nested);
-    service.focusGroup(p, nested);
-    ASSERT_TRUE(service.closeGroup(p, nested));
+    const auto q = *layoutService.splitRight(nested);
+    const auto r = *layoutService.splitDown(nested);
+    layoutService.focusGroup(p, nested);
+    ASSERT_TRUE(layoutService.closeGroup(p, nested));
     EXPECT_EQ(nested.layout, EditorLayout::split(O::vertical, { leaf(q), leaf(r) }));
     EXPECT_EQ(nested.focusedGroupID, r); // the most recent surviving group
 
     // Closing the last group leaves a fresh, focused one.
     auto last = EditorLayoutService::makeInitialState();
     const auto old = only(last);
-    ASSERT_TRUE(service.closeGroup(old, last));
+    ASSERT_TRUE(layoutService.closeGroup(old, last));
     const auto fresh = only(last);
     EXPECT_NE(fresh, old);
     EXPECT_EQ(last.groups.keys(), QList<EditorGroupID> { fresh });
@@ -140,27 +140,27 @@ TEST(EditorLayoutService, OpeningAndMovingTabs)
 {
     auto state = EditorLayoutService::makeInitialState();
     const auto a = only(state);
-    const auto b = *service.splitRight(state);
-    EXPECT_EQ(service.openTab(tab("X"), EditorGroupID(QUuid::createUuid()), state), std::nullopt);
+    const auto b = *layoutService.splitRight(state);
+    EXPECT_EQ(layoutService.openTab(tab("X"), EditorGroupID(QUuid::createUuid()), state), std::nullopt);
 
-    service.openTab(tab("A1"), a, state);
-    service.openTab(tab("A2"), a, state);
-    service.openTab(tab("B1"), b, state);
+    layoutService.openTab(tab("A1"), a, state);
+    layoutService.openTab(tab("A2"), a, state);
+    layoutService.openTab(tab("B1"), b, state);
     auto again = tab("A1");
     again.id = QUuid::createUuid();
-    EXPECT_EQ(service.openTab(again, a, state), tab("A1")); // re-activated, group focused
+    EXPECT_EQ(layoutService.openTab(again, a, state), tab("A1")); // re-activated, group focused
     EXPECT_EQ(state.focusedGroupID, a);
     EXPECT_EQ(state.groups.value(a).tabs.size(), 2u);
 
     const auto before = state;
-    EXPECT_FALSE(service.moveTab(uuidOf("A1"), a, a, std::nullopt, state));
-    EXPECT_FALSE(service.moveTab(uuidOf("B1"), a, b, std::nullopt, state));
-    EXPECT_FALSE(service.moveTab(uuidOf("A1"), a, EditorGroupID(QUuid::createUuid()), std::nullopt, state));
+    EXPECT_FALSE(layoutService.moveTab(uuidOf("A1"), a, a, std::nullopt, state));
+    EXPECT_FALSE(layoutService.moveTab(uuidOf("B1"), a, b, std::nullopt, state));
+    EXPECT_FALSE(layoutService.moveTab(uuidOf("A1"), a, EditorGroupID(QUuid::createUuid()), std::nullopt, state));
     EXPECT_EQ(state, before);
 
     // The active A1 leaves; A's order of use names nothing else, so the leftmost tab takes over.
     state.groups[a].mruTabIDs = { uuidOf("A1") };
-    ASSERT_TRUE(service.moveTab(uuidOf("A1"), a, b, -3, state));
+    ASSERT_TRUE(layoutService.moveTab(uuidOf("A1"), a, b, -3, state));
     EXPECT_EQ(titles(state.groups.value(b)), (std::vector { QStringLiteral("A1"), QStringLiteral("B1") }));
     EXPECT_EQ(state.groups.value(b).activeTabID, uuidOf("A1"));
     EXPECT_EQ(state.groups.value(b).mruTabIDs.front(), uuidOf("A1"));
@@ -168,7 +168,7 @@ TEST(EditorLayoutService, OpeningAndMovingTabs)
     EXPECT_EQ(state.focusedGroupID, b);
 
     // A group's only tab leaves: the group closes and the tree collapses.
-    ASSERT_TRUE(service.moveTab(uuidOf("A2"), a, b, 99, state));
+    ASSERT_TRUE(layoutService.moveTab(uuidOf("A2"), a, b, 99, state));
     EXPECT_EQ(state.layout, leaf(b));
     EXPECT_FALSE(state.groups.contains(a));
     EXPECT_EQ(titles(state.groups.value(b)), (std::vector { QStringLiteral("A1"), QStringLiteral("B1"), QStringLiteral("A2") }));
@@ -179,16 +179,16 @@ TEST(EditorLayoutService, IdsNamedThroughTheStateItself)
 {
     auto state = EditorLayoutService::makeInitialState();
     const auto a = only(state);
-    const auto b = *service.splitRight(state);
-    service.focusGroup(state.mruGroupIDs.back(), state);
+    const auto b = *layoutService.splitRight(state);
+    layoutService.focusGroup(state.mruGroupIDs.back(), state);
     EXPECT_EQ(state.mruGroupIDs, (std::vector { a, b }));
-    service.openTab(tab("T"), a, state);
-    ASSERT_TRUE(service.moveTab(state.groups.value(a).tabs.front().id, *state.focusedGroupID, state.mruGroupIDs.back(), std::nullopt, state));
+    layoutService.openTab(tab("T"), a, state);
+    ASSERT_TRUE(layoutService.moveTab(state.groups.value(a).tabs.front().id, *state.focusedGroupID, state.mruGroupIDs.back(), std::nullopt, state));
     EXPECT_EQ(state.layout, leaf(b));
     EXPECT_EQ(state.focusedGroupID, b);
     EXPECT_EQ(brokenInvariant(state), "");
-    service.groupService.close(state.groups[b].tabs.front().id, state.groups[b]);
-    ASSERT_TRUE(service.closeGroup(*state.focusedGroupID, state));
+    layoutService.groupService.close(state.groups[b].tabs.front().id, state.groups[b]);
+    ASSERT_TRUE(layoutService.closeGroup(*state.focusedGroupID, state));
     EXPECT_EQ(brokenInvariant(state), "");
 }
 
@@ -215,36 +215,36 @@ TEST(EditorLayoutService, RandomCommandsKeepTheInvariantsAndSurviveEncoding)
             const auto g = pick();
             switch (op(random)) {
             case 0:
-                service.splitRight(state);
+                layoutService.splitRight(state);
                 break;
             case 1:
-                service.splitDown(state);
+                layoutService.splitDown(state);
                 break;
             case 2:
             case 3: {
                 auto opened = tab(pickFile());
                 opened.id = QUuid::createUuid(); // every new tab has an id of its own
-                service.openTab(opened, g, state);
+                layoutService.openTab(opened, g, state);
                 break;
             }
             case 4: {
                 auto& group = state.groups[g];
                 if (!group.tabs.empty())
-                    service.groupService.close(group.tabs.front().id, group);
-                service.closeGroup(g, state);
+                    layoutService.groupService.close(group.tabs.front().id, group);
+                layoutService.closeGroup(g, state);
                 break;
             }
             case 5: {
                 const auto tabs = state.groups.value(g).tabs;
                 if (!tabs.empty())
-                    service.moveTab(tabs.back().id, g, pick(), std::uniform_int_distribution<qint64>(-2, 4)(random), state);
+                    layoutService.moveTab(tabs.back().id, g, pick(), std::uniform_int_distribution<qint64>(-2, 4)(random), state);
                 break;
             }
             case 6:
-                service.focusGroup(g, state);
+                layoutService.focusGroup(g, state);
                 break;
             case 7:
-                service.closeGroup(g, state);
+                layoutService.closeGroup(g, state);
                 break;
             }
             ASSERT_EQ(brokenInvariant(state), "") << "run " << run << " step " << step;

@@ -7,7 +7,7 @@
 
 using namespace EditorEngine;
 using EditorDomain::EditorLanguageIdentifier;
-using Kind = CompletionKeyHandlingResult::Kind;
+using KeyResultKind = CompletionKeyHandlingResult::Kind;
 
 namespace {
 
@@ -50,9 +50,9 @@ TEST(CompletionModel, OpensMovesAcceptsAndCloses)
     EXPECT_EQ(ids(state.filteredItems()), (QStringList { "a", "c" }));
     EXPECT_EQ(state.selectedIndex(), 0);
 
-    EXPECT_EQ(state.handle(CompletionKey::up).kind, Kind::moved); // wraps to the last
+    EXPECT_EQ(state.handle(CompletionKey::up).kind, KeyResultKind::moved); // wraps to the last
     EXPECT_EQ(state.selectedItem()->id, QStringLiteral("c"));
-    EXPECT_EQ(state.handle(CompletionKey::down).kind, Kind::moved); // and back to the first
+    EXPECT_EQ(state.handle(CompletionKey::down).kind, KeyResultKind::moved); // and back to the first
     EXPECT_EQ(state.selectedIndex(), 0);
     state.moveSelectionDown();
 
@@ -66,20 +66,20 @@ TEST(CompletionModel, OpensMovesAcceptsAndCloses)
     EXPECT_EQ(state.session->replacementRange, EditorRange(3, 2, 3, 3));
 
     const auto result = state.handleKey(QStringLiteral("Tab"));
-    ASSERT_EQ(result.kind, Kind::accepted);
+    ASSERT_EQ(result.kind, KeyResultKind::accepted);
     EXPECT_EQ(*result.acceptance, (CompletionAcceptance { item("c", "alps"), QStringLiteral("a"), anchor, EditorRange(3, 2, 3, 3) }));
     EXPECT_FALSE(state.isActive());
-    EXPECT_EQ(state.handle(CompletionKey::escape).kind, Kind::ignored);
+    EXPECT_EQ(state.handle(CompletionKey::escape).kind, KeyResultKind::ignored);
 
     // A list where nothing matches stays open without a selection; enter closes it.
     state.open({ item("a", "alpha") }, anchor, QStringLiteral("zz"), std::nullopt);
     EXPECT_TRUE(state.isActive());
     EXPECT_EQ(state.selectedIndex(), std::nullopt);
-    EXPECT_EQ(state.handle(CompletionKey::down).kind, Kind::moved);
+    EXPECT_EQ(state.handle(CompletionKey::down).kind, KeyResultKind::moved);
     EXPECT_EQ(state.selectedIndex(), std::nullopt);
     EXPECT_EQ(state.acceptSelection(), std::nullopt);
     EXPECT_TRUE(state.isActive());
-    EXPECT_EQ(state.handleKey(QStringLiteral("enter")).kind, Kind::closed);
+    EXPECT_EQ(state.handleKey(QStringLiteral("enter")).kind, KeyResultKind::closed);
     EXPECT_FALSE(state.isActive());
 
     state.open({}, anchor, QString(), std::nullopt);
@@ -96,7 +96,7 @@ TEST(CompletionModel, NamesKeysWithoutModifiers)
     EXPECT_EQ(completionKeyNamed(QStringLiteral("up"), { QStringLiteral("shift") }), std::nullopt);
     CompletionState state;
     state.open({ item("a", "a") }, EditorPosition(1, 1), QString(), std::nullopt);
-    EXPECT_EQ(state.handleKey(QStringLiteral("tab"), { QStringLiteral("command") }).kind, Kind::ignored);
+    EXPECT_EQ(state.handleKey(QStringLiteral("tab"), { QStringLiteral("command") }).kind, KeyResultKind::ignored);
     EXPECT_TRUE(state.isActive());
 }
 

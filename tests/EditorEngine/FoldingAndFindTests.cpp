@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace EditorEngine;
-using Kind = FoldingRange::Kind;
+using FoldKind = FoldingRange::Kind;
 
 namespace {
 
@@ -53,15 +53,15 @@ TEST(Folding, FindsBraceAndIndentationRanges)
     for (const auto& c : cases)
         EXPECT_EQ(foldIds(c.text), c.ranges) << c.name;
 
-    EXPECT_EQ(FoldingRange(0, -2, Kind::braces), FoldingRange(1, 1, Kind::braces));
-    EXPECT_EQ(FoldingRange(0, -2, Kind::braces).hiddenLineRange(), std::nullopt);
+    EXPECT_EQ(FoldingRange(0, -2, FoldKind::braces), FoldingRange(1, 1, FoldKind::braces));
+    EXPECT_EQ(FoldingRange(0, -2, FoldKind::braces).hiddenLineRange(), std::nullopt);
     EXPECT_EQ(FoldingRange::kindFromRawValue(QStringLiteral("Braces")), std::nullopt);
     EXPECT_EQ(FoldingService().foldingRange(2, TextBuffer(QStringLiteral("{\n{\n}\n}")))->endLine, 3);
 }
 
 TEST(Folding, HidesTheLinesOfFoldedRanges)
 {
-    const QList<FoldingRange> ranges { FoldingRange(2, 5, Kind::braces), FoldingRange(3, 4, Kind::braces) };
+    const QList<FoldingRange> ranges { FoldingRange(2, 5, FoldKind::braces), FoldingRange(3, 4, FoldKind::braces) };
     EXPECT_EQ(FoldingService::hiddenLines({ 2, 3 }, ranges), (QSet<qint64> { 3, 4, 5 }));
     EXPECT_EQ(FoldingService::hiddenLines({ 3 }, ranges), (QSet<qint64> { 4 }));
     EXPECT_EQ(FoldingService::hiddenLines({ 7 }, ranges), QSet<qint64>());
@@ -74,7 +74,7 @@ TEST(Folding, HidesTheLinesOfFoldedRanges)
     EXPECT_EQ(FileEditorState().hiddenLines(ranges), QSet<qint64>());
     EXPECT_EQ(start.pruningFolds({}), (FileEditorState { { 4 }, {} }));
     EXPECT_EQ(start.pruningFolds(ranges), (FileEditorState { { 4 }, { 2 } }));
-    const QList<FoldingRange> unsorted { FoldingRange(9, 12, Kind::braces), FoldingRange(1, 3, Kind::braces), FoldingRange(2, 5, Kind::braces) };
+    const QList<FoldingRange> unsorted { FoldingRange(9, 12, FoldKind::braces), FoldingRange(1, 3, FoldKind::braces), FoldingRange(2, 5, FoldKind::braces) };
     EXPECT_EQ(ids(start.foldedRanges(unsorted)), (QStringList { "braces-9-12", "braces-2-5" }));
 }
 

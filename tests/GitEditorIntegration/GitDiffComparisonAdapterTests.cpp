@@ -10,6 +10,8 @@
 #include "GitInfrastructure/LocalGitService.h"
 #include "GitTestSupport/GitTestRepository.h"
 
+#include "ComparisonSide.h"
+
 using namespace EditorDomain;
 using namespace GitDomain;
 using namespace GitEditorIntegration;
@@ -22,15 +24,6 @@ QByteArray numbered(int from, int to, const QByteArray& prefix = "line ")
     QByteArray text;
     for (int i = from; i <= to; ++i)
         text += prefix + QByteArray::number(i) + "\n";
-    return text;
-}
-
-// A file's text as a comparison side holds it: its lines joined, no final line break.
-QString sideOf(const QByteArray& content)
-{
-    QString text = QString::fromUtf8(content);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
     return text;
 }
 

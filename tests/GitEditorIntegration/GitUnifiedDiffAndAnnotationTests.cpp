@@ -11,6 +11,8 @@
 #include "GitInfrastructure/LocalGitService.h"
 #include "GitTestSupport/GitTestRepository.h"
 
+#include "ComparisonSide.h"
+
 using namespace EditorDomain;
 using namespace GitDomain;
 using namespace GitEditorIntegration;
@@ -62,14 +64,6 @@ QString oldTextFrom(const GitUnifiedDiff& diff)
     }
     blockAt(newLines.size() + 1);
     return old.join(u'\n');
-}
-
-QString sideOf(const QByteArray& content)
-{
-    QString text = QString::fromUtf8(content);
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text;
 }
 
 } // namespace

@@ -8,12 +8,12 @@
 #include "GitTestSupport/GitTestRepository.h"
 
 using namespace GitInfrastructure;
-using BranchLineage::Row;
+using LineageRow = BranchLineage::Row;
 using GitTestSupport::GitTestRepository;
 
 namespace GitInfrastructure::BranchLineage {
 
-void PrintTo(const Row& row, std::ostream* out)
+void PrintTo(const LineageRow& row, std::ostream* out)
 {
     *out << row.name.toStdString() << "@" << row.depth << "<" << row.parent.value_or("-").toStdString();
 }
@@ -84,7 +84,7 @@ TEST(BranchLineage, ParentsFromARealRepository)
     for (const QString& branch : branches)
         dates.insert(branch, QDateTime::fromSecsSinceEpoch(repository.git({"log", "-1", "--format=%ct", branch}).trimmed().toLongLong()));
     EXPECT_EQ(BranchLineage::rows("main", branches, parents, dates),
-              (QList<Row>{{"main", 0, std::nullopt}, {"twin-b", 1, "main"}, {"twin-a", 1, "main"}, {"feature", 1, "main"},
+              (QList<LineageRow>{{"main", 0, std::nullopt}, {"twin-b", 1, "main"}, {"twin-a", 1, "main"}, {"feature", 1, "main"},
                           {"feature-child", 2, "feature"}, {"at-trunk", 1, "main"}}));
 }
 
@@ -100,7 +100,7 @@ TEST(BranchLineage, TieBreaksAndMissingCounts)
     EXPECT_EQ(parents, (QHash<QString, QString>{{"A", "T"}, {"C", "A"}, {"B", "C"}, {"D", "T"}}));
 
     EXPECT_TRUE(BranchLineage::parents({}, "T", lookup(counts)).isEmpty());
-    EXPECT_EQ(BranchLineage::rows("T", {}, {}, {}), (QList<Row>{{"T", 0, std::nullopt}}));
+    EXPECT_EQ(BranchLineage::rows("T", {}, {}, {}), (QList<LineageRow>{{"T", 0, std::nullopt}}));
 }
 
 TEST(BranchLineage, RowsOrderChildrenNewestFirstAndAppendUnplacedBranches)
@@ -108,6 +108,6 @@ TEST(BranchLineage, RowsOrderChildrenNewestFirstAndAppendUnplacedBranches)
     const QHash<QString, QString> parents{{"old", "T"}, {"new", "T"}, {"undated", "T"}, {"leaf", "new"}};
     const QHash<QString, QDateTime> dates{{"old", QDateTime::fromSecsSinceEpoch(100)}, {"new", QDateTime::fromSecsSinceEpoch(200)}};
     EXPECT_EQ(BranchLineage::rows("T", {"undated", "old", "new", "leaf", "stray"}, parents, dates),
-              (QList<Row>{{"T", 0, std::nullopt}, {"new", 1, "T"}, {"leaf", 2, "new"}, {"old", 1, "T"}, {"undated", 1, "T"},
+              (QList<LineageRow>{{"T", 0, std::nullopt}, {"new", 1, "T"}, {"leaf", 2, "new"}, {"old", 1, "T"}, {"undated", 1, "T"},
                           {"stray", 1, "T"}}));
 }

@@ -1,3 +1,5 @@
+#include "LSPTestSupport.h"
+
 #include "LSPInfrastructure/LSPJSONCodec.h"
 #include "LSPInfrastructure/LSPResultDecoder.h"
 
@@ -6,14 +8,9 @@
 using namespace LSPInfrastructure;
 using namespace LSPInfrastructure::LSPResultDecoder;
 using namespace LSPDomain;
+using LSPTesting::json;
 
 namespace {
-LSPJSONValue json(const char* text)
-{
-    auto value = parseJSON(text);
-    EXPECT_TRUE(value) << text;
-    return value.value_or(LSPJSONValue());
-}
 const char* range = R"({"start":{"line":1,"character":2},"end":{"line":3,"character":4}})";
 } // namespace
 

@@ -10,17 +10,11 @@
 
 using namespace LSPInfrastructure;
 using namespace LSPDomain;
+using LSPTesting::json;
 using LSPTesting::FakeLSPTransport;
 using LSPTesting::ManualLSPClock;
 
 namespace {
-
-LSPJSONValue json(const char* text)
-{
-    auto value = parseJSON(text);
-    EXPECT_TRUE(value) << text;
-    return value.value_or(LSPJSONValue());
-}
 
 class JSONRPCClientTest : public ::testing::Test {
 protected:

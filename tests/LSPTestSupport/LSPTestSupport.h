@@ -1,8 +1,11 @@
 #pragma once
 
 #include "EventLoopTestSupport.h"
+#include "LSPInfrastructure/LSPJSONCodec.h"
 
 #include <QFuture>
+
+#include <gtest/gtest.h>
 
 namespace LSPTesting {
 
@@ -18,6 +21,14 @@ T resultOf(const QFuture<T>& future)
 {
     waitFor(future);
     return future.result();
+}
+
+// The JSON value of a literal; a literal that does not parse fails the test.
+inline LSPDomain::LSPJSONValue json(const char* text)
+{
+    auto value = LSPInfrastructure::parseJSON(text);
+    EXPECT_TRUE(value) << text;
+    return value.value_or(LSPDomain::LSPJSONValue());
 }
 
 } // namespace LSPTesting

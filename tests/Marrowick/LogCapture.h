@@ -19,6 +19,16 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Whether any captured line holds the text.
+    bool contains(std::string_view text) const
+    {
+        for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
     std::vector<std::string> lines;
 
 private:

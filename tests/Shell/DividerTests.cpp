@@ -11,10 +11,10 @@ namespace Shell {
 namespace {
 
 using namespace Shell::Testing;
-using Axis = ShellPanelResizeDivider::Axis;
+using DividerAxis = ShellPanelResizeDivider::Axis;
 
 struct DragCase {
-    Axis axis;
+    DividerAxis axis;
     QPoint press;
     std::vector<QPoint> moves;
     std::vector<double> reported;
@@ -24,20 +24,20 @@ TEST(PanelResizeDivider, ReportsTheDisplacementSinceThePressRightwardAndUpward)
 {
     const std::vector<DragCase> cases = {
         // Left 40, then 50 back right: each report is from the press, not an increment.
-        { Axis::vertical, { 3, 50 }, { { -37, 50 }, { 13, 50 } }, { -40, 10 } },
+        { DividerAxis::vertical, { 3, 50 }, { { -37, 50 }, { 13, 50 } }, { -40, 10 } },
         // Up 30 reports +30, down 30 reports -30 (Qt's y grows downward).
-        { Axis::horizontal, { 50, 3 }, { { 50, -27 } }, { 30 } },
-        { Axis::horizontal, { 50, 3 }, { { 50, 33 } }, { -30 } },
+        { DividerAxis::horizontal, { 50, 3 }, { { 50, -27 } }, { 30 } },
+        { DividerAxis::horizontal, { 50, 3 }, { { 50, 33 } }, { -30 } },
         // Movement across the strip's own axis reports nothing of it.
-        { Axis::vertical, { 3, 10 }, { { 3, 90 } }, { 0 } },
+        { DividerAxis::vertical, { 3, 10 }, { { 3, 90 } }, { 0 } },
         // A click without movement: no drag, one end.
-        { Axis::vertical, { 3, 50 }, {}, {} },
+        { DividerAxis::vertical, { 3, 50 }, {}, {} },
     };
     for (const DragCase& c : cases) {
         std::vector<double> reported;
         int ends = 0;
         ShellPanelResizeDivider divider(c.axis, true, [&](double d) { reported.push_back(d); }, [&] { ++ends; });
-        divider.resize(c.axis == Axis::vertical ? QSize(6, 100) : QSize(100, 6));
+        divider.resize(c.axis == DividerAxis::vertical ? QSize(6, 100) : QSize(100, 6));
         divider.show();
         QTest::mousePress(&divider, Qt::LeftButton, {}, c.press);
         for (const QPoint& move : c.moves)
@@ -70,7 +70,7 @@ TEST(PanelResizeDivider, DrawsOneCrispPointInTheDividerColourOfItsScheme)
         Backdrop backdrop(c.backdrop);
         backdrop.resize(6, 20);
         ShellEnvironment::setColorScheme(&backdrop, c.scheme);
-        ShellPanelResizeDivider divider(Axis::vertical, c.showsLine, {}, {}, &backdrop);
+        ShellPanelResizeDivider divider(DividerAxis::vertical, c.showsLine, {}, {}, &backdrop);
         divider.setGeometry(0, 0, 6, 20);
         const QImage image = snapshot(backdrop);
         for (int x = 0; x < 6; ++x) {
@@ -80,9 +80,9 @@ TEST(PanelResizeDivider, DrawsOneCrispPointInTheDividerColourOfItsScheme)
         }
     }
 
-    ShellPanelResizeDivider horizontal(Axis::horizontal);
+    ShellPanelResizeDivider horizontal(DividerAxis::horizontal);
     EXPECT_EQ(horizontal.cursor().shape(), Qt::SplitVCursor);
-    horizontal.setAxis(Axis::vertical);
+    horizontal.setAxis(DividerAxis::vertical);
     EXPECT_EQ(horizontal.cursor().shape(), Qt::SplitHCursor);
 }
 

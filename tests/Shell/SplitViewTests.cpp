@@ -13,7 +13,7 @@ namespace Shell {
 namespace {
 
 using namespace Shell::Testing;
-using Axis = ShellSplitView::Axis;
+using SplitAxis = ShellSplitView::Axis;
 
 class SplitViewTest : public ::testing::Test {
 protected:
@@ -56,7 +56,7 @@ protected:
 TEST_F(SplitViewTest, TheInitialRatioWaitsForASizeAndIsClampedWithoutCorrectingTheBinding)
 {
     // Not shown yet: applied once it is, no retry counted for the turns in between.
-    auto view = std::make_unique<ShellSplitView>(ShellSplitView::Configuration { Axis::horizontal, 0, 0, 0.05, std::nullopt, recorder() },
+    auto view = std::make_unique<ShellSplitView>(ShellSplitView::Configuration { SplitAxis::horizontal, 0, 0, 0.05, std::nullopt, recorder() },
         new QWidget, new QWidget);
     for (int turn = 0; turn < 3; ++turn)
         QCoreApplication::processEvents();
@@ -70,7 +70,7 @@ TEST_F(SplitViewTest, TheInitialRatioWaitsForASizeAndIsClampedWithoutCorrectingT
     EXPECT_NEAR(reports.back(), 0.15, 0.003) << "reported without a binding";
 
     bound = 0.95;
-    auto boundView = make({ Axis::vertical, 0, 0, 0.5, binding(), recorder() }, { 300, 401 });
+    auto boundView = make({ SplitAxis::vertical, 0, 0, 0.5, binding(), recorder() }, { 300, 401 });
     reports.clear();
     ASSERT_TRUE(processEventsUntil([&] { return boundView->didApplyInitial(); }));
     EXPECT_NEAR(boundView->currentRatio(), 0.85, 0.003);
@@ -84,7 +84,7 @@ TEST_F(SplitViewTest, TheInitialRatioWaitsForASizeAndIsClampedWithoutCorrectingT
 TEST_F(SplitViewTest, UnreachableMinimumsAreRetriedEightTimesThenAccepted)
 {
     // 400 beside the divider, 300 for the leading pane at least: 0.5 cannot be had.
-    auto view = make({ Axis::horizontal, 300, 50, 0.5, std::nullopt, recorder() });
+    auto view = make({ SplitAxis::horizontal, 300, 50, 0.5, std::nullopt, recorder() });
     std::vector<int> retries;
     for (int turn = 0; turn < 30 && !view->didApplyInitial(); ++turn) {
         // One turn at a time: each retry is posted for the turn after.
@@ -101,7 +101,7 @@ TEST_F(SplitViewTest, UnreachableMinimumsAreRetriedEightTimesThenAccepted)
 
 TEST_F(SplitViewTest, WithABindingOnlyTheUsersDragsWriteAndReport)
 {
-    auto view = make({ Axis::horizontal, 0, 0, 0.5, binding(), recorder() });
+    auto view = make({ SplitAxis::horizontal, 0, 0, 0.5, binding(), recorder() });
     ASSERT_TRUE(processEventsUntil([&] { return view->didApplyInitial(); }));
 
     // A window resize: neither written nor reported; the last ratio follows.
@@ -132,7 +132,7 @@ TEST_F(SplitViewTest, WithABindingOnlyTheUsersDragsWriteAndReport)
 
 TEST_F(SplitViewTest, WithoutABindingEveryResizeReportsBeyondTheDamping)
 {
-    auto view = make({ Axis::horizontal, 100, 0, 0.5, std::nullopt, recorder() });
+    auto view = make({ SplitAxis::horizontal, 100, 0, 0.5, std::nullopt, recorder() });
     ASSERT_TRUE(processEventsUntil([&] { return view->didApplyInitial(); }));
     reports.clear();
     // The leading minimum is kept on a drag, and the ratio of the result is reported.
@@ -149,7 +149,7 @@ TEST_F(SplitViewTest, WithoutABindingEveryResizeReportsBeyondTheDamping)
 
 TEST_F(SplitViewTest, ABoundValueMovesTheDividerOnlyBeyondTheToleranceAndReportsNothing)
 {
-    auto view = make({ Axis::horizontal, 0, 0, 0.5, binding(), recorder() });
+    auto view = make({ SplitAxis::horizontal, 0, 0, 0.5, binding(), recorder() });
     ASSERT_TRUE(processEventsUntil([&] { return view->didApplyInitial(); }));
     const auto configuration = view->configuration();
 
@@ -166,7 +166,7 @@ TEST_F(SplitViewTest, ABoundValueMovesTheDividerOnlyBeyondTheToleranceAndReports
 
     // A new axis re-applies the ratio from scratch in the new direction.
     auto vertical = configuration;
-    vertical.axis = Axis::vertical;
+    vertical.axis = SplitAxis::vertical;
     view->resize(300, 401);
     view->configure(vertical);
     EXPECT_EQ(view->orientation(), Qt::Vertical);
@@ -181,7 +181,7 @@ TEST_F(SplitViewTest, TheDividerIsOneLineInTheDividerColourAndSurfaceDividersMat
         Backdrop backdrop(backdropColour);
         backdrop.resize(201, 50);
         ShellEnvironment::setColorScheme(&backdrop, scheme);
-        auto* view = new ShellSplitView({ Axis::horizontal, 0, 0, 0.5 }, new QWidget, new QWidget, &backdrop);
+        auto* view = new ShellSplitView({ SplitAxis::horizontal, 0, 0, 0.5 }, new QWidget, new QWidget, &backdrop);
         view->setGeometry(backdrop.rect());
         backdrop.show();
         ASSERT_TRUE(processEventsUntil([&] { return view->didApplyInitial(); }));

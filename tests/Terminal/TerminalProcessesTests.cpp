@@ -4,6 +4,7 @@
 #include "Marrowick/View/LocalProcessTerminalView.h"
 
 #include "../EventLoopTestSupport.h"
+#include "TerminalPaneFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@ namespace Terminal {
 namespace {
 
 using TerminalDomain::TerminalPane;
+using TerminalTest::processGone;
 
 LoginShell bashIn(const QString& home)
 {
@@ -27,11 +29,6 @@ LoginShell bashIn(const QString& home)
     shell.execName = "bash";
     shell.arguments = { "--norc", "--noprofile" };
     return shell;
-}
-
-bool processGone(pid_t pid)
-{
-    return kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 TEST(TerminalProcesses, APaneRunsItsShellInItsFolderAndPruningEndsIt)

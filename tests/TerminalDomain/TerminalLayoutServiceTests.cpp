@@ -15,6 +15,7 @@
 using namespace TerminalDomain;
 using Testing::layoutOf;
 using Testing::tree;
+using Testing::url;
 using Command = TerminalLayoutCommand;
 
 namespace {
@@ -42,11 +43,6 @@ protected:
     std::shared_ptr<Testing::SequentialPaneIDs> ids = std::make_shared<Testing::SequentialPaneIDs>();
     TerminalLayoutService service { ids, home };
 };
-
-QUrl url(const char* text)
-{
-    return QUrl(QString::fromUtf8(text));
-}
 
 } // namespace
 

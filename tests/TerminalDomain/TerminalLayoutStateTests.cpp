@@ -12,13 +12,9 @@ using DomainCoding::DecodingError;
 using Kind = DecodingError::Kind;
 using Testing::layoutOf;
 using Testing::tree;
+using Testing::url;
 
 namespace {
-
-QUrl url(const char* text)
-{
-    return QUrl(QString::fromUtf8(text));
-}
 
 DomainCoding::Decoded<TerminalLayoutState> decode(const QByteArray& json)
 {

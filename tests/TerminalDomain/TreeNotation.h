@@ -87,6 +87,12 @@ private:
     std::size_t at_ = 0;
 };
 
+// A URL from literal text, for a pane's folder.
+inline QUrl url(const char* text)
+{
+    return QUrl(QString::fromUtf8(text));
+}
+
 inline TerminalLayoutNode tree(std::string_view text)
 {
     return NotationParser(text).parse();

@@ -16,14 +16,6 @@ WorkspaceDescriptor root(const QString& id, const QString& path)
     return { { id }, path.section(u'/', -1), path };
 }
 
-// A snapshot of a root with one file, named so two snapshots of one root can be told apart.
-WorkspaceIndexSnapshot snapshotOf(const WorkspaceDescriptor& workspace, const QString& file)
-{
-    return WorkspaceIndexSnapshot(workspace, { { workspace.rootPath + u'/' + file, file, EditorLanguageIdentifier::c, 1 } }, {}, 0);
-}
-
-const WorkspaceIndexingConfiguration Configuration(WorkspaceIndexingConfiguration::defaultExcludedDirectoryNames(), 512000, 4000, 4);
-
 class CollectionCoordinatorTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeIndexer> indexer_ = std::make_shared<FakeIndexer>();

@@ -3,6 +3,7 @@
 #include "FileSystemInfrastructure/TempTree.h"
 #include "WorkspaceIndexing/WorkspaceFileIndexingService.h"
 #include "WorkspaceIndexingDomain/WorkspaceIndexCollectionState.h"
+#include "WorkspaceIndexingDomain/WorkspaceIndexingConfiguration.h"
 
 #include <QPromise>
 
@@ -162,6 +163,17 @@ T resultOf(QFuture<T> future)
         return T {};
     }
     return future.result();
+}
+
+// The indexing configuration the coordinator tests run with.
+inline const WorkspaceIndexingDomain::WorkspaceIndexingConfiguration Configuration(
+    WorkspaceIndexingDomain::WorkspaceIndexingConfiguration::defaultExcludedDirectoryNames(), 512000, 4000, 4);
+
+// A snapshot of a root with one file, named so two snapshots of one root can be told apart.
+inline WorkspaceIndexingDomain::WorkspaceIndexSnapshot snapshotOf(const WorkspaceIndexingDomain::WorkspaceDescriptor& workspace, const QString& file)
+{
+    return WorkspaceIndexingDomain::WorkspaceIndexSnapshot(
+        workspace, { { workspace.rootPath + u'/' + file, file, EditorDomain::EditorLanguageIdentifier::c, 1 } }, {}, 0);
 }
 
 } // namespace IndexingTesting

@@ -12,13 +12,6 @@ using Phase = WorkspaceIndexingPhase;
 namespace {
 
 const WorkspaceDescriptor App { { "a" }, "app", "/w/app" };
-const WorkspaceIndexingConfiguration Configuration(WorkspaceIndexingConfiguration::defaultExcludedDirectoryNames(), 512000, 4000, 4);
-
-WorkspaceIndexSnapshot snapshotOf(const WorkspaceDescriptor& workspace, const QString& file)
-{
-    return WorkspaceIndexSnapshot(workspace, { { workspace.rootPath + u'/' + file, file, EditorLanguageIdentifier::c, 1 } }, {}, 0);
-}
-
 QList<Phase> phases(Recorder<WorkspaceIndexingState>& recorder)
 {
     QList<Phase> list;

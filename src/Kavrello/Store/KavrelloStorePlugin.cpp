@@ -16,7 +16,7 @@ namespace Kavrello {
 using Settings::SettingsKeys::pluginCooperativeEverSeen;
 using Settings::SettingsKeys::pluginInstallDismissed;
 using Settings::SettingsKeys::pluginInstallDismissedVersion;
-using Kind = KavrelloStore::ClaudePluginInstallState::Kind;
+using InstallKind = KavrelloStore::ClaudePluginInstallState::Kind;
 
 std::optional<QString> ClaudePluginInstallerInterface::manifestVersion(const QByteArray& manifest)
 {
@@ -67,13 +67,13 @@ void KavrelloStore::handleAgentPluginMissing(const TerminalPaneID& pane)
     if (settings().read(pluginCooperativeEverSeen) || settings().read(pluginInstallDismissed))
         return;
     claudePluginPaneID_ = pane;
-    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::suggested));
+    setClaudePluginInstall(ClaudePluginInstallState::of(InstallKind::suggested));
 }
 
 void KavrelloStore::noteCooperativeSignal(const TerminalPaneID& pane)
 {
     settings().setBool(pluginCooperativeEverSeen.key(), true);
-    if (claudePluginInstall_ && claudePluginInstall_->kind != Kind::updateAvailable)
+    if (claudePluginInstall_ && claudePluginInstall_->kind != InstallKind::updateAvailable)
         setClaudePluginInstall(std::nullopt);
     if (!didConsiderPluginUpdate_) {
         didConsiderPluginUpdate_ = true;
@@ -83,7 +83,7 @@ void KavrelloStore::noteCooperativeSignal(const TerminalPaneID& pane)
 
 void KavrelloStore::dismissClaudePluginBanner()
 {
-    if (claudePluginInstall_ && claudePluginInstall_->kind == Kind::updateAvailable) {
+    if (claudePluginInstall_ && claudePluginInstall_->kind == InstallKind::updateAvailable) {
         if (const auto version = pluginInstaller_->resourcePluginVersion())
             settings().setString(pluginInstallDismissedVersion.key(), *version);
     } else {
@@ -94,9 +94,9 @@ void KavrelloStore::dismissClaudePluginBanner()
 
 void KavrelloStore::installClaudePlugin()
 {
-    if (claudePluginInstall_ && claudePluginInstall_->kind == Kind::installing)
+    if (claudePluginInstall_ && claudePluginInstall_->kind == InstallKind::installing)
         return;
-    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::installing));
+    setClaudePluginInstall(ClaudePluginInstallState::of(InstallKind::installing));
     // Only a program that is Claude Code is run: the pane may run anything by now.
     std::optional<QString> claudePath;
     if (claudePluginPaneID_ && terminalProcesses_->foregroundProcessName(*claudePluginPaneID_) == QStringLiteral("claude")) {
@@ -128,7 +128,7 @@ void KavrelloStore::considerClaudePluginUpdate(const TerminalPaneID& pane)
     if (settings().read(pluginInstallDismissedVersion) == *resource)
         return;
     claudePluginPaneID_ = pane;
-    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::updateAvailable));
+    setClaudePluginInstall(ClaudePluginInstallState::of(InstallKind::updateAvailable));
 }
 
 void KavrelloStore::clearPluginRestartNotice()
@@ -137,7 +137,7 @@ void KavrelloStore::clearPluginRestartNotice()
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (!self || !self->claudePluginInstall_ || self->claudePluginInstall_->kind != Kind::restarting)
+            if (!self || !self->claudePluginInstall_ || self->claudePluginInstall_->kind != InstallKind::restarting)
                 return;
             self->claudePluginPaneID_.reset();
             self->setClaudePluginInstall(std::nullopt);
@@ -151,7 +151,7 @@ void KavrelloStore::finishClaudePluginInstall(const std::optional<QString>& erro
         setClaudePluginInstall(ClaudePluginInstallState::failed(*error));
         return;
     }
-    setClaudePluginInstall(ClaudePluginInstallState::of(Kind::installed));
+    setClaudePluginInstall(ClaudePluginInstallState::of(InstallKind::installed));
     settings().setBool(pluginCooperativeEverSeen.key(), true);
 }
 

@@ -49,7 +49,7 @@ public:
         static constexpr std::size_t kSlots = 128;
         using Slots = std::array<char32_t, kSlots>;
 
-        explicit constexpr Table(const Slots& slots) noexcept : slots_(&slots) { }
+        explicit constexpr Table(const Slots& table) noexcept : slots_(&table) { }
 
     private:
         const Slots* slots_;

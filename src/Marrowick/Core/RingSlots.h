@@ -53,12 +53,12 @@ public:
             std::int64_t position = base_ + index;
             if (position >= size_)
                 position -= size_;
-            return &blocks_[static_cast<std::size_t>(position >> blockShift)]->slots[static_cast<std::size_t>(position & blockMask)];
+            return &blocks_[static_cast<std::size_t>(position >> blockShift)]->entries[static_cast<std::size_t>(position & blockMask)];
         }
         if (size_ == 0 || (index >= size_ && size_ < maxLength_))
             return nullptr;
         const std::int64_t position = physical(index);
-        return &blocks_[static_cast<std::size_t>(position >> blockShift)]->slots[static_cast<std::size_t>(position & blockMask)];
+        return &blocks_[static_cast<std::size_t>(position >> blockShift)]->entries[static_cast<std::size_t>(position & blockMask)];
     }
 
     // The slot of a logical index for writing: storage grown first when the index lies beyond
@@ -71,7 +71,7 @@ public:
                 position -= size_;
             Block* block = blocks_[static_cast<std::size_t>(position >> blockShift)].get();
             if (block->references == 1) [[likely]]
-                return block->slots[static_cast<std::size_t>(position & blockMask)];
+                return block->entries[static_cast<std::size_t>(position & blockMask)];
         }
         return writableSlow(index);
     }
@@ -170,7 +170,7 @@ public:
             return;
         std::int64_t position = physical(0);
         for (std::int64_t i = 0; i < count_; ++i) {
-            visit(blocks_[static_cast<std::size_t>(position >> blockShift)]->slots[static_cast<std::size_t>(position & blockMask)], i);
+            visit(blocks_[static_cast<std::size_t>(position >> blockShift)]->entries[static_cast<std::size_t>(position & blockMask)], i);
             if (++position == size_)
                 position = 0;
         }
@@ -199,7 +199,7 @@ private:
 
     struct Block {
         std::uint32_t references = 1;
-        std::array<Slot, blockSize> slots {};
+        std::array<Slot, blockSize> entries {};
     };
 
     // An owning reference to a block with an intrusive, non-atomic count.
@@ -225,7 +225,7 @@ private:
         BlockRef clone() const
         {
             BlockRef copy;
-            copy->slots = block_->slots;
+            copy->entries = block_->entries;
             return copy;
         }
 
@@ -247,7 +247,7 @@ private:
         BlockRef& block = blocks_[static_cast<std::size_t>(position >> blockShift)];
         if (block->references > 1)
             block = block.clone();
-        return block->slots[static_cast<std::size_t>(position & blockMask)];
+        return block->entries[static_cast<std::size_t>(position & blockMask)];
     }
 
     std::int64_t physical(std::int64_t index) const
@@ -290,8 +290,8 @@ private:
         for (std::int64_t k = 0; k < kept; ++k) {
             const std::int64_t position = physical(k);
             Block& from = *blocks_[static_cast<std::size_t>(position >> blockShift)].operator->();
-            Slot& source = from.slots[static_cast<std::size_t>(position & blockMask)];
-            Slot& target = relaid[static_cast<std::size_t>(k >> blockShift)]->slots[static_cast<std::size_t>(k & blockMask)];
+            Slot& source = from.entries[static_cast<std::size_t>(position & blockMask)];
+            Slot& target = relaid[static_cast<std::size_t>(k >> blockShift)]->entries[static_cast<std::size_t>(k & blockMask)];
             if (from.references > 1)
                 target = source;
             else

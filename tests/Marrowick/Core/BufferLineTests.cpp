@@ -9,7 +9,7 @@ using namespace Marrowick::Testing;
 
 namespace {
 
-class FakeImage : public TerminalImage {
+class SizedImage : public TerminalImage {
 public:
     std::int64_t pixelWidth() const override { return 10; }
     std::int64_t pixelHeight() const override { return 20; }
@@ -176,7 +176,7 @@ TEST(BufferLine, CopyFromReusesALargeEnoughBlock)
     BufferLine target(80);
     target.renderMode = BufferLine::RenderLineMode::doubleWidth;
     target.promptMark = true;
-    target.images = BufferLine::Images{std::make_shared<FakeImage>()};
+    target.images = BufferLine::Images{std::make_shared<SizedImage>()};
     BufferLine source = lineOf(std::string(40, 's'));
     source.isWrapped = true;
 
@@ -204,7 +204,7 @@ TEST(BufferLine, CopyingConstructorMakesAnIndependentLine)
     original.isWrapped = true;
     original.promptMark = true;
     original.renderMode = BufferLine::RenderLineMode::doubledTop;
-    auto image = std::make_shared<FakeImage>();
+    auto image = std::make_shared<SizedImage>();
     original.images = BufferLine::Images{image};
 
     BufferLine copy(original);
@@ -226,7 +226,7 @@ TEST(BufferLine, ClearEmptiesTheBlockAndDropsImages)
     BufferLine line = lineOf("abcd");
     line.isWrapped = true;
     line.promptMark = true;
-    line.images = BufferLine::Images{std::make_shared<FakeImage>()};
+    line.images = BufferLine::Images{std::make_shared<SizedImage>()};
     const auto generation = line.generation();
     line.clear(Attribute::defaultInvertedAttribute);
     EXPECT_EQ(line.cells(), std::vector<CharData>(4, CharData{.attribute = Attribute::defaultInvertedAttribute}));

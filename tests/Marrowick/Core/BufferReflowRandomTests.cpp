@@ -19,14 +19,6 @@ using namespace Marrowick::Testing;
 
 namespace {
 
-class FakeImage : public TerminalImage {
-public:
-    std::int64_t pixelWidth() const override { return 1; }
-    std::int64_t pixelHeight() const override { return 1; }
-    std::int64_t col() const override { return 0; }
-    void setCol(std::int64_t) override { }
-};
-
 std::int64_t pick(std::mt19937_64& rng, std::int64_t low, std::int64_t high)
 {
     return std::uniform_int_distribution<std::int64_t>(low, high)(rng);

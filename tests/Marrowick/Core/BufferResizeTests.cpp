@@ -16,17 +16,7 @@ using namespace Marrowick::Testing;
 
 namespace {
 
-constexpr std::int32_t wideCode = 0x4E2D;
-const CharData wideCell{.code = wideCode, .width = 2};
 const CharData spacerCell{.code = 0, .width = 0};
-
-class FakeImage : public TerminalImage {
-public:
-    std::int64_t pixelWidth() const override { return 1; }
-    std::int64_t pixelHeight() const override { return 1; }
-    std::int64_t col() const override { return 0; }
-    void setCol(std::int64_t) override { }
-};
 
 // A line drawn from a picture: a letter per cell, '#' a wide character and '_' its spacer, '.'
 // an empty cell; a leading '+' marks the line as continuing the one above.

@@ -11,14 +11,6 @@ using namespace Marrowick::Testing;
 
 namespace {
 
-class FakeImage : public TerminalImage {
-public:
-    std::int64_t pixelWidth() const override { return 1; }
-    std::int64_t pixelHeight() const override { return 1; }
-    std::int64_t col() const override { return 0; }
-    void setCol(std::int64_t) override { }
-};
-
 std::vector<std::int64_t> stops(const Buffer& buffer)
 {
     std::vector<std::int64_t> columns;

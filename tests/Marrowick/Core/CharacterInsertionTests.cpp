@@ -12,8 +12,6 @@ using namespace Marrowick::Testing;
 
 namespace {
 
-const CharData wideCell{.code = 0x4E2D, .width = 2};
-
 // A 10 x 3 screen with 5 lines of scrollback whose scroll does what the terminal's does for a
 // full-screen region: the oldest line is recycled (or a blank pushed) and the new bottom line
 // takes the wrapped flag.

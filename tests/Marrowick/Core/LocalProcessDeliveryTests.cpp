@@ -40,7 +40,7 @@ struct DeliveryHarness {
     }
 
     std::shared_ptr<SerialExecutor> executor = std::make_shared<SerialExecutor>();
-    RecordingDelegate delegate;
+    MarrowickTest::RecordingDelegate delegate;
     std::shared_ptr<InspectableProcess> process;
 };
 
@@ -122,7 +122,7 @@ TEST(LocalProcessDelivery, NothingReachesADetachedOwnerEvenWhileAnotherThreadHol
     auto executor = std::make_shared<SerialExecutor>();
 
     // Detached but still alive: queued output is dropped.
-    RecordingDelegate kept;
+    MarrowickTest::RecordingDelegate kept;
     auto process = std::make_shared<InspectableProcess>(&kept, executor);
     process->enqueueReceivedChunk({'a'});
     process->detachDelegate();
@@ -131,7 +131,7 @@ TEST(LocalProcessDelivery, NothingReachesADetachedOwnerEvenWhileAnotherThreadHol
 
     // An owner that detaches in its destructor and is gone when the queued turn runs; the last
     // reference then drops on the other thread (an ASan build reports any use of the owner).
-    struct Owner : RecordingDelegate {
+    struct Owner : MarrowickTest::RecordingDelegate {
         explicit Owner(std::shared_ptr<SerialExecutor> executor)
             : process(std::make_shared<InspectableProcess>(this, std::move(executor)))
         {

@@ -3,6 +3,7 @@
 #include "Marrowick/Core/PseudoTerminalHelpers.h"
 
 #include "PtyTestSupport.h"
+#include "../LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 using namespace Marrowick;
 using namespace MarrowickTest;
+using Marrowick::Testing::LogCapture;
 
 namespace {
 
@@ -31,26 +33,6 @@ std::vector<std::string> lines(const std::string& text)
     }
     return result;
 }
-
-// Captures logLine output for the scope.
-struct LogCapture {
-    LogCapture()
-        : previous(setLogSink([this](std::string_view line) { captured.emplace_back(line); }))
-    {
-    }
-    ~LogCapture() { setLogSink(previous); }
-    bool contains(const std::string& text) const
-    {
-        for (const auto& line : captured) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> captured;
-    LogSink previous;
-};
 
 // The bytes of a stream of numbered ten-byte records ("000000042\n"), so that any lost,
 // doubled or reordered byte shows up at its offset.
@@ -247,7 +229,7 @@ TEST(LocalProcess, DebugTracesNameEveryReadAndWrite)
     ASSERT_TRUE(h.waitFor([&] { return log.contains("[SEND-0] completed bytes=2"); }));
     EXPECT_TRUE(log.contains("[SEND-0] Queuing data to client: [104, 105] "));
     std::string lastRead;
-    for (const auto& line : log.captured) {
+    for (const auto& line : log.lines) {
         if (line.rfind("[READ] count=", 0) == 0) {
             lastRead = line;
         }
@@ -491,7 +473,7 @@ TEST(LocalProcess, StartWithANulByteInAnyStringStartsNothing)
     h.process->startProcess("/bin/echo" + nul, {});
     EXPECT_FALSE(h.process->running());
     EXPECT_EQ(h.process->shellPid(), 0);
-    EXPECT_EQ(log.captured.size(), 5u);
+    EXPECT_EQ(log.lines.size(), 5u);
     EXPECT_TRUE(log.contains("NUL byte"));
 }
 

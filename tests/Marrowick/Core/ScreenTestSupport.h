@@ -2,6 +2,7 @@
 
 #include "Marrowick/Core/BufferLine.h"
 #include "Marrowick/Core/Log.h"
+#include "Marrowick/Core/TerminalImage.h"
 #include "../LogCapture.h"
 
 #include <string>
@@ -50,5 +51,19 @@ inline std::string picture(const BufferLine& line)
     }
     return text;
 }
+
+// A CJK ideograph: one wide cell.
+constexpr std::int32_t wideCode = 0x4E2D;
+inline const CharData wideCell { .code = wideCode, .width = 2 };
+
+// A one-pixel picture that stays in its column: enough for tests that only follow which lines
+// hold pictures.
+class FakeImage : public TerminalImage {
+public:
+    std::int64_t pixelWidth() const override { return 1; }
+    std::int64_t pixelHeight() const override { return 1; }
+    std::int64_t col() const override { return 0; }
+    void setCol(std::int64_t) override { }
+};
 
 } // namespace Marrowick::Testing

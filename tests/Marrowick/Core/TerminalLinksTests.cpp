@@ -8,7 +8,7 @@
 namespace Marrowick::Testing {
 namespace {
 
-using Range = LinkMatch::ColumnRange;
+using ColumnRange = LinkMatch::ColumnRange;
 using RowRange = LinkMatch::RowRange;
 
 std::string open(std::string_view payload) { return "\x1b]8;" + std::string(payload) + "\x07"; }
@@ -42,7 +42,7 @@ TEST_F(LinkTest, OscLinkCoversExactlyThePrintedCells)
     for (std::int64_t col = 3; col <= 5; ++col) {
         const auto link = at(col, 0, LinkLookupMode::explicitOnly);
         ASSERT_TRUE(link) << col;
-        EXPECT_EQ(*link, (LinkMatch { "https://a.test/x", 0, Range { 3, 6 }, true, { RowRange { 0, Range { 3, 6 } } } }));
+        EXPECT_EQ(*link, (LinkMatch { "https://a.test/x", 0, ColumnRange { 3, 6 }, true, { RowRange { 0, ColumnRange { 3, 6 } } } }));
     }
     EXPECT_FALSE(at(6, 0, LinkLookupMode::explicitOnly));
     EXPECT_FALSE(at(2, 0, LinkLookupMode::explicitOnly));
@@ -120,7 +120,7 @@ TEST_F(LinkTest, RepeatedLinkSharesOneAtom)
     EXPECT_EQ(TinyAtom::liveCount(), before + 1);
     // Adjacent copies of one link read as one link.
     feed("\r\n" + open(";https://repeated.test/e") + "ab" + close + open(";https://repeated.test/e") + "cd" + close);
-    EXPECT_EQ(at(0, 1)->range, (Range { 0, 4 }));
+    EXPECT_EQ(at(0, 1)->range, (ColumnRange { 0, 4 }));
 }
 
 TEST_F(LinkTest, ImplicitLinksOnOneRow)
@@ -189,7 +189,7 @@ TEST_F(LinkTest, ImplicitLinkColumnsFollowWideCharactersAndClusters)
     const auto link = at(12, 0);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->text, "https://w.test/p");
-    EXPECT_EQ(link->range, (Range { 8, 24 }));
+    EXPECT_EQ(link->range, (ColumnRange { 8, 24 }));
     EXPECT_FALSE(link->isExplicit);
 }
 
@@ -205,8 +205,8 @@ TEST_F(LinkTest, ImplicitLinkAcrossAWrappedRow)
     const std::vector<RowRange> rows { { 0, { 3, 20 } }, { 1, { 0, 7 } } };
     EXPECT_EQ(upper->rowRanges, rows);
     EXPECT_EQ(lower->rowRanges, rows);
-    EXPECT_EQ(upper->range, (Range { 3, 20 }));
-    EXPECT_EQ(lower->range, (Range { 0, 7 }));
+    EXPECT_EQ(upper->range, (ColumnRange { 3, 20 }));
+    EXPECT_EQ(lower->range, (ColumnRange { 0, 7 }));
     EXPECT_EQ(upper->row, 0);
     EXPECT_EQ(lower->row, 1);
 }
@@ -238,7 +238,7 @@ TEST_F(LinkTest, ContinuationRowIndentationIsNotPartOfTheLink)
     const auto link = at(4, 1);
     ASSERT_TRUE(link);
     EXPECT_EQ(link->text, "https://edge.test/path");
-    EXPECT_EQ(link->range, (Range { 3, 9 }));
+    EXPECT_EQ(link->range, (ColumnRange { 3, 9 }));
     EXPECT_FALSE(at(15, 1)) << "after the row's trimmed end";
 }
 

@@ -17,7 +17,7 @@ std::string modeSequence(bool isPrivate, std::int64_t mode, char final)
 }
 
 // DECRQM after setting and after resetting each mode the terminal lists, from a fresh terminal.
-struct ReportCase {
+struct ModeReportCase {
     bool isPrivate;
     std::int64_t mode;
     int afterSet;
@@ -26,7 +26,7 @@ struct ReportCase {
 
 TEST(ModeReports, EveryListedModeAfterSetAndReset)
 {
-    const ReportCase cases[] = {
+    const ModeReportCase cases[] = {
         // ANSI modes.
         { false, 1, 4, 4 }, { false, 2, 2, 2 }, { false, 3, 2, 2 }, { false, 4, 1, 2 }, { false, 5, 4, 4 },
         { false, 6, 0, 0 }, { false, 7, 4, 4 }, { false, 8, 0, 0 }, { false, 9, 0, 0 }, { false, 10, 4, 4 },
@@ -48,7 +48,7 @@ TEST(ModeReports, EveryListedModeAfterSetAndReset)
         { true, 1016, 1, 2 }, { true, 1034, 4, 4 }, { true, 1047, 0, 0 }, { true, 1048, 0, 0 }, { true, 1049, 0, 0 },
         { true, 2004, 1, 2 }, { true, 2026, 1, 2 }, { true, 2031, 0, 0 }, { true, 9999, 0, 0 }, { true, 0, 0, 0 },
     };
-    for (const ReportCase& c : cases) {
+    for (const ModeReportCase& c : cases) {
         TerminalHarness h;
         const std::string prefix = std::string("\x1b[") + (c.isPrivate ? "?" : "") + std::to_string(c.mode) + ";";
         const std::string query = modeSequence(c.isPrivate, c.mode, '$') + "p";

@@ -50,7 +50,7 @@ std::string bytes(std::initializer_list<int> values)
 
 enum class Call { event, motion, raw };
 
-struct ReportCase {
+struct MouseReportCase {
     const char* name;
     Encoding encoding;
     Call call;
@@ -60,7 +60,7 @@ struct ReportCase {
 
 TEST_F(TerminalFixture, ReportBytesOfEveryEncoding)
 {
-    const ReportCase cases[] = {
+    const MouseReportCase cases[] = {
         // X10: three raw bytes, each saturating at 255.
         { "x10Origin", Encoding::x10, Call::event, 0, 0, 0, 0, 0, "\x1b[M" + bytes({ 32, 33, 33 }) },
         { "x10Wheel", Encoding::x10, Call::event, 65, 4, 2, 0, 0, "\x1b[M" + bytes({ 97, 37, 35 }) },
@@ -95,7 +95,7 @@ TEST_F(TerminalFixture, ReportBytesOfEveryEncoding)
         { "pixelRelease", Encoding::sgrPixel, Call::raw, 3 + 8, 9, 4, 700, 0, "\x1b[<8;700;0m" },
     };
     for (const bool eightBit : { false, true }) {
-        for (const ReportCase& c : cases) {
+        for (const MouseReportCase& c : cases) {
             makeTerminal(smallOptions());
             t().cc.send8bit = eightBit;
             t().mouseProtocol = c.encoding;

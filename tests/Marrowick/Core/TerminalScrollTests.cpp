@@ -1,3 +1,4 @@
+#include "EditingTestSupport.h"
 #include "TerminalFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@ TerminalOptions screen(std::int64_t cols, std::int64_t rows, std::int64_t scroll
     options.rows = rows;
     options.scrollback = scrollback;
     return options;
-}
-
-// Writes "r0" … "r<rows-1>" on the screen rows, cursor left home.
-void numberRows(TerminalHarness& h)
-{
-    for (std::int64_t r = 0; r < h.t().rows(); ++r)
-        h.feed("\x1b[" + std::to_string(r + 1) + ";1Hr" + std::to_string(r));
-    h.feed("\x1b[H");
 }
 
 TEST(Scrolling, LineFeedsFillTheScreenThenTheScrollback)

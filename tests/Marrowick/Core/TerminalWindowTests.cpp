@@ -13,7 +13,7 @@ namespace {
 using Kind = WindowManipulationCommand::Kind;
 using CellPixelSize = TerminalDelegate::CellPixelSize;
 
-struct ReportCase {
+struct WindowReportCase {
     const char* name;
     const char* input;
     std::optional<CellPixelSize> cellSize;
@@ -21,9 +21,9 @@ struct ReportCase {
     std::string reply; // after CSI
 };
 
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WindowReportCase& c, std::ostream* os) { *os << c.name; }
 
-class SizeReports : public ::testing::TestWithParam<ReportCase> { };
+class SizeReports : public ::testing::TestWithParam<WindowReportCase> { };
 
 // On 80 x 24, the host's window command answers nothing, so the terminal answers itself.
 TEST_P(SizeReports, FallBackToTheTerminalsOwnSize)
@@ -42,14 +42,14 @@ TEST_P(SizeReports, FallBackToTheTerminalsOwnSize)
 
 INSTANTIATE_TEST_SUITE_P(Window, SizeReports,
     ::testing::Values(
-        ReportCase { "textAreaPixels", "\x1b[14t", CellPixelSize { 8, 17 }, Kind::reportTextAreaPixelDimension, "4;408;640t" },
-        ReportCase { "windowPixels", "\x1b[14;2t", CellPixelSize { 8, 17 }, Kind::reportTerminalWindowPixelDimension, "4;408;640t" },
-        ReportCase { "screenPixels", "\x1b[15t", CellPixelSize { 8, 17 }, Kind::reportSizeOfScreenInPixels, "5;408;640t" },
-        ReportCase { "cellPixels", "\x1b[16t", CellPixelSize { 8, 17 }, Kind::reportCellSizeInPixels, "6;17;8t" },
-        ReportCase { "textAreaCharacters", "\x1b[18t", CellPixelSize { 8, 17 }, Kind::reportTextAreaCharacters, "8;24;80t" },
-        ReportCase { "screenCharacters", "\x1b[19t", CellPixelSize { 8, 17 }, Kind::reportScreenSizeCharacters, "9;24;80t" },
-        ReportCase { "cellPixelsUnknown", "\x1b[16t", std::nullopt, Kind::reportCellSizeInPixels, "6;16;10t" },
-        ReportCase { "textAreaPixelsUnknown", "\x1b[14t", std::nullopt, Kind::reportTextAreaPixelDimension, "4;384;800t" }),
+        WindowReportCase { "textAreaPixels", "\x1b[14t", CellPixelSize { 8, 17 }, Kind::reportTextAreaPixelDimension, "4;408;640t" },
+        WindowReportCase { "windowPixels", "\x1b[14;2t", CellPixelSize { 8, 17 }, Kind::reportTerminalWindowPixelDimension, "4;408;640t" },
+        WindowReportCase { "screenPixels", "\x1b[15t", CellPixelSize { 8, 17 }, Kind::reportSizeOfScreenInPixels, "5;408;640t" },
+        WindowReportCase { "cellPixels", "\x1b[16t", CellPixelSize { 8, 17 }, Kind::reportCellSizeInPixels, "6;17;8t" },
+        WindowReportCase { "textAreaCharacters", "\x1b[18t", CellPixelSize { 8, 17 }, Kind::reportTextAreaCharacters, "8;24;80t" },
+        WindowReportCase { "screenCharacters", "\x1b[19t", CellPixelSize { 8, 17 }, Kind::reportScreenSizeCharacters, "9;24;80t" },
+        WindowReportCase { "cellPixelsUnknown", "\x1b[16t", std::nullopt, Kind::reportCellSizeInPixels, "6;16;10t" },
+        WindowReportCase { "textAreaPixelsUnknown", "\x1b[14t", std::nullopt, Kind::reportTextAreaPixelDimension, "4;384;800t" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TerminalFixture, AHostAnswerIsSentUnchangedAndAloneWithoutAskingForTheCellSize)

@@ -5,8 +5,9 @@
 #include <QColor>
 #include <QPainter>
 
+#include "UnicodeNames.h"
+
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
 
 #include <array>
 #include <cmath>
@@ -18,20 +19,14 @@
 namespace Marrowick {
 namespace {
 
+using Testing::unicodeName;
+
 using Testing::alphaAt;
 using Testing::coverageRows;
 using Testing::rowsFromRects;
 using Testing::transparentCanvas;
 
 using EighthGrid = std::array<std::array<double, 8>, 8>; // [row][column], alpha per eighth
-
-std::string unicodeName(uint32_t codePoint)
-{
-    char buffer[128] = {};
-    UErrorCode status = U_ZERO_ERROR;
-    u_charName(UChar32(codePoint), U_UNICODE_CHAR_NAME, buffer, sizeof buffer, &status);
-    return U_SUCCESS(status) ? std::string(buffer) : std::string();
-}
 
 // What a block element's Unicode name says it covers, on a grid of eighths.
 EighthGrid gridFromName(const std::string& name)

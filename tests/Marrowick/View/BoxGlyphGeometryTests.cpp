@@ -1,8 +1,9 @@
 #include "Marrowick/View/BoxArms.h"
 #include "Marrowick/View/BoxGlyphGeometry.h"
 
+#include "UnicodeNames.h"
+
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
 
 #include <ostream>
 #include <sstream>
@@ -19,16 +20,10 @@ void PrintTo(const BoxGlyphGeometry::PixelRect& r, std::ostream* out)
 
 namespace {
 
+using Testing::unicodeName;
+
 using S = BoxLineStyle;
 using Rect = BoxGlyphGeometry::PixelRect;
-
-std::string unicodeName(uint32_t codePoint)
-{
-    char buffer[128] = {};
-    UErrorCode status = U_ZERO_ERROR;
-    u_charName(UChar32(codePoint), U_UNICODE_CHAR_NAME, buffer, sizeof buffer, &status);
-    return U_SUCCESS(status) ? std::string(buffer) : std::string();
-}
 
 // Reads the arms from a name such as "BOX DRAWINGS LIGHT DOWN AND HORIZONTAL" (the weight comes
 // first and applies to what follows) or "BOX DRAWINGS UP HEAVY AND LEFT DOWN LIGHT" (the weight

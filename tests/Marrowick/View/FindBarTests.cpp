@@ -26,8 +26,8 @@ using Testing::FixedCellView;
 using Testing::ManualScheduler;
 using Testing::RecordingViewDelegate;
 
-constexpr int cols = 20;
-constexpr int rows = 5;
+constexpr int findCols = 20;
+constexpr int findRows = 5;
 
 // A hit as the selection shows it: its first cell and the cell after it.
 using Hit = std::pair<Position, Position>;
@@ -39,7 +39,7 @@ protected:
     {
         TerminalFindPasteboard::clear();
         view.setTerminalDelegate(&client);
-        ASSERT_EQ(view.getTerminal().cols(), cols);
+        ASSERT_EQ(view.getTerminal().cols(), findCols);
         std::string text = "alpha foobar\r\n" // row 0
                            "nothing here\r\n" // row 1
                            "xxxxxxxxxxxxxxxxxfoobar\r\n" // rows 2 and 3: the term wraps after "foo"
@@ -57,7 +57,7 @@ protected:
 
     ManualScheduler scheduler;
     FixedCellView<> view { QSizeF(8, 16), 1.0,
-        QRect(0, 0, cols * 8 + static_cast<int>(TerminalView::scrollerWidth), rows * 16), std::nullopt, nullptr,
+        QRect(0, 0, findCols * 8 + static_cast<int>(TerminalView::scrollerWidth), findRows * 16), std::nullopt, nullptr,
         scheduler.timing() };
     RecordingViewDelegate client;
 };

@@ -26,7 +26,7 @@ constexpr quint32 shiftRight = 0xffe2;
 constexpr quint32 keycodeA = 38;
 constexpr quint32 keycodeC = 54;
 
-struct Key {
+struct KeyStroke {
     int key;
     Qt::KeyboardModifiers modifiers;
     QString text;
@@ -34,24 +34,24 @@ struct Key {
     quint32 keysym = 0;
 };
 
-const Key shiftEnter { Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r") };
-const Key escape { Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b") };
-const Key controlC { Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), keycodeC };
-const Key altEnter { Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r") };
+const KeyStroke shiftEnter { Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r") };
+const KeyStroke escape { Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b") };
+const KeyStroke controlC { Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), keycodeC };
+const KeyStroke altEnter { Qt::Key_Return, Qt::AltModifier, QStringLiteral("\r") };
 
 class KittyKeyboard : public ::testing::Test {
 protected:
     void SetUp() override { view.setTerminalDelegate(&client); }
 
     // Sends the key to the view as Qt would, and returns what the program received.
-    std::string press(const Key& key, bool autoRepeat = false)
+    std::string press(const KeyStroke& key, bool autoRepeat = false)
     {
         client.sent.clear();
         QKeyEvent event(QEvent::KeyPress, key.key, key.modifiers, key.scanCode, key.keysym, 0, key.text, autoRepeat);
         QCoreApplication::sendEvent(&view, &event);
         return client.sent;
     }
-    std::string release(const Key& key, bool autoRepeat = false)
+    std::string release(const KeyStroke& key, bool autoRepeat = false)
     {
         client.sent.clear();
         QKeyEvent event(QEvent::KeyRelease, key.key, key.modifiers, key.scanCode, key.keysym, 0, key.text, autoRepeat);

@@ -14,20 +14,16 @@ namespace Marrowick {
 namespace {
 
 using Opened = Testing::LinkRecordingDelegate::Opened;
+using Testing::cell;
+using Testing::cellHeight;
+using Testing::cellWidth;
 using Testing::FixedCellView;
 using Testing::LinkRecordingDelegate;
 using Testing::ManualScheduler;
 using Testing::Pointer;
 
-constexpr double cellWidth = 8;
-constexpr double cellHeight = 16;
-constexpr int cols = 40;
-constexpr int rows = 5;
-
-QPointF cell(double col, double row)
-{
-    return QPointF((col + 0.5) * cellWidth, (row + 0.5) * cellHeight);
-}
+constexpr int linkCols = 40;
+constexpr int linkRows = 5;
 
 // Row 0: "see " then an OSC 8 link over "docs" (columns 4 to 7); row 1: a plain URL from
 // column 3 to 23.
@@ -57,8 +53,8 @@ protected:
 
     ManualScheduler scheduler;
     FixedCellView<> view { QSizeF(cellWidth, cellHeight), 1.0,
-        QRect(0, 0, cols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
-            rows * static_cast<int>(cellHeight)),
+        QRect(0, 0, linkCols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
+            linkRows * static_cast<int>(cellHeight)),
         std::nullopt, nullptr, scheduler.timing() };
     LinkRecordingDelegate client;
     Pointer pointer { view };

@@ -14,20 +14,16 @@
 namespace Marrowick {
 namespace {
 
+using Testing::cell;
+using Testing::cellHeight;
+using Testing::cellWidth;
 using Testing::FixedCellView;
 using Testing::LinkRecordingDelegate;
 using Testing::ManualScheduler;
 using Testing::Pointer;
 
-constexpr double cellWidth = 8;
-constexpr double cellHeight = 16;
-constexpr int cols = 320;
-constexpr int rows = 5;
-
-QPointF cell(double col, double row)
-{
-    return QPointF((col + 0.5) * cellWidth, (row + 0.5) * cellHeight);
-}
+constexpr int reportCols = 320;
+constexpr int reportRows = 5;
 
 std::string bytes(std::initializer_list<int> values)
 {
@@ -44,8 +40,8 @@ protected:
 
     ManualScheduler scheduler;
     FixedCellView<> view { QSizeF(cellWidth, cellHeight), 1.0,
-        QRect(0, 0, cols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
-            rows * static_cast<int>(cellHeight)),
+        QRect(0, 0, reportCols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
+            reportRows * static_cast<int>(cellHeight)),
         std::nullopt, nullptr, scheduler.timing() };
     LinkRecordingDelegate client;
     Pointer pointer { view };
@@ -53,7 +49,7 @@ protected:
 
 TEST_F(MouseReports, BytesPerModeAndEncoding)
 {
-    ASSERT_EQ(view.getTerminal().cols(), cols);
+    ASSERT_EQ(view.getTerminal().cols(), reportCols);
     static constexpr Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
     struct Case {
         const char* name;
@@ -147,7 +143,7 @@ TEST_F(MouseReports, ReportedRowsAreScreenRowsOnAScrolledBackScreen)
     client.sent.clear();
     pointer.move(cell(0, 3));
     pointer.move(QPointF(4, -40));
-    pointer.move(QPointF(4, rows * cellHeight + 100));
+    pointer.move(QPointF(4, reportRows * cellHeight + 100));
     EXPECT_EQ(client.sent, "\x1b[<35;1;4M\x1b[<35;1;1M\x1b[<35;1;5M");
 
     // Above the top edge the buffer row is above the first row shown.

@@ -12,20 +12,16 @@
 namespace Marrowick {
 namespace {
 
+using Testing::cell;
+using Testing::cellHeight;
+using Testing::cellWidth;
 using Testing::FixedCellView;
 using Testing::LinkRecordingDelegate;
 using Testing::ManualScheduler;
 using Testing::Pointer;
 
-constexpr double cellWidth = 8;
-constexpr double cellHeight = 16;
-constexpr int cols = 20;
-constexpr int rows = 5;
-
-QPointF cell(double col, double row)
-{
-    return QPointF((col + 0.5) * cellWidth, (row + 0.5) * cellHeight);
-}
+constexpr int selectionCols = 20;
+constexpr int selectionRows = 5;
 
 // 20 x 5 cells of 8 x 16.
 class MouseSelection : public ::testing::Test {
@@ -36,8 +32,8 @@ protected:
 
     ManualScheduler scheduler;
     FixedCellView<> view { QSizeF(cellWidth, cellHeight), 1.0,
-        QRect(0, 0, cols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
-            rows * static_cast<int>(cellHeight)),
+        QRect(0, 0, selectionCols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
+            selectionRows * static_cast<int>(cellHeight)),
         std::nullopt, nullptr, scheduler.timing() };
     LinkRecordingDelegate client;
     Pointer pointer { view };
@@ -47,7 +43,7 @@ TEST_F(MouseSelection, OperationsSelectCopyAndClear)
 {
     ASSERT_NE(view.selection(), nullptr);
     ASSERT_NE(view.search(), nullptr);
-    ASSERT_EQ(view.getTerminal().cols(), cols);
+    ASSERT_EQ(view.getTerminal().cols(), selectionCols);
     view.feed("one two\r\nthree");
     EXPECT_FALSE(view.selectionActive());
     EXPECT_EQ(view.selectedText(), std::nullopt);
@@ -76,17 +72,17 @@ TEST_F(MouseSelection, SelectedTextMatchesTheHighlight)
         std::string text;
     };
     const Case cases[] = {
-        { { 0, 0 }, { cols - 1, 0 }, "abcdefghijklmnopqrs" },
-        { { cols - 1, 0 }, { 0, 0 }, "abcdefghijklmnopqrs" },
-        { { 13, 0 }, { cols - 1, 0 }, "nopqrs" },
+        { { 0, 0 }, { selectionCols - 1, 0 }, "abcdefghijklmnopqrs" },
+        { { selectionCols - 1, 0 }, { 0, 0 }, "abcdefghijklmnopqrs" },
+        { { 13, 0 }, { selectionCols - 1, 0 }, "nopqrs" },
         { { 15, 0 }, { 18, 0 }, "pqr" },
-        { { 2, 1 }, { cols - 1, 0 }, "t\nuv" },
+        { { 2, 1 }, { selectionCols - 1, 0 }, "t\nuv" },
     };
     for (const Case& c : cases) {
         selection().setSelection(c.start, c.end);
         EXPECT_EQ(view.selectedText(), std::optional<std::string>(c.text))
             << c.start.debugDescription() << " to " << c.end.debugDescription();
-        const auto drawn = view.selectionColumns(c.start.row, cols);
+        const auto drawn = view.selectionColumns(c.start.row, selectionCols);
         if (c.start.row == c.end.row) {
             ASSERT_TRUE(drawn.has_value());
             EXPECT_EQ(drawn->upperBound - drawn->lowerBound, std::int64_t(c.text.size()));
@@ -94,9 +90,9 @@ TEST_F(MouseSelection, SelectedTextMatchesTheHighlight)
     }
     selection().selectRow(0);
     EXPECT_EQ(view.selectedText(), std::optional<std::string>("abcdefghijklmnopqrst"));
-    EXPECT_EQ(view.selectionColumns(0, cols), (TerminalView::ColumnRange { 0, cols }));
+    EXPECT_EQ(view.selectionColumns(0, selectionCols), (TerminalView::ColumnRange { 0, selectionCols }));
     view.selectAll();
-    EXPECT_EQ(view.selectionColumns(0, cols), (TerminalView::ColumnRange { 0, cols }));
+    EXPECT_EQ(view.selectionColumns(0, selectionCols), (TerminalView::ColumnRange { 0, selectionCols }));
 }
 
 TEST_F(MouseSelection, OutputDropsTheSelectionOnlyWhileMouseReportingIsAllowed)

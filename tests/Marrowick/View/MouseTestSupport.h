@@ -18,6 +18,15 @@
 
 namespace Marrowick::Testing {
 
+// The cell size of the mouse tests' views, and the centre of a cell in view points.
+constexpr double cellWidth = 8;
+constexpr double cellHeight = 16;
+
+inline QPointF cell(double col, double row)
+{
+    return QPointF((col + 0.5) * cellWidth, (row + 0.5) * cellHeight);
+}
+
 class LinkRecordingDelegate : public RecordingViewDelegate {
 public:
     struct Opened {

@@ -20,20 +20,20 @@ using Testing::ManualScheduler;
 using Testing::Pointer;
 using Testing::RecordingViewDelegate;
 
-constexpr double cellWidth = 8;
-constexpr double cellHeight = 17;
-constexpr int cols = 20;
-constexpr int rows = 5;
+constexpr double wheelCellWidth = 8;
+constexpr double wheelCellHeight = 17;
+constexpr int wheelCols = 20;
+constexpr int wheelRows = 5;
 
-QPointF cell(double col, double row)
+QPointF wheelCell(double col, double row)
 {
-    return QPointF((col + 0.5) * cellWidth, (row + 0.5) * cellHeight);
+    return QPointF((col + 0.5) * wheelCellWidth, (row + 0.5) * wheelCellHeight);
 }
 
 QWheelEvent wheel(QPoint pixelDelta, QPoint angleDelta, Qt::ScrollPhase phase = Qt::NoScrollPhase,
     Qt::KeyboardModifiers modifiers = {})
 {
-    return QWheelEvent(cell(0, 0), cell(0, 0), pixelDelta, angleDelta, Qt::NoButton, modifiers, phase, false);
+    return QWheelEvent(wheelCell(0, 0), wheelCell(0, 0), pixelDelta, angleDelta, Qt::NoButton, modifiers, phase, false);
 }
 
 // 20 x 5 cells of 8 x 17.
@@ -48,7 +48,7 @@ protected:
             text += "line " + std::to_string(i) + "\r\n";
         view.feed(text);
     }
-    void notch(int angle, Qt::KeyboardModifiers modifiers = {}, QPointF at = cell(2, 1))
+    void notch(int angle, Qt::KeyboardModifiers modifiers = {}, QPointF at = wheelCell(2, 1))
     {
         pointer.wheel(at, QPoint(), QPoint(0, angle), modifiers);
     }
@@ -56,9 +56,9 @@ protected:
     std::int64_t yBase() { return view.getTerminal().displayBuffer().yBase(); }
 
     ManualScheduler scheduler;
-    FixedCellView<> view { QSizeF(cellWidth, cellHeight), 1.0,
-        QRect(0, 0, cols * static_cast<int>(cellWidth) + static_cast<int>(TerminalView::scrollerWidth),
-            rows * static_cast<int>(cellHeight)),
+    FixedCellView<> view { QSizeF(wheelCellWidth, wheelCellHeight), 1.0,
+        QRect(0, 0, wheelCols * static_cast<int>(wheelCellWidth) + static_cast<int>(TerminalView::scrollerWidth),
+            wheelRows * static_cast<int>(wheelCellHeight)),
         std::nullopt, nullptr, scheduler.timing() };
     RecordingViewDelegate client;
     Pointer pointer { view };
@@ -106,7 +106,7 @@ TEST_F(Wheel, MomentumIsDampedOnlyOnTheAlternateScreen)
     EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), 3);
 
     view.feed("\x1b[?1049h");
-    pointer.wheel(cell(0, 0), { 0, 4 }, {}, {}, Qt::ScrollBegin);
+    pointer.wheel(wheelCell(0, 0), { 0, 4 }, {}, {}, Qt::ScrollBegin);
     EXPECT_DOUBLE_EQ(view.scrollWheelAccumulator(), 4) << "a new gesture starts from nothing";
     QWheelEvent damped = wheel({ 0, 20 }, {}, Qt::ScrollMomentum);
     EXPECT_EQ(view.scrollWheelDelta(damped), 0);
@@ -194,12 +194,12 @@ TEST_F(Wheel, AnExtremeDeltaMovesAtMostAScreen)
     fillScrollback(30);
     view.feed("\x1b[?1049h");
     client.sent.clear();
-    pointer.wheel(cell(2, 1), QPoint(), QPoint(0, 2'000'000'000));
-    EXPECT_EQ(view.scrollWheelDiagnostics().arrowKeysSent, rows);
+    pointer.wheel(wheelCell(2, 1), QPoint(), QPoint(0, 2'000'000'000));
+    EXPECT_EQ(view.scrollWheelDiagnostics().arrowKeysSent, wheelRows);
 
     view.feed("\x1b[?1000h\x1b[?1006h");
-    pointer.wheel(cell(2, 1), QPoint(0, -2'000'000'000), QPoint());
-    EXPECT_EQ(view.scrollWheelDiagnostics().wheelReportsSent, rows);
+    pointer.wheel(wheelCell(2, 1), QPoint(0, -2'000'000'000), QPoint());
+    EXPECT_EQ(view.scrollWheelDiagnostics().wheelReportsSent, wheelRows);
 }
 
 TEST_F(Wheel, AKnobWithoutItsOwnColourTakesTheTerminalsForeground)
