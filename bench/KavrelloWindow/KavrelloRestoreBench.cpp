@@ -4,6 +4,7 @@
 // and applied, the window built) to the window's first frame.
 // cpu: the main thread's CPU time over the same span (less swayed by a busy machine than the wall
 // clock; the X server's and the GL driver's threads are not in it).
+// built: from the same start until the window is built, before the event loop first turns.
 // shells: from the same start until each of the 80 panes has its process spawned (`cat`, which
 // has no start-up of its own, so no shell start-up is counted).
 // Each run is a fresh process over the same saved session, written before every run through the
@@ -22,21 +23,12 @@
 #include <QElapsedTimer>
 #include <QSaveFile>
 
-#include <ctime>
-
 namespace {
 
 using namespace WindowBench;
 
 constexpr int workspaces = 20;
 constexpr int panesPerWorkspace = 4;
-
-double threadCpuMilliseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
-}
 
 int paneCount(const KavrelloWorkspaceStore& store)
 {
@@ -56,9 +48,10 @@ int restoreOnce(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMilliseconds();
     BenchWindow bench(KavrelloSessionPersistence::sessionDirectory());
-    waitForFirstFrame(bench.window);
-    const double frame = millisecondsSince(start);
-    const double cpu = threadCpuMilliseconds() - cpuStart;
+    const double built = millisecondsSince(start);
+    const FrameMoment firstFrame = waitForFirstFrame(bench.window);
+    const double frame = std::chrono::duration<double, std::milli>(firstFrame.at - start).count();
+    const double cpu = firstFrame.threadCpuMilliseconds - cpuStart;
 
     KavrelloStore& store = bench.window->rootView().context().store();
     if (store.workspaceStore().workspaceAreas().size() != workspaces || paneCount(store.workspaceStore()) != workspaces * panesPerWorkspace) {
@@ -82,7 +75,7 @@ int restoreOnce(int argc, char** argv)
         std::fprintf(stderr, "KavrelloRestoreBench: not every pane got its process\n");
         return 1;
     }
-    std::printf("%.2f %.2f %.2f\n", frame, cpu, millisecondsSince(start));
+    std::printf("%.2f %.2f %.2f %.2f\n", frame, cpu, millisecondsSince(start), built);
     return 0;
 }
 
@@ -152,6 +145,7 @@ int main(int argc, char** argv)
         report("frame", column(*runs, 0));
         report("cpu", column(*runs, 1));
         report("shells", column(*runs, 2));
+        report("built", column(*runs, 3));
     }
     return 0;
 }

@@ -24,8 +24,8 @@ int startOnce(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     BenchWindow bench;
-    waitForFirstFrame(bench.window);
-    std::printf("%.2f\n", millisecondsSince(processStart));
+    const FrameMoment firstFrame = waitForFirstFrame(bench.window);
+    std::printf("%.2f\n", std::chrono::duration<double, std::milli>(firstFrame.at - processStart).count());
     return 0;
 }
 
@@ -62,14 +62,10 @@ int main(int argc, char** argv)
         KavrelloWorkspaceAreaView* area = content.areaView(target);
         const auto pane = store.workspaceStore().workspaceArea(target)->terminalLayout.focusedPaneID;
         QWidget* view = area->paneLeaf(*pane)->terminalView();
-        PaintWatch watch;
-        view->installEventFilter(&watch);
         const auto start = std::chrono::steady_clock::now();
         store.perform(KavrelloCommand::FocusWorkspaceArea { target });
-        waitFor([&] { return watch.painted; });
-        QCoreApplication::processEvents();
-        switchTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        view->removeEventFilter(&watch);
+        const FrameMoment painted = waitForPaint({ view });
+        switchTimes.push_back(std::chrono::duration<double, std::milli>(painted.at - start).count());
     }
 
     std::printf("platform %s\n", qPrintable(QGuiApplication::platformName()));

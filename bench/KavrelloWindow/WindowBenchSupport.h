@@ -24,27 +24,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace WindowBench {
 
 using namespace Kavrello;
-
-// Records that a widget painted.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
 
 inline KavrelloApplication::Options options(const QTemporaryDir& home, WindowSessionCoordinator& coordinator)
 {
@@ -100,21 +88,83 @@ inline void waitFor(const std::function<bool()>& condition)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
 }
 
+inline double threadCpuMilliseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000 + double(now.tv_nsec) / 1e6;
+}
+
+// When the window's first frame was out, and the main thread's CPU time then.
+struct FrameMoment {
+    std::chrono::steady_clock::time_point at;
+    double threadCpuMilliseconds = 0;
+};
+
+// Sees every event of the application: once each of the widgets has painted, the next event the
+// loop dispatches marks the end of that paint, which flushes the frame before it returns. Waiting
+// for the loop's turn to end instead would count whatever else that turn runs (the hidden
+// workspaces' start-up, for one).
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(std::vector<QObject*> widgets)
+        : unpainted_(std::move(widgets))
+    {
+    }
+    std::optional<FrameMoment> moment;
+    void settle()
+    {
+        if (unpainted_.empty() && !moment)
+            moment = FrameMoment { std::chrono::steady_clock::now(), threadCpuMilliseconds() };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+            std::erase(unpainted_, watched);
+            break;
+        case QEvent::MetaCall:
+        case QEvent::Timer:
+        case QEvent::SockAct:
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+        case QEvent::LayoutRequest:
+        case QEvent::DeferredDelete:
+            settle();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::vector<QObject*> unpainted_;
+};
+
+// Turns the event loop until each of the widgets has painted and that paint has been flushed.
+inline FrameMoment waitForPaint(std::vector<QObject*> widgets)
+{
+    FrameWatch watch(std::move(widgets));
+    QCoreApplication::instance()->installEventFilter(&watch);
+    waitFor([&] {
+        watch.settle();
+        return watch.moment.has_value();
+    });
+    QCoreApplication::instance()->removeEventFilter(&watch);
+    return *watch.moment;
+}
+
 // Until the window's first frame is out: its toolbar band and the active workspace's focused
 // terminal painted, and that paint flushed.
-inline void waitForFirstFrame(KavrelloMainWindow* window)
+inline FrameMoment waitForFirstFrame(KavrelloMainWindow* window)
 {
     KavrelloStore& store = window->rootView().context().store();
     const KavrelloWorkspaceArea* area = store.workspaceStore().activeWorkspaceArea();
     QWidget* terminal = window->rootView().shellView().mainContent()->areaView(area->id)->paneLeaf(*area->terminalLayout.focusedPaneID)->terminalView();
-    PaintWatch band;
-    PaintWatch pane;
-    window->rootView().shellView().toolbar()->band()->installEventFilter(&band);
-    terminal->installEventFilter(&pane);
-    waitFor([&] { return band.painted && pane.painted; });
-    QCoreApplication::processEvents();
-    window->rootView().shellView().toolbar()->band()->removeEventFilter(&band);
-    terminal->removeEventFilter(&pane);
+    return waitForPaint({ window->rootView().shellView().toolbar()->band(), terminal });
 }
 
 inline double millisecondsSince(std::chrono::steady_clock::time_point start)
