@@ -7,7 +7,7 @@
 #include <QVarLengthArray>
 
 #include "GitInfrastructure/GitOutputText.h"
-#include "GitInfrastructure/NaturalOrder.h"
+#include "FileSystemDomain/NaturalOrder.h"
 
 namespace GitInfrastructure::GitPorcelainV2Parser {
 
@@ -168,7 +168,7 @@ GitStatusSnapshot parse(QStringView text, const QUrl& workspaceURL, const std::o
     std::vector<QCollatorSortKey> keys;
     keys.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
-        keys.push_back(i > 0 && records.at(i).path == records.at(i - 1).path ? keys.back() : NaturalOrder::sortKey(records.at(i).path));
+        keys.push_back(i > 0 && records.at(i).path == records.at(i - 1).path ? keys.back() : FileSystemDomain::NaturalOrder::sortKey(records.at(i).path));
     std::vector<qsizetype> order(records.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {

@@ -13,7 +13,7 @@
 #include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/GitStashParser.h"
 #include "GitInfrastructure/LocalGitCommands.h"
-#include "GitInfrastructure/NaturalOrder.h"
+#include "FileSystemDomain/NaturalOrder.h"
 
 namespace GitInfrastructure {
 
@@ -253,7 +253,7 @@ QList<LocalGitWorkspaceService::ProbedRoot> LocalGitWorkspaceService::findReposi
         roots << std::move(*probed);
     }
     std::stable_sort(roots.begin(), roots.end(),
-                     [](const ProbedRoot& a, const ProbedRoot& b) { return NaturalOrder::less(a.root.toLocalFile(), b.root.toLocalFile()); });
+                     [](const ProbedRoot& a, const ProbedRoot& b) { return FileSystemDomain::NaturalOrder::less(a.root.toLocalFile(), b.root.toLocalFile()); });
     return roots;
 }
 
@@ -270,7 +270,7 @@ GitWorkspaceSnapshot LocalGitWorkspaceService::buildSnapshot() const
     GitWorkspaceSnapshot snapshot;
     snapshot.sections = byID.values();
     std::stable_sort(snapshot.sections.begin(), snapshot.sections.end(), [](const GitRepositorySection& a, const GitRepositorySection& b) {
-        return NaturalOrder::less(a.snapshot.repository.workspaceURL.toLocalFile(), b.snapshot.repository.workspaceURL.toLocalFile());
+        return FileSystemDomain::NaturalOrder::less(a.snapshot.repository.workspaceURL.toLocalFile(), b.snapshot.repository.workspaceURL.toLocalFile());
     });
     return snapshot;
 }

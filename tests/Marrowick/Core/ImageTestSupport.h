@@ -10,14 +10,39 @@
 #include "Marrowick/Core/KittyImageCodec.h"
 
 #include <png.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace Marrowick::Testing {
+
+// What a shell command prints, or nothing when it fails: lets the tests check their pictures
+// against an outside tool where one is installed.
+inline std::optional<std::string> commandOutput(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string out;
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
+}
+
+// Whether the shell finds the program.
+inline bool haveTool(const std::string& name)
+{
+    return commandOutput("command -v " + name + " >/dev/null 2>&1 && echo yes").value_or("") == "yes\n";
+}
 
 // Straight RGBA pixels of a width × height picture whose pixel (x, y) is (x, y, 7, 255).
 inline std::vector<std::uint8_t> gradientRGBA(int width, int height, std::uint8_t alpha = 255)

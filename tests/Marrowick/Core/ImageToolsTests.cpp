@@ -2,7 +2,6 @@
 // protocol (chunked raw pixels and a whole PNG).
 #include "ImageTestSupport.h"
 
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,26 +10,6 @@ using namespace Marrowick;
 using namespace Marrowick::Testing;
 
 namespace {
-
-std::optional<std::string> run(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return out;
-}
-
-bool haveTool(const std::string& name)
-{
-    return run("command -v " + name + " >/dev/null 2>&1 && echo yes").value_or("") == "yes\n";
-}
 
 class ImageTools : public ::testing::Test {
 protected:
@@ -79,7 +58,7 @@ TEST_F(ImageTools, ChafaSendsChunkedPixelsPlacedInTheCellsItAsks)
 {
     if (!haveTool("chafa"))
         GTEST_SKIP() << "chafa is not installed";
-    const auto output = run("chafa -f kitty --size 8x4 " + picture);
+    const auto output = commandOutput("chafa -f kitty --size 8x4 " + picture);
     ASSERT_TRUE(output);
     ImageHarness h(wide());
     h.feed("\x1b[3;5H");
@@ -106,7 +85,7 @@ TEST_F(ImageTools, TimgSendsAPngPlacedAtItsOwnSize)
 {
     if (!haveTool("timg"))
         GTEST_SKIP() << "timg is not installed";
-    const auto output = run("timg -pk -g 8x4 " + picture);
+    const auto output = commandOutput("timg -pk -g 8x4 " + picture);
     ASSERT_TRUE(output);
     ASSERT_NE(output->find("f=100"), std::string::npos);
     ImageHarness h(wide());

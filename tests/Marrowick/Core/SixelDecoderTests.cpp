@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 using namespace Marrowick;
 using namespace Marrowick::Testing;
@@ -177,30 +176,6 @@ TEST(SixelDecoder, LimitsEndTheImageWithWhatWasDrawn)
     EXPECT_EQ(handler.width(), 10000);
 }
 
-namespace {
-
-std::optional<std::string> run(const std::string& command)
-{
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string out;
-    char buffer[65536];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return out;
-}
-
-bool haveTool(const char* name)
-{
-    return run(std::string("command -v ") + name + " >/dev/null 2>&1 && echo yes").value_or("") == "yes\n";
-}
-
-} // namespace
-
 TEST(SixelDecoder, AgreesWithSixelToPngPixelForPixel)
 {
     if (!haveTool("img2sixel") || !haveTool("sixel2png"))
@@ -218,8 +193,8 @@ TEST(SixelDecoder, AgreesWithSixelToPngPixelForPixel)
     }
     const auto file = encodePng(pixels, 53, 37);
     std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    ASSERT_TRUE(run("img2sixel -o " + six + " " + png));
-    ASSERT_TRUE(run("sixel2png -i " + six + " -o " + out));
+    ASSERT_TRUE(commandOutput("img2sixel -o " + six + " " + png));
+    ASSERT_TRUE(commandOutput("sixel2png -i " + six + " -o " + out));
 
     std::ifstream sixStream(six, std::ios::binary);
     const std::string stream((std::istreambuf_iterator<char>(sixStream)), std::istreambuf_iterator<char>());
