@@ -39,7 +39,9 @@ TerminalBlocksOverlayView::TerminalBlocksOverlayView(Marrowick::TerminalView& te
 
 bool TerminalBlocksOverlayView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == terminal_ && event->type() == QEvent::Resize)
+    // The type first: a terminal being destroyed still sends events (its hide), and comparing
+    // it with the guarded pointer then casts a half-destroyed object.
+    if (event->type() == QEvent::Resize && watched == terminal_)
         setGeometry(terminal_->rect());
     return QWidget::eventFilter(watched, event);
 }

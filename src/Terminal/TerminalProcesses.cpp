@@ -579,26 +579,22 @@ void TerminalProcesses::focusTerminal(const TerminalPaneID& pane, int attempts)
 
 void TerminalProcesses::sendInput(const TerminalPaneID& pane, const QString& text)
 {
+    // Tries again every 100 ms until the pane's process runs, for 4 s at most. Only the pending
+    // timer owns the attempt, so one left behind by a closed registry is freed with its timer.
     auto attempt = std::make_shared<std::function<void(int)>>();
     QPointer<TerminalProcesses> self(this);
-    *attempt = [self, pane, text, attempt](int tries) {
+    *attempt = [self, pane, text, weakAttempt = std::weak_ptr(attempt)](int tries) {
         if (!self)
             return;
         PasteTerminalView* terminalView = self->view(pane);
         if (terminalView != nullptr && terminalView->process().running()) {
             const QByteArray bytes = text.toUtf8();
             terminalView->process().send(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())));
-            *attempt = nullptr;
             return;
         }
-        if (tries >= 39) {
-            *attempt = nullptr;
+        if (tries >= 39)
             return;
-        }
-        QTimer::singleShot(100, self, [attempt, tries] {
-            if (*attempt)
-                (*attempt)(tries + 1);
-        });
+        QTimer::singleShot(100, self, [next = weakAttempt.lock(), tries] { (*next)(tries + 1); });
     };
     (*attempt)(0);
 }

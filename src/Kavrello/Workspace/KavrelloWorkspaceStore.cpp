@@ -209,10 +209,8 @@ void KavrelloWorkspaceStore::createWorkspaceArea(const std::optional<QUrl>& root
     activateWorkspaceArea(id);
 }
 
-void KavrelloWorkspaceStore::activateWorkspaceArea(const QUuid& requested)
+void KavrelloWorkspaceStore::activateWorkspaceArea(QUuid id)
 {
-    // Callers pass ids from `workspaceAreas_`, which observers may change before this returns.
-    const QUuid id = requested;
     if (indexOfArea(id) < 0)
         return;
     const std::optional<QUuid> previous = activeWorkspaceAreaID_;
@@ -232,7 +230,7 @@ void KavrelloWorkspaceStore::activateWorkspaceArea(const QUuid& requested)
     publish(E::SessionPersistenceTickleRequested {});
 }
 
-void KavrelloWorkspaceStore::renameWorkspaceArea(const QUuid& id, const QString& title)
+void KavrelloWorkspaceStore::renameWorkspaceArea(QUuid id, const QString& title)
 {
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
@@ -246,7 +244,7 @@ void KavrelloWorkspaceStore::renameWorkspaceArea(const QUuid& id, const QString&
     scheduleSessionSave();
 }
 
-void KavrelloWorkspaceStore::moveWorkspaceArea(const QUuid& id, const std::optional<QUuid>& beforeID)
+void KavrelloWorkspaceStore::moveWorkspaceArea(QUuid id, std::optional<QUuid> beforeID)
 {
     const QList<QUuid> ids = workspaceAreaIDs();
     if (beforeID == id || !ids.contains(id))
@@ -270,7 +268,7 @@ void KavrelloWorkspaceStore::moveWorkspaceArea(const QUuid& id, const std::optio
     scheduleSessionSave();
 }
 
-void KavrelloWorkspaceStore::closeWorkspaceArea(const QUuid& id)
+void KavrelloWorkspaceStore::closeWorkspaceArea(QUuid id)
 {
     const qsizetype index = indexOfArea(id);
     if (index < 0)

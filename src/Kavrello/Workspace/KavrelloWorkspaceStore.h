@@ -97,10 +97,11 @@ public:
 
     // Workspaces.
     void createWorkspaceArea(const std::optional<QUrl>& rootURL = std::nullopt);
-    void activateWorkspaceArea(const QUuid& id);
-    void renameWorkspaceArea(const QUuid& id, const QString& title);
-    void moveWorkspaceArea(const QUuid& id, const std::optional<QUuid>& beforeID);
-    void closeWorkspaceArea(const QUuid& id);
+    // The ids are taken by value: callers pass ids from `workspaceAreas()`, which these change.
+    void activateWorkspaceArea(QUuid id);
+    void renameWorkspaceArea(QUuid id, const QString& title);
+    void moveWorkspaceArea(QUuid id, std::optional<QUuid> beforeID);
+    void closeWorkspaceArea(QUuid id);
     void setPreferredFocus(const std::optional<KavrelloWorkspacePreferredFocus>& focus, const QUuid& areaID);
     void setActivePreferredFocus(const std::optional<KavrelloWorkspacePreferredFocus>& focus);
 
