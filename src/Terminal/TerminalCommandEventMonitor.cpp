@@ -2,6 +2,7 @@
 
 #include "Platform/InotifyNotifier.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
@@ -15,16 +16,20 @@ namespace {
 // resource); events go to the monitors of their watch.
 class EventFileWatches : public QObject {
 public:
+    // The running application's instance, made on first use. Its notifier belongs to that
+    // application's event loop, so it ends with the application and a later one gets its own.
     static EventFileWatches* shared()
     {
-        static EventFileWatches* watches = [] {
+        QPointer<EventFileWatches>& watches = current();
+        if (!watches) {
             auto* created = new EventFileWatches();
             if (!created->notifier_) {
                 delete created;
-                return static_cast<EventFileWatches*>(nullptr);
+                return nullptr;
             }
-            return created;
-        }();
+            created->setParent(QCoreApplication::instance());
+            watches = created;
+        }
         return watches;
     }
 
@@ -45,6 +50,12 @@ public:
     }
 
 private:
+    static QPointer<EventFileWatches>& current()
+    {
+        static QPointer<EventFileWatches> watches;
+        return watches;
+    }
+
     EventFileWatches()
     {
         auto created = Platform::InotifyNotifier::create(this);
@@ -123,6 +134,7 @@ std::unique_ptr<TerminalCommandEventMonitor> TerminalCommandEventMonitor::create
     monitor->watch_ = watches->add(path, monitor.get());
     if (monitor->watch_ < 0)
         return nullptr;
+    monitor->watches_ = watches;
     return monitor;
 }
 
@@ -135,7 +147,8 @@ void TerminalCommandEventMonitor::cancel()
 {
     if (watch_ < 0)
         return;
-    if (EventFileWatches* watches = EventFileWatches::shared())
+    // Watches that ended with their application took this watch with them.
+    if (auto* watches = static_cast<EventFileWatches*>(watches_.data()))
         watches->remove(watch_, this);
     watch_ = -1;
 }

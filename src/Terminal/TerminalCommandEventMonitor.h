@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 
@@ -62,6 +63,8 @@ private:
 
     QString path_;
     int watch_ = -1;
+    // The process's watches that `watch_` belongs to; they end with the application.
+    QPointer<QObject> watches_;
     std::uint64_t offset_ = 0;
 };
 
