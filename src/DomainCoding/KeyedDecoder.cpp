@@ -120,7 +120,11 @@ std::optional<QUrl> urlFromString(const QString& text)
     QUrl url(text, QUrl::TolerantMode);
     if (text.isEmpty() || !url.isValid())
         return std::nullopt;
-    return url;
+    // Taken again from the form an encode writes: tolerant parsing keeps characters that form
+    // escapes (a raw '#' inside a fragment), and the URL read back after a save would then differ
+    // from this one.
+    QUrl canonical(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    return canonical.isValid() ? canonical : url;
 }
 
 QString encodeUrl(const QUrl& url)

@@ -178,3 +178,17 @@ TEST(JsonReader, ObjectsTakeEachKnownKeyOnceAndNothingElse)
 }
 
 } // namespace
+
+TEST(UrlCoding, AUrlReadBackAfterASaveEqualsTheOneRead)
+{
+    // Tolerant parsing keeps a raw '#' inside a fragment, which the written form escapes.
+    for (const char* text : { "file:///p/a b#x##y", "file:///p/main.swift", "tolva-diff://comparison/all%20changes",
+             "https://example.test/a?b=c d#e%23f", "file:///p/%E2%82%AC" }) {
+        const auto read = DomainCoding::urlFromString(QString::fromUtf8(text));
+        ASSERT_TRUE(read) << text;
+        const auto again = DomainCoding::urlFromString(DomainCoding::encodeUrl(*read));
+        ASSERT_TRUE(again) << text;
+        EXPECT_EQ(*again, *read) << text;
+        EXPECT_EQ(DomainCoding::encodeUrl(*again), DomainCoding::encodeUrl(*read)) << text;
+    }
+}
