@@ -9,7 +9,7 @@
 #include "Terminal/TerminalLinkClick.h"
 #include "Terminal/TerminalPastePlan.h"
 #include "Terminal/TerminalShellIntegration.h"
-#include "Terminal/TerminalSpecialKeys.h"
+#include "Terminal/TerminalPaneKeyBytes.h"
 #include "Terminal/TerminalThemeStore.h"
 
 #include <QClipboard>
@@ -301,7 +301,7 @@ void PasteTerminalView::keyPressEvent(QKeyEvent* event)
 {
     lastUserInputAt_ = mediaTime();
     if (terminal() != nullptr) {
-        const auto bytes = TerminalSpecialKeys::bytesFor(event->key(), event->modifiers(),
+        const auto bytes = TerminalPaneKeyBytes::bytesFor(event->key(), event->modifiers(),
             unsigned(getTerminal().keyboardFlags().rawValue), backspaceSendsControlH());
         if (bytes) {
             send(std::string_view(bytes->constData(), std::size_t(bytes->size())));

@@ -11,7 +11,7 @@
 #include "Terminal/TerminalScrollSettings.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "Terminal/TerminalShellIntegration.h"
-#include "Terminal/TerminalSpecialKeys.h"
+#include "Terminal/TerminalPaneKeyBytes.h"
 #include "Terminal/TerminalStartValues.h"
 
 #include <QApplication>
@@ -553,7 +553,7 @@ bool TerminalProcesses::handleSpecialKey(const QKeyEvent& event, const TerminalP
     PasteTerminalView* terminalView = view(pane);
     if (terminalView == nullptr || terminalView->terminal() == nullptr || event.type() != QEvent::KeyPress)
         return false;
-    const auto bytes = TerminalSpecialKeys::bytesFor(event.key(), event.modifiers(),
+    const auto bytes = TerminalPaneKeyBytes::bytesFor(event.key(), event.modifiers(),
         unsigned(terminalView->getTerminal().keyboardFlags().rawValue), terminalView->backspaceSendsControlH());
     if (!bytes)
         return false;

@@ -1,5 +1,5 @@
 #include "Terminal/TerminalLinkClick.h"
-#include "Terminal/TerminalSpecialKeys.h"
+#include "Terminal/TerminalPaneKeyBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 using Terminal::TerminalLinkClick;
-using Terminal::TerminalSpecialKeys;
+using Terminal::TerminalPaneKeyBytes;
 
 namespace {
 
-TEST(TerminalSpecialKeys, WritesAltDeletesAndShiftReturnOnly)
+TEST(TerminalPaneKeyBytes, WritesAltDeletesAndShiftReturnOnly)
 {
     struct Case {
         int key;
@@ -37,7 +37,7 @@ TEST(TerminalSpecialKeys, WritesAltDeletesAndShiftReturnOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(TerminalSpecialKeys::bytesFor(c.key, c.modifiers, c.kittyFlags, c.controlH),
+        EXPECT_EQ(TerminalPaneKeyBytes::bytesFor(c.key, c.modifiers, c.kittyFlags, c.controlH),
             c.bytes);
     }
 }

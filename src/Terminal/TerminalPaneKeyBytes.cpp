@@ -1,10 +1,10 @@
-#include "Terminal/TerminalSpecialKeys.h"
+#include "Terminal/TerminalPaneKeyBytes.h"
 
 #include "Terminal/TerminalKeyboardEvent.h"
 
 namespace Terminal {
 
-std::optional<QByteArray> TerminalSpecialKeys::bytesFor(int key, Qt::KeyboardModifiers modifiers, unsigned kittyKeyboardFlags, bool backspaceSendsControlH)
+std::optional<QByteArray> TerminalPaneKeyBytes::bytesFor(int key, Qt::KeyboardModifiers modifiers, unsigned kittyKeyboardFlags, bool backspaceSendsControlH)
 {
     // Only Alt: with Ctrl or Meta held too, the chord is left to the shortcuts and the view.
     const Qt::KeyboardModifiers chord = modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
