@@ -297,17 +297,23 @@ void PasteTerminalView::switchRendererOnForWindow()
         metalRendererEnabled = true;
 }
 
+bool PasteTerminalView::sendPaneKeyBytes(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (terminal() == nullptr)
+        return false;
+    const auto bytes = TerminalPaneKeyBytes::bytesFor(key, modifiers, unsigned(getTerminal().keyboardFlags().rawValue), backspaceSendsControlH());
+    if (!bytes)
+        return false;
+    send(std::string_view(bytes->constData(), std::size_t(bytes->size())));
+    return true;
+}
+
 void PasteTerminalView::keyPressEvent(QKeyEvent* event)
 {
     lastUserInputAt_ = mediaTime();
-    if (terminal() != nullptr) {
-        const auto bytes = TerminalPaneKeyBytes::bytesFor(event->key(), event->modifiers(),
-            unsigned(getTerminal().keyboardFlags().rawValue), backspaceSendsControlH());
-        if (bytes) {
-            send(std::string_view(bytes->constData(), std::size_t(bytes->size())));
-            event->accept();
-            return;
-        }
+    if (sendPaneKeyBytes(event->key(), event->modifiers())) {
+        event->accept();
+        return;
     }
     LocalProcessTerminalView::keyPressEvent(event);
 }

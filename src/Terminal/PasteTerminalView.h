@@ -101,6 +101,10 @@ public:
     // The text between the last two prompt marks onto the clipboard; false when there is none.
     bool copyLastCommandOutput();
 
+    // Writes the pane's own bytes for the key (see TerminalPaneKeyBytes); false, with nothing
+    // written, for a key the view encodes itself.
+    bool sendPaneKeyBytes(int key, Qt::KeyboardModifiers modifiers);
+
     // Feeds a pane's earlier output, dimmed, under the restore banner.
     void feedRestoredScrollback(const QString& text);
 

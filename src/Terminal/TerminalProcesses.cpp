@@ -11,7 +11,6 @@
 #include "Terminal/TerminalScrollSettings.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "Terminal/TerminalShellIntegration.h"
-#include "Terminal/TerminalPaneKeyBytes.h"
 #include "Terminal/TerminalStartValues.h"
 
 #include <QApplication>
@@ -551,14 +550,7 @@ bool TerminalProcesses::copyLastCommandOutput(const TerminalPaneID& pane)
 bool TerminalProcesses::handleSpecialKey(const QKeyEvent& event, const TerminalPaneID& pane)
 {
     PasteTerminalView* terminalView = view(pane);
-    if (terminalView == nullptr || terminalView->terminal() == nullptr || event.type() != QEvent::KeyPress)
-        return false;
-    const auto bytes = TerminalPaneKeyBytes::bytesFor(event.key(), event.modifiers(),
-        unsigned(terminalView->getTerminal().keyboardFlags().rawValue), terminalView->backspaceSendsControlH());
-    if (!bytes)
-        return false;
-    terminalView->send(std::string_view(bytes->constData(), std::size_t(bytes->size())));
-    return true;
+    return terminalView != nullptr && event.type() == QEvent::KeyPress && terminalView->sendPaneKeyBytes(event.key(), event.modifiers());
 }
 
 void TerminalProcesses::focusTerminal(const TerminalPaneID& pane, int attempts)
