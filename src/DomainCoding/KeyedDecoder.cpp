@@ -123,7 +123,10 @@ std::optional<QUrl> urlFromString(const QString& text)
     // Taken again from the form an encode writes: tolerant parsing keeps characters that form
     // escapes (a raw '#' inside a fragment), and the URL read back after a save would then differ
     // from this one.
-    QUrl canonical(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+    const QString encoded = url.toString(QUrl::FullyEncoded);
+    if (encoded == text)
+        return url;
+    QUrl canonical(encoded, QUrl::StrictMode);
     return canonical.isValid() ? canonical : url;
 }
 
