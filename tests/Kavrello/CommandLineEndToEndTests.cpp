@@ -34,9 +34,6 @@ protected:
         static char* argv[] = { name, nullptr };
         application = std::make_unique<QCoreApplication>(argc, argv);
         ASSERT_TRUE(root.isValid());
-        for (const char* folder : { "home", "config", "data", "cache", "state", "runtime" })
-            QDir(root.path()).mkpath(QString::fromLatin1(folder));
-        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString path(const char* name) const { return root.filePath(QString::fromLatin1(name)); }
@@ -52,12 +49,7 @@ protected:
             environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         }
-        environment.insert(QStringLiteral("HOME"), path("home"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        Testing::usePrivateFolders(environment, root.path());
         return environment;
     }
 
