@@ -93,6 +93,7 @@ KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> hando
     context.sessions = &sessions_;
     context.arguments = options_.arguments;
     context.timers = options_.timers;
+    context.runsOneProgram = options_.quitsWhenProgramEnds;
     KavrelloMainWindow::Hooks hooks;
     hooks.openWindow = [this] { openWindow(); };
     hooks.openWindowAdopting = [this](quint64 ticket) { openWindow(ticket); };
@@ -115,15 +116,12 @@ KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> hando
 
 void KavrelloApplication::watchProgram(KavrelloMainWindow* window)
 {
-    // The program runs in the window's first pane: once that pane is gone from every workspace,
-    // the application ends with it.
+    // The program runs in the window's panes: once the last of them is gone (the window keeps no
+    // workspace then), the application ends with it.
     KavrelloWorkspaceStore& workspaces = window->rootView().context().store().workspaceStore();
-    const KavrelloWorkspaceArea* area = workspaces.activeWorkspaceArea();
-    if (area == nullptr || !area->terminalLayout.focusedPaneID)
-        return;
-    const auto check = [this, &workspaces, pane = *area->terminalLayout.focusedPaneID] {
+    const auto check = [this, &workspaces] {
         for (const KavrelloWorkspaceArea& each : workspaces.workspaceAreas()) {
-            if (each.terminalLayout.panes.contains(pane))
+            if (!each.terminalLayout.panes.isEmpty())
                 return;
         }
         terminate();

@@ -5,6 +5,7 @@
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Shell/ShellEnvironment.h"
+#include "Shell/ShellWindowChrome.h"
 #include "Shell/ShellWindowConfigurator.h"
 
 #include <QCloseEvent>
@@ -23,6 +24,8 @@ KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hoo
     setWindowTitle(QStringLiteral("Tolva"));
     setAttribute(Qt::WA_DeleteOnClose);
     Shell::ShellEnvironment::setShellAppearance(this, Shell::ShellAppearance::solid());
+    // A window running one program opens where the main window does but leaves its frame alone.
+    Shell::ShellWindowChrome::setSavesFrame(this, !options.runsOneProgram);
     rootView_ = new KavrelloRootView(std::move(options), hooks_.openWindow, this);
     setCentralWidget(rootView_);
     KavrelloStore& store = rootView_->context().store();

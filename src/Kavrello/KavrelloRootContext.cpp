@@ -100,6 +100,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.focusCoordinator = focusCoordinator_;
     dependencies.focusRegistry = focusRegistry_;
     dependencies.restoresSession = restoresSession_;
+    dependencies.replacesLastWorkspace = !options.runsOneProgram;
     dependencies.sessionID = sessionID_;
     dependencies.shell = std::move(options.shell);
     dependencies.timers = std::move(options.timers);

@@ -52,6 +52,8 @@ public:
         Settings::SettingsStore* settings = nullptr;
         // A window opened for a pane moved from another window: the ticket of its hand-off.
         std::optional<quint64> handoffTicket;
+        // A window running one program (`tolva -- PROGRAM`): it ends with its last workspace.
+        bool runsOneProgram = false;
     };
 
     explicit KavrelloRootContext(Options options, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "EditorUI/Themes/EditorThemeAppearance.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/Launch/KavrelloCommandLine.h"
 #include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
 #include "Kavrello/LogFilter.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QSurfaceFormat>
 #include <QTimer>
@@ -26,6 +28,29 @@
 
 int main(int argc, char** argv)
 {
+    // Read before any display is needed: --help and --version answer without one.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    const Kavrello::KavrelloCommandLine commandLine = Kavrello::KavrelloCommandLine::parse(rawArguments);
+    const QByteArray executableName = QFileInfo(rawArguments.value(0, QStringLiteral("tolva"))).fileName().toLocal8Bit();
+    switch (commandLine.action) {
+    case Kavrello::KavrelloCommandLine::Action::help:
+        std::fputs(Kavrello::KavrelloCommandLine::usage(QString::fromLocal8Bit(executableName)).toLocal8Bit().constData(), stdout);
+        return 0;
+    case Kavrello::KavrelloCommandLine::Action::version:
+        std::printf("tolva %s\n", TOLVA_VERSION);
+        return 0;
+    case Kavrello::KavrelloCommandLine::Action::usageError:
+        std::fprintf(stderr, "%s: %s\n%s", executableName.constData(), commandLine.error.toLocal8Bit().constData(),
+            Kavrello::KavrelloCommandLine::usage(QString::fromLocal8Bit(executableName)).toLocal8Bit().constData());
+        return 2;
+    case Kavrello::KavrelloCommandLine::Action::run:
+        break;
+    }
+    // Qt sees only the application's own arguments: a program's arguments after "--" are its own.
+    int qtArgc = static_cast<int>(commandLine.ownArguments.size());
+
     // Before anything Qt prints: its font warnings go through the application's logging rules.
     Kavrello::LogFilter::install();
     // The window's OpenGL composition never holds the main thread until the vertical blank.
@@ -34,7 +59,7 @@ int main(int argc, char** argv)
     QSurfaceFormat::setDefaultFormat(format);
     // Every terminal's GL context in one share group: programs and glyph atlases are made once.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));
     // Shells see it as TERM_PROGRAM_VERSION.
@@ -48,6 +73,7 @@ int main(int argc, char** argv)
     Terminal::TerminalFontSettings::registerDefaults(Settings::SettingsStore::standard());
     EditorUI::EditorFontSettings::shared();
 
+    // Without Qt's own options, which QApplication took out.
     const QStringList arguments = QCoreApplication::arguments();
     Kavrello::KavrelloApplication::Options options;
     options.configuration = Kavrello::KavrelloLaunchConfiguration::parse(arguments);
@@ -65,16 +91,16 @@ int main(int argc, char** argv)
     // `tolva -- PROGRAM ARGS...` runs that program in a window of its own, away from the saved
     // session; the application ends with it.
     std::optional<Kavrello::WindowSessionCoordinator> programSessions;
-    if (const auto separator = arguments.indexOf(QStringLiteral("--")); separator >= 0 && separator + 1 < arguments.size()) {
-        const QString program = arguments[separator + 1];
+    if (!commandLine.program.isEmpty()) {
+        const QString program = commandLine.program.front();
         const QString path = program.contains('/') ? program : QStandardPaths::findExecutable(program);
         if (path.isEmpty() || access(path.toLocal8Bit().constData(), X_OK) != 0) {
             std::fprintf(stderr, "tolva: %s: command not found\n", program.toLocal8Bit().constData());
             return 127;
         }
         std::vector<std::string> commandArguments;
-        for (auto i = separator + 2; i < arguments.size(); ++i)
-            commandArguments.push_back(arguments[i].toStdString());
+        for (auto i = 1; i < commandLine.program.size(); ++i)
+            commandArguments.push_back(commandLine.program[i].toStdString());
         options.shell = options.shell.runningCommand(program.toStdString(), path.toStdString(), std::move(commandArguments));
         programSessions.emplace(Kavrello::WindowSessionCoordinator::Options { Kavrello::KavrelloSessionPersistence::sessionDirectory(), true });
         options.sessions = &*programSessions;

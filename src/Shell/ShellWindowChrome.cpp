@@ -17,6 +17,7 @@ namespace Shell::ShellWindowChrome {
 namespace {
 
 constexpr const char* titlebarHeightProperty = "tolva.titlebarHeight";
+constexpr const char* keepsFrameUnsavedProperty = "tolva.keepsFrameUnsaved";
 
 QPointer<Settings::SettingsStore>& storeSlot()
 {
@@ -59,6 +60,16 @@ void configure(QWidget* window, QSize minSize, double titlebarHeight)
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     window->setProperty(titlebarHeightProperty, titlebarHeight);
     installFrameAutosave(window);
+}
+
+void setSavesFrame(QWidget* window, bool saves)
+{
+    window->setProperty(keepsFrameUnsavedProperty, !saves);
+}
+
+bool savesFrame(const QWidget* window)
+{
+    return !window->property(keepsFrameUnsavedProperty).toBool();
 }
 
 double titlebarHeight(const QWidget* window)

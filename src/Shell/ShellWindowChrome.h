@@ -33,6 +33,11 @@ void configure(QWidget* window, QSize minSize, double titlebarHeight);
 // The title band height given at the window's last configuration (0 before any).
 double titlebarHeight(const QWidget* window);
 
+// Whether the window's frame is written to the frame key (every content window's, unless a window
+// of another kind, one running a single program, says otherwise). It still opens at the saved frame.
+void setSavesFrame(QWidget* window, bool saves);
+bool savesFrame(const QWidget* window);
+
 // The application's top-level windows that are content windows, in the application's order.
 QList<QWidget*> contentWindows();
 // Shows, de-minimises, raises and activates the first content window that is visible and not

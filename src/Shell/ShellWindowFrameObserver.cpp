@@ -33,7 +33,7 @@ void ShellWindowFrameObserver::applyFrame(QWidget* window, const QRect& frame)
 
 void ShellWindowFrameObserver::persist()
 {
-    if (window_.isNull())
+    if (window_.isNull() || !ShellWindowChrome::savesFrame(window_))
         return;
     if (window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
         return;

@@ -25,7 +25,7 @@ public:
     // Applies a frame; where clients cannot place their windows (Wayland) only its size.
     static void applyFrame(QWidget* window, const QRect& frame);
 
-    // Writes the frame now (nothing while the window is minimised, maximised or full screen,
+    // Writes the frame now (nothing for a window that saves none, nor while it is minimised, maximised or full screen,
     // whose frames are not ones to reopen in).
     void persist();
 

@@ -1,5 +1,7 @@
 #include "Terminal/ForegroundProgramNames.h"
 
+#include "AgentLifecycleDomain/AgentProcessNames.h"
+
 #include <QFile>
 
 #include <array>
@@ -29,7 +31,94 @@ bool isInterpreter(const QString& name)
     return std::find(names.begin(), names.end(), lower) != names.end();
 }
 
+// The agents' npm packages; a platform package of one is named after it ("@openai/codex-linux-x64").
+struct AgentPackage {
+    QStringView package;
+    QStringView agent;
+};
+constexpr AgentPackage agentPackages[] = {
+    { u"@anthropic-ai/claude-code", u"claude" },
+    { u"@openai/codex", u"codex" },
+    { u"@vibe-kit/grok-cli", u"grok" },
+    { u"opencode-ai", u"opencode" },
+    { u"opencode", u"opencode" },
+    { u"@github/copilot", u"copilot" },
+};
+
+bool isAgentName(const QString& name)
+{
+    return AgentLifecycleDomain::AgentProcessNames::all().contains(name);
+}
+
+// A script's name without the extension a JavaScript or TypeScript entry point carries.
+QString scriptStem(const QString& path)
+{
+    QString name = lastPathComponent(path);
+    for (const QStringView extension : { u".js", u".mjs", u".cjs", u".ts" }) {
+        if (name.endsWith(extension)) {
+            name.chop(extension.size());
+            break;
+        }
+    }
+    return name;
+}
+
+std::optional<QString> commandNameOf(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return std::nullopt;
+    const QString name = lastPathComponent(arguments.first());
+    if (name.isEmpty())
+        return std::nullopt;
+    if (isInterpreter(name) && arguments.size() >= 2)
+        return lastPathComponent(arguments.at(1));
+    return name;
+}
+
 } // namespace
+
+std::optional<QString> agentOfPackagePath(const QString& path)
+{
+    const QStringList components = path.split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < components.size(); ++i) {
+        if (components[i] != u"node_modules")
+            continue;
+        const bool scoped = components[i + 1].startsWith(u'@');
+        if (scoped && i + 2 >= components.size())
+            continue;
+        const QString package = scoped ? components[i + 1] + u'/' + components[i + 2] : components[i + 1];
+        for (const AgentPackage& each : agentPackages) {
+            if (package == each.package || (package.startsWith(each.package) && package.mid(each.package.size()).startsWith(u'-')))
+                return each.agent.toString();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> foregroundProgramName(const QString& executablePath, const std::function<QStringList()>& argumentsOf)
+{
+    const std::optional<QString> name = programName(executablePath);
+    if (name && isAgentName(*name))
+        return name;
+    if (auto agent = agentOfPackagePath(executablePath))
+        return agent;
+    if (!name || !isInterpreter(*name))
+        return name;
+    const QStringList arguments = argumentsOf();
+    // The script: the first argument that is no option ("node --no-warnings cli.js"), or after a
+    // runner's verb ("bun run cli.js").
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith(u'-') || (i == 1 && (argument == u"run" || argument == u"x")))
+            continue;
+        if (auto agent = agentOfPackagePath(argument))
+            return agent;
+        if (const QString stem = scriptStem(argument); isAgentName(stem))
+            return stem;
+        break;
+    }
+    return name;
+}
 
 std::optional<QString> programName(const QString& executablePath)
 {
@@ -42,36 +131,29 @@ std::optional<QString> programName(const QString& executablePath)
     return name;
 }
 
-std::optional<QString> commandName(const QByteArray& commandLine)
+QStringList commandLine(const QByteArray& area)
 {
     QStringList arguments;
     qsizetype position = 0;
-    while (position < commandLine.size()) {
-        qsizetype end = commandLine.indexOf('\0', position);
+    while (position < area.size()) {
+        qsizetype end = area.indexOf('\0', position);
         if (end < 0)
-            end = commandLine.size();
-        arguments.append(QString::fromUtf8(commandLine.mid(position, end - position)));
+            end = area.size();
+        arguments.append(QString::fromUtf8(area.mid(position, end - position)));
         position = end + 1;
     }
-    if (arguments.isEmpty())
-        return std::nullopt;
-    const QString name = lastPathComponent(arguments.first());
-    if (name.isEmpty())
-        return std::nullopt;
-    if (isInterpreter(name) && arguments.size() >= 2)
-        return lastPathComponent(arguments.at(1));
-    return name;
+    return arguments;
 }
 
-std::optional<QString> commandName(pid_t process)
+QStringList commandLine(pid_t process)
 {
     if (process <= 0)
-        return std::nullopt;
+        return {};
     const QByteArray path = QStringLiteral("/proc/%1/cmdline").arg(process).toLocal8Bit();
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
-    // Only the first two arguments matter; the area is read up to a bound.
+        return {};
+    // Only the first arguments matter; the area is read up to a bound.
     constexpr qsizetype limit = 64 * 1024;
     QByteArray area(limit, Qt::Uninitialized);
     qsizetype filled = 0;
@@ -85,7 +167,17 @@ std::optional<QString> commandName(pid_t process)
     }
     ::close(fd);
     area.truncate(filled);
-    return commandName(area);
+    return commandLine(area);
+}
+
+std::optional<QString> commandName(const QByteArray& area)
+{
+    return commandNameOf(commandLine(area));
+}
+
+std::optional<QString> commandName(pid_t process)
+{
+    return commandNameOf(commandLine(process));
 }
 
 std::optional<QString> executablePath(pid_t process)

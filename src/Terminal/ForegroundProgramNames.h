@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -19,6 +21,21 @@ std::optional<QString> programName(const QString& executablePath);
 std::optional<QString> commandName(pid_t process);
 // The same rule over an argument area as /proc/<pid>/cmdline holds it (NUL-ended arguments).
 std::optional<QString> commandName(const QByteArray& commandLine);
+
+// The name of the program a foreground process runs, as the agent logic compares it: the
+// executable's name (`programName`), except that an agent runs under another name when its
+// executable sits in the agent's npm package (a native binary it installs) or is an interpreter
+// (node, bun, deno, python) whose script is the agent's package entry point or is named after the
+// agent. `arguments` gives the process's argument vector; it is asked only for an interpreter.
+std::optional<QString> foregroundProgramName(const QString& executablePath, const std::function<QStringList()>& arguments);
+// The agent whose npm package (or one of its platform packages) holds the path, by the agents'
+// program names; none for any other path.
+std::optional<QString> agentOfPackagePath(const QString& path);
+
+// A process's argument vector (/proc/<pid>/cmdline, read up to a bound); empty when it is gone.
+QStringList commandLine(pid_t process);
+// The same, split from an argument area of NUL-ended arguments.
+QStringList commandLine(const QByteArray& area);
 
 // The executable of a process (/proc/<pid>/exe); none when it cannot be read.
 std::optional<QString> executablePath(pid_t process);

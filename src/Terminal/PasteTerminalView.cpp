@@ -92,8 +92,9 @@ ForegroundProbe PasteTerminalView::probeForeground() const
 
 std::optional<QString> PasteTerminalView::foregroundProgramName() const
 {
-    const auto path = foregroundExecutablePath();
-    return path ? programName(*path) : std::nullopt;
+    const auto group = foregroundJobGroup();
+    const auto path = group ? ForegroundProcessProbe::executablePath(*group) : std::nullopt;
+    return path ? Terminal::foregroundProgramName(*path, [group = *group] { return commandLine(group); }) : std::nullopt;
 }
 
 void PasteTerminalView::sendText(const QString& text)

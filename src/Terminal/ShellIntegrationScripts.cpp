@@ -154,12 +154,107 @@ __zirko_emit_cwd() {
     { builtin printf '%s\n' "$PWD" >| "$ZIRKO_TERMINAL_CWD_FILE"; } 2>/dev/null
   fi
   builtin printf '\033]7;file://%s%s\007' "${HOSTNAME:-localhost}" "$__zirko_path"
+  __zirko_pwd=$PWD
 }
 
-case ";${PROMPT_COMMAND:-};" in
-  *";__zirko_emit_cwd;"*) ;;
-  *) PROMPT_COMMAND="__zirko_emit_cwd${PROMPT_COMMAND:+;$PROMPT_COMMAND}" ;;
-esac
+__zirko_title() {
+  builtin printf '\033]0;%s\007' "${1//[[:cntrl:]]/ }"
+}
+
+# Whole microseconds where bash has EPOCHREALTIME (5.0 on), else whole seconds of SECONDS.
+__zirko_now() {
+  if [[ -n $EPOCHREALTIME ]]; then
+    __zirko_clock=${EPOCHREALTIME//[!0-9]/}
+  else
+    __zirko_clock=$(( SECONDS * 1000000 ))
+  fi
+}
+
+__zirko_event() {
+  if [[ -n $ZIRKO_TERMINAL_EVENT_FILE ]]; then
+    { builtin printf '%s\n' "$1" >> "$ZIRKO_TERMINAL_EVENT_FILE"; } 2>/dev/null
+  fi
+}
+
+# A command line starts: the first simple command after PS0 marked the line as read.
+__zirko_preexec() {
+  local __zirko_entry __zirko_text=$BASH_COMMAND
+  # The whole line from the history when it went in (a line that did not, such as one starting
+  # with a space under ignorespace, leaves the newest entry as it was).
+  __zirko_entry=$(HISTTIMEFORMAT= builtin history 1 2>/dev/null)
+  if [[ $__zirko_entry =~ ^\ *([0-9]+)\*?\ +(.*)$ && ${BASH_REMATCH[1]} != "$__zirko_history" ]]; then
+    __zirko_history=${BASH_REMATCH[1]}
+    __zirko_text=${BASH_REMATCH[2]}
+  fi
+  __zirko_cmd_text=${__zirko_text//[[:cntrl:]]/ }
+  __zirko_title "${__zirko_cmd_text:0:60}"
+  __zirko_now
+  __zirko_cmd_start=$__zirko_clock
+  __zirko_event "S;${__zirko_cmd_text:0:80}"
+}
+
+# Runs before every simple command (bash's DEBUG trap); the user's own trap runs after it.
+__zirko_debug() {
+  local __zirko_status=$?
+  if [[ -n $__zirko_line_read ]]; then
+    __zirko_line_read=
+    # A line that ran nothing (a comment) reaches the prompt's own command first.
+    if [[ $BASH_COMMAND != __zirko_precmd* ]]; then
+      __zirko_preexec
+    fi
+  fi
+  # "cd dir && cmd": the folder is reported before cmd runs, not when the prompt comes back.
+  if [[ $PWD != "$__zirko_pwd" ]]; then
+    __zirko_emit_cwd
+  fi
+  # Under extdebug a failing trap would skip the command: only the user's trap decides that.
+  if [[ -n $__zirko_chains_debug ]]; then
+    return $__zirko_status
+  fi
+  return 0
+}
+
+# First of the prompt commands, so it sees the command's status, and passes it on to the user's.
+__zirko_precmd() {
+  local __zirko_status=$? __zirko_duration
+  if [[ -n $__zirko_cmd_start ]]; then
+    __zirko_now
+    __zirko_duration=$(( (__zirko_clock - __zirko_cmd_start) / 1000000 ))
+    __zirko_event "F;$__zirko_duration;$__zirko_status;${__zirko_cmd_text:0:80}"
+  fi
+  __zirko_cmd_start=
+  __zirko_cmd_text=
+  __zirko_line_read=
+  __zirko_emit_cwd
+  __zirko_title "${PWD##*/}"
+  builtin printf '\033]133;A\007'
+  return $__zirko_status
+}
+
+if [[ -z $__zirko_installed ]]; then
+  __zirko_installed=1
+  # PS0 is expanded once a command line is read, before it runs; the expansion of an element of
+  # an unset array sets the flag and prints nothing.
+  PS0="${PS0-}"'${__zirko_ps0[__zirko_line_read=1]}'
+  # The user's prompt commands, a string or (bash 5.1 on) an array, run after ours.
+  if (( BASH_VERSINFO[0] > 5 || (BASH_VERSINFO[0] == 5 && BASH_VERSINFO[1] >= 1) )); then
+    PROMPT_COMMAND=(__zirko_precmd "${PROMPT_COMMAND[@]}")
+  else
+    PROMPT_COMMAND="__zirko_precmd${PROMPT_COMMAND:+$'\n'$PROMPT_COMMAND}"
+  fi
+  # The user's DEBUG trap keeps running, after ours, with the command's status as $?.
+  __zirko_user_debug=$(builtin trap -p DEBUG)
+  __zirko_user_debug=${__zirko_user_debug#trap -- }
+  __zirko_user_debug=${__zirko_user_debug% DEBUG}
+  if [[ -n $__zirko_user_debug ]]; then
+    builtin eval "__zirko_user_debug=$__zirko_user_debug"
+    __zirko_chains_debug=1
+    builtin trap -- '__zirko_debug "$_"'$'\n'"$__zirko_user_debug" DEBUG
+  else
+    builtin trap -- '__zirko_debug "$_"' DEBUG
+  fi
+  unset __zirko_user_debug
+fi
 __zirko_emit_cwd
 )BASH");
     script.replace(QStringLiteral("@HOME@"), shellQuoted(home));

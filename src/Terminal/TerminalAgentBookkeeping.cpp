@@ -244,6 +244,18 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
 
     view.setPrefersArrowCursor(isAgentProgram(program));
 
+    // An agent seen by its process (a node running its package, whatever the command line typed
+    // said) is the pane's agent: reported once while it holds the foreground.
+    if (isAgentProgram(program)) {
+        if (foregroundAgent.value(pane) != *program) {
+            foregroundAgent.insert(pane, *program);
+            if (callbacks.onAgentKind)
+                callbacks.onAgentKind(pane, *program);
+        }
+    } else {
+        foregroundAgent.remove(pane);
+    }
+
     const auto waitingSince = awaitingInputSince.constFind(pane);
     const bool typedSinceWait = waitingSince != awaitingInputSince.constEnd() && view.lastUserInputAt() > *waitingSince;
 
@@ -314,6 +326,7 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
     if (const auto monitor = goalMonitors.take(pane))
         monitor->stop();
     goalMonitorSession.remove(pane);
+    foregroundAgent.remove(pane);
 }
 
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)

@@ -131,6 +131,8 @@ public:
     QHash<PaneID, bool> lifecycleForegroundBusy;
     QHash<PaneID, std::shared_ptr<AgentGoalFileMonitor>> goalMonitors;
     QHash<PaneID, QString> goalMonitorSession;
+    // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
+    QHash<PaneID, QString> foregroundAgent;
 
 private:
     void finishedCheck(const PaneID& pane, const std::optional<QString>& previous);

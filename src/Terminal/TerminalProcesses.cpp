@@ -357,8 +357,8 @@ std::optional<QString> TerminalProcesses::foregroundProcessPath(const TerminalPa
 
 std::optional<QString> TerminalProcesses::foregroundProcessName(const TerminalPaneID& pane) const
 {
-    const auto path = foregroundProcessPath(pane);
-    return path ? programName(*path) : std::nullopt;
+    const PasteTerminalView* terminalView = view(pane);
+    return terminalView == nullptr ? std::nullopt : terminalView->foregroundProgramName();
 }
 
 std::optional<QString> TerminalProcesses::foregroundCommandName(const TerminalPaneID& pane) const

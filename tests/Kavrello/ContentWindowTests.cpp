@@ -16,6 +16,8 @@
 #include "Shell/ShellHeaderStyle.h"
 #include "Shell/ShellTheme.h"
 #include "Shell/ShellVisualEffectBackground.h"
+#include "Settings/SettingsStore.h"
+#include "Shell/ShellWindowChrome.h"
 #include "../Marrowick/View/ViewTestSupport.h"
 #include "VirtualDisplay.h"
 
@@ -117,9 +119,6 @@ protected:
 
 TEST_F(ContentWindowTest, TolvaReopensAtTheFrameItWasLeftAt)
 {
-    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-    if (sleep.isEmpty())
-        GTEST_SKIP() << "needs sleep";
     QDir().mkpath(config.filePath(QStringLiteral("tolva")));
     {
         QFile file(settingsPath());
@@ -127,9 +126,18 @@ TEST_F(ContentWindowTest, TolvaReopensAtTheFrameItWasLeftAt)
         file.write(QJsonDocument(QJsonObject { { frameKey, "{{123, 87}, {800, 560}}" }, { "tolva.terminal.caretBlink", true } }).toJson());
     }
 
+    // An ordinary start with folders of its own: the window that keeps the saved frame.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : { "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR" }) {
+        const QString folder = config.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment.insert(QString::fromLatin1(variable), folder);
+    }
+    environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
     const auto launch = [&](QProcess& tolva) -> QString {
-        tolva.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        tolva.start(QStringLiteral(TOLVA_EXECUTABLE), { QStringLiteral("--"), sleep, QStringLiteral("300") });
+        tolva.setProcessEnvironment(environment);
+        tolva.start(QStringLiteral(TOLVA_EXECUTABLE), QStringList());
         QString id;
         processEventsUntil(
             [&] {
@@ -161,6 +169,36 @@ TEST_F(ContentWindowTest, TolvaReopensAtTheFrameItWasLeftAt)
     ASSERT_FALSE(reopened.isEmpty());
     EXPECT_EQ(geometry(reopened), QRect(300, 200, 800, 560));
     stop(second);
+}
+
+TEST_F(ContentWindowTest, AWindowRunningOneProgramOpensAtTheSavedFrameAndLeavesItAlone)
+{
+    const QString saved = QStringLiteral("{{123, 87}, {800, 560}}");
+    QDir().mkpath(config.filePath(QStringLiteral("tolva")));
+    {
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonObject { { frameKey, saved } }).toJson());
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    folders = std::make_unique<WindowTesting::WindowFolders>();
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    KavrelloApplication::Options options = folders->applicationOptions();
+    options.shell = options.shell.runningCommand("sleep", "/bin/sleep", { "300" });
+    options.quitsWhenProgramEnds = true;
+    tolva = std::make_unique<KavrelloApplication>(std::move(options));
+    KavrelloMainWindow& window = *tolva->openWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return window.pos() == QPoint(123, 87); })) << "it opens where the main window does";
+
+    window.resize(1000, 700);
+    window.move(300, 200);
+    ASSERT_TRUE(processEventsUntil([&] { return window.pos() == QPoint(300, 200) && window.size() == QSize(1000, 700); }));
+    // Closing writes a content window's frame at once (closing the last window quits).
+    window.close();
+    ASSERT_TRUE(tolva->isQuitting());
+    EXPECT_EQ(Shell::ShellWindowChrome::settingsStore().stringValue(frameKey), saved);
+    EXPECT_EQ(settings().value(frameKey).toString(), saved);
 }
 
 TEST_F(ContentWindowTest, DraggingTheTitleBandMovesTheWindowAndADoubleClickMaximisesIt)

@@ -126,12 +126,7 @@ protected:
         environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
         environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display->name()));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("HOME"), path("home"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), path("state"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        Testing::usePrivateFolders(environment, root.path());
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -3,7 +3,10 @@
 // An X display for the window tests: an Xvfb server on a display it picks itself, and xdotool run
 // against it while the test's own windows keep handling their events.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <csignal>
@@ -63,6 +66,23 @@ private:
     pid_t pid_ = -1;
     std::string name_;
 };
+
+// A user of the test's own for a started `tolva`: HOME and the XDG folders ("home", "config",
+// "data", "cache", "state", "runtime") made below `root`, the runtime folder private.
+inline void usePrivateFolders(QProcessEnvironment& environment, const QString& root)
+{
+    const struct {
+        const char* variable;
+        const char* folder;
+    } folders[] = { { "HOME", "home" }, { "XDG_CONFIG_HOME", "config" }, { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" },
+        { "XDG_STATE_HOME", "state" }, { "XDG_RUNTIME_DIR", "runtime" } };
+    for (const auto& each : folders) {
+        const QString path = QDir(root).filePath(QString::fromLatin1(each.folder));
+        QDir().mkpath(path);
+        environment.insert(QString::fromLatin1(each.variable), path);
+    }
+    QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 // Runs a tool to its end while `wait` keeps the caller's events going; its standard output, or
 // none when it failed.

@@ -199,5 +199,43 @@ TEST(ForegroundProgramNames, ClaudeIsFoldedAndScriptsNameTheirInterpreterRuns)
     EXPECT_EQ(executablePath(getpid()), QCoreApplication::applicationFilePath());
 }
 
+TEST(ForegroundProgramNames, AnAgentIsKnownByItsPackageAndItsScriptAsWellAsItsExecutable)
+{
+    const struct {
+        QString executable;
+        QStringList arguments;
+        std::optional<QString> name;
+    } cases[] = {
+        // Interpreters running an agent package's entry point, or a script named after the agent.
+        { "/usr/bin/node", { "node", "/usr/lib/node_modules/@anthropic-ai/claude-code/cli.js" }, "claude" },
+        { "/usr/bin/node", { "node", "--no-warnings", "/home/u/.npm-global/lib/node_modules/@openai/codex/bin/codex.js" }, "codex" },
+        { "/home/u/.bun/bin/bun", { "bun", "run", "/p/node_modules/@github/copilot/index.js" }, "copilot" },
+        { "/usr/bin/node", { "node", "/usr/local/bin/codex" }, "codex" },
+        { "/usr/bin/python3", { "python3", "/home/u/.local/bin/aider", "--model", "x" }, "aider" },
+        // Native binaries an agent installs, inside its package or a platform package of it.
+        { "/p/node_modules/@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/codex/codex-bin", {}, "codex" },
+        { "/p/node_modules/opencode-linux-x64/bin/opencode", {}, "opencode" },
+        { "/home/u/.local/share/claude/versions/2.1.3", {}, "claude" },
+        // Anything else keeps its executable's name.
+        { "/usr/bin/node", { "node", "/srv/app/server.js" }, "node" },
+        { "/usr/bin/node", { "node", "/p/node_modules/@openai/codexfake/cli.js" }, "node" },
+        { "/usr/bin/node", { "node" }, "node" },
+        { "/usr/bin/node", {}, "node" },
+        { "/usr/bin/vim", { "vim", "/p/node_modules/@anthropic-ai/claude-code/cli.js" }, "vim" },
+        { "", {}, std::nullopt },
+    };
+    for (const auto& each : cases) {
+        bool asked = false;
+        const auto name = foregroundProgramName(each.executable, [&] {
+            asked = true;
+            return each.arguments;
+        });
+        EXPECT_EQ(name, each.name) << each.executable.toStdString() << " " << each.arguments.join(' ').toStdString();
+        const bool interpreter = each.executable.endsWith("/node") || each.executable.endsWith("/bun") || each.executable.endsWith("/python3");
+        EXPECT_EQ(asked, interpreter) << "the command line is read for interpreters only: " << each.executable.toStdString();
+    }
+    EXPECT_EQ(commandLine(getpid()).value(0), QCoreApplication::arguments().value(0));
+}
+
 } // namespace
 } // namespace Terminal

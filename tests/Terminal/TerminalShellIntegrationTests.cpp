@@ -322,5 +322,50 @@ TEST(TerminalShellIntegration, BashRunsTheLoginFilesOnceAndReportsItsFolder)
     EXPECT_TRUE(Testing::processEventsUntil([&] { return shell.pwdFile() == folder.toUtf8() + "\n"; })) << shell.pwdFile().toStdString();
 }
 
+TEST(TerminalShellIntegration, BashReportsEveryCommandAndFolderChangeAndKeepsTheUsersOwnHooks)
+{
+    QTemporaryDir home;
+    // The user's own prompt commands (an array) and DEBUG trap must keep working beside ours.
+    ASSERT_TRUE(TerminalTest::writeFile(home.filePath(".bashrc"),
+        "PS1='$ '\n"
+        "PROMPT_COMMAND=('echo \"pc1:$?\" >> \"$HOME/prompts\"' 'echo pc2 >> \"$HOME/prompts\"')\n"
+        "trap 'echo \"debug:$BASH_COMMAND\" >> \"$HOME/debugs\"' DEBUG\n"));
+    const QString folder = home.filePath("a dir é");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    ShellOnPty shell("/bin/bash", home.path(), "pane-bash-events");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.dir().startsWith("file://"); })) << shell.dir().toStdString();
+
+    // The new folder is reported while the command after the cd still runs.
+    shell.type("cd '" + folder.toUtf8() + "' && sleep 30\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.foregroundIsAJob(); }));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return shell.dir().endsWith(QString::fromUtf8(expectedDirURL(folder))); }))
+        << shell.dir().toStdString();
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return shell.pwdFile() == folder.toUtf8() + "\n"; })) << shell.pwdFile().toStdString();
+    shell.type("\x03");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.finishedLines().size() == 1; })) << shell.events().toStdString();
+    shell.type("false\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.finishedLines().size() == 2; })) << shell.events().toStdString();
+    shell.type("sleep 1\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.finishedLines().size() == 3; })) << shell.events().toStdString();
+    shell.type("\r");
+    shell.type("# a comment runs nothing\r");
+    shell.type("true\r");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.finishedLines().size() >= 4; })) << shell.events().toStdString();
+
+    const QList<QByteArray> finished = shell.finishedLines();
+    ASSERT_EQ(finished.size(), 4) << "the empty Return and the comment wrote no line: " << shell.events().toStdString();
+    EXPECT_TRUE(finished[0].startsWith("F;") && finished[0].endsWith(";130;cd '" + folder.toUtf8() + "' && sleep 30"))
+        << finished[0].toStdString();
+    EXPECT_EQ(finished[1], "F;0;1;false");
+    EXPECT_EQ(finished[2], "F;1;0;sleep 1");
+    EXPECT_EQ(finished[3], "F;0;0;true");
+    EXPECT_TRUE(shell.events().contains("S;false\nF;0;1;false\n")) << shell.events().toStdString();
+    EXPECT_FALSE(shell.terminal().terminal().promptMarkRows().empty());
+
+    EXPECT_TRUE(TerminalTest::readFile(home.filePath("prompts")).contains("pc1:1\npc2\n")) << "the user's prompt commands see the status";
+    EXPECT_TRUE(TerminalTest::readFile(home.filePath("debugs")).contains("debug:false\n")) << "the user's DEBUG trap still runs";
+}
+
 } // namespace
 } // namespace Terminal

@@ -1,6 +1,8 @@
 #include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Kavrello {
 
@@ -45,6 +47,23 @@ std::optional<QSizeF> windowSizeFromText(const QString& value)
     return std::nullopt;
 }
 
+const struct Switch {
+    const char16_t* flag;
+    bool Configuration::*field;
+} switchList[] = {
+    { u"--uitest-keyboard-navigation", &Configuration::isKeyboardNavigationUITest },
+    { u"--uitest-layout-persistence", &Configuration::isLayoutPersistenceUITest },
+    { u"--uitest-memory-indexing", &Configuration::isMemoryIndexingUITest },
+    { u"--uitest-editor-performance", &Configuration::isEditorPerformanceUITest },
+    { u"--uitest-session-restoration", &Configuration::isSessionRestorationUITest },
+    { u"--uitest-git-diff", &Configuration::isGitDiffUITest },
+    { u"--uitest-real-project", &Configuration::isRealProjectUITest },
+    { u"--uitest-terminal-blocks", &Configuration::isTerminalBlocksUITest },
+    { u"--uitest-reset-state", &Configuration::shouldResetState },
+    { u"--uitest-disable-updates", &Configuration::shouldDisableUpdates },
+    { u"--uitest-theme-fixture", &Configuration::shouldSeedThemeFixture },
+};
+
 } // namespace
 
 bool KavrelloLaunchConfiguration::isAutomationLaunch() const
@@ -57,27 +76,11 @@ KavrelloLaunchConfiguration KavrelloLaunchConfiguration::parse(const QStringList
     const QString& homeDirectory)
 {
     Configuration configuration;
-    const struct {
-        const char16_t* flag;
-        bool Configuration::*field;
-    } switches[] = {
-        { u"--uitest-keyboard-navigation", &Configuration::isKeyboardNavigationUITest },
-        { u"--uitest-layout-persistence", &Configuration::isLayoutPersistenceUITest },
-        { u"--uitest-memory-indexing", &Configuration::isMemoryIndexingUITest },
-        { u"--uitest-editor-performance", &Configuration::isEditorPerformanceUITest },
-        { u"--uitest-session-restoration", &Configuration::isSessionRestorationUITest },
-        { u"--uitest-git-diff", &Configuration::isGitDiffUITest },
-        { u"--uitest-real-project", &Configuration::isRealProjectUITest },
-        { u"--uitest-terminal-blocks", &Configuration::isTerminalBlocksUITest },
-        { u"--uitest-reset-state", &Configuration::shouldResetState },
-        { u"--uitest-disable-updates", &Configuration::shouldDisableUpdates },
-        { u"--uitest-theme-fixture", &Configuration::shouldSeedThemeFixture },
-    };
 
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString& argument = arguments[index];
         bool matched = false;
-        for (const auto& each : switches) {
+        for (const auto& each : switchList) {
             if (argument == QStringView(each.flag)) {
                 configuration.*each.field = true;
                 matched = true;
@@ -86,9 +89,7 @@ KavrelloLaunchConfiguration KavrelloLaunchConfiguration::parse(const QStringList
         }
         if (matched)
             continue;
-        const bool takesValue = argument == u"--uitest-workspace-root" || argument == u"--uitest-open-file"
-            || argument == u"--uitest-theme" || argument == u"--uitest-window-size" || argument == u"--uitest-settings";
-        if (!takesValue || index + 1 >= arguments.size())
+        if (!isValueSwitch(argument) || index + 1 >= arguments.size())
             continue;
         const QString& value = arguments[++index];
         if (argument == u"--uitest-workspace-root") {
@@ -116,6 +117,17 @@ KavrelloLaunchConfiguration KavrelloLaunchConfiguration::parse(const QStringList
     if (!configuration.workspaceRootURL && configuration.isTerminalBlocksUITest)
         configuration.workspaceRootURL = folderURL(temporary.filePath(QStringLiteral("KavrelloTerminalBlocksUITestWorkspace")));
     return configuration;
+}
+
+bool KavrelloLaunchConfiguration::isSwitch(QStringView argument)
+{
+    return std::any_of(std::begin(switchList), std::end(switchList), [argument](const Switch& each) { return argument == QStringView(each.flag); });
+}
+
+bool KavrelloLaunchConfiguration::isValueSwitch(QStringView argument)
+{
+    return argument == u"--uitest-workspace-root" || argument == u"--uitest-open-file" || argument == u"--uitest-theme"
+        || argument == u"--uitest-window-size" || argument == u"--uitest-settings";
 }
 
 QString KavrelloLaunchConfiguration::automationFrameText(const QRectF& rect)

@@ -50,6 +50,10 @@ struct KavrelloLaunchConfiguration {
     static KavrelloLaunchConfiguration parse(const QStringList& arguments, const QString& temporaryDirectory = QDir::tempPath(),
         const QString& homeDirectory = QDir::homePath());
 
+    // The automation switches the parse knows: Boolean ones, and those that take the next argument.
+    static bool isSwitch(QStringView argument);
+    static bool isValueSwitch(QStringView argument);
+
     // "WxH@X,Y", each rounded half away from zero; "0x0" for an empty rectangle.
     static QString automationFrameText(const QRectF& rect);
 };

@@ -144,6 +144,7 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     workspace.timers = timers_;
     workspace.persistence = std::move(dependencies.persistence);
     workspace.isControlHeld = std::move(dependencies.isControlHeld);
+    workspace.replacesLastWorkspace = dependencies.replacesLastWorkspace;
     workspaceStore_ = std::make_unique<KavrelloWorkspaceStore>(std::move(workspace));
     if (!dependencies.restoresSession || !workspaceStore_->restoreSession())
         workspaceStore_->createWorkspaceArea();

@@ -111,6 +111,8 @@ public:
         std::function<double()> uptime;
         // Whether the window's click monitor is installed on the application (off in most tests).
         bool installsClickMonitor = true;
+        // False for a window running one program: closing its last workspace leaves none.
+        bool replacesLastWorkspace = true;
     };
 
     static constexpr int flashMilliseconds = 650;

@@ -66,6 +66,7 @@ KavrelloWorkspaceStore::KavrelloWorkspaceStore(Dependencies dependencies, QObjec
     , terminalReleaseCloser_(std::move(dependencies.terminalReleaseCloser))
     , isControlHeld_(std::move(dependencies.isControlHeld))
     , now_(dependencies.now ? std::move(dependencies.now) : [] { return QDateTime::currentDateTimeUtc(); })
+    , replacesLastWorkspace_(dependencies.replacesLastWorkspace)
     , shellLayout_(initialShellLayout())
     , terminalLayoutService_(dependencies.paneIDGenerator ? dependencies.paneIDGenerator : std::make_shared<UUIDTerminalPaneIDGenerator>(),
           TerminalLayoutService::currentUserHomeDirectory())
@@ -294,7 +295,7 @@ void KavrelloWorkspaceStore::closeWorkspaceArea(QUuid id)
     }
     publish(E::WorkspaceClosed { id, workspaceAreaIDs() });
     publish(E::SessionPersistenceTickleRequested {});
-    if (workspaceAreas_.isEmpty())
+    if (workspaceAreas_.isEmpty() && replacesLastWorkspace_)
         createWorkspaceArea();
 }
 

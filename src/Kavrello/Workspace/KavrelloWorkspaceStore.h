@@ -63,6 +63,9 @@ public:
         std::shared_ptr<TerminalDomain::TerminalPaneIDGenerating> paneIDGenerator;
         // The current time, for snapshot timestamps.
         std::function<QDateTime()> now;
+        // A window always keeps a workspace: closing the last opens a fresh one. A window running
+        // one program (`tolva -- PROGRAM`) ends instead, so its program never starts again.
+        bool replacesLastWorkspace = true;
     };
 
     static const QStringList workspaceTitles;
@@ -223,6 +226,7 @@ private:
     std::function<void(const TerminalDomain::TerminalPaneID&)> terminalReleaseCloser_;
     std::function<bool()> isControlHeld_;
     std::function<QDateTime()> now_;
+    bool replacesLastWorkspace_ = true;
 
     ShellDomain::ShellLayoutState shellLayout_;
     ShellDomain::ShellThemeMode themeMode_ = ShellDomain::ShellThemeMode::system;
