@@ -141,10 +141,25 @@ bool hasChild(const Items& children, const ItemID& id)
 
 struct RowLister {
     const State& state;
-    QList<WorkspacePanelVisibleItem>& rows;
+    // Holds the tree while any of its rows lives.
+    std::shared_ptr<const Items> tree;
+    QList<WorkspacePanelVisibleItem> rows;
     const WorkspacePanelInlineEditState* edit = nullptr;
     const ItemID* draftParent = nullptr;
-    Item draft;
+    std::shared_ptr<const Item> draft;
+
+    // The number of rows `list` emits, so the list is allocated once.
+    qsizetype count(const Items& items) const
+    {
+        qsizetype rows = items.size();
+        for (const Item& item : items) {
+            if (draftParent && item.id == *draftParent)
+                ++rows;
+            if (item.isFolder() && !item.children.isEmpty() && state.expandedIDs.contains(item.id))
+                rows += count(item.children);
+        }
+        return rows;
+    }
 
     void list(const Items& items, int depth)
     {
@@ -154,7 +169,7 @@ struct RowLister {
                 shown.name = edit->draftName;
                 rows.emplaceBack(std::move(shown), depth);
             } else {
-                rows.emplaceBack(item, depth);
+                rows.emplaceBack(std::shared_ptr<const Item>(tree, &item), depth);
             }
             if (draftParent && item.id == *draftParent)
                 rows.emplaceBack(draft, depth + 1, true);
@@ -238,18 +253,19 @@ void WorkspacePanelTreeService::sortInDisplayOrder(Items& items)
 
 QList<WorkspacePanelVisibleItem> WorkspacePanelTreeService::visibleItems(const State& state) const
 {
-    QList<WorkspacePanelVisibleItem> rows;
-    RowLister lister { state, rows };
+    RowLister lister { state, std::make_shared<const Items>(state.rootItems) };
     if (state.inlineEdit) {
         lister.edit = &*state.inlineEdit;
         if ((lister.draftParent = state.inlineEdit->mode.createParent())) {
             const bool folder = state.inlineEdit->mode.as<WorkspacePanelInlineEditMode::CreateFolder>() != nullptr;
-            lister.draft = Item { state.inlineEdit->itemID, state.inlineEdit->draftName,
-                folder ? WorkspacePanelItemKind::folder : WorkspacePanelItemKind::file };
+            lister.draft = std::make_shared<const Item>(Item { state.inlineEdit->itemID, state.inlineEdit->draftName,
+                folder ? WorkspacePanelItemKind::folder : WorkspacePanelItemKind::file });
         }
     }
-    lister.list(state.rootItems, 0);
-    return rows;
+    // The rows point into the list the holder shares with the state, so walk the holder's.
+    lister.rows.reserve(lister.count(*lister.tree));
+    lister.list(*lister.tree, 0);
+    return std::move(lister.rows);
 }
 
 std::shared_ptr<const WorkspacePanelVisibleRows> WorkspacePanelTreeService::visibleRows(const State& state) const

@@ -6,13 +6,13 @@ WorkspacePanelVisibleRows::WorkspacePanelVisibleRows(QList<WorkspacePanelVisible
     : rows_(std::move(rows))
 {
     for (qsizetype i = 0; i < rows_.size(); ++i) {
-        if (rows_.at(i).isInlineDraft) {
+        if (rows_.at(i).isInlineDraft()) {
             draftRow_ = i;
             break;
         }
     }
     // One inline edit at a time gives at most one draft row.
-    Q_ASSERT(std::count_if(rows_.cbegin(), rows_.cend(), [](const WorkspacePanelVisibleItem& row) { return row.isInlineDraft; }) <= 1);
+    Q_ASSERT(std::count_if(rows_.cbegin(), rows_.cend(), [](const WorkspacePanelVisibleItem& row) { return row.isInlineDraft(); }) <= 1);
 }
 
 std::optional<qsizetype> WorkspacePanelVisibleRows::selectableIndex(const WorkspacePanelItemID& id) const

@@ -68,7 +68,7 @@ inline QStringList describe(const QList<WorkspacePanelVisibleItem>& rows)
 {
     QStringList lines;
     for (const WorkspacePanelVisibleItem& row : rows)
-        lines << QStringLiteral("%1 %2%3").arg(row.depth).arg(row.item.name, row.isInlineDraft ? QStringLiteral("*") : QString());
+        lines << QStringLiteral("%1 %2%3").arg(row.depth()).arg(row.item().name, row.isInlineDraft() ? QStringLiteral("*") : QString());
     return lines;
 }
 

@@ -39,8 +39,8 @@ namespace {
 
 TEST(WorkspacePanelValues, InitialisersApplyTheirRules)
 {
-    EXPECT_EQ(WorkspacePanelVisibleItem(WorkspacePanelItem {}, -3).depth, 0);
-    EXPECT_EQ(WorkspacePanelVisibleItem(WorkspacePanelItem {}, 2).depth, 2);
+    EXPECT_EQ(WorkspacePanelVisibleItem(WorkspacePanelItem {}, -3).depth(), 0);
+    EXPECT_EQ(WorkspacePanelVisibleItem(WorkspacePanelItem {}, 2).depth(), 2);
     EXPECT_EQ(WorkspacePanelItem {}.folderLoadState, WorkspacePanelFolderLoadState::loaded);
 
     const WorkspacePanelRootDescriptor dotted(PanelTreeFixture::id("r"), QUrl::fromLocalFile("/tmp/a/./b/../project/"));

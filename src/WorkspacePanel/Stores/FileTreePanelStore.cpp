@@ -124,15 +124,17 @@ void FileTreePanelStore::activateSelection()
         commandBus_->send(Command::OpenItem { selected->id });
 }
 
-void FileTreePanelStore::activateRow(const WorkspacePanelVisibleItem& row)
+void FileTreePanelStore::activateRow(WorkspacePanelVisibleItem row)
 {
-    if (row.isInlineDraft)
+    // A copy: the row may be one of this store's, which the state change below can drop.
+    if (row.isInlineDraft())
         return;
-    setState(treeService_.selecting(row.item.id, state_));
-    if (row.item.isFolder())
-        toggleExpansion(row.item.id);
+    const WorkspacePanelItem& item = row.item();
+    setState(treeService_.selecting(item.id, state_));
+    if (item.isFolder())
+        toggleExpansion(item.id);
     else
-        commandBus_->send(Command::OpenItem { row.item.id });
+        commandBus_->send(Command::OpenItem { item.id });
 }
 
 void FileTreePanelStore::beginNewFile(const std::optional<WorkspacePanelItemID>& folder)

@@ -47,7 +47,7 @@ public:
     // Opening a folder never loaded asks for its children once.
     void toggleExpansion(const WorkspacePanelItemID& id);
     void activateSelection() override;
-    void activateRow(const WorkspacePanelVisibleItem& row);
+    void activateRow(WorkspacePanelVisibleItem row);
 
     // Inline create and rename.
     void beginNewFile(const std::optional<WorkspacePanelItemID>& folder) override;

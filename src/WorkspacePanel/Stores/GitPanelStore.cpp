@@ -49,37 +49,48 @@ void GitPanelStore::setState(GitPanelState state)
     emit stateChanged();
 }
 
+template <typename Add>
+void GitPanelStore::forEachVisible(const GitStatusSnapshot& snapshot, Add&& add) const
+{
+    for (GitResourceGroup group : GitDomain::allGitResourceGroups) {
+        if (state_.collapsedGroups.contains(group))
+            continue;
+        for (const GitChangedResource& resource : snapshot.resources) {
+            if (resource.group == group)
+                add(resource);
+        }
+    }
+}
+
 QList<GitChangedResource> GitPanelStore::visibleResources(const std::optional<GitStatusSnapshot>& snapshot) const
 {
     QList<GitChangedResource> visible;
     if (!snapshot)
         return visible;
     visible.reserve(snapshot->resources.size());
-    for (GitResourceGroup group : GitDomain::allGitResourceGroups) {
-        if (state_.collapsedGroups.contains(group))
-            continue;
-        for (const GitChangedResource& resource : snapshot->resources) {
-            if (resource.group == group)
-                visible.append(resource);
-        }
-    }
+    forEachVisible(*snapshot, [&](const GitChangedResource& resource) { visible.append(resource); });
     return visible;
 }
 
 QList<GitPanelResourceRow> GitPanelStore::visibleResources() const
 {
     QList<GitPanelResourceRow> rows;
-    const auto add = [&](const Repository& repository, const std::optional<GitStatusSnapshot>& snapshot) {
-        for (GitChangedResource& resource : visibleResources(snapshot))
-            rows.append({ repository, std::move(resource) });
-    };
     if (!state_.workspaceSnapshot) {
-        add(std::nullopt, state_.snapshot);
+        if (state_.snapshot) {
+            rows.reserve(state_.snapshot->resources.size());
+            forEachVisible(*state_.snapshot, [&](const GitChangedResource& resource) { rows.append({ std::nullopt, resource }); });
+        }
         return rows;
     }
-    for (const GitDomain::GitRepositorySection& section : state_.workspaceSnapshot->sections) {
-        if (!state_.collapsedRepositoryIDs.contains(section.id))
-            add(section.id, section.snapshot);
+    const QList<GitDomain::GitRepositorySection>& sections = state_.workspaceSnapshot->sections;
+    qsizetype count = 0;
+    for (const GitDomain::GitRepositorySection& section : sections)
+        count += section.snapshot.resources.size();
+    rows.reserve(count);
+    for (const GitDomain::GitRepositorySection& section : sections) {
+        if (state_.collapsedRepositoryIDs.contains(section.id))
+            continue;
+        forEachVisible(section.snapshot, [&](const GitChangedResource& resource) { rows.append({ section.id, resource }); });
     }
     return rows;
 }

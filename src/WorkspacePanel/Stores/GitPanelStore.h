@@ -92,6 +92,9 @@ signals:
 private:
     // The resource the selection names: among the visible rows, else in its repository's status.
     std::optional<GitPanelResourceRow> selectedResource() const;
+    // Calls `add` with each resource of the status that is listed, in list order.
+    template <typename Add>
+    void forEachVisible(const GitDomain::GitStatusSnapshot& snapshot, Add&& add) const;
     Repository resourceRepository(const GitChangedResource& resource, const Repository& row) const;
     void sendGit(GitDomain::GitCommand command, const QString& status);
     void sendScoped(const Repository& repository, GitDomain::GitCommand command);
