@@ -97,6 +97,11 @@ TEST(FileTreePanelStore, AsksForAFolderOnceWhileItLoads)
     EXPECT_EQ(f.primary(), "r2/app/y");
     EXPECT_TRUE(f.recording.take().empty());
 
+    // An id that lives in the store's own rows: the rows and the tree it names are replaced
+    // while the folder opens and is marked loading.
+    f.store.toggleExpansion(f.store.visibleItems().at(2).id()); // "lib", never loaded
+    EXPECT_EQ(f.recording.take(), std::vector<WorkspacePanelCommand> { C::LoadChildren { id("r1/src/lib") } });
+
     // Return on a file opens it; clicking a row selects it first.
     f.store.activateRow(f.store.visibleItems().at(4)); // "file 2"
     EXPECT_EQ(f.recording.take(), std::vector<WorkspacePanelCommand> { C::OpenItem { id("r1/src/file 2") } });

@@ -59,7 +59,7 @@ std::optional<WorkspacePanelItem> FileTreePanelStore::selectedItem() const
     return selected ? treeService_.item(*selected, state_.rootItems) : std::nullopt;
 }
 
-void FileTreePanelStore::selectItem(const WorkspacePanelItemID& id)
+void FileTreePanelStore::selectItem(WorkspacePanelItemID id)
 {
     setState(treeService_.selecting(id, state_));
     commandBus_->send(Command::SelectItem { id });
@@ -95,7 +95,7 @@ void FileTreePanelStore::expandOrCollapseSelection(bool expand)
     setState(treeService_.expandOrCollapseSelection(expand, state_));
 }
 
-void FileTreePanelStore::toggleExpansion(const WorkspacePanelItemID& id)
+void FileTreePanelStore::toggleExpansion(WorkspacePanelItemID id)
 {
     const bool wasExpanded = state_.expandedIDs.contains(id);
     setState(treeService_.togglingExpansion(id, state_));
@@ -126,7 +126,7 @@ void FileTreePanelStore::activateSelection()
 
 void FileTreePanelStore::activateRow(WorkspacePanelVisibleItem row)
 {
-    // A copy: the row may be one of this store's, which the state change below can drop.
+    // By value: the row may be one of this store's, which the state change below can drop.
     if (row.isInlineDraft())
         return;
     const WorkspacePanelItem& item = row.item();
@@ -206,7 +206,7 @@ void FileTreePanelStore::clearDropPreview(const WorkspacePanelItemID& id)
         setState(treeService_.clearingDropPreview(state_));
 }
 
-bool FileTreePanelStore::performDrop(const WorkspacePanelItemID& destination)
+bool FileTreePanelStore::performDrop(WorkspacePanelItemID destination)
 {
     const WorkspacePanelItemIDSet dragged = std::exchange(activeDraggedItemIDs_, {});
     const WorkspacePanelDomain::WorkspacePanelDropPreviewState verdict = treeService_.dropPreview(dragged, destination, state_);

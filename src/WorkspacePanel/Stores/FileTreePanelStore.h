@@ -40,12 +40,14 @@ public:
     // Selection and navigation.
     QList<WorkspacePanelItemID> selectedIDs() const override;
     std::optional<WorkspacePanelItem> selectedItem() const override;
-    void selectItem(const WorkspacePanelItemID& id);
+    // Operations that publish before they use their id take it by value: a caller may pass an id
+    // that lives in this store's state or rows.
+    void selectItem(WorkspacePanelItemID id);
     void selectFirstItemIfNeeded();
     void moveSelection(int delta) override;
     void expandOrCollapseSelection(bool expand) override;
     // Opening a folder never loaded asks for its children once.
-    void toggleExpansion(const WorkspacePanelItemID& id);
+    void toggleExpansion(WorkspacePanelItemID id);
     void activateSelection() override;
     void activateRow(WorkspacePanelVisibleItem row);
 
@@ -70,7 +72,7 @@ public:
     void updateDropPreview(const WorkspacePanelItemID& over);
     void clearDropPreview(const WorkspacePanelItemID& id);
     // Moves the dragged items onto the destination when the drop is valid; the verdict.
-    bool performDrop(const WorkspacePanelItemID& destination);
+    bool performDrop(WorkspacePanelItemID destination);
 
     // Updates from the panel model. Roots and pruning drop open, selected and editing ids the
     // tree no longer has.
