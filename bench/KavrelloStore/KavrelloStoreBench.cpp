@@ -24,8 +24,8 @@ using C = KavrelloCommand;
 namespace {
 
 // Timers that never fire on their own: the bench measures the calls, not the debounces.
-class IdleTimers final : public KavrelloTimerSource {
-    class Timer final : public KavrelloTimer {
+class IdleTimers final : public AppMessaging::KavrelloTimerSource {
+    class Timer final : public AppMessaging::KavrelloTimer {
     public:
         void start(int, std::function<void()>) override { active_ = true; }
         void stop() override { active_ = false; }
@@ -36,7 +36,7 @@ class IdleTimers final : public KavrelloTimerSource {
     };
 
 public:
-    std::unique_ptr<KavrelloTimer> makeTimer() override { return std::make_unique<Timer>(); }
+    std::unique_ptr<AppMessaging::KavrelloTimer> makeTimer() override { return std::make_unique<Timer>(); }
 };
 
 // A window of 20 workspaces with 4 panes each (no shells: panes get views only when shown).

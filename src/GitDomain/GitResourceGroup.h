@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include <QHashFunctions>
 #include <QJsonValue>
 #include <QString>
 
@@ -22,6 +23,7 @@ template <>
 std::optional<GitResourceGroup> fromRawValue<GitResourceGroup>(QStringView raw);
 
 inline QJsonValue toJson(GitResourceGroup group) { return rawValue(group); }
+inline size_t qHash(GitResourceGroup group, size_t seed = 0) noexcept { return ::qHash(int(group), seed); }
 std::optional<GitResourceGroup> gitResourceGroupFromJson(const QJsonValue& value);
 
 } // namespace GitDomain

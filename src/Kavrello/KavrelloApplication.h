@@ -37,7 +37,7 @@ public:
         QStringList arguments;
         // A window running one program (`tolva -- PROGRAM`): the application ends with it.
         bool quitsWhenProgramEnds = false;
-        std::shared_ptr<KavrelloTimerSource> timers;
+        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
     };
 
     explicit KavrelloApplication(Options options, QObject* parent = nullptr);

@@ -5,7 +5,7 @@
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHub.h"
 #include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
-#include "Kavrello/Workspace/KavrelloTimerSource.h"
+#include "AppMessaging/KavrelloTimerSource.h"
 #include "Lifecycle/DisposableStore.h"
 #include "Terminal/LoginShell.h"
 
@@ -45,7 +45,7 @@ public:
         // The process's arguments and environment, for the restore decision.
         QStringList arguments;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        std::shared_ptr<KavrelloTimerSource> timers;
+        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         // Registers the window's key handler with this hub; the shared one when null.
         KavrelloKeyboardShortcutHub* hub = nullptr;
         // Where an automation launch's setting overrides go; the application's own when null.

@@ -27,3 +27,78 @@ TEST(WorkspacePanelItemKind, RawValuesAreExact)
 
 } // namespace
 } // namespace WorkspacePanelDomain
+
+#include "PanelTreeFixture.h"
+
+#include "WorkspacePanelDomain/GitPanelState.h"
+#include "WorkspacePanelDomain/SearchPanelState.h"
+#include "WorkspacePanelDomain/WorkspacePanelRootDescriptor.h"
+
+namespace WorkspacePanelDomain {
+namespace {
+
+TEST(WorkspacePanelValues, InitialisersApplyTheirRules)
+{
+    EXPECT_EQ(WorkspacePanelVisibleItem(WorkspacePanelItem {}, -3).depth(), 0);
+    EXPECT_EQ(WorkspacePanelVisibleItem(WorkspacePanelItem {}, 2).depth(), 2);
+    EXPECT_EQ(WorkspacePanelItem {}.folderLoadState, WorkspacePanelFolderLoadState::loaded);
+
+    const WorkspacePanelRootDescriptor dotted(PanelTreeFixture::id("r"), QUrl::fromLocalFile("/tmp/a/./b/../project/"));
+    EXPECT_EQ(dotted.url, QUrl::fromLocalFile("/tmp/a/project"));
+    EXPECT_EQ(dotted.displayName, "project");
+    // The name comes from the URL as given, before standardizing.
+    EXPECT_EQ(WorkspacePanelRootDescriptor(PanelTreeFixture::id("r"), QUrl::fromLocalFile("/tmp/x/..")).displayName, "..");
+    EXPECT_EQ(WorkspacePanelRootDescriptor(PanelTreeFixture::id("r"), QUrl::fromLocalFile("/tmp/x"), "Shown").displayName, "Shown");
+}
+
+TEST(WorkspacePanelValues, TrimmedDraftNameDropsWhiteSpaceAndLineBreaksAtTheEnds)
+{
+    struct Case {
+        QString draft;
+        QString trimmed;
+    };
+    const Case cases[] = {
+        { "  my file \n", "my file" },
+        { "\n\t ", "" },
+        { QStringLiteral("\u00a0\u2003name\u2028\u0085\u000b\u000c\r"), "name" }, // Zs, Zl, NEL, VT, FF, CR
+        { QStringLiteral("\u200bname\u200b"), QStringLiteral("\u200bname\u200b") }, // zero-width space is not Z
+        { "a  b", "a  b" },
+    };
+    for (const Case& c : cases) {
+        const WorkspacePanelInlineEditState edit { {}, c.draft, WorkspacePanelInlineEditMode::CreateFile {} };
+        EXPECT_EQ(edit.trimmedDraftName(), c.trimmed);
+    }
+}
+
+TEST(WorkspacePanelValues, EqualityComparesSubtreesAndSetsByContent)
+{
+    WorkspacePanelState a = PanelTreeFixture::tree();
+    WorkspacePanelState b = PanelTreeFixture::tree();
+    EXPECT_EQ(a, b);
+    b.expandedIDs = { PanelTreeFixture::id("r2/empty"), PanelTreeFixture::id("r2"), PanelTreeFixture::id("r1/src"),
+        PanelTreeFixture::id("r1") };
+    EXPECT_EQ(a, b);
+    // A grandchild's name alone.
+    WorkspacePanelItem renamed = a.rootItems[0].children[1].children[1].children[0];
+    renamed.name = "other.md";
+    b.rootItems[0].children[1].children[1].children = { renamed };
+    EXPECT_NE(a.rootItems, b.rootItems);
+
+    EXPECT_EQ(GitPanelState {}, GitPanelState {});
+    GitPanelState empty;
+    empty.statusMessage = QString();
+    EXPECT_NE(empty, GitPanelState {});
+    GitPanelState groups;
+    groups.collapsedGroups = { GitDomain::GitResourceGroup::staged, GitDomain::GitResourceGroup::untracked };
+    GitPanelState reversed;
+    reversed.collapsedGroups = { GitDomain::GitResourceGroup::untracked, GitDomain::GitResourceGroup::staged };
+    EXPECT_EQ(groups, reversed);
+
+    SearchPanelState search { {}, { { "a.txt:1", "a.txt", 1, "one" } }, std::nullopt };
+    SearchPanelState otherPreview = search;
+    otherPreview.results[0].preview = "two";
+    EXPECT_NE(search, otherPreview);
+}
+
+} // namespace
+} // namespace WorkspacePanelDomain

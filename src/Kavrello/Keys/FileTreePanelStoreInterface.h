@@ -1,7 +1,6 @@
 #pragma once
 
-#include "WorkspacePanelDomain/WorkspacePanelItemID.h"
-#include "WorkspacePanelDomain/WorkspacePanelItemKind.h"
+#include "WorkspacePanelDomain/WorkspacePanelItem.h"
 
 #include <QList>
 #include <QString>
@@ -15,10 +14,7 @@ using WorkspacePanelDomain::WorkspacePanelItemID;
 // The keyboard operations of the file tree's store.
 class FileTreePanelStoreInterface {
 public:
-    struct Item {
-        QString name;
-        WorkspacePanelDomain::WorkspacePanelItemKind kind = WorkspacePanelDomain::WorkspacePanelItemKind::file;
-    };
+    using Item = WorkspacePanelDomain::WorkspacePanelItem;
 
     virtual ~FileTreePanelStoreInterface() = default;
 

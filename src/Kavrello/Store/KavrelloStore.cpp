@@ -90,7 +90,7 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     , terminalProcesses_(std::make_unique<Terminal::TerminalProcesses>(std::move(dependencies.shell)))
     // Subscribed before the stores that publish while they are made exist, so nothing is lost.
     , subscription_(internalEventBus_->subscribe())
-    , timers_(dependencies.timers ? dependencies.timers : KavrelloTimerSource::eventLoop())
+    , timers_(dependencies.timers ? dependencies.timers : AppMessaging::KavrelloTimerSource::eventLoop())
     , editorStore_(dependencies.editorStore ? std::move(dependencies.editorStore) : std::make_shared<KavrelloEditorStoreInterface>())
     , navigator_(dependencies.navigator ? std::move(dependencies.navigator) : std::make_shared<KavrelloAgentsNavigatorInterface>())
     , pluginInstaller_(dependencies.pluginInstaller ? std::move(dependencies.pluginInstaller)

@@ -92,7 +92,7 @@ public:
         bool restoresSession = false;
         QUuid sessionID;
         Terminal::LoginShell shell;
-        std::shared_ptr<KavrelloTimerSource> timers;
+        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         KavrelloSessionPersistence::Options persistence;
         std::function<bool()> isControlHeld;
         // The neighbours; each one left empty answers as a window without it.
@@ -322,7 +322,7 @@ private:
     QUrl cwdURL_;
     std::unique_ptr<Terminal::TerminalProcesses> terminalProcesses_;
     KavrelloInternalEventBus::Stream subscription_;
-    std::shared_ptr<KavrelloTimerSource> timers_;
+    std::shared_ptr<AppMessaging::KavrelloTimerSource> timers_;
     std::shared_ptr<KavrelloEditorStoreInterface> editorStore_;
     std::shared_ptr<KavrelloAgentsNavigatorInterface> navigator_;
     std::shared_ptr<ClaudePluginInstallerInterface> pluginInstaller_;
@@ -343,9 +343,9 @@ private:
     int userDrivenIndexingPulse_ = 0;
     int diagReconcileCounter_ = 0;
     std::optional<TerminalPaneID> flashingTerminalPaneID_;
-    std::unique_ptr<KavrelloTimer> flashClearTimer_;
-    std::unique_ptr<KavrelloTimer> indexingRetryTimer_;
-    std::unique_ptr<KavrelloTimer> caretRetryTimer_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> flashClearTimer_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> indexingRetryTimer_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> caretRetryTimer_;
     std::optional<ClaudePluginInstallState> claudePluginInstall_;
     std::optional<TerminalPaneID> claudePluginPaneID_;
     bool didConsiderPluginUpdate_ = false;

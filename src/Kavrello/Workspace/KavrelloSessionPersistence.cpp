@@ -36,7 +36,7 @@ KavrelloSessionPersistence::KavrelloSessionPersistence(const QUuid& sessionID, O
     , directory_(options.directory.isEmpty() ? sessionDirectory() : options.directory)
     , filePath_(filePath(sessionID, directory_))
     , disabled_(options.disabled)
-    , timer_((options.timers ? options.timers : KavrelloTimerSource::eventLoop())->makeTimer())
+    , timer_((options.timers ? options.timers : AppMessaging::KavrelloTimerSource::eventLoop())->makeTimer())
     , generation_(std::make_shared<std::atomic<quint64>>(0))
 {
     QDir().mkpath(directory_);

@@ -2,7 +2,7 @@
 
 #include "Kavrello/Workspace/KavrelloSessionSnapshot.h"
 #include "Kavrello/Workspace/KavrelloSessionWriter.h"
-#include "Kavrello/Workspace/KavrelloTimerSource.h"
+#include "AppMessaging/KavrelloTimerSource.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +23,7 @@ public:
         QString directory;
         // Interface-test launches write nothing (`isDisabledForAutomation`).
         bool disabled = false;
-        std::shared_ptr<KavrelloTimerSource> timers;
+        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
     };
 
     static constexpr int debounceMilliseconds = 1500;
@@ -77,7 +77,7 @@ private:
     QString directory_;
     QString filePath_;
     bool disabled_ = false;
-    std::unique_ptr<KavrelloTimer> timer_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> timer_;
     std::optional<KavrelloSessionSnapshot> pending_;
     KavrelloSessionWriter::Generation generation_;
     std::function<KavrelloSessionSnapshot()> currentSnapshot_;

@@ -72,7 +72,7 @@ KavrelloWorkspaceStore::KavrelloWorkspaceStore(Dependencies dependencies, QObjec
           TerminalLayoutService::currentUserHomeDirectory())
     , navigationService_(NavigationHistoryApplication::NavigationHistoryPolicy(100, 3))
 {
-    const std::shared_ptr<KavrelloTimerSource> timers = dependencies.timers ? dependencies.timers : KavrelloTimerSource::eventLoop();
+    const std::shared_ptr<AppMessaging::KavrelloTimerSource> timers = dependencies.timers ? dependencies.timers : AppMessaging::KavrelloTimerSource::eventLoop();
     if (!dependencies.persistence.timers)
         dependencies.persistence.timers = timers;
     sessionPersistence_ = std::make_unique<KavrelloSessionPersistence>(sessionID_, std::move(dependencies.persistence));

@@ -4,7 +4,7 @@
 #include "Kavrello/Keys/KavrelloWorkspaceStoreInterface.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/KavrelloSessionSnapshot.h"
-#include "Kavrello/Workspace/KavrelloTimerSource.h"
+#include "AppMessaging/KavrelloTimerSource.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "NavigationHistoryApplication/NavigationHistoryService.h"
 #include "ShellDomain/ShellLayoutCommand.h"
@@ -55,7 +55,7 @@ public:
         std::function<void(const EditorWindowStates&)> editorWindowStateApplier;
         // Ends a pane's terminal for good; returns at once.
         std::function<void(const TerminalDomain::TerminalPaneID&)> terminalReleaseCloser;
-        std::shared_ptr<KavrelloTimerSource> timers;
+        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         KavrelloSessionPersistence::Options persistence;
         // Whether Control is held now (the switcher's commit fallback).
         std::function<bool()> isControlHeld;
@@ -245,9 +245,9 @@ private:
     TerminalDomain::WorkspaceLifecycleMachine lifecycleMachine_;
 
     std::unique_ptr<KavrelloSessionPersistence> sessionPersistence_;
-    std::unique_ptr<KavrelloTimer> pendingSessionSave_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> pendingSessionSave_;
     std::optional<KavrelloSessionSnapshot> pendingSnapshot_;
-    std::unique_ptr<KavrelloTimer> switcherFallback_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> switcherFallback_;
 };
 
 } // namespace Kavrello

@@ -178,9 +178,9 @@ TEST(KavrelloKeyBindingExecutor, DeleteAsksAndDeletesWhatItNamed)
     const WorkspacePanelItemID a { QStringLiteral("root/a.txt") };
     const WorkspacePanelItemID b { QStringLiteral("root/b") };
     const Case cases[] = {
-        { { a }, FileTreePanelStoreInterface::Item { QStringLiteral("a.txt"), WorkspacePanelItemKind::file },
+        { { a }, FileTreePanelStoreInterface::Item { a, QStringLiteral("a.txt"), WorkspacePanelItemKind::file },
             "Delete file \u201ca.txt\u201d?" },
-        { { b }, FileTreePanelStoreInterface::Item { QStringLiteral("src"), WorkspacePanelItemKind::folder },
+        { { b }, FileTreePanelStoreInterface::Item { b, QStringLiteral("src"), WorkspacePanelItemKind::folder },
             "Delete folder \u201csrc\u201d?" },
         { { b }, std::nullopt, "Delete file \u201cselected items\u201d?" },
         { { a, b, WorkspacePanelItemID { QStringLiteral("root/c") } }, std::nullopt, "Delete 3 items?" },

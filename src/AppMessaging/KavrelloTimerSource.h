@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-namespace Kavrello {
+namespace AppMessaging {
 
 // A single-shot timer. Starting it again replaces the pending shot; destroying it cancels.
 class KavrelloTimer {
@@ -25,4 +25,4 @@ public:
     static std::shared_ptr<KavrelloTimerSource> eventLoop();
 };
 
-} // namespace Kavrello
+} // namespace AppMessaging

@@ -1,8 +1,8 @@
-#include "Kavrello/Workspace/KavrelloTimerSource.h"
+#include "AppMessaging/KavrelloTimerSource.h"
 
 #include <QTimer>
 
-namespace Kavrello {
+namespace AppMessaging {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::shared_ptr<KavrelloTimerSource> KavrelloTimerSource::eventLoop()
     return source;
 }
 
-} // namespace Kavrello
+} // namespace AppMessaging
