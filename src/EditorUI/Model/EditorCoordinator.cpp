@@ -13,6 +13,7 @@
 #include "DomainCoding/RawValues.h"
 
 #include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPointer>
 #include <QUuid>
 
@@ -821,15 +822,26 @@ void EditorCoordinator::scheduleDecorations() { decorationsTimer_.start(); }
 void EditorCoordinator::recomputeDecorations()
 {
     ++decorationRecomputeCount_;
-    // Folding ranges look at every line: they are kept off the keystroke path by the debounce.
-    QList<FoldingRange> ranges = FoldingService().foldingRanges(buffer());
-    if (findMatchesStale_)
+    if (findMatchesStale_) {
         refreshFindMatches();
-    if (ranges != foldingRanges_) {
+        publish();
+    }
+    // Folding ranges look at every line: a large file would hold the main thread for seconds, so
+    // they are found on a worker from a snapshot and taken only while no newer pass started.
+    const qint64 generation = ++decorationGeneration_;
+    auto* watcher = new QFutureWatcher<QList<FoldingRange>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != decorationGeneration_)
+            return;
+        QList<FoldingRange> ranges = watcher->future().result();
+        if (ranges == foldingRanges_)
+            return;
         foldingRanges_ = std::move(ranges);
         ++renderRevision_;
-    }
-    publish();
+        publish();
+    });
+    watcher->setFuture(QtConcurrent::run([snapshot = buffer()] { return FoldingService().foldingRanges(snapshot); }));
 }
 
 void EditorCoordinator::toggleFold(qint64 line)

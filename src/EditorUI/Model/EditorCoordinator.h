@@ -264,6 +264,7 @@ private:
     qint64 contentRevision_ = 0;
     qint64 renderRevision_ = 0;
     qint64 decorationRecomputeCount_ = 0;
+    qint64 decorationGeneration_ = 0;
     EditorDomain::EditorViewState viewState_;
     bool suppressAutomaticCompletion_ = false;
 

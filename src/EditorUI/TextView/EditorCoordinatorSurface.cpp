@@ -18,6 +18,14 @@ namespace {
 
 constexpr qint64 wholeDocumentTokenizationLimit = 4000;
 
+// The view's document and the session count a final line break differently; the texts are the
+// same when their storage is, which is the common case and costs nothing to see.
+bool sameText(const TextBuffer& a, const TextBuffer& b)
+{
+    constexpr auto rule = TextBuffer::FinalBreak::startsLine;
+    return a.withFinalBreak(rule) == b.withFinalBreak(rule);
+}
+
 } // namespace
 
 EditorCoordinatorSurface::EditorCoordinatorSurface(EditorCoordinator* coordinator, QWidget* parent) : QWidget(parent)
@@ -240,7 +248,7 @@ void EditorCoordinatorSurface::synchronize()
         }
         lastContentRevision_ = c->contentRevision();
     } else if (c->contentRevision() != lastContentRevision_) {
-        if (!(document_->makeTextBuffer() == c->buffer())) {
+        if (!sameText(document_->makeTextBuffer(), c->buffer())) {
             document_ = std::make_shared<EditorTextDocument>(c->buffer());
             textView_->setDocument(document_);
             scheduleTokenization();

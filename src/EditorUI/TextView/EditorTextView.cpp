@@ -11,11 +11,13 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QFutureWatcher>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -198,15 +200,39 @@ void EditorTextView::rebuildFoldMap()
 
 // ---- Geometry ----
 
+namespace {
+
+qint64 longestLine(const TextBuffer& buffer)
+{
+    qint64 longest = 0;
+    const auto lengths = buffer.lineContentLengths();
+    for (qint64 i = 0; i < lengths.size(); ++i)
+        longest = std::max(longest, lengths[i]);
+    return std::min(longest, EditorLineBuilder::lengthLimit);
+}
+
+} // namespace
+
 void EditorTextView::recomputeMaxLineWidth()
 {
-    // Construction and a new document measure every line's length, capped as rows are drawn.
-    qint64 longest = 0;
-    const qint64 count = std::max<qint64>(document_->lineCount(), 1);
-    for (qint64 line = 1; line <= count; ++line)
-        longest = std::max(longest, document_->lineContentLength(line));
-    longest = std::min(longest, EditorLineBuilder::lengthLimit);
-    maxLineWidth_ = std::max(320.0, gutterWidth_ + 10 + double(longest) * charWidth_ + trailingPadding);
+    const auto widthFor = [this](qint64 longest) { return std::max(320.0, gutterWidth_ + 10 + double(longest) * charWidth_ + trailingPadding); };
+    const qint64 generation = ++widthGeneration_;
+    // Every line's length is asked for; a long document is measured on a worker, its rows
+    // widening the view meanwhile as they are drawn.
+    if (document_->lineCount() <= synchronousWidthLineLimit) {
+        maxLineWidth_ = widthFor(longestLine(document_->makeTextBuffer()));
+        return;
+    }
+    maxLineWidth_ = 320;
+    auto* watcher = new QFutureWatcher<qint64>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, widthFor] {
+        watcher->deleteLater();
+        if (generation != widthGeneration_)
+            return;
+        maxLineWidth_ = std::max(maxLineWidth_, widthFor(watcher->future().result()));
+        updateFrameSize();
+    });
+    watcher->setFuture(QtConcurrent::run([snapshot = document_->makeTextBuffer()] { return longestLine(snapshot); }));
 }
 
 void EditorTextView::growMaxLineWidth(qint64 line)

@@ -171,6 +171,9 @@ private:
     std::function<std::optional<qint64>(qint64)> gutterLineNumber_;
     double topPadding_ = 0;
     double maxLineWidth_ = 320;
+    // Documents longer than this are measured for their widest line on a worker.
+    static constexpr qint64 synchronousWidthLineLimit = 20'000;
+    qint64 widthGeneration_ = 0;
     EditorLineLayerPool pool_;
     bool isEditable_ = true;
     EditorEngine::EditorIndentationPolicy indentationPolicy_;
