@@ -290,6 +290,9 @@ void EditorCoordinator::replaceDocument(const TextBuffer& buffer, const EditorDo
     textProcessor_ = DefaultTextProcessor(session_.buffer());
     textProcessor_.setCompletionProvider(completionProvider_);
     findMatchesStale_ = findState_.has_value();
+    foldingRanges_.clear();
+    // A pass still running over the old text is not taken.
+    ++decorationGeneration_;
     recomputeDecorations();
     viewState_ = EditorViewState { EditorSelection(0, 0), 0, 0 };
     notifyViewStateNow();
@@ -827,11 +830,22 @@ void EditorCoordinator::recomputeDecorations()
         publish();
     }
     // Folding ranges look at every line: a large file would hold the main thread for seconds, so
-    // they are found on a worker from a snapshot and taken only while no newer pass started.
+    // they are found on a worker from a snapshot. One pass runs at a time; passes asked for
+    // meanwhile become one more pass over the newest text when it ends.
+    if (foldingPassRunning_) {
+        foldingPassPending_ = true;
+        return;
+    }
+    foldingPassRunning_ = true;
     const qint64 generation = ++decorationGeneration_;
     auto* watcher = new QFutureWatcher<QList<FoldingRange>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
+        foldingPassRunning_ = false;
+        if (std::exchange(foldingPassPending_, false)) {
+            --decorationRecomputeCount_;
+            recomputeDecorations();
+        }
         if (generation != decorationGeneration_)
             return;
         QList<FoldingRange> ranges = watcher->future().result();

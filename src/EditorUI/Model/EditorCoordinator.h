@@ -265,6 +265,8 @@ private:
     qint64 renderRevision_ = 0;
     qint64 decorationRecomputeCount_ = 0;
     qint64 decorationGeneration_ = 0;
+    bool foldingPassRunning_ = false;
+    bool foldingPassPending_ = false;
     EditorDomain::EditorViewState viewState_;
     bool suppressAutomaticCompletion_ = false;
 

@@ -926,8 +926,22 @@ bool EditorTextView::handleCommandKey(QKeyEvent* event)
         if (f)
             f(at);
     };
-    if (key == Qt::Key_Space && mods == Qt::ControlModifier) {
+    // Control+Space by the table's rule is Meta+Space; Ctrl+Space is what Linux editors use.
+    if (key == Qt::Key_Space && (mods == Qt::ControlModifier || mods == Qt::MetaModifier)) {
         call(onCompletionRequest, head);
+        return true;
+    }
+    // Inside the window the application's own chords on these keys come first.
+    if (key == Qt::Key_B && mods == Qt::ControlModifier) {
+        call(onDefinitionRequest, head);
+        return true;
+    }
+    if (key == Qt::Key_T && mods == Qt::ControlModifier) {
+        call(onReferencesRequest, head);
+        return true;
+    }
+    if (key == Qt::Key_D && mods == Qt::ControlModifier) {
+        selectNextOccurrence();
         return true;
     }
     if (key == Qt::Key_F12) {

@@ -302,3 +302,16 @@ TEST(EditorCoordinatorTests, memoryPressureTrimsUndoHistories)
     EXPECT_LE(f.coordinator.undoHistoryByteCount(), 5'242'880);
     EXPECT_EQ(f.coordinator.undoHistoryByteCount(), 1);
 }
+
+TEST(EditorCoordinatorTests, foldingRangesFollowTheTextFromAWorker)
+{
+    Fixture f(QStringLiteral("{\n  a\n}\n"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !f.coordinator.foldingRanges().isEmpty(); }));
+    EXPECT_EQ(f.coordinator.foldingRanges().first().startLine, 1);
+    // A pass asked for while one runs is not lost, and a new document's ranges replace the old.
+    f.coordinator.recomputeDecorations();
+    f.coordinator.replaceDocument(TextBuffer(QStringLiteral("x\n{\n  b\n  c\n}\n")), EditorDocumentDescriptor::file(QStringLiteral("/tmp/b.ts")));
+    EXPECT_TRUE(f.coordinator.foldingRanges().isEmpty());
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !f.coordinator.foldingRanges().isEmpty(); }));
+    EXPECT_EQ(f.coordinator.foldingRanges().first().startLine, 2);
+}
