@@ -1,5 +1,7 @@
 #include "EditorUI/TextView/EditorTextView.h"
 
+#include "EditorUI/TextView/EditorTextViewAccessibility.h"
+
 #include "EditorEngine/TextDiffBuilder.h"
 #include "EditorEngine/TextDocument.h"
 #include "EditorEngine/Themes/EditorMetrics.h"
@@ -96,6 +98,7 @@ EditorTextView::EditorTextView(std::shared_ptr<EditableTextModel> document, Edit
     });
     recomputeMaxLineWidth();
     updateFrameSize();
+    EditorTextViewAccessibility::install();
 }
 
 EditorTextView::~EditorTextView() = default;
@@ -1125,6 +1128,60 @@ void EditorTextView::keyPressEvent(QKeyEvent* event)
 }
 
 bool EditorTextView::focusNextPrevChild(bool) { return false; }
+
+// ---- Accessibility ----
+
+void EditorTextView::setAccessibleValue(const QString& text)
+{
+    if (!isEditable_)
+        return;
+    const qint64 length = document_->length();
+    preedit_.clear();
+    desiredColumn_.reset();
+    // The same refresh as a typed edit, so rows, folds and width follow the new text at once.
+    replaceRange(0, length, text, text.size(), text.size());
+}
+
+QString EditorTextView::accessibleSelectedText() const
+{
+    const qint64 length = document_->length();
+    const qint64 lower = std::clamp<qint64>(selectionModel_.lower(), 0, length);
+    const qint64 upper = std::clamp<qint64>(selectionModel_.upper(), 0, length);
+    return upper - lower < 1 ? QString(QLatin1String("")) : document_->substring(lower, upper - lower);
+}
+
+void EditorTextView::setAccessibleSelectedRange(qint64 location, qint64 length)
+{
+    const qint64 total = document_->length();
+    const qint64 anchor = std::clamp<qint64>(location, 0, total);
+    const qint64 end = std::min(total, location + length);
+    setSelection(anchor, std::max(anchor, end), true);
+}
+
+QString EditorTextView::accessibleString(qint64 location, qint64 length) const
+{
+    const qint64 total = document_->length();
+    const qint64 start = std::max<qint64>(location, 0);
+    return document_->substring(std::min(total, start), std::min(std::max<qint64>(total - start, 0), std::max<qint64>(length, 0)));
+}
+
+qint64 EditorTextView::accessibleLineForIndex(qint64 index) const
+{
+    return document_->position(std::clamp<qint64>(index, 0, document_->length())).line - 1;
+}
+
+Utf16Range EditorTextView::accessibleRangeForLine(qint64 line) const
+{
+    if (line < 0 || line + 1 > document_->lineCount())
+        return {};
+    return { document_->offset(line + 1, 1), document_->lineContentLength(line + 1) };
+}
+
+QRect EditorTextView::accessibleFrame(qint64 location) const
+{
+    const QRectF caret = caretRect(std::clamp<qint64>(location, 0, document_->length())).translated(-scrollOffset());
+    return QRect(viewport()->mapToGlobal(caret.topLeft().toPoint()), caret.size().toSize());
+}
 
 // ---- Input methods ----
 

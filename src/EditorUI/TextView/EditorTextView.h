@@ -86,6 +86,19 @@ public:
     qint64 renderedLineCount() const { return renderedLineCount_; }
     const QString& preeditText() const { return preedit_; }
 
+    // ---- Accessibility: one text area; lines from 0, ranges clamped to the text ----
+    QString accessibleValue() const { return document_->text(); }
+    // Replaces the whole text (editable views only), caret at its end, as one reported edit.
+    void setAccessibleValue(const QString& text);
+    QString accessibleSelectedText() const;
+    void setAccessibleSelectedRange(qint64 location, qint64 length);
+    qint64 accessibleInsertionPointLine() const { return document_->position(selectionModel_.head).line - 1; }
+    QString accessibleString(qint64 location, qint64 length) const;
+    qint64 accessibleLineForIndex(qint64 index) const;
+    EditorDomain::Utf16Range accessibleRangeForLine(qint64 line) const;
+    // The caret's rectangle at the location, on the screen.
+    QRect accessibleFrame(qint64 location) const;
+
     // ---- Editing commands (also reached by keys) ----
     void insertTypedText(const QString& text);
     void replaceSelection(const QString& text);

@@ -6,6 +6,7 @@
 
 #include "EventLoopTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -292,4 +293,48 @@ TEST(EditorTextViewTests, tokensArriveAfterTheDebounceAndColourRows)
     for (const auto& token : surface.textView()->tokens())
         hasString = hasString || token.kind == EditorSyntaxTokenKind::string;
     EXPECT_TRUE(hasString);
+}
+
+TEST(EditorTextViewTests, accessibilityAnswersAndClamps)
+{
+    ViewFixture f(QStringLiteral("ab\ncde"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&f.view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("ab\ncde"));
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 6);
+    EXPECT_EQ(f.view.accessibleRangeForLine(1), (Utf16Range { 3, 3 }));
+    EXPECT_EQ(f.view.accessibleRangeForLine(2), (Utf16Range { 0, 0 }));
+    EXPECT_EQ(f.view.accessibleLineForIndex(4), 1);
+    EXPECT_EQ(f.view.accessibleLineForIndex(99), 1);
+    EXPECT_EQ(text->text(4, 14), QStringLiteral("de"));
+    EXPECT_EQ(text->text(8, 10), QString());
+    EXPECT_TRUE(f.view.accessibleSelectedText().isEmpty());
+    EXPECT_FALSE(f.view.accessibleSelectedText().isNull());
+
+    f.view.setSelection(5, 2, false);
+    int start = 0, end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(2, 5));
+    text->setSelection(0, 2, 102);
+    EXPECT_EQ(f.view.selectionModel(), (EditorSelectionModel { 2, 6 }));
+    text->setSelection(0, -4, -2);
+    EXPECT_EQ(f.view.selectionModel(), (EditorSelectionModel { 0, 0 }));
+
+    // A selection left past a shorter document's end reads clamped.
+    f.view.setSelection(4, 6, false);
+    f.view.setDocument(std::make_shared<EditorTextDocument>(QStringLiteral("xy")));
+    EXPECT_EQ(f.view.accessibleSelectedText(), QString());
+
+    // Setting the value edits an editable view once, and never a read-only one.
+    accessible->setText(QAccessible::Value, QStringLiteral("new text"));
+    EXPECT_EQ(f.view.document()->text(), QStringLiteral("new text"));
+    EXPECT_EQ(f.edits.size(), 1);
+    EXPECT_EQ(f.view.selectionModel().head, 8);
+    f.view.setEditable(false);
+    accessible->setText(QAccessible::Value, QStringLiteral("ignored"));
+    EXPECT_EQ(f.view.document()->text(), QStringLiteral("new text"));
+    EXPECT_EQ(f.edits.size(), 1);
 }
