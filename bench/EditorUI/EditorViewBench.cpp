@@ -1,6 +1,6 @@
 // Figures of the editor's text view, printed as percentiles of main-thread time:
-//   key      a typed character through the view, the coordinator and the surface's pass, to its
-//            painted frame (the backing store painted synchronously);
+//   key      a typed key (words, spaces, a Return every 40 keys) through the view, the coordinator and the surface's pass, to its
+//            painted frame (the changed part of the window's backing store painted);
 //   passes   the debounced work after a key: the decoration pass and the tokenization snapshot;
 //   scroll   one frame of scrolling by three lines, against the same in a 1,000-line file;
 //   open     a file mapped and decoded on a worker, then coordinator, surface and first frame
@@ -133,13 +133,20 @@ void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
     std::vector<double> keyTimes;
     std::vector<double> passTimes;
     for (int i = 0; i < keys; ++i) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (i % 26), Qt::NoModifier, QString(QChar(u'a' + i % 26)));
+        // Words and spaces, a line break every 40 keys.
+        const bool newline = i % 40 == 39;
+        const bool space = i % 6 == 5;
+        QKeyEvent press(QEvent::KeyPress, newline ? Qt::Key_Return : space ? Qt::Key_Space : Qt::Key_A + (i % 26), Qt::NoModifier,
+            newline ? QStringLiteral("\r") : space ? QStringLiteral(" ") : QString(QChar(u'a' + i % 26)));
         QElapsedTimer timer;
         timer.start();
+        const qint64 built = view->renderedLineCount();
         QCoreApplication::sendEvent(view, &press);
         QCoreApplication::sendPostedEvents(); // the surface's pass
-        view->viewport()->repaint();
+        QCoreApplication::sendPostedEvents(); // the frame: what changed is painted
         keyTimes.push_back(elapsedMs(timer));
+        if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS") && keyTimes.back() > 3)
+            std::printf("slow key %d: %.1f ms, %lld rows built\n", i, keyTimes.back(), view->renderedLineCount() - built);
         if (i % 10 == 9) {
             // What the debounces run 60 and 90 ms later.
             QElapsedTimer pass;
@@ -160,7 +167,7 @@ void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
         QElapsedTimer timer;
         timer.start();
         view->scrollTo(QPointF(0, view->scrollOffset().y() + step));
-        view->viewport()->repaint();
+        QCoreApplication::sendPostedEvents();
         scrollTimes.push_back(elapsedMs(timer));
     }
     print("scroll", name, percentiles(scrollTimes));
@@ -204,9 +211,12 @@ int main(int argc, char** argv)
     QTemporaryFile big;
     QTemporaryFile hundredThousand;
     QTemporaryFile thousand;
-    const QString bigPath = writeCorpus(big, 2'200'000);
-    benchOpen(bigPath);
-    benchKeysAndScroll("100 MB", load(bigPath), keys);
+    // "small" as a second argument leaves the 100 MB text out (for profiling the key path).
+    if (argc < 3 || qstrcmp(argv[2], "small") != 0) {
+        const QString bigPath = writeCorpus(big, 2'200'000);
+        benchOpen(bigPath);
+        benchKeysAndScroll("100 MB", load(bigPath), keys);
+    }
     benchKeysAndScroll("100,000 lines", load(writeCorpus(hundredThousand, 100'000)), keys);
     benchKeysAndScroll("1,000 lines", load(writeCorpus(thousand, 1'000)), keys);
     return 0;

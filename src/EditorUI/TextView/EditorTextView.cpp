@@ -16,6 +16,7 @@
 #include <QFutureWatcher>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -94,7 +95,7 @@ EditorTextView::EditorTextView(std::shared_ptr<EditableTextModel> document, Edit
     blinkTimer_.setInterval(caretBlinkMs);
     connect(&blinkTimer_, &QTimer::timeout, this, [this] {
         caretVisible_ = !caretVisible_;
-        viewport()->update();
+        updateCaretArea();
     });
     recomputeMaxLineWidth();
     updateFrameSize();
@@ -132,6 +133,7 @@ void EditorTextView::applyTheme(EditorThemeRef theme)
     viewport()->setPalette(palette);
     pool_.rendered.clear();
     updateVisibleLines();
+    viewport()->update();
 }
 
 void EditorTextView::applyTokens(QList<EditorSyntaxToken> tokens)
@@ -343,12 +345,13 @@ void EditorTextView::updateVisibleLines()
         return;
     }
     const auto [lo, hi] = *rows;
+    const QList<EditorDisplayItem> previous = std::exchange(displayList_.items, {});
+    QSet<qint64> rebuilt;
     QSet<qint64> lines;
     for (qint64 r = lo; r <= hi; ++r)
         lines.insert(foldMap_.line(r));
     pool_.recycle(lines);
 
-    displayList_.items.clear();
     using Layer = EditorDisplayItem::Layer;
 
     // Diff tints of whole lines and their changed columns.
@@ -389,10 +392,14 @@ void EditorTextView::updateVisibleLines()
             layer = *mounted;
         }
         const auto recorded = pool_.rendered.constFind(line);
-        if (recorded == pool_.rendered.constEnd() || !(*recorded == input))
+        if (recorded == pool_.rendered.constEnd() || !(*recorded == input)) {
             renderLine(line, *layer, input);
+            rebuilt.insert(line);
+        }
         const double top = std::round(linesLayout_.rowTop(r) + topPadding_);
-        const double width = std::clamp(double(viewport()->width()) + view.left() - (gutterWidth_ + 10), 0.0, 8192.0);
+        // Text past 8192 points from the text column is not drawn. The rectangle stays put while
+        // the view scrolls or widens, so unchanged rows are never painted again.
+        const double width = std::max(0.0, 8192.0 - (gutterWidth_ + 10));
         displayList_.items.append({ Layer::text, QRectF(std::round(gutterWidth_ + 10), top, width, linesLayout_.lineHeight), {}, line, {} });
     }
 
@@ -418,17 +425,81 @@ void EditorTextView::updateVisibleLines()
 
     if (onCaretRectChange)
         onCaretRectChange(caret.translated(-view.topLeft()));
-    viewport()->update();
+    invalidateChanges(previous, rebuilt);
 }
 
-void EditorTextView::paintEvent(QPaintEvent*)
+namespace {
+
+bool sameItem(const EditorDisplayItem& a, const EditorDisplayItem& b)
+{
+    return a.layer == b.layer && a.rect == b.rect && a.color == b.color && a.line == b.line && a.label == b.label;
+}
+
+size_t qHash(const EditorDisplayItem& item, size_t seed = 0)
+{
+    return qHashMulti(seed, int(item.layer), item.line, item.rect.x(), item.rect.y(), item.rect.width(), item.color.rgba());
+}
+
+} // namespace
+
+void EditorTextView::invalidateChanges(const QList<EditorDisplayItem>& previous, const QSet<qint64>& rebuilt)
+{
+    // Only what changed is painted again: items that came, went or moved, and rows whose glyphs
+    // were rebuilt. A horizontal scroll moves the fixed gutter against the text: all of it.
+    if (scrollOffset().x() != paintedScrollX_) {
+        paintedScrollX_ = scrollOffset().x();
+        if (gutterWidth_ > 0) {
+            viewport()->update();
+            return;
+        }
+    }
+    QMultiHash<size_t, const EditorDisplayItem*> before;
+    for (const EditorDisplayItem& item : previous)
+        before.insert(qHash(item), &item);
+    QRegion dirty;
+    const QPointF origin = scrollOffset();
+    const auto add = [&](const EditorDisplayItem& item) {
+        QRectF rect = item.rect;
+        if (item.layer == EditorDisplayItem::Layer::text)
+            rect = QRectF(0, rect.top() - topPadding_, std::max(rect.right(), double(viewport()->width()) + origin.x()), linesLayout_.lineHeight);
+        if (item.layer == EditorDisplayItem::Layer::gutter)
+            rect = QRectF(origin.x(), rect.top() - topPadding_, gutterWidth_, linesLayout_.lineHeight);
+        dirty += rect.translated(-origin).toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
+    QSet<const EditorDisplayItem*> matched;
+    for (const EditorDisplayItem& item : displayList_.items) {
+        bool found = false;
+        for (auto it = before.constFind(qHash(item)); it != before.constEnd() && it.key() == qHash(item); ++it) {
+            if (sameItem(**it, item) && !matched.contains(*it)) {
+                matched.insert(*it);
+                found = true;
+                break;
+            }
+        }
+        if (!found || (item.layer == EditorDisplayItem::Layer::text && rebuilt.contains(item.line)))
+            add(item);
+    }
+    for (const EditorDisplayItem& item : previous) {
+        if (!matched.contains(&item))
+            add(item);
+    }
+    if (!dirty.isEmpty())
+        viewport()->update(dirty);
+}
+
+void EditorTextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), theme_->editorBackground());
+    painter.fillRect(event->rect(), theme_->editorBackground());
     const QPointF origin = scrollOffset();
+    const QRectF exposed = QRectF(event->rect()).translated(origin);
     painter.translate(-origin);
     using Layer = EditorDisplayItem::Layer;
     for (const EditorDisplayItem& item : displayList_.items) {
+        const bool rowWide = item.layer == Layer::text || item.layer == Layer::gutter;
+        if (!(rowWide ? item.rect.top() - topPadding_ < exposed.bottom() && item.rect.top() - topPadding_ + item.rect.height() > exposed.top()
+                      : item.rect.intersects(exposed)))
+            continue;
         switch (item.layer) {
         case Layer::diffDecoration:
         case Layer::findHighlight:
@@ -441,7 +512,7 @@ void EditorTextView::paintEvent(QPaintEvent*)
                 break;
             const QPointF baseline(item.rect.left(), item.rect.top() + lineBuilder_->ascent());
             painter.save();
-            painter.setClipRect(QRectF(item.rect.left(), item.rect.top() - topPadding_, item.rect.width() + origin.x(), item.rect.height()));
+            painter.setClipRect(QRectF(item.rect.left(), item.rect.top() - topPadding_, item.rect.width(), item.rect.height()));
             for (const auto& run : (*layer)->runs) {
                 painter.setPen(run.color);
                 painter.drawGlyphRun(baseline, run.glyphs);
@@ -489,8 +560,11 @@ void EditorTextView::resizeEvent(QResizeEvent* event)
     }
 }
 
-void EditorTextView::scrollContentsBy(int, int)
+void EditorTextView::scrollContentsBy(int dx, int dy)
 {
+    // The drawn pixels move with the content; only the uncovered band and what changed is painted.
+    if (dx == 0 || gutterWidth_ <= 0)
+        viewport()->scroll(dx, dy);
     updateVisibleLines();
     if (onViewportChange)
         onViewportChange(scrollOffset());
@@ -915,7 +989,15 @@ void EditorTextView::restartCaretBlink()
         blinkTimer_.start();
     else
         blinkTimer_.stop();
-    viewport()->update();
+    updateCaretArea();
+}
+
+void EditorTextView::updateCaretArea()
+{
+    for (const EditorDisplayItem& item : displayList_.items) {
+        if (item.layer == EditorDisplayItem::Layer::caret)
+            viewport()->update(item.rect.translated(-scrollOffset()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 // ---- Keys ----

@@ -167,6 +167,8 @@ private:
     qint64 wordEnd(qint64 offset) const;
     bool handleCommandKey(QKeyEvent* event);
     void restartCaretBlink();
+    void updateCaretArea();
+    void invalidateChanges(const QList<EditorDisplayItem>& previous, const QSet<qint64>& rebuilt);
     void publishPrimarySelection();
     QString selectedText() const;
 
@@ -204,6 +206,7 @@ private:
     QString preedit_;
     EditorDisplayList displayList_;
     qint64 renderedLineCount_ = 0;
+    double paintedScrollX_ = 0;
     bool pendingReveal_ = false;
     std::optional<qint64> pendingScrollLine_;
     // Clicks: the count of quick presses at one place, for word and line selection.
