@@ -6,7 +6,7 @@
 
 #include "EditorEngine/Themes/EditorTheme.h"
 
-#include "Marrowick/View/CellGlyphCache.h"
+#include "GuiText/CellGlyphCache.h"
 
 #include <QFont>
 

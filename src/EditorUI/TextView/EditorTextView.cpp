@@ -6,7 +6,7 @@
 #include "EditorEngine/TextDocument.h"
 #include "EditorEngine/Themes/EditorMetrics.h"
 
-#include "Marrowick/View/TerminalFindPasteboard.h"
+#include "GuiText/TerminalFindPasteboard.h"
 
 #include <QApplication>
 #include <QClipboard>
