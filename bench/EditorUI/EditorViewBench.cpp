@@ -14,6 +14,8 @@
 
 #include "FileSystemInfrastructure/MappedTextFile.h"
 
+#include "EditorBenchCorpus.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,18 +39,7 @@ namespace {
 QString writeCorpus(QTemporaryFile& file, int lines)
 {
     file.open();
-    QRandomGenerator random(7);
-    QByteArray chunk;
-    for (int line = 0; line < lines; ++line) {
-        chunk += "    let v" + QByteArray::number(line) + " = f(" + QByteArray::number(random.bounded(100)) + ", \"";
-        chunk += QByteArray(int(random.bounded(4, 16)), 'x');
-        chunk += line % 17 == 0 ? "\") // \xc3\xa9\n" : "\") // n\n";
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
+    writeEditorBenchCorpus(file, lines);
     file.flush();
     return file.fileName();
 }

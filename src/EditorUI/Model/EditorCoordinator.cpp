@@ -219,37 +219,19 @@ void EditorCoordinator::applyStoreStep(const EditorEditOperation& step)
     contentChanged();
 }
 
-void EditorCoordinator::undo()
-{
-    if (multibufferTextStore_) {
-        if (const auto step = multibufferUndoManager_.undo(now()))
-            applyStoreStep(*step);
-        return;
-    }
-    const auto change = session_.undo(now());
-    if (!change)
-        return;
-    ++contentRevision_;
-    textProcessor_.setBuffer(session_.buffer());
-    updateViewStateSelection(session_.selection());
-    requestedViewState_ = EditorViewState { session_.selection(), nonNegative(viewState_.scrollHorizontal), nonNegative(viewState_.scrollVertical) };
-    completionState_.close();
-    if (documentChangeHandler)
-        documentChangeHandler(*change, session_.buffer());
-    if (onAppliedEdit)
-        onAppliedEdit(*change);
-    scheduleDecorations();
-    contentChanged();
-}
+void EditorCoordinator::undo() { step(true); }
 
-void EditorCoordinator::redo()
+void EditorCoordinator::redo() { step(false); }
+
+void EditorCoordinator::step(bool backward)
 {
     if (multibufferTextStore_) {
-        if (const auto step = multibufferUndoManager_.redo(now()))
-            applyStoreStep(*step);
+        const auto operation = backward ? multibufferUndoManager_.undo(now()) : multibufferUndoManager_.redo(now());
+        if (operation)
+            applyStoreStep(*operation);
         return;
     }
-    const auto change = session_.redo(now());
+    const auto change = backward ? session_.undo(now()) : session_.redo(now());
     if (!change)
         return;
     ++contentRevision_;

@@ -223,6 +223,8 @@ private:
     void refreshFindMatches();
     void selectActiveMatch();
     void applyStoreStep(const EditorDomain::EditorEditOperation& step);
+    // One undo (backward) or redo step of whichever history is in use.
+    void step(bool backward);
     void publish() { Q_EMIT changed(); }
 
     Clock clock_;

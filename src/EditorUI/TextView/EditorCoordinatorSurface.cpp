@@ -172,33 +172,7 @@ void EditorCoordinatorSurface::scheduleSynchronize()
 
 std::optional<QString> EditorCoordinatorSurface::lineCommentToken(EditorLanguageIdentifier language)
 {
-    using L = EditorLanguageIdentifier;
-    switch (language) {
-    case L::javascript:
-    case L::javascriptReact:
-    case L::typescript:
-    case L::typescriptReact:
-    case L::kotlin:
-    case L::java:
-    case L::c:
-    case L::cpp:
-    case L::csharp:
-    case L::json:
-    case L::swift:
-        return QStringLiteral("//");
-    case L::python:
-    case L::shell:
-    case L::yaml:
-    case L::toml:
-    case L::ini:
-    case L::dotenv:
-    case L::dockerfile:
-    case L::makefile:
-    case L::ignoreList:
-        return QStringLiteral("#");
-    default:
-        return std::nullopt;
-    }
+    return TextDocument::lineCommentToken(language);
 }
 
 double EditorCoordinatorSurface::inlineGutterWidth(qint64 lineCount)

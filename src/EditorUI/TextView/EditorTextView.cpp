@@ -808,14 +808,20 @@ void EditorTextView::performSmartEdit(EditorSmartEditCommand command)
         result.selection.location + result.selection.length);
 }
 
-void EditorTextView::deleteBackward()
+bool EditorTextView::deleteSelectionFirst()
 {
     if (!isEditable_)
+        return true;
+    if (selectionModel_.isEmpty())
+        return false;
+    replaceSelection(QString());
+    return true;
+}
+
+void EditorTextView::deleteBackward()
+{
+    if (deleteSelectionFirst())
         return;
-    if (!selectionModel_.isEmpty()) {
-        replaceSelection(QString());
-        return;
-    }
     const qint64 caret = selectionModel_.head;
     if (caret == 0)
         return;
@@ -829,12 +835,8 @@ void EditorTextView::deleteBackward()
 
 void EditorTextView::deleteForward()
 {
-    if (!isEditable_)
+    if (deleteSelectionFirst())
         return;
-    if (!selectionModel_.isEmpty()) {
-        replaceSelection(QString());
-        return;
-    }
     const qint64 caret = selectionModel_.head;
     if (caret >= document_->length())
         return;
@@ -843,12 +845,8 @@ void EditorTextView::deleteForward()
 
 void EditorTextView::deleteToOffset(qint64 target)
 {
-    if (!isEditable_)
+    if (deleteSelectionFirst())
         return;
-    if (!selectionModel_.isEmpty()) {
-        replaceSelection(QString());
-        return;
-    }
     const qint64 from = std::min(selectionModel_.head, target);
     const qint64 to = std::max(selectionModel_.head, target);
     if (from == to)
@@ -857,58 +855,39 @@ void EditorTextView::deleteToOffset(qint64 target)
     replaceRange(from, to - from, QString(), from, from);
 }
 
-namespace {
-
-// The line commands work on a whole-text snapshot; they run on a user's command, not per key.
-template <typename Command>
-std::optional<TextRangeEdit> lineCommand(const EditableTextModel& document, Command&& command)
-{
-    const TextDocument snapshot(document.text());
-    return command(snapshot);
-}
-
-} // namespace
-
-void EditorTextView::moveLines(bool up)
+void EditorTextView::applyLineCommand(const std::function<std::optional<TextRangeEdit>(const TextDocument&, const EditorSelection&)>& command)
 {
     if (!isEditable_)
         return;
-    const EditorSelection s = selectionModel_.selection();
-    if (const auto edit = lineCommand(*document_, [&](const TextDocument& d) { return d.movingLines(s.location, s.length, up); })) {
+    // The line commands work on a whole-text snapshot; they run on a user's command, not per key.
+    const TextDocument snapshot(document_->text());
+    if (const auto edit = command(snapshot, selectionModel_.selection())) {
         desiredColumn_.reset();
         replaceRange(edit->range.location, edit->range.length, edit->replacement, edit->selection.location, edit->selection.location + edit->selection.length);
     }
+}
+
+void EditorTextView::moveLines(bool up)
+{
+    applyLineCommand([up](const TextDocument& d, const EditorSelection& s) { return d.movingLines(s.location, s.length, up); });
 }
 
 void EditorTextView::duplicateLines(bool down)
 {
-    if (!isEditable_)
-        return;
-    const EditorSelection s = selectionModel_.selection();
-    const auto edit = lineCommand(*document_, [&](const TextDocument& d) { return std::optional(d.duplicatingLines(s.location, s.length, down)); });
-    desiredColumn_.reset();
-    replaceRange(edit->range.location, edit->range.length, edit->replacement, edit->selection.location, edit->selection.location + edit->selection.length);
+    applyLineCommand([down](const TextDocument& d, const EditorSelection& s) { return std::optional(d.duplicatingLines(s.location, s.length, down)); });
 }
 
 void EditorTextView::deleteLines()
 {
-    if (!isEditable_)
-        return;
-    const EditorSelection s = selectionModel_.selection();
-    const auto edit = lineCommand(*document_, [&](const TextDocument& d) { return std::optional(d.deletingLines(s.location, s.length)); });
-    desiredColumn_.reset();
-    replaceRange(edit->range.location, edit->range.length, edit->replacement, edit->selection.location, edit->selection.location + edit->selection.length);
+    applyLineCommand([](const TextDocument& d, const EditorSelection& s) { return std::optional(d.deletingLines(s.location, s.length)); });
 }
 
 void EditorTextView::toggleLineComment()
 {
-    if (!isEditable_ || !lineCommentToken)
+    if (!lineCommentToken)
         return;
-    const EditorSelection s = selectionModel_.selection();
-    if (const auto edit = lineCommand(*document_, [&](const TextDocument& d) { return d.togglingLineComment(s.location, s.length, *lineCommentToken); })) {
-        desiredColumn_.reset();
-        replaceRange(edit->range.location, edit->range.length, edit->replacement, edit->selection.location, edit->selection.location + edit->selection.length);
-    }
+    const QString token = *lineCommentToken;
+    applyLineCommand([token](const TextDocument& d, const EditorSelection& s) { return d.togglingLineComment(s.location, s.length, token); });
 }
 
 void EditorTextView::openLineBelow()

@@ -12,6 +12,8 @@
 #include "EditorEngine/EditableTextModel.h"
 #include "EditorEngine/EditorAutoPairResolver.h"
 #include "EditorEngine/EditorIndentationPolicy.h"
+#include "EditorEngine/TextDocument.h"
+#include "EditorEngine/TextRangeEdit.h"
 #include "EditorEngine/Themes/EditorTheme.h"
 
 #include "EditorDomain/EditorLineDecoration.h"
@@ -159,6 +161,9 @@ private:
     void finishEdit(const EditorDomain::TextChange& change, const EditorDomain::Utf16Range& range);
     void replaceRange(qint64 location, qint64 length, const QString& text, qint64 anchor, qint64 head);
     void deleteToOffset(qint64 target);
+    // Deletes a non-empty selection; true when the command is done (that, or a read-only view).
+    bool deleteSelectionFirst();
+    void applyLineCommand(const std::function<std::optional<EditorEngine::TextRangeEdit>(const EditorEngine::TextDocument&, const EditorDomain::EditorSelection&)>& command);
     void move(Move kind, bool forward, bool extend);
     void moveVertically(qint64 rows, bool extend);
     qint64 characterOffsetAfter(qint64 offset) const;
