@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -551,13 +552,24 @@ void EditorTextView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     updateFrameSize();
     updateVisibleLines();
+    applyPendingScroll();
+}
+
+void EditorTextView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    applyPendingScroll();
+}
+
+void EditorTextView::applyPendingScroll()
+{
     // A reveal or a scroll asked for before the view had a size waits for it.
-    if (viewport()->height() > 0) {
-        if (std::exchange(pendingReveal_, false))
-            revealCaret();
-        if (const auto line = std::exchange(pendingScrollLine_, std::nullopt))
-            scrollToLine(*line);
-    }
+    if (!isVisible() || viewport()->height() <= 0)
+        return;
+    if (std::exchange(pendingReveal_, false))
+        revealCaret();
+    if (const auto line = std::exchange(pendingScrollLine_, std::nullopt))
+        scrollToLine(*line);
 }
 
 void EditorTextView::scrollContentsBy(int dx, int dy)
@@ -595,7 +607,8 @@ bool EditorTextView::scrollTo(QPointF point)
 
 void EditorTextView::revealCaret()
 {
-    if (viewport()->height() <= 0) {
+    // A view not laid out yet has no size to reveal in: the reveal waits for its first real one.
+    if (!isVisible() || viewport()->height() <= 0) {
         pendingReveal_ = true;
         return;
     }
@@ -617,7 +630,7 @@ void EditorTextView::revealCaret()
 
 void EditorTextView::scrollToLine(qint64 line)
 {
-    if (viewport()->height() <= 0) {
+    if (!isVisible() || viewport()->height() <= 0) {
         pendingScrollLine_ = line;
         return;
     }

@@ -135,6 +135,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -173,6 +174,7 @@ private:
     bool handleCommandKey(QKeyEvent* event);
     void restartCaretBlink();
     void updateCaretArea();
+    void applyPendingScroll();
     void invalidateChanges(const QList<EditorDisplayItem>& previous, const QSet<qint64>& rebuilt);
     void publishPrimarySelection();
     QString selectedText() const;

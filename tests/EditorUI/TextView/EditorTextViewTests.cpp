@@ -338,3 +338,21 @@ TEST(EditorTextViewTests, accessibilityAnswersAndClamps)
     EXPECT_EQ(f.view.document()->text(), QStringLiteral("new text"));
     EXPECT_EQ(f.edits.size(), 1);
 }
+
+// A selection revealed before the view is shown is revealed in the size it is shown at.
+TEST(EditorTextViewTests, aRevealBeforeTheViewIsShownWaitsForItsSize)
+{
+    QString text;
+    for (int i = 1; i <= 3000; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    auto document = std::make_shared<EditorTextDocument>(text);
+    EditorTextView view(document, resolvedTheme(EditorThemeMode::dark, std::nullopt));
+    const qint64 target = document->offset(2500, 1);
+    view.setSelection(target, target, true);
+    view.resize(600, 400);
+    view.show();
+    QCoreApplication::processEvents();
+    const QRectF caret = view.caretRect(target);
+    const QRectF visible(view.scrollOffset(), QSizeF(view.viewport()->size()));
+    EXPECT_TRUE(visible.contains(caret)) << caret.y() << " outside " << visible.top() << "..." << visible.bottom();
+}
