@@ -153,11 +153,14 @@ void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
     print("passes", name, percentiles(passTimes));
 
     std::vector<double> scrollTimes;
+    // Three lines a frame, 200 frames down from the top (within the 1,000-line text too) and back.
+    view->scrollTo(QPointF(0, 0));
+    QCoreApplication::sendPostedEvents();
     const double step = 3 * view->linesLayout().lineHeight;
     for (int i = 0; i < 400; ++i) {
         QElapsedTimer timer;
         timer.start();
-        view->scrollTo(QPointF(0, view->scrollOffset().y() + step));
+        view->scrollTo(QPointF(0, view->scrollOffset().y() + (i < 200 ? step : -step)));
         QCoreApplication::sendPostedEvents();
         scrollTimes.push_back(elapsedMs(timer));
     }
