@@ -3,6 +3,8 @@
 #include "EditorEngine/FoldingService.h"
 #include "EditorEngine/GutterContributor.h"
 
+#include "EditorBenchCorpus.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
@@ -30,18 +32,7 @@ const QString& corpusPath()
     static QTemporaryFile file;
     static const QString path = [] {
         file.open();
-        QRandomGenerator random(7);
-        QByteArray chunk;
-        for (int line = 0; line < kLines; ++line) {
-            chunk += "    let v" + QByteArray::number(line) + " = f(" + QByteArray::number(random.bounded(100)) + ", \"";
-            chunk += QByteArray(int(random.bounded(4, 16)), 'x');
-            chunk += line % 17 == 0 ? "\") // \xc3\xa9\n" : "\") // n\n";
-            if (chunk.size() > (1 << 20)) {
-                file.write(chunk);
-                chunk.clear();
-            }
-        }
-        file.write(chunk);
+        writeEditorBenchCorpus(file, kLines);
         file.flush();
         return file.fileName();
     }();

@@ -129,6 +129,7 @@ void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool activ
             store_.workspaceStore().applyTerminalLayoutCommand(TerminalDomain::TerminalLayoutCommand::FocusPane { pane });
         };
         callbacks.onPaneFocusAdopted = [this](const TerminalPaneID& pane) { store_.focusTerminalPaneFromClick(pane); };
+        callbacks.onOpenFile = [this](const QUrl& file, int line, int column) { store_.openWorkspaceLocation(file, line, column); };
         callbacks.onEditorFocus = [this] {
             if (send_)
                 send_(C::FocusTarget { KavrelloFocusTarget::editorPanel() });
@@ -143,6 +144,8 @@ void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool activ
     inputs.isAreaActive = active;
     inputs.focusedTarget = focusCoordinator_->focusedTarget();
     const QUuid id = area.id;
+    if (store_.editorStore().providesEditorWidget())
+        inputs.makeEditor = [this, id] { return store_.editorStore().makeEditorWidget(id); };
     inputs.editorRatio = { [this, id] { return store_.workspaceStore().editorTerminalSplitRatio(id); },
         [this, id](double ratio) { store_.workspaceStore().setEditorTerminalSplitRatio(id, ratio); } };
     inputs.activity = [this](const TerminalPaneID& pane) { return store_.terminalProcessStore().activity(pane); };

@@ -82,6 +82,7 @@ void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>
         if (processes && processes->callbacks.exited)
             processes->callbacks.exited(id, status);
     };
+    configuration.onOpenFile = callbacks_.onOpenFile;
     configuration.onTitleChange = [processes, id = id_](const QString& title) {
         if (processes && processes->callbacks.titleChanged)
             processes->callbacks.titleChanged(id, title);

@@ -31,6 +31,8 @@ public:
         std::function<void(const TerminalDomain::TerminalPaneID&)> onFocusPane;
         // The pane's terminal took the keyboard by itself (a click into it).
         std::function<void(const TerminalDomain::TerminalPaneID&)> onPaneFocusAdopted;
+        // A file link followed in the terminal: the file and the 1-based place in it.
+        std::function<void(const QUrl& file, int line, int column)> onOpenFile;
     };
 
     static constexpr int horizontalPadding = 8;

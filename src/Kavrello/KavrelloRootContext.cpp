@@ -1,5 +1,7 @@
 #include "Kavrello/KavrelloRootContext.h"
 
+#include "Kavrello/KavrelloStandInEditorStore.h"
+
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
@@ -106,6 +108,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.timers = std::move(options.timers);
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();
+    dependencies.editorStore = std::make_shared<KavrelloStandInEditorStore>();
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
     // Only the window opened for a hand-off takes it; a window opened for another reason (or
     // reopened at launch) adopts nothing.

@@ -165,7 +165,7 @@ QWidget* KavrelloWorkspaceAreaView::makeLeaf(const LayoutLeaf& leaf)
 {
     if (leaf.isEditor())
         return new EditorLeaf(inputs_.makeEditor ? inputs_.makeEditor() : nullptr, callbacks_.onEditorFocus);
-    return new KavrelloPaneLeaf(*leaf.pane, processes_, { callbacks_.onFocusPane, callbacks_.onPaneFocusAdopted });
+    return new KavrelloPaneLeaf(*leaf.pane, processes_, { callbacks_.onFocusPane, callbacks_.onPaneFocusAdopted, callbacks_.onOpenFile });
 }
 
 void KavrelloWorkspaceAreaView::resizeEvent(QResizeEvent* event)

@@ -33,6 +33,8 @@ public:
         std::function<void(const TerminalDomain::TerminalPaneID&)> onFocusPane;
         std::function<void(const TerminalDomain::TerminalPaneID&)> onPaneFocusAdopted;
         std::function<void()> onEditorFocus;
+        // A file link followed in a pane's terminal.
+        std::function<void(const QUrl& file, int line, int column)> onOpenFile;
     };
 
     struct Inputs {

@@ -11,7 +11,7 @@
 namespace Kavrello {
 
 // One chord of the application with its Linux forms: a binding row, a chord of the shortcut
-// handler, a menu item's, or the terminal view's own. Menus, the palette and the cheat sheet show
+// handler, a menu item's, or the terminal or editor view's own. Menus, the palette and the cheat sheet show
 // these forms.
 struct KavrelloShortcut {
     enum class Source {
@@ -19,6 +19,7 @@ struct KavrelloShortcut {
         handler,
         menu,
         terminalView,
+        editorView,
     };
 
     Source source = Source::binding;

@@ -79,6 +79,35 @@ std::vector<KavrelloShortcut> terminalViewItems()
     };
 }
 
+// The editor text view's own chords (its text editing and moving keys are Qt's standard keys).
+// Where the application has a row or a menu item on the same chord in an editor, the
+// application's action wins, as on the table's own platform.
+std::vector<KavrelloShortcut> editorViewItems()
+{
+    const KavrelloKeyContexts editor { KavrelloKeyContext::editor };
+    const auto item = [&](const char* title, KavrelloKeyChord chord) { return entry(Source::editorView, title, std::move(chord), editor); };
+    return {
+        item("Trigger Completion", chord(false, false, true, false, Qt::Key_Space)),
+        item("Go to Definition", chord(false, false, false, false, Qt::Key_F12)),
+        item("Find References", chord(false, false, false, true, Qt::Key_F12)),
+        item("Undo", chord(true, false, false, false, "z")),
+        item("Redo", chord(true, false, false, true, "z")),
+        item("Find\u2026", chord(true, false, false, false, "f")),
+        item("Use Selection for Find", chord(true, false, false, false, "e")),
+        item("Select Next Occurrence", chord(true, false, false, false, "d")),
+        item("Go to Definition", chord(true, false, false, false, "b")),
+        item("Find References", chord(true, false, false, false, "t")),
+        item("Insert Line Below", chord(true, false, false, false, Qt::Key_Return)),
+        item("Insert Line Above", chord(true, false, false, true, Qt::Key_Return)),
+        item("Move Line Up", chord(false, true, false, false, Qt::Key_Up)),
+        item("Move Line Down", chord(false, true, false, false, Qt::Key_Down)),
+        item("Copy Line Up", chord(false, true, false, true, Qt::Key_Up)),
+        item("Copy Line Down", chord(false, true, false, true, Qt::Key_Down)),
+        item("Delete Line", chord(true, false, false, true, "k")),
+        item("Toggle Line Comment", chord(true, false, false, false, "/")),
+    };
+}
+
 // A key's identity for the twin rule: its named key or its character.
 QString keyName(const KavrelloKeyChord& chord)
 {
@@ -102,6 +131,8 @@ std::vector<KavrelloShortcut> makeTable()
     for (auto& item : menuItems())
         table.push_back(std::move(item));
     for (auto& item : terminalViewItems())
+        table.push_back(std::move(item));
+    for (auto& item : editorViewItems())
         table.push_back(std::move(item));
 
     // Command+Shift chords that apply in a terminal: a Command+Option chord of the same key takes

@@ -7,7 +7,7 @@
 namespace Kavrello {
 
 // The one table of the application's chords and their Linux forms: the binding rows in order,
-// then the shortcut handler's, the menu bar's and the terminal view's own. Built once.
+// then the shortcut handler's, the menu bar's and the terminal and editor views' own. Built once.
 class KavrelloShortcutTable {
 public:
     static const std::vector<KavrelloShortcut>& all();

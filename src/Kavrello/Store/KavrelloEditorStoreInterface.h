@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace Kavrello {
 
 // Lines and columns from 1, the start never after the end.
@@ -109,6 +111,13 @@ public:
     virtual void setEditorThemeSelection(const QString& rawValue) { (void)rawValue; }
     virtual void splitEditorRight() { }
     virtual void splitEditorDown() { }
+    // The editor's widget for an area's layout, owned by the caller; only when the store has one.
+    virtual bool providesEditorWidget() const { return false; }
+    virtual QWidget* makeEditorWidget(const QUuid& areaID)
+    {
+        (void)areaID;
+        return nullptr;
+    }
 
 private:
     Hooks hooks_;

@@ -3,7 +3,7 @@
 #include "Marrowick/Core/SearchService.h"
 #include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/TerminalFindBarView.h"
-#include "Marrowick/View/TerminalFindPasteboard.h"
+#include "GuiText/TerminalFindPasteboard.h"
 #include "Marrowick/View/TerminalView.h"
 
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "Marrowick/View/BlockElementRenderItem.h"
 #include "Marrowick/View/BoxDrawingRenderItem.h"
-#include "Marrowick/View/CellGlyphCache.h"
+#include "GuiText/CellGlyphCache.h"
 #include "Marrowick/View/RowTextLayout.h"
 #include "Marrowick/View/TextAttributes.h"
 #include "Marrowick/View/UnderlinePatterns.h"

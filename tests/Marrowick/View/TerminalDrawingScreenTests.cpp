@@ -2,7 +2,7 @@
 // decorations, box drawing on the pixel grid, wide characters, clusters and emoji, selection
 // and double-width rows.
 #include "DrawingTestSupport.h"
-#include "Marrowick/View/CellGlyphCache.h"
+#include "GuiText/CellGlyphCache.h"
 
 #include "Marrowick/View/BoxDrawing.h"
 

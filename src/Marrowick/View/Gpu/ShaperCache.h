@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Marrowick/View/CellGlyphCache.h"
+#include "GuiText/CellGlyphCache.h"
 
 #include <QFont>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "Marrowick/View/TerminalFindPasteboard.h"
+#include "GuiText/TerminalFindPasteboard.h"
 
 namespace Marrowick {
 

@@ -1,4 +1,4 @@
-#include "Marrowick/View/CellGlyphCache.h"
+#include "GuiText/CellGlyphCache.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>

@@ -1,0 +1,217 @@
+// Figures of the editor's text view, printed as percentiles of main-thread time:
+//   key      a typed key (words, spaces, a Return every 40 keys) through the view, the coordinator and the surface's pass, to its
+//            painted frame (the changed part of the window's backing store painted);
+//   passes   the debounced work after a key: the decoration pass and the tokenization snapshot;
+//   scroll   one frame of scrolling by three lines, against the same in a 1,000-line file;
+//   open     a file mapped and decoded on a worker, then coordinator, surface and first frame
+//            on the main thread, with the longest main-thread stall while the worker runs;
+//   growth   resident memory added by the shown file against its UTF-16 size.
+// Usage: EditorViewBench [keys]   (default 300 keys). Offscreen, 1920x1080.
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+
+#include "EditorEngine/EditorTextDocument.h"
+#include "EditorEngine/TextBuffer.h"
+
+#include "FileSystemInfrastructure/MappedTextFile.h"
+
+#include "EditorBenchCorpus.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace EditorUI;
+using namespace EditorEngine;
+
+namespace {
+
+// The engine bench's text: source-like lines, 2.2 million of them for about 100 MB.
+QString writeCorpus(QTemporaryFile& file, int lines)
+{
+    file.open();
+    writeEditorBenchCorpus(file, lines);
+    file.flush();
+    return file.fileName();
+}
+
+double residentMB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+struct Percentiles {
+    double p50 = 0, p99 = 0, max = 0;
+};
+
+Percentiles percentiles(std::vector<double> samples)
+{
+    if (samples.empty())
+        return {};
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double p) { return samples[std::min(samples.size() - 1, std::size_t(p * double(samples.size())))]; };
+    return { at(0.5), at(0.99), samples.back() };
+}
+
+void print(const char* what, const char* corpus, const Percentiles& p)
+{
+    std::printf("%-8s %-14s p50 %7.3f ms   p99 %7.3f ms   max %7.3f ms\n", what, corpus, p.p50, p.p99, p.max);
+}
+
+double elapsedMs(QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+TextBuffer load(const QString& path)
+{
+    return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer>(QFile::encodeName(path), [](QByteArrayView b) { return TextBuffer::fromUtf8(b); });
+}
+
+struct Shown {
+    std::unique_ptr<EditorCoordinator> coordinator;
+    std::unique_ptr<EditorCoordinatorSurface> surface;
+};
+
+Shown show(const TextBuffer& buffer)
+{
+    Shown shown;
+    QElapsedTimer step;
+    step.start();
+    shown.coordinator = std::make_unique<EditorCoordinator>(buffer, EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/bench.swift")),
+        EditorThemeMode::dark, true);
+    const double coordinator = elapsedMs(step);
+    step.restart();
+    if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS")) {
+        auto document = std::make_shared<EditorTextDocument>(buffer);
+        std::printf("document %.1f ms\n", elapsedMs(step));
+        step.restart();
+        EditorTextView view(document, shown.coordinator->theme());
+        std::printf("view %.1f ms\n", elapsedMs(step));
+        step.restart();
+    }
+    shown.surface = std::make_unique<EditorCoordinatorSurface>(shown.coordinator.get());
+    const double surface = elapsedMs(step);
+    step.restart();
+    shown.surface->resize(1920, 1080);
+    shown.surface->show();
+    shown.surface->textView()->viewport()->repaint();
+    if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS"))
+        std::printf("show: coordinator %.1f ms, surface %.1f ms, first frame %.1f ms\n", coordinator, surface, elapsedMs(step));
+    return shown;
+}
+
+void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
+{
+    Shown shown = show(buffer);
+    EditorTextView* view = shown.surface->textView();
+    const qint64 middle = view->document()->offset(buffer.lineCount() / 2, 5);
+    view->setSelection(middle, middle, true);
+    QCoreApplication::processEvents();
+
+    std::vector<double> keyTimes;
+    std::vector<double> passTimes;
+    for (int i = 0; i < keys; ++i) {
+        // Words and spaces, a line break every 40 keys.
+        const bool newline = i % 40 == 39;
+        const bool space = i % 6 == 5;
+        QKeyEvent press(QEvent::KeyPress, newline ? Qt::Key_Return : space ? Qt::Key_Space : Qt::Key_A + (i % 26), Qt::NoModifier,
+            newline ? QStringLiteral("\r") : space ? QStringLiteral(" ") : QString(QChar(u'a' + i % 26)));
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 built = view->renderedLineCount();
+        QCoreApplication::sendEvent(view, &press);
+        QCoreApplication::sendPostedEvents(); // the surface's pass
+        QCoreApplication::sendPostedEvents(); // the frame: what changed is painted
+        keyTimes.push_back(elapsedMs(timer));
+        if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS") && keyTimes.back() > 3)
+            std::printf("slow key %d: %.1f ms, %lld rows built\n", i, keyTimes.back(), view->renderedLineCount() - built);
+        if (i % 10 == 9) {
+            // What the debounces run 60 and 90 ms later.
+            QElapsedTimer pass;
+            pass.start();
+            shown.coordinator->recomputeDecorations();
+            const TextBuffer snapshot = view->document()->makeTextBuffer();
+            (void)snapshot;
+            QCoreApplication::sendPostedEvents();
+            passTimes.push_back(elapsedMs(pass));
+        }
+    }
+    print("key", name, percentiles(keyTimes));
+    print("passes", name, percentiles(passTimes));
+
+    std::vector<double> scrollTimes;
+    // Three lines a frame, 200 frames down from the top (within the 1,000-line text too) and back.
+    view->scrollTo(QPointF(0, 0));
+    QCoreApplication::sendPostedEvents();
+    const double step = 3 * view->linesLayout().lineHeight;
+    for (int i = 0; i < 400; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        view->scrollTo(QPointF(0, view->scrollOffset().y() + (i < 200 ? step : -step)));
+        QCoreApplication::sendPostedEvents();
+        scrollTimes.push_back(elapsedMs(timer));
+    }
+    print("scroll", name, percentiles(scrollTimes));
+}
+
+void benchOpen(const QString& path)
+{
+    const double before = residentMB();
+    // The worker decodes while the main thread keeps turning; the longest turn is the stall.
+    QElapsedTimer total;
+    total.start();
+    auto future = QtConcurrent::run([path] { return load(path); });
+    double longestTurn = 0;
+    while (!future.isFinished()) {
+        QElapsedTimer turn;
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longestTurn = std::max(longestTurn, elapsedMs(turn));
+    }
+    const double decoded = elapsedMs(total);
+    QElapsedTimer mainThread;
+    mainThread.start();
+    Shown shown = show(future.result());
+    const double firstFrame = elapsedMs(mainThread);
+    longestTurn = std::max(longestTurn, firstFrame);
+    const double after = residentMB();
+    const double utf16MB = double(shown.coordinator->buffer().utf16Length()) * 2 / 1e6;
+    std::printf("open     100 MB         worker decode %7.1f ms   main thread to first frame %7.1f ms   total %7.1f ms   longest stall %6.1f ms\n",
+        decoded, firstFrame, elapsedMs(total), longestTurn);
+    std::printf("growth   100 MB         %7.1f MB resident for %7.1f MB of UTF-16 (%.2fx)\n", after - before, utf16MB, (after - before) / utf16MB);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int keys = argc > 1 ? std::max(20, std::atoi(argv[1])) : 300;
+
+    QTemporaryFile big;
+    QTemporaryFile hundredThousand;
+    QTemporaryFile thousand;
+    // "small" as a second argument leaves the 100 MB text out (for profiling the key path).
+    if (argc < 3 || qstrcmp(argv[2], "small") != 0) {
+        const QString bigPath = writeCorpus(big, 2'200'000);
+        benchOpen(bigPath);
+        benchKeysAndScroll("100 MB", load(bigPath), keys);
+    }
+    benchKeysAndScroll("100,000 lines", load(writeCorpus(hundredThousand, 100'000)), keys);
+    benchKeysAndScroll("1,000 lines", load(writeCorpus(thousand, 1'000)), keys);
+    return 0;
+}

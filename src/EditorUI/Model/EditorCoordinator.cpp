@@ -1,0 +1,868 @@
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "EditorUI/Themes/EditorThemeResolver.h"
+#include "EditorUI/Themes/InstalledVSCodeThemeStore.h"
+
+#include "EditorEngine/CompletionEditApplication.h"
+#include "EditorEngine/EditorMemoryPressure.h"
+#include "EditorEngine/FoldingService.h"
+#include "EditorEngine/Themes/EditorThemeSelection.h"
+#include "EditorEngine/Themes/GitHubLightEditorTheme.h"
+#include "EditorEngine/Themes/TokyoNightEditorTheme.h"
+
+#include "DomainCoding/RawValues.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
+#include <QUuid>
+
+#include <cmath>
+
+namespace EditorUI {
+
+using namespace EditorEngine;
+using namespace EditorDomain;
+
+namespace {
+
+constexpr int viewStateNotificationDelayMs = 120;
+constexpr int decorationsDebounceMs = 90;
+constexpr int automaticCompletionDelayMs = 150;
+constexpr double undoGroupingInterval = 0.7;
+
+EditorUndoManager freshUndoManager()
+{
+    EditorUndoManager manager;
+    manager.groupingInterval = undoGroupingInterval;
+    return manager;
+}
+
+double nonNegative(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
+
+// A whole number with an optional sign that fits 64 bits; none otherwise.
+std::optional<qint64> parseWholeNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!(c.isDigit() && c.unicode() < 128) && !(i == 0 && (c == u'+' || c == u'-')))
+            return std::nullopt;
+    }
+    return value;
+}
+
+QString trimmedHorizontally(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto horizontal = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    while (start < end && horizontal(text[start]))
+        ++start;
+    while (end > start && horizontal(text[end - 1]))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+EditorCoordinator::EditorCoordinator(const QString& text, const EditorDocumentDescriptor& document, EditorThemeMode themeMode, bool isEditable,
+    HostCommandHandler handler, QObject* parent)
+    : EditorCoordinator(TextBuffer(text), document, themeMode, isEditable, std::move(handler), parent)
+{
+}
+
+EditorCoordinator::EditorCoordinator(const TextBuffer& buffer, const EditorDocumentDescriptor& document, EditorThemeMode themeMode, bool isEditable,
+    HostCommandHandler handler, QObject* parent)
+    : QObject(parent)
+    , hostCommandHandler(std::move(handler))
+    , session_(document, buffer, 0, EditorSelection(0, 0), EditorMode::insert, freshUndoManager())
+    , textProcessor_(session_.buffer())
+    , multibufferUndoManager_(freshUndoManager())
+{
+    construct(document, themeMode, isEditable);
+}
+
+void EditorCoordinator::construct(const EditorDocumentDescriptor& document, EditorThemeMode themeMode, bool isEditable)
+{
+    localFocusTargetID_ = { QStringLiteral("editor.local.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() };
+    document_ = document;
+    themeMode_ = themeMode;
+    themeSelectionRaw_ = DomainCoding::rawValue(themeMode);
+    theme_ = resolvedTheme(themeMode, std::nullopt);
+    isEditable_ = isEditable;
+
+    viewStateTimer_.setSingleShot(true);
+    viewStateTimer_.setInterval(viewStateNotificationDelayMs);
+    connect(&viewStateTimer_, &QTimer::timeout, this, [this] {
+        if (viewStateChangeHandler)
+            viewStateChangeHandler(viewState_);
+    });
+    decorationsTimer_.setSingleShot(true);
+    decorationsTimer_.setInterval(decorationsDebounceMs);
+    connect(&decorationsTimer_, &QTimer::timeout, this, [this] { recomputeDecorations(); });
+    automaticCompletionTimer_.setSingleShot(true);
+    automaticCompletionTimer_.setInterval(automaticCompletionDelayMs);
+    connect(&automaticCompletionTimer_, &QTimer::timeout, this, [this] {
+        if (const auto pending = std::exchange(automaticCompletion_, std::nullopt))
+            requestCompletion(pending->first, pending->second.kind, pending->second.character);
+    });
+
+    recomputeDecorations();
+
+    // Delivered on this thread; the connection ends with the coordinator.
+    memoryPressure_ = connect(&EditorMemoryPressure::instance(), &EditorMemoryPressure::memoryPressure, this,
+        [this](int level) { trimUndoHistory(EditorMemoryPressure::undoByteBudget(level)); });
+}
+
+EditorCoordinator::~EditorCoordinator()
+{
+    disconnect(memoryPressure_);
+    // Pending notifications and passes die with their timers; no handler runs from here.
+}
+
+// ---- Text ----
+
+QString EditorCoordinator::text()
+{
+    if (multibufferTextStore_) {
+        if (composedTextIsStale_ || composedText_.isNull()) {
+            composedTextIsStale_ = false;
+            composedText_ = multibufferTextStore_->composedText();
+        }
+        return composedText_;
+    }
+    return session_.buffer().storage();
+}
+
+void EditorCoordinator::setText(const QString& text)
+{
+    const auto change = session_.replaceText(text, session_.selection(), EditorDocumentChangeSource::typing(), now());
+    if (!change) {
+        publish();
+        return;
+    }
+    ++contentRevision_;
+    textProcessor_.setBuffer(session_.buffer());
+    ++renderRevision_;
+    scheduleDecorations();
+    if (documentChangeHandler)
+        documentChangeHandler(*change, session_.buffer());
+    if (!suppressAutomaticCompletion_)
+        runCompletionFollowUp(change->textChange, buffer().offset(change->textChange.range.start) + change->textChange.insertedText.size());
+    suppressAutomaticCompletion_ = false;
+    publish();
+}
+
+void EditorCoordinator::applyEdit(const Utf16Range& range, const QString& replacement, const EditorSelection& selection)
+{
+    if (multibufferTextStore_) {
+        const TextChange change = multibufferTextStore_->replaceCharacters(range.location, range.length, replacement);
+        recordStoreEdit(change, range, selection);
+        return;
+    }
+    const auto change = session_.replaceCharacters(range, replacement, selection, EditorDocumentChangeSource::typing(), now());
+    if (!change) {
+        session_.select(clamped(selection));
+        updateViewStateSelection(selection);
+        return;
+    }
+    ++contentRevision_;
+    textProcessor_.setBuffer(session_.buffer());
+    updateViewStateSelection(selection);
+    if (documentChangeHandler)
+        documentChangeHandler(*change, session_.buffer());
+    if (onAppliedEdit)
+        onAppliedEdit(*change);
+    scheduleDecorations();
+    suppressAutomaticCompletion_ = false;
+    runCompletionFollowUp(change->textChange, range.location + replacement.size());
+    contentChanged();
+}
+
+void EditorCoordinator::recordStoreEdit(const TextChange& change, const Utf16Range& range, const EditorSelection& selection)
+{
+    const EditorSelection before = session_.selection();
+    // The store's own report: what it replaced and inserted, where it did.
+    multibufferUndoManager_.record(EditorEditOperation { Utf16Range { range.location, change.replacedText.size() }, change.replacedText,
+        change.insertedText, before, selection, EditorEditKind::typing, now() });
+    composedTextIsStale_ = true;
+    ++contentRevision_;
+    session_.select(clamped(selection));
+    updateViewStateSelection(selection);
+    if (onAppliedEdit)
+        onAppliedEdit(EditorDocumentSessionChange { document_, contentRevision_ - 1, contentRevision_,
+            TextEdit { change.range, change.insertedText }, change, before, selection, EditorDocumentChangeSource::typing() });
+    contentChanged();
+}
+
+void EditorCoordinator::applyStoreStep(const EditorEditOperation& step)
+{
+    const TextChange change = multibufferTextStore_->replaceCharacters(step.replacedRange.location, step.replacedRange.length, step.insertedText);
+    composedTextIsStale_ = true;
+    ++contentRevision_;
+    const EditorSelection after = clamped(step.afterSelection);
+    session_.select(after);
+    updateViewStateSelection(after);
+    requestedSelection_ = after;
+    ++multibufferReloadToken_;
+    completionState_.close();
+    scheduleDecorations();
+    if (onAppliedEdit)
+        onAppliedEdit(EditorDocumentSessionChange { document_, contentRevision_ - 1, contentRevision_, TextEdit { change.range, step.insertedText },
+            change, EditorSelection(step.replacedRange.location, 0), after, EditorDocumentChangeSource::silent() });
+    contentChanged();
+}
+
+void EditorCoordinator::undo() { step(true); }
+
+void EditorCoordinator::redo() { step(false); }
+
+void EditorCoordinator::step(bool backward)
+{
+    if (multibufferTextStore_) {
+        const auto operation = backward ? multibufferUndoManager_.undo(now()) : multibufferUndoManager_.redo(now());
+        if (operation)
+            applyStoreStep(*operation);
+        return;
+    }
+    const auto change = backward ? session_.undo(now()) : session_.redo(now());
+    if (!change)
+        return;
+    ++contentRevision_;
+    textProcessor_.setBuffer(session_.buffer());
+    updateViewStateSelection(session_.selection());
+    requestedViewState_ = EditorViewState { session_.selection(), nonNegative(viewState_.scrollHorizontal), nonNegative(viewState_.scrollVertical) };
+    completionState_.close();
+    if (documentChangeHandler)
+        documentChangeHandler(*change, session_.buffer());
+    if (onAppliedEdit)
+        onAppliedEdit(*change);
+    scheduleDecorations();
+    contentChanged();
+}
+
+bool EditorCoordinator::canUndo() const { return multibufferTextStore_ ? multibufferUndoManager_.canUndo() : session_.canUndo(); }
+
+bool EditorCoordinator::canRedo() const { return multibufferTextStore_ ? multibufferUndoManager_.canRedo() : session_.canRedo(); }
+
+void EditorCoordinator::replaceDocument(const TextBuffer& buffer, const EditorDocumentDescriptor& document)
+{
+    automaticCompletionTimer_.stop();
+    automaticCompletion_.reset();
+    pendingCompletionOffset_.reset();
+    ++completionRequestGeneration_;
+    completionState_.close();
+    requestedViewState_.reset();
+    session_ = EditorDocumentSession(document, buffer, 0, EditorSelection(0, 0), EditorMode::insert, freshUndoManager());
+    multibufferTextStore_.reset();
+    multibufferUndoManager_ = freshUndoManager();
+    composedTextIsStale_ = false;
+    composedText_ = QString();
+    ++contentRevision_;
+    ++renderRevision_;
+    document_ = document;
+    // Folds and breakpoints of the old text mean nothing in the new one.
+    state_ = FileEditorState();
+    textProcessor_ = DefaultTextProcessor(session_.buffer());
+    textProcessor_.setCompletionProvider(completionProvider_);
+    findMatchesStale_ = findState_.has_value();
+    foldingRanges_.clear();
+    // A pass still running over the old text is not taken.
+    ++decorationGeneration_;
+    recomputeDecorations();
+    viewState_ = EditorViewState { EditorSelection(0, 0), 0, 0 };
+    notifyViewStateNow();
+    publish();
+}
+
+TextEditResult EditorCoordinator::applySmartEdit(EditorSmartEditCommand command, const EditorSelection& selection)
+{
+    session_.select(clamped(selection));
+    completionState_.close();
+    automaticCompletionTimer_.stop();
+    ++completionRequestGeneration_;
+    const TextEditResult result = indentationPolicy_.apply(command, session_.buffer(), session_.selection());
+    suppressAutomaticCompletion_ = true;
+    setText(result.text);
+    return result;
+}
+
+void EditorCoordinator::jumpToChange(qint64 line)
+{
+    const qint64 target = std::min(std::max<qint64>(buffer().lineCount(), 1), std::max<qint64>(1, line));
+    const EditorSelection caret = clamped(EditorSelection(buffer().offset(target, 1), 0));
+    session_.select(caret);
+    updateViewStateSelection(caret);
+    requestedChangeJump_ = ChangeJump { target, ++changeJumpToken_ };
+    publish();
+}
+
+void EditorCoordinator::clearRequestedChangeJump()
+{
+    requestedChangeJump_.reset();
+    publish();
+}
+
+EditorRange EditorCoordinator::selectionRange() const
+{
+    const EditorSelection s = session_.selection();
+    return EditorRange(buffer().lineColumn(s.location), buffer().lineColumn(s.location + s.length));
+}
+
+void EditorCoordinator::setMultibufferTextStore(std::shared_ptr<MultibufferTextStore> store)
+{
+    multibufferTextStore_ = std::move(store);
+    composedTextIsStale_ = true;
+    publish();
+}
+
+void EditorCoordinator::contentChanged()
+{
+    if (findState_)
+        findMatchesStale_ = true;
+    publish();
+}
+
+// ---- Selection and view state ----
+
+EditorSelection EditorCoordinator::clamped(const EditorSelection& selection) const
+{
+    const qint64 length = multibufferTextStore_ ? multibufferTextStore_->length() : buffer().utf16Length();
+    const qint64 location = std::min(length, std::max<qint64>(0, selection.location));
+    return EditorSelection(location, std::min(length - location, std::max<qint64>(0, selection.length)));
+}
+
+void EditorCoordinator::updateSelection(qint64 location, qint64 length)
+{
+    const EditorSelection selection = clamped(EditorSelection(location, length));
+    if (selection == session_.selection())
+        return;
+    session_.select(selection);
+    updateViewStateSelection(selection);
+    // A caret that left the word being completed closes the list.
+    if (selection.length == 0 && completionState_.session && completionState_.session->replacementRange) {
+        const EditorRange range = *completionState_.session->replacementRange;
+        const qint64 start = buffer().offset(range.start);
+        const qint64 end = buffer().offset(range.end);
+        if (selection.location < start || selection.location > std::max(start, end)) {
+            completionState_.close();
+            publish();
+        }
+    }
+}
+
+void EditorCoordinator::updateViewStateSelection(const EditorSelection& selection)
+{
+    const EditorSelection value = clamped(selection);
+    if (value == viewState_.selection)
+        return;
+    viewState_.selection = value;
+    caretOffsetDiagnostic_ = value.location;
+    scheduleViewStateNotification();
+}
+
+void EditorCoordinator::scheduleViewStateNotification()
+{
+    // A throttle: the pending notification carries the newest state when it fires.
+    if (!viewStateTimer_.isActive())
+        viewStateTimer_.start();
+}
+
+void EditorCoordinator::notifyViewStateNow()
+{
+    viewStateTimer_.stop();
+    if (viewStateChangeHandler)
+        viewStateChangeHandler(viewState_);
+}
+
+void EditorCoordinator::select(qint64 location, qint64 length)
+{
+    const EditorSelection selection = clamped(EditorSelection(location, length));
+    requestedSelection_ = selection;
+    session_.select(selection);
+    publish();
+}
+
+void EditorCoordinator::selectRange(const EditorRange& range)
+{
+    const qint64 start = buffer().offset(range.start);
+    const qint64 end = buffer().offset(range.end);
+    const EditorSelection selection(std::max<qint64>(0, start), std::max<qint64>(0, end - start));
+    requestedSelection_ = selection;
+    session_.select(clamped(selection));
+    updateViewStateSelection(selection);
+    publish();
+}
+
+void EditorCoordinator::updateScrollOffset(double horizontal, double vertical)
+{
+    horizontal = nonNegative(horizontal);
+    vertical = nonNegative(vertical);
+    if (horizontal == viewState_.scrollHorizontal && vertical == viewState_.scrollVertical)
+        return;
+    viewState_.scrollHorizontal = horizontal;
+    viewState_.scrollVertical = vertical;
+    scrollVerticalDiagnostic_ = vertical;
+    scheduleViewStateNotification();
+}
+
+void EditorCoordinator::setScrollPosition(std::optional<double> horizontal, std::optional<double> vertical)
+{
+    const double x = horizontal ? nonNegative(*horizontal) : viewState_.scrollHorizontal;
+    const double y = vertical ? nonNegative(*vertical) : viewState_.scrollVertical;
+    if (x == viewState_.scrollHorizontal && y == viewState_.scrollVertical)
+        return;
+    viewState_.scrollHorizontal = x;
+    viewState_.scrollVertical = y;
+    requestedViewState_ = viewState_;
+    notifyViewStateNow();
+    publish();
+}
+
+void EditorCoordinator::restoreViewState(const EditorViewState& state)
+{
+    viewState_ = EditorViewState { clamped(state.selection), nonNegative(state.scrollHorizontal), nonNegative(state.scrollVertical) };
+    requestedViewState_ = viewState_;
+    session_.select(viewState_.selection);
+    notifyViewStateNow();
+    publish();
+}
+
+void EditorCoordinator::requestScroll(QPointF point)
+{
+    if (immediateScrollApplier && immediateScrollApplier(point))
+        return;
+    requestedScroll_ = point;
+    publish();
+}
+
+void EditorCoordinator::clearRequestedSelection()
+{
+    requestedSelection_.reset();
+    publish();
+}
+
+void EditorCoordinator::clearRequestedViewState()
+{
+    requestedViewState_.reset();
+    publish();
+}
+
+void EditorCoordinator::clearRequestedScroll()
+{
+    requestedScroll_.reset();
+    publish();
+}
+
+void EditorCoordinator::updateVisibleLineRange(std::optional<std::pair<qint64, qint64>> range)
+{
+    if (range == visibleLineRange_)
+        return;
+    visibleLineRange_ = range;
+    publish();
+}
+
+void EditorCoordinator::setStickyHeaderDiagnostic(const QString& text)
+{
+    if (text == stickyHeaderDiagnostic_)
+        return;
+    stickyHeaderDiagnostic_ = text;
+    publish();
+}
+
+void EditorCoordinator::setExternalTokens(std::optional<QList<EditorSyntaxToken>> tokens)
+{
+    ++externalTokensRevision_;
+    externalTokens_ = std::move(tokens);
+    publish();
+}
+
+void EditorCoordinator::focus(const FocusManagement::FocusRequest& request)
+{
+    requestedFocus_ = request;
+    publish();
+}
+
+void EditorCoordinator::requestFocus(const FocusManagement::FocusReason& reason) { requestFocus(localFocusTargetID_, reason); }
+
+void EditorCoordinator::requestFocus(const FocusManagement::FocusTargetID& target, const FocusManagement::FocusReason& reason)
+{
+    requestedFocus_ = FocusManagement::FocusRequest { QUuid::createUuid(), target, reason };
+    publish();
+}
+
+// ---- Theme, layout, commands ----
+
+void EditorCoordinator::applyThemeMode(EditorThemeMode mode) { applyThemeSelection(DomainCoding::rawValue(mode), std::nullopt); }
+
+void EditorCoordinator::applyThemeSelection(const QString& raw, std::optional<ColorScheme> colorScheme)
+{
+    themeSelectionRaw_ = raw;
+    const EditorThemeSelection selection = EditorThemeSelection::fromRawValue(raw);
+    if (const auto* mode = std::get_if<EditorThemeMode>(&selection.value))
+        themeMode_ = *mode;
+    theme_ = EditorThemeResolver::resolve(raw, colorScheme, InstalledVSCodeThemeStore::shared());
+    ++renderRevision_;
+    publish();
+}
+
+void EditorCoordinator::colorSchemeDidChange(ColorScheme scheme)
+{
+    const EditorThemeSelection selection = EditorThemeSelection::fromRawValue(themeSelectionRaw_);
+    const auto* mode = std::get_if<EditorThemeMode>(&selection.value);
+    if (mode == nullptr || *mode != EditorThemeMode::system)
+        return;
+    theme_ = resolvedTheme(EditorThemeMode::system, effectiveColorScheme(scheme));
+    publish();
+}
+
+void EditorCoordinator::setEditable(bool editable)
+{
+    isEditable_ = editable;
+    publish();
+}
+
+void EditorCoordinator::setLineLayoutMode(EditorLineLayoutMode mode)
+{
+    lineLayoutMode_ = mode;
+    publish();
+}
+
+void EditorCoordinator::toggleLineLayoutMode()
+{
+    setLineLayoutMode(lineLayoutMode_ == EditorLineLayoutMode::horizontalScroll ? EditorLineLayoutMode::fullLineWidth : EditorLineLayoutMode::horizontalScroll);
+}
+
+void EditorCoordinator::updateDocumentDescriptor(const EditorDocumentDescriptor& document)
+{
+    document_ = document;
+    session_.setDocument(document);
+    publish();
+}
+
+void EditorCoordinator::setUsesInlineGutter(bool uses)
+{
+    usesInlineGutter_ = uses;
+    publish();
+}
+
+bool EditorCoordinator::handleEditorCommand(const EditorCommand& command)
+{
+    if (const auto* fold = std::get_if<EditorCommand::ToggleFold>(&command.value)) {
+        toggleFold(fold->line);
+        return true;
+    }
+    if (const auto* layout = std::get_if<EditorCommand::SetLineLayout>(&command.value)) {
+        setLineLayoutMode(layout->layout == EditorLineLayoutPreference::fullLineWidth ? EditorLineLayoutMode::fullLineWidth : EditorLineLayoutMode::horizontalScroll);
+        return true;
+    }
+    if (const auto* action = std::get_if<EditorCommand::Action>(&command.value); action && *action == EditorCommand::Action::closeCompletion) {
+        closeCompletion();
+        return true;
+    }
+    return false;
+}
+
+// ---- Find and go to line ----
+
+void EditorCoordinator::refreshFindMatches()
+{
+    if (!findState_)
+        return;
+    findMatchesStale_ = false;
+    findState_->updateMatches(findState_->query.isEmpty() ? QList<EditorRange>() : buffer().ranges(findState_->query, findState_->isCaseSensitive));
+}
+
+void EditorCoordinator::selectActiveMatch()
+{
+    if (findState_) {
+        if (const auto match = findState_->activeMatch())
+            selectRange(*match);
+    }
+}
+
+void EditorCoordinator::openFind(const std::optional<QString>& query)
+{
+    isGoToLineOpen_ = false;
+    QString cleaned = query.value_or(QString());
+    cleaned.remove(u'\n');
+    if (!findState_)
+        findState_ = EditorFindState {};
+    if (!cleaned.isEmpty())
+        findState_->query = cleaned;
+    refreshFindMatches();
+    publish();
+    selectActiveMatch();
+}
+
+void EditorCoordinator::updateFindQuery(const QString& query)
+{
+    if (!findState_)
+        return;
+    findState_->query = query;
+    refreshFindMatches();
+    publish();
+    selectActiveMatch();
+}
+
+void EditorCoordinator::setFindCaseSensitive(bool caseSensitive)
+{
+    if (!findState_ || findState_->isCaseSensitive == caseSensitive)
+        return;
+    findState_->isCaseSensitive = caseSensitive;
+    refreshFindMatches();
+    publish();
+    selectActiveMatch();
+}
+
+void EditorCoordinator::findNext()
+{
+    if (!findState_)
+        return;
+    // Matches of an older text would select the wrong ranges.
+    if (findMatchesStale_)
+        refreshFindMatches();
+    findState_->advanceActiveMatch(false);
+    publish();
+    selectActiveMatch();
+}
+
+void EditorCoordinator::findPrevious()
+{
+    if (!findState_)
+        return;
+    if (findMatchesStale_)
+        refreshFindMatches();
+    findState_->advanceActiveMatch(true);
+    publish();
+    selectActiveMatch();
+}
+
+void EditorCoordinator::closeFind()
+{
+    findState_.reset();
+    findMatchesStale_ = false;
+    publish();
+}
+
+void EditorCoordinator::closeFindFocusingEditor()
+{
+    closeFind();
+    requestFocus(FocusManagement::FocusReason::userInteraction());
+}
+
+void EditorCoordinator::openGoToLine()
+{
+    findState_.reset();
+    isGoToLineOpen_ = true;
+    publish();
+}
+
+void EditorCoordinator::closeGoToLine()
+{
+    isGoToLineOpen_ = false;
+    publish();
+}
+
+void EditorCoordinator::closeGoToLineFocusingEditor()
+{
+    closeGoToLine();
+    requestFocus(FocusManagement::FocusReason::userInteraction());
+}
+
+bool EditorCoordinator::goToLine(const QString& entry)
+{
+    const qsizetype colon = entry.indexOf(u':');
+    QStringList parts;
+    for (const QString& part : colon < 0 ? QStringList { entry } : QStringList { entry.left(colon), entry.mid(colon + 1) }) {
+        if (!part.isEmpty())
+            parts.append(trimmedHorizontally(part));
+    }
+    if (parts.isEmpty())
+        return false;
+    const auto line = parseWholeNumber(parts[0]);
+    if (!line)
+        return false;
+    const qint64 column = parts.size() > 1 ? parseWholeNumber(parts[1]).value_or(1) : 1;
+    isGoToLineOpen_ = false;
+    goToLine(*line, column);
+    requestFocus(FocusManagement::FocusReason::navigation());
+    return true;
+}
+
+void EditorCoordinator::goToLine(qint64 line, qint64 column)
+{
+    const qint64 target = std::min(std::max<qint64>(buffer().lineCount(), 1), std::max<qint64>(1, line));
+    const EditorPosition position(target, std::max<qint64>(1, column));
+    selectRange(EditorRange(position, position));
+}
+
+// ---- Completion ----
+
+void EditorCoordinator::setCompletionProvider(std::shared_ptr<CompletionProvider> provider)
+{
+    completionProvider_ = std::move(provider);
+    textProcessor_.setCompletionProvider(completionProvider_);
+    if (completionProvider_) {
+        if (const auto offset = std::exchange(pendingCompletionOffset_, std::nullopt))
+            requestCompletion(*offset, CompletionTriggerKind::invoked, std::nullopt);
+    }
+}
+
+void EditorCoordinator::setCompletionSourceStatus(const EditorCompletionSourceStatus& status)
+{
+    completionSourceStatus_ = status;
+    publish();
+}
+
+void EditorCoordinator::requestCompletion(qint64 offset, CompletionTriggerKind kind, const std::optional<QString>& triggerCharacter)
+{
+    const qint64 generation = ++completionRequestGeneration_;
+    if (!completionProvider_) {
+        pendingCompletionOffset_ = offset;
+        return;
+    }
+    const qint64 caret = buffer().clampedOffset(offset);
+    const TextBuffer snapshot = buffer();
+    const CompletionReplacementContext context(snapshot, caret);
+    auto* watcher = new QFutureWatcher<QList<CompletionItem>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, context, caret] {
+        watcher->deleteLater();
+        // A newer request, a closed list or a replaced document makes this answer stale.
+        if (generation != completionRequestGeneration_ || !watcher->future().isResultReadyAt(0))
+            return;
+        completionState_.open(watcher->future().result(), buffer().lineColumn(caret), context.query, context.replacementRange);
+        publish();
+    });
+    watcher->setFuture(completionProvider_->completions(CompletionRequest { buffer().lineColumn(caret), kind, triggerCharacter }, snapshot));
+}
+
+void EditorCoordinator::refreshCompletionQuery(qint64 offset)
+{
+    if (!completionState_.isActive())
+        return;
+    const CompletionReplacementContext context(buffer(), offset);
+    completionState_.updateQuery(context.query, context.replacementRange);
+}
+
+void EditorCoordinator::runCompletionFollowUp(const TextChange& change, qint64 caret)
+{
+    refreshCompletionQuery(caret);
+    if (const auto trigger = completionTriggerPolicy_.trigger(change, document_.language)) {
+        automaticCompletion_ = std::pair { caret, *trigger };
+        automaticCompletionTimer_.start();
+    }
+}
+
+EditorCoordinator::CompletionKeyOutcome EditorCoordinator::handleCompletionKey(const QString& name)
+{
+    if (!completionState_.isActive())
+        return {};
+    const CompletionKeyHandlingResult result = completionState_.handleKey(name);
+    switch (result.kind) {
+    case CompletionKeyHandlingResult::Kind::ignored:
+        return {};
+    case CompletionKeyHandlingResult::Kind::moved:
+        publish();
+        return { CompletionKeyResult::consumed, std::nullopt };
+    case CompletionKeyHandlingResult::Kind::closed:
+        // An answer still on its way must not reopen the list.
+        ++completionRequestGeneration_;
+        automaticCompletionTimer_.stop();
+        publish();
+        return { CompletionKeyResult::consumed, std::nullopt };
+    case CompletionKeyHandlingResult::Kind::accepted:
+        break;
+    }
+    ++completionRequestGeneration_;
+    automaticCompletionTimer_.stop();
+    const auto application = result.acceptance->editApplication(buffer(), buffer().lineColumn(session_.selection().location));
+    if (!application) {
+        publish();
+        return { CompletionKeyResult::consumed, std::nullopt };
+    }
+    suppressAutomaticCompletion_ = true;
+    setText(application->result.text);
+    session_.select(clamped(application->result.selection));
+    return { CompletionKeyResult::consumed, application->result };
+}
+
+void EditorCoordinator::closeCompletion()
+{
+    completionState_.close();
+    ++completionRequestGeneration_;
+    publish();
+}
+
+// ---- Decorations and folding ----
+
+void EditorCoordinator::scheduleDecorations() { decorationsTimer_.start(); }
+
+void EditorCoordinator::recomputeDecorations()
+{
+    ++decorationRecomputeCount_;
+    if (findMatchesStale_) {
+        refreshFindMatches();
+        publish();
+    }
+    // Folding ranges look at every line: a large file would hold the main thread for seconds, so
+    // they are found on a worker from a snapshot. One pass runs at a time; passes asked for
+    // meanwhile become one more pass over the newest text when it ends.
+    if (foldingPassRunning_) {
+        foldingPassPending_ = true;
+        return;
+    }
+    foldingPassRunning_ = true;
+    const qint64 generation = ++decorationGeneration_;
+    auto* watcher = new QFutureWatcher<QList<FoldingRange>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        foldingPassRunning_ = false;
+        if (std::exchange(foldingPassPending_, false)) {
+            --decorationRecomputeCount_;
+            recomputeDecorations();
+        }
+        if (generation != decorationGeneration_)
+            return;
+        QList<FoldingRange> ranges = watcher->future().result();
+        if (ranges == foldingRanges_)
+            return;
+        foldingRanges_ = std::move(ranges);
+        ++renderRevision_;
+        publish();
+    });
+    watcher->setFuture(QtConcurrent::run([snapshot = buffer()] { return FoldingService().foldingRanges(snapshot); }));
+}
+
+void EditorCoordinator::toggleFold(qint64 line)
+{
+    state_ = state_.togglingFoldedLineStart(line);
+    ++renderRevision_;
+    publish();
+}
+
+// ---- Memory pressure and derived values ----
+
+bool EditorCoordinator::exceedsLargeFilePolicy(const EditorLargeFilePolicy& policy) const
+{
+    return policy.exceedsLimits(buffer().utf8Length(), buffer().lineCount());
+}
+
+qint64 EditorCoordinator::undoHistoryByteCount() const
+{
+    return multibufferUndoManager_.storedTextByteCount() + session_.undoManager().storedTextByteCount();
+}
+
+void EditorCoordinator::trimUndoHistory(qint64 byteBudget)
+{
+    multibufferUndoManager_.trim(byteBudget);
+    session_.trimUndoHistory(byteBudget);
+}
+
+} // namespace EditorUI

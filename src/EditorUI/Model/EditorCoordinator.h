@@ -1,0 +1,289 @@
+#pragma once
+
+#include "EditorUI/Model/EditorCompletionSourceStatus.h"
+
+#include "EditorEngine/CompletionProvider.h"
+#include "EditorEngine/CompletionState.h"
+#include "EditorEngine/CompletionTriggerPolicy.h"
+#include "EditorEngine/EditorDocumentSession.h"
+#include "EditorEngine/EditorFindState.h"
+#include "EditorEngine/EditorIndentationPolicy.h"
+#include "EditorEngine/EditorLargeFilePolicy.h"
+#include "EditorEngine/FileEditorState.h"
+#include "EditorEngine/FoldingRange.h"
+#include "EditorEngine/MultibufferTextStore.h"
+#include "EditorEngine/TextProcessor.h"
+#include "EditorEngine/Themes/ColorScheme.h"
+#include "EditorEngine/Themes/EditorLineLayoutMode.h"
+#include "EditorEngine/Themes/EditorTheme.h"
+#include "EditorEngine/Themes/EditorThemeMode.h"
+
+#include "EditorDomain/EditorDocumentDescriptor.h"
+#include "EditorDomain/EditorHostCommand.h"
+#include "EditorDomain/EditorSyntaxToken.h"
+#include "EditorDomain/EditorWindowState.h"
+
+#include "FocusManagement/FocusableTarget.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointF>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace EditorUI {
+
+// The model behind one editor surface: the document session with its undo history, the text as
+// the views see it, selection and scroll, theme, find and go-to-line, folding and completion.
+// Main thread. Every change of what a view shows emits `changed()`; hosts compare the revision
+// counters and one-shot requests with what they pushed last and push only what differs.
+//
+// Edits from a view arrive as offsets (`applyEdit`): the view's line model and the session's
+// differ at a final line break, so lines and columns would land text on the wrong side of it.
+class EditorCoordinator final : public QObject, public FocusManagement::FocusableTarget {
+    Q_OBJECT
+public:
+    using EditorDocumentDescriptor = EditorDomain::EditorDocumentDescriptor;
+    using EditorSelection = EditorDomain::EditorSelection;
+    using HostCommandHandler = std::function<void(const EditorDomain::EditorHostCommand&)>;
+    using Clock = std::function<QDateTime()>;
+
+    struct ChangeJump {
+        qint64 line = 1;
+        qint64 token = 0;
+        bool operator==(const ChangeJump&) const = default;
+    };
+
+    EditorCoordinator(const QString& text, const EditorDocumentDescriptor& document, EditorEngine::EditorThemeMode themeMode, bool isEditable,
+        HostCommandHandler hostCommandHandler = {}, QObject* parent = nullptr);
+    // Adopts a decoded snapshot without copying it.
+    EditorCoordinator(const EditorEngine::TextBuffer& buffer, const EditorDocumentDescriptor& document, EditorEngine::EditorThemeMode themeMode,
+        bool isEditable, HostCommandHandler hostCommandHandler = {}, QObject* parent = nullptr);
+    ~EditorCoordinator() override;
+
+    // Undo grouping and request stamps read this; tests give a fake clock.
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+
+    // ---- Text (edits, undo, replacement) ----
+    // The text; built from the session's storage when read, never kept per keystroke.
+    QString text();
+    void setText(const QString& text);
+    const EditorEngine::TextBuffer& buffer() const { return session_.buffer(); }
+    qint64 documentVersion() const { return session_.version(); }
+    const EditorEngine::EditorDocumentSession& documentSession() const { return session_; }
+    const EditorEngine::DefaultTextProcessor& textProcessor() const { return textProcessor_; }
+
+    // An edit the view made to its own copy of the text, as offsets in the text before it.
+    void applyEdit(const EditorDomain::Utf16Range& range, const QString& replacement, const EditorSelection& selection);
+    // An edit the view made in the shared multi-file store itself: recorded, not applied again.
+    void recordStoreEdit(const EditorDomain::TextChange& change, const EditorDomain::Utf16Range& range, const EditorSelection& selection);
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+    void replaceDocument(const EditorEngine::TextBuffer& buffer, const EditorDocumentDescriptor& document);
+    EditorEngine::TextEditResult applySmartEdit(EditorEngine::EditorSmartEditCommand command, const EditorSelection& selection);
+    void jumpToChange(qint64 line);
+    void clearRequestedChangeJump();
+    EditorDomain::EditorRange selectionRange() const;
+
+    // ---- Multi-file buffer ----
+    void setMultibufferTextStore(std::shared_ptr<EditorEngine::MultibufferTextStore> store);
+    const std::shared_ptr<EditorEngine::MultibufferTextStore>& multibufferTextStore() const { return multibufferTextStore_; }
+    const EditorEngine::EditorUndoManager& multibufferUndoManager() const { return multibufferUndoManager_; }
+    qint64 multibufferReloadToken() const { return multibufferReloadToken_; }
+
+    // ---- Selection, view state, focus ----
+    void updateSelection(qint64 location, qint64 length);
+    void select(qint64 location, qint64 length);
+    void selectRange(const EditorDomain::EditorRange& range);
+    void updateScrollOffset(double horizontal, double vertical);
+    void setScrollPosition(std::optional<double> horizontal, std::optional<double> vertical);
+    void restoreViewState(const EditorDomain::EditorViewState& state);
+    void requestScroll(QPointF point);
+    void clearRequestedSelection();
+    void clearRequestedViewState();
+    void clearRequestedScroll();
+    void updateVisibleLineRange(std::optional<std::pair<qint64, qint64>> range);
+    void setStickyHeaderDiagnostic(const QString& text);
+    void setExternalTokens(std::optional<QList<EditorDomain::EditorSyntaxToken>> tokens);
+    void focus(const FocusManagement::FocusRequest& request) override;
+    void requestFocus(const FocusManagement::FocusReason& reason);
+    void requestFocus(const FocusManagement::FocusTargetID& target, const FocusManagement::FocusReason& reason);
+    const FocusManagement::FocusTargetID& localFocusTargetID() const { return localFocusTargetID_; }
+
+    // ---- Theme, layout, descriptor, commands ----
+    void applyThemeMode(EditorEngine::EditorThemeMode mode);
+    void applyThemeSelection(const QString& raw, std::optional<EditorEngine::ColorScheme> colorScheme);
+    void colorSchemeDidChange(EditorEngine::ColorScheme scheme);
+    void setEditable(bool editable);
+    void setLineLayoutMode(EditorEngine::EditorLineLayoutMode mode);
+    void toggleLineLayoutMode();
+    void updateDocumentDescriptor(const EditorDocumentDescriptor& document);
+    bool handleEditorCommand(const EditorDomain::EditorCommand& command);
+    void setUsesInlineGutter(bool uses);
+
+    // ---- Find bar and go to line ----
+    void openFind(const std::optional<QString>& query);
+    void updateFindQuery(const QString& query);
+    void setFindCaseSensitive(bool caseSensitive);
+    void findNext();
+    void findPrevious();
+    void closeFind();
+    void closeFindFocusingEditor();
+    void openGoToLine();
+    void closeGoToLine();
+    void closeGoToLineFocusingEditor();
+    bool goToLine(const QString& entry);
+    void goToLine(qint64 line, qint64 column);
+
+    // ---- Completion ----
+    void setCompletionProvider(std::shared_ptr<EditorEngine::CompletionProvider> provider);
+    void setCompletionSourceStatus(const EditorCompletionSourceStatus& status);
+    void requestCompletion(qint64 offset, EditorEngine::CompletionTriggerKind kind, const std::optional<QString>& triggerCharacter);
+    enum class CompletionKeyResult { ignored, consumed };
+    struct CompletionKeyOutcome {
+        CompletionKeyResult result = CompletionKeyResult::ignored;
+        std::optional<EditorEngine::TextEditResult> edit; // an accepted item's edit, already applied
+    };
+    CompletionKeyOutcome handleCompletionKey(const QString& name);
+    void closeCompletion();
+    qint64 completionRequestGeneration() const { return completionRequestGeneration_; }
+    void setAutomaticCompletionDelay(int milliseconds) { automaticCompletionTimer_.setInterval(milliseconds); }
+
+    // ---- Decorations and folding ----
+    void scheduleDecorations();
+    void recomputeDecorations();
+    void toggleFold(qint64 line);
+    void setDecorationsDebounce(int milliseconds) { decorationsTimer_.setInterval(milliseconds); }
+
+    // ---- Memory pressure and derived values ----
+    bool exceedsLargeFilePolicy(const EditorEngine::EditorLargeFilePolicy& policy) const;
+    qint64 undoHistoryByteCount() const;
+    void trimUndoHistory(qint64 byteBudget);
+
+    // ---- Published state (read) ----
+    const EditorDocumentDescriptor& document() const { return document_; }
+    const EditorEngine::FileEditorState& state() const { return state_; }
+    EditorEngine::EditorThemeMode themeMode() const { return themeMode_; }
+    const QString& themeSelectionRaw() const { return themeSelectionRaw_; }
+    const EditorEngine::EditorThemeRef& theme() const { return theme_; }
+    bool isEditable() const { return isEditable_; }
+    EditorEngine::EditorLineLayoutMode lineLayoutMode() const { return lineLayoutMode_; }
+    const EditorEngine::CompletionState& completionState() const { return completionState_; }
+    const EditorCompletionSourceStatus& completionSourceStatus() const { return completionSourceStatus_; }
+    const std::optional<EditorEngine::EditorFindState>& findState() const { return findState_; }
+    bool isGoToLineOpen() const { return isGoToLineOpen_; }
+    const std::optional<EditorSelection>& requestedSelection() const { return requestedSelection_; }
+    const std::optional<EditorDomain::EditorViewState>& requestedViewState() const { return requestedViewState_; }
+    const std::optional<FocusManagement::FocusRequest>& requestedFocus() const { return requestedFocus_; }
+    const std::optional<QPointF>& requestedScroll() const { return requestedScroll_; }
+    const std::optional<ChangeJump>& requestedChangeJump() const { return requestedChangeJump_; }
+    const QList<EditorEngine::FoldingRange>& foldingRanges() const { return foldingRanges_; }
+    bool usesInlineGutter() const { return usesInlineGutter_; }
+    const std::optional<QList<EditorDomain::EditorSyntaxToken>>& externalTokens() const { return externalTokens_; }
+    qint64 externalTokensRevision() const { return externalTokensRevision_; }
+    const QString& stickyHeaderDiagnostic() const { return stickyHeaderDiagnostic_; }
+    qint64 caretOffsetDiagnostic() const { return caretOffsetDiagnostic_; }
+    double scrollVerticalDiagnostic() const { return scrollVerticalDiagnostic_; }
+    const std::optional<std::pair<qint64, qint64>>& visibleLineRangeDiagnostic() const { return visibleLineRange_; }
+
+    qint64 contentRevision() const { return contentRevision_; }
+    qint64 renderRevision() const { return renderRevision_; }
+    qint64 decorationRecomputeCount() const { return decorationRecomputeCount_; }
+    const EditorDomain::EditorViewState& viewState() const { return viewState_; }
+
+    // ---- Owners' callbacks; an empty one does nothing ----
+    std::function<void(const EditorEngine::EditorDocumentSessionChange&, const EditorEngine::TextBuffer&)> documentChangeHandler;
+    std::function<void(const EditorEngine::EditorDocumentSessionChange&)> onAppliedEdit;
+    std::function<void(const EditorDomain::EditorViewState&)> viewStateChangeHandler;
+    std::function<void(const QString&)> navigationFeedbackHandler;
+    std::function<void()> onFindShortcut;
+    std::function<void()> onFocusAdopted;
+    std::function<void(std::pair<qint64, qint64>)> onExpandGap;
+    std::function<bool(QPointF)> immediateScrollApplier;
+    HostCommandHandler hostCommandHandler;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void construct(const EditorDocumentDescriptor& document, EditorEngine::EditorThemeMode themeMode, bool isEditable);
+    QDateTime now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
+    EditorSelection clamped(const EditorSelection& selection) const;
+    void updateViewStateSelection(const EditorSelection& selection);
+    void scheduleViewStateNotification();
+    void notifyViewStateNow();
+    void contentChanged();
+    void runCompletionFollowUp(const EditorDomain::TextChange& change, qint64 caret);
+    void refreshCompletionQuery(qint64 offset);
+    void refreshFindMatches();
+    void selectActiveMatch();
+    void applyStoreStep(const EditorDomain::EditorEditOperation& step);
+    // One undo (backward) or redo step of whichever history is in use.
+    void step(bool backward);
+    void publish() { Q_EMIT changed(); }
+
+    Clock clock_;
+    EditorEngine::EditorDocumentSession session_;
+    EditorEngine::DefaultTextProcessor textProcessor_;
+    EditorEngine::FileEditorState state_;
+    // The composed text of a multi-file buffer, rebuilt on the next read after it changed.
+    QString composedText_;
+    bool composedTextIsStale_ = false;
+    EditorDocumentDescriptor document_;
+    EditorEngine::EditorThemeMode themeMode_ = EditorEngine::EditorThemeMode::system;
+    QString themeSelectionRaw_;
+    EditorEngine::EditorThemeRef theme_;
+    bool isEditable_ = true;
+    EditorEngine::EditorLineLayoutMode lineLayoutMode_ = EditorEngine::EditorLineLayoutMode::horizontalScroll;
+    EditorEngine::CompletionState completionState_;
+    EditorCompletionSourceStatus completionSourceStatus_;
+    std::optional<EditorEngine::EditorFindState> findState_;
+    bool findMatchesStale_ = false;
+    bool isGoToLineOpen_ = false;
+    std::optional<EditorSelection> requestedSelection_;
+    std::optional<EditorDomain::EditorViewState> requestedViewState_;
+    std::optional<FocusManagement::FocusRequest> requestedFocus_;
+    std::optional<QPointF> requestedScroll_;
+    std::optional<ChangeJump> requestedChangeJump_;
+    qint64 changeJumpToken_ = 0;
+    std::shared_ptr<EditorEngine::MultibufferTextStore> multibufferTextStore_;
+    EditorEngine::EditorUndoManager multibufferUndoManager_;
+    qint64 multibufferReloadToken_ = 0;
+    QList<EditorEngine::FoldingRange> foldingRanges_;
+    bool usesInlineGutter_ = false;
+    std::optional<QList<EditorDomain::EditorSyntaxToken>> externalTokens_;
+    qint64 externalTokensRevision_ = 0;
+    QString stickyHeaderDiagnostic_;
+    qint64 caretOffsetDiagnostic_ = 0;
+    double scrollVerticalDiagnostic_ = 0;
+    std::optional<std::pair<qint64, qint64>> visibleLineRange_;
+
+    qint64 contentRevision_ = 0;
+    qint64 renderRevision_ = 0;
+    qint64 decorationRecomputeCount_ = 0;
+    qint64 decorationGeneration_ = 0;
+    bool foldingPassRunning_ = false;
+    bool foldingPassPending_ = false;
+    EditorDomain::EditorViewState viewState_;
+    bool suppressAutomaticCompletion_ = false;
+
+    std::shared_ptr<EditorEngine::CompletionProvider> completionProvider_;
+    qint64 completionRequestGeneration_ = 0;
+    std::optional<qint64> pendingCompletionOffset_;
+    EditorEngine::CompletionTriggerPolicy completionTriggerPolicy_;
+    EditorEngine::EditorIndentationPolicy indentationPolicy_;
+    QTimer automaticCompletionTimer_;
+    std::optional<std::pair<qint64, EditorEngine::CompletionTrigger>> automaticCompletion_;
+
+    QTimer viewStateTimer_;
+    QTimer decorationsTimer_;
+    FocusManagement::FocusTargetID localFocusTargetID_;
+    QMetaObject::Connection memoryPressure_;
+};
+
+} // namespace EditorUI

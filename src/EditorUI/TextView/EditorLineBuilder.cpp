@@ -1,0 +1,126 @@
+#include "EditorUI/TextView/EditorLineBuilder.h"
+
+#include "EditorUI/TextView/EditorSyntaxColorMap.h"
+
+#include "Unicode/Graphemes.h"
+
+#include <QFontMetricsF>
+
+#include <map>
+
+namespace EditorUI {
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+std::u16string_view view(QStringView text) { return { reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()) }; }
+
+} // namespace
+
+EditorLineBuilder::EditorLineBuilder(EditorEngine::EditorThemeRef theme, const QFont& font, double charWidth)
+    : theme_(std::move(theme)), font_(font), charWidth_(charWidth), grid_ { charWidth, 4, 0 }
+{
+    font_.setKerning(false);
+    font_.setStyleStrategy(QFont::PreferDefault);
+    const QFontMetricsF metrics(font_);
+    ascent_ = metrics.ascent();
+    descent_ = metrics.descent();
+    cache_.useFonts({ font_, font_, font_, font_ });
+}
+
+QString EditorLineBuilder::cappedText(QStringView text)
+{
+    if (text.size() <= lengthLimit)
+        return text.toString();
+    // Cut at the start of the cluster that holds unit 4095, so no character is split.
+    const QStringView head = text.first(lengthLimit + 8 < text.size() ? lengthLimit + 8 : text.size());
+    qint64 cut = lengthLimit - 1;
+    const auto bounds = Unicode::Graphemes::boundaries(view(head));
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        if (bounds[i] <= lengthLimit - 1 && lengthLimit - 1 < bounds[i + 1]) {
+            cut = bounds[i];
+            break;
+        }
+    }
+    return text.first(cut).toString() + QChar(0x2026);
+}
+
+EditorLineGlyphs EditorLineBuilder::build(QStringView line, const QList<LineToken>& tokens)
+{
+    EditorLineGlyphs result;
+    const QString text = cappedText(line);
+    result.layoutLength = text.size();
+    if (text.isEmpty())
+        return result;
+
+    // Colour of every unit: the text colour, then each token piece over it, later pieces winning.
+    const QColor plain = theme_->textForeground();
+    std::vector<QColor> colors(std::size_t(text.size()), plain);
+    const qint64 length = text.size();
+    for (const LineToken& piece : tokens) {
+        const qint64 s = std::max<qint64>(piece.start, 0);
+        const qint64 lo = std::min(length, s);
+        const qint64 hi = std::min(length, std::max(piece.end, lo));
+        if (s >= hi)
+            continue;
+        const QColor color = EditorSyntaxColorMap::color(piece.kind, *theme_);
+        std::fill(colors.begin() + lo, colors.begin() + hi, color);
+    }
+
+    std::vector<std::int32_t> bounds;
+    if (isAscii(text)) {
+        bounds.resize(std::size_t(length) + 1);
+        for (qint64 i = 0; i <= length; ++i)
+            bounds[std::size_t(i)] = std::int32_t(i);
+    } else {
+        bounds = Unicode::Graphemes::boundaries(view(text));
+    }
+
+    // Runs by (font, colour), in first-seen order.
+    struct Pending {
+        std::vector<quint32> glyphs;
+        QVector<QPointF> positions;
+    };
+    std::map<std::pair<std::uint32_t, QRgb>, Pending> pending;
+    std::vector<std::pair<std::uint32_t, QRgb>> order;
+    qint64 column = 0;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const qint64 start = bounds[i];
+        const qint64 end = bounds[i + 1];
+        const QStringView cluster = QStringView(text).mid(start, end - start);
+        const qint64 nextColumn = cluster.size() == 1 && cluster[0] == u'\t' ? (column / 4 + 1) * 4 : column + (end - start);
+        if (!(cluster.size() == 1 && (cluster[0] == u' ' || cluster[0] == u'\t'))) {
+            const double x = charWidth_ * double(column);
+            const QRgb rgba = colors[std::size_t(start)].rgba();
+            for (const auto& glyph : cache_.glyphs(cluster, 0)) {
+                const auto key = std::pair { glyph.font, rgba };
+                auto [it, inserted] = pending.try_emplace(key);
+                if (inserted)
+                    order.push_back(key);
+                it->second.glyphs.push_back(glyph.index);
+                it->second.positions.append(QPointF(x + glyph.offset.x(), glyph.offset.y()));
+                ++result.glyphCount;
+            }
+        }
+        column = nextColumn;
+    }
+    for (const auto& key : order) {
+        Pending& run = pending[key];
+        QGlyphRun glyphRun;
+        glyphRun.setRawFont(cache_.font(key.first));
+        glyphRun.setGlyphIndexes(QVector<quint32>(run.glyphs.begin(), run.glyphs.end()));
+        glyphRun.setPositions(run.positions);
+        result.runs.push_back({ glyphRun, QColor::fromRgba(key.second) });
+    }
+    return result;
+}
+
+} // namespace EditorUI

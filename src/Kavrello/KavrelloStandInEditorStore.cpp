@@ -1,0 +1,109 @@
+#include "Kavrello/KavrelloStandInEditorStore.h"
+
+#include "Kavrello/KavrelloStandInEditorView.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "EditorEngine/TextBuffer.h"
+
+#include "FileSystemInfrastructure/MappedTextFile.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace Kavrello {
+
+using FileSystemInfrastructure::MappedTextFile;
+
+KavrelloStandInEditorStore::KavrelloStandInEditorStore() = default;
+
+KavrelloStandInEditorStore::~KavrelloStandInEditorStore() = default;
+
+KavrelloStandInEditorStore::Area& KavrelloStandInEditorStore::area(const QUuid& id)
+{
+    auto& slot = areas_[id];
+    if (!slot)
+        slot = std::make_shared<Area>();
+    return *slot;
+}
+
+EditorUI::EditorCoordinator* KavrelloStandInEditorStore::coordinator(const QUuid& areaID) const
+{
+    const auto found = areas_.constFind(areaID);
+    return found == areas_.constEnd() ? nullptr : (*found)->coordinator.get();
+}
+
+QString KavrelloStandInEditorStore::error(const QUuid& areaID) const
+{
+    const auto found = areas_.constFind(areaID);
+    return found == areas_.constEnd() ? QString() : (*found)->error;
+}
+
+void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const std::optional<KavrelloOrderedTextRange>& selection, bool)
+{
+    const std::optional<QUuid> areaID = activeAreaID();
+    if (!areaID || !file.isLocalFile())
+        return;
+    const qint64 generation = ++area(*areaID).generation;
+    const QString path = file.toLocalFile();
+    using Result = std::expected<EditorEngine::TextBuffer, MappedTextFile::Error>;
+    auto* watcher = new QFutureWatcher<Result>(this);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id = *areaID, generation, path, selection] {
+        watcher->deleteLater();
+        Area& target = area(id);
+        // A later open in the same area wins.
+        if (generation != target.generation)
+            return;
+        const Result result = watcher->future().result();
+        if (!result) {
+            target.error = tr("Cannot open %1: %2").arg(QFileInfo(path).fileName(), MappedTextFile::message(result.error()));
+        } else {
+            target.error.clear();
+            const auto descriptor = EditorDomain::EditorDocumentDescriptor::file(path);
+            if (!target.coordinator) {
+                target.coordinator = std::make_unique<EditorUI::EditorCoordinator>(*result, descriptor, EditorEngine::EditorThemeMode::system, false);
+                target.coordinator->applyThemeSelection(themeSelection_, std::nullopt);
+            } else {
+                target.coordinator->replaceDocument(*result, descriptor);
+            }
+            if (selection)
+                target.coordinator->selectRange(EditorDomain::EditorRange(EditorDomain::EditorPosition(selection->startLine, selection->startColumn),
+                    EditorDomain::EditorPosition(selection->endLine, selection->endColumn)));
+        }
+        refreshView(id);
+        if (hooks().editorVisibilitySetter)
+            hooks().editorVisibilitySetter(id, true);
+        Q_EMIT fileOpened(id);
+    });
+    const QByteArray encoded = QFile::encodeName(path);
+    watcher->setFuture(QtConcurrent::run([encoded]() -> Result {
+        return MappedTextFile::decode<EditorEngine::TextBuffer>(encoded, [](QByteArrayView bytes) { return EditorEngine::TextBuffer::fromUtf8(bytes); });
+    }));
+}
+
+void KavrelloStandInEditorStore::setEditorThemeSelection(const QString& rawValue)
+{
+    themeSelection_ = rawValue;
+    for (const auto& area : std::as_const(areas_)) {
+        if (area->coordinator)
+            area->coordinator->applyThemeSelection(rawValue, std::nullopt);
+    }
+}
+
+QWidget* KavrelloStandInEditorStore::makeEditorWidget(const QUuid& areaID)
+{
+    auto* view = new KavrelloStandInEditorView();
+    area(areaID).view = view;
+    refreshView(areaID);
+    return view;
+}
+
+void KavrelloStandInEditorStore::refreshView(const QUuid& id)
+{
+    Area& target = area(id);
+    if (target.view)
+        target.view->show(target.coordinator.get(), target.error);
+}
+
+} // namespace Kavrello

@@ -1,0 +1,317 @@
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "EditorEngine/EditorMemoryPressure.h"
+
+#include "EventLoopTestSupport.h"
+
+#include <QPromise>
+#include <QTimeZone>
+
+#include <deque>
+
+#include <gtest/gtest.h>
+
+using namespace EditorUI;
+using namespace EditorEngine;
+using namespace EditorDomain;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(const QString& text)
+        : coordinator(text, EditorDocumentDescriptor::file(QStringLiteral("/tmp/a.ts")), EditorThemeMode::dark, true)
+    {
+        coordinator.setClock([this] { return clock; });
+    }
+    void type(qint64 at, const QString& text, double secondsLater = 0.1)
+    {
+        clock = clock.addMSecs(qint64(secondsLater * 1000));
+        coordinator.applyEdit(Utf16Range { at, 0 }, text, EditorSelection(at + text.size(), 0));
+    }
+    QDateTime clock = QDateTime::fromSecsSinceEpoch(1000000, Qt::UTC);
+    EditorCoordinator coordinator;
+};
+
+class ControlledProvider final : public CompletionProvider {
+public:
+    QFuture<QList<CompletionItem>> completions(const CompletionRequest&, const TextBuffer&) override
+    {
+        promises.emplace_back();
+        promises.back().start();
+        return promises.back().future();
+    }
+    QFuture<CompletionItem> resolve(const CompletionItem& item) override { return QtFuture::makeReadyFuture(item); }
+    void answer(std::size_t index, QList<CompletionItem> items)
+    {
+        promises[index].addResult(items);
+        promises[index].finish();
+    }
+    std::deque<QPromise<QList<CompletionItem>>> promises;
+};
+
+CompletionItem item(const QString& label)
+{
+    CompletionItem value;
+    value.id = label;
+    value.label = label;
+    value.insertText = label;
+    return value;
+}
+
+} // namespace
+
+TEST(EditorCoordinatorTests, newCoordinatorStartsClean)
+{
+    Fixture f(QStringLiteral("abc"));
+    EXPECT_EQ(f.coordinator.contentRevision(), 0);
+    EXPECT_EQ(f.coordinator.renderRevision(), 0);
+    EXPECT_EQ(f.coordinator.decorationRecomputeCount(), 1);
+    EXPECT_TRUE(f.coordinator.localFocusTargetID().rawValue.startsWith(QStringLiteral("editor.local.")));
+    EXPECT_EQ(f.coordinator.themeSelectionRaw(), QStringLiteral("dark"));
+    EXPECT_EQ(f.coordinator.completionSourceStatus().label(), QStringLiteral("Completion off"));
+    EXPECT_FALSE(f.coordinator.requestedSelection() || f.coordinator.requestedViewState() || f.coordinator.requestedFocus());
+}
+
+// How a run of view edits groups into undo steps, and what undo then restores.
+TEST(EditorCoordinatorTests, viewEditsGroupIntoUndoStepsByPauseAndLineBreak)
+{
+    struct Case {
+        const char* name;
+        QList<std::pair<QString, double>> typed; // text, seconds after the previous edit
+        qsizetype undoSteps;
+    };
+    const QList<Case> cases {
+        { "quick letters", { { "a", 0.1 }, { "b", 0.1 }, { "c", 0.1 } }, 1 },
+        { "a long pause", { { "a", 0.1 }, { "b", 0.8 } }, 2 },
+        { "a line break", { { "a", 0.1 }, { "\n", 0.1 }, { "b", 0.1 } }, 3 },
+    };
+    for (const Case& c : cases) {
+        Fixture f { QString() };
+        qint64 at = 0;
+        for (const auto& [text, delay] : c.typed) {
+            f.type(at, text, delay);
+            at += text.size();
+        }
+        EXPECT_EQ(f.coordinator.documentSession().undoManager().undoStack.size(), c.undoSteps) << c.name;
+        EXPECT_EQ(f.coordinator.contentRevision(), c.typed.size()) << c.name;
+        for (qsizetype i = 0; i < c.undoSteps; ++i)
+            f.coordinator.undo();
+        EXPECT_EQ(f.coordinator.text(), QString()) << c.name;
+    }
+}
+
+TEST(EditorCoordinatorTests, undoRestoresTextAndAsksTheViewForTheSelection)
+{
+    Fixture f(QStringLiteral("let x"));
+    int documentChanges = 0;
+    f.coordinator.documentChangeHandler = [&](const EditorDocumentSessionChange&, const TextBuffer&) { ++documentChanges; };
+    f.coordinator.updateScrollOffset(0, 40);
+    f.coordinator.updateSelection(5, 0);
+    f.type(5, QStringLiteral(" = 1"));
+    const qint64 renderBefore = f.coordinator.renderRevision();
+    f.coordinator.undo();
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("let x"));
+    EXPECT_EQ(f.coordinator.contentRevision(), 2);
+    EXPECT_EQ(f.coordinator.renderRevision(), renderBefore);
+    ASSERT_TRUE(f.coordinator.requestedViewState());
+    EXPECT_EQ(f.coordinator.requestedViewState()->selection, EditorSelection(5, 0));
+    EXPECT_EQ(f.coordinator.requestedViewState()->scrollVertical, 40);
+    EXPECT_EQ(documentChanges, 2);
+    f.coordinator.redo();
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("let x = 1"));
+}
+
+// The view counts "a\n" as one line; its edit after the final break must land after it.
+TEST(EditorCoordinatorTests, textTypedAfterAFinalLineBreakLandsAfterIt)
+{
+    Fixture f(QStringLiteral("a\n"));
+    f.type(2, QStringLiteral("b"));
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("a\nb"));
+    f.coordinator.applyEdit(Utf16Range { 1, 2 }, QString(), EditorSelection(1, 0));
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("a"));
+}
+
+TEST(EditorCoordinatorTests, writingTextRecordsOneTypingStepOnlyWhenItDiffers)
+{
+    Fixture f(QStringLiteral("one"));
+    int applied = 0;
+    f.coordinator.onAppliedEdit = [&](const EditorDocumentSessionChange&) { ++applied; };
+    f.coordinator.setText(QStringLiteral("one"));
+    EXPECT_EQ(f.coordinator.contentRevision(), 0);
+    f.coordinator.setText(QStringLiteral("one two"));
+    EXPECT_EQ(f.coordinator.contentRevision(), 1);
+    EXPECT_EQ(f.coordinator.renderRevision(), 1);
+    EXPECT_EQ(applied, 0);
+}
+
+// The view edits the shared store itself; the coordinator records the store's report, so undo
+// in the all-changes buffer puts the text back instead of doing nothing.
+TEST(EditorCoordinatorTests, multiFileViewEditsAreRecordedNotReappliedAndUndoWorks)
+{
+    Fixture f { QString() };
+    auto store = std::make_shared<MultibufferTextStore>(QList<std::pair<QString, QString>> { { "a", "alpha\n" }, { "b", "beta" } });
+    f.coordinator.setMultibufferTextStore(store);
+    const QString before = store->text();
+    std::optional<EditorDocumentSessionChange> reported;
+    f.coordinator.onAppliedEdit = [&](const EditorDocumentSessionChange& change) { reported = change; };
+
+    const TextChange typed = store->replaceCharacters(5, 0, QStringLiteral("X"));
+    f.coordinator.recordStoreEdit(typed, Utf16Range { 5, 0 }, EditorSelection(6, 0));
+    const TextChange deleted = store->replaceCharacters(0, 1, QString());
+    f.coordinator.recordStoreEdit(deleted, Utf16Range { 0, 1 }, EditorSelection(0, 0));
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("lphaX\n\nbeta"));
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(reported->afterVersion, f.coordinator.contentRevision());
+
+    const qint64 token = f.coordinator.multibufferReloadToken();
+    f.coordinator.undo();
+    f.coordinator.undo();
+    EXPECT_EQ(store->text(), before);
+    EXPECT_EQ(f.coordinator.text(), before);
+    EXPECT_EQ(f.coordinator.multibufferReloadToken(), token + 2);
+    f.coordinator.redo();
+    EXPECT_EQ(store->text(), QStringLiteral("alphaX\n\nbeta"));
+}
+
+TEST(EditorCoordinatorTests, replaceDocumentDropsHistoryFoldsAndRunningCompletion)
+{
+    Fixture f(QStringLiteral("{\n  a\n}\n"));
+    auto provider = std::make_shared<ControlledProvider>();
+    f.coordinator.setCompletionProvider(provider);
+    f.coordinator.toggleFold(1);
+    f.type(0, QStringLiteral("x"));
+    f.coordinator.requestCompletion(1, CompletionTriggerKind::invoked, std::nullopt);
+    std::optional<EditorViewState> notified;
+    f.coordinator.viewStateChangeHandler = [&](const EditorViewState& state) { notified = state; };
+
+    f.coordinator.replaceDocument(TextBuffer(QStringLiteral("new")), EditorDocumentDescriptor::file(QStringLiteral("/tmp/b.ts")));
+    provider->answer(0, { item(QStringLiteral("late")) });
+    Testing::drainPostedEvents();
+
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("new"));
+    EXPECT_FALSE(f.coordinator.canUndo());
+    EXPECT_TRUE(f.coordinator.state().foldedLineStarts.isEmpty());
+    EXPECT_FALSE(f.coordinator.completionState().isActive());
+    ASSERT_TRUE(notified);
+    EXPECT_EQ(*notified, (EditorViewState { EditorSelection(0, 0), 0, 0 }));
+}
+
+TEST(EditorCoordinatorTests, completionClosedByAKeyStaysClosedWhenALateAnswerArrives)
+{
+    Fixture f(QStringLiteral("ab"));
+    auto provider = std::make_shared<ControlledProvider>();
+    f.coordinator.setCompletionProvider(provider);
+    f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+    provider->answer(0, { item(QStringLiteral("abc")) });
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
+
+    f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+    EXPECT_EQ(f.coordinator.handleCompletionKey(QStringLiteral("escape")).result, EditorCoordinator::CompletionKeyResult::consumed);
+    provider->answer(1, { item(QStringLiteral("abd")) });
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(f.coordinator.completionState().isActive());
+
+    // Acceptance applies the item and likewise outdates what is still running.
+    f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+    provider->answer(2, { item(QStringLiteral("abc")) });
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
+    f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+    const auto outcome = f.coordinator.handleCompletionKey(QStringLiteral("enter"));
+    ASSERT_TRUE(outcome.edit);
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("abc"));
+    provider->answer(3, { item(QStringLiteral("zzz")) });
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(f.coordinator.completionState().isActive());
+}
+
+TEST(EditorCoordinatorTests, findNextNeverSelectsARangeOfAnOlderText)
+{
+    Fixture f(QStringLiteral("foo bar foo"));
+    f.coordinator.openFind(QStringLiteral("foo"));
+    ASSERT_EQ(f.coordinator.findState()->matches.size(), 2);
+    // Text typed before the first match moves both matches.
+    f.type(0, QStringLiteral("xx "));
+    f.coordinator.findNext();
+    ASSERT_TRUE(f.coordinator.requestedSelection());
+    const EditorSelection selected = *f.coordinator.requestedSelection();
+    EXPECT_EQ(f.coordinator.text().mid(selected.location, selected.length), QStringLiteral("foo"));
+    EXPECT_EQ(selected.location, 11);
+}
+
+TEST(EditorCoordinatorTests, goToLineEntries)
+{
+    const QString text = QStringLiteral("l1\nline2\nl3\nl4\nl5\n");
+    struct Case {
+        QString entry;
+        bool accepted;
+        qint64 offset;
+    };
+    const QList<Case> cases {
+        { "3", true, 9 },
+        { "2:4", true, 6 },
+        { ":2", true, 3 },
+        { "+3", true, 9 },
+        { "0", true, 0 },
+        { "99", true, 18 },
+        { "2:zz", true, 3 },
+        { "2:99", true, 8 },
+        { " :2", false, 0 },
+        { "abc", false, 0 },
+        { "", false, 0 },
+        { "9999999999999999999999", false, 0 },
+    };
+    for (const Case& c : cases) {
+        Fixture f(text);
+        f.coordinator.openGoToLine();
+        EXPECT_EQ(f.coordinator.goToLine(c.entry), c.accepted) << c.entry.toStdString();
+        EXPECT_EQ(f.coordinator.isGoToLineOpen(), !c.accepted) << c.entry.toStdString();
+        if (c.accepted) {
+            ASSERT_TRUE(f.coordinator.requestedSelection());
+            EXPECT_EQ(f.coordinator.requestedSelection()->location, c.offset) << c.entry.toStdString();
+            EXPECT_EQ(f.coordinator.requestedFocus()->reason, FocusManagement::FocusReason::navigation());
+        }
+    }
+}
+
+TEST(EditorCoordinatorTests, viewStateNotificationIsThrottled)
+{
+    Fixture f(QStringLiteral("0123456789abcdef"));
+    QList<EditorViewState> notified;
+    f.coordinator.viewStateChangeHandler = [&](const EditorViewState& state) { notified.append(state); };
+    for (int i = 1; i <= 10; ++i)
+        f.coordinator.updateSelection(i, 0);
+    EXPECT_TRUE(notified.isEmpty());
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !notified.isEmpty(); }));
+    EXPECT_EQ(notified.size(), 1);
+    EXPECT_EQ(notified.last().selection, EditorSelection(10, 0));
+    // Restoring a state notifies at once and clamps the scroll.
+    f.coordinator.restoreViewState(EditorViewState { EditorSelection(2, 100), -5, 30 });
+    EXPECT_EQ(notified.size(), 2);
+    EXPECT_EQ(notified.last(), (EditorViewState { EditorSelection(2, 14), 0, 30 }));
+}
+
+TEST(EditorCoordinatorTests, memoryPressureTrimsUndoHistories)
+{
+    Fixture f { QString() };
+    f.type(0, QString(6'000'000, u'x'));
+    f.type(6'000'000, QStringLiteral("\n"));
+    ASSERT_GT(f.coordinator.undoHistoryByteCount(), 5'242'880);
+    EditorMemoryPressure::instance().post(1);
+    EXPECT_GT(f.coordinator.undoHistoryByteCount(), 5'242'880);
+    EditorMemoryPressure::instance().post(2);
+    EXPECT_LE(f.coordinator.undoHistoryByteCount(), 5'242'880);
+    EXPECT_EQ(f.coordinator.undoHistoryByteCount(), 1);
+}
+
+TEST(EditorCoordinatorTests, foldingRangesFollowTheTextFromAWorker)
+{
+    Fixture f(QStringLiteral("{\n  a\n}\n"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !f.coordinator.foldingRanges().isEmpty(); }));
+    EXPECT_EQ(f.coordinator.foldingRanges().first().startLine, 1);
+    // A pass asked for while one runs is not lost, and a new document's ranges replace the old.
+    f.coordinator.recomputeDecorations();
+    f.coordinator.replaceDocument(TextBuffer(QStringLiteral("x\n{\n  b\n  c\n}\n")), EditorDocumentDescriptor::file(QStringLiteral("/tmp/b.ts")));
+    EXPECT_TRUE(f.coordinator.foldingRanges().isEmpty());
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !f.coordinator.foldingRanges().isEmpty(); }));
+    EXPECT_EQ(f.coordinator.foldingRanges().first().startLine, 2);
+}

@@ -1,0 +1,106 @@
+// The window's stand-in editor: a file link followed in a pane's terminal opens the file in the
+// editor beside the terminals, read-only, at the linked place; a file that cannot be shown says why.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/KavrelloStandInEditorView.h"
+#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Terminal/MarrowickView.h"
+#include "Terminal/PasteTerminalView.h"
+#include "WindowTestSupport.h"
+
+#include "EditorUI/TextView/EditorTextView.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+namespace {
+
+using Testing::processEventsUntil;
+using WindowTesting::WindowFolders;
+
+class StandInEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs /bin/bash";
+        application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+        window = application->openWindow();
+        window->resize(1200, 800);
+        window->show();
+    }
+    void TearDown() override { application.reset(); }
+
+    KavrelloStore& store() const { return window->rootView().context().store(); }
+    Terminal::PasteTerminalView* terminal() const
+    {
+        KavrelloMainContent& content = *window->rootView().shellView().mainContent();
+        const auto area = *store().workspaceStore().activeWorkspaceAreaID();
+        const auto pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        KavrelloPaneLeaf* leaf = content.areaView(area) ? content.areaView(area)->paneLeaf(pane) : nullptr;
+        return leaf ? leaf->terminalView() : nullptr;
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folders.home.path() + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    EditorUI::EditorTextView* textView() const { return window->findChild<EditorUI::EditorTextView*>(); }
+
+    WindowFolders folders;
+    std::unique_ptr<KavrelloApplication> application;
+    KavrelloMainWindow* window = nullptr;
+};
+
+TEST_F(StandInEditorTest, AFileLinkInATerminalOpensTheFileReadOnlyAtItsPlace)
+{
+    const QString path = writeFile(QStringLiteral("main.c"), "#include <stdio.h>\n\n// note\nint main(void) {\n    return 0;\n}\n");
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 4, 5);
+
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
+    EditorUI::EditorTextView* view = textView();
+    EXPECT_EQ(view->document()->text(), QStringLiteral("#include <stdio.h>\n\n// note\nint main(void) {\n    return 0;\n}\n"));
+    EXPECT_FALSE(view->isEditable());
+    const qint64 expected = view->document()->offset(4, 5);
+    EXPECT_TRUE(processEventsUntil([&] { return view->selectionModel().head == expected; }));
+    // Coloured: the tokens arrive after the debounce.
+    EXPECT_TRUE(processEventsUntil([&] { return !view->tokens().isEmpty(); }));
+    // Typing changes nothing.
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("xyz"));
+    EXPECT_EQ(view->document()->text().left(8), QStringLiteral("#include"));
+
+    // Another file replaces it in the same editor.
+    const QString other = writeFile(QStringLiteral("other.py"), "print('hi')\n");
+    terminal()->followFileLink(QUrl::fromLocalFile(other), 1, 1);
+    EXPECT_TRUE(processEventsUntil([&] { return textView() && textView()->document()->text() == QStringLiteral("print('hi')\n"); }));
+}
+
+TEST_F(StandInEditorTest, AFileThatIsNotUtf8SaysWhy)
+{
+    const QString path = writeFile(QStringLiteral("latin1.txt"), "caf\xE9\n");
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* view = window->findChild<KavrelloStandInEditorView*>();
+        return view != nullptr && view->errorLabel()->isVisible();
+    }));
+    const QString message = window->findChild<KavrelloStandInEditorView*>()->errorLabel()->text();
+    EXPECT_TRUE(message.contains(QStringLiteral("latin1.txt"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("UTF-8"))) << message.toStdString();
+}
+
+} // namespace
+} // namespace Kavrello
