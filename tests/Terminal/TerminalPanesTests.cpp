@@ -214,6 +214,30 @@ TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
     EXPECT_EQ(TerminalProcessesRegistry::lastCommandDiagnostics(), TerminalProcessesRegistry::liveProcesses().first()->lastCommandDiagnostics);
 }
 
+// Output can name any agent session: a session id that never gets a goal leaves no file once
+// the pane moves on to another session or ends, so invented ids cannot fill the goals folder.
+TEST(TerminalPanes, SessionsWithoutAGoalLeaveNoGoalFileBehind)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    const QDir goals = QFileInfo(*TerminalShellIntegration::goalFilePath("x")).absoluteDir();
+    const auto invented = [&] { return goals.entryList({ "invented-*" }, QDir::Files).join(u' '); };
+    const auto announce = [&](const QString& session) {
+        view->feed(("\x1b]777;notify;tolva://agent;working|session=" + session + "\x07").toStdString());
+    };
+    for (int i = 0; i < 20; ++i)
+        announce(QStringLiteral("invented-%1").arg(i));
+    EXPECT_EQ(invented(), "invented-19.goal") << "only the session being followed has a file";
+
+    // A goal written for a session is the agent's, and stays.
+    ASSERT_TRUE(TerminalTest::writeFile(goals.filePath("invented-19.goal"), "fix the bug"));
+    announce("invented-20");
+    EXPECT_EQ(invented(), "invented-19.goal invented-20.goal");
+
+    panes.processes.pruneTerminals({});
+    EXPECT_EQ(invented(), "invented-19.goal");
+}
+
 TEST(TerminalPanes, AForegroundJobIsNamedAndMarksTheBellingPaneWaiting)
 {
     PaneRegistry panes;
