@@ -3,6 +3,7 @@
 #include "Terminal/TerminalShellIntegration.h"
 
 #include "TerminalPaneFixture.h"
+#include "../Marrowick/View/ViewTestSupport.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -68,6 +69,36 @@ TEST(TerminalPanes, APaneGetsOneViewRunningTheShellWithTheTerminalsEnvironment)
     EXPECT_EQ(lines.value(1).trimmed(), "first line");
     EXPECT_EQ(lines.value(2).trimmed(), "second line");
     EXPECT_EQ(panes.screenText("P1").count("echo again"), 0) << "the second request types nothing";
+}
+
+// A start-up program that holds the terminal longer than the quick looks last (a prompt of an rc
+// file, say) neither gets the pending command as its input nor makes it lost: the command is typed
+// once the shell has the terminal again.
+TEST(TerminalPanes, APendingCommandWaitsForTheShellHoweverLongItTakes)
+{
+    TerminalTest::TemporarySettings settings;
+    QTemporaryDir home;
+    Marrowick::Testing::ManualScheduler scheduler;
+    auto view = std::make_unique<PasteTerminalView>(settings.store, nullptr, PasteTerminalView::Timing { &scheduler, {} });
+    const Terminal::LoginShell bash = TerminalTest::plainBash(home.path());
+    view->startProcess(bash.executable, bash.arguments, std::nullopt, bash.execName, home.path().toStdString());
+    const auto screen = [&] {
+        const Marrowick::Terminal& terminal = view->getTerminal();
+        return QString::fromStdString(terminal.bufferText({ 0, 0 }, { terminal.cols(), 1'000 }));
+    };
+    view->send(std::string_view("sleep 1000\r"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view->foregroundJobGroup().has_value(); }));
+
+    view->runPendingCommand(QStringLiteral("echo typed-$((40+2))"));
+    for (int look = 0; look < 3 * PasteTerminalView::pendingCommandAttempts; ++look)
+        scheduler.advanceMs(1000);
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(screen().contains("echo typed")) << "nothing reaches the program in front";
+
+    ::killpg(*view->foregroundJobGroup(), SIGKILL);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !view->foregroundJobGroup().has_value(); }));
+    scheduler.advanceMs(1000);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return screen().contains("typed-42"); }));
 }
 
 TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
