@@ -1,6 +1,7 @@
 #include "Terminal/TerminalProcessesRegistry.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "Terminal/TerminalShellIntegration.h"
+#include "Terminal/TerminalEngineLog.h"
 
 #include "TerminalPaneFixture.h"
 #include "../Marrowick/View/ViewTestSupport.h"
@@ -99,6 +100,28 @@ TEST(TerminalPanes, APendingCommandWaitsForTheShellHoweverLongItTakes)
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !view->foregroundJobGroup().has_value(); }));
     scheduler.advanceMs(1000);
     EXPECT_TRUE(Testing::processEventsUntil([&] { return screen().contains("typed-42"); }));
+}
+
+// Any program can print unknown attributes without end: their lines reach the application's log
+// at debug level, so they stay out of it unless the logging rules ask for them.
+TEST(TerminalPanes, UnknownAttributesInOutputAreLoggedAtDebugLevel)
+{
+    static QList<std::pair<QtMsgType, QString>> messages;
+    messages.clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (QByteArrayView(context.category) == "tolva.terminal.engine")
+            messages.append({ type, text });
+    });
+    const Marrowick::LogSink previousSink = TerminalEngineLog::install();
+    FedView fed;
+    fed.feed("\x1b[53m");
+    EXPECT_TRUE(messages.isEmpty()) << "off by default";
+    QLoggingCategory::setFilterRules(QStringLiteral("tolva.terminal.engine.debug=true"));
+    fed.feed("\x1b[60m");
+    QLoggingCategory::setFilterRules({});
+    Marrowick::setLogSink(previousSink);
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(messages, (QList<std::pair<QtMsgType, QString>> { { QtDebugMsg, "Unknown SGR attribute: 60 [60]" } }));
 }
 
 TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
