@@ -122,7 +122,7 @@ void KavrelloWorkspaceSwitcherOverlay::setContent(const QList<KavrelloWorkspaceS
     panel_->setGeometry(panel);
     // Only a move while shown scrolls; a switcher that opens starts at the top of its list.
     if (selectionMoved && isVisible())
-        scrollToSelection(true);
+        scrollToSelection();
     update();
 }
 
@@ -138,7 +138,7 @@ void KavrelloWorkspaceSwitcherOverlay::rebuildRows()
         layout->insertWidget(index++, new KavrelloWorkspaceSwitcherRow(item, item.id == selectedID_, rowsHolder_));
 }
 
-void KavrelloWorkspaceSwitcherOverlay::scrollToSelection(bool animated)
+void KavrelloWorkspaceSwitcherOverlay::scrollToSelection()
 {
     const auto found = std::ranges::find(items_, selectedID_, &KavrelloWorkspaceSwitcherItem::id);
     if (found == items_.end())
@@ -152,10 +152,8 @@ void KavrelloWorkspaceSwitcherOverlay::scrollToSelection(bool animated)
     QScrollBar* bar = list_->verticalScrollBar();
     bar->setRange(0, std::max(bar->maximum(), furthest));
     scroll_->stop();
-    if (!animated || bar->value() == target) {
-        bar->setValue(target);
+    if (bar->value() == target)
         return;
-    }
     scroll_->setStartValue(bar->value());
     scroll_->setEndValue(target);
     scroll_->start();

@@ -56,7 +56,7 @@ protected:
 
 private:
     void rebuildRows();
-    void scrollToSelection(bool animated);
+    void scrollToSelection();
 
     QList<KavrelloWorkspaceSwitcherItem> items_;
     QUuid selectedID_;
