@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     // Exports that the encoding cannot hold are logged; keep the output readable.
-    static const bool quiet = (setLogSink([](std::string_view) { }), true);
+    static const bool quiet = (setLogSink([](std::string_view, LogLevel) { }), true);
     (void)quiet;
     TerminalOptions options;
     options.cols = 20 + data[0] % 8;

@@ -92,7 +92,7 @@ std::string run(std::span<const std::uint8_t> data, std::size_t chunk)
 // Diagnostic lines are expected for arbitrary input; keep the fuzzer's output readable.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Marrowick::setLogSink([](std::string_view) {});
+    Marrowick::setLogSink([](std::string_view, Marrowick::LogLevel) {});
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fts.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace FileSystemInfrastructure {
@@ -9,6 +10,12 @@ namespace FileSystemInfrastructure {
 QByteArrayView FileTreeEntry::path() const
 {
     return QByteArrayView(entry_->fts_path, entry_->fts_pathlen);
+}
+
+QByteArrayView FileTreeEntry::relativePath() const
+{
+    const QByteArrayView full = path();
+    return full.sliced(std::min(rootPrefix_, full.size()));
 }
 
 QByteArrayView FileTreeEntry::name() const
@@ -54,6 +61,8 @@ const struct stat* FileTreeEntry::attributes() const
 
 FileTreeWalk::FileTreeWalk(const QByteArray& rootPath)
 {
+    // Entries below the root are written as the root, one "/" unless it ends with one, and the rest.
+    current_.rootPrefix_ = rootPath.endsWith('/') ? rootPath.size() : rootPath.size() + 1;
     char* roots[] = { const_cast<char*>(rootPath.constData()), nullptr };
     // FTS_NOSTAT: a file's attributes are read only when a walker asks (folders always are).
     fts_ = ::fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR | FTS_NOSTAT, nullptr);

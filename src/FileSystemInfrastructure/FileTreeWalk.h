@@ -16,6 +16,9 @@ class FileTreeEntry {
 public:
     // The entry's path: the root's path, "/" and the path below it.
     QByteArrayView path() const;
+    // The path below the root, cut from the bytes (so a root with multi-byte characters still
+    // yields whole names); empty for the root itself.
+    QByteArrayView relativePath() const;
     QByteArrayView name() const;
     // 1 for the root's own entries.
     int depth() const;
@@ -28,6 +31,7 @@ public:
 private:
     friend class FileTreeWalk;
     FTSENT* entry_ = nullptr;
+    qsizetype rootPrefix_ = 0;
     mutable std::optional<struct stat> attributes_;
     mutable bool attributesRead_ = false;
 };

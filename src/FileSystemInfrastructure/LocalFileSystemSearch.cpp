@@ -45,11 +45,10 @@ std::vector<LocalFileSystemService::SearchableFile> LocalFileSystemService::sear
         return files;
     const QByteArray root = QFile::encodeName(workspacePath_);
     FileTreeWalk walk(root);
-    const qsizetype prefix = root.endsWith('/') ? root.size() : root.size() + 1;
     const QSet<QString>& binary = binaryFileExtensions();
     while (const FileTreeEntry* entry = walk.next()) {
         const QString name = QFile::decodeName(entry->name().toByteArray());
-        const QString relative = QFile::decodeName(entry->path().sliced(std::min(prefix, entry->path().size())).toByteArray());
+        const QString relative = QFile::decodeName(entry->relativePath().toByteArray());
         const bool isDirectory = entry->isDirectory();
         if (!shouldInclude(name, relative, isDirectory)) {
             if (isDirectory)

@@ -1,10 +1,8 @@
 #include "GitInfrastructure/RepositorySignature.h"
 
-#include <fcntl.h>
-#include <cerrno>
-#include <algorithm>
+#include "FileSystemInfrastructure/FileReading.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -25,30 +23,13 @@ public:
 
     std::optional<QByteArray> read(const QString& path) const override
     {
-        // ".git" and "commondir" files hold one path; anything much larger is not one of them.
-        // Plain system calls: this runs every second for every monitored worktree.
-        constexpr qsizetype limit = 64 * 1024;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        // ".git" and "commondir" files hold one path; anything much larger is not one of them. A
+        // pipe or a device under either name is refused without blocking: one thread polls every
+        // workspace.
+        constexpr qint64 limit = 64 * 1024;
+        QByteArray bytes;
+        if (!FileSystemInfrastructure::FileReading::readRegularFile(QFile::encodeName(path), bytes, limit))
             return std::nullopt;
-        QByteArray bytes(4096, Qt::Uninitialized);
-        qsizetype size = 0;
-        while (size < limit) {
-            if (size == bytes.size())
-                bytes.resize(std::min(bytes.size() * 2, limit));
-            const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                ::close(fd);
-                return std::nullopt;
-            }
-            if (got == 0)
-                break;
-            size += got;
-        }
-        ::close(fd);
-        bytes.truncate(size);
         return bytes;
     }
 };

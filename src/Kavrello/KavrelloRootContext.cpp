@@ -109,6 +109,9 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();
     dependencies.editorStore = std::make_shared<KavrelloStandInEditorStore>();
+    KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();
+    // The switcher's commit fallback asks whether Control is still down; the hub sees the keys.
+    dependencies.isControlHeld = [hub = QPointer<KavrelloKeyboardShortcutHub>(&hub)] { return hub && hub->isControlHeld(); };
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
     // Only the window opened for a hand-off takes it; a window opened for another reason (or
     // reopened at launch) adopts nothing.
@@ -121,7 +124,6 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
         std::weak_ptr<KavrelloWorkspacePanelModelInterface>(), commandBus_, nullptr);
     keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, nullptr);
-    KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();
     keyboardRegistration_ = hub.registerHandler(keyHandler_);
     windowDisposables_->add(keyboardRegistration_);
     windowDisposables_->add(QStringLiteral("internalEventBus.cancelAll"),

@@ -6,6 +6,7 @@
 #include "Kavrello/KavrelloShellSplit.h"
 #include "Kavrello/KavrelloToolbar.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
 #include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
@@ -82,6 +83,10 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
         });
     }
     connect(&workspaces, &KavrelloWorkspaceStore::windowCloseRequestIDChanged, this, &KavrelloShellView::followCloseRequest);
+    switcher_ = new KavrelloWorkspaceSwitcherOverlay(this);
+    switcher_->hide();
+    for (auto signal : { &KavrelloWorkspaceStore::workspaceSwitcherChanged, &KavrelloWorkspaceStore::workspaceAreasChanged })
+        connect(&workspaces, signal, this, &KavrelloShellView::refreshSwitcher);
     Settings::SettingsStore& settings = Settings::SettingsStore::standard();
     for (const char* key : { alwaysCompactKey, editorThemeKey, lineLayoutModeKey }) {
         settings.observe(QString::fromLatin1(key), this, [this] {
@@ -187,6 +192,25 @@ void KavrelloShellView::refreshSplit()
     split_->setLayoutState(context_.store().workspaceStore().shellLayout(), alwaysCompact);
 }
 
+void KavrelloShellView::refreshSwitcher()
+{
+    const KavrelloWorkspaceStore& workspaces = context_.store().workspaceStore();
+    const auto& state = workspaces.workspaceSwitcher();
+    if (!state) {
+        switcher_->hide();
+        return;
+    }
+    QList<KavrelloWorkspaceSwitcherItem> items;
+    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas())
+        items.append({ area.id, area.title, area.rootURL.isLocalFile() ? area.rootURL.toLocalFile() : area.rootURL.path() });
+    switcher_->setContent(items, state->selectedAreaID);
+    if (!switcher_->isVisible()) {
+        switcher_->centreIn(rect());
+        switcher_->show();
+    }
+    switcher_->raise();
+}
+
 void KavrelloShellView::followCloseRequest()
 {
     const std::optional<QUuid>& id = context_.store().workspaceStore().windowCloseRequestID();
@@ -238,6 +262,7 @@ void KavrelloShellView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     toolbar_->setGeometry(0, 0, width(), KavrelloToolbar::height);
     split_->setGeometry(0, KavrelloToolbar::height, width(), std::max(0, height() - KavrelloToolbar::height));
+    switcher_->centreIn(rect());
     // After the layout pass that moved things, never during it.
     QTimer::singleShot(0, this, [this] { measureLayoutFrames(); });
 }

@@ -16,9 +16,11 @@ class KavrelloMainContent;
 class KavrelloRootContext;
 class KavrelloShellSplit;
 class KavrelloToolbar;
+class KavrelloWorkspaceSwitcherOverlay;
 
 // A window's layout and wiring: the toolbar across the top, then the three columns (the left
-// panel's full form or rail, the main content, the right panel). It registers the store's command
+// panel's full form or rail, the main content, the right panel), and the workspace switcher over
+// them while it is open. It registers the store's command
 // handler on the window's bus, turns changes of the window's layout state into focus and
 // session-save work through one observed token, closes the window when the store asks, and hands
 // focus back to the focused target when the window is activated again. Main thread only.
@@ -38,6 +40,8 @@ public:
     QWidget* leftPanel() const { return leftFull_; }
     QWidget* leftRail() const { return leftRail_; }
     QWidget* rightPanel() const { return right_; }
+    // Shown, centred over the window, while the workspace switcher is open.
+    KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
 
     // The window's send function, as its menus hold it.
     const KavrelloCommandActions& commandActions() const { return actions_; }
@@ -64,6 +68,7 @@ private:
     void observeToken();
     void refreshToolbar();
     void refreshSplit();
+    void refreshSwitcher();
     void followCloseRequest();
     void reconcileKeyFocus();
     void measureLayoutFrames();
@@ -76,6 +81,7 @@ private:
     KavrelloMainContent* mainContent_;
     QWidget* right_;
     KavrelloShellSplit* split_;
+    KavrelloWorkspaceSwitcherOverlay* switcher_;
     bool didRegisterCommandHandler_ = false;
     std::optional<KavrelloRootObservedToken> lastObservedToken_;
     std::optional<QUuid> lastCloseRequestID_;

@@ -11,6 +11,7 @@
 #include "Settings/SettingsStore.h"
 #include "Terminal/LoginShell.h"
 #include "Terminal/MemoryPressureMonitor.h"
+#include "Terminal/TerminalEngineLog.h"
 #include "Terminal/TerminalFontSettings.h"
 
 #include <QApplication>
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
 
     // Before anything Qt prints: its font warnings go through the application's logging rules.
     Kavrello::LogFilter::install();
+    // The terminal engine's lines join the application's log; those output can cause, at debug level.
+    Terminal::TerminalEngineLog::install();
     // The window's OpenGL composition never holds the main thread until the vertical blank.
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSwapInterval(0);

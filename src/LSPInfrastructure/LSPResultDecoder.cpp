@@ -1,5 +1,7 @@
 #include "LSPInfrastructure/LSPResultDecoder.h"
 
+#include <algorithm>
+
 namespace LSPInfrastructure::LSPResultDecoder {
 
 using namespace LSPDomain;
@@ -53,7 +55,10 @@ std::optional<LSPPosition> decodePosition(const LSPJSONValue* value)
     const auto character = wholeMember(value, u"character");
     if (!line || !character)
         return std::nullopt;
-    return LSPPosition { *line, *character };
+    // Positions are unsigned 31-bit integers; anything outside is a server's fault, clamped here so
+    // that no arithmetic on a position can overflow.
+    constexpr qint64 largest = 2147483647;
+    return LSPPosition { std::clamp<qint64>(*line, 0, largest), std::clamp<qint64>(*character, 0, largest) };
 }
 
 std::optional<LSPRange> decodeRange(const LSPJSONValue* value)

@@ -67,6 +67,8 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("rectangle.split.1x2"), QStringLiteral("split-vertical") },
         { QStringLiteral("rectangle.split.2x1"), QStringLiteral("split-horizontal") },
         { QStringLiteral("square.grid.2x2"), QStringLiteral("extensions") },
+        // The workspace switcher's rows.
+        { QStringLiteral("square.split.2x1"), QStringLiteral("split-horizontal") },
         // Pane chrome and the pane menu.
         { QStringLiteral("checkmark"), QStringLiteral("check") },
         { QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("warning") },

@@ -121,20 +121,38 @@ bool AgentGoalFileMonitor::start()
 
 void AgentGoalFileMonitor::stop()
 {
-    if (watch_ < 0)
-        return;
-    disconnect(connection_);
-    SharedWatches::instance().remove(watch_);
-    watch_ = -1;
+    if (watch_ >= 0) {
+        disconnect(connection_);
+        SharedWatches::instance().remove(watch_);
+        watch_ = -1;
+    }
+    removeOwnEmptyFile();
 }
 
-void AgentGoalFileMonitor::ensureFileExists() const
+void AgentGoalFileMonitor::ensureFileExists()
 {
     // Never truncates, never follows a link: only an absent path gets a new empty file.
     const int fd = ::open(QFile::encodeName(filePath_).constData(),
         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0)
-        ::close(fd);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0)
+        madeFile_ = std::pair(info.st_dev, info.st_ino);
+    ::close(fd);
+}
+
+void AgentGoalFileMonitor::removeOwnEmptyFile()
+{
+    if (!madeFile_)
+        return;
+    const QByteArray path = QFile::encodeName(filePath_);
+    struct stat info {};
+    // Only the very file made here, and only while nothing has been written to it.
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0
+        && std::pair(info.st_dev, info.st_ino) == *madeFile_)
+        ::unlink(path.constData());
+    madeFile_.reset();
 }
 
 void AgentGoalFileMonitor::handle(const QList<Platform::InotifyEvent>& events)

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 namespace Platform {
 struct InotifyEvent;
@@ -20,7 +23,8 @@ namespace Terminal {
 // instance), so writes, appends, deletion and a file moved onto the path are all seen; after a
 // deletion or a move away an empty file is put back and watched in turn. Only the first 64 KiB of
 // the file are read, without following a symbolic link or blocking on anything but a regular file.
-// Main thread only.
+// An empty file the monitor made is removed when it stops: any output can name a session, and
+// sessions that never get a goal must not pile up files. Main thread only.
 class AgentGoalFileMonitor : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +40,8 @@ public:
     // different from the one before.
     std::function<void(const QString& goal)> onGoal;
 
-    // Stops watching; nothing is reported afterwards.
+    // Stops watching; nothing is reported afterwards. The file goes too when this monitor made it
+    // and it is still that same empty file.
     void stop();
     bool isWatching() const { return watch_ >= 0; }
 
@@ -46,7 +51,8 @@ public:
 private:
     explicit AgentGoalFileMonitor(QString filePath);
     bool start();
-    void ensureFileExists() const;
+    void ensureFileExists();
+    void removeOwnEmptyFile();
     void readGoal();
     void handle(const QList<Platform::InotifyEvent>& events);
 
@@ -55,6 +61,8 @@ private:
     std::optional<QString> lastGoal_;
     int watch_ = -1;
     QMetaObject::Connection connection_;
+    // The file this monitor made (device and inode), until it is removed or stops being empty.
+    std::optional<std::pair<dev_t, ino_t>> madeFile_;
 };
 
 } // namespace Terminal

@@ -106,22 +106,24 @@ void PasteTerminalView::sendText(const QString& text)
 void PasteTerminalView::runPendingCommand(const QString& command, int attempt)
 {
     pendingCommandTask_.reset();
-    if (command.isEmpty() || process().childfd() < 0 || process().shellPid() <= 0)
+    if (command.isEmpty() || !process().running() || process().childfd() < 0 || process().shellPid() <= 0)
         return;
     const bool shellOwnsTerminal = !foregroundJobGroup().has_value();
     if (attempt >= 3 && shellOwnsTerminal) {
         send(std::string_view((command + u'\r').toStdString()));
         return;
     }
-    // A program that still holds the terminal after every look (a password prompt of a start-up
-    // file, say) must not receive the command as its input: the command is dropped.
-    if (attempt + 1 >= pendingCommandAttempts)
-        return;
+    // A program that holds the terminal (a password prompt of a start-up file, say) must not
+    // receive the command as its input, and the command must not be lost either: it waits, with
+    // fewer wake-ups once the quick looks are spent. The task dies with the view.
+    const bool quick = attempt + 1 < pendingCommandAttempts;
+    const int next = quick ? attempt + 1 : pendingCommandAttempts;
     QPointer<PasteTerminalView> self(this);
-    pendingCommandTask_ = scheduler().scheduleAfter(pendingCommandRetrySeconds, [self, command, attempt] {
-        if (self)
-            self->runPendingCommand(command, attempt + 1);
-    });
+    pendingCommandTask_ = scheduler().scheduleAfter(quick ? pendingCommandRetrySeconds : pendingCommandSlowRetrySeconds,
+        [self, command, next] {
+            if (self)
+                self->runPendingCommand(command, next);
+        });
 }
 
 bool PasteTerminalView::isDarkAppearance() const

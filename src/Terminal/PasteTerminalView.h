@@ -32,9 +32,12 @@ class PasteTerminalView : public Marrowick::LocalProcessTerminalView, public For
 public:
     // The first line of a restored pane's earlier output (without its dim attribute).
     static constexpr const char* restoredBannerText = "──── previous session ────";
-    // A pending command waits this long between looks at the shell (seconds), at most this often.
+    // A pending command waits this long between looks at the shell (seconds) for this many
+    // looks, then looks once a second: it is kept until the shell has the terminal or the pane
+    // ends, never typed into another program.
     static constexpr double pendingCommandRetrySeconds = 0.15;
     static constexpr int pendingCommandAttempts = 50;
+    static constexpr double pendingCommandSlowRetrySeconds = 1.0;
 
     // Monotonic seconds (0 means never).
     static double mediaTime();

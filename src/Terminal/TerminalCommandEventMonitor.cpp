@@ -162,25 +162,34 @@ void TerminalCommandEventMonitor::readNewEvents()
         offset_ = std::uint64_t(std::max<qint64>(0, file.size()));
         return;
     }
-    // Chunks end at their last line break; what follows it starts the next chunk, and whatever is
-    // left at the end of the file counts as a complete line.
+    // Each chunk's complete lines go out at once; the start of a line whose break is still to
+    // come is carried to the next chunk, and whatever is left at the end of the file counts as a
+    // complete line.
     QByteArray carried;
+    bool dropping = false; // within a line that outgrew the bound, until its break
     while (!isCancelled()) {
-        const QByteArray chunk = file.read(readChunkBytes);
+        QByteArray chunk = file.read(readChunkBytes);
         if (chunk.isEmpty()) {
             if (file.error() != QFileDevice::NoError)
                 offset_ = std::uint64_t(std::max<qint64>(0, file.size()));
             break;
         }
         offset_ += std::uint64_t(chunk.size());
+        if (dropping) {
+            const qsizetype firstBreak = chunk.indexOf('\n');
+            if (firstBreak < 0)
+                continue;
+            chunk.remove(0, firstBreak + 1);
+            dropping = false;
+        }
         carried += chunk;
-        const qsizetype lastBreak = carried.lastIndexOf('\n');
-        if (chunk.size() == readChunkBytes && lastBreak >= 0) {
-            const QByteArray complete = carried.left(lastBreak + 1);
+        if (const qsizetype lastBreak = carried.lastIndexOf('\n'); lastBreak >= 0) {
+            dispatch(carried.left(lastBreak + 1));
             carried.remove(0, lastBreak + 1);
-            dispatch(complete);
-        } else if (chunk.size() < readChunkBytes) {
-            dispatch(std::exchange(carried, {}));
+        }
+        if (carried.size() > maximumLineBytes) {
+            carried.clear();
+            dropping = true;
         }
     }
     if (!carried.isEmpty() && !isCancelled())

@@ -34,6 +34,9 @@ public:
 
     // Appended bytes are read in chunks of this size.
     static constexpr qint64 readChunkBytes = 64 * 1024;
+    // At most this much of a line is held while its break is still to come; a line that grows
+    // past it is dropped up to its break. The shell hooks write lines of about a hundred bytes.
+    static constexpr qsizetype maximumLineBytes = 64 * 1024;
 
     // None when the file cannot be opened or watched.
     static std::unique_ptr<TerminalCommandEventMonitor> create(const QString& path);

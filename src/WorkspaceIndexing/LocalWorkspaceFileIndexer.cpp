@@ -114,7 +114,6 @@ std::optional<LocalWorkspaceFileIndexer::Walk> LocalWorkspaceFileIndexer::walk(c
     FileTreeWalk tree(root);
     if (!tree.isValid())
         return std::nullopt;
-    const qsizetype prefix = root.endsWith('/') ? root.size() : root.size() + 1;
     const EditorDomain::EditorLanguageRegistry& registry = EditorDomain::EditorLanguageRegistry::shared();
 
     Walk result;
@@ -143,7 +142,7 @@ std::optional<LocalWorkspaceFileIndexer::Walk> LocalWorkspaceFileIndexer::walk(c
         if (result.files.size() >= configuration.maximumIndexedFiles)
             break;
         const QString absolutePath = QFile::decodeName(entry->path().toByteArray());
-        const QString relativePath = absolutePath.size() > prefix ? absolutePath.sliced(prefix) : name;
+        const QString relativePath = QFile::decodeName(entry->relativePath().toByteArray());
         WorkspaceIndexedFile file(absolutePath, relativePath, language, size);
         result.candidates.push_back({ file, WorkspaceSymbolFileSignature { size, nanoseconds(attributes->st_mtim) } });
         result.files.append(std::move(file));

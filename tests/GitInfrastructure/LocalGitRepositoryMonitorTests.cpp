@@ -5,6 +5,10 @@
 
 #include <QDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "EventLoopTestSupport.h"
 #include "GitInfrastructure/LocalGitRepositoryMonitor.h"
 
@@ -69,6 +73,21 @@ struct Collector {
 };
 
 constexpr quint64 shortInterval = 20'000'000; // 20 ms
+
+// A named pipe where git keeps a file. On the way out it lets go of any reader stuck opening it
+// (a read-write open is both ends of the pipe), then takes the name away, so a faulty build fails
+// its test instead of hanging the shared monitor thread for good.
+struct Fifo {
+    explicit Fifo(QString at) : path(std::move(at)) { EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }
+    ~Fifo()
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ::unlink(QFile::encodeName(path).constData());
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const QString path;
+};
 
 } // namespace
 
@@ -144,6 +163,48 @@ TEST(LocalGitRepositoryMonitor, ResolvesALinkedWorktreesGitDirectories)
     EXPECT_EQ(RepositorySignature::capture(worktree, fileSystem), (RepositorySignature{true}));
     EXPECT_EQ(RepositorySignature::GitDirs::resolve(worktree + "/.git", fileSystem), std::nullopt);
     EXPECT_EQ(RepositorySignature::capture(repository.sandbox() + "/none", fileSystem), RepositorySignature{});
+}
+
+// A ".git" or a "commondir" that is a pipe is read as no file at all: the poll goes on, and so do
+// the other workspaces' streams that share its thread.
+TEST(LocalGitRepositoryMonitor, APipeInPlaceOfGitMetadataHoldsNoStream)
+{
+    GitTestRepository repository;
+    repository.commitAll("first");
+    const QString worktree = repository.sandbox() + "/wt";
+    repository.git({"worktree", "add", "-q", "-b", "topic", worktree});
+    const QString gitDir = repository.absolute(".git/worktrees/wt");
+    const QString piped = repository.sandbox() + "/piped";
+    QDir().mkpath(piped);
+    QFile::remove(gitDir + "/commondir");
+    const auto& fileSystem = *RepositoryFileSystem::local();
+    const struct {
+        const char* name;
+        QString folder;
+        QString pipe;
+        bool readsOwnDates; // the worktree's own HEAD still dates the signature
+    } cases[] = {
+        {"a .git pipe", piped, piped + "/.git", false},
+        {"a commondir pipe", worktree, gitDir + "/commondir", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fifo fifo(c.pipe);
+        LocalGitRepositoryMonitor pipedMonitor(QUrl::fromLocalFile(c.folder), shortInterval);
+        Collector pipedEvents(pipedMonitor.events());
+        LocalGitRepositoryMonitor healthy(repository.url(), shortInterval);
+        Collector healthyEvents(healthy.events());
+        // Asserted, so a stuck poll ends the test before it is read again here.
+        ASSERT_EQ(pipedEvents.next(), Reason::initial);
+        ASSERT_EQ(healthyEvents.next(), Reason::initial);
+        ASSERT_EQ(healthyEvents.next(), Reason::periodicRefresh);
+        ASSERT_EQ(pipedEvents.next(), Reason::periodicRefresh);
+
+        const RepositorySignature signature = RepositorySignature::capture(c.folder, fileSystem);
+        EXPECT_TRUE(signature.exists);
+        EXPECT_EQ(signature.headDate, c.readsOwnDates ? std::optional(fileSystem.item(gitDir + "/HEAD")->modifiedNanoseconds) : std::nullopt);
+        EXPECT_FALSE(signature.refsHeadsDate.has_value());
+    }
 }
 
 TEST(LocalGitRepositoryMonitor, AStreamStopsPollingWhenItsConsumerLetsGo)

@@ -1,11 +1,13 @@
 // tolva's main window on a real X display (Xvfb, started here): regions found by their
 // identifiers, keys typed through the X server reaching the shell, the toolbar toggling both side
-// columns, and a quit chord asking first while two terminals run.
+// columns, a quit chord asking first while two terminals run, and Ctrl+Tab stepping through the
+// workspaces while Ctrl is held.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloToolbar.h"
+#include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/Terminal.h"
@@ -175,6 +177,51 @@ TEST_F(MainWindowEndToEnd, TheQuitChordAsksFirstWhileTwoTerminalsRun)
         QStringLiteral("You have 2 terminals open. Quitting will close them all."));
     EXPECT_EQ(application->closeConfirmation(), QStringLiteral("quit:2"));
     EXPECT_FALSE(application->isQuitting());
+}
+
+TEST_F(MainWindowEndToEnd, CtrlTabStepsThroughTheWorkspacesUntilCtrlGoesUpAndEscapeCancels)
+{
+    KavrelloWorkspaceStore& workspaces = store().workspaceStore();
+    store().perform(KavrelloCommand::CreateWorkspaceArea {});
+    store().perform(KavrelloCommand::CreateWorkspaceArea {});
+    ASSERT_EQ(workspaces.workspaceAreas().size(), 3);
+    const QList<QUuid> ids = workspaces.workspaceAreaIDs();
+    store().perform(KavrelloCommand::FocusWorkspaceArea { ids[0] });
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    const QString id = QString::number(window->winId());
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), id }));
+    const KavrelloWorkspaceSwitcherOverlay* overlay = window->rootView().shellView().workspaceSwitcher();
+    const auto selected = [&] { return workspaces.workspaceSwitcher() ? std::optional(workspaces.workspaceSwitcher()->selectedAreaID) : std::nullopt; };
+
+    ASSERT_TRUE(tool({ QStringLiteral("keydown"), QStringLiteral("ctrl") }));
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+    ASSERT_TRUE(processEventsUntil([&] { return selected() == ids[1]; }));
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+    ASSERT_TRUE(processEventsUntil([&] { return selected() == ids[2]; }));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->items().size(), 3);
+    EXPECT_EQ(overlay->accessibleDescription(), workspaces.workspaceAreas()[2].title);
+    // Every look of the commit fallback finds Ctrl still down: nothing changes however long it is held.
+    folders->timers->advance(10'000);
+    EXPECT_EQ(selected(), ids[2]);
+    EXPECT_EQ(workspaces.activeWorkspaceAreaID(), ids[0]);
+
+    ASSERT_TRUE(tool({ QStringLiteral("keyup"), QStringLiteral("ctrl") }));
+    EXPECT_TRUE(processEventsUntil([&] { return workspaces.activeWorkspaceAreaID() == ids[2]; }));
+    EXPECT_FALSE(selected());
+    EXPECT_FALSE(overlay->isVisible());
+
+    // Escape closes the switcher; the release of Ctrl then changes nothing.
+    ASSERT_TRUE(tool({ QStringLiteral("keydown"), QStringLiteral("ctrl") }));
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+    ASSERT_TRUE(processEventsUntil([&] { return selected() == ids[0]; }));
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    EXPECT_TRUE(processEventsUntil([&] { return !selected(); }));
+    ASSERT_TRUE(tool({ QStringLiteral("keyup"), QStringLiteral("ctrl") }));
+    folders->timers->advance(10'000);
+    ::Testing::drainPostedEvents();
+    EXPECT_EQ(workspaces.activeWorkspaceAreaID(), ids[2]);
+    EXPECT_FALSE(overlay->isVisible());
 }
 
 } // namespace

@@ -98,6 +98,26 @@ TEST(LSPResultDecoder, LocationsAndLinks)
     EXPECT_EQ(one[0].uri, QUrl("file:///a"));
 }
 
+// A server's numbers are clamped to what a position can hold (an unsigned 31-bit integer), so the
+// editor's one-based arithmetic on them cannot overflow.
+TEST(LSPResultDecoder, PositionsAreClampedToTheProtocolsRange)
+{
+    struct Case {
+        const char* position;
+        LSPPosition expected;
+    };
+    const Case cases[] = {
+        { R"({"line":9223372036854775807,"character":9223372036854775807})", { 2147483647, 2147483647 } },
+        { R"({"line":-9223372036854775808,"character":-1})", { 0, 0 } },
+        { R"({"line":2147483648,"character":3})", { 2147483647, 3 } },
+        { R"({"line":4,"character":5})", { 4, 5 } },
+    };
+    for (const Case& c : cases) {
+        const auto value = json(c.position);
+        EXPECT_EQ(decodePosition(&value), c.expected) << c.position;
+    }
+}
+
 TEST(LSPResultDecoder, WorkspaceSymbols)
 {
     const auto value = json(R"([

@@ -12,7 +12,10 @@ namespace Marrowick::Testing {
 class LogCapture {
 public:
     LogCapture()
-        : previous_(setLogSink([this](std::string_view line) { lines.emplace_back(line); }))
+        : previous_(setLogSink([this](std::string_view line, LogLevel level) {
+            lines.emplace_back(line);
+            levels.push_back(level);
+        }))
     {
     }
     ~LogCapture() { setLogSink(previous_); }
@@ -30,6 +33,7 @@ public:
     }
 
     std::vector<std::string> lines;
+    std::vector<LogLevel> levels; // one per line
 
 private:
     LogSink previous_;

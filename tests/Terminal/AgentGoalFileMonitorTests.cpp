@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,6 +145,40 @@ TEST_F(GoalFile, StopsReportingWhenStoppedOrFailsWithoutAFolder)
     EXPECT_FALSE(monitor->isWatching());
     write(path, "late");
     expectGoals({});
+}
+
+// Stopping takes away the file only when this monitor made it and it is still that empty file.
+TEST_F(GoalFile, StoppingRemovesOnlyTheEmptyFileItMade)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> before; // runs before the monitor starts
+        std::function<void(const QString&)> after; // runs before it stops
+        bool kept;
+    } cases[] = {
+        { "made and left empty", {}, {}, false },
+        { "there before", [](const QString& file) { write(file, ""); }, {}, true },
+        { "given a goal", {}, [](const QString& file) { write(file, "a goal"); }, true },
+        { "replaced by another empty file", {},
+            [this](const QString& file) {
+                write(folder.filePath("other"), "");
+                ASSERT_EQ(::rename(QFile::encodeName(folder.filePath("other")).constData(), QFile::encodeName(file).constData()), 0);
+            },
+            true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.before)
+            c.before(path);
+        start();
+        if (c.after)
+            c.after(path);
+        monitor->stop();
+        EXPECT_EQ(QFile::exists(path), c.kept);
+        monitor.reset();
+        EXPECT_EQ(QFile::exists(path), c.kept) << "destruction after a stop removes nothing more";
+    }
 }
 
 } // namespace

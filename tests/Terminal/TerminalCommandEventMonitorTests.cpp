@@ -110,6 +110,32 @@ TEST(TerminalCommandEventMonitor, ReadsLargeAppendsInBoundedChunksWithoutSplitti
         ASSERT_EQ(recorded.started[i], QStringLiteral("command number %1").arg(i));
 }
 
+// Output with no line break is not gathered without end: a line that outgrows the bound is
+// dropped up to its break, whether the break comes in the same read or never.
+TEST(TerminalCommandEventMonitor, DropsALineThatOutgrowsTheBound)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pane.log");
+    ASSERT_TRUE(TerminalTest::writeFile(path, ""));
+    Recorded recorded;
+    auto monitor = recordingMonitor(path, recorded);
+    ASSERT_TRUE(monitor);
+    const QByteArray endless = "S;" + QByteArray(5 * Monitor::maximumLineBytes, 'x');
+    const QByteArray longest = "S;" + QByteArray(Monitor::maximumLineBytes - 2, 'y') + "\n";
+    ASSERT_TRUE(TerminalTest::writeFile(path, "S;before\n" + endless + "\nS;after\n" + longest + endless, QIODevice::Append));
+    monitor->readNewEvents();
+    ASSERT_EQ(recorded.started.size(), 3);
+    EXPECT_EQ(recorded.started[0], "before");
+    EXPECT_EQ(recorded.started[1], "after");
+    EXPECT_EQ(recorded.started[2], QString(Monitor::maximumLineBytes - 2, u'y')) << "a line of the bound is kept";
+
+    // A dropped line at the end of the file is not carried into the next read.
+    ASSERT_TRUE(TerminalTest::writeFile(path, "S;next\n", QIODevice::Append));
+    monitor->readNewEvents();
+    EXPECT_EQ(recorded.started.last(), "next");
+    EXPECT_EQ(monitor->offset(), std::uint64_t(QFileInfo(path).size()));
+}
+
 TEST(TerminalCommandEventMonitor, AMissingFileGetsNoMonitorAndATruncatedFileIsReadPastTheOldEnd)
 {
     QTemporaryDir folder;

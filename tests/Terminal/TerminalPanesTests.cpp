@@ -1,8 +1,10 @@
 #include "Terminal/TerminalProcessesRegistry.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "Terminal/TerminalShellIntegration.h"
+#include "Terminal/TerminalEngineLog.h"
 
 #include "TerminalPaneFixture.h"
+#include "../Marrowick/View/ViewTestSupport.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -68,6 +70,58 @@ TEST(TerminalPanes, APaneGetsOneViewRunningTheShellWithTheTerminalsEnvironment)
     EXPECT_EQ(lines.value(1).trimmed(), "first line");
     EXPECT_EQ(lines.value(2).trimmed(), "second line");
     EXPECT_EQ(panes.screenText("P1").count("echo again"), 0) << "the second request types nothing";
+}
+
+// A start-up program that holds the terminal longer than the quick looks last (a prompt of an rc
+// file, say) neither gets the pending command as its input nor makes it lost: the command is typed
+// once the shell has the terminal again.
+TEST(TerminalPanes, APendingCommandWaitsForTheShellHoweverLongItTakes)
+{
+    TerminalTest::TemporarySettings settings;
+    QTemporaryDir home;
+    Marrowick::Testing::ManualScheduler scheduler;
+    auto view = std::make_unique<PasteTerminalView>(settings.store, nullptr, PasteTerminalView::Timing { &scheduler, {} });
+    const Terminal::LoginShell bash = TerminalTest::plainBash(home.path());
+    view->startProcess(bash.executable, bash.arguments, std::nullopt, bash.execName, home.path().toStdString());
+    const auto screen = [&] {
+        const Marrowick::Terminal& terminal = view->getTerminal();
+        return QString::fromStdString(terminal.bufferText({ 0, 0 }, { terminal.cols(), 1'000 }));
+    };
+    view->send(std::string_view("sleep 1000\r"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view->foregroundJobGroup().has_value(); }));
+
+    view->runPendingCommand(QStringLiteral("echo typed-$((40+2))"));
+    for (int look = 0; look < 3 * PasteTerminalView::pendingCommandAttempts; ++look)
+        scheduler.advanceMs(1000);
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(screen().contains("echo typed")) << "nothing reaches the program in front";
+
+    ::killpg(*view->foregroundJobGroup(), SIGKILL);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !view->foregroundJobGroup().has_value(); }));
+    scheduler.advanceMs(1000);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return screen().contains("typed-42"); }));
+}
+
+// Any program can print unknown attributes without end: their lines reach the application's log
+// at debug level, so they stay out of it unless the logging rules ask for them.
+TEST(TerminalPanes, UnknownAttributesInOutputAreLoggedAtDebugLevel)
+{
+    static QList<std::pair<QtMsgType, QString>> messages;
+    messages.clear();
+    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (QByteArrayView(context.category) == "tolva.terminal.engine")
+            messages.append({ type, text });
+    });
+    const Marrowick::LogSink previousSink = TerminalEngineLog::install();
+    FedView fed;
+    fed.feed("\x1b[53m");
+    EXPECT_TRUE(messages.isEmpty()) << "off by default";
+    QLoggingCategory::setFilterRules(QStringLiteral("tolva.terminal.engine.debug=true"));
+    fed.feed("\x1b[60m");
+    QLoggingCategory::setFilterRules({});
+    Marrowick::setLogSink(previousSink);
+    qInstallMessageHandler(previousHandler);
+    EXPECT_EQ(messages, (QList<std::pair<QtMsgType, QString>> { { QtDebugMsg, "Unknown SGR attribute: 60 [60]" } }));
 }
 
 TEST(TerminalPanes, PruningEndsTheShellItsJobsAndTheBookkeeping)
@@ -215,6 +269,30 @@ TEST(TerminalPanes, NotificationsBellsAndCommandEventsReachTheCallbacks)
     EXPECT_EQ(seen, QStringList({ "start P1 make", "done P1 3 2 make" }));
     EXPECT_EQ(panes.processes.lastCommandDiagnostics, "status=2 durationSeconds=3 command=make");
     EXPECT_EQ(TerminalProcessesRegistry::lastCommandDiagnostics(), TerminalProcessesRegistry::liveProcesses().first()->lastCommandDiagnostics);
+}
+
+// Output can name any agent session: a session id that never gets a goal leaves no file once
+// the pane moves on to another session or ends, so invented ids cannot fill the goals folder.
+TEST(TerminalPanes, SessionsWithoutAGoalLeaveNoGoalFileBehind)
+{
+    PaneRegistry panes;
+    PasteTerminalView* view = panes.open("P1");
+    const QDir goals = QFileInfo(*TerminalShellIntegration::goalFilePath("x")).absoluteDir();
+    const auto invented = [&] { return goals.entryList({ "invented-*" }, QDir::Files).join(u' '); };
+    const auto announce = [&](const QString& session) {
+        view->feed(("\x1b]777;notify;tolva://agent;working|session=" + session + "\x07").toStdString());
+    };
+    for (int i = 0; i < 20; ++i)
+        announce(QStringLiteral("invented-%1").arg(i));
+    EXPECT_EQ(invented(), "invented-19.goal") << "only the session being followed has a file";
+
+    // A goal written for a session is the agent's, and stays.
+    ASSERT_TRUE(TerminalTest::writeFile(goals.filePath("invented-19.goal"), "fix the bug"));
+    announce("invented-20");
+    EXPECT_EQ(invented(), "invented-19.goal invented-20.goal");
+
+    panes.processes.pruneTerminals({});
+    EXPECT_EQ(invented(), "invented-19.goal");
 }
 
 TEST(TerminalPanes, AForegroundJobIsNamedAndMarksTheBellingPaneWaiting)

@@ -102,6 +102,27 @@ TEST(LocalWorkspaceFileIndexer, KeepsFilesWorthIndexing)
     EXPECT_EQ(symbols, (QStringList { "src/main.py:1:7:App", "src/main.py:2:9:run", "pkg/Build/kept.c:1:8:s" }));
 }
 
+// A root whose path holds characters of more than one byte: relative paths are cut from the byte
+// path, so neither the prefix nor the symbols' ids lose their first letters.
+TEST(LocalWorkspaceFileIndexer, RelativePathsUnderANonAsciiRoot)
+{
+    TempTree tree;
+    tree.write(QStringLiteral(u"jürgen/p/src/main.py"), "def run(): pass\n");
+    tree.write(QStringLiteral(u"jürgen/p/ñandú.c"), "struct s {};");
+    const QString root = tree.path(QStringLiteral(u"jürgen/p"));
+    const WorkspaceDescriptor workspace { { root }, "p", root };
+
+    const auto result = LocalWorkspaceFileIndexer().indexNow(workspace, configuration());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(paths(*result), (QStringList { QStringLiteral(u"ñandú.c"), "src/main.py" }));
+    EXPECT_EQ(result->files.last().absolutePath, root + "/src/main.py");
+    QStringList symbols;
+    for (const auto& symbol : result->symbols)
+        symbols.append(symbol.id);
+    symbols.sort(); // symbols keep the walk's order, which the file system chooses
+    EXPECT_EQ(symbols, (QStringList { "src/main.py:1:5:run", QStringLiteral(u"ñandú.c:1:8:s") }));
+}
+
 TEST(LocalWorkspaceFileIndexer, StopsAtTheFileLimitAndReportsUnwalkableRoots)
 {
     TempTree tree;

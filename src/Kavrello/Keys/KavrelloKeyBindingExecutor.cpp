@@ -270,6 +270,13 @@ bool KavrelloKeyBindingExecutor::handleTerminalSpecialKey(const QKeyEvent& event
     return terminals->handleSpecialKey(event, *layout->focusedPaneID);
 }
 
+bool KavrelloKeyBindingExecutor::isWorkspaceSwitcherShown() const
+{
+    const auto store = store_.lock();
+    const KavrelloWorkspaceStoreInterface* workspaces = store ? store->workspaceStore() : nullptr;
+    return workspaces != nullptr && workspaces->isWorkspaceSwitcherShown();
+}
+
 bool KavrelloKeyBindingExecutor::isShortcutsCheatSheetPresented() const
 {
     const auto store = store_.lock();

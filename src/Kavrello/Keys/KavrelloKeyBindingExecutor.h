@@ -36,6 +36,7 @@ public:
     // True when the focused terminal pane took the key as a special key.
     bool handleTerminalSpecialKey(const QKeyEvent& event);
     bool isShortcutsCheatSheetPresented() const;
+    bool isWorkspaceSwitcherShown() const;
     KavrelloKeyContext currentContext() const;
     bool perform(KavrelloPanelAction action, KavrelloKeyContext context);
     // Activates the neighbouring workspace area, wrapping at both ends.

@@ -139,6 +139,13 @@ bool KavrelloKeyboardShortcutHandler::handle(const QKeyEvent& event, const Kavre
         return true;
     }
 
+    // Escape closes an open workspace switcher and leaves the active workspace as it was.
+    if (press.key == Qt::Key_Escape && executor_->isWorkspaceSwitcherShown()) {
+        dispatch(C::CancelWorkspaceSwitcher {});
+        trace() = QStringLiteral("switcher:cancel");
+        return true;
+    }
+
     if (press.key == Qt::Key_Escape && executor_->isShortcutsCheatSheetPresented()) {
         dispatch(C::ToggleShortcutsCheatSheet {});
         trace() = QStringLiteral("cheatSheet:close");

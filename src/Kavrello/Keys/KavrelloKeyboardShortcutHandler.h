@@ -14,7 +14,8 @@ namespace Kavrello {
 // A window's front door for key presses. In order: Ctrl's release commits the workspace switcher;
 // Ctrl+Shift+L exports the diagnostics log; keyboard resize mode (toggled by Ctrl+R, Ctrl+Shift+R
 // in a terminal) takes the arrows and Escape; Escape closes the cheat sheet; then the binding
-// table (never for auto-repeats), then the terminal's special keys. Main thread only.
+// table (never for auto-repeats), then the terminal's special keys. Escape also closes an open
+// workspace switcher (before the cheat sheet). Main thread only.
 class KavrelloKeyboardShortcutHandler {
 public:
     KavrelloKeyboardShortcutHandler(std::shared_ptr<KavrelloKeyBindingExecutor> executor,

@@ -3,6 +3,7 @@
 #include "Kavrello/Keys/KavrelloKeyboardLayout.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
@@ -43,6 +44,10 @@ std::shared_ptr<KavrelloKeyboardShortcutHub::Registration> KavrelloKeyboardShort
     if (!monitorInstalled_ && QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->installEventFilter(this);
         monitorInstalled_ = true;
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            connect(gui, &QGuiApplication::focusWindowChanged, this, &KavrelloKeyboardShortcutHub::askPlatformForControl);
+            askPlatformForControl();
+        }
     }
     auto registration = std::make_shared<Registration>(std::move(handler), QPointer(this));
     registrations_.push_back(registration);
@@ -95,11 +100,29 @@ bool KavrelloKeyboardShortcutHub::decide(QWindow* window, const QKeyEvent& event
     return route(window, event, normalizer_.normalize(event));
 }
 
+void KavrelloKeyboardShortcutHub::noteControl(const QKeyEvent& event)
+{
+    if (event.isAutoRepeat())
+        return;
+    // A modifier's own event may carry the state before it: Control's says itself.
+    if (event.key() == Qt::Key_Control)
+        controlHeld_ = event.type() == QEvent::KeyPress;
+    else
+        controlHeld_ = event.modifiers().testFlag(Qt::ControlModifier);
+}
+
+void KavrelloKeyboardShortcutHub::askPlatformForControl()
+{
+    controlHeld_ = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
 bool KavrelloKeyboardShortcutHub::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
+    if (type != QEvent::ShortcutOverride)
+        noteControl(static_cast<const QKeyEvent&>(*event));
     // A press reaches its window first, then the focused widget and its parents: look at it once,
     // at the window.
     if (!watched->isWindowType())

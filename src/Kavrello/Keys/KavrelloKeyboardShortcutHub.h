@@ -57,6 +57,11 @@ public:
     // Hands the press to its window's handler; true when it is to be swallowed.
     bool route(QWindow* window, const QKeyEvent& event, const KavrelloKeyPress& press);
 
+    // Whether Control is held now, as the key events of the application's windows tell (from the
+    // first registration on). A release while none of them has the keyboard is never seen, so
+    // the platform is asked again whenever the keyboard moves to or from one of them.
+    bool isControlHeld() const { return controlHeld_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -64,6 +69,8 @@ private:
     void remove(const Registration* registration);
     std::shared_ptr<KavrelloKeyboardShortcutHandler> handlerFor(QWindow* window) const;
     bool decide(QWindow* window, const QKeyEvent& event);
+    void noteControl(const QKeyEvent& event);
+    void askPlatformForControl();
 
     // The decision taken at a press's shortcut override, for the key press that follows it.
     struct Pending {
@@ -79,6 +86,7 @@ private:
     std::vector<std::shared_ptr<Registration>> registrations_;
     std::optional<Pending> pending_;
     bool monitorInstalled_ = false;
+    bool controlHeld_ = false;
 };
 
 } // namespace Kavrello

@@ -181,6 +181,7 @@ public:
 
     // KavrelloWorkspaceStoreInterface.
     QList<QUuid> workspaceAreaIDs() const override;
+    bool isWorkspaceSwitcherShown() const override { return workspaceSwitcher_.has_value(); }
     std::optional<TerminalDomain::TerminalLayoutState> activeWorkspaceAreaTerminalLayout() const override;
     void setPreferredFocus(const KavrelloWorkspacePreferredFocus& focus, const QUuid& areaID) override;
 

@@ -28,12 +28,14 @@ LogSink setLogSink(LogSink sink)
     return std::exchange(currentSink(), std::move(sink));
 }
 
-void logLine(std::string_view line)
+void logLine(std::string_view line, LogLevel level)
 {
     if (auto& sink = currentSink()) {
-        sink(line);
+        sink(line, level);
         return;
     }
+    if (level == LogLevel::debug)
+        return;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }

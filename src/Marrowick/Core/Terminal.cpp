@@ -505,13 +505,14 @@ void Terminal::logUnconditionally(const std::string& line)
         return;
     }
     ++unconditionalLinesInWindow_;
-    logLine(line);
+    // Output can hold any number of these: debug level, so they never flood a host's log.
+    logLine(line, LogLevel::debug);
 }
 
 void Terminal::closeUnconditionalLogWindow()
 {
     if (unconditionalLinesDropped_ > 0)
-        logLine("Marrowick: " + std::to_string(unconditionalLinesDropped_) + " more diagnostic lines dropped");
+        logLine("Marrowick: " + std::to_string(unconditionalLinesDropped_) + " more diagnostic lines dropped", LogLevel::debug);
     unconditionalWindowOpen_ = false;
     unconditionalLinesInWindow_ = 0;
     unconditionalLinesDropped_ = 0;

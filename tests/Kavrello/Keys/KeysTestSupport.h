@@ -57,6 +57,7 @@ struct FakeStore : KavrelloStoreInterface, KavrelloWorkspaceStoreInterface {
     std::optional<QUuid> active;
     std::optional<TerminalDomain::TerminalPaneID> focusedPane;
     bool cheatSheet = false;
+    bool switcherShown = false;
     FakeTerminals terminals;
 
     FakeStore() { terminals.calls = &calls; }
@@ -78,6 +79,7 @@ struct FakeStore : KavrelloStoreInterface, KavrelloWorkspaceStoreInterface {
 
     QList<QUuid> workspaceAreaIDs() const override { return areas; }
     std::optional<QUuid> activeWorkspaceAreaID() const override { return active; }
+    bool isWorkspaceSwitcherShown() const override { return switcherShown; }
     std::optional<TerminalDomain::TerminalLayoutState> activeWorkspaceAreaTerminalLayout() const override
     {
         if (!active)

@@ -331,7 +331,7 @@ TEST(EscapeSequenceParser, FeedingFromInsideAHandlerIsRefused)
     EscapeSequenceParser parser(recorder);
     recorder.parser = &parser;
     std::vector<std::string> lines;
-    const auto previousSink = setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    const auto previousSink = setLogSink([&](std::string_view line, LogLevel) { lines.emplace_back(line); });
     const bool wasFatal = setConsistencyFailuresFatal(false);
     parser.parse(bytesOf("a\nb"));
     setConsistencyFailuresFatal(wasFatal);
@@ -351,7 +351,7 @@ TEST(EscapeSequenceParserProfiling, LogsEachParseOnlyWhenTheSwitchIsExactlyOne)
         else
             unsetenv("MARROWICK_PROFILE");
         int lines = 0;
-        setLogSink([&](std::string_view line) {
+        setLogSink([&](std::string_view line, LogLevel) {
             if (line.find("Parser.Parse") != std::string_view::npos)
                 ++lines;
         });

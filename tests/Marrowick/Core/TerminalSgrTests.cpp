@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Marrowick::Testing {
 namespace {
 
@@ -166,6 +168,7 @@ TEST_F(TerminalFixture, UnknownAttributeLinesAreRateLimitedPerTerminal)
         feed("\x1b[1;1'z");
     EXPECT_EQ(log.lines.size(), std::size_t(Terminal::unconditionalLinesPerWindow)) << "written even though silentLog is on";
     EXPECT_EQ(log.lines.front(), "Unknown SGR attribute: 53 [53]");
+    EXPECT_EQ(std::ranges::count(log.levels, LogLevel::debug), std::ssize(log.levels)) << "output can hold any number: debug level";
 
     scheduler.advance(Terminal::unconditionalWindowSeconds);
     ASSERT_EQ(log.lines.size(), std::size_t(Terminal::unconditionalLinesPerWindow) + 1);

@@ -156,7 +156,7 @@ TEST_F(TerminalTextTest, BufferExportReportsRowsTheEncodingCannotHold)
     put(1, "caf\xC3\xA9");
     put(2, "end");
     std::vector<std::string> logged;
-    const LogSink previous = setLogSink([&](std::string_view line) { logged.emplace_back(line); });
+    const LogSink previous = setLogSink([&](std::string_view line, LogLevel) { logged.emplace_back(line); });
     const auto result = t().textOfBuffer(Terminal::BufferKind::active, "US-ASCII");
     setLogSink(previous);
 
