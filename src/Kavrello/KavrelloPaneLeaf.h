@@ -31,6 +31,9 @@ public:
         std::function<void(const TerminalDomain::TerminalPaneID&)> onFocusPane;
         // The pane's terminal took the keyboard by itself (a click into it).
         std::function<void(const TerminalDomain::TerminalPaneID&)> onPaneFocusAdopted;
+        // A paste of several lines waits for the user: `proceed` pastes. Without it such a paste
+        // goes straight in.
+        std::function<void(int lineCount, std::function<void()> proceed)> onConfirmPaste;
     };
 
     static constexpr int horizontalPadding = 8;
