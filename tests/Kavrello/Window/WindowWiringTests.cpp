@@ -45,7 +45,6 @@ namespace {
 using C = KavrelloCommand;
 using Testing::processEventsUntil;
 using TerminalDomain::TerminalPaneID;
-using WindowTesting::WindowFolders;
 
 // Receives what the window hands the desktop to open.
 class OpenedURLs : public QObject {
@@ -66,31 +65,22 @@ private:
     QString scheme_;
 };
 
-class WindowWiringTest : public ::testing::Test {
+class WindowWiringTest : public WindowTesting::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        if (access("/bin/bash", X_OK) != 0)
-            GTEST_SKIP() << "needs /bin/bash";
+        // Pasted pictures are saved under the cache folder.
         setenv("XDG_CACHE_HOME", cache.path().toLocal8Bit().constData(), 1);
-        application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+        MainWindowFixture::SetUp();
     }
-    void TearDown() override { application.reset(); }
 
     KavrelloMainWindow* open()
     {
-        KavrelloMainWindow* window = application->openWindow();
-        window->resize(1200, 800);
+        KavrelloMainWindow* window = MainWindowFixture::open();
         QApplication::setActiveWindow(window);
         return window;
     }
-    static KavrelloStore& store(KavrelloMainWindow* window) { return window->rootView().context().store(); }
     static Terminal::TerminalProcesses& processes(KavrelloMainWindow* window) { return store(window).terminalProcesses(); }
-    static KavrelloMainContent& content(KavrelloMainWindow* window) { return *window->rootView().shellView().mainContent(); }
-    static TerminalPaneID focusedPane(KavrelloMainWindow* window)
-    {
-        return *store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
-    }
     static QList<TerminalPaneID> panes(KavrelloMainWindow* window)
     {
         return store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.panes.keys();
@@ -128,8 +118,6 @@ protected:
     }
 
     QTemporaryDir cache;
-    WindowFolders folders;
-    std::unique_ptr<KavrelloApplication> application;
 };
 
 // ---- Paste ----------------------------------------------------------------------------------------
