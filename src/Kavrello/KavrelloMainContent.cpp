@@ -1,11 +1,13 @@
 #include "Kavrello/KavrelloMainContent.h"
 
+#include "GitInfrastructure/GitRemoteWeb.h"
 #include "Kavrello/KavrelloExternalOpener.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Panes/Views/TerminalPaneContextMenu.h"
 #include "Kavrello/Panes/Wiring/TerminalReportWiring.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloSystemNotifier.h"
+#include "Notifications/KavrelloToastCenter.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +58,11 @@ KavrelloMainContent::KavrelloMainContent(KavrelloStore& store, std::shared_ptr<K
     // Pane chrome follows the process records and the flash without rebuilding the layout.
     connect(&store_.terminalProcessStore(), &TerminalProcessStore::processChanged, this, &KavrelloMainContent::refreshChrome);
     connect(&store_, &KavrelloStore::flashingTerminalPaneIDChanged, this, &KavrelloMainContent::sync);
+    // A keyboard resize (or a restored session) moves the shares the split views read.
+    connect(&workspaces, &KavrelloWorkspaceStore::terminalSplitRatiosChanged, this, [this] {
+        for (KavrelloWorkspaceAreaView* view : std::as_const(areaViews_))
+            view->splitView()->relayout();
+    });
     store_.paneMenuPresenter = [this](const TerminalPaneID& pane, QWidget* view, bool canMoveToNewTab) {
         QPointer<KavrelloMainContent> self(this);
         TerminalPaneContextMenu::present(store_.availableMoves(pane), canMoveToNewTab, view, [self, pane](const TerminalChromeAction& action) {
@@ -134,6 +141,12 @@ void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool activ
             if (send_)
                 send_(C::FocusTarget { KavrelloFocusTarget::editorPanel() });
         };
+        // The question is the toast centre's; the paste runs only when the user agrees.
+        callbacks.onConfirmPaste = [](int lineCount, std::function<void()> proceed) {
+            Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();
+            toasts.confirmPaste(lineCount, std::move(proceed));
+            toasts.reportToastState(QStringLiteral("confirmPaste:%1").arg(lineCount));
+        };
         view = new KavrelloWorkspaceAreaView(store_.terminalProcesses(), std::move(callbacks), this);
         view->setObjectName(QStringLiteral("kavrello.workspaceArea.") + area.id.toString(QUuid::WithoutBraces));
         view->setGeometry(rect());
@@ -148,6 +161,8 @@ void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool activ
         inputs.makeEditor = [this, id] { return store_.editorStore().makeEditorWidget(id); };
     inputs.editorRatio = { [this, id] { return store_.workspaceStore().editorTerminalSplitRatio(id); },
         [this, id](double ratio) { store_.workspaceStore().setEditorTerminalSplitRatio(id, ratio); } };
+    inputs.terminalRatio = [this](const QString& key) { return store_.workspaceStore().terminalSplitRatio(key); };
+    inputs.setTerminalRatio = [this](const QString& key, double ratio) { store_.workspaceStore().setTerminalSplitRatio(key, ratio); };
     inputs.activity = [this](const TerminalPaneID& pane) { return store_.terminalProcessStore().activity(pane); };
     inputs.flashingPane = store_.flashingTerminalPaneID();
     inputs.availableMoves = [this](const TerminalPaneID& pane) { return store_.availableMoves(pane); };
@@ -239,8 +254,17 @@ void KavrelloMainContent::performChromeAction(const TerminalChromeAction& action
         }
         return;
     }
-    if (action == TerminalChromeAction { TerminalChromeAction::Plain::openBranch })
+    if (action == TerminalChromeAction { TerminalChromeAction::Plain::openBranch }) {
+        // The branch's page on the host of the repository's origin, when it has one; only a web
+        // page is opened.
+        if (dto.branch && !dto.branch->isEmpty()) {
+            GitInfrastructure::GitRemoteWeb::branchURL(dto.cwd, *dto.branch).then(this, [](const std::optional<QUrl>& url) {
+                if (url)
+                    KavrelloExternalOpener::openWebAddress(*url);
+            });
+        }
         return;
+    }
     // After the click that chose it has finished: the action may remove the header that sent it.
     QPointer<KavrelloMainContent> self(this);
     QMetaObject::invokeMethod(

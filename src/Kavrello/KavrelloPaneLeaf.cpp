@@ -87,6 +87,7 @@ void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>
         if (processes && processes->callbacks.titleChanged)
             processes->callbacks.titleChanged(id, title);
     };
+    configuration.onConfirmPaste = callbacks_.onConfirmPaste;
 
     // A host whose terminal another leaf took (a pane moved between workspaces) takes it back.
     if (host_ && (host_->terminalView() == nullptr || host_->terminalView()->parentWidget() != host_))
@@ -108,12 +109,13 @@ void KavrelloPaneLeaf::tryGpu()
 {
     // Once per terminal, as soon as it is hosted: made before its window is first shown, the GL
     // view gives the window an OpenGL surface from the start, so the window is never recreated
-    // under its user. A failure leaves it on QPainter, with the reason logged once.
+    // under its user. A failure leaves it on QPainter, with the reason logged once; a user who
+    // switched the GPU renderer off is never given one.
     Terminal::PasteTerminalView* view = terminalView();
     if (view == nullptr || view->property(gpuTriedProperty).toBool())
         return;
     view->setProperty(gpuTriedProperty, true);
-    if (auto switched = view->setMetalRendererEnabled(true); !switched)
+    if (auto switched = view->switchRendererOn(); !switched)
         qCInfo(paneLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(switched.error().message()));
 }
 

@@ -33,6 +33,9 @@ public:
         std::function<void(const TerminalDomain::TerminalPaneID&)> onPaneFocusAdopted;
         // A file link followed in the terminal: the file and the 1-based place in it.
         std::function<void(const QUrl& file, int line, int column)> onOpenFile;
+        // A paste of several lines waits for the user: `proceed` pastes. Without it such a paste
+        // goes straight in.
+        std::function<void(int lineCount, std::function<void()> proceed)> onConfirmPaste;
     };
 
     static constexpr int horizontalPadding = 8;

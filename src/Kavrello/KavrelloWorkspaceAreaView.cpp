@@ -73,16 +73,51 @@ bool KavrelloWorkspaceAreaView::showsEditor() const
     return inputs_.isAreaActive && inputs_.area.isEditorAreaVisible && inputs_.makeEditor;
 }
 
+std::optional<QString> KavrelloWorkspaceAreaView::splitRatioKey(const LayoutTree& tree)
+{
+    const auto* split = tree.asSplit();
+    if (split == nullptr)
+        return std::nullopt;
+    const auto panes = [](const LayoutTree& side) -> std::optional<QList<TerminalDomain::TerminalPaneID>> {
+        QList<TerminalDomain::TerminalPaneID> ids;
+        for (const LayoutLeaf& leaf : side.leaves()) {
+            if (leaf.isEditor())
+                return std::nullopt;
+            ids.append(*leaf.pane);
+        }
+        return ids;
+    };
+    const auto leading = panes(*split->a);
+    const auto trailing = panes(*split->b);
+    if (!leading || !trailing)
+        return std::nullopt;
+    return KavrelloStore::splitRatioKey(terminalSplitAxis(split->axis), *leading, *trailing);
+}
+
+SplitTreeView::FractionSource KavrelloWorkspaceAreaView::fractionSource() const
+{
+    const bool editor = showsEditor();
+    return [editor, editorRatio = inputs_.editorRatio, get = inputs_.terminalRatio, set = inputs_.setTerminalRatio](
+               const LayoutTree& split, bool isRoot) -> std::optional<SplitTreeView::FractionBinding> {
+        // The editor beside the panes is the root split.
+        if (isRoot && editor)
+            return editorRatio;
+        const auto key = splitRatioKey(split);
+        if (!key || !get || !set)
+            return std::nullopt;
+        return SplitTreeView::FractionBinding { [get, key = *key] { return clampedSplitRatio(get(key)); },
+            [set, key = *key](double ratio) { set(key, ratio); } };
+    };
+}
+
 void KavrelloWorkspaceAreaView::setInputs(Inputs inputs)
 {
     inputs_ = std::move(inputs);
-    const bool editor = showsEditor();
-    const std::optional<LayoutTree> tree = layoutTree(inputs_.area, editor);
-    const auto binding = editor ? std::optional<SplitTreeView::FractionBinding>(inputs_.editorRatio) : std::nullopt;
+    const std::optional<LayoutTree> tree = layoutTree(inputs_.area, showsEditor());
     if (tree != splitView_->tree())
-        splitView_->setTree(tree, minimumLeafSize, binding);
-    else if (auto* root = splitView_->rootNode())
-        root->setExternalFraction(binding);
+        splitView_->setTree(tree, minimumLeafSize, fractionSource());
+    else
+        splitView_->setFractions(fractionSource());
 
     const auto& layout = inputs_.area.terminalLayout;
     const std::optional<QString>& findPane = Terminal::TerminalFindController::shared().activePaneID();
@@ -165,7 +200,8 @@ QWidget* KavrelloWorkspaceAreaView::makeLeaf(const LayoutLeaf& leaf)
 {
     if (leaf.isEditor())
         return new EditorLeaf(inputs_.makeEditor ? inputs_.makeEditor() : nullptr, callbacks_.onEditorFocus);
-    return new KavrelloPaneLeaf(*leaf.pane, processes_, { callbacks_.onFocusPane, callbacks_.onPaneFocusAdopted, callbacks_.onOpenFile });
+    return new KavrelloPaneLeaf(*leaf.pane, processes_,
+        { callbacks_.onFocusPane, callbacks_.onPaneFocusAdopted, callbacks_.onOpenFile, callbacks_.onConfirmPaste });
 }
 
 void KavrelloWorkspaceAreaView::resizeEvent(QResizeEvent* event)

@@ -35,6 +35,7 @@ public:
         std::function<void()> onEditorFocus;
         // A file link followed in a pane's terminal.
         std::function<void(const QUrl& file, int line, int column)> onOpenFile;
+        std::function<void(int lineCount, std::function<void()> proceed)> onConfirmPaste;
     };
 
     struct Inputs {
@@ -44,6 +45,10 @@ public:
         std::function<QWidget*()> makeEditor;
         std::optional<KavrelloFocusTarget> focusedTarget;
         SplitTreeView::FractionBinding editorRatio;
+        // The shares of the pane splits, by split key: what a divider drag or a keyboard resize
+        // stored, kept with the window's session.
+        std::function<double(const QString& key)> terminalRatio;
+        std::function<void(const QString& key, double ratio)> setTerminalRatio;
         // Pane chrome: a pane shows a header and a status bar while it has an activity record.
         std::function<std::optional<TerminalProcessDomain::TerminalActivityDTO>(const TerminalDomain::TerminalPaneID&)> activity;
         std::optional<TerminalDomain::TerminalPaneID> flashingPane;
@@ -70,6 +75,8 @@ public:
     // The tree drawn for the inputs: panes (a pane split `vertical` shows side by side), with the
     // editor trailing when it is shown; none without panes and editor.
     static std::optional<LayoutTree> layoutTree(const KavrelloWorkspaceArea& area, bool showsEditor);
+    // The key a split of panes keeps its share under; none for a leaf and for the editor's split.
+    static std::optional<QString> splitRatioKey(const LayoutTree& split);
     bool showsEditor() const;
 
     // The pane's folder when it still exists, with the agent's resume command when the pane ran
@@ -87,6 +94,7 @@ protected:
 
 private:
     QWidget* makeLeaf(const LayoutLeaf& leaf);
+    SplitTreeView::FractionSource fractionSource() const;
 
     Terminal::TerminalProcesses& processes_;
     Callbacks callbacks_;

@@ -89,9 +89,39 @@ SplitNodeView* SplitTreeView::rootNode() const
 
 void SplitTreeView::setTree(const std::optional<LayoutTree>& tree, double minLeaf, std::optional<FractionBinding> rootFraction)
 {
+    FractionSource fractions;
+    if (rootFraction) {
+        fractions = [binding = *rootFraction](const LayoutTree&, bool isRoot) {
+            return isRoot ? std::optional(binding) : std::nullopt;
+        };
+    }
+    setTree(tree, minLeaf, std::move(fractions));
+}
+
+void SplitTreeView::setFractions(FractionSource fractions)
+{
+    fractions_ = std::move(fractions);
+    if (tree_)
+        bindFractions(*tree_, true);
+    relayout();
+}
+
+void SplitTreeView::bindFractions(const LayoutTree& tree, bool isRoot)
+{
+    const auto* split = tree.asSplit();
+    if (split == nullptr)
+        return;
+    if (SplitNodeView* node = nodes_.value(nodeKey(tree)))
+        node->setExternalFraction(fractions_ ? fractions_(tree, isRoot) : std::nullopt);
+    bindFractions(*split->a, false);
+    bindFractions(*split->b, false);
+}
+
+void SplitTreeView::setTree(const std::optional<LayoutTree>& tree, double minLeaf, FractionSource fractions)
+{
     tree_ = tree;
     minLeaf_ = minLeaf;
-    rootFraction_ = std::move(rootFraction);
+    fractions_ = std::move(fractions);
     QHash<LayoutLeaf, QPointer<QWidget>> oldLeaves = std::exchange(leaves_, {});
     QHash<QString, QPointer<SplitNodeView>> oldNodes = std::exchange(nodes_, {});
     QWidget* root = tree_ ? build(*tree_, oldLeaves, oldNodes, true) : nullptr;
@@ -128,7 +158,7 @@ QWidget* SplitTreeView::build(const LayoutTree& tree, QHash<LayoutLeaf, QPointer
     QWidget* b = build(*split.b, oldLeaves, oldNodes, false);
     node->setContent(split.axis, a, b, Kavrello::minimumSize(*split.a, minLeaf_, dividerThickness),
         Kavrello::minimumSize(*split.b, minLeaf_, dividerThickness), minLeaf_);
-    node->setExternalFraction(isRoot ? rootFraction_ : std::nullopt);
+    node->setExternalFraction(fractions_ ? fractions_(tree, isRoot) : std::nullopt);
     return node;
 }
 

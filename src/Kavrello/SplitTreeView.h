@@ -17,8 +17,7 @@ class SplitNodeView;
 // divider between them, grabbed over 9 points and dragged to share the space (0.15 to 0.85). A
 // split without room for two leaves of `minLeaf` along its axis turns to the other one. Leaf
 // views are made once per leaf value and kept while the tree around them changes; a split's share
-// lives with its view, except the root's, which the owner may bind to its own storage. Main
-// thread only.
+// lives with its view unless the owner binds it to its own storage. Main thread only.
 class SplitTreeView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +27,9 @@ public:
     };
     // Makes the view of a leaf the first time the leaf appears.
     using LeafFactory = std::function<QWidget*(const LayoutLeaf&)>;
+    // The binding of a split's share (the split's subtree, whether it is the root); none keeps
+    // the share with the split's view.
+    using FractionSource = std::function<std::optional<FractionBinding>(const LayoutTree& split, bool isRoot)>;
 
     static constexpr double dividerThickness = 1;
 
@@ -35,7 +37,11 @@ public:
 
     // Rebuilds the nodes for a new tree, keeping the views of leaves and splits that remain; views
     // of leaves that left are deleted.
+    void setTree(const std::optional<LayoutTree>& tree, double minLeaf, FractionSource fractions);
+    // Only the root's share bound.
     void setTree(const std::optional<LayoutTree>& tree, double minLeaf, std::optional<FractionBinding> rootFraction);
+    // Binds the shares again (the owner's storage moved) and places everything.
+    void setFractions(FractionSource fractions);
     const std::optional<LayoutTree>& tree() const { return tree_; }
     // Places everything again (after the bound root share changed outside).
     void relayout();
@@ -49,13 +55,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void bindFractions(const LayoutTree& tree, bool isRoot);
     QWidget* build(const LayoutTree& tree, QHash<LayoutLeaf, QPointer<QWidget>>& oldLeaves,
         QHash<QString, QPointer<SplitNodeView>>& oldNodes, bool isRoot);
 
     LeafFactory makeLeaf_;
     std::optional<LayoutTree> tree_;
     double minLeaf_ = 0;
-    std::optional<FractionBinding> rootFraction_;
+    FractionSource fractions_;
     QPointer<QWidget> root_;
     QHash<LayoutLeaf, QPointer<QWidget>> leaves_;
     QHash<QString, QPointer<SplitNodeView>> nodes_;

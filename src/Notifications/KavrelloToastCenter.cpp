@@ -41,8 +41,8 @@ QWidget* KavrelloToastCenter::chooseWindow() const
     if (QWidget* active = QApplication::activeWindow())
         return active;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::Tool)
-            && top->windowType() != Qt::Popup)
+        // By type: Qt::Tool's bits include Qt::Window's, so a flag test would refuse every window.
+        if (top->isVisible() && top->isWindow() && top->windowType() != Qt::Tool && top->windowType() != Qt::Popup)
             return top;
     }
     return nullptr;

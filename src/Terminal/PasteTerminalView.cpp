@@ -1,5 +1,6 @@
 #include "Terminal/PasteTerminalView.h"
 
+#include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/ApplicationAppearance.h"
 #include "Shell/ShellEnvironment.h"
@@ -61,6 +62,7 @@ PasteTerminalView::PasteTerminalView(Settings::SettingsStore& settings, QWidget*
     : LocalProcessTerminalView(QRect(), parent, std::move(timing))
     , themedCaretColor(QGuiApplication::palette().color(QPalette::Highlight))
     , currentCwd(QUrl::fromLocalFile(QDir::homePath()))
+    , pasteboardResolver { TerminalClipboardImageStore::standard() }
     , settings_(&settings)
 {
     connect(&Shell::ApplicationAppearance::instance(), &Shell::ApplicationAppearance::colorSchemeChanged, this,
@@ -197,10 +199,14 @@ void PasteTerminalView::jumpToPromptMark(bool backward)
         return;
     const std::vector<std::int64_t> marks = term->promptMarkRows();
     const std::int64_t top = term->displayOffset();
+    // A prompt on the last screen shows the last screen: below it there is nothing to show.
+    const auto reveal = [this, bottom = std::max<std::int64_t>(0, term->buffer().yBase())](std::int64_t row) {
+        scrollTo(std::min(row, bottom));
+    };
     if (backward) {
         for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
             if (*it < top) {
-                scrollTo(*it);
+                reveal(*it);
                 return;
             }
         }
@@ -208,12 +214,12 @@ void PasteTerminalView::jumpToPromptMark(bool backward)
     }
     for (const std::int64_t mark : marks) {
         if (mark > top) {
-            scrollTo(mark);
+            reveal(mark);
             return;
         }
     }
     if (!marks.empty())
-        scrollTo(marks.back());
+        reveal(marks.back());
 }
 
 bool PasteTerminalView::copyLastCommandOutput()
@@ -293,11 +299,24 @@ void PasteTerminalView::switchRendererOnForWindow()
         return;
     // Tried once per window the view enters.
     rendererTriedForWindow_ = host;
-    const auto stored = settings_->value(QStringLiteral("tolva.terminal.useMetalRenderer"));
-    if (stored && stored->isBool() && !stored->toBool())
-        return;
-    if (setMetalRendererEnabled(true))
+    (void)switchRendererOn();
+}
+
+bool PasteTerminalView::allowsGpuRenderer() const
+{
+    // Only a stored false opts out: a user whose GL driver is broken stays on QPainter.
+    const auto stored = settings_->value(Settings::SettingsKeys::terminalUseMetalRenderer.key());
+    return !(stored && stored->isBool() && !stored->toBool());
+}
+
+std::expected<void, Marrowick::MetalError> PasteTerminalView::switchRendererOn()
+{
+    if (metalRendererEnabled || !allowsGpuRenderer())
+        return {};
+    auto switched = setMetalRendererEnabled(true);
+    if (switched)
         metalRendererEnabled = true;
+    return switched;
 }
 
 bool PasteTerminalView::sendPaneKeyBytes(int key, Qt::KeyboardModifiers modifiers)
@@ -373,10 +392,30 @@ void PasteTerminalView::typePayload(const QString& text)
 
 void PasteTerminalView::paste()
 {
-    const QClipboard* board = QGuiApplication::clipboard();
-    const QMimeData* data = board != nullptr ? board->mimeData(QClipboard::Clipboard) : nullptr;
-    if (data == nullptr || terminal() == nullptr) {
+    pasteFrom(QClipboard::Clipboard);
+}
+
+void PasteTerminalView::pastePrimarySelection()
+{
+    pasteFrom(QClipboard::Selection);
+}
+
+void PasteTerminalView::enginePaste(QClipboard::Mode mode)
+{
+    if (mode == QClipboard::Selection)
+        LocalProcessTerminalView::pastePrimarySelection();
+    else
         LocalProcessTerminalView::paste();
+}
+
+void PasteTerminalView::pasteFrom(QClipboard::Mode mode)
+{
+    const QClipboard* board = QGuiApplication::clipboard();
+    if (mode == QClipboard::Selection && (board == nullptr || !board->supportsSelection()))
+        return;
+    const QMimeData* data = board != nullptr ? board->mimeData(mode) : nullptr;
+    if (data == nullptr || terminal() == nullptr) {
+        enginePaste(mode);
         return;
     }
     const auto payload = pasteboardResolver.payload(*data);
@@ -391,7 +430,7 @@ void PasteTerminalView::paste()
     case TerminalPastePlan::Action::nothing:
         return;
     case TerminalPastePlan::Action::enginePaste:
-        LocalProcessTerminalView::paste();
+        enginePaste(mode);
         return;
     case TerminalPastePlan::Action::confirm: {
         // The confirmed text is the one the user was asked about, whatever the clipboard holds later.

@@ -6,6 +6,7 @@
 #include "Terminal/TerminalColorProfile.h"
 #include "Terminal/TerminalPasteboardPayloadResolver.h"
 
+#include <QClipboard>
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -65,7 +66,7 @@ public:
     bool isDraggingFiles = false;
     // A Ctrl-clicked link the view handled itself: "<path>:<line>:<column>" or "url:<link>".
     std::function<void(const QString& diagnostics)> onLinkOpened;
-    // Files and pictures of pastes and drops.
+    // Files and pictures of pastes and drops; pictures are saved in the user's cache folder.
     TerminalPasteboardPayloadResolver pasteboardResolver;
 
     // ForegroundPollPane (times in seconds of `mediaTime`, 0 for never).
@@ -90,6 +91,11 @@ public:
     // Types the command and a carriage return once the shell owns the terminal: looked at every
     // 0.15 s, not before the third look; dropped after 50 looks while another program runs.
     void runPendingCommand(const QString& command, int attempt = 0);
+
+    // Whether the GPU renderer may be used: not when "tolva.terminal.useMetalRenderer" holds false.
+    bool allowsGpuRenderer() const;
+    // Switches the GPU renderer on unless the setting forbids it; the reason when it cannot be.
+    std::expected<void, Marrowick::MetalError> switchRendererOn();
 
     // The profile for the view's light or dark state pushed into the view and its terminal.
     void applyColorProfile();
@@ -122,6 +128,8 @@ public:
     // Files or a picture on the clipboard are typed as quoted paths; several lines of text are
     // confirmed first when someone can ask.
     void paste() override;
+    // The middle button's paste takes the same path from the primary selection.
+    void pastePrimarySelection() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -139,6 +147,9 @@ private:
     void refreshOverlay();
     void switchRendererOnForWindow();
     void typePayload(const QString& text);
+    // A paste from the clipboard or the primary selection.
+    void pasteFrom(QClipboard::Mode mode);
+    void enginePaste(QClipboard::Mode mode);
 
     Settings::SettingsStore* settings_;
     std::unique_ptr<Marrowick::MainLoopScheduler::Task> pendingCommandTask_;

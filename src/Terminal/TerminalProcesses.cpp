@@ -2,6 +2,7 @@
 
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/TerminalEnvironment.h"
+#include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/ForegroundProgramNames.h"
 #include "Terminal/TerminalCaretSettings.h"
@@ -12,6 +13,7 @@
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "Terminal/TerminalShellIntegration.h"
 #include "Terminal/TerminalStartValues.h"
+#include "Terminal/TerminalThemeStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,8 +98,8 @@ TerminalProcesses::TerminalProcesses(LoginShell shell, QObject* parent)
     // Reads `clock` at each call, so a replaced clock holds for the bookkeeping too.
     , agents([this] { return clock(); })
     , shell_(std::move(shell))
-    , settings_(&Settings::SettingsStore::standard())
 {
+    setSettings(Settings::SettingsStore::standard());
     agents.goalFilePath = [](const QString& sessionID) -> std::optional<QString> {
         const auto path = TerminalShellIntegration::goalFilePath(sessionID);
         return path ? std::optional(*path) : std::nullopt;
@@ -119,6 +121,13 @@ TerminalProcesses::~TerminalProcesses()
         }
     }
     views_.clear();
+}
+
+void TerminalProcesses::setSettings(Settings::SettingsStore& settings)
+{
+    disconnect(settingsConnection_);
+    settings_ = &settings;
+    settingsConnection_ = connect(&settings, &Settings::SettingsStore::valueChanged, this, &TerminalProcesses::applySettingChange);
 }
 
 QString TerminalProcesses::launchDirectory(const QUrl& folder, const QString& home)
@@ -631,7 +640,8 @@ void TerminalProcesses::applyFontSettings()
 {
     const QFont font = TerminalFontSettings::resolvedFont(*settings_);
     for (auto& [pane, terminalView] : views_) {
-        if (terminalView)
+        // A font command stores the size and pushes the font as well: a view re-measures once.
+        if (terminalView && terminalView->font() != font)
             terminalView->setTerminalFont(font);
     }
 }
@@ -693,6 +703,20 @@ void TerminalProcesses::refreshBlocksOverlays()
         if (terminalView && terminalView->blocksOverlay)
             terminalView->blocksOverlay->update();
     }
+}
+
+void TerminalProcesses::applySettingChange(const QString& key)
+{
+    if (key == QLatin1StringView(TerminalFontSettings::fontNameKey) || key == QLatin1StringView(TerminalFontSettings::fontSizeKey))
+        applyFontSettings();
+    else if (key == QLatin1StringView(TerminalCaretSettings::shapeKey) || key == QLatin1StringView(TerminalCaretSettings::blinkKey))
+        applyCaretStyle();
+    else if (key == QLatin1StringView(TerminalScrollSettings::sensitivityKey))
+        applyScrollSettings();
+    else if (key == QLatin1StringView(TerminalThemeStore::selectionKey))
+        reapplyAppearance();
+    else if (key == Settings::SettingsKeys::terminalCommandBlocks.key())
+        refreshBlocksOverlays();
 }
 
 // ---- Every window ----------------------------------------------------------------------------------

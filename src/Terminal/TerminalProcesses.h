@@ -93,7 +93,8 @@ public:
     // ---- Dependencies (tests replace them) -------------------------------------------------------
 
     Settings::SettingsStore& settings() const { return *settings_; }
-    void setSettings(Settings::SettingsStore& settings) { settings_ = &settings; }
+    // Also the store whose changes reach the open panes (see `applySettingChange`).
+    void setSettings(Settings::SettingsStore& settings);
     // Monotonic seconds of the agent bookkeeping.
     std::function<double()> clock;
     // What the panes' agents reported and the poll saw; its callbacks tell the application.
@@ -201,6 +202,10 @@ public:
     void applyCaretStyle();
     void reapplyAppearance();
     void refreshBlocksOverlays();
+    // A changed setting reaches every open pane at once: font, caret, scroll sensitivity, colour
+    // theme, command blocks. Called for each change of the settings store, the file edited by hand
+    // included; other keys change nothing here.
+    void applySettingChange(const QString& key);
 
     // A shell's exit status from the status word the engine reports (as waitpid stored it); none
     // when it was ended by a signal or is unknown.
@@ -231,7 +236,8 @@ private:
     void applyScrollback(int lines, bool skipFocused);
 
     LoginShell shell_;
-    Settings::SettingsStore* settings_;
+    Settings::SettingsStore* settings_ = nullptr;
+    QMetaObject::Connection settingsConnection_;
     std::map<TerminalPaneID, QPointer<PasteTerminalView>> views_;
     std::map<TerminalPaneID, std::unique_ptr<TerminalCommandEventMonitor>> eventMonitors_;
     std::optional<TerminalPaneID> caretFocusedPaneID_;

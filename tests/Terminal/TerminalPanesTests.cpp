@@ -385,15 +385,18 @@ TEST(TerminalPanes, PromptMarksDriveJumpsAndCopyingTheLastOutput)
     EXPECT_TRUE(fed.view.copyLastCommandOutput());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "built ok") << "the output between the two prompts";
 
-    fed.view.scrollTo(marks[2]);
-    fed.view.jumpToPromptMark(true);
-    EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[1]);
+    // At the bottom the last two prompts are on the screen; the first is above it.
+    const std::int64_t bottom = fed.view.getTerminal().displayOffset();
+    ASSERT_LT(marks[0], bottom);
+    ASSERT_GE(marks[1], bottom);
     fed.view.jumpToPromptMark(true);
     EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[0]);
     fed.view.jumpToPromptMark(true);
     EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[0]) << "nothing above the first prompt";
     fed.view.jumpToPromptMark(false);
-    EXPECT_EQ(fed.view.getTerminal().displayOffset(), marks[1]);
+    EXPECT_EQ(fed.view.getTerminal().displayOffset(), bottom) << "a prompt on the last screen shows that screen, nothing below it";
+    fed.view.jumpToPromptMark(false);
+    EXPECT_EQ(fed.view.getTerminal().displayOffset(), bottom) << "the last prompt again";
 
     FedView single;
     single.feed(mark + "$ x\r\n" + mark + "$ ");

@@ -102,6 +102,8 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     , uptime_(dependencies.uptime ? std::move(dependencies.uptime) : std::function<double()>(monotonicSeconds))
     , focusCoordinator_(std::move(dependencies.focusCoordinator))
 {
+    if (settings_)
+        terminalProcesses_->setSettings(*settings_);
     flashClearTimer_ = timers_->makeTimer();
     indexingRetryTimer_ = timers_->makeTimer();
     caretRetryTimer_ = timers_->makeTimer();
@@ -223,6 +225,16 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
         perform(C::TerminalWorkingDirectoryChanged { pane, folder });
     };
     terminalProcesses_->callbacks.exited = [this](const TerminalPaneID& pane, std::optional<int>) { perform(C::TerminalExited { pane }); };
+
+    // The focused pane's caret draws as focused; focusing a pane whose agent waits for a reply
+    // counts as the user answering; memory pressure spares that pane.
+    const auto followCaretFocus = [this] {
+        const auto& target = focusCoordinator_->focusedTarget();
+        const TerminalPaneID* pane = target ? target->paneID() : nullptr;
+        terminalProcesses_->setCaretFocusedPane(pane ? std::optional(*pane) : std::nullopt);
+    };
+    connect(focusCoordinator_.get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, followCaretFocus);
+    followCaretFocus();
 
     if (const auto pane = focusedPane())
         requestTerminalFocus(*pane);

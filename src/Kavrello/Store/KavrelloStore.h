@@ -56,8 +56,10 @@ bool isUnitTestHostWithoutSessionRestoration();
 class KavrelloStore : public QObject {
     Q_OBJECT
 public:
+    // The question before ending a busy pane: it is about that pane, wherever focus goes meanwhile.
     struct PendingTerminalClose {
         QString processName;
+        TerminalPaneID paneID;
         bool operator==(const PendingTerminalClose&) const = default;
     };
 
@@ -198,6 +200,7 @@ public:
     void performPaneAction(const TerminalChromeAction& action, const TerminalPaneID& pane);
     // Closing the focused pane asks first while a program runs in it.
     void closeFocusedTerminal();
+    // Closes the pane the question was about, when it is still there.
     void confirmPendingTerminalClose();
     void cancelPendingTerminalClose();
     void flashTerminalPane(const TerminalPaneID& pane);
@@ -262,6 +265,8 @@ public:
     // "vertical:A,B|C": the split's axis, its leading panes and its trailing panes.
     static QString splitRatioKey(TerminalDomain::TerminalSplitAxis axis, const TerminalDomain::TerminalLayoutNode& leading,
         const TerminalDomain::TerminalLayoutNode& trailing);
+    static QString splitRatioKey(TerminalDomain::TerminalSplitAxis axis, const QList<TerminalPaneID>& leading,
+        const QList<TerminalPaneID>& trailing);
     // The innermost split on the path to the pane that a resize in that direction moves.
     static std::optional<QString> splitRatioKey(const TerminalDomain::TerminalPaneID& pane, KavrelloResizeDirection direction,
         const TerminalDomain::TerminalLayoutNode& node);

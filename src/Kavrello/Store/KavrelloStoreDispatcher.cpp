@@ -6,6 +6,7 @@
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/TerminalFindController.h"
+#include "Terminal/TerminalFontSettings.h"
 
 #include <QPointer>
 
@@ -89,6 +90,9 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                 } else if constexpr (std::is_same_v<T, C::TerminalExited>) {
                     // Once quitting, a shell ending closes nothing: the session keeps its panes.
                     if (!isQuitting_) {
+                        // A question about this pane has nothing left to ask.
+                        if (pendingTerminalClose_ && pendingTerminalClose_->paneID == each.paneID)
+                            setPendingTerminalClose(std::nullopt);
                         workspaces.closeTerminalPane(each.paneID);
                         applyFocusAfterLayoutChange();
                         navigator_->scheduleRefresh();
@@ -124,13 +128,12 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                 } else if constexpr (std::is_same_v<T, C::AdjustEditorFontSize>) {
                     editorFontSettings().adjustSize(double(each.step));
                 } else if constexpr (std::is_same_v<T, C::AdjustTerminalFontSize>) {
-                    const Settings::DoubleKey& key = Settings::SettingsKeys::terminalFontSize;
-                    Settings::SettingsStore& store = settings();
-                    store.setDouble(key.key(), std::clamp(store.read(key) + each.step, key.minimum, key.maximum));
+                    Terminal::TerminalFontSettings::adjustFontSize(settings(), each.step);
                 } else if constexpr (std::is_same_v<T, C::TerminalTitleChanged>) {
                     terminalTitleChanged(each.paneID, each.title);
                 } else if constexpr (std::is_same_v<T, C::TerminalPromptJump>) {
-                    // Prompt marks come with the terminal panes' shell integration.
+                    if (const auto pane = focusedPane())
+                        terminalProcesses_->jumpToPromptMark(*pane, each.previous);
                 } else if constexpr (std::is_same_v<T, C::OpenTerminal>) {
                     openTerminalInActiveWorkspace();
                 } else if constexpr (std::is_same_v<T, C::CreateWorkspaceArea>) {
@@ -168,11 +171,12 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                 } else if constexpr (std::is_same_v<T, C::ResetEditorFontSize>) {
                     editorFontSettings().resetSize();
                 } else if constexpr (std::is_same_v<T, C::ResetTerminalFontSize>) {
-                    settings().setDouble(Settings::SettingsKeys::terminalFontSize.key(), Settings::SettingsKeys::terminalFontSize.defaultValue);
+                    Terminal::TerminalFontSettings::resetFontSize(settings());
                 } else if constexpr (std::is_same_v<T, C::OpenTerminalFind>) {
                     openTerminalFind();
                 } else if constexpr (std::is_same_v<T, C::CopyLastCommandOutput>) {
-                    // Command output blocks come with the terminal panes' shell integration.
+                    if (const auto pane = focusedPane())
+                        terminalProcesses_->copyLastCommandOutput(*pane);
                 } else if constexpr (std::is_same_v<T, C::ToggleShortcutsCheatSheet>) {
                     setShortcutsCheatSheetPresented(!isShortcutsCheatSheetPresented_);
                 } else if constexpr (std::is_same_v<T, C::RestoreFocusAfterModalDismiss>) {
@@ -234,16 +238,18 @@ void KavrelloStore::closeActiveSurface()
 void KavrelloStore::terminalTitleChanged(const TerminalPaneID& pane, const QString& title)
 {
     workspaceStore_->updateTerminalPaneTitle(pane, title);
-    const bool fromClaude = terminalProcesses_->foregroundProcessName(pane) == QStringLiteral("claude");
-    if (fromClaude || title.contains(QChar(0x2733))) {
-        if (const auto goal = paneTitle(title))
-            navigator_->setGoal(*goal, pane);
-    }
-    navigator_->forgetKind(pane);
-    terminalProcessStore().recordAgentGoal(pane, paneTitle(title));
+    const std::optional<QString> program = terminalProcesses_->foregroundProcessName(pane);
     const TitleActivity activity = parseTerminalTitleActivity(title);
     if (activity.recognised)
-        terminalProcesses_->agents.reportTitleActivity(pane, !activity.isIdle, terminalProcesses_->foregroundProcessName(pane));
+        terminalProcesses_->agents.reportTitleActivity(pane, !activity.isIdle, program);
+    // Only an agent's title states a goal: a shell's or an editor's title is no task.
+    if (program == QStringLiteral("claude") || title.contains(QChar(0x2733))) {
+        if (const auto goal = paneTitle(title)) {
+            terminalProcessStore().recordAgentGoal(pane, goal);
+            navigator_->setGoal(*goal, pane);
+        }
+    }
+    navigator_->forgetKind(pane);
 }
 
 void KavrelloStore::openTerminalFind()

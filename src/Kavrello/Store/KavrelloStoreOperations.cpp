@@ -118,7 +118,8 @@ void KavrelloStore::closeFocusedTerminal()
     if (!pane)
         return;
     if (terminalProcesses_->hasForegroundJob(*pane)) {
-        setPendingTerminalClose(PendingTerminalClose { terminalProcesses_->foregroundProcessName(*pane).value_or(QStringLiteral("A process")) });
+        setPendingTerminalClose(
+            PendingTerminalClose { terminalProcesses_->foregroundProcessName(*pane).value_or(QStringLiteral("A process")), *pane });
         return;
     }
     workspaceStore_->closeFocusedTerminalPane();
@@ -129,8 +130,13 @@ void KavrelloStore::confirmPendingTerminalClose()
 {
     if (!pendingTerminalClose_)
         return;
+    // Keys typed while the question was up, or a shell that ended behind it, may have moved
+    // focus: only the pane asked about is ended.
+    const TerminalPaneID pane = pendingTerminalClose_->paneID;
     setPendingTerminalClose(std::nullopt);
-    workspaceStore_->closeFocusedTerminalPane();
+    if (!containsTerminalPane(pane))
+        return;
+    workspaceStore_->closeTerminalPane(pane);
     applyFocusAfterLayoutChange();
 }
 

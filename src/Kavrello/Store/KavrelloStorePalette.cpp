@@ -306,9 +306,14 @@ std::optional<QString> KavrelloStore::paneTitle(const QString& terminalTitle)
 
 QString KavrelloStore::splitRatioKey(TerminalSplitAxis axis, const TerminalLayoutNode& leading, const TerminalLayoutNode& trailing)
 {
-    const auto joined = [](const TerminalLayoutNode& node) {
+    return splitRatioKey(axis, leading.paneIDs(), trailing.paneIDs());
+}
+
+QString KavrelloStore::splitRatioKey(TerminalSplitAxis axis, const QList<TerminalPaneID>& leading, const QList<TerminalPaneID>& trailing)
+{
+    const auto joined = [](const QList<TerminalPaneID>& panes) {
         QStringList ids;
-        for (const TerminalPaneID& id : node.paneIDs())
+        for (const TerminalPaneID& id : panes)
             ids.append(id.rawValue);
         return ids.join(u',');
     };

@@ -523,7 +523,8 @@ public:
     virtual void copy();
     // The clipboard's text into the terminal as a paste.
     virtual void paste();
-    void pastePrimarySelection() { clipboard_->pastePrimarySelection(); }
+    // The primary selection's text into the terminal as a paste (the middle button).
+    virtual void pastePrimarySelection() { clipboard_->pastePrimarySelection(); }
     void copySelectionToPrimary() { clipboard_->copySelectionToPrimary(); }
     static QString sanitizedPasteText(const QString& text) { return ClipboardPolicy::sanitizedPasteText(text); }
     // Whether a command is available now.

@@ -9,11 +9,18 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Notifications/KavrelloToastCenter.h"
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+#include "Terminal/PasteTerminalView.h"
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"
 #include "../../EventLoopTestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTest>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -181,6 +188,56 @@ TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
     const auto* finished = std::get_if<TerminalProcessDomain::ProcessPhase::Finished>(&record.phase.value);
     ASSERT_NE(finished, nullptr);
     EXPECT_EQ(finished->outcome, TerminalProcessDomain::ProcessOutcome(TerminalProcessDomain::ProcessOutcome::Failure { 1 }));
+}
+
+TEST_F(PaneEndToEnd, PanesDrawWithOpenGLUnlessTheUserSwitchedItOff)
+{
+    open(folders->applicationOptions());
+    const auto viewOf = [&](KavrelloMainWindow* main) -> Terminal::PasteTerminalView* {
+        const TerminalPaneID pane = *storeOf(main).workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        waitUntil([&] { return storeOf(main).terminalProcesses().view(pane) && storeOf(main).terminalProcesses().view(pane)->isVisible(); });
+        return storeOf(main).terminalProcesses().view(pane);
+    };
+    Terminal::PasteTerminalView* drawn = viewOf(window);
+    ASSERT_NE(drawn, nullptr);
+    if (!drawn->useMetalRenderer())
+        GTEST_SKIP() << "no OpenGL on this display";
+    EXPECT_TRUE(drawn->metalRendererEnabled);
+
+    // A user whose GL driver is broken opts out; new panes stay on QPainter.
+    (void)Settings::SettingsStore::standard().setBool(Settings::SettingsKeys::terminalUseMetalRenderer.key(), false);
+    KavrelloMainWindow* second = application->openWindow();
+    second->resize(900, 600);
+    ASSERT_TRUE(waitUntil([&] { return second->windowHandle() && second->windowHandle()->isExposed(); }));
+    Terminal::PasteTerminalView* painted = viewOf(second);
+    ASSERT_NE(painted, nullptr);
+    EXPECT_FALSE(painted->useMetalRenderer());
+    EXPECT_FALSE(painted->metalRendererEnabled);
+}
+
+TEST_F(PaneEndToEnd, AMiddleClickPasteOfThePrimarySelectionIsStrippedAndConfirmedLikeAnyPaste)
+{
+    open(folders->applicationOptions());
+    const TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    ASSERT_TRUE(waitUntil([&] { return terminals.processID(pane).has_value() && terminals.view(pane)->isVisible(); }));
+    Terminal::PasteTerminalView* view = terminals.view(pane);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        GTEST_SKIP() << "this display has no primary selection";
+    // cat asks for no bracketed paste: each pasted line would run.
+    terminals.sendInput(pane, QStringLiteral("stty -echo; cat\r"));
+    ASSERT_TRUE(waitUntil([&] { return terminals.hasForegroundJob(pane) && !view->getTerminal().bracketedPasteMode; }));
+
+    clipboard->setText(QStringLiteral("middle-one\x1b[7m\nmiddle-two\n"), QClipboard::Selection);
+    QTest::mouseClick(view, Qt::MiddleButton, Qt::NoModifier, QPoint(40, 40));
+    Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();
+    ASSERT_NE(toasts.confirmationPanel(), nullptr) << "asked first, as a paste of the clipboard is";
+    EXPECT_EQ(toasts.lastToast(), QStringLiteral("confirmPaste:3"));
+    EXPECT_FALSE(bufferText(view->getTerminal()).contains(QStringLiteral("middle-one")));
+    toasts.confirmationPanel()->findChild<QPushButton*>(QStringLiteral("kavrello.toast.confirmation.confirm"))->click();
+    // The escape was taken out: its remains arrive as plain text.
+    EXPECT_TRUE(waitUntil([&] { return bufferText(view->getTerminal()).contains(QStringLiteral("middle-one[7m\nmiddle-two")); }));
 }
 
 } // namespace

@@ -179,7 +179,7 @@ TEST(KavrelloStore, ClosingAPaneAsksWhileAProgramRunsInIt)
         << "the terminal's foreground program is read from /proc";
 
     store.perform(C::CloseActiveSurface {});
-    EXPECT_EQ(store.pendingTerminalClose(), KavrelloStore::PendingTerminalClose { "sleep" });
+    EXPECT_EQ(store.pendingTerminalClose(), (KavrelloStore::PendingTerminalClose { "sleep", pane }));
     EXPECT_TRUE(window.active().terminalLayout.panes.contains(pane));
     store.confirmPendingTerminalClose();
     EXPECT_FALSE(window.active().terminalLayout.panes.contains(pane));

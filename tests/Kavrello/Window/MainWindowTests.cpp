@@ -63,28 +63,8 @@ Size sizeOf(Marrowick::LocalProcessTerminalView* view)
     return { view->getTerminal().cols(), view->getTerminal().rows(), window.ws_col, window.ws_row };
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public WindowTesting::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        if (access("/bin/bash", X_OK) != 0)
-            GTEST_SKIP() << "needs /bin/bash";
-        application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
-    }
-    void TearDown() override { application.reset(); }
-
-    KavrelloMainWindow* open()
-    {
-        KavrelloMainWindow* window = application->openWindow();
-        window->resize(1200, 800);
-        return window;
-    }
-    static KavrelloStore& store(KavrelloMainWindow* window) { return window->rootView().context().store(); }
-    static KavrelloMainContent& content(KavrelloMainWindow* window) { return *window->rootView().shellView().mainContent(); }
-    static TerminalPaneID focusedPane(KavrelloMainWindow* window)
-    {
-        return *store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
-    }
     static Marrowick::LocalProcessTerminalView* liveView(KavrelloMainWindow* window, const TerminalPaneID& pane)
     {
         Marrowick::LocalProcessTerminalView* view = store(window).terminalProcesses().view(pane);
@@ -100,9 +80,6 @@ protected:
         }
         return ids;
     }
-
-    WindowFolders folders;
-    std::unique_ptr<KavrelloApplication> application;
 };
 
 TEST_F(MainWindowTest, ASwitchKeepsEveryShellRunningAtItsSize)

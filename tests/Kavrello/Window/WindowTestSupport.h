@@ -3,11 +3,20 @@
 #include "../Workspace/WorkspaceTestSupport.h"
 #include "../../EventLoopTestSupport.h"
 #include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootContext.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Terminal/LoginShell.h"
 
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -62,6 +71,34 @@ struct WindowFolders {
     QTemporaryDir data;
     std::shared_ptr<WorkspaceTesting::FakeTimerSource> timers = std::make_shared<WorkspaceTesting::FakeTimerSource>();
     std::unique_ptr<WindowSessionCoordinator> sessions;
+};
+
+// Main windows of an application of their own, with real shells (plain bash).
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs /bin/bash";
+        application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+    }
+    void TearDown() override { application.reset(); }
+
+    KavrelloMainWindow* open()
+    {
+        KavrelloMainWindow* window = application->openWindow();
+        window->resize(1200, 800);
+        return window;
+    }
+    static KavrelloStore& store(KavrelloMainWindow* window) { return window->rootView().context().store(); }
+    static KavrelloMainContent& content(KavrelloMainWindow* window) { return *window->rootView().shellView().mainContent(); }
+    static TerminalDomain::TerminalPaneID focusedPane(KavrelloMainWindow* window)
+    {
+        return *store(window).workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    }
+
+    WindowFolders folders;
+    std::unique_ptr<KavrelloApplication> application;
 };
 
 } // namespace Kavrello::WindowTesting
