@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -307,6 +308,37 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
         EXPECT_EQ(partial.size(), whole.size());
         EXPECT_EQ(differing(partial, whole), 0) << change;
     }
+}
+
+// What the X server shows of the window where the view is.
+QImage shownOnScreen(const QWidget& window, const QWidget& view)
+{
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.copy(QRect(view.mapTo(&window, QPoint(0, 0)), view.size()));
+}
+
+// A view that passes through an empty size and back (a pane whose split is rebuilt around it)
+// shows on screen what it draws, not the framebuffer it had before.
+TEST_F(GpuWindow, AViewBackFromAnEmptySizeShowsWhatItDraws)
+{
+    view->feed("before");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    const QSize size = view->size();
+    view->resize(size.width(), 0);
+    QCoreApplication::processEvents();
+    view->resize(size);
+    view->feed("\r\nafter");
+    const QImage drawn = glImage();
+    const QSizeF cell = *view->cellDimension();
+    const QRect secondRow(0, static_cast<int>(cell.height()), static_cast<int>(5 * cell.width()), static_cast<int>(cell.height()));
+    ASSERT_GT(measure(drawn, secondRow).ink, 10);
+    QImage shown;
+    EXPECT_TRUE(processEventsUntil([&] {
+        shown = shownOnScreen(*host, *view);
+        return shown.copy(drawn.rect()) == drawn;
+    })) << "the window shows something else than the view's frame; ink of the second row on screen: "
+        << measure(shown, secondRow).ink;
 }
 
 // With the application's contexts shared the GL view keeps its context, and so its renderer, when
