@@ -93,14 +93,22 @@ void TerminalView::scheduleDisplayUpdate()
     if (!terminal_ || terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
         return;
     pendingDisplay_ = true;
-    // The GL path draws on the next turn of the event loop: a typed character shows at once.
-    const double delay = metalView_ != nullptr ? 0 : static_cast<double>(displayUpdateDelayNs) / 1e9;
-    pendingDisplayTask_ = scheduler_->scheduleAfter(delay,
+    // The GL path draws on the next turn of the event loop: a typed character shows at once. The
+    // QPainter path draws at most once per frame interval, so streaming output draws once per
+    // interval; but an update after a whole interval of quiet (a keystroke's echo) waits for
+    // nothing, and one that comes sooner waits only for the rest of the interval.
+    std::uint64_t delayNs = 0;
+    if (metalView_ == nullptr && lastDisplayUpdateNs_) {
+        const std::uint64_t since = uptimeNanoseconds() - *lastDisplayUpdateNs_;
+        delayNs = since < displayUpdateDelayNs ? displayUpdateDelayNs - since : 0;
+    }
+    pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(delayNs) / 1e9,
         [this] { performDisplayUpdate(); });
 }
 
 void TerminalView::performDisplayUpdate()
 {
+    lastDisplayUpdateNs_ = uptimeNanoseconds();
     updateDisplay();
     if (debug_ != nullptr)
         debug_->refresh();
