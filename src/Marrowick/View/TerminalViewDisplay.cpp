@@ -94,14 +94,11 @@ void TerminalView::scheduleDisplayUpdate()
         return;
     pendingDisplay_ = true;
     // The GL path draws on the next turn of the event loop: a typed character shows at once. The
-    // QPainter path draws at most once per frame interval, so streaming output draws once per
-    // interval; but an update after a whole interval of quiet (a keystroke's echo) waits for
-    // nothing, and one that comes sooner waits only for the rest of the interval.
+    // QPainter path waits one frame interval while output streams, so a burst draws once; but an
+    // update after a whole interval of quiet (a keystroke's echo) has nothing to wait for.
     std::uint64_t delayNs = 0;
-    if (metalView_ == nullptr && lastDisplayUpdateNs_) {
-        const std::uint64_t since = uptimeNanoseconds() - *lastDisplayUpdateNs_;
-        delayNs = since < displayUpdateDelayNs ? displayUpdateDelayNs - since : 0;
-    }
+    if (metalView_ == nullptr && lastDisplayUpdateNs_ && uptimeNanoseconds() - *lastDisplayUpdateNs_ < displayUpdateDelayNs)
+        delayNs = displayUpdateDelayNs;
     pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(delayNs) / 1e9,
         [this] { performDisplayUpdate(); });
 }

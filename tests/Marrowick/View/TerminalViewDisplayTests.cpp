@@ -128,13 +128,12 @@ TEST_F(TerminalViewDisplay, OutputAfterQuietDrawsAtOnceAndStreamingDrawsOncePerF
     EXPECT_FALSE(view->getTerminal().dirtyRange().has_value());
     EXPECT_TRUE(paintedRegion().contains(rowRect(0)));
 
-    // More output 5 ms later: it waits for the rest of the interval since that update, once for
-    // the whole burst.
+    // More output 5 ms later: it waits one frame interval, once for the whole burst.
     scheduler.advanceMs(5);
     for (int i = 0; i < 20; ++i)
         view->feed("y");
     EXPECT_EQ(scheduler.pendingCount(), 1u);
-    scheduler.advanceMs(frameMs - 5 - 0.1);
+    scheduler.advanceMs(frameMs - 0.1);
     EXPECT_TRUE(view->pendingDisplay());
     scheduler.advanceMs(0.2);
     EXPECT_FALSE(view->pendingDisplay());
@@ -149,6 +148,11 @@ TEST_F(TerminalViewDisplay, OutputAfterQuietDrawsAtOnceAndStreamingDrawsOncePerF
     }
     EXPECT_GE(updates, 5);
     EXPECT_LE(updates, 6);
+    // The last update drawn, then quiet for a frame interval: the next output draws at once.
+    scheduler.advanceMs(2 * frameMs + 1);
+    view->feed("q");
+    scheduler.advanceMs(0);
+    EXPECT_FALSE(view->pendingDisplay());
 }
 
 TEST_F(TerminalViewDisplay, ChangedRowIsRepaintedWithoutItsNeighbours)
