@@ -3,9 +3,13 @@
 // character's cell through MIT-SHM until its pixels change. Single presses come at random 50 to
 // 150 ms pauses, bursts are 30 keys 16 ms apart. Beside the latencies it prints tolva's
 // main-thread CPU time per key (key event, echo, frame and the window's composition). Every case runs on the GPU path and on the
-// QPainter path (QT_XCB_GL_INTEGRATION=none).
+// QPainter path (QT_XCB_GL_INTEGRATION=none), and in the same run in every peer terminal installed
+// (xterm, alacritty, kitty) and in other tolva binaries given with --tolva (a build before a
+// change), round after round, so figures taken on a busy machine compare. A table of every
+// subject side by side ends the run.
 //
-// Usage: TolvaTypingLatency [--timeline] [presses] [path to tolva]   (default 200 presses)
+// Usage: TolvaTypingLatency [--timeline] [--rounds N] [--no-peers] [--tolva PATH ...] [presses]
+//        (default 200 presses, 1 round, the tolva of this build)
 //
 // With --timeline it runs the GPU cases only, with a shim preloaded into tolva that stamps each
 // step of a keystroke (X event read, key handled, pty write, echo read, update request, paintGL,
@@ -238,6 +242,12 @@ private:
 
 struct Stats {
     std::vector<double> values;
+    double at(double q) const
+    {
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1 : v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))];
+    }
     void print(const char* name) const
     {
         if (values.empty()) {
@@ -407,27 +417,45 @@ struct Case {
     bool bash;
 };
 
-// One window, one program: single presses then bursts. Nothing printed when the window never
+// What types: a tolva binary on one of its paths, or a peer terminal.
+struct Subject {
+    std::string label;
+    // The command before `sh -c COMMAND`.
+    std::vector<std::string> prefix;
+    std::vector<std::pair<std::string, std::string>> env;
+    // The title its window has.
+    std::string title;
+    bool tolvaGpu = false;
+};
+
+struct Result {
+    Stats single;
+    Stats burst;
+    std::vector<double> cpuMsPerKey;
+};
+
+// One window, one program: single presses then bursts. Nothing recorded when the window never
 // came up.
-void runCase(Display* display, const std::string& tolva, const std::string& displayName, const Case& c, bool gpu,
-    int presses)
+void runCase(Display* display, const std::string& displayName, const Subject& subject, const Case& c, int presses, Result& result)
 {
     std::vector<std::pair<std::string, std::string>> env { { "DISPLAY", displayName }, { "QT_QPA_PLATFORM", "xcb" } };
-    if (!gpu)
-        env.emplace_back("QT_XCB_GL_INTEGRATION", "none");
+    env.insert(env.end(), subject.env.begin(), subject.env.end());
     if (timeline != nullptr) {
         env.emplace_back("TOLVA_TIMELINE", timelinePath);
         env.emplace_back("LD_PRELOAD", TIMELINE_SHIM);
     }
-    const pid_t child = spawn({ tolva, "--", "sh", "-c", c.command }, env);
+    std::vector<std::string> argv = subject.prefix;
+    argv.insert(argv.end(), { "sh", "-c", c.command });
+    const pid_t child = spawn(argv, env);
+    const char* title = subject.title.c_str();
     std::optional<Window> window;
     const auto started = Clock::now();
     while (!window && msSince(started) < 20000) {
-        window = findWindow(display, DefaultRootWindow(display), "Tolva");
+        window = findWindow(display, DefaultRootWindow(display), title);
         if (!window)
             sleepMs(50);
     }
-    std::printf("%s, %s path\n", c.name, gpu ? "GPU" : "QPainter");
+    std::printf("%s, %s\n", c.name, subject.label.c_str());
     if (!window) {
         std::printf("  the window did not appear\n");
         stop(child);
@@ -449,13 +477,13 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
     };
     bind(*window);
     const auto settle = [&] {
-        if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"))
+        if (const auto current = findWindow(display, DefaultRootWindow(display), title))
             bind(*current);
         auto last = grabberOwner->grab(0, 0, width, height);
         auto quiet = Clock::now();
         while (msSince(quiet) < 1000 && msSince(started) < 60000) {
             sleepMs(50);
-            if (const auto current = findWindow(display, DefaultRootWindow(display), "Tolva"); current && *current != *window) {
+            if (const auto current = findWindow(display, DefaultRootWindow(display), title); current && *current != *window) {
                 bind(*current);
                 last = grabberOwner->grab(0, 0, width, height);
                 quiet = Clock::now();
@@ -552,13 +580,15 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
     }
     const double cpuNs = static_cast<double>(mainThreadCpuNs(child) - cpuStart) - idleNsPerMs * msSince(wallStart);
     single.print("single presses");
+    result.single.values.insert(result.single.values.end(), single.values.begin(), single.values.end());
+    result.cpuMsPerKey.push_back(cpuNs / 1e6 / presses);
     if (timeline != nullptr) {
         printTimeline(*timeline, static_cast<pid_t>(child));
         stop(child);
         sleepMs(300);
         return;
     }
-    std::printf("  %-28s %.3f ms a key (idle %.3f%% of a core taken out)\n", "tolva main-thread CPU", cpuNs / 1e6 / presses,
+    std::printf("  %-28s %.3f ms a key (idle %.3f%% of a core taken out)\n", "main-thread CPU", cpuNs / 1e6 / presses,
         idleNsPerMs / 1e4);
 
     // Bursts: 30 keys 16 ms apart; each key's own cell is watched from its press on.
@@ -600,8 +630,34 @@ void runCase(Display* display, const std::string& tolva, const std::string& disp
                 burst.values.push_back(value);
     }
     burst.print("bursts of 30 keys, 16 ms apart");
+    result.burst.values.insert(result.burst.values.end(), burst.values.begin(), burst.values.end());
     stop(child);
     sleepMs(300);
+}
+
+double loadAverage()
+{
+    double load = -1;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(file);
+    }
+    return load;
+}
+
+bool onPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string paths = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= paths.size()) {
+        const std::size_t end = std::min(paths.find(':', start), paths.size());
+        if (access((paths.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -610,18 +666,31 @@ int main(int argc, char** argv)
 {
     // Figures appear as each case ends, also when the output is a pipe.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::vector<char*> args(argv, argv + argc);
-    const bool timelineMode = std::erase_if(args, [](const char* a) { return std::strcmp(a, "--timeline") == 0; }) > 0;
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    const int presses = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
+    bool timelineMode = false;
+    bool peers = true;
+    int rounds = 1;
+    int presses = 200;
+    std::vector<std::string> tolvas;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--timeline")
+            timelineMode = true;
+        else if (argument == "--no-peers")
+            peers = false;
+        else if (argument == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--tolva" && i + 1 < argc)
+            tolvas.push_back(argv[++i]);
+        else
+            presses = std::max(10, std::atoi(argument.c_str()));
+    }
+    if (tolvas.empty()) {
 #ifdef TOLVA_EXECUTABLE
-    std::string tolva = TOLVA_EXECUTABLE;
+        tolvas.push_back(TOLVA_EXECUTABLE);
 #else
-    std::string tolva = "tolva";
+        tolvas.push_back("tolva");
 #endif
-    if (argc > 2)
-        tolva = argv[2];
+    }
     Server server;
     if (server.display.empty()) {
         std::fprintf(stderr, "TolvaTypingLatency: Xvfb did not start (scripts/bootstrap installs it)\n");
@@ -640,6 +709,22 @@ int main(int argc, char** argv)
         { "raw-mode echo program", "printf '\\033[2 q'; stty raw -echo; exec cat", false },
         { "interactive bash", "printf '\\033[2 q'; exec env PS1='$ ' bash --norc --noprofile -i", true },
     };
+    std::vector<Subject> subjects;
+    for (std::size_t i = 0; i < tolvas.size(); ++i) {
+        const std::string name = tolvas.size() == 1 ? "tolva" : "tolva[" + std::to_string(i + 1) + "]";
+        subjects.push_back({ name + " GPU", { tolvas[i], "--" }, {}, "Tolva", true });
+        if (!timelineMode)
+            subjects.push_back({ name + " QPainter", { tolvas[i], "--" }, { { "QT_XCB_GL_INTEGRATION", "none" } }, "Tolva", false });
+    }
+    const std::string peerTitle = "TolvaBenchPeer";
+    if (peers && !timelineMode) {
+        if (onPath("alacritty"))
+            subjects.push_back({ "alacritty", { "alacritty", "-t", peerTitle, "-e" }, {}, peerTitle, false });
+        if (onPath("kitty"))
+            subjects.push_back({ "kitty", { "kitty", "-T", peerTitle }, {}, peerTitle, false });
+        if (onPath("xterm"))
+            subjects.push_back({ "xterm", { "xterm", "-T", peerTitle, "-e" }, {}, peerTitle, false });
+    }
     if (timelineMode) {
         char path[] = "/tmp/tolva-timeline-XXXXXX";
         const int fd = mkstemp(path);
@@ -654,13 +739,34 @@ int main(int argc, char** argv)
         timeline = static_cast<TimelineFile*>(memory);
         timelinePath = path;
     }
-    for (const Case& c : cases) {
-        runCase(display, tolva, server.display, c, true, presses);
-        if (!timelineMode)
-            runCase(display, tolva, server.display, c, false, presses);
+    const double loadBefore = loadAverage();
+    std::vector<std::vector<Result>> results(cases.size(), std::vector<Result>(subjects.size()));
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            for (std::size_t s = 0; s < subjects.size(); ++s)
+                runCase(display, server.display, subjects[s], cases[k], presses, results[k][s]);
+        }
     }
     if (timeline != nullptr)
         unlink(timelinePath.c_str());
     XCloseDisplay(display);
+    if (timelineMode)
+        return 0;
+    std::printf("\nAll subjects side by side (%d round%s, load average %.1f before, %.1f after), milliseconds:\n", rounds,
+        rounds == 1 ? "" : "s", loadBefore, loadAverage());
+    std::printf("  %-22s %-20s %8s %8s %8s %12s %12s %10s\n", "case", "subject", "median", "p90", "p99", "burst median",
+        "burst max", "CPU a key");
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        for (std::size_t s = 0; s < subjects.size(); ++s) {
+            const Result& r = results[k][s];
+            if (r.single.values.empty()) {
+                std::printf("  %-22s %-20s no samples\n", cases[k].name, subjects[s].label.c_str());
+                continue;
+            }
+            Stats cpu { r.cpuMsPerKey };
+            std::printf("  %-22s %-20s %8.2f %8.2f %8.2f %12.2f %12.2f %10.3f\n", cases[k].name, subjects[s].label.c_str(),
+                r.single.at(0.5), r.single.at(0.9), r.single.at(0.99), r.burst.at(0.5), r.burst.at(1.0), cpu.at(0.5));
+        }
+    }
     return 0;
 }

@@ -110,20 +110,13 @@ std::size_t CellGlyphCache::shapedCount() const
     return count;
 }
 
-std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text, const QFont& font)
+namespace {
+
+// The glyph runs of a text laid out on one line in the font; none when no line can be made.
+std::vector<CellGlyphCache::GlyphRun> layOut(QStringView text, const QFont& font)
 {
-    std::vector<GlyphRun> result;
-    if (text.isEmpty())
-        return result;
-    QFont shapingFont = font;
-    if (!colorEmojiFamily().isEmpty() && wantsEmojiPresentation(text)) {
-        QStringList families = font.families();
-        if (families.isEmpty())
-            families.push_back(font.family());
-        families.prepend(colorEmojiFamily());
-        shapingFont.setFamilies(families);
-    }
-    QTextLayout layout(text.toString(), shapingFont);
+    std::vector<CellGlyphCache::GlyphRun> result;
+    QTextLayout layout(text.toString(), font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     // A cell's glyphs start at its left edge whatever the script's direction.
@@ -156,7 +149,7 @@ std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text
             if (runStart > 0)
                 shift = runStart;
         }
-        GlyphRun shaped;
+        CellGlyphCache::GlyphRun shaped;
         shaped.font = run.rawFont();
         for (qsizetype i = 0; i < count; ++i) {
             shaped.glyphs.push_back(indexes[i]);
@@ -165,6 +158,35 @@ std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text
         result.push_back(std::move(shaped));
     }
     return result;
+}
+
+} // namespace
+
+std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text, const QFont& font)
+{
+    if (text.isEmpty())
+        return {};
+    if (colorEmojiFamily().isEmpty() || !wantsEmojiPresentation(text))
+        return layOut(text, font);
+    // An emoji sequence is shaped whole in the emoji font, which joins it into its one glyph: with
+    // fallback, its selectors and joiners go to another font, which splits the sequence.
+    QFont emojiFont = font;
+    emojiFont.setFamilies({ colorEmojiFamily() });
+    emojiFont.setStyleStrategy(static_cast<QFont::StyleStrategy>(font.styleStrategy() | QFont::NoFontMerging));
+    std::vector<GlyphRun> emoji = layOut(text, emojiFont);
+    const bool complete = !emoji.empty() && std::ranges::all_of(emoji, [](const GlyphRun& run) {
+        return std::ranges::find(run.glyphs, 0u) == run.glyphs.end();
+    });
+    if (complete)
+        return emoji;
+    // Something the emoji font lacks: emoji first, the rest from wherever it is found.
+    QFont merged = font;
+    QStringList families = font.families();
+    if (families.isEmpty())
+        families.push_back(font.family());
+    families.prepend(colorEmojiFamily());
+    merged.setFamilies(families);
+    return layOut(text, merged);
 }
 
 std::vector<CellGlyphCache::Glyph> CellGlyphCache::shape(QStringView text, const QFont& font)

@@ -133,9 +133,13 @@ void SplitTreeView::setTree(const std::optional<LayoutTree>& tree, double minLea
         delete leaf.data();
     for (const QPointer<SplitNodeView>& node : std::as_const(oldNodes))
         delete node.data();
+    // Placed before anything is shown: a leaf moved into a new split gets its size once, never
+    // the new split's unplaced one on the way (a terminal would reflow through it).
+    relayout();
     if (root != nullptr)
         root->show();
-    relayout();
+    for (const QPointer<SplitNodeView>& node : std::as_const(nodes_))
+        node->showChildren();
 }
 
 QWidget* SplitTreeView::build(const LayoutTree& tree, QHash<LayoutLeaf, QPointer<QWidget>>& oldLeaves,
@@ -186,11 +190,10 @@ SplitNodeView::SplitNodeView(QWidget* parent)
 void SplitNodeView::setContent(SplitAxis axis, QWidget* a, QWidget* b, QSizeF minimumA, QSizeF minimumB, double minLeaf)
 {
     axis_ = axis;
+    // Shown by the tree once every split is placed.
     for (QWidget* child : { a, b }) {
-        if (child != nullptr && child->parentWidget() != this) {
+        if (child != nullptr && child->parentWidget() != this)
             child->setParent(this);
-            child->show();
-        }
     }
     a_ = a;
     b_ = b;
@@ -199,6 +202,14 @@ void SplitNodeView::setContent(SplitAxis axis, QWidget* a, QWidget* b, QSizeF mi
     minLeaf_ = minLeaf;
     divider_->raise();
     layoutChildren();
+}
+
+void SplitNodeView::showChildren()
+{
+    for (QWidget* child : { a_.data(), b_.data() }) {
+        if (child != nullptr)
+            child->show();
+    }
 }
 
 void SplitNodeView::setExternalFraction(std::optional<SplitTreeView::FractionBinding> binding)

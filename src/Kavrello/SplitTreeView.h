@@ -76,6 +76,8 @@ public:
 
     void setContent(SplitAxis axis, QWidget* a, QWidget* b, QSizeF minimumA, QSizeF minimumB, double minLeaf);
     void setExternalFraction(std::optional<SplitTreeView::FractionBinding> binding);
+    // Shows both children (they are hidden while they move in).
+    void showChildren();
 
     SplitAxis declaredAxis() const { return axis_; }
     // The axis shown at the current size.

@@ -148,6 +148,7 @@ public:
     static double liveResizeReflowInterval;
     // A burst of resize events counts as one live resize that ends this long after the last.
     static constexpr double liveResizeSettleSeconds = 0.15;
+    // One frame interval: the QPainter path draws at most once per interval.
     static constexpr std::uint64_t displayUpdateDelayNs = 16'670'000;
     static constexpr double progressReportTimeoutSeconds = ProgressReporter::progressReportTimeoutSeconds;
     static constexpr std::size_t clipboardWriteLimit = ClipboardPolicy::clipboardWriteLimit;
@@ -679,6 +680,8 @@ private:
     TerminalDebugView* debug_ = nullptr;
     bool pendingDisplay_ = false;
     std::unique_ptr<MainLoopScheduler::Task> pendingDisplayTask_;
+    // When the last display update ran (the view's clock); none before the first.
+    std::optional<std::uint64_t> lastDisplayUpdateNs_;
     std::unique_ptr<MainLoopScheduler::Task> syncEndRenderTimer_;
     std::uint64_t lastSyncOutputFlush_ = 0;
     bool inSyncSequence_ = false;

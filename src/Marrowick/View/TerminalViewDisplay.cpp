@@ -93,14 +93,19 @@ void TerminalView::scheduleDisplayUpdate()
     if (!terminal_ || terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
         return;
     pendingDisplay_ = true;
-    // The GL path draws on the next turn of the event loop: a typed character shows at once.
-    const double delay = metalView_ != nullptr ? 0 : static_cast<double>(displayUpdateDelayNs) / 1e9;
-    pendingDisplayTask_ = scheduler_->scheduleAfter(delay,
+    // The GL path draws on the next turn of the event loop: a typed character shows at once. The
+    // QPainter path waits one frame interval while output streams, so a burst draws once; but an
+    // update after a whole interval of quiet (a keystroke's echo) has nothing to wait for.
+    std::uint64_t delayNs = 0;
+    if (metalView_ == nullptr && lastDisplayUpdateNs_ && uptimeNanoseconds() - *lastDisplayUpdateNs_ < displayUpdateDelayNs)
+        delayNs = displayUpdateDelayNs;
+    pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(delayNs) / 1e9,
         [this] { performDisplayUpdate(); });
 }
 
 void TerminalView::performDisplayUpdate()
 {
+    lastDisplayUpdateNs_ = uptimeNanoseconds();
     updateDisplay();
     if (debug_ != nullptr)
         debug_->refresh();

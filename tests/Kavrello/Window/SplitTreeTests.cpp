@@ -4,6 +4,7 @@
 #include "../../EventLoopTestSupport.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,49 @@ TEST(SplitTreeView, DragsMoveTheShareFromWhereTheLastDragLeftItAndWriteTheRootBi
     inner->dragDivider(42);
     EXPECT_GT(inner->fraction(), 0.5);
     EXPECT_DOUBLE_EQ(bound, 0.15) << "only the root share leaves the view";
+}
+
+// Every size a leaf's view is given.
+class SizeLog : public QWidget {
+public:
+    QList<QSize> sizes;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override { sizes.append(event->size()); }
+};
+
+TEST(SplitTreeView, LeavesOfARebuiltSplitAreOnlyGivenTheirNewSizes)
+{
+    // Each change rebuilds a split and moves leaves into the new one; a terminal shown at a
+    // passing size would reflow its screen and resize its program's window on the way.
+    SplitTreeView view([](const LayoutLeaf&) { return new SizeLog(); });
+    view.resize(500, 300);
+    view.setTree(LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("a"), TreeViewFixture::leaf("b")), 100, std::nullopt);
+    view.show();
+    ASSERT_TRUE(::Testing::processEventsUntil([&] { return view.isVisible(); }));
+    const auto stacked = [](const char* first, const char* second) {
+        return LayoutTree::split(SplitAxis::vertical, TreeViewFixture::leaf(first), TreeViewFixture::leaf(second));
+    };
+    const LayoutTree changes[] = {
+        LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("a"), stacked("b", "c")),
+        // The root stays; only the inner split is new.
+        LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("a"),
+            LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("b"), TreeViewFixture::leaf("c"))),
+        stacked("a", "c"),
+        LayoutTree::split(SplitAxis::horizontal, TreeViewFixture::leaf("c"), stacked("a", "d")),
+    };
+    for (const LayoutTree& tree : changes) {
+        for (const LayoutLeaf& leaf : view.leafValues())
+            static_cast<SizeLog*>(view.leafView(leaf))->sizes.clear();
+        view.setTree(tree, 100, std::nullopt);
+        QCoreApplication::sendPostedEvents();
+        for (const LayoutLeaf& leaf : view.leafValues()) {
+            const auto* log = static_cast<SizeLog*>(view.leafView(leaf));
+            for (const QSize& size : log->sizes)
+                EXPECT_TRUE(size == log->size()) << leaf.pane->rawValue.toStdString() << " passed " << size.width() << "x"
+                                                 << size.height() << " on the way to " << log->width() << "x" << log->height();
+        }
+    }
 }
 
 TEST(SplitTreeView, ANodeNotMeasuredYetIgnoresDividerDrags)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -307,6 +308,143 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
         EXPECT_EQ(partial.size(), whole.size());
         EXPECT_EQ(differing(partial, whole), 0) << change;
     }
+}
+
+// The box around the pixels of a rectangle that differ from the colour; empty when none do.
+QRect inkBox(const QImage& image, const QRect& area, QRgb background)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!closeColour(image.pixel(x, y), background, 24))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// How far two images of one size are apart: the mean difference per channel.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// The spread of the grey levels of a rectangle: 0 for one flat colour.
+double greySpread(const QImage& image, const QRect& area)
+{
+    double sum = 0;
+    double squares = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double grey = qGray(image.pixel(x, y));
+            sum += grey;
+            squares += grey * grey;
+        }
+    }
+    const double count = double(area.width()) * area.height();
+    return std::sqrt(std::max(0.0, squares / count - (sum / count) * (sum / count)));
+}
+
+// A family (joined with U+200D) and the rainbow flag (a flag, U+FE0F, U+200D, a rainbow): the
+// colour emoji font has one glyph for each, drawn across the sequence's two cells on both paths,
+// as the font draws it, with the letter after it untouched.
+TEST_F(GpuWindow, EmojiSequencesDrawAsTheFontsOneGlyph)
+{
+    const QString emojiFamily = QStringLiteral("Noto Color Emoji");
+    if (!QFontDatabase::families().contains(emojiFamily))
+        GTEST_SKIP() << "needs fonts-noto-color-emoji (scripts/bootstrap installs it)";
+    const QString sequences[] = { QString::fromUtf8("\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7"),
+        QString::fromUtf8("\xf0\x9f\x8f\xb3\xef\xb8\x8f\xe2\x80\x8d\xf0\x9f\x8c\x88") };
+    std::string text;
+    for (const QString& sequence : sequences)
+        text += sequence.toStdString() + "D\r\n";
+    // The letter alone in the same column, for comparison.
+    text += "  D";
+    view->feed(text);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+    const QImage painted = painterImage();
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    const QImage drawn = glImage();
+
+    const QSizeF cell = *view->cellDimension();
+    const QRgb background = view->nativeBackgroundColor().rgb();
+    const auto cellRect = [&](int column, int row, int width = 1) {
+        return QRect(static_cast<int>(column * cell.width()), static_cast<int>(row * cell.height()),
+            static_cast<int>(width * cell.width()), static_cast<int>(cell.height()));
+    };
+    QFont emoji = view->terminalFont();
+    emoji.setFamilies({ emojiFamily });
+    emoji.setStyleStrategy(QFont::NoFontMerging);
+    for (int row = 0; row < 2; ++row) {
+        // The font's own drawing of the sequence, with the same background.
+        QImage reference(cellRect(0, 0, 4).size(), QImage::Format_RGB32);
+        reference.fill(background);
+        {
+            QPainter painter(&reference);
+            painter.setFont(emoji);
+            painter.drawText(QPointF(0, QFontMetricsF(emoji).ascent()), sequences[row]);
+        }
+        const QRect wanted = inkBox(reference, reference.rect(), background);
+        ASSERT_FALSE(wanted.isEmpty());
+        ASSERT_LE(wanted.width(), 2 * cell.width() + 1) << "one glyph, two cells wide";
+        for (const auto& [path, image] : { std::pair { "QPainter", &painted }, std::pair { "OpenGL", &drawn } }) {
+            SCOPED_TRACE(std::string(path) + ", sequence " + std::to_string(row));
+            const QRect box = inkBox(*image, cellRect(0, row, 2), background);
+            EXPECT_NEAR(box.width(), wanted.width(), 1);
+            EXPECT_NEAR(box.height(), wanted.height(), 1);
+            const QSize common = box.size().boundedTo(wanted.size());
+            // Compared as 4 x 4 blocks: a pixel of offset between the two drawings does not count.
+            const auto blocks = [&](const QImage& from, const QRect& box) {
+                return from.copy(QRect(box.topLeft(), common)).scaled(4, 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            };
+            EXPECT_LT(meanDifference(blocks(*image, box), blocks(reference, wanted)), 32) << "the sequence does not look like the font's glyph";
+            // Its own light and dark parts, not one colour filling its box.
+            EXPECT_NEAR(greySpread(*image, box), greySpread(reference, wanted), 0.25 * greySpread(reference, wanted));
+            const CellInk letter = measure(*image, cellRect(2, row));
+            const CellInk alone = measure(*image, cellRect(2, 2));
+            EXPECT_NEAR(letter.ink, alone.ink, 1) << "the letter after the sequence";
+            EXPECT_LT(QLineF(letter.centroid, alone.centroid).length(), 0.5);
+        }
+    }
+}
+
+// What the X server shows of the window where the view is.
+QImage shownOnScreen(const QWidget& window, const QWidget& view)
+{
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return shot.copy(QRect(view.mapTo(&window, QPoint(0, 0)), view.size()));
+}
+
+// A view that passes through an empty size and back (a pane whose split is rebuilt around it)
+// shows on screen what it draws, not the framebuffer it had before.
+TEST_F(GpuWindow, AViewBackFromAnEmptySizeShowsWhatItDraws)
+{
+    view->feed("before");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    const QSize size = view->size();
+    view->resize(size.width(), 0);
+    QCoreApplication::processEvents();
+    view->resize(size);
+    view->feed("\r\nafter");
+    const QImage drawn = glImage();
+    const QSizeF cell = *view->cellDimension();
+    const QRect secondRow(0, static_cast<int>(cell.height()), static_cast<int>(5 * cell.width()), static_cast<int>(cell.height()));
+    ASSERT_GT(measure(drawn, secondRow).ink, 10);
+    QImage shown;
+    EXPECT_TRUE(processEventsUntil([&] {
+        shown = shownOnScreen(*host, *view);
+        return shown.copy(drawn.rect()) == drawn;
+    })) << "the window shows something else than the view's frame; ink of the second row on screen: "
+        << measure(shown, secondRow).ink;
 }
 
 // With the application's contexts shared the GL view keeps its context, and so its renderer, when

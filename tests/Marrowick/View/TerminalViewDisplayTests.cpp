@@ -115,18 +115,44 @@ TEST_F(TerminalViewDisplay, ABlinkingCaretRepaintsOnlyItsCellAndOnlyAtVisibleSte
     EXPECT_DOUBLE_EQ(caret.opacity(), 1.0);
 }
 
-TEST_F(TerminalViewDisplay, BurstOfOutputDrawsOnceAfterOneFrame)
+TEST_F(TerminalViewDisplay, OutputAfterQuietDrawsAtOnceAndStreamingDrawsOncePerFrame)
 {
+    // A keystroke's echo after a frame interval of quiet: drawn on the next turn, long before the
+    // interval would have ended.
+    scheduler.advanceMs(frameMs);
     for (int i = 0; i < 20; ++i)
         view->feed("x");
     EXPECT_EQ(scheduler.pendingCount(), 1u);
-    EXPECT_TRUE(view->pendingDisplay());
+    scheduler.advanceMs(0);
+    EXPECT_FALSE(view->pendingDisplay());
+    EXPECT_FALSE(view->getTerminal().dirtyRange().has_value());
+    EXPECT_TRUE(paintedRegion().contains(rowRect(0)));
+
+    // More output 5 ms later: it waits one frame interval, once for the whole burst.
+    scheduler.advanceMs(5);
+    for (int i = 0; i < 20; ++i)
+        view->feed("y");
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
     scheduler.advanceMs(frameMs - 0.1);
     EXPECT_TRUE(view->pendingDisplay());
     scheduler.advanceMs(0.2);
     EXPECT_FALSE(view->pendingDisplay());
-    EXPECT_FALSE(view->getTerminal().dirtyRange().has_value());
-    EXPECT_TRUE(paintedRegion().contains(rowRect(0)));
+
+    // While output keeps coming every millisecond, the view draws once per frame interval.
+    int updates = 0;
+    for (int ms = 0; ms < 100; ++ms) {
+        view->feed("z");
+        const bool pending = view->pendingDisplay();
+        scheduler.advanceMs(1);
+        updates += pending && !view->pendingDisplay() ? 1 : 0;
+    }
+    EXPECT_GE(updates, 5);
+    EXPECT_LE(updates, 6);
+    // The last update drawn, then quiet for a frame interval: the next output draws at once.
+    scheduler.advanceMs(2 * frameMs + 1);
+    view->feed("q");
+    scheduler.advanceMs(0);
+    EXPECT_FALSE(view->pendingDisplay());
 }
 
 TEST_F(TerminalViewDisplay, ChangedRowIsRepaintedWithoutItsNeighbours)
@@ -237,7 +263,8 @@ TEST_F(TerminalViewDisplay, TerminalsOwnHoldTimeoutRunsOnTheViewsScheduler)
     EXPECT_FALSE(view->getTerminal().synchronizedOutputActive());
     EXPECT_FALSE(view->inSyncSequence());
     EXPECT_EQ(client.positions.size(), 1u);
-    EXPECT_TRUE(view->pendingDisplay());
+    // The held text drawn by the flush's update.
+    EXPECT_TRUE(paintedRegion().contains(rowRect(0)));
 }
 
 TEST_F(TerminalViewDisplay, CaretSitsOnTheCursorCell)

@@ -1,14 +1,54 @@
 #include "Marrowick/View/Gpu/GlyphRasterizer.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace Marrowick {
+
+namespace {
+
+// A font whose glyphs may draw their own colours: colour bitmaps or colour layers.
+bool hasColorGlyphs(const QRawFont& font)
+{
+    // Asked once per face: the table is copied out of the font.
+    static QHash<QString, bool> known;
+    const QString face = font.familyName() + u'\n' + font.styleName();
+    const auto found = known.constFind(face);
+    if (found != known.cend())
+        return *found;
+    const bool color = !font.fontTable("CBLC").isEmpty() || !font.fontTable("COLR").isEmpty();
+    known.insert(face, color);
+    return color;
+}
+
+// The glyph drawn in the pen's colour into a transparent image whose lower-left pixel is the
+// floor corner of the glyph's box.
+QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF origin, const QColor& pen)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setPen(pen);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes({ glyph });
+    run.setPositions({ QPointF(-origin.x(), size.height() + origin.y()) });
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    return image;
+}
+
+} // namespace
 
 std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const QRawFont& font) const
 {
@@ -27,27 +67,16 @@ std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const
     if (width < 1 || height < 1 || width > 4096 || height > 4096)
         return std::nullopt;
 
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const QSize size(width, height);
+    const QPointF origin(originX, originY);
+    const QImage image = drawGlyph(glyph, font, size, origin, Qt::white);
     if (image.isNull())
         return std::nullopt;
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        painter.setPen(Qt::white);
-        QGlyphRun run;
-        run.setRawFont(font);
-        run.setGlyphIndexes({ glyph });
-        // The floor corner of the glyph's box lands on the bitmap's lower-left pixel.
-        run.setPositions({ QPointF(-originX, height + originY) });
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    }
 
     GlyphBitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
-    bitmap.bearing = QPointF(originX, originY);
+    bitmap.bearing = origin;
     bitmap.pixels.resize(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
         std::memcpy(bitmap.pixels.data() + static_cast<std::size_t>(y) * width * 4, image.constScanLine(y),
@@ -56,6 +85,15 @@ std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const
         if (bitmap.pixels[i] != bitmap.pixels[i + 1] || bitmap.pixels[i] != bitmap.pixels[i + 2]) {
             bitmap.isColor = true;
             break;
+        }
+    }
+    // A colour glyph in greys only (a silhouette on a grey tile) looks like a text glyph in white;
+    // drawn with a black pen it keeps its own colours, where a text glyph turns black.
+    if (!bitmap.isColor && hasColorGlyphs(font)) {
+        const QImage dark = drawGlyph(glyph, font, size, origin, Qt::black);
+        for (int y = 0; y < dark.height() && !bitmap.isColor; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(dark.constScanLine(y));
+            bitmap.isColor = std::any_of(line, line + dark.width(), [](QRgb pixel) { return (pixel & 0xFFFFFF) != 0; });
         }
     }
     return bitmap;

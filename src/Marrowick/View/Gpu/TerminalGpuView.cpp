@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -72,6 +73,12 @@ TerminalGpuView::TerminalGpuView(TerminalView& terminal) : QOpenGLWidget(&termin
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QOpenGLWidget::frameSwapped, this, &TerminalGpuView::checkFrameCompletion);
+    connect(this, &QOpenGLWidget::resized, this, [this] {
+        framebufferSize_ = size() * devicePixelRatio();
+        // A new framebuffer holds nothing of the last frame.
+        if (renderer_)
+            renderer_->invalidateLastFrame();
+    });
 }
 
 TerminalGpuView::~TerminalGpuView()
@@ -96,6 +103,7 @@ void TerminalGpuView::initializeGL()
     // The context goes away when the widget moves to another top-level window: everything made in
     // it goes first, and the next initializeGL makes it again.
     contextConnection_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        framebufferSize_ = {};
         makeCurrent();
         releaseRenderer();
         doneCurrent();
@@ -166,6 +174,22 @@ void TerminalGpuView::paintGL()
             gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
         }
     }
+}
+
+void TerminalGpuView::resizeEvent(QResizeEvent* event)
+{
+    // Qt makes a new framebuffer on every resize event, and the window goes on showing the old
+    // one's texture when the new one has the same size: a pane whose view went through an empty
+    // size and back (its split rebuilt around it) stayed black until the window was resized. Once
+    // there is a framebuffer, an empty size keeps it (nothing of it shows) and a resize to its own
+    // size keeps it too; it still holds the last frame.
+    if (isValid() && !framebufferSize_.isEmpty()
+        && (event->size().isEmpty() || event->size() * devicePixelRatio() == framebufferSize_)) {
+        if (!event->size().isEmpty())
+            update();
+        return;
+    }
+    QOpenGLWidget::resizeEvent(event);
 }
 
 void TerminalGpuView::checkFrameCompletion()

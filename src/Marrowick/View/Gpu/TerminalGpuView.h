@@ -48,6 +48,7 @@ Q_SIGNALS:
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void releaseRenderer();
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> scaledTarget_;
     QMetaObject::Connection contextConnection_;
     QPointer<QWidget> boundWindow_;
+    // Device pixels of the framebuffer Qt made last; empty while there is none.
+    QSize framebufferSize_;
     int renderersBuilt_ = 0;
     std::int64_t framesDrawn_ = 0;
 };
