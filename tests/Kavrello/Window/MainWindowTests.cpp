@@ -454,7 +454,10 @@ TEST_F(MainWindowTest, ATerminalWithAProgramRunningClosesOnlyWhenConfirmed)
     const TerminalPaneID pane = focusedPane(window);
     ASSERT_TRUE(processEventsUntil([&] { return liveView(window, pane) != nullptr; }));
     store(window).terminalProcesses().sendInput(pane, QStringLiteral("sleep 60\r"));
-    ASSERT_TRUE(processEventsUntil([&] { return store(window).terminalProcesses().hasForegroundJob(pane); }));
+    // The job is in the foreground from its fork on, but it is named "sleep" only once it has exec'd.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return store(window).terminalProcesses().foregroundProcessName(pane) == QStringLiteral("sleep");
+    }));
 
     store(window).closeFocusedTerminal();
     QMessageBox* question = content(window).closeConfirmation();
