@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "Kavrello/KavrelloKeyboardReturn.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
@@ -54,6 +55,7 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
     , sessions_(options_.sessions != nullptr ? *options_.sessions : WindowSessionCoordinator::shared())
 {
     current = this;
+    new KavrelloKeyboardReturn(this);
 }
 
 KavrelloApplication::~KavrelloApplication()

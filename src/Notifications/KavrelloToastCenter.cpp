@@ -50,8 +50,12 @@ QWidget* KavrelloToastCenter::chooseWindow() const
 
 QWidget* KavrelloToastCenter::makePanel(QWidget* window, QWidget* toast, bool keyable)
 {
-    // A frameless tool window owned by the content window: it stays above it and goes with it.
-    auto* panel = new QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    // A frameless tool window owned by the content window: it stays above it and goes with it. An
+    // info toast never takes the keyboard, not even when clicked: the window keeps it.
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (!keyable)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    auto* panel = new QWidget(window, flags);
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating, !keyable);
     panel->setAttribute(Qt::WA_DeleteOnClose);
