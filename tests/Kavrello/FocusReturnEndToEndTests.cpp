@@ -131,5 +131,22 @@ TEST_F(FocusReturn, KeysReachThePaneAfterEachTransientCloses)
     }
 }
 
+TEST_F(FocusReturn, EscapeReachesTheProgramAfterKeyboardShortcutsIsChosen)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("cat -v") }) && key("Return"));
+    QAction* shortcuts = window->findChild<QMenu*>(QStringLiteral("kavrello.menu.help"))->actions().value(0);
+    ASSERT_EQ(shortcuts->text(), QStringLiteral("Keyboard Shortcuts"));
+    shortcuts->trigger();
+    // The window handles the item's command on a later turn.
+    ::Testing::drainPostedEvents();
+    // cat -v echoes Escape as ^[ once the line ends.
+    ASSERT_TRUE(key("Escape") && key("x") && key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] { return anyRow(focusedView()->getTerminal(), [](const std::string& row) { return row == "^[x"; }); }))
+        << "the Escape never reached the program";
+    EXPECT_FALSE(store().isShortcutsCheatSheetPresented()) << "nothing is shown, so nothing waits for an Escape";
+}
+
 } // namespace
 } // namespace Kavrello
