@@ -100,7 +100,8 @@ TEST_F(FocusReturn, KeysReachThePaneAfterEachTransientCloses)
             } },
         { "an info toast, closed with its button",
             [&] {
-                KavrelloToastCenter::shared().notify(QStringLiteral("Command finished"), QStringLiteral("make"), [] {});
+                KavrelloToastCenter::shared().notify(QStringLiteral("Command finished"), QStringLiteral("make"),
+                    KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), [] {});
                 auto* toast = KavrelloToastCenter::shared().notifyPanel()->findChild<Notifications::KavrelloInfoToast*>();
                 return toast != nullptr && processEventsUntil([&] { return toast->appearance() == 1.0; })
                     && clickAt(toast->closeButton()->mapToGlobal(toast->closeButton()->rect().center()))
