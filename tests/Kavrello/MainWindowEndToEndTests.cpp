@@ -1,16 +1,19 @@
 // tolva's main window on a real X display (Xvfb, started here): regions found by their
 // identifiers, keys typed through the X server reaching the shell, the toolbar toggling both side
-// columns, and a quit chord asking first while two terminals run.
+// columns, a quit chord asking first while two terminals run, new windows cascading from the active
+// one, and a narrow pane's header cutting its title with an ellipsis.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloToolbar.h"
+#include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Shell/ShellChromeButton.h"
+#include "Shell/ShellWindowChrome.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "VirtualDisplay.h"
@@ -97,6 +100,39 @@ TEST_F(MainWindowEndToEnd, TheQuitChordAsksFirstWhileTwoTerminalsRun)
         QStringLiteral("You have 2 terminals open. Quitting will close them all."));
     EXPECT_EQ(application->closeConfirmation(), QStringLiteral("quit:2"));
     EXPECT_FALSE(application->isQuitting());
+}
+
+TEST_F(MainWindowEndToEnd, ANewWindowOpensOffsetFromTheActiveOne)
+{
+    window->setGeometry(200, 150, 900, 640);
+    ASSERT_TRUE(processEventsUntil([&] { return window->pos() == QPoint(200, 150) && window->size() == QSize(900, 640); }));
+    window->activateWindow();
+    KavrelloMainWindow* second = application->openWindow();
+    const QPoint cascaded = window->pos() + QPoint(Shell::ShellWindowChrome::cascadeOffset, Shell::ShellWindowChrome::cascadeOffset);
+    ASSERT_TRUE(processEventsUntil([&] { return second->windowHandle() != nullptr && second->windowHandle()->isExposed(); }, 20000));
+    EXPECT_TRUE(processEventsUntil([&] { return second->pos() == cascaded; })) << "at " << second->x() << "," << second->y();
+    EXPECT_EQ(second->size(), window->size());
+}
+
+TEST_F(MainWindowEndToEnd, ANarrowPanesHeaderEndsItsTitleInAnEllipsis)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    const auto pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    // The title a shell with integration gives a pane running a long command.
+    const QString command = QStringLiteral("npm run build -- --watch --verbose --config ./configs/webpack.production.js");
+    store().terminalProcessStore().commandStarted(pane, command);
+    for (int split = 0; split < 3; ++split)
+        store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ProcessHeaderView* header = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (ProcessHeaderView* each : window->findChildren<ProcessHeaderView*>()) {
+            if (each->displayedTitle() == command && each->isVisible() && each->y() == 0)
+                header = each;
+        }
+        return header != nullptr && header->visibleTitle() != command;
+    })) << "the pane's title never had to be cut";
+    const QString shown = header->visibleTitle();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && command.startsWith(shown.chopped(1))) << shown.toStdString();
 }
 
 } // namespace
