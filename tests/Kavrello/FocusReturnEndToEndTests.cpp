@@ -40,6 +40,14 @@ protected:
         }, 10000);
     }
     static bool noPopup() { return QApplication::activePopupWidget() == nullptr; }
+    // The X server sends keys to this window now (Qt may call a window active before that).
+    bool hasServerFocus(const QWidget* window) const
+    {
+        return processEventsUntil([&] {
+            const auto focus = Kavrello::Testing::runTool(xdotool, { QStringLiteral("getwindowfocus") }, processEventsUntil);
+            return focus && focus->trimmed().toULongLong() == window->winId();
+        });
+    }
     // Clicks, and presses Escape once a popup shows: a popup may run its own event loop inside the
     // click, so the key goes from a timer that runs there too.
     bool clickThenEscapeThePopup(QPoint global)
@@ -95,7 +103,7 @@ TEST_F(FocusReturn, KeysReachThePaneAfterEachTransientCloses)
             [&] {
                 KavrelloToastCenter::shared().confirmPaste(3, [] {});
                 QWidget* panel = KavrelloToastCenter::shared().confirmationPanel();
-                return panel != nullptr && processEventsUntil([&] { return panel->isActiveWindow(); }) && key("Escape")
+                return panel != nullptr && hasServerFocus(panel) && key("Escape")
                     && processEventsUntil([&] { return KavrelloToastCenter::shared().confirmationPanel() == nullptr; });
             } },
         { "an info toast, closed with its button",
@@ -113,8 +121,8 @@ TEST_F(FocusReturn, KeysReachThePaneAfterEachTransientCloses)
                 store().perform(KavrelloCommand::CreateWorkspaceArea {});
                 if (!processEventsUntil([&] { return focusedPrompt(); }, 20000) || !key("ctrl+shift+q"))
                     return false;
-                return processEventsUntil([&] { return application->quitConfirmation() != nullptr && application->quitConfirmation()->isActiveWindow(); })
-                    && key("Escape") && processEventsUntil([&] { return application->quitConfirmation() == nullptr; });
+                return processEventsUntil([&] { return application->quitConfirmation() != nullptr; })
+                    && hasServerFocus(application->quitConfirmation()) && key("Escape") && processEventsUntil([&] { return application->quitConfirmation() == nullptr; });
             } },
     };
     int token = 200;
