@@ -63,12 +63,12 @@ protected:
     }
     // A line's whole text as the user reads it: the line shows plain text (cut to its width), its
     // tooltip the whole of it.
-    static QString text(const KavrelloInfoToast* toast, const char* part)
+    static std::string text(const KavrelloInfoToast* toast, const char* part)
     {
         const auto* label = toast->findChild<QLabel*>(QStringLiteral("kavrello.toast.info.") + QLatin1String(part));
         if (label == nullptr || label->textFormat() != Qt::PlainText)
-            return QStringLiteral("(not plain text)");
-        return QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText();
+            return "(not plain text)";
+        return QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().toStdString();
     }
     // The folder name the window shows for the workspace, in its status bars.
     QString shownWorkspace() const { return QDir(folders->home.path()).dirName(); }
@@ -85,8 +85,8 @@ TEST_F(Toasts, AProgramsNotificationShowsAsWrittenOnACardWithNothingAroundIt)
     ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr; })) << "no toast for the program's notification";
 
     // Shown as written, never as markup, and named after the workspace as the window names it.
-    EXPECT_EQ(text(toast(), "title"), shownWorkspace());
-    EXPECT_EQ(text(toast(), "detail"), QStringLiteral("<b>Build</b> & <i>done</i> \u00B7 ") + shownWorkspace());
+    EXPECT_EQ(text(toast(), "title"), shownWorkspace().toStdString());
+    EXPECT_EQ(text(toast(), "detail"), (QStringLiteral("<b>Build</b> & <i>done</i> \u00B7 ") + shownWorkspace()).toStdString());
 
     // No status bar under it.
     const QRect card = KavrelloToastCenter::shared().notifyPanel()->frameGeometry();
@@ -126,10 +126,10 @@ TEST_F(Toasts, AnAgentsQuestionNamesTheAgentAndShowsTheHand)
     QFile(go).open(QIODevice::WriteOnly);
 
     ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr; })) << "no toast for the question";
-    EXPECT_EQ(text(toast(), "title"), QStringLiteral("Claude")) << "the agent's name, never its executable";
-    EXPECT_EQ(text(toast(), "detail"), QStringLiteral("Allow Bash? \u00B7 ") + shownWorkspace());
-    EXPECT_EQ(toast()->iconName(), KavrelloToastCenter::attentionIcon);
-    EXPECT_EQ(toast()->tint(), KavrelloToastCenter::attentionTint());
+    EXPECT_EQ(text(toast(), "title"), "Claude") << "the agent's name, never its executable";
+    EXPECT_EQ(text(toast(), "detail"), (QStringLiteral("Allow Bash? \u00B7 ") + shownWorkspace()).toStdString());
+    EXPECT_EQ(toast()->iconName().toStdString(), KavrelloToastCenter::attentionIcon.toStdString());
+    EXPECT_EQ(toast()->tint().name().toStdString(), KavrelloToastCenter::attentionTint().name().toStdString());
 }
 
 } // namespace
