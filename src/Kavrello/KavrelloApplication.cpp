@@ -1,12 +1,15 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "Kavrello/KavrelloKeyboardReturn.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Panes/Views/ProcessStatusBarView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "Notifications/KavrelloToastCenter.h"
 #include "Shell/ShellWindowChrome.h"
 #include "Terminal/MemoryPressureMonitor.h"
 #include "Terminal/TerminalProcesses.h"
@@ -54,6 +57,16 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
     , sessions_(options_.sessions != nullptr ? *options_.sessions : WindowSessionCoordinator::shared())
 {
     current = this;
+    new KavrelloKeyboardReturn(this);
+    // Toasts never cover a pane's status bar: its segments stay readable and clickable.
+    Notifications::KavrelloToastCenter::shared().keepClear = [](QWidget* window) {
+        QList<QRect> areas;
+        for (const ProcessStatusBarView* bar : window->findChildren<ProcessStatusBarView*>()) {
+            if (bar->isVisible())
+                areas.append(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+        }
+        return areas;
+    };
 }
 
 KavrelloApplication::~KavrelloApplication()

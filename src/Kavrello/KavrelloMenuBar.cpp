@@ -166,10 +166,23 @@ void KavrelloMenuBar::applyContext(KavrelloKeyContext context)
     }
 }
 
-void KavrelloMenuBar::focusChanged()
+void KavrelloMenuBar::focusChanged(QWidget* old, QWidget* now)
 {
     if (!bar_)
         return;
+    // Escape in a menu hands the keyboard to the bar itself, which then eats typed text as menu
+    // mnemonics until a click. The keyboard goes back to the widget that had it, on the next turn:
+    // the bar is still taking it as this runs.
+    if (now == bar_ && old != nullptr && old->window() == bar_->window() && QApplication::activePopupWidget() == nullptr) {
+        QMetaObject::invokeMethod(
+            old,
+            [old, bar = bar_] {
+                if (bar && bar->hasFocus())
+                    old->setFocus(Qt::PopupFocusReason);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const QWidget* focus = QApplication::focusWidget();
     // Only this window's keyboard decides its chords.
     if (focus == nullptr || focus->window() != bar_->window())

@@ -14,6 +14,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace Kavrello {
 
@@ -29,7 +30,8 @@ struct NavigationMenuEntry {
 // Check for Updates…). Items send their command through the window's send function, read when
 // chosen. Chords are the shortcut table's Linux forms for where the keyboard is: in a terminal its
 // terminal forms, so no item takes a plain Ctrl key from a shell; chords the window's key handler
-// takes never reach an item, so each fires once. Main thread only.
+// takes never reach an item, so each fires once. A menu dismissed with Escape leaves the keyboard
+// where it was before the menu opened, never with the bar. Main thread only.
 class KavrelloMenuBar : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +68,7 @@ private:
     };
 
     QAction* add(QMenu* menu, const QString& title, std::optional<KavrelloCommand> command, std::function<void()> run = {});
-    void focusChanged();
+    void focusChanged(QWidget* old, QWidget* now);
 
     QPointer<QMenuBar> bar_;
     Hooks hooks_;

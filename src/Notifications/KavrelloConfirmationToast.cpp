@@ -62,12 +62,15 @@ KavrelloConfirmationToast::KavrelloConfirmationToast(const QString& iconName, co
     texts->setSpacing(2);
     auto* titleLabel = new QLabel(title, body());
     titleLabel->setObjectName(QStringLiteral("kavrello.toast.confirmation.title"));
+    // A title may name a file: shown as written, never as markup.
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setWordWrap(true);
     QFont titleFont = titleLabel->font();
     titleFont.setPixelSize(12);
     titleFont.setBold(true);
     titleLabel->setFont(titleFont);
     auto* messageLabel = new QLabel(message, body());
+    messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setWordWrap(true);
     QFont messageFont = messageLabel->font();
     messageFont.setPixelSize(11);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -13,13 +14,15 @@ namespace {
 QLabel* line(QWidget* parent, const QString& text, double pixelSize, bool bold, const QColor& color, int width)
 {
     auto* label = new QLabel(parent);
+    // Titles and bodies come from programs in panes: shown as they are written, never as markup.
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(int(std::lround(pixelSize)));
     font.setBold(bold);
     label->setFont(font);
     // One line; longer texts end in an ellipsis.
     label->setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-    label->setToolTip(text);
+    label->setToolTip(Qt::convertFromPlainText(text));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
@@ -31,6 +34,8 @@ QLabel* line(QWidget* parent, const QString& text, double pixelSize, bool bold, 
 KavrelloInfoToast::KavrelloInfoToast(const QString& iconName, const QColor& tint, const QString& title,
     const QString& detail, std::function<void()> onTap, std::function<void()> onClose, QWidget* parent)
     : KavrelloToastCard(parent)
+    , iconName_(iconName)
+    , tint_(tint)
     , onTap_(std::move(onTap))
     , onClose_(std::move(onClose))
 {
@@ -46,8 +51,12 @@ KavrelloInfoToast::KavrelloInfoToast(const QString& iconName, const QColor& tint
     const QColor secondary = palette().color(QPalette::PlaceholderText);
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    column->addWidget(line(body(), title, 11.5, true, palette().color(QPalette::WindowText), textWidth));
-    column->addWidget(line(body(), detail, 10, false, secondary, textWidth));
+    QLabel* titleLine = line(body(), title, 11.5, true, palette().color(QPalette::WindowText), textWidth);
+    titleLine->setObjectName(QStringLiteral("kavrello.toast.info.title"));
+    column->addWidget(titleLine);
+    QLabel* detailLine = line(body(), detail, 10, false, secondary, textWidth);
+    detailLine->setObjectName(QStringLiteral("kavrello.toast.info.detail"));
+    column->addWidget(detailLine);
     row->addLayout(column, 1);
 
     close_ = new QToolButton(body());

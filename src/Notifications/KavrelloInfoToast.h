@@ -19,11 +19,15 @@ public:
         std::function<void()> onTap, std::function<void()> onClose, QWidget* parent = nullptr);
 
     QToolButton* closeButton() const { return close_; }
+    const QString& iconName() const { return iconName_; }
+    const QColor& tint() const { return tint_; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QString iconName_;
+    QColor tint_;
     std::function<void()> onTap_;
     std::function<void()> onClose_;
     QToolButton* close_ = nullptr;

@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace Notifications {
 
 namespace {
@@ -50,6 +52,41 @@ QString KavrelloSystemNotifier::requestIdentifier(const QString& paneID)
 
 void KavrelloSystemNotifier::post(const QString& title, const QString& body, const QString& paneID)
 {
+    if (bodyMarkup_ == BodyMarkup::read || bodyMarkup_ == BodyMarkup::ignored) {
+        send({ title, body, paneID });
+        return;
+    }
+    waiting_.append({ title, body, paneID });
+    askCapabilities();
+}
+
+void KavrelloSystemNotifier::askCapabilities()
+{
+    if (bodyMarkup_ == BodyMarkup::asking)
+        return;
+    bodyMarkup_ = BodyMarkup::asking;
+    const QDBusMessage call = QDBusMessage::createMethodCall(interfaceName, QString::fromLatin1(path), interfaceName,
+        QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *finished;
+        // Without an answer the service is missing, for now: asked again at the next post.
+        bodyMarkup_ = reply.isError() ? BodyMarkup::unknown
+            : reply.value().contains(QStringLiteral("body-markup")) ? BodyMarkup::read
+                                                                     : BodyMarkup::ignored;
+        const QList<Post> posts = std::exchange(waiting_, {});
+        for (const Post& each : posts)
+            send(each);
+    });
+}
+
+void KavrelloSystemNotifier::send(const Post& post)
+{
+    const QString& paneID = post.paneID;
+    // Escaped unless the desktop said it shows bodies as plain text: no program's text is ever read
+    // as markup.
+    const QString body = bodyMarkup_ == BodyMarkup::ignored ? post.body : post.body.toHtmlEscaped();
     QDBusMessage call = QDBusMessage::createMethodCall(interfaceName, QString::fromLatin1(path), interfaceName,
         QStringLiteral("Notify"));
     const QVariantMap hints {
@@ -59,7 +96,7 @@ void KavrelloSystemNotifier::post(const QString& title, const QString& body, con
         { QStringLiteral("x-tolva-request"), requestIdentifier(paneID) },
         { QStringLiteral("x-tolva-pane-id"), paneID },
     };
-    call << QStringLiteral("Tolva") << notificationOfPane_.value(paneID, 0u) << QString() << title << body
+    call << QStringLiteral("Tolva") << notificationOfPane_.value(paneID, 0u) << QString() << post.title << body
          << QStringList { defaultAction, QStringLiteral("Show") } << hints << qint32(-1);
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

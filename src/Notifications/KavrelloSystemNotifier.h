@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,8 +16,10 @@ namespace Notifications {
 // long command or an agent finished, or an agent needs input): freedesktop notifications over the
 // session bus. A newer notification for a pane replaces the one that pane already shows; clicking
 // one brings a window forward and reveals the pane. Posting returns at once; without a
-// notification service on the bus the failure is logged once and the post dropped. Main thread
-// only.
+// notification service on the bus the failure is logged once and the post dropped. Titles and
+// bodies come from programs in panes and are shown as written: a body is escaped as markup unless
+// the desktop's capabilities (asked once, before the first post) say it shows bodies as plain text.
+// Main thread only.
 class KavrelloSystemNotifier : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +50,15 @@ private Q_SLOTS:
     void notificationClosed(uint id, uint reason);
 
 private:
+    struct Post {
+        QString title;
+        QString body;
+        QString paneID;
+    };
+    enum class BodyMarkup { unknown, asking, read, ignored };
+
+    void askCapabilities();
+    void send(const Post& post);
     void delivered(QDBusPendingCallWatcher* call, const QString& paneID);
 
     QDBusConnection connection_;
@@ -54,6 +66,9 @@ private:
     QHash<QString, uint> notificationOfPane_;
     QHash<uint, QString> paneOfNotification_;
     bool reportedMissingService_ = false;
+    BodyMarkup bodyMarkup_ = BodyMarkup::unknown;
+    // Posts made while the capabilities are asked for, in order.
+    QList<Post> waiting_;
 };
 
 } // namespace Notifications

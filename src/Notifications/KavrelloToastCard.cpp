@@ -24,10 +24,31 @@ KavrelloToastCard::KavrelloToastCard(QWidget* parent)
     rise_.setEndValue(1.0);
     connect(&rise_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         appearance_ = value.toDouble();
-        fade_->setOpacity(appearance_);
+        if (fade_)
+            fade_->setOpacity(appearance_);
         placeBody();
         update();
     });
+}
+
+void KavrelloToastCard::setWindowComposited(bool composited)
+{
+    composited_ = composited;
+    if (composited)
+        return;
+    // Risen and opaque from the start: a fade or a rise would show through nothing.
+    setGraphicsEffect(nullptr);
+    fade_ = nullptr;
+    appearance_ = 1;
+    placeBody();
+}
+
+QPainterPath KavrelloToastCard::cardShape() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(margin, margin, -margin, -margin).translated(0, (1 - appearance_) * riseDistance),
+        cornerRadius, cornerRadius);
+    return shape;
 }
 
 QSize KavrelloToastCard::sizeHint() const
@@ -79,7 +100,8 @@ void KavrelloToastCard::showEvent(QShowEvent* event)
     if (appeared_)
         return;
     appeared_ = true;
-    rise_.start();
+    if (composited_)
+        rise_.start();
 }
 
 void KavrelloToastCard::paintEvent(QPaintEvent*)
@@ -88,8 +110,8 @@ void KavrelloToastCard::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(0, (1 - appearance_) * riseDistance);
     const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-    // Shadow: black at 22 %, blurred over 10 pt, 4 pt down.
-    for (int step = 0; step < 5; ++step) {
+    // Shadow: black at 22 %, blurred over 10 pt, 4 pt down; only over what the desktop composes.
+    for (int step = 0; composited_ && step < 5; ++step) {
         const double grow = 2.0 * step;
         QPainterPath shadow;
         shadow.addRoundedRect(card.translated(0, 4).adjusted(-grow, -grow, grow, grow), cornerRadius + grow,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPainterPath>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -9,7 +10,9 @@ class QGraphicsOpacityEffect;
 namespace Notifications {
 
 // What both toast views share: a rounded card (radius 10, elevated surface, 1-pt hairline, a soft
-// shadow) inside a transparent 10-pt margin, faded in while rising 24 pt when first shown.
+// shadow) inside a transparent 10-pt margin, faded in while rising 24 pt when first shown. Where
+// windows are not composed the margin cannot be see-through: the card then draws no shadow and
+// shows at once, and its window takes the card's shape.
 class KavrelloToastCard : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +26,11 @@ public:
     QWidget* body() const { return body_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Before the view is shown: whether the desktop composes its window (it does by default).
+    void setWindowComposited(bool composited);
+    // The rounded card, in the view's coordinates, where it stands now.
+    QPainterPath cardShape() const;
 
     bool appeared() const { return appeared_; }
     // 0 before the view appears, 1 once risen.
@@ -44,6 +52,7 @@ private:
 
     QWidget* body_ = nullptr;
     QGraphicsOpacityEffect* fade_ = nullptr;
+    bool composited_ = true;
     bool appeared_ = false;
     double appearance_ = 0;
     QVariantAnimation rise_;

@@ -3,12 +3,29 @@
 #include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Notifications/KavrelloConfirmationToast.h"
 #include "Notifications/KavrelloInfoToast.h"
+#include "Shell/WindowCompositing.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QRegion>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Notifications {
+
+const QString KavrelloToastCenter::finishedIcon = QStringLiteral("circle-check");
+const QString KavrelloToastCenter::attentionIcon = QStringLiteral("hand");
+
+QColor KavrelloToastCenter::finishedTint()
+{
+    return QColor(52, 199, 89);
+}
+
+QColor KavrelloToastCenter::attentionTint()
+{
+    return QColor(255, 149, 0);
+}
 
 KavrelloToastCenter& KavrelloToastCenter::shared()
 {
@@ -48,11 +65,19 @@ QWidget* KavrelloToastCenter::chooseWindow() const
     return nullptr;
 }
 
-QWidget* KavrelloToastCenter::makePanel(QWidget* window, QWidget* toast, bool keyable)
+QWidget* KavrelloToastCenter::makePanel(QWidget* window, KavrelloToastCard* toast, bool keyable)
 {
-    // A frameless tool window owned by the content window: it stays above it and goes with it.
-    auto* panel = new QWidget(window, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    panel->setAttribute(Qt::WA_TranslucentBackground);
+    // A frameless tool window owned by the content window: it stays above it and goes with it. An
+    // info toast never takes the keyboard, not even when clicked: the window keeps it.
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (!keyable)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    auto* panel = new QWidget(window, flags);
+    // Without a compositor a see-through margin comes out black over the window: the panel then
+    // takes the card's own shape.
+    const bool composited = Shell::WindowCompositing::isActive();
+    panel->setAttribute(Qt::WA_TranslucentBackground, composited);
+    toast->setWindowComposited(composited);
     panel->setAttribute(Qt::WA_ShowWithoutActivating, !keyable);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(panel);
@@ -60,6 +85,10 @@ QWidget* KavrelloToastCenter::makePanel(QWidget* window, QWidget* toast, bool ke
     layout->addWidget(toast);
     // Sized once from the content, never again.
     panel->setFixedSize(panel->sizeHint());
+    if (!composited) {
+        toast->resize(panel->size());
+        panel->setMask(QRegion(toast->cardShape().toFillPolygon().toPolygon()));
+    }
     return panel;
 }
 
@@ -67,7 +96,18 @@ void KavrelloToastCenter::place(QWidget* panel, QWidget* window, int lift) const
 {
     const QRect frame = window->frameGeometry();
     const QSize size = panel->size();
-    panel->move(frame.right() + 1 - size.width() - edgeInset, frame.bottom() + 1 - edgeInset - lift - size.height());
+    const int x = frame.right() + 1 - size.width() - edgeInset;
+    int bottom = frame.bottom() + 1 - edgeInset;
+    // The toast and whatever it stands on rise above each area they would cover.
+    const QList<QRect> clear = keepClear ? keepClear(window) : QList<QRect> {};
+    for (qsizetype round = 0; round < clear.size(); ++round) {
+        const QRect stack(x, bottom - lift - size.height(), size.width(), lift + size.height());
+        const auto hit = std::find_if(clear.begin(), clear.end(), [&](const QRect& area) { return area.intersects(stack); });
+        if (hit == clear.end())
+            break;
+        bottom = hit->top();
+    }
+    panel->move(x, bottom - lift - size.height());
 }
 
 int KavrelloToastCenter::visibleToastCount() const
@@ -83,14 +123,15 @@ void KavrelloToastCenter::reportToastState(const std::optional<QString>& lastToa
         publishToastState(lastToast, visibleToastCount());
 }
 
-void KavrelloToastCenter::notify(const QString& title, const QString& detail, std::function<void()> onTap)
+void KavrelloToastCenter::notify(const QString& title, const QString& detail, const QString& icon, const QColor& tint,
+    std::function<void()> onTap)
 {
     dismissNotify();
     QWidget* window = chooseWindow();
     if (!window)
         return;
     QPointer<KavrelloToastCenter> self(this);
-    auto* toast = new KavrelloInfoToast(QStringLiteral("circle-check"), QColor(52, 199, 89), title, detail,
+    auto* toast = new KavrelloInfoToast(icon, tint, title, detail,
         [self, onTap = std::move(onTap)] {
             if (!self)
                 return;
@@ -151,7 +192,7 @@ void KavrelloToastCenter::confirmDelete(const QString& title, std::function<void
 
 void KavrelloToastCenter::confirmPaste(int lineCount, std::function<void()> onConfirm)
 {
-    showConfirmation(QStringLiteral("clipboard-paste"), QColor(255, 149, 0),
+    showConfirmation(QStringLiteral("clipboard-paste"), attentionTint(),
         QStringLiteral("Paste %1 lines?").arg(lineCount), QStringLiteral("Each line will run immediately in the shell."),
         QStringLiteral("Paste"), false, std::move(onConfirm));
 }

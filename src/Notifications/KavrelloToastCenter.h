@@ -2,8 +2,11 @@
 
 #include "Marrowick/Core/MainLoopScheduler.h"
 
+#include <QColor>
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +17,7 @@
 namespace Notifications {
 
 class KavrelloConfirmationToast;
+class KavrelloToastCard;
 
 // The in-window toasts: one info toast that goes by itself after 6 s ("Command finished", "Agent
 // finished"), and one confirmation (a deletion, a multi-line paste) answered with the mouse or the
@@ -33,7 +37,14 @@ public:
     explicit KavrelloToastCenter(Marrowick::MainLoopScheduler* scheduler = nullptr, QObject* parent = nullptr);
     ~KavrelloToastCenter() override;
 
-    void notify(const QString& title, const QString& detail, std::function<void()> onTap);
+    // The icon and tint of an info toast: a check in green for what finished, a hand in orange for
+    // what waits for the user (the pane header's own marks).
+    static const QString finishedIcon;
+    static const QString attentionIcon;
+    static QColor finishedTint();
+    static QColor attentionTint();
+
+    void notify(const QString& title, const QString& detail, const QString& icon, const QColor& tint, std::function<void()> onTap);
     void confirmDelete(const QString& title, std::function<void()> onConfirm);
     void confirmPaste(int lineCount, std::function<void()> onConfirm);
     void dismissNotify();
@@ -43,6 +54,9 @@ public:
 
     // The window toasts attach to: the active window, else the first visible content window.
     std::function<QWidget*()> windowProvider;
+    // Parts of a window no toast covers (its panes' status bars), in global coordinates: a toast in
+    // the way rises above them, and one stacked over a confirmation rises with it.
+    std::function<QList<QRect>(QWidget* window)> keepClear;
     // Where the toast state goes for automated interface tests (the automation diagnostics).
     std::function<void(const std::optional<QString>& lastToast, int visibleToastCount)> publishToastState;
 
@@ -53,7 +67,7 @@ public:
 
 private:
     QWidget* chooseWindow() const;
-    QWidget* makePanel(QWidget* window, QWidget* toast, bool keyable);
+    QWidget* makePanel(QWidget* window, KavrelloToastCard* toast, bool keyable);
     void place(QWidget* panel, QWidget* window, int lift) const;
     void showConfirmation(const QString& icon, const QColor& tint, const QString& title, const QString& message,
         const QString& confirmLabel, bool destructive, std::function<void()> onConfirm);

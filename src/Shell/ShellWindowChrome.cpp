@@ -25,10 +25,32 @@ QPointer<Settings::SettingsStore>& storeSlot()
     return store;
 }
 
+// The content window a new one opens over: the active one, else the last one shown.
+QWidget* cascadeSource(const QWidget* opening)
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active != opening && active->property(identifierProperty).toString() == QLatin1StringView(contentWindowIdentifier))
+        return active;
+    QWidget* last = nullptr;
+    for (QWidget* each : contentWindows()) {
+        if (each != opening && each->isVisible() && !each->isMinimized())
+            last = each;
+    }
+    return last;
+}
+
 void installFrameAutosave(QWidget* window)
 {
     if (window->findChild<ShellWindowFrameObserver*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
         return;
+    if (const QWidget* source = cascadeSource(window)) {
+        const QRect from = ShellWindowFrameObserver::frameOf(source);
+        const QScreen* screen = source->screen();
+        const QRect frame = cascadedFrame(from, screen != nullptr ? screen->availableGeometry() : QRect());
+        ShellWindowFrameObserver::applyFrame(window, frame);
+        new ShellWindowFrameObserver(window, Settings::SettingsKeys::contentWindowFrame.key(), frame);
+        return;
+    }
     const QString key = Settings::SettingsKeys::contentWindowFrame.key();
     std::optional<QRect> restored;
     const QString stored = settingsStore().read(Settings::SettingsKeys::contentWindowFrame);
@@ -119,6 +141,17 @@ Settings::SettingsStore& settingsStore()
     if (auto* store = storeSlot().data())
         return *store;
     return Settings::SettingsStore::standard();
+}
+
+QRect cascadedFrame(const QRect& from, const QRect& availableArea)
+{
+    QRect frame = from.translated(cascadeOffset, cascadeOffset);
+    if (availableArea.isEmpty() || availableArea.contains(frame))
+        return frame;
+    frame.moveTopLeft(availableArea.topLeft());
+    if (frame.topLeft() == from.topLeft())
+        frame.translate(cascadeOffset, cascadeOffset);
+    return fittedToScreens(frame, { availableArea }, 0);
 }
 
 bool frameIsRestorable(const QRectF& frame)

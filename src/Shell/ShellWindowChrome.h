@@ -24,10 +24,14 @@ inline constexpr const char* contentWindowIdentifier = "tolva.contentWindow";
 inline constexpr const char* identifierProperty = "tolva.windowIdentifier";
 // The frame is written this long after the last move or resize of a burst, and at close.
 inline constexpr int frameSettleMilliseconds = 300;
+// A window opened while others are up starts this far right of and below the active one.
+inline constexpr int cascadeOffset = 32;
 
 // Makes `window` a content window: identifier, title "Tolva" when it has none, opaque, resizable
 // from `minSize` up, title band height; its frame is restored once and remembered from then on.
-// Running it again only updates the minimum size and the band height.
+// While another content window is up the new one cascades from it instead (`cascadedFrame`), so
+// it never opens exactly on top. Running it again only updates the minimum size and the band
+// height.
 void configure(QWidget* window, QSize minSize, double titlebarHeight);
 
 // The title band height given at the window's last configuration (0 before any).
@@ -55,6 +59,11 @@ bool frameIsRestorable(const QRectF& frame);
 // moves onto the screen it overlaps most, else the primary (index `primary`), shrunk to fit, so
 // its title band can be reached. A frame inside a screen, or no screens at all, leave it as is.
 QRect fittedToScreens(const QRect& frame, const QList<QRect>& availableAreas, int primary);
+
+// The frame of a window opened over one whose frame is `from`: the same size, `cascadeOffset`
+// right of and below it; when that leaves the available area it holds, the area's top-left corner
+// (offset once more should that be where `from` stands), shrunk to fit.
+QRect cascadedFrame(const QRect& from, const QRect& availableArea);
 
 // Where a standard window button of height `buttonHeight` goes in a title band of `bandHeight`
 // along the top of `superviewBounds` (flipped: y grows downward): x = 14 + 20 × index, y centred

@@ -1,18 +1,21 @@
 // tolva's main window on a real X display (Xvfb, started here): regions found by their
 // identifiers, keys typed through the X server reaching the shell, the toolbar toggling both side
-// columns, a quit chord asking first while two terminals run, and Ctrl+Tab stepping through the
-// workspaces while Ctrl is held.
+// columns, a quit chord asking first while two terminals run, Ctrl+Tab stepping through the
+// workspaces while Ctrl is held, new windows cascading from the active one, and a narrow pane's
+// header cutting its title with an ellipsis.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloToolbar.h"
 #include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
+#include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Shell/ShellChromeButton.h"
+#include "Shell/ShellWindowChrome.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "VirtualDisplay.h"
@@ -30,86 +33,8 @@ namespace {
 using ::Testing::processEventsUntil;
 using Kavrello::Testing::VirtualDisplay;
 
-std::string rowText(const Marrowick::Terminal& terminal, std::int64_t row)
-{
-    const Marrowick::BufferLine* line = terminal.line(row);
-    if (line == nullptr)
-        return {};
-    return line->text(true, 0, -1, true, [&terminal](const Marrowick::CharData& cell) {
-        return cell.code == 0 ? std::string(" ") : terminal.stringForCharacterCode(cell.code);
-    });
-}
-
-bool anyRow(const Marrowick::Terminal& terminal, const std::function<bool(const std::string&)>& test)
-{
-    for (std::int64_t row = 0; row < terminal.rows(); ++row) {
-        if (test(rowText(terminal, row)))
-            return true;
-    }
-    return false;
-}
-
-class MainWindowEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (xvfb.isEmpty() || xdotool.isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs both)";
-        if (access("/bin/bash", X_OK) != 0)
-            GTEST_SKIP() << "needs /bin/bash";
-        display = std::make_unique<VirtualDisplay>(xvfb);
-        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "KavrelloTests";
-        static char* argv[] = { name, nullptr };
-        qtApplication = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        folders = std::make_unique<WindowTesting::WindowFolders>();
-        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
-        window = application->openWindow();
-        window->move(20, 20);
-        window->resize(1200, 760);
-        window->activateWindow();
-        ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
-    }
-    void TearDown() override
-    {
-        application.reset();
-        folders.reset();
-        qtApplication.reset();
-    }
-
-    bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
-    bool click(const QWidget* widget) const
-    {
-        const QPoint centre = widget->mapToGlobal(widget->rect().center());
-        return tool({ QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) })
-            && tool({ QStringLiteral("click"), QStringLiteral("1") });
-    }
-    KavrelloStore& store() const { return window->rootView().context().store(); }
-    Marrowick::LocalProcessTerminalView* focusedView() const
-    {
-        const auto pane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
-        return pane ? store().terminalProcesses().view(*pane) : nullptr;
-    }
-    bool focusedPrompt() const
-    {
-        const auto* view = focusedView();
-        return view != nullptr && view->hasFocus() && anyRow(view->getTerminal(), [](const std::string& row) { return !row.empty(); });
-    }
-
-    QString xvfb;
-    QString xdotool;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<QApplication> qtApplication;
-    std::unique_ptr<WindowTesting::WindowFolders> folders;
-    std::unique_ptr<KavrelloApplication> application;
-    KavrelloMainWindow* window = nullptr;
-};
+using MainWindowEndToEnd = Kavrello::Testing::MainWindowFixture;
+using Kavrello::Testing::anyRow;
 
 TEST_F(MainWindowEndToEnd, RegionsAreFoundByIdentifierAndTheToolbarTogglesBothColumns)
 {
@@ -222,6 +147,37 @@ TEST_F(MainWindowEndToEnd, CtrlTabStepsThroughTheWorkspacesUntilCtrlGoesUpAndEsc
     ::Testing::drainPostedEvents();
     EXPECT_EQ(workspaces.activeWorkspaceAreaID(), ids[2]);
     EXPECT_FALSE(overlay->isVisible());
+TEST_F(MainWindowEndToEnd, ANewWindowOpensOffsetFromTheActiveOne)
+{
+    window->setGeometry(200, 150, 900, 640);
+    ASSERT_TRUE(processEventsUntil([&] { return window->pos() == QPoint(200, 150) && window->size() == QSize(900, 640); }));
+    window->activateWindow();
+    KavrelloMainWindow* second = application->openWindow();
+    const QPoint cascaded = window->pos() + QPoint(Shell::ShellWindowChrome::cascadeOffset, Shell::ShellWindowChrome::cascadeOffset);
+    ASSERT_TRUE(processEventsUntil([&] { return second->windowHandle() != nullptr && second->windowHandle()->isExposed(); }, 20000));
+    EXPECT_TRUE(processEventsUntil([&] { return second->pos() == cascaded; })) << "at " << second->x() << "," << second->y();
+    EXPECT_EQ(second->size(), window->size());
+}
+
+TEST_F(MainWindowEndToEnd, ANarrowPanesHeaderEndsItsTitleInAnEllipsis)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    const auto pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    // The title a shell with integration gives a pane running a long command.
+    const QString command = QStringLiteral("npm run build -- --watch --verbose --config ./configs/webpack.production.js");
+    store().terminalProcessStore().commandStarted(pane, command);
+    for (int split = 0; split < 3; ++split)
+        store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ProcessHeaderView* header = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (ProcessHeaderView* each : window->findChildren<ProcessHeaderView*>()) {
+            if (each->displayedTitle() == command && each->isVisible() && each->y() == 0)
+                header = each;
+        }
+        return header != nullptr && header->visibleTitle() != command;
+    })) << "the pane's title never had to be cut";
+    const QString shown = header->visibleTitle();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)) && command.startsWith(shown.chopped(1))) << shown.toStdString();
 }
 
 } // namespace

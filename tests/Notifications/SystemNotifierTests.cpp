@@ -17,7 +17,7 @@ using Notifications::KavrelloSystemNotifier;
 namespace {
 
 // The desktop's notification service, as far as the notifier uses it: Notify answers a new id,
-// or the id it is asked to replace.
+// or the id it is asked to replace; its capabilities say whether bodies are read as markup.
 class FakeNotificationService : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -32,8 +32,10 @@ public:
     };
     std::vector<Posted> posted;
     uint nextId = 1;
+    QStringList capabilities { QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup") };
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString&, uint replacesId, const QString&, const QString& summary, const QString& body,
         const QStringList& actions, const QVariantMap& hints, int)
     {
@@ -127,6 +129,34 @@ TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)
     Testing::processEventsUntil([] { return false; }, 200);
     EXPECT_EQ(revealed.size(), 1);
     serviceBus.unregisterService(KavrelloSystemNotifier::service);
+}
+
+TEST_F(PrivateBus, AProgramsTextIsShownAsWrittenWhateverTheDesktopReadsAsMarkup)
+{
+    struct Case {
+        bool readsMarkup;
+        QString body;
+    };
+    const QString written = QStringLiteral("<b>done</b> & <a href=\"x\">more</a>");
+    for (const Case& each : { Case { true, QStringLiteral("&lt;b&gt;done&lt;/b&gt; &amp; &lt;a href=&quot;x&quot;&gt;more&lt;/a&gt;") },
+             Case { false, written } }) {
+        QDBusConnection serviceBus = connect(each.readsMarkup ? "markup-service" : "plain-service");
+        FakeNotificationService service;
+        if (!each.readsMarkup)
+            service.capabilities.removeAll(QStringLiteral("body-markup"));
+        ASSERT_TRUE(serviceBus.registerObject(KavrelloSystemNotifier::path, &service, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(serviceBus.registerService(KavrelloSystemNotifier::service));
+
+        KavrelloSystemNotifier notifier(connect(each.readsMarkup ? "markup-client" : "plain-client"));
+        notifier.post(QStringLiteral("<i>Build</i>"), written, "pane");
+        notifier.post(QStringLiteral("again"), written, "pane");
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return service.posted.size() == 2; }));
+        EXPECT_EQ(service.posted[0].summary, QStringLiteral("<i>Build</i>")) << "titles are plain text to every desktop";
+        EXPECT_EQ(service.posted[0].body, each.body) << each.readsMarkup;
+        EXPECT_EQ(service.posted[1].body, each.body) << "a post while the desktop is asked waits for its answer";
+        serviceBus.unregisterService(KavrelloSystemNotifier::service);
+        serviceBus.unregisterObject(KavrelloSystemNotifier::path);
+    }
 }
 
 TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)

@@ -52,7 +52,7 @@ struct Toasts : ::testing::Test {
 
 TEST_F(Toasts, AnInfoToastSitsBottomRightAndGoesAfterSixSeconds)
 {
-    center.notify("Command finished", "make in pane 1", [this] { log << "tap"; });
+    center.notify("Command finished", "make in pane 1", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), [this] { log << "tap"; });
     ASSERT_TRUE(center.notifyPanel());
     const QRect frame = window.frameGeometry();
     const QRect panel = center.notifyPanel()->geometry();
@@ -64,7 +64,7 @@ TEST_F(Toasts, AnInfoToastSitsBottomRightAndGoesAfterSixSeconds)
 
     // A second notice 4 s later replaces the first and lives its own 6 s.
     scheduler.advance(4);
-    center.notify("Agent finished", "", {});
+    center.notify("Agent finished", "", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
     scheduler.advance(5.9);
     EXPECT_TRUE(center.notifyPanel());
     scheduler.advance(0.1);
@@ -76,12 +76,12 @@ TEST_F(Toasts, AnInfoToastSitsBottomRightAndGoesAfterSixSeconds)
 
 TEST_F(Toasts, ClickingAnInfoToastRunsItsActionButItsCloseButtonDoesNot)
 {
-    center.notify("Agent finished", "done", [this] { log << "tap"; });
+    center.notify("Agent finished", "done", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), [this] { log << "tap"; });
     QTest::mouseClick(info(), Qt::LeftButton, {}, QPoint(30, 20));
     EXPECT_EQ(log, QStringList { "tap" });
     EXPECT_FALSE(center.notifyPanel());
 
-    center.notify("Agent finished", "done", [this] { log << "tap2"; });
+    center.notify("Agent finished", "done", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), [this] { log << "tap2"; });
     info()->closeButton()->click();
     EXPECT_EQ(log, QStringList { "tap" });
     EXPECT_FALSE(center.notifyPanel());
@@ -149,7 +149,7 @@ TEST_F(Toasts, AnInfoToastStacksAboveAConfirmation)
 {
     center.confirmPaste(2, {});
     center.reportToastState(QStringLiteral("confirmPaste:2"));
-    center.notify("Command finished", "", {});
+    center.notify("Command finished", "", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
     const QRect confirm = center.confirmationPanel()->geometry();
     const QRect notice = center.notifyPanel()->geometry();
     EXPECT_EQ(notice.bottom() + 1 + 6, confirm.top());
@@ -166,7 +166,7 @@ TEST_F(Toasts, WithoutAWindowNothingIsShown)
 {
     center.windowProvider = [] { return nullptr; };
     int confirmed = 0;
-    center.notify("t", "d", {});
+    center.notify("t", "d", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
     center.confirmPaste(2, [&] { ++confirmed; });
     EXPECT_FALSE(center.notifyPanel());
     EXPECT_FALSE(center.confirmationPanel());

@@ -72,6 +72,24 @@ TEST(WindowChromeValues, AFrameOffEveryScreenMovesOntoOneItsTitleBandCanBeReache
     EXPECT_EQ(Chrome::fittedToScreens({ 5000, 5000, 800, 600 }, {}, 0), QRect(5000, 5000, 800, 600));
 }
 
+TEST(WindowChromeValues, ANewWindowCascadesFromTheOneItOpensOverAndStaysOnScreen)
+{
+    const QRect screen(0, 0, 1920, 1050);
+    struct Case {
+        const char* what;
+        QRect from;
+        QRect cascaded;
+    };
+    const std::vector<Case> cases = {
+        { "room below and right", { 100, 100, 800, 600 }, { 132, 132, 800, 600 } },
+        { "at the bottom-right edge: back to the top-left", { 1100, 430, 800, 600 }, { 0, 0, 800, 600 } },
+        { "at the top-left, full height: offset across, kept on the screen", { 0, 0, 1000, 1050 }, { 32, 0, 1000, 1050 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Chrome::cascadedFrame(c.from, screen), c.cascaded) << c.what;
+    EXPECT_EQ(Chrome::cascadedFrame({ 100, 100, 800, 600 }, {}), QRect(132, 132, 800, 600)) << "no screen known";
+}
+
 TEST(WindowChromeValues, WindowButtonsCentreInTheBandOnHalfPoints)
 {
     struct Case {

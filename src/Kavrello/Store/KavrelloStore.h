@@ -82,7 +82,8 @@ public:
     };
 
     struct PaneAlertContext {
-        QString areaTitle;
+        // The name the window shows for the pane's workspace (`shownWorkspaceName`).
+        QString workspaceName;
         bool isInView = false;
         bool operator==(const PaneAlertContext&) const = default;
     };
@@ -231,6 +232,10 @@ public:
     void focusTerminalPaneFromClick(const TerminalPaneID& pane);
     void openTerminal(const QUrl& folder);
     std::optional<PaneAlertContext> paneAlertContext(const TerminalPaneID& pane) const;
+    // The name the window shows for a workspace: its folder's, as its panes' status bars and
+    // headers name it (the title only for a workspace without a folder). The titles the store gives
+    // workspaces are shown nowhere in the window, so no alert names one.
+    static QString shownWorkspaceName(const KavrelloWorkspaceArea& area);
     void activateEditorCaret(bool isRetry);
 
     // Focus moves and resizing.

@@ -178,7 +178,8 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                     if (const auto pane = focusedPane())
                         terminalProcesses_->copyLastCommandOutput(*pane);
                 } else if constexpr (std::is_same_v<T, C::ToggleShortcutsCheatSheet>) {
-                    setShortcutsCheatSheetPresented(!isShortcutsCheatSheetPresented_);
+                    // No cheat sheet is drawn yet: a flag raised for none would only take the next
+                    // Escape from whatever has the keyboard (vim's, say).
                 } else if constexpr (std::is_same_v<T, C::RestoreFocusAfterModalDismiss>) {
                     const QPointer<KavrelloStore> self(this);
                     QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
 #include "TerminalDomain/StandardizedUrl.h"
+#include "TerminalProcessDomain/TerminalProcess.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -110,9 +111,15 @@ std::optional<KavrelloStore::PaneAlertContext> KavrelloStore::paneAlertContext(c
             continue;
         const bool inView = workspaceStore_->activeWorkspaceAreaID() == area.id && area.terminalLayout.focusedPaneID == pane
             && effectiveFocusTarget() == KavrelloFocusTarget::terminalPane(pane);
-        return PaneAlertContext { area.title, inView };
+        return PaneAlertContext { shownWorkspaceName(area), inView };
     }
     return std::nullopt;
+}
+
+QString KavrelloStore::shownWorkspaceName(const KavrelloWorkspaceArea& area)
+{
+    const QString folder = TerminalProcessDomain::lastPathComponent(area.rootURL);
+    return folder.isEmpty() ? area.title : folder;
 }
 
 void KavrelloStore::activateEditorCaret(bool isRetry)

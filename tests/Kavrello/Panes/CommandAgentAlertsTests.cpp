@@ -19,7 +19,8 @@ struct AlertsFixture {
     bool inView = false;
     bool held = true;
     bool cooperative = false;
-    std::optional<QString> program;
+    std::optional<QString> agent;
+    std::optional<QString> command;
     std::optional<QString> branch;
     std::optional<QString> summary;
     QStringList delivered;
@@ -36,7 +37,8 @@ struct AlertsFixture {
             return CommandAgentAlerts::PaneContext { QStringLiteral("Moon Base"), inView };
         };
         facts.isCooperative = [this](const PaneID&) { return cooperative; };
-        facts.programName = [this](const PaneID&) { return program; };
+        facts.agentName = [this](const PaneID&) { return agent; };
+        facts.command = [this](const PaneID&) { return command; };
         facts.branch = [this](const PaneID&) { return branch; };
         facts.closingSummary = [this](const PaneID&) { return summary; };
         facts.reveal = [this](const PaneID& pane) { revealed.append(pane); };
@@ -47,8 +49,9 @@ struct AlertsFixture {
     {
         CommandAgentAlerts::Delivery delivery;
         delivery.isApplicationActive = [this] { return active; };
-        delivery.toast = [this](const QString& title, const QString& detail, std::function<void()> onTap) {
-            delivered.append(QStringLiteral("toast|") + title + u'|' + detail);
+        delivery.toast = [this](const QString& title, const QString& detail, AlertMark mark, std::function<void()> onTap) {
+            // A toast that waits for the user shows the hand, any other the check.
+            delivered.append(QString::fromLatin1(mark == AlertMark::needsAttention ? "toast hand|" : "toast|") + title + u'|' + detail);
             lastTap = std::move(onTap);
         };
         delivery.notify = [this](const QString& title, const QString& body, const QString& pane) {
@@ -85,7 +88,7 @@ TEST(CommandAgentAlerts, SixReportsBySettingsFocusAndActivity)
     const std::vector<Case> cases {
         { "active, out of view: six toasts", [](AlertsFixture&) {},
             { "toast|Command finished|" + body, "toast|Agent finished|Moon Base", "toast|Agent|Moon Base",
-                "toast|Moon Base|Build done \u00B7 Moon Base", "toast|Claude|Needs your input \u00B7 Moon Base",
+                "toast|Moon Base|Build done \u00B7 Moon Base", "toast hand|Claude|Needs your input \u00B7 Moon Base",
                 "toast|Claude|Finished \u00B7 Moon Base" } },
         { "in view of the active application: only the program's own notification",
             [](AlertsFixture& f) { f.inView = true; }, { "toast|Moon Base|Build done \u00B7 Moon Base" } },
@@ -98,23 +101,28 @@ TEST(CommandAgentAlerts, SixReportsBySettingsFocusAndActivity)
                 "notify|Claude|Finished \u00B7 Moon Base|P" } },
         { "command alerts off", [](AlertsFixture& f) { f.settings.setBool(QStringLiteral("tolva.terminal.commandFinishedAlerts"), false); },
             { "toast|Agent finished|Moon Base", "toast|Agent|Moon Base", "toast|Moon Base|Build done \u00B7 Moon Base",
-                "toast|Claude|Needs your input \u00B7 Moon Base", "toast|Claude|Finished \u00B7 Moon Base" } },
+                "toast hand|Claude|Needs your input \u00B7 Moon Base", "toast|Claude|Finished \u00B7 Moon Base" } },
         { "agent alerts off", [](AlertsFixture& f) { f.settings.setBool(QStringLiteral("tolva.terminal.aiFinishedAlerts"), false); },
             { "toast|Command finished|" + body } },
         { "threshold 0 turns command alerts off", [](AlertsFixture& f) { f.settings.setInt(QStringLiteral("tolva.terminal.notifyThresholdSeconds"), 0); },
             { "toast|Agent finished|Moon Base", "toast|Agent|Moon Base", "toast|Moon Base|Build done \u00B7 Moon Base",
-                "toast|Claude|Needs your input \u00B7 Moon Base", "toast|Claude|Finished \u00B7 Moon Base" } },
+                "toast hand|Claude|Needs your input \u00B7 Moon Base", "toast|Claude|Finished \u00B7 Moon Base" } },
         { "a cooperative pane: only the agent's own reports", [](AlertsFixture& f) { f.cooperative = true; },
-            { "toast|Claude|Needs your input \u00B7 Moon Base", "toast|Claude|Finished \u00B7 Moon Base" } },
+            { "toast hand|Claude|Needs your input \u00B7 Moon Base", "toast|Claude|Finished \u00B7 Moon Base" } },
         { "no workspace holds the pane: only the notification, as Terminal", [](AlertsFixture& f) { f.held = false; },
             { "toast|Terminal|Build done \u00B7 Terminal" } },
-        { "a named program, a branch and a question", [](AlertsFixture& f) {
-             f.program = QStringLiteral("codex");
+        { "a named agent, a branch and a question", [](AlertsFixture& f) {
+             f.agent = QStringLiteral("Codex");
+             f.command = QStringLiteral("codex --full-auto");
              f.branch = QStringLiteral("main");
              f.summary = QStringLiteral("Shall I push\uFF1F");
          },
             { "toast|Command finished|" + body, "toast|Agent finished|Moon Base", "toast|Codex|Moon Base",
-                "toast|Moon Base|Build done \u00B7 Moon Base", "toast|Codex|Needs your input \u00B7 \u2387 main", "toast|Codex|Shall I push\uFF1F" } },
+                "toast|Moon Base|Build done \u00B7 Moon Base", "toast hand|Codex|Needs your input \u00B7 \u2387 main", "toast|Codex|Shall I push\uFF1F" } },
+        { "no agent known: the pane's command names it", [](AlertsFixture& f) { f.command = QStringLiteral("make test"); },
+            { "toast|Command finished|" + body, "toast|Agent finished|Moon Base", "toast|make test|Moon Base",
+                "toast|Moon Base|Build done \u00B7 Moon Base", "toast hand|make test|Needs your input \u00B7 Moon Base",
+                "toast|make test|Finished \u00B7 Moon Base" } },
     };
     for (const Case& each : cases) {
         AlertsFixture f;
@@ -149,7 +157,6 @@ TEST(CommandAgentAlerts, CommandThresholdAndTexts)
     f.summary = QStringLiteral("Pushed the fix");
     f.alerts.agentFinished(pane);
     EXPECT_EQ(f.delivered, (QStringList { "toast|Moon Base|Moon Base", "toast|Done|All green", "toast|Claude|Pushed the fix \u00B7 Moon Base" }));
-    EXPECT_EQ(CommandAgentAlerts::capitalised(QStringLiteral("claude code")), QStringLiteral("Claude Code"));
 }
 
 } // namespace

@@ -196,6 +196,40 @@ TEST(ProcessHeaderView, TitlesShowEmphasisButLinksAsText)
     EXPECT_EQ(header.displayedTitle(), QStringLiteral("Fix [docs](https://example.com) x"));
 }
 
+TEST(ProcessHeaderView, ALongTitleEndsInAnEllipsisWhereverItIsCut)
+{
+    const QString titles[] = { QStringLiteral("Refactoring the parser module to handle wide characters"),
+        QStringLiteral("**Fix** the `parser` bug in module foo"), QStringLiteral("\u2733 Refactor the tokenizer and parser"),
+        QStringLiteral("npm run build -- --watch --verbose") };
+    for (const QString& title : titles) {
+        ProcessHeaderView header;
+        ProcessHeaderView::Inputs inputs;
+        inputs.dto = record(ActivityStatus::running, true, QStringLiteral("claude"));
+        inputs.dto.title = title;
+        inputs.onChromeAction = [](const TerminalChromeAction&) {};
+        header.setInputs(inputs);
+        header.show();
+        const QString full = header.displayedTitle();
+        bool sawCut = false;
+        // Every width from too narrow for any text to wide enough for all of it.
+        for (int width = 150; width <= 600; width += 3) {
+            header.resize(width, ProcessHeaderView::minimumHeight);
+            const QString shown = header.visibleTitle();
+            // Nothing at all where not even "…" fits.
+            if (shown == full || shown.isEmpty())
+                continue;
+            const std::string at = title.toStdString() + " at " + std::to_string(width);
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << "cut without an ellipsis: " << shown.toStdString() << " for " << at;
+            EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString() << " for " << at;
+            EXPECT_FALSE(shown.chopped(1).endsWith(u' ')) << at;
+            sawCut = true;
+        }
+        EXPECT_TRUE(sawCut) << title.toStdString();
+        header.resize(2000, ProcessHeaderView::minimumHeight);
+        EXPECT_EQ(header.visibleTitle(), full) << "with room, all of it";
+    }
+}
+
 TEST(ProcessStatusBarView, SegmentsFollowTheRecord)
 {
     ProcessStatusBarView bar;

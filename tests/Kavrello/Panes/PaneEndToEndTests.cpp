@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QStandardPaths>
@@ -173,7 +174,8 @@ TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
         posted.append(title + u'|' + body + u'|' + paneID);
     };
     TerminalReportWiring::install(store(), delivery);
-    const QString title = store().workspaceStore().activeWorkspaceArea()->title;
+    // The workspace as the window names it: its folder.
+    const QString shownName = QDir(folders->home.path()).dirName();
 
     terminals.sendInput(pane, QStringLiteral("sleep 11; false\r"));
     ASSERT_TRUE(waitUntil([&] { return store().terminalProcessStore().processes().value(pane).phase.isRunning(); }))
@@ -183,7 +185,7 @@ TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
     ASSERT_TRUE(waitUntil([&] { return !posted.isEmpty(); }, 40000));
     ASSERT_EQ(posted.size(), 1);
     EXPECT_TRUE(posted.front().startsWith(QStringLiteral("Command finished|sleep 11; false \u2014 1"))) << posted.front().toStdString();
-    EXPECT_TRUE(posted.front().endsWith(QStringLiteral("s \u00B7 ") + title + u'|' + pane.rawValue)) << posted.front().toStdString();
+    EXPECT_TRUE(posted.front().endsWith(QStringLiteral("s \u00B7 ") + shownName + u'|' + pane.rawValue)) << posted.front().toStdString();
     const TerminalProcess record = store().terminalProcessStore().processes().value(pane);
     const auto* finished = std::get_if<TerminalProcessDomain::ProcessPhase::Finished>(&record.phase.value);
     ASSERT_NE(finished, nullptr);

@@ -2,6 +2,7 @@
 
 #include "Marrowick/View/LocalProcessTerminalView.h"
 
+#include <QDir>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -120,9 +121,11 @@ TEST(KavrelloStoreFocus, RevealClickAndAlertContext)
     EXPECT_EQ(window.focusedPane(), firstPane);
     EXPECT_GT(window.workspaces().terminalLayoutRevision(), revision);
 
-    EXPECT_EQ(store.paneAlertContext(firstPane), (KavrelloStore::PaneAlertContext { window.active().title, true }));
+    // The workspace is named by its folder, as the window shows it, not by a title shown nowhere.
+    const QString folder = QDir(window.home.path()).dirName();
+    EXPECT_EQ(store.paneAlertContext(firstPane), (KavrelloStore::PaneAlertContext { folder, true }));
     store.perform(C::OpenCommandPalette {});
-    EXPECT_EQ(store.paneAlertContext(firstPane), (KavrelloStore::PaneAlertContext { window.active().title, false }))
+    EXPECT_EQ(store.paneAlertContext(firstPane), (KavrelloStore::PaneAlertContext { folder, false }))
         << "the palette is over the pane";
     EXPECT_EQ(store.paneAlertContext(TerminalPaneID("nowhere")), std::nullopt);
 }

@@ -1,8 +1,9 @@
 // A window's menus: the items in order, the commands they send, the History menu's recent part,
-// and chords that leave a shell its plain Ctrl keys.
+// chords that leave a shell its plain Ctrl keys, and the README giving those chords as they are.
 #include "Kavrello/KavrelloMenuBar.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -108,6 +109,40 @@ TEST(KavrelloMenuBar, ChordsFollowTheContextAndTakeNoPlainCtrlKeyFromATerminal)
             EXPECT_FALSE(plainCtrl) << action->text().toStdString() << " takes " << action->shortcut().toString().toStdString();
             EXPECT_FALSE(taken.contains(chord.toCombined())) << action->text().toStdString() << " repeats a chord";
             taken.insert(chord.toCombined());
+        }
+    }
+}
+
+TEST(KavrelloMenuBar, TheReadmeGivesTheChordsTheMenusShow)
+{
+    QFile readme(QStringLiteral(TOLVA_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    // The rows of its table of chords: | menu item | in a terminal | elsewhere |
+    QMap<QString, QStringList> rows;
+    bool inTable = false;
+    for (const QString& line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+        if (line == u"| Menu item | In a terminal | Elsewhere |") {
+            inTable = true;
+            continue;
+        }
+        const QStringList cells = line.split(u'|');
+        if (!inTable || cells.size() != 5 || !cells[0].isEmpty() || !cells[4].isEmpty()) {
+            inTable = inTable && line.startsWith(u'|');
+            continue;
+        }
+        if (!cells[1].startsWith(u'-'))
+            rows.insert(cells[1].trimmed(), { cells[2].trimmed(), cells[3].trimmed() });
+    }
+    for (const char* title : { "Split Right", "Split Down", "New Workspace Area", "Open Command Palette", "Command Palette (All Commands)", "Quit" })
+        EXPECT_TRUE(rows.contains(QString::fromLatin1(title))) << "the README gives no chords for " << title;
+    MenuFixture fixture;
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        QAction* item = fixture.menus->action(row.key());
+        ASSERT_NE(item, nullptr) << "the README names a menu item the menus lack: " << row.key().toStdString();
+        for (const auto& [context, column] : { std::pair { KavrelloKeyContext::terminal, 0 }, std::pair { KavrelloKeyContext::none, 1 } }) {
+            fixture.menus->applyContext(context);
+            EXPECT_EQ(item->shortcut().toString(QKeySequence::NativeText), row.value()[column])
+                << row.key().toStdString() << (column == 0 ? " in a terminal" : " elsewhere");
         }
     }
 }

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QVariantAnimation>
 
 namespace Kavrello {
@@ -57,6 +58,24 @@ double runsWidth(const QList<TitleRun>& runs)
     for (const TitleRun& run : runs)
         width += QFontMetricsF(runFont(run)).horizontalAdvance(run.text);
     return width;
+}
+
+// The text before an ellipsis: spaces at its end would only push the ellipsis away.
+QString withoutTrailingSpaces(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+// Where a run may be cut: between characters, never inside one.
+QList<qsizetype> characterBoundaries(const QString& text)
+{
+    QList<qsizetype> boundaries;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        boundaries.append(at);
+    return boundaries;
 }
 
 } // namespace
@@ -224,6 +243,7 @@ public:
     double iconWidth() const { return header_->agentIconName() ? 12 + capsuleSpacing : 0; }
     double menuWidth() const { return header_->inputs_.onChromeAction ? capsuleSpacing + 2 + menuSide : 0; }
     double naturalWidth() const { return capsuleLeading + iconWidth() + runsWidth(runs) + menuWidth() + capsuleTrailing; }
+    double textSpace() const { return width() - capsuleTrailing - menuWidth() - capsuleLeading - iconWidth(); }
     double naturalHeight() const
     {
         return std::max(QFontMetricsF(PaneChromeFonts::system(titlePixels)).height(), double(menuSide)) + 2 * capsuleVertical;
@@ -255,27 +275,16 @@ public:
             }
             x += 12 + capsuleSpacing;
         }
-        const double textRight = width() - capsuleTrailing - menuWidth();
         const QColor textColor = primary().resolved(this);
-        // One line, truncated at the tail: runs are drawn until the space ends, the last with an
-        // ellipsis.
-        for (const TitleRun& run : std::as_const(runs)) {
+        // One line, truncated at the tail with an ellipsis.
+        for (const TitleRun& run : ProcessHeaderView::elidedRuns(runs, textSpace())) {
             const QFont font = runFont(run);
-            const QFontMetricsF metrics(font);
-            const double available = textRight - x;
-            if (available <= 0)
-                break;
-            QString text = run.text;
-            const double full = metrics.horizontalAdvance(text);
-            const bool cut = full > available;
-            if (cut)
-                text = metrics.elidedText(text, Qt::ElideRight, available);
+            const double advance = QFontMetricsF(font).horizontalAdvance(run.text);
             painter.setFont(font);
             painter.setPen(textColor);
-            painter.drawText(QRectF(x, 0, available, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-            if (cut)
-                break;
-            x += full;
+            painter.drawText(QRectF(x, 0, advance, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                run.text);
+            x += advance;
         }
     }
 
@@ -380,6 +389,55 @@ QString ProcessHeaderView::displayedTitle() const
     for (const TitleRun& run : capsule_->runs)
         text += run.text;
     return text;
+}
+
+QString ProcessHeaderView::visibleTitle() const
+{
+    QString text;
+    for (const TitleRun& run : elidedRuns(capsule_->runs, capsule_->textSpace()))
+        text += run.text;
+    return text;
+}
+
+QList<TitleRun> ProcessHeaderView::elidedRuns(const QList<TitleRun>& runs, double width)
+{
+    if (runsWidth(runs) <= width)
+        return runs;
+    static const QString ellipsis = QStringLiteral("\u2026");
+    QList<TitleRun> kept;
+    double used = 0;
+    for (const TitleRun& run : runs) {
+        const QFontMetricsF metrics(runFont(run));
+        const double room = width - used - metrics.horizontalAdvance(ellipsis);
+        if (room < 0)
+            break;
+        const double whole = metrics.horizontalAdvance(run.text);
+        if (whole <= room) {
+            kept.append(run);
+            used += whole;
+            continue;
+        }
+        // The longest start of this run that leaves room for the ellipsis.
+        const QList<qsizetype> boundaries = characterBoundaries(run.text);
+        qsizetype low = 0;
+        qsizetype high = boundaries.size();
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (metrics.horizontalAdvance(run.text.left(boundaries[middle - 1])) <= room)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        TitleRun cut = run;
+        cut.text = withoutTrailingSpaces(low == 0 ? QString() : run.text.left(boundaries[low - 1])) + ellipsis;
+        kept.append(cut);
+        return kept;
+    }
+    if (kept.isEmpty())
+        return {};
+    // The last whole run takes the ellipsis when the next could not even start.
+    kept.last().text = withoutTrailingSpaces(kept.last().text) + ellipsis;
+    return kept;
 }
 
 QRect ProcessHeaderView::titleCapsuleGeometry() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kavrello/Panes/TerminalChromeAction.h"
+#include "Kavrello/Panes/TitleMarkup.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Kavrello/Panes/Views/HeaderChrome.h"
 #include "Shell/WindowDragSurface.h"
@@ -56,6 +57,8 @@ public:
     double titleHighlight() const { return highlight_; }
     // The title as drawn: its runs flattened.
     QString displayedTitle() const;
+    // What of the title fits the capsule now: all of it, or a part ending in "…".
+    QString visibleTitle() const;
     QRect titleCapsuleGeometry() const;
     QColor statusColor() const;
     QColor agentIconColor() const;
@@ -75,6 +78,10 @@ public:
     // The status as a colour, the agent icon's asset name for an agent name.
     static QColor statusTint(TerminalProcessDomain::ActivityStatus status, bool isAgent, const QWidget* widget);
     static std::optional<QString> agentIconName(const std::optional<QString>& agentName);
+    // The runs that fit `width`: all of them, or the longest start of the title (cut between
+    // characters, trailing spaces dropped) followed by "…" in the font of the run it ends in.
+    // None when not even "…" fits.
+    static QList<TitleRun> elidedRuns(const QList<TitleRun>& runs, double width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

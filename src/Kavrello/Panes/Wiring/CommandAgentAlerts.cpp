@@ -1,5 +1,7 @@
 #include "Kavrello/Panes/Wiring/CommandAgentAlerts.h"
 
+#include "Kavrello/Agents/AgentKind.h"
+#include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloSystemNotifier.h"
 #include "Notifications/KavrelloToastCenter.h"
@@ -22,11 +24,32 @@ CommandAgentAlerts::CommandAgentAlerts(KavrelloStore& store, Delivery delivery)
         const auto context = (*weak)->paneAlertContext(pane);
         if (!context)
             return std::nullopt;
-        return PaneContext { context->areaTitle, context->isInView };
+        return PaneContext { context->workspaceName, context->isInView };
     };
     facts_.isCooperative = [weak](const PaneID& pane) { return *weak && (*weak)->terminalProcesses().isCooperativeAgent(pane); };
-    facts_.programName = [weak](const PaneID& pane) -> std::optional<QString> {
-        return *weak ? (*weak)->terminalProcesses().foregroundProcessName(pane) : std::nullopt;
+    facts_.agentName = [weak](const PaneID& pane) -> std::optional<QString> {
+        if (!*weak)
+            return std::nullopt;
+        // The kind the agent declared or its command showed, else the program in the foreground.
+        const auto record = (*weak)->terminalProcessStore().processes().constFind(pane);
+        AgentKind kind = AgentKind::unknown;
+        if (record != (*weak)->terminalProcessStore().processes().constEnd())
+            kind = detectAgentKind(record->role.agentName());
+        if (kind == AgentKind::unknown)
+            kind = detectAgentKind((*weak)->terminalProcesses().foregroundProcessName(pane));
+        if (kind == AgentKind::unknown || kind == AgentKind::plainTerminal)
+            return std::nullopt;
+        return displayName(kind);
+    };
+    facts_.command = [weak](const PaneID& pane) -> std::optional<QString> {
+        if (!*weak)
+            return std::nullopt;
+        const auto record = (*weak)->terminalProcessStore().processes().constFind(pane);
+        if (record == (*weak)->terminalProcessStore().processes().constEnd())
+            return std::nullopt;
+        if (auto command = record->phase.command())
+            return command;
+        return record->lastCommand;
     };
     facts_.branch = [weak](const PaneID& pane) -> std::optional<QString> {
         return *weak ? (*weak)->workspaceNavigator().branchName(pane) : std::nullopt;
@@ -47,8 +70,11 @@ CommandAgentAlerts::CommandAgentAlerts(PaneFacts facts, Delivery delivery)
     if (!delivery_.isApplicationActive)
         delivery_.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     if (!delivery_.toast)
-        delivery_.toast = [](const QString& title, const QString& detail, std::function<void()> onTap) {
-            Notifications::KavrelloToastCenter::shared().notify(title, detail, std::move(onTap));
+        delivery_.toast = [](const QString& title, const QString& detail, AlertMark mark, std::function<void()> onTap) {
+            using Notifications::KavrelloToastCenter;
+            const bool attention = mark == AlertMark::needsAttention;
+            KavrelloToastCenter::shared().notify(title, detail, attention ? KavrelloToastCenter::attentionIcon : KavrelloToastCenter::finishedIcon,
+                attention ? KavrelloToastCenter::attentionTint() : KavrelloToastCenter::finishedTint(), std::move(onTap));
         };
     if (!delivery_.notify)
         delivery_.notify = [](const QString& title, const QString& body, const QString& paneID) {
@@ -65,22 +91,6 @@ bool CommandAgentAlerts::setting(const QString& key) const
 {
     // Only a stored false turns an alert off; a value of another kind counts as absent.
     return settings().boolValue(key, true);
-}
-
-QString CommandAgentAlerts::capitalised(const QString& name)
-{
-    QString out = name.toLower();
-    bool atWordStart = true;
-    for (QChar& c : out) {
-        if (c.isSpace()) {
-            atWordStart = true;
-            continue;
-        }
-        if (atWordStart)
-            c = c.toUpper();
-        atWordStart = false;
-    }
-    return out;
 }
 
 std::optional<CommandAgentAlerts::Context> CommandAgentAlerts::gate(const TerminalPaneID& pane) const
@@ -100,23 +110,25 @@ bool CommandAgentAlerts::isCooperative(const TerminalPaneID& pane) const
 
 QString CommandAgentAlerts::agentName(const TerminalPaneID& pane, const QString& fallback) const
 {
-    const auto program = facts_.programName ? facts_.programName(pane) : std::nullopt;
-    if (!program || program->isEmpty())
-        return fallback;
-    return capitalised(*program);
+    // Never the executable: "node" or "bash" says nothing of what runs.
+    for (const auto& fact : { facts_.agentName, facts_.command }) {
+        if (const auto name = fact ? fact(pane) : std::nullopt; name && !name->trimmed().isEmpty())
+            return name->trimmed();
+    }
+    return fallback;
 }
 
 QString CommandAgentAlerts::label(const TerminalPaneID& pane, const Context& context) const
 {
     if (const auto branch = facts_.branch ? facts_.branch(pane) : std::nullopt; branch && !branch->isEmpty())
         return QStringLiteral("\u2387 ") + *branch;
-    return context.areaTitle;
+    return context.workspaceName;
 }
 
-void CommandAgentAlerts::deliver(const TerminalPaneID& pane, const QString& title, const QString& body) const
+void CommandAgentAlerts::deliver(const TerminalPaneID& pane, const QString& title, const QString& body, AlertMark mark) const
 {
     if (delivery_.isApplicationActive()) {
-        delivery_.toast(title, body, [reveal = facts_.reveal, pane] {
+        delivery_.toast(title, body, mark, [reveal = facts_.reveal, pane] {
             if (reveal)
                 reveal(pane);
         });
@@ -136,7 +148,7 @@ void CommandAgentAlerts::commandFinished(const TerminalPaneID& pane, std::int64_
     if (!context)
         return;
     deliver(pane, QStringLiteral("Command finished"),
-        command + QStringLiteral(" \u2014 ") + QString::number(durationSeconds) + QStringLiteral("s \u00B7 ") + context->areaTitle);
+        command + QStringLiteral(" \u2014 ") + QString::number(durationSeconds) + QStringLiteral("s \u00B7 ") + context->workspaceName);
 }
 
 void CommandAgentAlerts::agentFinishedFromState(const TerminalPaneID& pane)
@@ -144,7 +156,7 @@ void CommandAgentAlerts::agentFinishedFromState(const TerminalPaneID& pane)
     if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()) || isCooperative(pane))
         return;
     if (const auto context = gate(pane))
-        deliver(pane, QStringLiteral("Agent finished"), context->areaTitle);
+        deliver(pane, QStringLiteral("Agent finished"), context->workspaceName);
 }
 
 void CommandAgentAlerts::bell(const TerminalPaneID& pane)
@@ -152,7 +164,7 @@ void CommandAgentAlerts::bell(const TerminalPaneID& pane)
     if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()) || isCooperative(pane))
         return;
     if (const auto context = gate(pane))
-        deliver(pane, agentName(pane, QStringLiteral("Agent")), context->areaTitle);
+        deliver(pane, agentName(pane, QStringLiteral("Agent")), context->workspaceName);
 }
 
 void CommandAgentAlerts::terminalNotification(const TerminalPaneID& pane, const QString& title, const QString& body)
@@ -160,13 +172,13 @@ void CommandAgentAlerts::terminalNotification(const TerminalPaneID& pane, const 
     if (!setting(Settings::SettingsKeys::terminalAiFinishedAlerts.key()) || isCooperative(pane))
         return;
     const auto context = facts_.context ? facts_.context(pane) : std::nullopt;
-    const QString areaTitle = context ? context->areaTitle : QStringLiteral("Terminal");
-    const QString shownTitle = title.isEmpty() ? areaTitle : title;
+    const QString workspace = context ? context->workspaceName : QStringLiteral("Terminal");
+    const QString shownTitle = title.isEmpty() ? workspace : title;
     QString shownBody = body;
     if (body.isEmpty())
-        shownBody = areaTitle;
+        shownBody = workspace;
     else if (title.isEmpty())
-        shownBody = body + QStringLiteral(" \u00B7 ") + areaTitle;
+        shownBody = body + QStringLiteral(" \u00B7 ") + workspace;
     deliver(pane, shownTitle, shownBody);
 }
 
@@ -178,7 +190,7 @@ void CommandAgentAlerts::needsInput(const TerminalPaneID& pane, const QString& d
     if (!context)
         return;
     const QString body = (detail.isEmpty() ? QStringLiteral("Needs your input") : detail) + QStringLiteral(" \u00B7 ") + label(pane, *context);
-    deliver(pane, agentName(pane, QStringLiteral("Claude")), body);
+    deliver(pane, agentName(pane, QStringLiteral("Claude")), body, AlertMark::needsAttention);
 }
 
 void CommandAgentAlerts::agentFinished(const TerminalPaneID& pane)

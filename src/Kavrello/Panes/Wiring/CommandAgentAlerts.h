@@ -17,11 +17,15 @@ namespace Kavrello {
 
 class KavrelloStore;
 
+// The mark a toast carries: a check for what finished, or the pane header's needs-attention hand
+// for what waits for the user.
+enum class AlertMark { finished, needsAttention };
+
 // How alerts reach the user; empty members use the toast centre, the system notifier and the
 // application state.
 struct AlertDelivery {
     std::function<bool()> isApplicationActive;
-    std::function<void(const QString& title, const QString& detail, std::function<void()> onTap)> toast;
+    std::function<void(const QString& title, const QString& detail, AlertMark mark, std::function<void()> onTap)> toast;
     std::function<void(const QString& title, const QString& body, const QString& paneID)> notify;
     // The application's settings when null.
     Settings::SettingsStore* settings = nullptr;
@@ -31,14 +35,17 @@ struct AlertDelivery {
 // finished, an agent finished or needs input, a bell, a notification a program sent. A toast
 // while the application is active, a system notification otherwise; choosing either reveals the
 // pane. Held back while the pane is in view of the active application (except notifications a
-// program sends itself). Settings are read at each report. Main thread only.
+// program sends itself). A toast is titled by the agent's name, or the command the pane runs,
+// never by an executable ("Node", "Bash"); a workspace is named as the window shows it. Settings
+// are read at each report. Main thread only.
 class CommandAgentAlerts {
 public:
     using Delivery = AlertDelivery;
     using PaneID = TerminalDomain::TerminalPaneID;
 
     struct PaneContext {
-        QString areaTitle;
+        // The name the window shows for the pane's workspace.
+        QString workspaceName;
         bool isInView = false;
     };
 
@@ -47,7 +54,10 @@ public:
         // None when no workspace of the window holds the pane.
         std::function<std::optional<PaneContext>(const PaneID&)> context;
         std::function<bool(const PaneID&)> isCooperative;
-        std::function<std::optional<QString>(const PaneID&)> programName;
+        // The name of the coding agent that runs in the pane ("Claude", "Codex"), none when none is known.
+        std::function<std::optional<QString>(const PaneID&)> agentName;
+        // The command line the pane runs, or ran last, as its shell reported it.
+        std::function<std::optional<QString>(const PaneID&)> command;
         std::function<std::optional<QString>(const PaneID&)> branch;
         std::function<std::optional<QString>(const PaneID&)> closingSummary;
         std::function<void(const PaneID&)> reveal;
@@ -64,18 +74,17 @@ public:
     void needsInput(const TerminalDomain::TerminalPaneID& pane, const QString& detail);
     void agentFinished(const TerminalDomain::TerminalPaneID& pane);
 
-    // "claude" → "Claude", every word capitalised, the rest lower case.
-    static QString capitalised(const QString& name);
-
 private:
     using Context = PaneContext;
     bool setting(const QString& key) const;
     // Steps 2 and 3 of the common gate: the pane's area, unless in view of the active application.
     std::optional<Context> gate(const TerminalDomain::TerminalPaneID& pane) const;
     bool isCooperative(const TerminalDomain::TerminalPaneID& pane) const;
+    // The agent's name, else the pane's command, else the fallback.
     QString agentName(const TerminalDomain::TerminalPaneID& pane, const QString& fallback) const;
     QString label(const TerminalDomain::TerminalPaneID& pane, const Context& context) const;
-    void deliver(const TerminalDomain::TerminalPaneID& pane, const QString& title, const QString& body) const;
+    void deliver(const TerminalDomain::TerminalPaneID& pane, const QString& title, const QString& body,
+        AlertMark mark = AlertMark::finished) const;
     Settings::SettingsStore& settings() const;
 
     PaneFacts facts_;

@@ -1,0 +1,110 @@
+#pragma once
+
+// tolva's main window on a real X display (Xvfb, started by the fixture), with xdotool to type
+// and click through the X server as a user would.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+// Before the display's helpers: both name a Testing namespace.
+#include "Window/WindowTestSupport.h"
+#include "VirtualDisplay.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Kavrello::Testing {
+
+using ::Testing::processEventsUntil;
+
+inline std::string rowText(const Marrowick::Terminal& terminal, std::int64_t row)
+{
+    const Marrowick::BufferLine* line = terminal.line(row);
+    if (line == nullptr)
+        return {};
+    return line->text(true, 0, -1, true, [&terminal](const Marrowick::CharData& cell) {
+        return cell.code == 0 ? std::string(" ") : terminal.stringForCharacterCode(cell.code);
+    });
+}
+
+inline bool anyRow(const Marrowick::Terminal& terminal, const std::function<bool(const std::string&)>& test)
+{
+    for (std::int64_t row = 0; row < terminal.rows(); ++row) {
+        if (test(rowText(terminal, row)))
+            return true;
+    }
+    return false;
+}
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || xdotool.isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs both)";
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs /bin/bash";
+        display = std::make_unique<VirtualDisplay>(xvfb);
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display->name().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "KavrelloTests";
+        static char* argv[] = { name, nullptr };
+        qtApplication = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        folders = std::make_unique<WindowTesting::WindowFolders>();
+        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+        window = application->openWindow();
+        window->move(20, 20);
+        window->resize(1200, 760);
+        window->activateWindow();
+        ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
+    }
+    void TearDown() override
+    {
+        application.reset();
+        folders.reset();
+        qtApplication.reset();
+    }
+
+    bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
+    bool click(const QWidget* widget) const
+    {
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        return tool({ QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) })
+            && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    KavrelloStore& store() const { return window->rootView().context().store(); }
+    Marrowick::LocalProcessTerminalView* focusedView() const
+    {
+        const auto pane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        return pane ? store().terminalProcesses().view(*pane) : nullptr;
+    }
+    bool focusedPrompt() const
+    {
+        const auto* view = focusedView();
+        return view != nullptr && view->hasFocus() && anyRow(view->getTerminal(), [](const std::string& row) { return !row.empty(); });
+    }
+
+    QString xvfb;
+    QString xdotool;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> application;
+    KavrelloMainWindow* window = nullptr;
+};
+
+} // namespace Kavrello::Testing

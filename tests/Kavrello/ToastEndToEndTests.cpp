@@ -1,0 +1,136 @@
+// Toasts raised by what programs in panes report, in the real window on an X display without a
+// compositor: they name the agent and the workspace as the window shows them, show a program's
+// text as written, mark a question with the needs-attention hand, leave every pixel around the
+// card to the window, and never cover a pane's status bar.
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/Panes/Views/ProcessStatusBarView.h"
+#include "Notifications/KavrelloInfoToast.h"
+#include "Notifications/KavrelloToastCard.h"
+#include "Notifications/KavrelloToastCenter.h"
+#include "MainWindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTextDocumentFragment>
+
+namespace Kavrello {
+namespace {
+
+using Notifications::KavrelloInfoToast;
+using Notifications::KavrelloToastCard;
+using Notifications::KavrelloToastCenter;
+
+class Toasts : public Kavrello::Testing::MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+        // The pane's record, as a shell with integration gives it: its header and status bar show.
+        ASSERT_TRUE(store().terminalProcessStore().ensureTracked(pane()));
+        ASSERT_TRUE(processEventsUntil([&] { return !statusBars().isEmpty(); }));
+    }
+    void TearDown() override
+    {
+        KavrelloToastCenter::shared().dismissNotify();
+        MainWindowFixture::TearDown();
+    }
+
+    TerminalDomain::TerminalPaneID pane() const { return *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID; }
+    QList<ProcessStatusBarView*> statusBars() const
+    {
+        QList<ProcessStatusBarView*> shown;
+        for (ProcessStatusBarView* bar : window->findChildren<ProcessStatusBarView*>()) {
+            if (bar->isVisible())
+                shown.append(bar);
+        }
+        return shown;
+    }
+    bool run(const QString& command) const
+    {
+        return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), command })
+            && tool({ QStringLiteral("key"), QStringLiteral("Return") });
+    }
+    KavrelloInfoToast* toast() const
+    {
+        QWidget* panel = KavrelloToastCenter::shared().notifyPanel();
+        return panel != nullptr ? panel->findChild<KavrelloInfoToast*>() : nullptr;
+    }
+    // A line's whole text as the user reads it: the line shows plain text (cut to its width), its
+    // tooltip the whole of it.
+    static std::string text(const KavrelloInfoToast* toast, const char* part)
+    {
+        const auto* label = toast->findChild<QLabel*>(QStringLiteral("kavrello.toast.info.") + QLatin1String(part));
+        if (label == nullptr || label->textFormat() != Qt::PlainText)
+            return "(not plain text)";
+        return QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText().toStdString();
+    }
+    // The folder name the window shows for the workspace, in its status bars.
+    QString shownWorkspace() const { return QDir(folders->home.path()).dirName(); }
+    static QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+};
+
+TEST_F(Toasts, AProgramsNotificationShowsAsWrittenOnACardWithNothingAroundIt)
+{
+    // What the screen shows where the toast will be, before it comes.
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
+        QStringLiteral("printf '\\033]9;<b>Build</b> & <i>done</i>\\007'") }));
+    const QImage before = screen();
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr; })) << "no toast for the program's notification";
+
+    // Shown as written, never as markup, and named after the workspace as the window names it.
+    EXPECT_EQ(text(toast(), "title"), shownWorkspace().toStdString());
+    EXPECT_EQ(text(toast(), "detail"), (QStringLiteral("<b>Build</b> & <i>done</i> \u00B7 ") + shownWorkspace()).toStdString());
+
+    // No status bar under it.
+    const QRect card = KavrelloToastCenter::shared().notifyPanel()->frameGeometry();
+    for (const ProcessStatusBarView* bar : statusBars())
+        EXPECT_FALSE(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()).intersects(card)) << "the toast covers a status bar";
+
+    // Without a compositor, the pixels around the rounded card are the window's, not a black box.
+    const QColor surface = KavrelloToastCard::surfaceColor(toast()->palette());
+    const int m = KavrelloToastCard::margin;
+    // Inside the card's padding, left of its icon.
+    const QPoint inside(card.left() + m + 4, card.center().y());
+    QImage after;
+    ASSERT_TRUE(processEventsUntil([&] {
+        after = screen();
+        return after.pixelColor(inside) == surface;
+    })) << "the card is never drawn";
+    const QList<QPoint> outside { card.topLeft() + QPoint(1, 1), card.topRight() + QPoint(-1, 1), card.bottomLeft() + QPoint(1, -1),
+        card.bottomRight() + QPoint(-1, -1), QPoint(card.left() + m / 2, card.center().y()), card.topLeft() + QPoint(m + 1, m + 1),
+        card.bottomRight() - QPoint(m + 1, m + 1) };
+    for (const QPoint& at : outside)
+        EXPECT_EQ(after.pixelColor(at).name().toStdString(), before.pixelColor(at).name().toStdString()) << "at " << (at - card.topLeft()).x() << "," << (at - card.topLeft()).y();
+}
+
+TEST_F(Toasts, AnAgentsQuestionNamesTheAgentAndShowsTheHand)
+{
+    // An agent run by bash declares itself and asks for permission once the pane is out of view.
+    QTemporaryDir gate;
+    const QString go = gate.filePath(QStringLiteral("go"));
+    ASSERT_TRUE(run(QStringLiteral("bash -c 'until [ -e %1 ]; do sleep 0.05; done; printf \"\\033]777;notify;tolva://agent;kind=claude\\007\"; "
+                                   "printf \"\\033]777;notify;tolva://agent;awaiting|reason=permission Allow Bash?\\007\"; sleep 30'")
+                        .arg(go)));
+    const TerminalDomain::TerminalPaneID asking = pane();
+    ASSERT_TRUE(processEventsUntil([&] { return store().terminalProcesses().foregroundProcessName(asking) == QStringLiteral("bash"); }))
+        << "bash holds the pane's foreground";
+    store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ASSERT_TRUE(processEventsUntil([&] { return pane() != asking; }));
+    QFile(go).open(QIODevice::WriteOnly);
+
+    ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr; })) << "no toast for the question";
+    EXPECT_EQ(text(toast(), "title"), "Claude") << "the agent's name, never its executable";
+    EXPECT_EQ(text(toast(), "detail"), (QStringLiteral("Allow Bash? \u00B7 ") + shownWorkspace()).toStdString());
+    EXPECT_EQ(toast()->iconName().toStdString(), KavrelloToastCenter::attentionIcon.toStdString());
+    EXPECT_EQ(toast()->tint().name().toStdString(), KavrelloToastCenter::attentionTint().name().toStdString());
+}
+
+} // namespace
+} // namespace Kavrello
