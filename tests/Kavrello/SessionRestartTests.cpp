@@ -241,9 +241,12 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     // panels shown), then File › Quit.
     QProcess& first = start({ QStringLiteral("--uitest-keyboard-navigation"), QStringLiteral("--uitest-session-restoration"),
         QStringLiteral("--uitest-workspace-root"), project });
-    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 1; }, 30000)) << "no tolva window appeared";
+    // Each wait keeps the window list it saw: a second search can come back empty while the X
+    // server is busy.
+    QStringList seen;
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1; }, 30000)) << "no tolva window appeared";
     ASSERT_TRUE(processEventsUntil([&] { return shells(first).size() == 4; }, 30000)) << "every pane of every workspace runs a shell";
-    quit(first, windows().front());
+    ASSERT_NO_FATAL_FAILURE(quit(first, seen.front()));
     ASSERT_EQ(manifest().size(), 1);
     const QString firstID = manifest().front();
     const QJsonObject fixture = windowFile(firstID);
@@ -253,17 +256,17 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     // Second run: the session returns; a second window opens, splits and moves its split from the
     // keyboard; File › Quit.
     QProcess& second = start({ QStringLiteral("--uitest-session-restoration") });
-    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 1 && shells(second).size() == 4; }, 30000));
-    const QString window = windows().front();
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && shells(second).size() == 4; }, 30000));
+    const QString window = seen.front();
     ASSERT_TRUE(keys(window, QStringLiteral("ctrl+shift+n")));
-    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 2 && shells(second).size() == 5; }, 30000)) << "File › New Window";
-    QStringList both = windows();
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 2 && shells(second).size() == 5; }, 30000)) << "File › New Window";
+    QStringList both = seen;
     both.removeAll(window);
     const QString newWindow = both.front();
     ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+shift+d")));
     ASSERT_TRUE(processEventsUntil([&] { return shells(second).size() == 6; }, 30000)) << "the new window split";
     ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+super+shift+Left")));
-    quit(second, newWindow);
+    ASSERT_NO_FATAL_FAILURE(quit(second, newWindow));
     const QStringList ids = manifest();
     ASSERT_EQ(ids.size(), 2);
     EXPECT_EQ(ids.front(), firstID) << "the restored window keeps its place in the list";
@@ -277,7 +280,7 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
 
     // Third run: both windows return, each pane with a new shell in its own folder.
     QProcess& third = start({ QStringLiteral("--uitest-session-restoration") });
-    ASSERT_TRUE(processEventsUntil([&] { return windows().size() == 2 && shells(third).size() == 6; }, 30000));
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 2 && shells(third).size() == 6; }, 30000));
     QStringList folders;
     for (const pid_t shell : shells(third))
         folders.append(cwdOf(shell));
@@ -288,7 +291,7 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     expected.append({ path("home"), path("home") });
     expected.sort();
     EXPECT_EQ(folders, expected);
-    quit(third, windows().front());
+    ASSERT_NO_FATAL_FAILURE(quit(third, seen.front()));
     const QMap<QString, QJsonValue> written = sessionFiles();
     EXPECT_EQ(written.keys(), saved.keys());
     for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
