@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -126,31 +125,6 @@ void FileTreeListView::syncInlineEditor()
     if (target.isValid() && (editorRow_ != target || !isPersistentEditorOpen(target)))
         openPersistentEditor(target);
     editorRow_ = target;
-}
-
-void FileTreeListView::scrollToCentre(int row, int durationMs)
-{
-    const QRect rect = visualRect(model_.index(row));
-    if (!rect.isValid())
-        return;
-    QScrollBar* bar = verticalScrollBar();
-    const int target = std::clamp(bar->value() + rect.center().y() - viewport()->height() / 2, bar->minimum(), bar->maximum());
-    if (target == bar->value())
-        return;
-    auto* animation = bar->findChild<QPropertyAnimation*>(QString(), Qt::FindDirectChildrenOnly);
-    if (animation)
-        animation->stop();
-    if (durationMs <= 0) {
-        bar->setValue(target);
-        return;
-    }
-    if (!animation)
-        animation = new QPropertyAnimation(bar, "value", bar);
-    animation->setDuration(durationMs);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(target);
-    animation->start();
 }
 
 void FileTreeListView::keyPressEvent(QKeyEvent* event)

@@ -28,8 +28,6 @@ public:
     QMimeData* beginRowDrag(int row);
     // Opens or closes the inline editor to match the panel's state.
     void syncInlineEditor();
-    // Scrolls the row to the centre: animated over `durationMs`, or at once for 0.
-    void scrollToCentre(int row, int durationMs);
     // The row under the pointer of the drag in progress, -1 without one.
     int dropRow() const { return dropRow_.isValid() ? dropRow_.row() : -1; }
 

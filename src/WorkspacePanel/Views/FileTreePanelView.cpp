@@ -5,6 +5,7 @@
 #include "WorkspacePanel/Views/WorkspacePanelFocusRegistration.h"
 #include "WorkspacePanel/Views/WorkspacePanelHeader.h"
 #include "WorkspacePanel/Views/WorkspacePanelKeys.h"
+#include "WorkspacePanel/Views/WorkspacePanelScrolling.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ using WorkspacePanelDomain::WorkspacePanelTreeService;
 
 namespace {
 
-constexpr int scrollDurationMs = 180;
+constexpr int treeScrollDurationMs = 180;
 
 } // namespace
 
@@ -201,7 +202,7 @@ void FileTreePanelView::stateChanged()
         if (const std::optional<WorkspacePanelItemID> first = store_.state().selection.primaryID()) {
             if (const int row = model_->rowOf(*first, lastSelectedRow_); row >= 0) {
                 lastSelectedRow_ = row;
-                list_->scrollToCentre(row, scrollDurationMs);
+                scrollToCentre(*list_, model_->index(row), treeScrollDurationMs);
             }
         }
     }

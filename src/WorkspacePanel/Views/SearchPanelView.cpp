@@ -21,7 +21,7 @@ namespace Theme = WorkspacePanelTheme;
 
 namespace {
 
-constexpr int rowPitch = 48; // 44 of row and 4 between rows
+constexpr int searchRowPitch = 48; // 44 of row and 4 between rows
 
 // A match: its path, then "line: preview" in the monospaced font.
 class SearchResultDelegate final : public QStyledItemDelegate {
@@ -53,7 +53,7 @@ public:
         painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter, painter->fontMetrics().elidedText(line, Qt::ElideRight, second.width()));
         painter->restore();
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return { 0, rowPitch }; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return { 0, searchRowPitch }; }
 
 private:
     const SearchResultListModel& model_;

@@ -14,9 +14,9 @@ namespace Theme = WorkspacePanelTheme;
 
 namespace {
 
-constexpr int padding = 10;
-constexpr int spacing = 8;
-constexpr int iconWidth = 14;
+constexpr int headerPadding = 10;
+constexpr int headerSpacing = 8;
+constexpr int headerIconWidth = 14;
 
 } // namespace
 
@@ -28,8 +28,8 @@ WorkspacePanelHeader::WorkspacePanelHeader(const QString& title, const QString& 
 {
     setFixedHeight(height);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(padding + iconWidth + spacing, 0, padding, 0);
-    layout->setSpacing(spacing);
+    layout->setContentsMargins(headerPadding + headerIconWidth + headerSpacing, 0, headerPadding, 0);
+    layout->setSpacing(headerSpacing);
     layout->addStretch(1);
     if (onCreateFile)
         layout->addWidget(newFile_ = button(QStringLiteral("doc.badge.plus"), tr("New File"), std::move(onCreateFile)));
@@ -73,11 +73,11 @@ void WorkspacePanelHeader::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor foreground = Theme::secondary().resolved(this);
-    WorkspacePanelSymbols::draw(painter, QRectF(padding, 0, iconWidth, height), systemImage_, 12, foreground);
+    WorkspacePanelSymbols::draw(painter, QRectF(headerPadding, 0, headerIconWidth, height), systemImage_, 12, foreground);
     painter.setPen(foreground);
     painter.setFont(Theme::font(11, QFont::DemiBold));
-    const int titleLeft = padding + iconWidth + spacing;
-    const int right = newFile_ ? newFile_->geometry().left() - spacing : newFolder_ ? newFolder_->geometry().left() - spacing : width() - padding;
+    const int titleLeft = headerPadding + headerIconWidth + headerSpacing;
+    const int right = newFile_ ? newFile_->geometry().left() - headerSpacing : newFolder_ ? newFolder_->geometry().left() - headerSpacing : width() - headerPadding;
     painter.drawText(QRect(titleLeft, 0, std::max(0, right - titleLeft), height), Qt::AlignVCenter | Qt::AlignLeft,
         painter.fontMetrics().elidedText(title_.toUpper(), Qt::ElideRight, std::max(0, right - titleLeft)));
     // The hairline along the bottom edge: one device pixel.
