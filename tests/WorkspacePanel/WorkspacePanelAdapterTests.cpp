@@ -142,11 +142,16 @@ TEST(WorkspacePanelAdapters, LoadsTreesWithTheirOpenFoldersOnly)
     // The second root was not opened.
     EXPECT_EQ(roots[1].folderLoadState, WorkspacePanelFolderLoadState::notLoaded);
 
-    // An open folder that has gone from disk comes back loaded and empty.
-    const QList<WorkspacePanelItem> gone = w.adapter.children(w.outer, { w.in(w.outer, "docs"), w.in(w.outer, "docs/deep") });
-    EXPECT_EQ(itemNames(gone.value(0).children), QStringList({ "deep" }));
-    ASSERT_TRUE(QDir(w.tree.path("outer/docs/deep")).removeRecursively());
-    EXPECT_EQ(w.adapter.loadTree({ w.in(w.outer, "docs/deep") }).value(0).folderLoadState, WorkspacePanelFolderLoadState::notLoaded);
+    // One folder's children with their open folders.
+    const QList<WorkspacePanelItem> docs = w.adapter.children(w.outer, { w.in(w.outer, "docs"), w.in(w.outer, "docs/deep") });
+    EXPECT_EQ(itemNames(docs.value(0).children), QStringList({ "deep" }));
+    EXPECT_EQ(itemNames(docs.value(0).children.value(0).children), QStringList({ "note.md" }));
+
+    // An open root whose folder has gone from disk comes back loaded and empty.
+    ASSERT_TRUE(QDir(w.tree.path("outer/inner")).removeRecursively());
+    const WorkspacePanelItem gone = w.adapter.loadTree({ w.inner }).value(1);
+    EXPECT_EQ(gone.folderLoadState, WorkspacePanelFolderLoadState::loaded);
+    EXPECT_TRUE(gone.children.isEmpty());
 }
 
 TEST(WorkspacePanelAdapters, SearchesEveryRootAndResolvesResultIds)

@@ -1,5 +1,6 @@
 #include "WorkspacePanel/Preview/WorkspacePanelPreview.h"
 
+#include "Shell/ShellEnvironment.h"
 #include "WorkspacePanel/Preview/WorkspacePanelFixtures.h"
 #include "WorkspacePanel/Views/FileTreePanelView.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
@@ -111,13 +112,11 @@ WorkspacePanelPreview::WorkspacePanelPreview(WorkspacePanelTabBarPlacement place
     auto* statusRow = new QHBoxLayout(statusLine);
     statusRow->setContentsMargins(8, 0, 8, 0);
     statusRow->setSpacing(6);
-    auto* statusIcon = new QLabel(statusLine);
-    statusIcon->setPixmap(WorkspacePanelSymbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"), 10,
-        Theme::secondary().resolved(this)).pixmap(10, 10));
+    statusIcon_ = new QLabel(statusLine);
     status_ = new QLabel(statusLine);
     status_->setObjectName(QStringLiteral("workspacePanelPreview.status"));
     status_->setFont(Theme::font(10, QFont::Medium, true));
-    statusRow->addWidget(statusIcon);
+    statusRow->addWidget(statusIcon_);
     statusRow->addWidget(status_, 1);
     contentColumn->addWidget(statusLine);
 
@@ -174,14 +173,32 @@ void WorkspacePanelPreview::selectPanel(Panel panel)
             stack_->addWidget(new GitPanelView(gitStore(), {}, services_, stack_));
     }
     stack_->setCurrentIndex(int(panel));
-    for (int i = 0; i < tabs_.size(); ++i) {
-        const bool selected = i == int(panel);
-        tabs_[i]->setChecked(selected);
-        const QColor tint = selected ? Theme::accent() : Theme::secondary().resolved(this);
-        tabs_[i]->setIcon(WorkspacePanelSymbols::icon(tabs_[i]->property("symbol").toString(), 15, tint));
-        tabs_[i]->setStyleSheet(selected ? QStringLiteral("QToolButton { background: rgba(92, 143, 242, 41); border: none; border-radius: 6px; }")
-                                         : QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 6px; }"));
+    for (int i = 0; i < tabs_.size(); ++i)
+        tabs_[i]->setChecked(i == int(panel));
+    refreshIcons();
+}
+
+void WorkspacePanelPreview::refreshIcons()
+{
+    const QColor secondary = Theme::secondary().resolved(this);
+    const QColor accent = Theme::accent();
+    const QString selectedBackground = QStringLiteral("rgba(%1, %2, %3, 0.16)").arg(accent.red()).arg(accent.green()).arg(accent.blue());
+    for (QToolButton* tab : std::as_const(tabs_)) {
+        const bool selected = tab->isChecked();
+        tab->setIcon(WorkspacePanelSymbols::icon(tab->property("symbol").toString(), 15, selected ? Theme::accent() : secondary));
+        tab->setStyleSheet(selected ? QStringLiteral("QToolButton { background: %1; border: none; border-radius: 6px; }")
+                                          .arg(selectedBackground)
+                                    : QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 6px; }"));
     }
+    statusIcon_->setPixmap(WorkspacePanelSymbols::icon(QStringLiteral("point.3.connected.trianglepath.dotted"), 10, secondary).pixmap(10, 10));
+}
+
+bool WorkspacePanelPreview::event(QEvent* event)
+{
+    // Icons are pictures in one scheme's colours: made again when the scheme changes.
+    if (event->type() == Shell::ShellEnvironment::changeEventType())
+        refreshIcons();
+    return QWidget::event(event);
 }
 
 QString WorkspacePanelPreview::statusText() const { return status_->text(); }

@@ -41,8 +41,12 @@ public:
     QWidget* panelView() const;
     QString statusText() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void showStatus();
+    void refreshIcons();
 
     WorkspacePanelViewServices services_;
     std::shared_ptr<WorkspacePanelCommandBus> commandBus_;
@@ -53,6 +57,7 @@ private:
     QWidget* tabBar_ = nullptr;
     QList<QToolButton*> tabs_;
     QStackedWidget* stack_ = nullptr;
+    QLabel* statusIcon_ = nullptr;
     QLabel* status_ = nullptr;
 };
 

@@ -140,6 +140,9 @@ void FileTreeItemRow::paint(QPainter& painter, const QRect& rect, const QWidget*
 QMenu* FileTreeItemRow::contextMenu(const Actions& actions, QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
+    // A menu is a window of its own: it takes the panel's colours explicitly.
+    if (parent)
+        menu->setPalette(Theme::palette(parent));
     const auto add = [menu](const QString& title, const std::function<void()>& action) {
         QObject::connect(menu->addAction(title), &QAction::triggered, menu, [action] { action(); });
     };

@@ -4,6 +4,8 @@
 #include "WorkspacePanel/Views/CodiconView.h"
 #include "WorkspacePanel/Views/GitResourceListModel.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
+#include "WorkspacePanel/Views/WorkspacePanelCheckBoxStyle.h"
+#include "WorkspacePanel/Views/WorkspacePanelFieldFrame.h"
 #include "WorkspacePanel/Views/WorkspacePanelFocusRegistration.h"
 #include "WorkspacePanel/Views/WorkspacePanelHeader.h"
 #include "WorkspacePanel/Views/WorkspacePanelKeys.h"
@@ -252,6 +254,8 @@ QWidget* GitPanelView::makeToolbar()
     menu->addSeparator();
     entry(tr("Stash Changes"), QStringLiteral("tray.and.arrow.down"), &GitPanelStore::stashChanges);
     entry(tr("Pop Latest Stash"), QStringLiteral("tray.and.arrow.up"), &GitPanelStore::applyStash);
+    // A menu is a window of its own: it takes the panel's colours each time it opens.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { menu->setPalette(Theme::palette(this)); });
     more->setMenu(menu);
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -275,9 +279,11 @@ QWidget* GitPanelView::makeSingleCommitBox()
     amend_ = new QCheckBox(tr("Amend"), singleBox_);
     amend_->setObjectName(QStringLiteral("rightPanel.sourceControl.amendToggle"));
     amend_->setFont(Theme::font(12));
+    WorkspacePanelCheckBoxStyle::apply(amend_);
     connect(amend_, &QCheckBox::toggled, this, [this](bool on) { store_.setAmending(on); });
     message_ = messageEditor(singleBox_);
-    message_->setFixedHeight(92);
+    auto* messageFrame = new WorkspacePanelFieldFrame(message_, 5, 0.18, QMargins(1, 1, 1, 1), singleBox_);
+    messageFrame->setFixedHeight(92);
     connect(message_, &QPlainTextEdit::textChanged, this, [this] { store_.setCommitMessage(message_->toPlainText()); });
     status_ = new QLabel(singleBox_);
     status_->setObjectName(QStringLiteral("rightPanel.sourceControl.status"));
@@ -289,7 +295,7 @@ QWidget* GitPanelView::makeSingleCommitBox()
     buttons->addWidget(commit_);
     buttons->addStretch(1);
     box->addWidget(amend_);
-    box->addWidget(message_);
+    box->addWidget(messageFrame);
     box->addWidget(status_);
     box->addLayout(buttons);
     column->addLayout(box);
@@ -308,7 +314,8 @@ QWidget* GitPanelView::makeRepositoryCommitBox()
     box->setSpacing(8);
     repositoryMessage_ = messageEditor(repositoryBox_);
     repositoryMessage_->setPlaceholderText(tr("Message"));
-    repositoryMessage_->setFixedHeight(72);
+    auto* repositoryFrame = new WorkspacePanelFieldFrame(repositoryMessage_, 8, 0.12, QMargins(5, 3, 5, 3), repositoryBox_);
+    repositoryFrame->setFixedHeight(72);
     connect(repositoryMessage_, &QPlainTextEdit::textChanged, this, [this] {
         if (repositoryBoxID_)
             store_.setCommitMessage(repositoryMessage_->toPlainText(), *repositoryBoxID_);
@@ -321,7 +328,7 @@ QWidget* GitPanelView::makeRepositoryCommitBox()
         store_.selectRepository(*repositoryBoxID_);
         store_.commit();
     });
-    box->addWidget(repositoryMessage_);
+    box->addWidget(repositoryFrame);
     box->addWidget(repositoryCommit_);
     column->addLayout(box);
     return repositoryBox_;

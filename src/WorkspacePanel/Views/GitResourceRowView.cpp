@@ -3,12 +3,9 @@
 #include "WorkspacePanel/Views/WorkspacePanelSymbols.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 
-#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 namespace WorkspacePanel {
 
@@ -41,15 +38,9 @@ QColor statusColor(GitChangeStatus status, const QWidget* widget)
 
 void drawCheckBox(QPainter& painter, const QRect& rect, bool on, qreal opacity, const QWidget* widget)
 {
-    QStyleOptionButton option;
-    option.rect = rect;
-    option.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
-    if (widget)
-        option.palette = widget->palette();
     painter.save();
     painter.setOpacity(opacity);
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
+    Theme::drawCheckBox(painter, QRectF(rect), on, widget);
     painter.restore();
 }
 
@@ -207,6 +198,9 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
 QMenu* GitResourceRowView::contextMenu(const Actions& actions, QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
+    // A menu is a window of its own: it takes the panel's colours explicitly.
+    if (parent)
+        menu->setPalette(Theme::palette(parent));
     const auto add = [menu](const QString& title, const std::function<void()>& action) {
         QAction* item = menu->addAction(title);
         QObject::connect(item, &QAction::triggered, menu, [action] { action(); });

@@ -3,6 +3,7 @@
 #include "AppMessaging/MainThread.h"
 #include "WorkspacePanel/Views/SearchPanelSearchField.h"
 #include "WorkspacePanel/Views/SearchResultListModel.h"
+#include "WorkspacePanel/Views/WorkspacePanelFieldFrame.h"
 #include "WorkspacePanel/Views/WorkspacePanelFocusRegistration.h"
 #include "WorkspacePanel/Views/WorkspacePanelHeader.h"
 #include "WorkspacePanel/Views/WorkspacePanelKeys.h"
@@ -73,7 +74,8 @@ SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus fo
     Theme::followColorScheme(this);
     header_ = new WorkspacePanelHeader(tr("Search"), QStringLiteral("magnifyingglass"), {}, {}, this);
     field_ = new SearchPanelSearchField(services_.timers, this);
-    field_->setFixedHeight(24);
+    auto* fieldFrame = new WorkspacePanelFieldFrame(field_, 5, 0.18, QMargins(6, 0, 2, 0), this);
+    fieldFrame->setFixedHeight(24);
     field_->showText(store_.state().query.text);
     field_->onTextChange = [this](const QString& text) {
         if (text != store_.state().query.text)
@@ -105,7 +107,7 @@ SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus fo
     layout->addWidget(header_);
     auto* fieldBox = new QVBoxLayout;
     fieldBox->setContentsMargins(10, 10, 10, 10);
-    fieldBox->addWidget(field_);
+    fieldBox->addWidget(fieldFrame);
     layout->addLayout(fieldBox);
     layout->addWidget(results_, 1);
 

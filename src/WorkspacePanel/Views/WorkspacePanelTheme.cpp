@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ Shell::AdaptiveColor rgb(quint32 dark, quint32 light) { return Shell::ShellTheme
 
 Shell::AdaptiveColor text(qreal alpha) { return { withAlpha(Qt::white, alpha * 0.92), withAlpha(Qt::black, alpha * 0.88) }; }
 
-QPalette palette(Shell::ColorScheme scheme)
+QPalette schemePalette(Shell::ColorScheme scheme)
 {
     const QColor base = textBackground().resolved(scheme);
     const QColor window = controlBackground().resolved(scheme);
@@ -70,7 +72,7 @@ private:
         if (applied_ == scheme)
             return;
         applied_ = scheme;
-        widget_->setPalette(palette(scheme));
+        widget_->setPalette(schemePalette(scheme));
     }
 
     QWidget* widget_;
@@ -149,6 +151,32 @@ QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced)
     font.setWeight(weight);
     return font;
 }
+
+void drawCheckBox(QPainter& painter, const QRectF& rect, bool on, const QWidget* widget)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (on) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent());
+        painter.drawRoundedRect(box, 3.5, 3.5);
+        QPainterPath tick;
+        tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+        tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.70);
+        tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.32);
+        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(tick);
+    } else {
+        painter.setPen(QPen(withAlpha(primary().resolved(widget), 0.4), 1));
+        painter.setBrush(textBackground().resolved(widget));
+        painter.drawRoundedRect(box, 3.5, 3.5);
+    }
+    painter.restore();
+}
+
+QPalette palette(const QWidget* widget) { return schemePalette(Shell::ShellEnvironment::colorScheme(widget)); }
 
 void followColorScheme(QWidget* widget)
 {
