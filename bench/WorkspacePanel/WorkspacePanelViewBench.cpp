@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -27,19 +28,41 @@ using WorkspacePanelDomain::WorkspacePanelItemKind;
 
 namespace {
 
-double milliseconds(const std::function<void()>& work)
+// One sample: the main thread's processor time (what the frame costs the thread, whatever else
+// the machine runs) and the wall-clock time.
+struct Sample {
+    double cpu = 0;
+    double wall = 0;
+};
+
+double threadMilliseconds()
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-void report(const char* what, std::vector<double> samples)
+Sample milliseconds(const std::function<void()>& work)
 {
-    std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) { return samples[std::min(samples.size() - 1, size_t(q * double(samples.size())))]; };
-    std::printf("%-52s p50 %7.3f ms  p99 %7.3f ms  max %7.3f ms  (%zu frames)\n", what, at(0.5), at(0.99), samples.back(), samples.size());
+    QElapsedTimer timer;
+    const double cpu = threadMilliseconds();
+    timer.start();
+    work();
+    return { threadMilliseconds() - cpu, double(timer.nsecsElapsed()) / 1e6 };
+}
+
+void report(const char* what, const std::vector<Sample>& samples)
+{
+    std::vector<double> cpu, wall;
+    for (const Sample& sample : samples) {
+        cpu.push_back(sample.cpu);
+        wall.push_back(sample.wall);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    const auto at = [](const std::vector<double>& sorted, double q) { return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))]; };
+    std::printf("%-46s cpu p50 %7.3f p99 %7.3f max %7.3f | wall p50 %7.3f p99 %7.3f ms (%zu)\n", what, at(cpu, 0.5), at(cpu, 0.99), cpu.back(),
+        at(wall, 0.5), at(wall, 0.99), samples.size());
 }
 
 WorkspacePanelItem item(const QString& id, const QString& name, WorkspacePanelItemKind kind, QList<WorkspacePanelItem> children = {})
@@ -77,7 +100,7 @@ WorkspacePanelState bigTree()
 
 void scrollThrough(QAbstractItemView& list, const char* what)
 {
-    std::vector<double> frames;
+    std::vector<Sample> frames;
     QScrollBar* bar = list.verticalScrollBar();
     const int step = list.viewport()->height() / 3;
     for (int i = 0; i < 600 && bar->value() < bar->maximum(); ++i)
@@ -97,7 +120,7 @@ void benchTree(const WorkspacePanelViewServices& services)
     view.show();
     QApplication::processEvents();
     const WorkspacePanelState state = bigTree();
-    std::vector<double> first;
+    std::vector<Sample> first;
     for (int i = 0; i < 5; ++i) {
         store.setState({});
         QApplication::processEvents();
@@ -112,7 +135,7 @@ void benchTree(const WorkspacePanelViewServices& services)
 
     store.selectItem(WorkspacePanelItemID { "r/d10/e10/file100.txt" });
     QApplication::processEvents();
-    std::vector<double> down;
+    std::vector<Sample> down;
     for (int i = 0; i < 200; ++i)
         down.push_back(milliseconds([&] {
             store.moveSelection(1);
@@ -120,7 +143,8 @@ void benchTree(const WorkspacePanelViewServices& services)
         }));
     report("file tree: Down, store to repainted frame", down);
 
-    std::vector<double> open;
+    // Opening a folder, and the first Down once the rows changed.
+    std::vector<Sample> open, downAfter;
     const WorkspacePanelItemID folder { "r/d15/e15" };
     for (int i = 0; i < 50; ++i) {
         store.toggleExpansion(folder); // closes
@@ -129,8 +153,14 @@ void benchTree(const WorkspacePanelViewServices& services)
             store.toggleExpansion(folder);
             view.list()->viewport()->repaint();
         }));
+        QApplication::processEvents();
+        downAfter.push_back(milliseconds([&] {
+            store.moveSelection(i % 2 == 0 ? 1 : -1);
+            view.list()->viewport()->repaint();
+        }));
     }
     report("file tree: opening a loaded folder of 250", open);
+    report("file tree: the first Down after it", downAfter);
 }
 
 GitDomain::GitWorkspaceSnapshot bigSnapshot()
@@ -160,7 +190,7 @@ void benchGit(const WorkspacePanelViewServices& services)
     view.show();
     QApplication::processEvents();
     const GitDomain::GitWorkspaceSnapshot snapshot = bigSnapshot();
-    std::vector<double> first;
+    std::vector<Sample> first;
     for (int i = 0; i < 5; ++i) {
         store.setState({});
         QApplication::processEvents();
@@ -173,14 +203,14 @@ void benchGit(const WorkspacePanelViewServices& services)
     report("source control: first frame after the snapshot", first);
     scrollThrough(*view.list(), "source control: scrolling frames");
     store.moveSelection(1);
-    std::vector<double> down;
+    std::vector<Sample> down;
     for (int i = 0; i < 200; ++i)
         down.push_back(milliseconds([&] {
             store.moveSelection(1);
             view.list()->viewport()->repaint();
         }));
     report("source control: Down, store to repainted frame", down);
-    std::vector<double> open;
+    std::vector<Sample> open;
     const GitDomain::GitRepositoryID repository { "repo2" };
     for (int i = 0; i < 50; ++i) {
         store.toggleRepositoryCollapsed(repository);
@@ -209,7 +239,7 @@ void benchLoadTree()
     WorkspacePanelItemIDSet expanded;
     for (const WorkspacePanelItemID& id : state.expandedIDs)
         expanded.insert(WorkspacePanelItemID { root + id.rawValue.mid(1) });
-    std::vector<double> loads;
+    std::vector<Sample> loads;
     qsizetype files = 0;
     for (int i = 0; i < 4; ++i)
         loads.push_back(milliseconds([&] {

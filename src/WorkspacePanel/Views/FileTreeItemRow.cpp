@@ -1,5 +1,6 @@
 #include "WorkspacePanel/Views/FileTreeItemRow.h"
 
+#include "Shell/ShellEnvironment.h"
 #include "WorkspacePanel/Views/WorkspacePanelSymbols.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 #include "WorkspacePanelDomain/AccessibilityToken.h"
@@ -15,25 +16,25 @@ using GitDomain::GitChangeStatus;
 
 namespace {
 
-QColor badgeColor(GitChangeStatus status, const QWidget* widget)
+QColor badgeColor(GitChangeStatus status, Shell::ColorScheme scheme)
 {
     switch (status) {
     case GitChangeStatus::added:
     case GitChangeStatus::untracked:
-        return Theme::green().resolved(widget);
+        return Theme::green().resolved(scheme);
     case GitChangeStatus::deleted:
-        return Theme::red().resolved(widget);
+        return Theme::red().resolved(scheme);
     case GitChangeStatus::renamed:
     case GitChangeStatus::copied:
-        return Theme::blue().resolved(widget);
+        return Theme::blue().resolved(scheme);
     case GitChangeStatus::conflict:
-        return Theme::orange().resolved(widget);
+        return Theme::orange().resolved(scheme);
     case GitChangeStatus::modified:
     case GitChangeStatus::typeChanged:
     case GitChangeStatus::ignored:
         break;
     }
-    return Theme::secondary().resolved(widget);
+    return Theme::secondary().resolved(scheme);
 }
 
 } // namespace
@@ -64,10 +65,11 @@ QRect FileTreeItemRow::editorRect(const QRect& rect) const
 
 void FileTreeItemRow::paint(QPainter& painter, const QRect& rect, const QWidget* widget) const
 {
+    const Shell::ColorScheme scheme = Shell::ShellEnvironment::colorScheme(widget);
     const auto& item = visibleItem.item();
     const bool folder = item.isFolder();
     const QColor accent = Theme::accent();
-    const QColor red = Theme::red().resolved(widget);
+    const QColor red = Theme::red().resolved(scheme);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -87,12 +89,12 @@ void FileTreeItemRow::paint(QPainter& painter, const QRect& rect, const QWidget*
     int x = rect.left() + leadingPadding(visibleItem.depth());
     if (folder) {
         WorkspacePanelSymbols::draw(painter, QRectF(x, rect.top(), chevronWidth, rect.height()),
-            isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 9, Theme::secondary().resolved(widget));
+            isExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), 9, Theme::secondary().resolved(scheme));
     }
     x += chevronWidth + itemSpacing;
     WorkspacePanelSymbols::draw(painter, QRectF(x, rect.top(), iconWidth, rect.height()),
         folder ? (isExpanded ? QStringLiteral("folder.fill") : QStringLiteral("folder")) : QStringLiteral("doc.text"), 14,
-        folder ? Theme::blue().resolved(widget) : Theme::secondary().resolved(widget));
+        folder ? Theme::blue().resolved(scheme) : Theme::secondary().resolved(scheme));
     x += iconWidth + itemSpacing;
 
     if (!isEditing) {
@@ -101,7 +103,7 @@ void FileTreeItemRow::paint(QPainter& painter, const QRect& rect, const QWidget*
         if (item.gitDecoration) {
             painter.setFont(Theme::font(10, QFont::DemiBold, true));
             const int width = painter.fontMetrics().horizontalAdvance(item.gitDecoration->badge);
-            painter.setPen(badgeColor(item.gitDecoration->status, widget));
+            painter.setPen(badgeColor(item.gitDecoration->status, scheme));
             painter.drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight, item.gitDecoration->badge);
             right -= width + itemSpacing;
         }
@@ -118,7 +120,7 @@ void FileTreeItemRow::paint(QPainter& painter, const QRect& rect, const QWidget*
             right -= 10 + itemSpacing;
         }
         painter.setFont(Theme::font(12));
-        painter.setPen(Theme::primary().resolved(widget));
+        painter.setPen(Theme::primary().resolved(scheme));
         const int width = std::max(0, right - x);
         painter.drawText(QRect(x, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
             painter.fontMetrics().elidedText(item.name, Qt::ElideRight, width));

@@ -73,12 +73,20 @@ QList<GitListRow> GitResourceListModel::rows(const GitPanelState& state)
     return rows;
 }
 
-void GitResourceListModel::update() { replaceRows(rows(store_.state())); }
+void GitResourceListModel::update()
+{
+    const GitPanelState& state = store_.state();
+    Listed listed { state.snapshot, state.workspaceSnapshot, state.collapsedGroups, state.collapsedRepositoryIDs };
+    if (listed == listed_)
+        return;
+    listed_ = std::move(listed);
+    replaceRows(rows(state));
+}
 
 bool GitResourceListModel::isSelected(const GitListRow& row) const
 {
     const GitPanelState& state = store_.state();
-    return row.kind == GitListRow::Kind::resource && state.selectedResourceID == row.resource.id()
+    return row.kind == GitListRow::Kind::resource && state.selectedResourceID && row.resource.hasID(*state.selectedResourceID)
         && (!state.selectedResourceRepositoryID || state.selectedResourceRepositoryID == row.repositoryID);
 }
 

@@ -54,7 +54,18 @@ public:
     static QList<GitListRow> rows(const GitPanelState& state);
 
 private:
+    // What the lines follow: a change of selection, message or busy state leaves them as they are.
+    struct Listed {
+        std::optional<GitDomain::GitStatusSnapshot> snapshot;
+        std::optional<GitDomain::GitWorkspaceSnapshot> workspaceSnapshot;
+        QSet<GitDomain::GitResourceGroup> collapsedGroups;
+        QSet<GitRepositoryID> collapsedRepositoryIDs;
+
+        bool operator==(const Listed&) const = default;
+    };
+
     const GitPanelStore& store_;
+    std::optional<Listed> listed_;
 };
 
 } // namespace WorkspacePanel

@@ -1,5 +1,6 @@
 #include "WorkspacePanel/Views/GitResourceRowView.h"
 
+#include "Shell/ShellEnvironment.h"
 #include "WorkspacePanel/Views/WorkspacePanelSymbols.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 
@@ -16,16 +17,16 @@ namespace {
 
 constexpr int checkBoxSide = 14;
 
-QColor statusColor(GitChangeStatus status, const QWidget* widget)
+QColor statusColor(GitChangeStatus status, Shell::ColorScheme scheme)
 {
     switch (status) {
     case GitChangeStatus::added:
     case GitChangeStatus::untracked:
-        return Theme::green().resolved(widget);
+        return Theme::green().resolved(scheme);
     case GitChangeStatus::deleted:
-        return Theme::red().resolved(widget);
+        return Theme::red().resolved(scheme);
     case GitChangeStatus::conflict:
-        return Theme::orange().resolved(widget);
+        return Theme::orange().resolved(scheme);
     case GitChangeStatus::modified:
     case GitChangeStatus::renamed:
     case GitChangeStatus::copied:
@@ -33,14 +34,14 @@ QColor statusColor(GitChangeStatus status, const QWidget* widget)
     case GitChangeStatus::ignored:
         break;
     }
-    return Theme::blue().resolved(widget);
+    return Theme::blue().resolved(scheme);
 }
 
-void drawCheckBox(QPainter& painter, const QRect& rect, bool on, qreal opacity, const QWidget* widget)
+void drawCheckBox(QPainter& painter, const QRect& rect, bool on, qreal opacity, Shell::ColorScheme scheme)
 {
     painter.save();
     painter.setOpacity(opacity);
-    Theme::drawCheckBox(painter, QRectF(rect), on, widget);
+    Theme::drawCheckBox(painter, QRectF(rect), on, scheme);
     painter.restore();
 }
 
@@ -90,10 +91,11 @@ QString GitResourceRowView::repositoryName(const GitDomain::GitRepository& repos
 
 void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidget* widget) const
 {
+    const Shell::ColorScheme scheme = Shell::ShellEnvironment::colorScheme(widget);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor secondary = Theme::secondary().resolved(widget);
-    const QColor primary = Theme::primary().resolved(widget);
+    const QColor secondary = Theme::secondary().resolved(scheme);
+    const QColor primary = Theme::primary().resolved(scheme);
     switch (row.kind) {
     case GitListRow::Kind::repository: {
         if (isSelectedRepository)
@@ -129,7 +131,7 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
     case GitListRow::Kind::group: {
         const QRect chevron = groupChevron(cell);
         WorkspacePanelSymbols::draw(painter, chevron, isCollapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), 9, secondary);
-        drawCheckBox(painter, groupCheckBox(cell), false, 1, widget);
+        drawCheckBox(painter, groupCheckBox(cell), false, 1, scheme);
         const QRect line(cell.left(), chevron.top(), cell.width(), chevron.height());
         QFont title = Theme::font(11, QFont::DemiBold);
         title.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
@@ -154,9 +156,9 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
         else if (isHovering)
             painter.fillPath(shape, Theme::withAlpha(primary, 0.06));
         const bool unstage = row.mode == GitSectionMode::unstage;
-        drawCheckBox(painter, checkBox(cell), unstage, isHovering || isSelected || unstage ? 1.0 : 0.35, widget);
+        drawCheckBox(painter, checkBox(cell), unstage, isHovering || isSelected || unstage ? 1.0 : 0.35, scheme);
         int x = checkBox(cell).right() + 1 + 8;
-        const QColor status = statusColor(row.resource.status, widget);
+        const QColor status = statusColor(row.resource.status, scheme);
         const QRectF badge(x, back.center().y() - 9, 18, 18);
         QPainterPath badgeShape;
         badgeShape.addRoundedRect(badge, 4, 4);
@@ -175,9 +177,9 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
             right -= width + 4;
         };
         if (row.resource.deletions >= 1)
-            count(QStringLiteral("-%1").arg(row.resource.deletions), Theme::withAlpha(Theme::red().resolved(widget), 0.85));
+            count(QStringLiteral("-%1").arg(row.resource.deletions), Theme::withAlpha(Theme::red().resolved(scheme), 0.85));
         if (row.resource.additions >= 1)
-            count(QStringLiteral("+%1").arg(row.resource.additions), Theme::withAlpha(Theme::green().resolved(widget), 0.9));
+            count(QStringLiteral("+%1").arg(row.resource.additions), Theme::withAlpha(Theme::green().resolved(scheme), 0.9));
 
         const int width = std::max(0, right - 4 - x);
         const QString& path = row.resource.path;
@@ -186,7 +188,7 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
         const QRect name(x, back.top() + 2, width, 15);
         painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(path.mid(path.lastIndexOf(u'/') + 1), Qt::ElideRight, width));
         painter.setFont(Theme::font(10));
-        painter.setPen(Theme::tertiary().resolved(widget));
+        painter.setPen(Theme::tertiary().resolved(scheme));
         const QRect folderLine(x, name.bottom() + 1, width, 12);
         painter.drawText(folderLine, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(folder(path), Qt::ElideMiddle, width));
         break;

@@ -32,8 +32,11 @@ QVariant SearchResultListModel::data(const QModelIndex& index, int role) const
 
 int SearchResultListModel::rowOf(const QString& id) const
 {
-    const auto found = std::find_if(rows().cbegin(), rows().cend(), [&](const WorkspacePanelSearchResult& r) { return r.id == id; });
-    return found == rows().cend() ? -1 : int(found - rows().cbegin());
+    for (int i = 0; i < rowCount(); ++i) {
+        if (row(i).id == id)
+            return i;
+    }
+    return -1;
 }
 
 } // namespace WorkspacePanel

@@ -1,5 +1,6 @@
 #include "WorkspacePanel/Views/WorkspacePanelCheckBoxStyle.h"
 
+#include "Shell/ShellEnvironment.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 
 #include <QStyleOption>
@@ -13,7 +14,7 @@ void WorkspacePanelCheckBoxStyle::drawPrimitive(PrimitiveElement element, const 
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    WorkspacePanelTheme::drawCheckBox(*painter, QRectF(option->rect), option->state & State_On, widget);
+    WorkspacePanelTheme::drawCheckBox(*painter, QRectF(option->rect), option->state & State_On, Shell::ShellEnvironment::colorScheme(widget));
 }
 
 void WorkspacePanelCheckBoxStyle::apply(QWidget* widget)

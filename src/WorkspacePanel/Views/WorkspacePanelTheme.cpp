@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QWidget>
 
 namespace WorkspacePanel::WorkspacePanelTheme {
@@ -152,28 +154,45 @@ QFont font(qreal pixelSize, QFont::Weight weight, bool monospaced)
     return font;
 }
 
-void drawCheckBox(QPainter& painter, const QRectF& rect, bool on, const QWidget* widget)
+void drawCheckBox(QPainter& painter, const QRectF& rect, bool on, Shell::ColorScheme scheme)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    if (on) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(accent());
-        painter.drawRoundedRect(box, 3.5, 3.5);
-        QPainterPath tick;
-        tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
-        tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.70);
-        tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.32);
-        painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(tick);
-    } else {
-        painter.setPen(QPen(withAlpha(primary().resolved(widget), 0.4), 1));
-        painter.setBrush(textBackground().resolved(widget));
-        painter.drawRoundedRect(box, 3.5, 3.5);
+    // Drawn once per look and size, then copied: lists draw a box on every row of every frame.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QSize size = rect.size().toSize();
+    const QString key = QStringLiteral("workspacePanel.checkBox.%1.%2.%3x%4@%5")
+                            .arg(on)
+                            .arg(int(scheme))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
+    QPixmap box;
+    if (!QPixmapCache::find(key, &box)) {
+        box = QPixmap((QSizeF(size) * ratio).toSize());
+        box.setDevicePixelRatio(ratio);
+        box.fill(Qt::transparent);
+        QPainter draw(&box);
+        draw.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(QPointF(), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (on) {
+            draw.setPen(Qt::NoPen);
+            draw.setBrush(accent());
+            draw.drawRoundedRect(frame, 3.5, 3.5);
+            QPainterPath tick;
+            tick.moveTo(frame.left() + frame.width() * 0.24, frame.top() + frame.height() * 0.52);
+            tick.lineTo(frame.left() + frame.width() * 0.42, frame.top() + frame.height() * 0.70);
+            tick.lineTo(frame.left() + frame.width() * 0.76, frame.top() + frame.height() * 0.32);
+            draw.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            draw.setBrush(Qt::NoBrush);
+            draw.drawPath(tick);
+        } else {
+            draw.setPen(QPen(withAlpha(primary().resolved(scheme), 0.4), 1));
+            draw.setBrush(textBackground().resolved(scheme));
+            draw.drawRoundedRect(frame, 3.5, 3.5);
+        }
+        draw.end();
+        QPixmapCache::insert(key, box);
     }
-    painter.restore();
+    painter.drawPixmap(rect.topLeft(), box);
 }
 
 QPalette palette(const QWidget* widget) { return schemePalette(Shell::ShellEnvironment::colorScheme(widget)); }

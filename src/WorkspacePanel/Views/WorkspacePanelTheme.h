@@ -32,7 +32,7 @@ QFont font(qreal pixelSize, QFont::Weight weight = QFont::Normal, bool monospace
 
 // A check box in the panel's own look, which reads in both schemes: an outlined rounded square,
 // filled with the accent and ticked when on.
-void drawCheckBox(QPainter& painter, const QRectF& rect, bool on, const QWidget* widget);
+void drawCheckBox(QPainter& painter, const QRectF& rect, bool on, Shell::ColorScheme scheme);
 
 // The panel's palette in the scheme the widget is drawn in; for windows of their own (menus),
 // which do not inherit their parent's.
