@@ -244,16 +244,18 @@ QWidget* GitPanelView::makeToolbar()
 
     QToolButton* more = toolButton(QStringLiteral("ellipsis"), tr("More git actions"), QStringLiteral("rightPanel.sourceControl.moreButton"), {});
     auto* menu = new QMenu(more);
-    const auto entry = [this, menu](const QString& title, const QString& symbol, void (GitPanelStore::*action)()) {
-        QAction* item = menu->addAction(WorkspacePanelSymbols::icon(symbol, 12, Theme::secondary().resolved(this)), title);
-        connect(item, &QAction::triggered, this, [this, action] { (store_.*action)(); });
+    const auto entry = [this, menu](const QString& title, const QString& symbol, std::function<void()> action) {
+        QAction* item = menu->addAction(title);
+        item->setProperty("symbol", symbol);
+        connect(item, &QAction::triggered, this, std::move(action));
+        menuActions_.append(item);
     };
-    entry(tr("Fetch"), QStringLiteral("arrow.down"), &GitPanelStore::fetch);
-    entry(tr("Pull"), QStringLiteral("arrow.down.to.line"), &GitPanelStore::pull);
-    entry(tr("Push"), QStringLiteral("arrow.up.to.line"), &GitPanelStore::push);
+    entry(tr("Fetch"), QStringLiteral("arrow.down"), [this] { store_.fetch(); });
+    entry(tr("Pull"), QStringLiteral("arrow.down.to.line"), [this] { store_.pull(); });
+    entry(tr("Push"), QStringLiteral("arrow.up.to.line"), [this] { store_.push(); });
     menu->addSeparator();
-    entry(tr("Stash Changes"), QStringLiteral("tray.and.arrow.down"), &GitPanelStore::stashChanges);
-    entry(tr("Pop Latest Stash"), QStringLiteral("tray.and.arrow.up"), &GitPanelStore::applyStash);
+    entry(tr("Stash Changes"), QStringLiteral("tray.and.arrow.down"), [this] { store_.stashChanges(); });
+    entry(tr("Pop Latest Stash"), QStringLiteral("tray.and.arrow.up"), [this] { store_.applyStash(); });
     // A menu is a window of its own: it takes the panel's colours each time it opens.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { menu->setPalette(Theme::palette(this)); });
     more->setMenu(menu);
@@ -439,6 +441,8 @@ void GitPanelView::refreshIcons()
         if (!symbol.isEmpty())
             button->setIcon(WorkspacePanelSymbols::icon(symbol, 12, tint));
     }
+    for (QAction* action : std::as_const(menuActions_))
+        action->setIcon(WorkspacePanelSymbols::icon(action->property("symbol").toString(), 12, tint));
     QPalette palette = syncButton_->palette();
     palette.setColor(QPalette::WindowText, tint);
     syncButton_->setPalette(palette);

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
@@ -76,6 +77,7 @@ private:
     bool hasKeyboardFocus_ = false;
 
     QList<QToolButton*> toolbarButtons_;
+    QList<QAction*> menuActions_;
     QToolButton* syncButton_ = nullptr;
     QLabel* behindLabel_ = nullptr;
     QLabel* aheadLabel_ = nullptr;

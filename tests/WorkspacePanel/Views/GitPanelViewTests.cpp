@@ -4,7 +4,9 @@
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -182,4 +184,60 @@ TEST(GitPanelView, SeveralRepositoriesActOnTheRowsOwnRepository)
             QTest::mouseClick(button, Qt::LeftButton);
     }
     EXPECT_EQ(g.recording.take(), (std::vector<WorkspacePanelCommand> { C::GitRepository { GitRepositoryID { "two" }, GitCommand::Commit { "Two's change", false } } }));
+}
+
+TEST(GitPanelView, TheToolbarActsUnlessBusyAndCountsWhatToSync)
+{
+    GitView g;
+    const auto tool = [&](const char* name) { return g.view.findChild<QToolButton*>(QString::fromLatin1(name)); };
+    auto* more = tool("rightPanel.sourceControl.moreButton");
+    ASSERT_TRUE(more && more->menu());
+    // Each control, and each entry of the menu in its order, sends its own command.
+    struct Case {
+        std::function<void()> use;
+        QString sent;
+    };
+    const auto button = [&](const char* name) { return [&, name] { QTest::mouseClick(tool(name), Qt::LeftButton); }; };
+    const auto entry = [&](const char* text) { return [&, text] { PanelTesting::entry(*more->menu(), QString::fromLatin1(text))->trigger(); }; };
+    const Case cases[] = {
+        { button("rightPanel.sourceControl.refreshButton"), "git(refresh)" },
+        { button("rightPanel.sourceControl.allChangesButton"), "git(loadAllChanges(revealPath: nil))" },
+        { button("rightPanel.sourceControl.syncButton"), "git(sync)" },
+        { entry("Fetch"), "git(fetch)" },
+        { entry("Pull"), "git(pull)" },
+        { entry("Push"), "git(push)" },
+        { entry("Stash Changes"), "git(stashPush)" },
+        { entry("Pop Latest Stash"), "git(stashPop)" },
+    };
+    EXPECT_EQ(entries(*more->menu()), QStringList({ "Fetch", "Pull", "Push", "-", "Stash Changes", "Pop Latest Stash" }));
+    for (const Case& c : cases) {
+        GitPanelState idle = g.store->state();
+        idle.isBusy = false;
+        g.store->setState(idle);
+        g.recording.take();
+        c.use();
+        const auto sent = g.recording.take();
+        ASSERT_EQ(sent.size(), 1u) << c.sent.toStdString();
+        EXPECT_EQ(sent[0].description(), c.sent);
+    }
+    // Busy: every control of the toolbar is off.
+    ASSERT_TRUE(g.store->state().isBusy);
+    for (const char* name : { "rightPanel.sourceControl.refreshButton", "rightPanel.sourceControl.allChangesButton",
+             "rightPanel.sourceControl.syncButton", "rightPanel.sourceControl.moreButton" })
+        EXPECT_FALSE(tool(name)->isEnabled()) << name;
+
+    // Behind 3, ahead 0: only the count to pull shows, and the help says both.
+    GitPanelState behind = g.store->state();
+    behind.isBusy = false;
+    behind.snapshot->repository.behind = 3;
+    g.store->setState(behind);
+    QToolButton* sync = tool("rightPanel.sourceControl.syncButton");
+    EXPECT_TRUE(sync->isEnabled());
+    EXPECT_EQ(sync->toolTip(), QStringLiteral("Sync \u2014 pull 3 and push 0"));
+    QStringList shown;
+    for (const QLabel* label : sync->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(sync))
+            shown << label->text();
+    }
+    EXPECT_EQ(shown, QStringList({ QStringLiteral("\u21933") }));
 }
