@@ -23,6 +23,13 @@ struct GitChangedResource {
 
     // The group's raw value, ":" and the path, unescaped.
     QString id() const { return rawValue(group) + u':' + path; }
+    // Whether `id` is this resource's id, without building it: lists of thousands are searched
+    // for one id on every key press.
+    bool hasID(QStringView id) const
+    {
+        const QString name = rawValue(group);
+        return id.size() == name.size() + 1 + path.size() && id.startsWith(name) && id[name.size()] == u':' && id.sliced(name.size() + 1) == path;
+    }
 
     bool operator==(const GitChangedResource&) const = default;
 };

@@ -21,9 +21,7 @@ using namespace GitDomain;
 
 namespace {
 
-QString standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
-
-QUrl standardized(const QUrl& url) { return QUrl::fromLocalFile(standardizedPath(url)); }
+QUrl standardized(const QUrl& url) { return QUrl::fromLocalFile(LocalGitWorkspaceService::standardizedPath(url)); }
 
 bool listsRef(QStringView listing, QStringView ref)
 {
@@ -80,7 +78,7 @@ QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, cons
                 return QtFuture::makeReadyFuture(std::optional<GitRepositorySection>());
             const QUrl top = status->repository.rootURL.value_or(root);
             GitRepositorySection section;
-            section.id = LocalGitWorkspaceService::repositoryID(standardizedPath(top));
+            section.id = LocalGitWorkspaceService::repositoryID(LocalGitWorkspaceService::standardizedPath(top));
             section.snapshot = *status;
             // Whichever listing ends last assembles the section; a listing that fails leaves
             // its list empty.
@@ -153,6 +151,8 @@ const QSet<QString>& LocalGitWorkspaceService::excludedDirectoryNames()
                                      QStringLiteral("DerivedData"), QStringLiteral("node_modules")};
     return names;
 }
+
+QString LocalGitWorkspaceService::standardizedPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
 
 GitRepositoryID LocalGitWorkspaceService::repositoryID(const QString& path)
 {

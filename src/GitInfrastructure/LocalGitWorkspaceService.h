@@ -38,6 +38,9 @@ public:
     static const QSet<QString>& excludedDirectoryNames();
     // FNV-1a 64 of the path's UTF-8 bytes in lowercase hexadecimal: stable across runs and machines.
     static GitDomain::GitRepositoryID repositoryID(const QString& path);
+    // The folder's path with "." and ".." components and repeated or trailing "/" removed,
+    // lexically (links are not followed).
+    static QString standardizedPath(const QUrl& url);
     // Standardized folders (lexically cleaned), each path once, in the given order.
     static QList<QUrl> uniqueStandardized(const QList<QUrl>& urls);
     // The folder's immediate subfolders that are real folders, not links, and not excluded.

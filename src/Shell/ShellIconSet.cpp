@@ -86,6 +86,19 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("arrow.down"), QStringLiteral("arrow-down") },
         { QStringLiteral("arrow.left"), QStringLiteral("arrow-left") },
         { QStringLiteral("arrow.right"), QStringLiteral("arrow-right") },
+        // The workspace panel's tabs.
+        { QStringLiteral("doc.badge.plus"), QStringLiteral("new-file") },
+        { QStringLiteral("folder.badge.plus"), QStringLiteral("new-folder") },
+        { QStringLiteral("doc.text"), QStringLiteral("file") },
+        { QStringLiteral("chevron.down"), QStringLiteral("chevron-down") },
+        { QStringLiteral("point.3.connected.trianglepath.dotted"), QStringLiteral("source-control") },
+        { QStringLiteral("arrow.clockwise"), QStringLiteral("refresh") },
+        { QStringLiteral("arrow.down.to.line"), QStringLiteral("repo-pull") },
+        { QStringLiteral("arrow.up.to.line"), QStringLiteral("repo-push") },
+        { QStringLiteral("tray.and.arrow.down"), QStringLiteral("git-stash") },
+        { QStringLiteral("tray.and.arrow.up"), QStringLiteral("git-stash-pop") },
+        { QStringLiteral("arrow.turn.down.right"), QStringLiteral("arrow-small-right") },
+        { QStringLiteral("nosign"), QStringLiteral("circle-slash") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

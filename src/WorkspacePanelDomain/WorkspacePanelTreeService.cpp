@@ -179,6 +179,29 @@ struct RowLister {
     }
 };
 
+// The one folder opened or closed between two states that share their tree and have no inline
+// edit; none for any other difference.
+std::optional<ItemID> onlyToggledFolder(const State& from, const State& to)
+{
+    if (from.rootItems.constData() != to.rootItems.constData() || from.rootItems.size() != to.rootItems.size() || from.inlineEdit
+        || to.inlineEdit)
+        return std::nullopt;
+    const bool opened = to.expandedIDs.size() == from.expandedIDs.size() + 1;
+    if (!opened && from.expandedIDs.size() != to.expandedIDs.size() + 1)
+        return std::nullopt;
+    const WorkspacePanelItemIDSet& more = opened ? to.expandedIDs : from.expandedIDs;
+    const WorkspacePanelItemIDSet& fewer = opened ? from.expandedIDs : to.expandedIDs;
+    std::optional<ItemID> toggled;
+    for (const ItemID& id : more) {
+        if (fewer.contains(id))
+            continue;
+        if (toggled)
+            return std::nullopt;
+        toggled = id;
+    }
+    return toggled;
+}
+
 State withSelection(State state, const ItemID& id)
 {
     state.selection.selectedIDs = WorkspacePanelItemIDSet { id };
@@ -273,6 +296,42 @@ std::shared_ptr<const WorkspacePanelVisibleRows> WorkspacePanelTreeService::visi
     return std::make_shared<const WorkspacePanelVisibleRows>(visibleItems(state));
 }
 
+std::shared_ptr<const WorkspacePanelVisibleRows> WorkspacePanelTreeService::visibleRows(const State& state, const State& listed,
+    const std::shared_ptr<const WorkspacePanelVisibleRows>& rows, qsizetype near) const
+{
+    const std::optional<ItemID> toggled = rows ? onlyToggledFolder(listed, state) : std::nullopt;
+    if (!toggled)
+        return visibleRows(state);
+    const QList<WorkspacePanelVisibleItem>& old = rows->rows();
+    const std::optional<qsizetype> at = rows->rowIndex(*toggled, near);
+    // A folder inside a closed one has no row, and an empty one shows nothing below it.
+    if (!at || !old.at(*at).item().isFolder() || old.at(*at).item().children.isEmpty())
+        return rows;
+    const int depth = old.at(*at).depth();
+    QList<WorkspacePanelVisibleItem> next;
+    const auto keep = [&](qsizetype from, qsizetype to) { next.append(old.cbegin() + from, old.cbegin() + to); };
+    if (state.expandedIDs.contains(*toggled)) {
+        // The state's tree is the very tree the rows point into: the folder's children are listed
+        // in place, under a holder of that tree.
+        RowLister lister { state, std::make_shared<const Items>(state.rootItems) };
+        const Items& children = old.at(*at).item().children;
+        lister.rows.reserve(lister.count(children));
+        lister.list(children, depth + 1);
+        next.reserve(old.size() + lister.rows.size());
+        keep(0, *at + 1);
+        next.append(std::move(lister.rows));
+        keep(*at + 1, old.size());
+    } else {
+        qsizetype end = *at + 1;
+        while (end < old.size() && old.at(end).depth() > depth)
+            ++end;
+        next.reserve(old.size() - (end - *at - 1));
+        keep(0, *at + 1);
+        keep(end, old.size());
+    }
+    return std::make_shared<const WorkspacePanelVisibleRows>(std::move(next));
+}
+
 const Item* WorkspacePanelTreeService::findItem(const ItemID& id, const Items& items) const { return find(items, id); }
 
 std::optional<Item> WorkspacePanelTreeService::item(const ItemID& id, const Items& items) const
@@ -317,14 +376,14 @@ State WorkspacePanelTreeService::movingSelection(int delta, const State& state) 
     return movingSelection(delta, state, *visibleRows(state));
 }
 
-State WorkspacePanelTreeService::movingSelection(int delta, const State& state, const WorkspacePanelVisibleRows& rows) const
+State WorkspacePanelTreeService::movingSelection(int delta, const State& state, const WorkspacePanelVisibleRows& rows, qsizetype near) const
 {
     const qsizetype count = rows.selectableCount();
     if (count == 0)
         return state;
     qsizetype target = delta < 0 ? count - 1 : 0;
     if (const std::optional<ItemID> primary = state.selection.primaryID()) {
-        if (const std::optional<qsizetype> current = rows.selectableIndex(*primary))
+        if (const std::optional<qsizetype> current = rows.selectableIndex(*primary, near))
             target = std::clamp<qsizetype>(*current + delta, 0, count - 1);
     }
     return withSelection(state, rows.selectable(target).id());

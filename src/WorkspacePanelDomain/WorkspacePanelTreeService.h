@@ -26,6 +26,11 @@ public:
     // children of open folders.
     QList<WorkspacePanelVisibleItem> visibleItems(const WorkspacePanelState& state) const;
     std::shared_ptr<const WorkspacePanelVisibleRows> visibleRows(const WorkspacePanelState& state) const;
+    // The rows of `state` made from `rows`, listed for `listed`, when the two differ in one folder
+    // opened or closed: that folder's rows put in or taken out, every other row kept (the folder's
+    // row is looked for from `near` outward). Listed afresh for any other difference.
+    std::shared_ptr<const WorkspacePanelVisibleRows> visibleRows(const WorkspacePanelState& state, const WorkspacePanelState& listed,
+        const std::shared_ptr<const WorkspacePanelVisibleRows>& rows, qsizetype near = 0) const;
     // The first item with the id, depth first; null when there is none. Points into `items`.
     const WorkspacePanelItem* findItem(const WorkspacePanelItemID& id, const QList<WorkspacePanelItem>& items) const;
     std::optional<WorkspacePanelItem> item(const WorkspacePanelItemID& id, const QList<WorkspacePanelItem>& items) const;
@@ -40,8 +45,9 @@ public:
     // Moves over the rows that are not drafts, stopping at either end; with nothing selected (or
     // the selected item without a row) down picks the first row and up the last.
     WorkspacePanelState movingSelection(int delta, const WorkspacePanelState& state) const;
-    // The same over rows already listed for this state.
-    WorkspacePanelState movingSelection(int delta, const WorkspacePanelState& state, const WorkspacePanelVisibleRows& rows) const;
+    // The same over rows already listed for this state; the selected row is looked for from
+    // `near` outward.
+    WorkspacePanelState movingSelection(int delta, const WorkspacePanelState& state, const WorkspacePanelVisibleRows& rows, qsizetype near = 0) const;
     WorkspacePanelState togglingExpansion(const WorkspacePanelItemID& id, const WorkspacePanelState& state) const;
     WorkspacePanelState expandOrCollapseSelection(bool expand, const WorkspacePanelState& state) const;
     WorkspacePanelState markingLoading(const WorkspacePanelItemID& id, const WorkspacePanelState& state) const;

@@ -90,6 +90,12 @@ TEST(GitStatusValues, SnapshotViewsKeepOrderAndIdsTellGroupsApart)
     EXPECT_EQ(snapshot.staged()[0].id(), "staged:src/app/config.json");
     EXPECT_EQ(snapshot.changes()[1].id(), "changes:src/app/config.json");
     EXPECT_EQ(snapshot.untracked()[0].id(), "untracked:new:file");
+    // An id is recognised without being built, and only the whole id matches.
+    for (const GitChangedResource& each : snapshot.resources)
+        EXPECT_TRUE(each.hasID(each.id())) << each.id().toStdString();
+    for (const char* other : {"changes:src/app/config.json", "staged:src/app/config.jso", "staged:src/app/config.jsonx",
+                              "staged", "stagedXsrc/app/config.json", ""})
+        EXPECT_FALSE(snapshot.staged()[0].hasID(QString::fromLatin1(other))) << other;
 
     GitChangedResource withConflict = snapshot.resources[0];
     withConflict.conflict = GitConflict{"src/app/config.json", GitConflictKind::bothModified, "U", "U"};

@@ -68,6 +68,13 @@ TEST(FileTreePanelStore, MovesTheSelectionAndSendsOnlyChanges)
     f.store.toggleExpansion(id("r1/docs"));
     EXPECT_NE(f.store.visibleItems().constData(), rows.constData());
     EXPECT_EQ(describe(f.store.visibleItems()).mid(6, 3), QStringList({ QStringLiteral("2 Éclair"), "2 guide", "1 readme.md" }));
+    // Moves start from the selected row wherever it went: shifted by the rows opened above it,
+    // or selected by a click far from the last move.
+    f.store.moveSelection(-1);
+    EXPECT_EQ(f.primary(), "r2/empty");
+    f.store.selectItem(id("r1"));
+    f.store.moveSelection(1);
+    EXPECT_EQ(f.primary(), "r1/src");
 
     // No rows: nothing to select.
     Fixture empty { WorkspacePanelState {} };

@@ -92,3 +92,45 @@ TEST(WorkspacePanelTreeProperty, RandomEditsKeepTheIdScheme)
         }
     }
 }
+
+// Rows made from the last rows (one folder opened or closed) are the rows listed afresh, through
+// random openings and closings of folders (shown, hidden, empty) and files, loads, selections and
+// inline edits, with the folder looked for from anywhere.
+TEST(WorkspacePanelTreeProperty, RowsFollowingAnOpenedOrClosedFolderEqualRowsListedAfresh)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](qsizetype count) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random)); };
+        WorkspacePanelState state = tree();
+        std::shared_ptr<const WorkspacePanelVisibleRows> rows = service.visibleRows(state);
+        QString log;
+        for (int step = 0; step < 80; ++step) {
+            QList<const WorkspacePanelItem*> all;
+            collect(state.rootItems, all);
+            const WorkspacePanelItem& target = *all.at(pick(all.size()));
+            WorkspacePanelState next;
+            switch (pick(8)) {
+            case 0:
+                log += "load " + target.id.rawValue + "; ";
+                next = service.settingChildren(target.id, { file(target.id.rawValue, "f"), folder(target.id.rawValue, "d", { file(target.id.rawValue + "/d", "g") }) }, state);
+                break;
+            case 1:
+                log += "select " + target.id.rawValue + "; ";
+                next = selecting(state, target.id.rawValue);
+                break;
+            case 2:
+                log += state.inlineEdit ? QStringLiteral("cancel; ") : "new file in " + target.id.rawValue + "; ";
+                next = state.inlineEdit ? service.cancellingInlineEdit(state) : service.startingNewFile(target.id, state);
+                break;
+            default:
+                log += "toggle " + target.id.rawValue + "; ";
+                next = service.togglingExpansion(target.id, state);
+                break;
+            }
+            rows = service.visibleRows(next, state, rows, pick(rows->rows().size() + 1));
+            state = next;
+            ASSERT_EQ(describe(rows->rows()), describe(service.visibleItems(state))) << "seed " << seed << " after " << log.toStdString();
+            ASSERT_EQ(rows->rows(), service.visibleItems(state)) << "seed " << seed << " after " << log.toStdString();
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "WorkspacePanelDomain/AccessibilityToken.h"
 #include "WorkspacePanelDomain/WorkspacePanelItemKind.h"
 #include "WorkspacePanelDomain/WorkspacePanelTab.h"
 
@@ -102,3 +103,20 @@ TEST(WorkspacePanelValues, EqualityComparesSubtreesAndSetsByContent)
 
 } // namespace
 } // namespace WorkspacePanelDomain
+
+TEST(AccessibilityToken, KeepsLettersDigitsAndThreeMarksOfAnyScript)
+{
+    const std::pair<QString, QString> cases[] = {
+        { "src/my file.c", "src-my-file.c" },
+        { "My File (1).txt", "My-File--1-.txt" },      // runs are not merged
+        { "a b/c!.txt", "a-b-c-.txt" },
+        { "docs/Read Me.md", "docs-Read-Me.md" },
+        { "", "" },
+        { QString::fromUtf8("caf\u00e9_\u65e5\u672c-\u0661"), QString::fromUtf8("caf\u00e9_\u65e5\u672c-\u0661") }, // accents, CJK, Arabic digit
+        { QString::fromUtf8("e\u0301x"), QString::fromUtf8("e\u0301x") },       // a letter with its combining mark is one character
+        { QString::fromUtf8("\U0001F600.md"), "-.md" },                        // one emoji, two UTF-16 units, one "-"
+        { QString::fromUtf8("\U0001D400"), QString::fromUtf8("\U0001D400") },  // a letter outside the first plane
+    };
+    for (const auto& [text, token] : cases)
+        EXPECT_EQ(WorkspacePanelDomain::accessibilityToken(text), token) << text.toStdString();
+}

@@ -23,17 +23,24 @@ void FileTreePanelStore::setState(WorkspacePanelState state)
     if (state == state_)
         return;
     // Rows depend on the tree, the open folders and the inline edit only: a new selection or drop
-    // preview keeps them. Shared lists compare at once.
-    if (!(state.rootItems == state_.rootItems && state.expandedIDs == state_.expandedIDs && state.inlineEdit == state_.inlineEdit))
-        rows_.reset();
+    // preview keeps them. Shared lists compare at once. Changed rows are made from the last ones
+    // listed when they are asked for (opening or closing one folder touches only its rows).
+    if (!(state.rootItems == state_.rootItems && state.expandedIDs == state_.expandedIDs && state.inlineEdit == state_.inlineEdit)
+        && rows_) {
+        listedRows_ = std::move(rows_);
+        listedState_ = state_;
+    }
     state_ = std::move(state);
     emit stateChanged();
 }
 
 const WorkspacePanelDomain::WorkspacePanelVisibleRows& FileTreePanelStore::rows() const
 {
-    if (!rows_)
-        rows_ = treeService_.visibleRows(state_);
+    if (!rows_) {
+        rows_ = treeService_.visibleRows(state_, listedState_, listedRows_, selectedRowHint_);
+        listedRows_.reset();
+        listedState_ = {};
+    }
     return *rows_;
 }
 
@@ -77,8 +84,10 @@ void FileTreePanelStore::selectFirstItemIfNeeded()
 void FileTreePanelStore::moveSelection(int delta)
 {
     const std::optional<WorkspacePanelItemID> before = primaryID();
-    setState(treeService_.movingSelection(delta, state_, rows()));
+    setState(treeService_.movingSelection(delta, state_, rows(), selectedRowHint_));
     const std::optional<WorkspacePanelItemID> after = primaryID();
+    if (after)
+        selectedRowHint_ = rows().selectableIndex(*after, selectedRowHint_ + delta).value_or(selectedRowHint_);
     if (after && after != before)
         commandBus_->send(Command::SelectItem { *after });
 }

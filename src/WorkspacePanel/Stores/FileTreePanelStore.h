@@ -95,6 +95,12 @@ private:
     WorkspacePanelDomain::WorkspacePanelTreeService treeService_;
     WorkspacePanelItemIDSet activeDraggedItemIDs_;
     mutable std::shared_ptr<const WorkspacePanelDomain::WorkspacePanelVisibleRows> rows_;
+    // The rows last listed and the state they were listed for, until the rows of the state that
+    // followed are asked for.
+    mutable std::shared_ptr<const WorkspacePanelDomain::WorkspacePanelVisibleRows> listedRows_;
+    mutable WorkspacePanelState listedState_;
+    // Where the selected row was last found among the selectable rows: the next move looks there first.
+    qsizetype selectedRowHint_ = 0;
 };
 
 } // namespace WorkspacePanel

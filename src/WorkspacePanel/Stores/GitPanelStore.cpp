@@ -17,7 +17,7 @@ namespace {
 
 const GitChangedResource* findResource(const QList<GitChangedResource>& resources, const QString& id)
 {
-    const auto found = std::find_if(resources.cbegin(), resources.cend(), [&](const GitChangedResource& resource) { return resource.id() == id; });
+    const auto found = std::find_if(resources.cbegin(), resources.cend(), [&](const GitChangedResource& resource) { return resource.hasID(id); });
     return found == resources.cend() ? nullptr : &*found;
 }
 
@@ -248,7 +248,7 @@ void GitPanelStore::moveSelection(int delta)
     if (rows.isEmpty())
         return;
     const auto selected = std::find_if(rows.cbegin(), rows.cend(), [&](const GitPanelResourceRow& row) {
-        return row.repositoryID == state_.selectedResourceRepositoryID && row.resource.id() == state_.selectedResourceID;
+        return row.repositoryID == state_.selectedResourceRepositoryID && state_.selectedResourceID && row.resource.hasID(*state_.selectedResourceID);
     });
     qsizetype current = selected - rows.cbegin();
     if (selected == rows.cend())
@@ -267,7 +267,7 @@ std::optional<GitPanelResourceRow> GitPanelStore::selectedResource() const
     const QString& id = *state_.selectedResourceID;
     const Repository& repository = state_.selectedResourceRepositoryID;
     for (const GitPanelResourceRow& row : visibleResources()) {
-        if (row.repositoryID == repository && row.resource.id() == id)
+        if (row.repositoryID == repository && row.resource.hasID(id))
             return row;
     }
     // Hidden by a collapsed group or repository: its own repository's status still has it.

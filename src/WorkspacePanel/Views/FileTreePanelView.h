@@ -1,0 +1,64 @@
+#pragma once
+
+#include "WorkspacePanel/Stores/FileTreePanelStore.h"
+#include "WorkspacePanel/Views/FileTreeItemRow.h"
+#include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
+
+#include <QWidget>
+
+class QKeyEvent;
+
+namespace WorkspacePanel {
+
+class FileTreeListModel;
+class FileTreeListView;
+class PanelFocusReinforcer;
+class WorkspacePanelFocusRegistration;
+class WorkspacePanelHeader;
+
+// The Files tab: the header with its two create buttons over the tree of the workspace's root
+// folders. Everything it shows is the store's state; everything the user does goes to the store.
+// Keys (without Shift, Ctrl, Alt or Meta): arrows move and open or close, Return activates,
+// Delete and Backspace delete the selection after asking, Escape ends an inline edit.
+class FileTreePanelView : public QWidget {
+    Q_OBJECT
+public:
+    FileTreePanelView(FileTreePanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent = nullptr);
+    ~FileTreePanelView() override;
+
+    FileTreePanelStore& store() const { return store_; }
+    WorkspacePanelHeader* header() const { return header_; }
+    FileTreeListView* list() const { return list_; }
+    bool hasKeyboardFocus() const { return hasKeyboardFocus_; }
+
+    // The row at a list index with its flags, and its actions bound to the store.
+    FileTreeItemRow row(int index) const;
+    FileTreeItemRow::Actions actions(const WorkspacePanelVisibleItem& item);
+    // The panel's keys; false when the key is not the panel's.
+    bool handleKeyPress(const QKeyEvent& event);
+    // A click into the list: keyboard focus to the list, and the host told.
+    void tapped();
+    void setHasKeyboardFocus(bool focused);
+
+private:
+    void stateChanged();
+    void updateFocusGlue();
+    void confirmDelete(const WorkspacePanelItemIDSet& ids);
+
+    FileTreePanelStore& store_;
+    WorkspacePanelFocus focus_;
+    WorkspacePanelViewServices services_;
+    WorkspacePanelHeader* header_ = nullptr;
+    FileTreeListModel* model_ = nullptr;
+    FileTreeListView* list_ = nullptr;
+    WorkspacePanelFocusRegistration* registration_ = nullptr;
+    std::unique_ptr<PanelFocusReinforcer> reinforcer_;
+    bool hasKeyboardFocus_ = false;
+    WorkspacePanelItemIDSet shownSelection_;
+    int lastSelectedRow_ = 0;
+};
+
+// The question before deleting: the item's kind and name for one, the count for several.
+QString deleteConfirmationTitle(const FileTreePanelStore& store, const WorkspacePanelItemIDSet& ids);
+
+} // namespace WorkspacePanel

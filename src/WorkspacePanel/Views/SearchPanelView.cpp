@@ -1,0 +1,239 @@
+#include "WorkspacePanel/Views/SearchPanelView.h"
+
+#include "AppMessaging/MainThread.h"
+#include "WorkspacePanel/Views/SearchPanelSearchField.h"
+#include "WorkspacePanel/Views/SearchResultListModel.h"
+#include "WorkspacePanel/Views/WorkspacePanelFieldFrame.h"
+#include "WorkspacePanel/Views/WorkspacePanelFocusRegistration.h"
+#include "WorkspacePanel/Views/WorkspacePanelHeader.h"
+#include "WorkspacePanel/Views/WorkspacePanelKeys.h"
+#include "WorkspacePanel/Views/WorkspacePanelTheme.h"
+
+#include <QKeyEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace WorkspacePanel {
+
+namespace Theme = WorkspacePanelTheme;
+
+namespace {
+
+constexpr int searchRowPitch = 48; // 44 of row and 4 between rows
+
+// A match: its path, then "line: preview" in the monospaced font.
+class SearchResultDelegate final : public QStyledItemDelegate {
+public:
+    SearchResultDelegate(const SearchResultListModel& model, const SearchPanelStore& store, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , model_(model)
+        , store_(store)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const WorkspacePanelSearchResult& result = model_.row(index.row());
+        const QWidget* widget = option.widget;
+        const QRect row = option.rect.adjusted(0, 0, 0, -4);
+        painter->save();
+        if (store_.state().selectedResultID == result.id)
+            painter->fillRect(row, Theme::withAlpha(Theme::accent(), 0.16));
+        const QRect content = row.adjusted(10, 6, -10, -6);
+        painter->setFont(Theme::font(12, QFont::DemiBold));
+        painter->setPen(Theme::primary().resolved(widget));
+        const QRect first(content.left(), content.top(), content.width(), painter->fontMetrics().height());
+        painter->drawText(first, Qt::AlignLeft | Qt::AlignVCenter, painter->fontMetrics().elidedText(result.path, Qt::ElideRight, first.width()));
+        painter->setFont(Theme::font(11, QFont::Normal, true));
+        painter->setPen(Theme::secondary().resolved(widget));
+        const QRect second(content.left(), first.bottom() + 1 + 3, content.width(), painter->fontMetrics().height());
+        const QString line = QObject::tr("%1: %2").arg(result.line).arg(result.preview);
+        painter->drawText(second, Qt::AlignLeft | Qt::AlignVCenter, painter->fontMetrics().elidedText(line, Qt::ElideRight, second.width()));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return { 0, searchRowPitch }; }
+
+private:
+    const SearchResultListModel& model_;
+    const SearchPanelStore& store_;
+};
+
+} // namespace
+
+SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+    , focus_(std::move(focus))
+    , services_(std::move(services))
+{
+    Q_ASSERT(services_.timers);
+    setObjectName(QStringLiteral("rightPanel.search"));
+    Theme::followColorScheme(this);
+    header_ = new WorkspacePanelHeader(tr("Search"), QStringLiteral("magnifyingglass"), {}, {}, this);
+    field_ = new SearchPanelSearchField(services_.timers, this);
+    auto* fieldFrame = new WorkspacePanelFieldFrame(field_, 5, 0.18, QMargins(6, 0, 2, 0), this);
+    fieldFrame->setFixedHeight(24);
+    field_->showText(store_.state().query.text);
+    field_->onTextChange = [this](const QString& text) {
+        if (text != store_.state().query.text)
+            store_.setQueryText(text, typingDelayNanoseconds);
+    };
+    field_->onSubmit = [this] { store_.openSelectedResult(); };
+    field_->onMoveSelection = [this](int step) { store_.moveSelection(step); };
+
+    model_ = new SearchResultListModel(store_, this);
+    results_ = new QListView(this);
+    results_->setObjectName(QStringLiteral("rightPanel.search.results"));
+    results_->setAccessibleName(results_->objectName());
+    results_->setModel(model_);
+    results_->setItemDelegate(new SearchResultDelegate(*model_, store_, results_));
+    results_->setUniformItemSizes(true);
+    results_->setSelectionMode(QAbstractItemView::NoSelection);
+    results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results_->setFrameShape(QFrame::NoFrame);
+    results_->setFocusPolicy(Qt::StrongFocus);
+    results_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    results_->viewport()->setAutoFillBackground(false);
+    results_->installEventFilter(this);
+    results_->viewport()->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header_);
+    auto* fieldBox = new QVBoxLayout;
+    fieldBox->setContentsMargins(10, 10, 10, 10);
+    fieldBox->addWidget(fieldFrame);
+    layout->addLayout(fieldBox);
+    layout->addWidget(results_, 1);
+
+    registration_ = new WorkspacePanelFocusRegistration(results_, services_.timers);
+    updateRegistration();
+    shownSelection_ = store_.state().selectedResultID;
+    connect(&store_, &SearchPanelStore::stateChanged, this, &SearchPanelView::stateChanged);
+    // The input is ready for focus from the next turn of the event loop on; a request that
+    // arrives before waits for it.
+    AppMessaging::postToMainThread([self = QPointer<SearchPanelView>(this)] {
+        if (!self)
+            return;
+        self->fieldPublished_ = true;
+        self->applyPendingSearchInputFocus();
+    });
+}
+
+SearchPanelView::~SearchPanelView() = default;
+
+bool SearchPanelView::handleKeyPress(const QKeyEvent& event)
+{
+    if (WorkspacePanelKeys::hasCommandModifier(event))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Up:
+        store_.moveSelection(-1);
+        return true;
+    case Qt::Key_Down:
+        store_.moveSelection(1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        store_.openSelectedResult();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SearchPanelView::tapped()
+{
+    setHasKeyboardFocus(true);
+    if (focus_.onFocus)
+        focus_.onFocus();
+}
+
+void SearchPanelView::setHasKeyboardFocus(bool focused)
+{
+    if (hasKeyboardFocus_ == focused)
+        return;
+    hasKeyboardFocus_ = focused;
+    if (focused) {
+        pendingSearchInputFocus_ = true;
+        applyPendingSearchInputFocus();
+    }
+}
+
+void SearchPanelView::updateRegistration()
+{
+    // A focus request puts the keyboard into the input; the list itself is not claimed.
+    registration_->update({ focus_.registry, focus_.targetID, [self = QPointer<SearchPanelView>(this)] {
+                               if (!self)
+                                   return;
+                               self->setHasKeyboardFocus(true);
+                               self->pendingSearchInputFocus_ = true;
+                               self->applyPendingSearchInputFocus();
+                           },
+        false });
+}
+
+void SearchPanelView::applyPendingSearchInputFocus()
+{
+    if (!(pendingSearchInputFocus_ || hasKeyboardFocus_) || !fieldPublished_)
+        return;
+    pendingSearchInputFocus_ = false;
+    field_->focusSearchField();
+}
+
+void SearchPanelView::openRow(int row)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    if (focus_.onFocus)
+        focus_.onFocus();
+    store_.openResult(model_->row(row));
+}
+
+bool SearchPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == results_) {
+        if (event->type() == QEvent::KeyPress) {
+            if (handleKeyPress(*static_cast<QKeyEvent*>(event)))
+                return true;
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut)
+            setHasKeyboardFocus(false);
+    } else if (watched == results_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = results_->indexAt(mouse->position().toPoint());
+            tapped();
+            if (index.isValid())
+                openRow(index.row());
+        }
+        return true;
+    } else if (watched == results_->viewport() && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchPanelView::stateChanged()
+{
+    field_->showText(store_.state().query.text);
+    model_->update();
+    results_->viewport()->update();
+    if (store_.state().selectedResultID != shownSelection_) {
+        shownSelection_ = store_.state().selectedResultID;
+        if (shownSelection_) {
+            if (const int row = model_->rowOf(*shownSelection_); row >= 0)
+                results_->scrollTo(model_->index(row), QAbstractItemView::EnsureVisible);
+        }
+    }
+    updateRegistration();
+}
+
+} // namespace WorkspacePanel

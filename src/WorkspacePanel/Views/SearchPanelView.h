@@ -1,0 +1,62 @@
+#pragma once
+
+#include "WorkspacePanel/Stores/SearchPanelStore.h"
+#include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
+
+#include <QWidget>
+
+class QKeyEvent;
+class QListView;
+
+namespace WorkspacePanel {
+
+class SearchPanelSearchField;
+class SearchResultListModel;
+class WorkspacePanelFocusRegistration;
+class WorkspacePanelHeader;
+
+// The Search tab: the header, the input and the matches ("rightPanel.search.results"). Typing
+// searches after a pause, Up and Down move the selected match, Return and a click open one. Given
+// keyboard focus by the window or a click in the list, the panel puts it into its input.
+class SearchPanelView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr quint64 typingDelayNanoseconds = 280'000'000;
+
+    SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus focus, WorkspacePanelViewServices services, QWidget* parent = nullptr);
+    ~SearchPanelView() override;
+
+    SearchPanelSearchField* searchField() const { return field_; }
+    QListView* results() const { return results_; }
+    bool hasKeyboardFocus() const { return hasKeyboardFocus_; }
+    bool isSearchFieldPublished() const { return fieldPublished_; }
+
+    // The panel's keys (Up, Down, Return without modifiers); false for any other.
+    bool handleKeyPress(const QKeyEvent& event);
+    void tapped();
+    void setHasKeyboardFocus(bool focused);
+    void openRow(int row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void stateChanged();
+    void applyPendingSearchInputFocus();
+    void updateRegistration();
+
+    SearchPanelStore& store_;
+    WorkspacePanelFocus focus_;
+    WorkspacePanelViewServices services_;
+    WorkspacePanelHeader* header_ = nullptr;
+    SearchPanelSearchField* field_ = nullptr;
+    SearchResultListModel* model_ = nullptr;
+    QListView* results_ = nullptr;
+    WorkspacePanelFocusRegistration* registration_ = nullptr;
+    bool hasKeyboardFocus_ = false;
+    bool pendingSearchInputFocus_ = false;
+    bool fieldPublished_ = false;
+    std::optional<QString> shownSelection_;
+};
+
+} // namespace WorkspacePanel
