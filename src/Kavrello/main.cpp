@@ -1,6 +1,7 @@
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "EditorUI/Themes/EditorThemeAppearance.h"
+#include "Kavrello/Agents/ClaudePluginSync.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/Launch/KavrelloCommandLine.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv)
     // Swift, TypeScript, TSX and JSON highlight with tree-sitter; other languages fall through
     // to the regex grammars.
     EditorSyntaxTreeSitter::registerTreeSitterProvider();
+    // An installed Claude Code plug-in gets this version's hooks; nothing waits for it.
+    Kavrello::ClaudePluginSync::startInBackground(QDir::homePath(), QApplication::applicationVersion());
 
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)
