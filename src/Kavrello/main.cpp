@@ -1,7 +1,6 @@
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "EditorUI/Themes/EditorThemeAppearance.h"
-#include "Kavrello/Agents/ClaudePluginSync.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/Launch/KavrelloCommandLine.h"
@@ -86,8 +85,8 @@ int main(int argc, char** argv)
     // Swift, TypeScript, TSX and JSON highlight with tree-sitter; other languages fall through
     // to the regex grammars.
     EditorSyntaxTreeSitter::registerTreeSitterProvider();
-    // An installed Claude Code plug-in gets this version's hooks; nothing waits for it.
-    Kavrello::ClaudePluginSync::startInBackground(QDir::homePath(), QApplication::applicationVersion());
+    // An installed Claude Code plug-in gets this version's hooks.
+    options.claudePluginHome = QDir::homePath();
 
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)

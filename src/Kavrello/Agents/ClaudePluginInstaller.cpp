@@ -77,6 +77,11 @@ QString ClaudePluginInstaller::userShell() const
 
 std::optional<QString> ClaudePluginInstaller::findClaude(const std::optional<QString>& hint) const
 {
+    return locateClaude(hint).value_or(std::nullopt);
+}
+
+std::expected<std::optional<QString>, InstallError> ClaudePluginInstaller::locateClaude(const std::optional<QString>& hint) const
+{
     if (hint && hint->toLower().contains(u"claude") && isExecutableFile(*hint))
         return hint;
     for (const QString& path : knownLocations()) {
@@ -84,8 +89,10 @@ std::optional<QString> ClaudePluginInstaller::findClaude(const std::optional<QSt
             return path;
     }
     const auto probe = runShell(AgentHookFiles::shellQuoted(userShell()) + QStringLiteral(" -ic 'command -v claude' 2>/dev/null"), options_.probeTimeout);
-    if (!probe || probe->timedOut)
+    if (!probe)
         return std::nullopt;
+    if (probe->timedOut)
+        return std::unexpected(failed(QStringLiteral("Tu shell (%1) no respondió en %2 s al buscar claude.").arg(userShell()).arg(options_.probeTimeout.count() / 1000)));
     for (const QString& line : probe->output.split(u'\n')) {
         const QString trimmed = line.trimmed();
         const qsizetype slash = trimmed.indexOf(u'/');
@@ -142,7 +149,10 @@ std::expected<void, QString> ClaudePluginInstaller::install(const std::optional<
 std::expected<void, InstallError> ClaudePluginInstaller::installPlugin(const std::optional<QString>& claudePathHint)
 {
     const std::lock_guard lock(AgentHookFiles::installLock());
-    const std::optional<QString> claude = findClaude(claudePathHint);
+    const auto located = locateClaude(claudePathHint);
+    if (!located)
+        return std::unexpected(located.error());
+    const std::optional<QString> claude = *located;
     if (!claude)
         return std::unexpected(InstallError { InstallError::Kind::claudeNotFound, {} });
     if (!QFileInfo(AgentHookFiles::pluginResource.toString()).isDir())

@@ -59,6 +59,8 @@ public:
     // The hint when it names a `claude` executable, else the usual places, else what the user's
     // interactive shell answers to `command -v claude`.
     std::optional<QString> findClaude(const std::optional<QString>& hint) const;
+    // The same, with a shell that does not answer in time as a failure of its own.
+    std::expected<std::optional<QString>, InstallError> locateClaude(const std::optional<QString>& hint) const;
     // SHELL when it names an executable, else /bin/sh.
     QString userShell() const;
     // `<user shell> -lc <line>` (/bin/sh without SHELL); the error when the shell cannot start.

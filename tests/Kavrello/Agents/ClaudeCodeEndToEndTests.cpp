@@ -193,3 +193,29 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
 
 } // namespace
 } // namespace Kavrello
+
+namespace Kavrello {
+namespace {
+
+TEST(ClaudePluginLaunch, TheApplicationRefreshesAnInstalledPluginFromAnOlderVersion)
+{
+    static int argc = 1;
+    static char name[] = "KavrelloAgentsEndToEndTests";
+    static char* argv[] = { name, nullptr };
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("7.7.7"));
+    AgentTesting::TemporaryHome home;
+    const QString plugin = QStringLiteral(".tolva/claude-code-tolva/plugins/tolva/");
+    home.write(plugin + ".claude-plugin/plugin.json", R"({"version":"0.0.1"})");
+    home.write(plugin + ".hooks-synced-app-version", "7.7.6");
+    WindowTesting::WindowFolders folders;
+    KavrelloApplication::Options options = folders.applicationOptions();
+    options.claudePluginHome = home.path();
+    KavrelloApplication application(options);
+    EXPECT_TRUE(processEventsUntil([&] { return home.read(plugin + ".hooks-synced-app-version") == "7.7.7"; }));
+    EXPECT_TRUE(home.exists(plugin + "scripts/on-stop.sh"));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace
+} // namespace Kavrello

@@ -21,15 +21,16 @@ using Error = ClaudePluginInstaller::InstallError;
 // The installer on the home and no other place, with a login shell that runs its command line
 // and answers `probeAnswer` to the interactive probe (a real `claude` on this machine stays out).
 ClaudePluginInstaller installerFor(const TemporaryHome& home, const QByteArray& probeAnswer = {},
-    std::chrono::milliseconds timeout = std::chrono::seconds(120))
+    std::chrono::milliseconds timeout = std::chrono::seconds(120), std::chrono::milliseconds probeTimeout = std::chrono::seconds(10))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
     home.write("bin/probe-answer", probeAnswer + "\n");
-    home.write("bin/probe-shell", "#!/bin/sh\nif [ \"$1\" = -lc ]; then exec /bin/sh -c \"$2\"; fi\ncat \"$HOME/bin/probe-answer\"\n");
+    home.write("bin/probe-shell", "#!/bin/sh\nif [ \"$1\" = -lc ]; then exec /bin/sh -c \"$2\"; fi\n"
+                                  "if [ \"$(cat \"$HOME/bin/probe-answer\")\" = hang ]; then exec sleep 600; fi\ncat \"$HOME/bin/probe-answer\"\n");
     QFile::setPermissions(home.file("bin/probe-shell"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert("SHELL", home.file("bin/probe-shell"));
-    ClaudePluginInstaller::Options options { home.path(), environment, std::chrono::seconds(10), timeout };
+    ClaudePluginInstaller::Options options { home.path(), environment, probeTimeout, timeout };
     options.systemLocations.clear();
     return ClaudePluginInstaller(options);
 }
@@ -134,6 +135,13 @@ TEST(ClaudePluginInstaller, ReportsWhatClaudeSaysAndNeverWaitsForever)
     ASSERT_FALSE(stuck);
     EXPECT_EQ(stuck.error().kind, Error::Kind::commandFailed);
     EXPECT_TRUE(stuck.error().description().contains("plugin install"));
+
+    // Nor does a start-up file that keeps the user's shell from answering the probe.
+    TemporaryHome quiet;
+    const auto silent = installerFor(quiet, "hang", std::chrono::seconds(120), std::chrono::milliseconds(300)).installPlugin(std::nullopt);
+    ASSERT_FALSE(silent);
+    EXPECT_EQ(silent.error().kind, Error::Kind::commandFailed);
+    EXPECT_FALSE(quiet.exists(".tolva"));
 }
 
 TEST(ClaudePluginInstaller, WithoutClaudeNothingIsWritten)
