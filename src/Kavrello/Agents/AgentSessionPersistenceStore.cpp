@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
-#include <QThreadPool>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -72,11 +72,14 @@ AgentSessionPersistenceStore::AgentSessionPersistenceStore(Options options, QObj
     : QObject(parent)
     , options_(std::move(options))
     , saveTimer_(new QTimer(this))
-    , writer_(std::make_unique<QThreadPool>())
+    , writerThread_(std::make_unique<QThread>())
+    , writer_(std::make_unique<QObject>())
 {
     if (!options_.now)
         options_.now = [] { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; };
-    writer_->setMaxThreadCount(1);
+    writerThread_->setObjectName(QStringLiteral("AgentContextWriter"));
+    writer_->moveToThread(writerThread_.get());
+    writerThread_->start(QThread::LowPriority);
     saveTimer_->setSingleShot(true);
     saveTimer_->setInterval(options_.saveDelay);
     connect(saveTimer_, &QTimer::timeout, this, [this] {
@@ -85,7 +88,7 @@ AgentSessionPersistenceStore::AgentSessionPersistenceStore(Options options, QObj
     });
     // First on the writer thread: no write can come before the file was read (or kept aside).
     const QPointer<AgentSessionPersistenceStore> self(this);
-    writer_->start([self, path = options_.filePath] {
+    onWriter([self, path = options_.filePath] {
         QHash<QString, PersistedAgentContext> loaded = readFile(path);
         if (!self)
             return;
@@ -101,7 +104,14 @@ AgentSessionPersistenceStore::AgentSessionPersistenceStore(Options options, QObj
 
 AgentSessionPersistenceStore::~AgentSessionPersistenceStore()
 {
-    writer_->waitForDone();
+    waitForFileWork();
+    writerThread_->quit();
+    writerThread_->wait();
+}
+
+void AgentSessionPersistenceStore::onWriter(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(writer_.get(), std::move(work), Qt::QueuedConnection);
 }
 
 AgentSessionPersistenceStore& AgentSessionPersistenceStore::shared()
@@ -165,7 +175,8 @@ QList<std::pair<QString, PersistedAgentContext>> AgentSessionPersistenceStore::r
 
 void AgentSessionPersistenceStore::waitForFileWork()
 {
-    writer_->waitForDone();
+    // Queued after everything asked for so far.
+    QMetaObject::invokeMethod(writer_.get(), [] { }, Qt::BlockingQueuedConnection);
 }
 
 void AgentSessionPersistenceStore::scheduleSave()
@@ -180,7 +191,7 @@ void AgentSessionPersistenceStore::save()
 {
     prune();
     // The copy is shared until the main thread changes the cache again.
-    writer_->start([this, path = options_.filePath, contexts = cache_] {
+    onWriter([this, path = options_.filePath, contexts = cache_] {
         writeFile(path, contexts);
         completedWrites_.fetch_add(1);
     });

@@ -15,7 +15,7 @@
 #include <optional>
 #include <utility>
 
-class QThreadPool;
+class QThread;
 class QTimer;
 
 namespace Kavrello {
@@ -77,13 +77,18 @@ private:
     void save();
     void prune();
     void merge(const QHash<QString, PersistedAgentContext>& fromFile);
+    // Runs on the writer thread after the work asked for before it.
+    void onWriter(std::function<void()> work);
 
     Options options_;
     QHash<QString, PersistedAgentContext> cache_;
     bool isLoaded_ = false;
     bool saveScheduled_ = false;
     QTimer* saveTimer_;
-    std::unique_ptr<QThreadPool> writer_;
+    // The one thread that touches the file, for the store's life; an object living there takes
+    // the work in order.
+    std::unique_ptr<QThread> writerThread_;
+    std::unique_ptr<QObject> writer_;
     std::atomic<int> completedWrites_ { 0 };
 };
 

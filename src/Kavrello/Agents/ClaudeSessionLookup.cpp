@@ -8,6 +8,9 @@
 #include <QJsonObject>
 
 #include <dirent.h>
+#include <cerrno>
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 namespace Kavrello {
 
@@ -101,10 +105,18 @@ std::optional<QString> ClaudeSessionLookup::claudeSessionId(pid_t shell)
 
     // Parents read once per call: many sessions share their ancestors.
     std::unordered_map<pid_t, std::optional<pid_t>> parents;
-    const ParentLookup parent = [&parents](pid_t pid) {
+    std::unordered_set<pid_t> gone;
+    const ParentLookup parent = [&parents, &gone](pid_t pid) {
         const auto found = parents.find(pid);
         if (found != parents.end())
             return found->second;
+        // Most files are of sessions that ended: a signal test tells those apart at a fraction of
+        // a /proc read.
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            parents.emplace(pid, std::nullopt);
+            gone.insert(pid);
+            return std::optional<pid_t>();
+        }
         const auto stat = Platform::ProcessStat::read(pid);
         const std::optional<pid_t> up = stat ? std::optional(stat->parent) : std::nullopt;
         parents.emplace(pid, up);
@@ -118,14 +130,21 @@ std::optional<QString> ClaudeSessionLookup::claudeSessionId(pid_t shell)
         const std::string_view name(entry->d_name);
         if (name.size() <= 5 || !name.ends_with(".json"))
             continue;
+        // A file of a session that ended cannot match, whatever it holds now: its process is
+        // gone, and a new process of that id would be alive. It is not even looked at.
+        const auto known = files_.find(std::string(name));
+        if (known != files_.end() && known->second.pid && *known->second.pid > 1 && !parent(*known->second.pid)
+            && gone.contains(*known->second.pid)) {
+            seen.emplace(known->first, known->second);
+            continue;
+        }
         struct stat info {};
         CachedFile file;
         timespec date {};
         if (::fstatat(folder, entry->d_name, &info, 0) == 0) {
             date = info.st_mtim;
-            const auto cached = files_.find(std::string(name));
-            if (cached != files_.end() && cached->second.size == info.st_size && sameTime(cached->second.modified, date)) {
-                file = cached->second;
+            if (known != files_.end() && known->second.size == info.st_size && sameTime(known->second.modified, date)) {
+                file = known->second;
             } else {
                 std::tie(file.pid, file.sessionId) = readSessionFile(folder, entry->d_name);
                 file.size = info.st_size;
