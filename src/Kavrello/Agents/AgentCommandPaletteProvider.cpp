@@ -8,24 +8,6 @@ using namespace CommandPaletteDomain;
 using AgentLifecycleDomain::AgentNeedReason;
 using AgentLifecycleDomain::AgentRunState;
 
-std::optional<QString> assetImage(AgentKind kind)
-{
-    switch (kind) {
-    case AgentKind::claude:
-        return QStringLiteral("ai-claude");
-    case AgentKind::codex:
-        return QStringLiteral("ai-codex");
-    case AgentKind::grok:
-        return QStringLiteral("ai-grok");
-    case AgentKind::copilot:
-        return QStringLiteral("ai-copilot");
-    case AgentKind::plainTerminal:
-        return std::nullopt;
-    default:
-        return QStringLiteral("ai-agent");
-    }
-}
-
 } // namespace
 
 AgentCommandPaletteProvider::AgentCommandPaletteProvider(AgentsProvider agentsProvider)
@@ -80,7 +62,7 @@ CommandPaletteItem AgentCommandPaletteProvider::item(const AgentSession& session
         detail.append(QStringLiteral("PR #") + QString::number(pr->number));
     item.detail = detail.join(QStringLiteral(" · "));
     item.systemImage = session.kind == AgentKind::plainTerminal ? QStringLiteral("terminal") : QStringLiteral("sparkles");
-    item.assetImageName = assetImage(session.kind);
+    item.assetImageName = assetImageName(session.kind);
     item.kind = CommandPaletteItemKind::agent;
     item.action = CommandPaletteAction::runCommand({ { QStringLiteral("kavrello.agent.reveal") }, name, session.id });
     item.keywords = { session.workspaceTitle, folder, name, tag };
