@@ -89,7 +89,11 @@ std::expected<void, QString> AgentHookFiles::replaceFolder(QStringView resource,
     // The place is taken: swap the two in one step, then the old one goes.
     if ((errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR || errno == ENOTDIR)
         && ::renameat2(AT_FDCWD, pattern.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
-        QDir(staging).removeRecursively();
+        // What was there goes; a link goes alone, never what it points to.
+        if (QFileInfo(staging).isSymLink() || !QFileInfo(staging).isDir())
+            QFile::remove(staging);
+        else
+            QDir(staging).removeRecursively();
         return {};
     }
     const int error = errno;

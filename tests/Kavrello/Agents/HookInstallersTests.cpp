@@ -195,6 +195,14 @@ TEST(AgentHookFiles, AFailedCopyLeavesTheInstalledFolderWhole)
     ASSERT_TRUE(AgentHookFiles::installScripts(home.path()));
     EXPECT_FALSE(home.exists(".tolva/agent-hooks-tolva/by-hand.txt"));
     EXPECT_TRUE(home.exists(".tolva/agent-hooks-tolva/tolva-hook.awk"));
+
+    // A folder the user linked elsewhere: the link is replaced, what it points to is left alone.
+    home.write("elsewhere/keep.txt", "mine");
+    QDir(scriptsFolder(home)).removeRecursively();
+    QFile::link(home.file("elsewhere"), scriptsFolder(home));
+    ASSERT_TRUE(AgentHookFiles::installScripts(home.path()));
+    EXPECT_FALSE(QFileInfo(scriptsFolder(home)).isSymLink());
+    EXPECT_EQ(home.read("elsewhere/keep.txt"), "mine");
 }
 
 // What the four JSON installers leave, read back by python3.
