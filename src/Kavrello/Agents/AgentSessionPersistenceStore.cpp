@@ -17,11 +17,23 @@ namespace Kavrello {
 
 namespace {
 
+// What could not be read stays on disk for the user; the next save writes what could.
+void keepAside(const QString& path)
+{
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    QFile::rename(path, aside);
+}
+
 QHash<QString, PersistedAgentContext> readFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        // There but not readable: it is not written over either.
+        if (QFileInfo::exists(path))
+            keepAside(path);
         return {};
+    }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
     file.close();
     QHash<QString, PersistedAgentContext> contexts;
@@ -33,12 +45,8 @@ QHash<QString, PersistedAgentContext> readFile(const QString& path)
         else
             whole = false;
     }
-    // What could not be read stays on disk for the user; the next save writes what could.
-    if (!whole) {
-        const QString aside = path + QStringLiteral(".bad");
-        QFile::remove(aside);
-        QFile::rename(path, aside);
-    }
+    if (!whole)
+        keepAside(path);
     return contexts;
 }
 

@@ -112,6 +112,17 @@ TEST(AgentSessionPersistence, AnUnreadableFileIsKeptAsideWithWhatCouldBeRead)
     ASSERT_TRUE(t.load());
     EXPECT_TRUE(t.store.recentContexts().isEmpty());
     EXPECT_EQ(broken.read(contexts + ".bad"), "{ not json");
+
+    // Something there that cannot be opened as a file goes aside too, and saves work again.
+    TemporaryHome blocked;
+    blocked.write(contexts + "/inside", "x");
+    Store u(blocked);
+    ASSERT_TRUE(u.load());
+    EXPECT_EQ(blocked.read(contexts + ".bad/inside"), "x");
+    u.store.setContext(context("after"), "session:after");
+    u.store.saveNow();
+    u.store.waitForFileWork();
+    EXPECT_TRUE(QJsonDocument::fromJson(blocked.read(contexts)).object().contains("session:after"));
 }
 
 TEST(AgentSessionPersistence, MemoryWinsOverTheFileAndWritesKeepTheirOrder)
