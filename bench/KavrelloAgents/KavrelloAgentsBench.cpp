@@ -5,6 +5,7 @@
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -130,17 +131,20 @@ void BM_WarmClaudeSessionLookupOf100Files(benchmark::State& state)
     QTemporaryDir home;
     QDir().mkpath(home.filePath(QStringLiteral(".claude/sessions")));
     const pid_t self = ::getpid();
-    // Sessions of processes that ended, of processes elsewhere in the tree, and the one of the shell.
+    // Sessions of processes that ended, of processes elsewhere in the tree, and the one of the
+    // shell, the oldest, so every other file is weighed before it.
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1000);
     for (int i = 0; i < 100; ++i) {
-        const qint64 pid = i == 99 ? self : i % 2 == 0 ? 4'000'000 + i : ::getppid();
+        const qint64 pid = i == 0 ? self : i % 2 == 0 ? 4'000'000 + i : ::getppid();
         QFile file(home.filePath(QStringLiteral(".claude/sessions/%1.json").arg(i)));
         file.open(QIODevice::WriteOnly);
         file.write(QJsonDocument(QJsonObject { { "pid", pid }, { "sessionId", QStringLiteral("session-%1").arg(i) }, { "cwd", "/home/u/work" },
                                                  { "startedAt", qint64(1760000000000) } })
                 .toJson());
+        file.setFileTime(start.addSecs(i), QFileDevice::FileModificationTime);
     }
     ClaudeSessionLookup lookup(home.path());
-    if (lookup.claudeSessionId(self) != QStringLiteral("session-99"))
+    if (lookup.claudeSessionId(self) != QStringLiteral("session-0"))
         state.SkipWithError("the lookup does not find the shell's session");
     for (auto _ : state)
         benchmark::DoNotOptimize(lookup.claudeSessionId(self));

@@ -58,6 +58,21 @@ TEST(ClaudeSessionLookup, ReadsTheNewestMatchingFileAndSkipsUnusableOnes)
     EXPECT_EQ(lookup.claudeSessionId(self), "rewritten");
     QFile::remove(home.file(".claude/sessions/b.json"));
     EXPECT_EQ(lookup.claudeSessionId(self), "older");
+
+    // A file of a process that ended is weighed again once a new process writes it.
+    QProcess ended;
+    ended.start("/bin/true");
+    ASSERT_TRUE(ended.waitForFinished());
+    writeSession(home, "z.json", sessionJson(ended.processId(), "ended"), now.addSecs(120));
+    EXPECT_EQ(lookup.claudeSessionId(self), "older");
+    writeSession(home, "z.json", sessionJson(self, "reborn"), now.addSecs(121));
+    EXPECT_EQ(lookup.claudeSessionId(self), "reborn");
+
+    // The folder removed, then made again.
+    QDir(home.file(".claude/sessions")).removeRecursively();
+    EXPECT_EQ(lookup.claudeSessionId(self), std::nullopt);
+    writeSession(home, "new.json", sessionJson(self, "after"), now);
+    EXPECT_EQ(lookup.claudeSessionId(self), "after");
 }
 
 TEST(ClaudeSessionLookup, DescentIsCountedInParentSteps)
