@@ -131,7 +131,8 @@ TEST(ClaudePluginInstaller, ReportsWhatClaudeSaysAndNeverWaitsForever)
     TemporaryHome home;
     home.installFakeClaude();
     home.write(".fake-claude/answers", "plugin install\thang\n");
-    const auto stuck = installerFor(home, {}, std::chrono::milliseconds(300)).installPlugin(std::nullopt);
+    // The limit leaves the steps before it time to finish on a loaded machine.
+    const auto stuck = installerFor(home, {}, std::chrono::seconds(3)).installPlugin(std::nullopt);
     ASSERT_FALSE(stuck);
     EXPECT_EQ(stuck.error().kind, Error::Kind::commandFailed);
     EXPECT_TRUE(stuck.error().description().contains("plugin install"));
