@@ -151,10 +151,9 @@ void BM_WarmClaudeSessionLookupOf100Files(benchmark::State& state)
 }
 BENCHMARK(BM_WarmClaudeSessionLookupOf100Files)->Unit(benchmark::kMicrosecond);
 
-void BM_SaveOf300Contexts(benchmark::State& state)
+// A store of 300 contexts, its file read.
+void fill(AgentSessionPersistenceStore& store)
 {
-    QTemporaryDir home;
-    AgentSessionPersistenceStore store({ AgentSessionPersistenceStore::defaultFilePath(home.path()), {}, std::chrono::hours(1) });
     store.waitForFileWork();
     QCoreApplication::processEvents();
     for (int i = 0; i < 300; ++i) {
@@ -168,17 +167,49 @@ void BM_SaveOf300Contexts(benchmark::State& state)
         context.diffAdditions = i;
         store.setContext(context, QStringLiteral("session:session-%1").arg(i));
     }
+}
+
+void touch(AgentSessionPersistenceStore& store)
+{
+    store.setContext(*store.context(QStringLiteral("session:session-0")), QStringLiteral("session:session-0"));
+}
+
+void BM_SaveOf300Contexts(benchmark::State& state)
+{
+    QTemporaryDir home;
+    AgentSessionPersistenceStore store({ AgentSessionPersistenceStore::defaultFilePath(home.path()), {}, std::chrono::hours(1) });
+    fill(store);
     for (auto _ : state) {
         store.saveNow();
         state.PauseTiming();
         store.waitForFileWork();
         // A change between saves, as in use: the copy handed to the writer is a fresh one.
-        store.setContext(*store.context(QStringLiteral("session:session-0")), QStringLiteral("session:session-0"));
+        touch(store);
         state.ResumeTiming();
     }
 }
 // Few iterations: each waits for its file write outside the timing.
 BENCHMARK(BM_SaveOf300Contexts)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// The worst case on the main thread: a change and a save while the writer still holds the last
+// snapshot, so the change cannot share the cache with it.
+void BM_ChangeAndSaveWhileWriting(benchmark::State& state)
+{
+    QTemporaryDir home;
+    AgentSessionPersistenceStore store({ AgentSessionPersistenceStore::defaultFilePath(home.path()), {}, std::chrono::hours(1) });
+    fill(store);
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        touch(store);
+        store.saveNow();
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times.empty() ? 0 : times[times.size() / 2];
+    store.waitForFileWork();
+}
+BENCHMARK(BM_ChangeAndSaveWhileWriting)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 } // namespace
 

@@ -50,14 +50,14 @@ QHash<QString, PersistedAgentContext> readFile(const QString& path)
     return contexts;
 }
 
-void writeFile(const QString& path, const QHash<QString, PersistedAgentContext>& contexts)
+void writeFile(const QString& path, const QHash<QString, std::shared_ptr<const PersistedAgentContext>>& contexts)
 {
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QJsonObject object;
     for (auto it = contexts.begin(); it != contexts.end(); ++it)
-        object.insert(it.key(), it.value().toJson());
+        object.insert(it.key(), it.value()->toJson());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
@@ -138,13 +138,13 @@ std::optional<PersistedAgentContext> AgentSessionPersistenceStore::context(const
     const auto found = cache_.constFind(key);
     if (found == cache_.constEnd())
         return std::nullopt;
-    return *found;
+    return **found;
 }
 
 void AgentSessionPersistenceStore::setContext(PersistedAgentContext context, const QString& key)
 {
     context.updatedAt = options_.now();
-    cache_.insert(key, std::move(context));
+    cache_.insert(key, std::make_shared<const PersistedAgentContext>(std::move(context)));
     scheduleSave();
 }
 
@@ -163,12 +163,12 @@ void AgentSessionPersistenceStore::saveNow()
 std::optional<PersistedAgentContext> AgentSessionPersistenceStore::latestContext(const QUrl& worktree) const
 {
     const QString path = folderPath(worktree);
-    std::optional<PersistedAgentContext> latest;
-    for (const PersistedAgentContext& context : cache_) {
-        if (context.worktreePath == path && (!latest || context.updatedAt > latest->updatedAt))
-            latest = context;
+    const PersistedAgentContext* latest = nullptr;
+    for (const auto& context : cache_) {
+        if (context->worktreePath == path && (!latest || context->updatedAt > latest->updatedAt))
+            latest = context.get();
     }
-    return latest;
+    return latest ? std::optional(*latest) : std::nullopt;
 }
 
 QList<std::pair<QString, PersistedAgentContext>> AgentSessionPersistenceStore::recentContexts() const
@@ -176,7 +176,7 @@ QList<std::pair<QString, PersistedAgentContext>> AgentSessionPersistenceStore::r
     QList<std::pair<QString, PersistedAgentContext>> pairs;
     pairs.reserve(cache_.size());
     for (auto it = cache_.cbegin(); it != cache_.cend(); ++it)
-        pairs.append({ it.key(), it.value() });
+        pairs.append({ it.key(), *it.value() });
     std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.second.updatedAt > b.second.updatedAt; });
     return pairs;
 }
@@ -208,19 +208,21 @@ void AgentSessionPersistenceStore::save()
 void AgentSessionPersistenceStore::prune()
 {
     const double cutoff = options_.now() - maximumAge;
+    // Read first: changing the cache while the writer holds its copy would copy it whole.
     // A context without a time never ages out.
-    for (auto it = cache_.begin(); it != cache_.end();) {
-        if (it->updatedAt > 0 && it->updatedAt < cutoff)
-            it = cache_.erase(it);
-        else
-            ++it;
+    QList<QString> expired;
+    for (auto it = cache_.cbegin(); it != cache_.cend(); ++it) {
+        if ((*it)->updatedAt > 0 && (*it)->updatedAt < cutoff)
+            expired.append(it.key());
     }
+    for (const QString& key : expired)
+        cache_.remove(key);
     if (cache_.size() <= maximumCount)
         return;
     QList<std::pair<double, QString>> byAge;
     byAge.reserve(cache_.size());
     for (auto it = cache_.cbegin(); it != cache_.cend(); ++it)
-        byAge.append({ it.value().updatedAt, it.key() });
+        byAge.append({ it.value()->updatedAt, it.key() });
     std::nth_element(byAge.begin(), byAge.begin() + maximumCount, byAge.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto it = byAge.cbegin() + maximumCount; it != byAge.cend(); ++it)
         cache_.remove(it->second);
@@ -231,7 +233,7 @@ void AgentSessionPersistenceStore::merge(const QHash<QString, PersistedAgentCont
     // Contexts stored meanwhile are newer than the file's.
     for (auto it = fromFile.cbegin(); it != fromFile.cend(); ++it) {
         if (!cache_.contains(it.key()))
-            cache_.insert(it.key(), it.value());
+            cache_.insert(it.key(), std::make_shared<const PersistedAgentContext>(it.value()));
     }
     prune();
     isLoaded_ = true;

@@ -81,7 +81,10 @@ private:
     void onWriter(std::function<void()> work);
 
     Options options_;
-    QHash<QString, PersistedAgentContext> cache_;
+    // Each context is shared, never changed in place: the writer's copy of the cache holds the
+    // same records, so a change while it writes copies pointers, not contexts.
+    using Contexts = QHash<QString, std::shared_ptr<const PersistedAgentContext>>;
+    Contexts cache_;
     bool isLoaded_ = false;
     bool saveScheduled_ = false;
     QTimer* saveTimer_;
