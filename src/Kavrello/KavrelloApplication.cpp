@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "Kavrello/Agents/ClaudePluginSync.h"
 #include "Kavrello/KavrelloKeyboardReturn.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -67,6 +68,9 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
         }
         return areas;
     };
+    // Nothing waits for it.
+    if (options_.claudePluginHome)
+        ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());
 }
 
 KavrelloApplication::~KavrelloApplication()

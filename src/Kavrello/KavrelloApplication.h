@@ -38,6 +38,9 @@ public:
         // A window running one program (`tolva -- PROGRAM`): the application ends with it.
         bool quitsWhenProgramEnds = false;
         std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
+        // The home folder whose installed Claude Code plug-in gets this version's hooks at launch;
+        // none leaves it alone.
+        std::optional<QString> claudePluginHome;
     };
 
     explicit KavrelloApplication(Options options, QObject* parent = nullptr);

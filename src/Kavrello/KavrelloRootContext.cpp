@@ -2,6 +2,9 @@
 
 #include "Kavrello/KavrelloStandInEditorStore.h"
 
+#include "Kavrello/Agents/AgentKind.h"
+#include "Kavrello/Agents/ClaudePluginInstaller.h"
+#include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
@@ -112,7 +115,9 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();
     // The switcher's commit fallback asks whether Control is still down; the hub sees the keys.
     dependencies.isControlHeld = [hub = QPointer<KavrelloKeyboardShortcutHub>(&hub)] { return hub && hub->isControlHeld(); };
+    dependencies.pluginInstaller = std::make_shared<ClaudePluginInstaller>(ClaudePluginInstaller::Options { QDir::homePath() });
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
+    installAgentInfoProvider();
     // Only the window opened for a hand-off takes it; a window opened for another reason (or
     // reopened at launch) adopts nothing.
     if (options.handoffTicket) {
@@ -135,6 +140,27 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     setUpAutomationFixture();
     if (const QJsonObject overrides = automationSettingsOverrides(configuration_); !overrides.isEmpty())
         (options.settings != nullptr ? *options.settings : Settings::SettingsStore::standard()).applyLaunchOverrides(overrides);
+}
+
+void KavrelloRootContext::installAgentInfoProvider()
+{
+    // Each pane is saved with the agent it runs, and Claude Code with its session, so a relaunch
+    // resumes it. Asked at every session snapshot; the lookup keeps what it parsed.
+    const QPointer<KavrelloStore> store(store_.get());
+    const auto lookup = std::make_shared<ClaudeSessionLookup>(QDir::homePath());
+    store_->workspaceStore().setAgentInfoProvider([store, lookup](const TerminalDomain::TerminalPaneID& pane) {
+        std::optional<KavrelloWorkspaceStore::AgentInfo> info;
+        if (!store)
+            return info;
+        const Terminal::TerminalProcesses& terminals = store->terminalProcesses();
+        const AgentKind kind = detectAgentKind(terminals.foregroundProcessName(pane));
+        info = KavrelloWorkspaceStore::AgentInfo { std::nullopt, rawValue(kind) };
+        if (kind == AgentKind::claude) {
+            if (const auto shell = terminals.processID(pane))
+                info->sessionId = lookup->claudeSessionId(*shell);
+        }
+        return info;
+    });
 }
 
 KavrelloRootContext::~KavrelloRootContext()

@@ -89,6 +89,8 @@ public:
 private:
     // An automation launch with a workspace root: its mode's fixture, at most one.
     void setUpAutomationFixture();
+    // The agent and Claude Code session each pane is saved with.
+    void installAgentInfoProvider();
 
     KavrelloLaunchConfiguration configuration_;
     WindowSessionCoordinator& sessions_;

@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloShellView.h"
 
+#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
 #include "Kavrello/KavrelloColors.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloRootContext.h"
@@ -70,6 +71,8 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send);
     right_ = new PanelSurface(QStringLiteral("kavrello.rightPanel"), Qt::LeftEdge);
     split_ = new KavrelloShellSplit(leftFull_, leftRail_, mainContent_, right_, this);
+    // Over the content, on top of every column.
+    claudePluginBanner_ = new KavrelloClaudePluginBanner(store, this);
     split_->onResizeLeft = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeLeftPanel { width } }); };
     split_->onResizeRight = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeRightPanel { width } }); };
 
@@ -263,6 +266,7 @@ void KavrelloShellView::resizeEvent(QResizeEvent* event)
     toolbar_->setGeometry(0, 0, width(), KavrelloToolbar::height);
     split_->setGeometry(0, KavrelloToolbar::height, width(), std::max(0, height() - KavrelloToolbar::height));
     switcher_->centreIn(rect());
+    claudePluginBanner_->place();
     // After the layout pass that moved things, never during it.
     QTimer::singleShot(0, this, [this] { measureLayoutFrames(); });
 }

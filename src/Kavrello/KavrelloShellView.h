@@ -12,6 +12,7 @@
 
 namespace Kavrello {
 
+class KavrelloClaudePluginBanner;
 class KavrelloMainContent;
 class KavrelloRootContext;
 class KavrelloShellSplit;
@@ -23,7 +24,8 @@ class KavrelloWorkspaceSwitcherOverlay;
 // them while it is open. It registers the store's command
 // handler on the window's bus, turns changes of the window's layout state into focus and
 // session-save work through one observed token, closes the window when the store asks, and hands
-// focus back to the focused target when the window is activated again. Main thread only.
+// focus back to the focused target when the window is activated again. The Claude Code plug-in's
+// capsule floats over it, centred below the top. Main thread only.
 class KavrelloShellView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +44,7 @@ public:
     QWidget* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
     KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
+    KavrelloClaudePluginBanner* claudePluginBanner() const { return claudePluginBanner_; }
 
     // The window's send function, as its menus hold it.
     const KavrelloCommandActions& commandActions() const { return actions_; }
@@ -82,6 +85,7 @@ private:
     QWidget* right_;
     KavrelloShellSplit* split_;
     KavrelloWorkspaceSwitcherOverlay* switcher_;
+    KavrelloClaudePluginBanner* claudePluginBanner_;
     bool didRegisterCommandHandler_ = false;
     std::optional<KavrelloRootObservedToken> lastObservedToken_;
     std::optional<QUuid> lastCloseRequestID_;

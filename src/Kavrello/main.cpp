@@ -85,6 +85,8 @@ int main(int argc, char** argv)
     // Swift, TypeScript, TSX and JSON highlight with tree-sitter; other languages fall through
     // to the regex grammars.
     EditorSyntaxTreeSitter::registerTreeSitterProvider();
+    // An installed Claude Code plug-in gets this version's hooks.
+    options.claudePluginHome = QDir::homePath();
 
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)

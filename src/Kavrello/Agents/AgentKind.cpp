@@ -98,6 +98,24 @@ AgentKind detectAgentKind(const std::optional<QString>& first, const std::option
     return AgentKind::unknown;
 }
 
+std::optional<QString> assetImageName(AgentKind kind)
+{
+    switch (kind) {
+    case AgentKind::claude:
+        return QStringLiteral("ai-claude");
+    case AgentKind::codex:
+        return QStringLiteral("ai-codex");
+    case AgentKind::grok:
+        return QStringLiteral("ai-grok");
+    case AgentKind::copilot:
+        return QStringLiteral("ai-copilot");
+    case AgentKind::plainTerminal:
+        return std::nullopt;
+    default:
+        return QStringLiteral("ai-agent");
+    }
+}
+
 std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession)
 {
     const QString program = QString::fromLatin1(constants(kind).program);

@@ -39,6 +39,9 @@ AgentKind detectAgentKind(const std::optional<QString>& text);
 // The first kind other than `unknown` found in the texts, in order.
 AgentKind detectAgentKind(const std::optional<QString>& first, const std::optional<QString>& second,
     const std::optional<QString>& third);
+// The application's picture of the kind's agent: "ai-claude", "ai-codex", "ai-grok", "ai-copilot",
+// "ai-agent" for the others; none for `plainTerminal`.
+std::optional<QString> assetImageName(AgentKind kind);
 // The command line that starts the kind's program, resuming the session where it can; none for
 // `unknown` and `plainTerminal`. The id is inserted as it is: callers type it into a shell only
 // after checking its form.

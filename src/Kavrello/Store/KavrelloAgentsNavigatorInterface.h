@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandPaletteDomain/CommandPaletteItem.h"
+#include "Kavrello/Agents/AgentSession.h"
 #include "TerminalDomain/TerminalPaneID.h"
 
 #include <QList>
@@ -58,7 +59,8 @@ public:
         (void)pane;
         return false;
     }
-    virtual QList<CommandPaletteDomain::CommandPaletteItem> agentPaletteItems() const { return {}; }
+    // The window's agent sessions other than plain terminals, in the navigator's order.
+    virtual QList<AgentSession> codingAgents() const { return {}; }
 
     // Terminal reports the navigator follows; all ignored by the base.
     virtual void noteCommandFinished(const TerminalDomain::TerminalPaneID& pane) { (void)pane; }

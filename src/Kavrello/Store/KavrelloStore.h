@@ -15,7 +15,7 @@
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Panes/TerminalPaneRelocator.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
-#include "Kavrello/Store/ClaudePluginInstallerInterface.h"
+#include "Kavrello/Agents/ClaudePluginInstallerInterface.h"
 #include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
 #include "Kavrello/Store/KavrelloCommandPaletteStoreInterface.h"
 #include "Kavrello/Store/KavrelloEditorStoreInterface.h"

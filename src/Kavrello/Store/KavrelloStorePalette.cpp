@@ -3,6 +3,8 @@
 #include "CommandPalette/StaticCommandPaletteItemProvider.h"
 #include "CommandPaletteWorkspaceIndexing/WorkspaceIndexCommandPaletteProvider.h"
 #include "DomainCoding/RawValues.h"
+#include "Kavrello/Agents/AgentCommandPaletteProvider.h"
+#include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Keys/KavrelloKeyBinding.h"
 #include "Kavrello/Keys/KavrelloKeyChord.h"
 #include "Kavrello/Store/KavrelloOnDemandFileCommandPaletteProvider.h"
@@ -245,9 +247,9 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
     providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([self]() -> QList<CommandPaletteItem> {
         return self ? staticPaletteItems() : QList<CommandPaletteItem> {};
     }));
-    providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([navigator]() -> QList<CommandPaletteItem> {
+    providers.append(std::make_shared<AgentCommandPaletteProvider>([navigator]() -> QList<AgentSession> {
         const auto agents = navigator.lock();
-        return agents ? agents->agentPaletteItems() : QList<CommandPaletteItem> {};
+        return agents ? agents->codingAgents() : QList<AgentSession> {};
     }));
     providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([navigator]() -> QList<CommandPaletteItem> {
         const auto agents = navigator.lock();
@@ -363,9 +365,7 @@ std::optional<KavrelloOrderedTextRange> KavrelloStore::orderedTextRange(const Na
 
 QString KavrelloStore::shellQuoted(const QString& text)
 {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
+    return AgentHookFiles::shellQuoted(text);
 }
 
 bool KavrelloStore::isSafeSessionID(const QString& id)

@@ -1,5 +1,6 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
+#include "Platform/ProcessStat.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 
@@ -17,32 +18,6 @@ using Settings::SettingsKeys::pluginCooperativeEverSeen;
 using Settings::SettingsKeys::pluginInstallDismissed;
 using Settings::SettingsKeys::pluginInstallDismissedVersion;
 using InstallKind = KavrelloStore::ClaudePluginInstallState::Kind;
-
-std::optional<QString> ClaudePluginInstallerInterface::manifestVersion(const QByteArray& manifest)
-{
-    const QJsonValue version = QJsonDocument::fromJson(manifest).object().value(QStringLiteral("version"));
-    if (!version.isString())
-        return std::nullopt;
-    return version.toString();
-}
-
-QString ClaudePluginInstallerInterface::homeManifestPath(const QString& home)
-{
-    return QDir(home).filePath(QStringLiteral(".tolva/claude-code-tolva/plugins/tolva/.claude-plugin/plugin.json"));
-}
-
-int ClaudePluginInstallerInterface::compareVersions(const QString& a, const QString& b)
-{
-    const QStringList left = a.split(u'.');
-    const QStringList right = b.split(u'.');
-    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
-        const qlonglong x = i < left.size() ? left[i].toLongLong() : 0;
-        const qlonglong y = i < right.size() ? right[i].toLongLong() : 0;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return 0;
-}
 
 namespace {
 
@@ -157,24 +132,10 @@ void KavrelloStore::finishClaudePluginInstall(const std::optional<QString>& erro
 
 std::optional<QString> KavrelloStore::foregroundProcessPath(pid_t shell)
 {
-    // Field 8 of /proc/<pid>/stat is the terminal's foreground process group; the command name in
-    // field 2 is in parentheses and may itself hold blanks and parentheses.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(shell));
-    if (!stat.open(QIODevice::ReadOnly))
+    const auto stat = Platform::ProcessStat::read(shell);
+    if (!stat || stat->terminalProcessGroup <= 0)
         return std::nullopt;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    // After the name: state, ppid, pgrp, session, tty_nr, tpgid.
-    if (fields.size() < 6)
-        return std::nullopt;
-    bool ok = false;
-    const qlonglong group = fields[5].toLongLong(&ok);
-    if (!ok || group <= 0)
-        return std::nullopt;
-    const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(group)).symLinkTarget();
+    const QString executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(stat->terminalProcessGroup)).symLinkTarget();
     if (executable.isEmpty())
         return std::nullopt;
     return executable;

@@ -105,6 +105,19 @@ TEST(KavrelloPaletteCommands, IdentifiersRunTheirCommands)
     EXPECT_EQ(sent[0], KavrelloCommand(C::CommandPaletteAction { CommandPaletteAction::openFile("/x") }));
     const auto staticItems = window.palette->providers[2]->items({ "x", CommandPaletteMode::commands }).result();
     EXPECT_EQ(staticItems.size(), 28);
+
+    // The fourth source lists the navigator's live agents; picking one reveals its pane.
+    AgentSession agent;
+    agent.id = first.rawValue;
+    agent.paneID = first;
+    agent.kind = AgentKind::codex;
+    agent.cwd = QUrl::fromLocalFile("/work/api");
+    window.navigator->agents = { agent };
+    const auto agents = window.palette->providers[3]->items({ QString(), CommandPaletteMode::agents }).result();
+    ASSERT_EQ(agents.size(), 1);
+    EXPECT_EQ(agents[0].title, "Codex — api");
+    EXPECT_EQ(agents[0].action, CommandPaletteAction::runCommand({ { "kavrello.agent.reveal" }, "Codex", first.rawValue }));
+    EXPECT_TRUE(window.palette->providers[3]->items({ QString(), CommandPaletteMode::files }).result().isEmpty());
 }
 
 TEST(KavrelloPaletteCommands, SmallFunctions)

@@ -66,6 +66,7 @@ struct FakeNavigator : KavrelloAgentsNavigatorInterface {
     std::optional<TerminalPaneID> livePane;
     std::optional<ResumeCommand> command;
     QSet<TerminalPaneID> agentPanes;
+    QList<AgentSession> agents;
 
     void scheduleRefresh() override { calls.append("refresh"); }
     void rebuildAgents() override { calls.append("rebuild"); }
@@ -83,6 +84,7 @@ struct FakeNavigator : KavrelloAgentsNavigatorInterface {
         return result;
     }
     bool paneRunsAgent(const TerminalPaneID& pane) const override { return agentPanes.contains(pane); }
+    QList<AgentSession> codingAgents() const override { return agents; }
 };
 
 struct FakePalette : KavrelloCommandPaletteStoreInterface {

@@ -1,0 +1,147 @@
+#include "Kavrello/Agents/AgentHookFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace Kavrello {
+
+namespace {
+
+constexpr QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+QString systemMessage(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::expected<void, QString> copyTree(const QString& from, const QString& to)
+{
+    QDirIterator entries(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry = entries.nextFileInfo();
+        const QString target = to + entry.filePath().mid(from.size());
+        if (entry.isDir()) {
+            if (!QDir().mkpath(target))
+                return std::unexpected(QStringLiteral("No pude crear %1.").arg(target));
+            continue;
+        }
+        QFile source(entry.filePath());
+        QFile copy(target);
+        if (!source.open(QIODevice::ReadOnly))
+            return std::unexpected(source.errorString());
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(source.readAll()) != source.size() || !copy.flush())
+            return std::unexpected(copy.errorString());
+        copy.close();
+        if (entry.fileName().endsWith(QLatin1String(".sh")))
+            QFile::setPermissions(target, executable);
+    }
+    return {};
+}
+
+} // namespace
+
+QString AgentHookFiles::scriptsDirectory(const QString& home)
+{
+    return QDir::cleanPath(QDir(home).absoluteFilePath(QStringLiteral(".tolva/agent-hooks-tolva")));
+}
+
+std::mutex& AgentHookFiles::installLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+bool AgentHookFiles::hasScriptsResource()
+{
+    return QFileInfo(scriptsResource.toString()).isDir();
+}
+
+std::expected<void, QString> AgentHookFiles::replaceFolder(QStringView resource, const QString& destination)
+{
+    const QFileInfo place(destination);
+    const QString parent = place.absolutePath();
+    QDir().mkpath(parent);
+    QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/.") + place.fileName() + QStringLiteral(".new-XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return std::unexpected(systemMessage(errno));
+    const QString staging = QFile::decodeName(pattern);
+    // mkdtemp makes it 0700; the installed folder is an ordinary one.
+    QFile::setPermissions(staging, executable | QFileDevice::WriteOwner);
+    if (auto copied = copyTree(resource.toString(), staging); !copied) {
+        QDir(staging).removeRecursively();
+        return copied;
+    }
+    const QByteArray target = QFile::encodeName(place.absoluteFilePath());
+    if (::rename(pattern.constData(), target.constData()) == 0)
+        return {};
+    // The place is taken: swap the two in one step, then the old one goes.
+    if ((errno == EEXIST || errno == ENOTEMPTY || errno == EISDIR || errno == ENOTDIR)
+        && ::renameat2(AT_FDCWD, pattern.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0) {
+        // What was there goes; a link goes alone, never what it points to.
+        if (QFileInfo(staging).isSymLink() || !QFileInfo(staging).isDir())
+            QFile::remove(staging);
+        else
+            QDir(staging).removeRecursively();
+        return {};
+    }
+    const int error = errno;
+    QDir(staging).removeRecursively();
+    return std::unexpected(systemMessage(error));
+}
+
+std::expected<QString, QString> AgentHookFiles::installScripts(const QString& home)
+{
+    const QString folder = scriptsDirectory(home);
+    if (auto replaced = replaceFolder(scriptsResource, folder); !replaced)
+        return std::unexpected(replaced.error());
+    return folder;
+}
+
+std::expected<QByteArray, QString> AgentHookFiles::readIfPresent(const QString& path, bool& exists)
+{
+    QFile file(path);
+    exists = file.exists();
+    if (!exists)
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::unexpected(file.errorString());
+    return file.readAll();
+}
+
+std::expected<void, QString> AgentHookFiles::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return std::unexpected(file.errorString());
+    return {};
+}
+
+void AgentHookFiles::backUp(const QString& path)
+{
+    const QString backup = path + QStringLiteral(".tolva-bak");
+    QFile::remove(backup);
+    QFile::copy(path, backup);
+}
+
+QString AgentHookFiles::shellQuoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
+}
+
+} // namespace Kavrello

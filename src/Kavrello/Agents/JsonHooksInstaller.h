@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Kavrello/Agents/AgentHooksInstallError.h"
+
+#include <QString>
+
+#include <expected>
+
+namespace Kavrello {
+
+// Registers Tolva's hook scripts in the JSON configuration of Cursor's agent (~/.cursor/hooks.json)
+// and Gemini (~/.gemini/settings.json), which belong to the user, or writes Tolva's own files for
+// Grok (~/.grok/hooks/tolva.json) and Kiro (~/.kiro/agents/tolva.json). In the user's files only
+// Tolva's entries (those naming the scripts folder) are replaced, the rest stays, and the file as
+// it was is kept as "<file>.tolva-bak"; a file that is not a JSON object is refused, untouched.
+// Output: keys sorted at every level, two-space indents, numbers as they were.
+class JsonHooksInstaller {
+public:
+    enum class Agent { cursor, gemini, grok, kiro };
+
+    JsonHooksInstaller(Agent agent, QString home);
+    static JsonHooksInstaller cursor(const QString& home) { return { Agent::cursor, home }; }
+    static JsonHooksInstaller gemini(const QString& home) { return { Agent::gemini, home }; }
+    static JsonHooksInstaller grok(const QString& home) { return { Agent::grok, home }; }
+    static JsonHooksInstaller kiro(const QString& home) { return { Agent::kiro, home }; }
+
+    // The file mentions the scripts folder. Never fails.
+    bool isInstalled() const;
+    // The scripts folder, then the configuration; the first failure ends it.
+    std::expected<void, AgentHooksInstallError> install() const;
+    std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const;
+    QString configPath() const;
+    // "~/.cursor/hooks.json" and the like.
+    QString fileLabel() const;
+
+private:
+    Agent agent_;
+    QString home_;
+};
+
+} // namespace Kavrello

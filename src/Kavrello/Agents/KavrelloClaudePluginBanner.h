@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Kavrello/Store/KavrelloStore.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QTimer;
+class QVariantAnimation;
+
+namespace Marrowick {
+class QtMainLoopScheduler;
+}
+
+namespace Kavrello {
+
+// The floating capsule through which a window offers, installs, updates and activates Tolva's
+// Claude Code plug-in. It shows the store's `claudePluginInstall` and nothing of its own: absent,
+// it is hidden; each change slides it in from the top with a fade, or out. Its buttons call the
+// store, except "Restart Claude", which it runs itself: the pane's Claude is ended and
+// "claude --continue" typed into its shell, and only while Claude (or the bare shell) holds the
+// pane; another program is never ended. A child of the window's shell view, which places it.
+// Main thread only.
+class KavrelloClaudePluginBanner : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int topPadding = 42;
+
+    explicit KavrelloClaudePluginBanner(KavrelloStore& store, QWidget* parent = nullptr);
+    ~KavrelloClaudePluginBanner() override;
+
+    // Centres itself horizontally, `topPadding` below the parent's top.
+    void place();
+    QSize sizeHint() const override;
+
+    QPushButton* actionButton() const { return action_; }
+    QToolButton* closeButton() const { return close_; }
+    QLabel* titleLabel() const { return title_; }
+    // The state the capsule shows (it may still be sliding out after the store cleared it).
+    const std::optional<KavrelloStore::ClaudePluginInstallState>& shownState() const { return shown_; }
+
+    // "Restart Claude".
+    void restartClaude();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow();
+    void render(const KavrelloStore::ClaudePluginInstallState& state);
+    void runAction();
+    void animate(bool in);
+
+    QPointer<KavrelloStore> store_;
+    std::optional<KavrelloStore::ClaudePluginInstallState> shown_;
+    QLabel* icon_;
+    QLabel* title_;
+    QPushButton* action_;
+    QToolButton* close_;
+    QTimer* spin_;
+    int spinAngle_ = 0;
+    QVariantAnimation* slide_;
+    double appearance_ = 0;
+    std::unique_ptr<Marrowick::QtMainLoopScheduler> scheduler_;
+};
+
+} // namespace Kavrello

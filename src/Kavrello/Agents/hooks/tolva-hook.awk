@@ -1,0 +1,201 @@
+# Reads one agent hook's JSON (standard input) and prints the agent signals that report it to the
+# Tolva pane, as OSC 777 notifications titled "tolva://agent". Run with LC_ALL=C (bytes) and
+# -v event=<what happened> -v kind=<agent kind>.
+#
+# Every value printed has lost C0 and C1 controls, DEL and "|" and is cut to 1 KiB on a character
+# boundary, so nothing an agent or a prompt holds can end the sequence or forge a field.
+
+BEGIN {
+    limit = 1024
+    for (c = 1; c < 256; c++)
+        ORD[sprintf("%c", c)] = c
+    HEX = "0123456789abcdef"
+}
+
+{ text = text $0 "\n" }
+
+END {
+    s = text
+    n = length(s)
+    i = 1
+    value("", 0)
+    report()
+}
+
+function skipSpace() {
+    while (i <= n && index(" \t\r\n", substr(s, i, 1)) > 0)
+        i++
+}
+
+# One JSON value at i; strings and scalars of the top object and of the objects inside it are kept
+# in V under "key" or "key.inner".
+function value(path, depth,    c, key, start) {
+    skipSpace()
+    c = substr(s, i, 1)
+    if (c == "{") {
+        i++
+        skipSpace()
+        if (substr(s, i, 1) == "}") { i++; return }
+        while (i <= n) {
+            skipSpace()
+            if (substr(s, i, 1) != "\"") { i = n + 1; return }
+            key = string(1)
+            skipSpace()
+            if (substr(s, i, 1) != ":") { i = n + 1; return }
+            i++
+            value(depth == 0 ? key : path "." key, depth + 1)
+            skipSpace()
+            c = substr(s, i, 1)
+            i++
+            if (c == ",") continue
+            if (c != "}") i = n + 1
+            return
+        }
+        return
+    }
+    if (c == "[") {
+        i++
+        skipSpace()
+        if (substr(s, i, 1) == "]") { i++; return }
+        while (i <= n) {
+            value(path, depth + 1)
+            skipSpace()
+            c = substr(s, i, 1)
+            i++
+            if (c == ",") continue
+            if (c != "]") i = n + 1
+            return
+        }
+        return
+    }
+    if (c == "\"") {
+        c = string(depth <= 2)
+        if (depth <= 2) V[path] = c
+        return
+    }
+    start = i
+    while (i <= n && index(",}] \t\r\n", substr(s, i, 1)) == 0)
+        i++
+    if (depth <= 2) V[path] = substr(s, start, i - start)
+}
+
+# The JSON string at i, decoded when `keep` (up to a few KiB: only 1 KiB is ever printed).
+function string(keep,    out, w, j, c, code, low, found) {
+    i++
+    out = ""
+    while (i <= n) {
+        w = substr(s, i, 256)
+        found = match(w, /["\\]/)
+        j = found ? i + RSTART - 1 : i + length(w)
+        if (keep && length(out) < 4 * limit) out = out substr(s, i, j - i)
+        i = j
+        if (!found) continue
+        c = substr(s, i, 1)
+        if (c == "\"") { i++; return out }
+        c = substr(s, i + 1, 1)
+        if (c == "u") {
+            code = hex(substr(s, i + 2, 4))
+            i += 6
+            if (code >= 55296 && code < 56320 && substr(s, i, 2) == "\\u") {
+                low = hex(substr(s, i + 2, 4))
+                if (low >= 56320 && low < 57344) {
+                    code = 65536 + (code - 55296) * 1024 + (low - 56320)
+                    i += 6
+                }
+            }
+            if (keep) out = out utf8(code)
+        } else {
+            i += 2
+            if (keep) out = out (c == "n" || c == "r" || c == "t" ? " " : c == "b" || c == "f" ? "" : c)
+        }
+    }
+    return out
+}
+
+function hex(h,    k, d, v) {
+    v = 0
+    h = tolower(h)
+    for (k = 1; k <= 4; k++) {
+        d = index(HEX, substr(h, k, 1))
+        if (d == 0) return -1
+        v = v * 16 + d - 1
+    }
+    return v
+}
+
+# Control characters and lone surrogates give nothing.
+function utf8(code) {
+    if (code < 32 || (code >= 127 && code < 160) || (code >= 55296 && code < 57344)) return ""
+    if (code < 128) return sprintf("%c", code)
+    if (code < 2048) return sprintf("%c%c", 192 + int(code / 64), 128 + code % 64)
+    if (code < 65536) return sprintf("%c%c%c", 224 + int(code / 4096), 128 + int(code / 64) % 64, 128 + code % 64)
+    return sprintf("%c%c%c%c", 240 + int(code / 262144), 128 + int(code / 4096) % 64, 128 + int(code / 64) % 64, 128 + code % 64)
+}
+
+function clean(v,    k, b, need) {
+    gsub(/[\001-\037\177|]/, "", v)
+    gsub(/\302[\200-\237]/, "", v)
+    if (length(v) <= limit) return v
+    v = substr(v, 1, limit)
+    # Drop a character the cut left incomplete.
+    for (k = limit; k > limit - 4; k--) {
+        b = ORD[substr(v, k, 1)]
+        if (b < 128) return v
+        if (b >= 192) {
+            need = b >= 240 ? 4 : b >= 224 ? 3 : 2
+            return limit - k + 1 >= need ? v : substr(v, 1, k - 1)
+        }
+    }
+    return v
+}
+
+function first(a, b, c, d, e, f) {
+    if (V[a] != "") return V[a]
+    if (V[b] != "") return V[b]
+    if (V[c] != "") return V[c]
+    if (V[d] != "") return V[d]
+    if (V[e] != "") return V[e]
+    return V[f]
+}
+
+function field(key, v) {
+    v = clean(v)
+    return v == "" ? "" : "|" key "=" v
+}
+
+function emit(body) {
+    printf "\033]777;notify;tolva://agent;%s\007", body
+}
+
+function report(    session, tool, target, word, text) {
+    session = field("session", first("session_id", "conversation_id", "thread-id", "sessionId", "", ""))
+    if (event == "session-start") {
+        emit("kind=" clean(kind))
+        # Compaction goes on with the same work.
+        emit((V["source"] == "compact" ? "session" : "idle") session)
+    } else if (event == "prompt-submit") {
+        emit("kind=" clean(kind))
+        emit("working" session field("goal", first("prompt", "user_prompt", "", "", "", "")))
+    } else if (event == "pre-tool-use") {
+        tool = first("tool_name", "toolName", "tool", "", "", "")
+        target = first("tool_input.file_path", "tool_input.path", "tool_input.command", "tool_input.url", "tool_input.pattern", "tool_input.query")
+        emit("working" session field("tool", tool) (tool == "" ? "" : field("target", target)))
+    } else if (event == "stop") {
+        word = V["status"] == "error" ? "failed" : "done"
+        emit(word session field("summary", first("last_assistant_message", "prompt_response", "", "", "", "")))
+    } else if (event == "permission-request") {
+        tool = first("tool_name", "toolName", "", "", "", "")
+        target = first("tool_input.command", "tool_input.file_path", "tool_input.path", "tool_input.url", "", "")
+        text = V["message"] != "" ? V["message"] : tool (target == "" ? "" : " " target)
+        emit("awaiting" session "|reason=permission" field("summary", text))
+    } else if (event == "notification") {
+        text = tolower(V["notification_type"] " " V["message"])
+        if (text ~ /idle_prompt|waiting for your input/)
+            emit("awaiting" session "|reason=reply")
+        else if (text ~ /permission/)
+            emit("awaiting" session "|reason=permission" field("summary", V["message"]))
+    } else if (event == "notify") {
+        if (V["type"] == "agent-turn-complete")
+            emit("done" session field("summary", V["last-assistant-message"]))
+    }
+}

@@ -1,0 +1,157 @@
+// The hooks banner's states, with a fake installation, and one banner on a real home.
+#include "AgentTestSupport.h"
+
+#include "Kavrello/Agents/AgentHooksBanner.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace Kavrello {
+namespace {
+
+using BannerKind = AgentHooksBanner::State::Kind;
+
+// An installation that waits until the test lets it finish.
+struct FakeInstall {
+    std::mutex lock;
+    std::condition_variable released;
+    bool open = false;
+    int started = 0;
+    std::optional<QString> failure;
+
+    std::expected<void, QString> run()
+    {
+        std::unique_lock guard(lock);
+        ++started;
+        released.wait(guard, [this] { return open; });
+        if (failure)
+            return std::unexpected(*failure);
+        return {};
+    }
+    void release()
+    {
+        const std::lock_guard guard(lock);
+        open = true;
+        released.notify_all();
+    }
+};
+
+struct Banner {
+    Banner()
+        : banner("Codex", [this] {
+            ++asked;
+            return installed;
+        },
+            [this] { return install->run(); }, [this](const QString& title, const QString& detail) { toasts.append(title + " / " + detail); })
+    {
+    }
+    BannerKind kind() const { return banner.state().kind; }
+
+    bool installed = false;
+    int asked = 0;
+    QStringList toasts;
+    std::shared_ptr<FakeInstall> install = std::make_shared<FakeInstall>();
+    AgentHooksBanner banner;
+};
+
+TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
+{
+    Banner b;
+    b.banner.refresh(false);
+    EXPECT_EQ(b.kind(), BannerKind::hidden) << "every agent reports through its hooks";
+    EXPECT_EQ(b.asked, 0);
+    b.banner.refresh(true);
+    EXPECT_EQ(b.kind(), BannerKind::suggest);
+    b.installed = true;
+    b.banner.refresh(true);
+    EXPECT_EQ(b.kind(), BannerKind::suggest) << "the answer is asked once per window";
+    EXPECT_EQ(b.asked, 1);
+
+    b.banner.startInstall();
+    b.banner.startInstall();
+    EXPECT_EQ(b.kind(), BannerKind::installing);
+    b.banner.refresh(false);
+    EXPECT_EQ(b.kind(), BannerKind::installing) << "refreshes leave an installation alone";
+    b.install->release();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() == BannerKind::needsRestart; }));
+    EXPECT_EQ(b.install->started, 1) << "a second request starts nothing";
+    EXPECT_EQ(b.toasts, QStringList { "Codex hooks installed / Restart Codex (quit and reopen) to activate them" });
+    EXPECT_EQ(b.banner.installedCache(), true);
+    b.banner.refresh(true);
+    EXPECT_EQ(b.kind(), BannerKind::needsRestart);
+    b.banner.refresh(false);
+    EXPECT_EQ(b.kind(), BannerKind::hidden) << "the restarted agent reports through its hooks";
+}
+
+TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)
+{
+    Banner b;
+    b.install->failure = QStringLiteral("No pude escribir ~/.codex/config.toml.");
+    b.install->release();
+    b.banner.refresh(true);
+    b.banner.startInstall();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() == BannerKind::failed; }));
+    EXPECT_EQ(b.banner.state().message, "No pude escribir ~/.codex/config.toml.");
+    b.banner.refresh(false);
+    EXPECT_EQ(b.kind(), BannerKind::failed) << "the agent exited: the failure stays";
+    b.install->open = false;
+    b.banner.startInstall();
+    EXPECT_EQ(b.kind(), BannerKind::installing) << "Retry";
+    b.install->release();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() == BannerKind::failed; }));
+
+    b.banner.dismiss();
+    EXPECT_EQ(b.kind(), BannerKind::hidden);
+    b.banner.refresh(true);
+    EXPECT_EQ(b.kind(), BannerKind::hidden) << "dismissed for the rest of the window's life";
+    EXPECT_TRUE(b.toasts.isEmpty());
+}
+
+TEST(AgentHooksBanner, AClosedWindowDropsTheOutcome)
+{
+    auto install = std::make_shared<FakeInstall>();
+    int toasts = 0;
+    auto banner = std::make_unique<AgentHooksBanner>(
+        "Kiro", [] { return false; }, [install] { return install->run(); }, [&](const QString&, const QString&) { ++toasts; });
+    banner->refresh(true);
+    banner->startInstall();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return install->started == 1; }));
+    banner.reset();
+    install->release();
+    QThreadPool::globalInstance()->waitForDone();
+    Testing::drainPostedEvents();
+    EXPECT_EQ(toasts, 0);
+}
+
+TEST(AgentHooksBanner, TheFiveAgentsBannersInstallTheirOwnHooks)
+{
+    AgentTesting::TemporaryHome home;
+    EXPECT_EQ(AgentHooksBanner::forAgent(AgentKind::claude, home.path(), {}), nullptr) << "Claude Code has a plug-in instead";
+    struct Case {
+        AgentKind kind;
+        const char* file;
+    };
+    for (const Case& c : { Case { AgentKind::codex, ".codex/config.toml" }, Case { AgentKind::grok, ".grok/hooks/tolva.json" },
+             Case { AgentKind::gemini, ".gemini/settings.json" }, Case { AgentKind::cursor, ".cursor/hooks.json" },
+             Case { AgentKind::kiro, ".kiro/agents/tolva.json" } }) {
+        int toasts = 0;
+        const auto banner = AgentHooksBanner::forAgent(c.kind, home.path(), [&](const QString&, const QString&) { ++toasts; });
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->displayName(), displayName(c.kind));
+        banner->refresh(true);
+        EXPECT_EQ(banner->state().kind, BannerKind::suggest) << c.file;
+        banner->startInstall();
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return banner->state().kind != BannerKind::installing; }));
+        EXPECT_EQ(banner->state().kind, BannerKind::needsRestart) << banner->state().message.toStdString();
+        EXPECT_TRUE(home.exists(c.file)) << c.file;
+        EXPECT_EQ(toasts, 1);
+        const auto fresh = AgentHooksBanner::forAgent(c.kind, home.path(), {});
+        fresh->refresh(true);
+        EXPECT_EQ(fresh->state().kind, BannerKind::needsRestart) << "installed: the running agent must restart";
+    }
+}
+
+} // namespace
+} // namespace Kavrello

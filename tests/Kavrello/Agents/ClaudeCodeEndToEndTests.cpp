@@ -1,0 +1,221 @@
+// Claude Code in a tolva pane on a real X display (Xvfb, started here), played by the fake
+// `claude`: the capsule offers the plug-in, Install registers it through `claude plugin`, "Restart
+// Claude" resumes the session with its hooks, the pane's header follows the agent, and a relaunch
+// resumes that Claude session.
+#include "AgentTestSupport.h"
+
+#include "../Window/WindowTestSupport.h"
+#include "../VirtualDisplay.h"
+#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Panes/Views/ProcessHeaderView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/WindowSessionCoordinator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+namespace {
+
+using ::Testing::processEventsUntil;
+using AgentLifecycleDomain::AgentRunState;
+using Kavrello::Testing::VirtualDisplay;
+using InstallKind = KavrelloStore::ClaudePluginInstallState::Kind;
+
+constexpr int slow = 60000;
+
+class ClaudeCodeEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || xdotool.isEmpty() || !QFileInfo(QStringLiteral("/bin/zsh")).isExecutable())
+            GTEST_SKIP() << "needs Xvfb, xdotool and zsh (scripts/bootstrap installs them)";
+        display = std::make_unique<VirtualDisplay>(xvfb);
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display->name().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "KavrelloAgentsEndToEndTests";
+        static char* argv[] = { name, nullptr };
+        qtApplication = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        folders = std::make_unique<WindowTesting::WindowFolders>();
+        home.installFakeClaude();
+        home.write(".fake-claude/session-id", "e2e-session-7");
+        // Like a user's own installation: the system's start-up files set PATH, the user's puts theirs first.
+        home.write(".zshrc", "PATH=\"$HOME/.local/bin:$PATH\"\n");
+    }
+    void TearDown() override
+    {
+        application.reset();
+        folders.reset();
+        qtApplication.reset();
+    }
+
+    // A window whose shells find the fake `claude` first.
+    void open(WindowSessionCoordinator* sessions)
+    {
+        KavrelloApplication::Options options = folders->applicationOptions();
+        options.sessions = sessions;
+        options.shell = Terminal::LoginShell::fromEnvironment({ "PATH=" + home.file(".local/bin").toStdString() + ":/usr/bin:/bin",
+                                                                  "HOME=" + home.path().toStdString(), "LANG=C.UTF-8" },
+            home.path().toStdString(), "tester");
+        // The user's zsh with Tolva's integration, which reports the commands it runs.
+        options.shell.executable = "/bin/zsh";
+        options.shell.execName = "-zsh";
+        options.shell.arguments.clear();
+        application = std::make_unique<KavrelloApplication>(options);
+        window = application->openWindow();
+        window->move(20, 20);
+        window->resize(1200, 760);
+        window->activateWindow();
+        ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
+        ASSERT_TRUE(processEventsUntil([&] { return pane() && store().terminalProcesses().processID(*pane()); }, 20000));
+    }
+
+    KavrelloStore& store() const { return window->rootView().context().store(); }
+    std::optional<TerminalDomain::TerminalPaneID> pane() const
+    {
+        const KavrelloWorkspaceArea* area = store().workspaceStore().activeWorkspaceArea();
+        return area ? area->terminalLayout.focusedPaneID : std::nullopt;
+    }
+    std::optional<InstallKind> offer() const
+    {
+        return store().claudePluginInstall() ? std::optional(store().claudePluginInstall()->kind) : std::nullopt;
+    }
+    const TerminalProcessDomain::AgentEnrichment* agent() const
+    {
+        const auto& processes = store().terminalProcessStore().processes();
+        const auto found = processes.find(*pane());
+        return found == processes.end() ? nullptr : found->liveAgent();
+    }
+    QString header() const
+    {
+        const auto* view = window->findChild<ProcessHeaderView*>();
+        return view ? view->displayedTitle() : QString();
+    }
+    bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
+    bool typeInto(const QString& text)
+    {
+        return tool({ "windowfocus", "--sync", QString::number(window->winId()) }) && (text.isEmpty() || tool({ "type", "--delay", "15", text }))
+            && tool({ "key", "Return" });
+    }
+    bool click(const QWidget* widget) const
+    {
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        return tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "1" });
+    }
+    bool ran(const QString& call) const { return home.fakeClaude("calls").contains(call); }
+
+    QString xvfb;
+    QString xdotool;
+    std::unique_ptr<VirtualDisplay> display;
+    AgentTesting::TemporaryHome home;
+    std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> application;
+    KavrelloMainWindow* window = nullptr;
+};
+
+TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResumed)
+{
+    home.write(".fake-claude/events",
+        "SessionStart\t{\"session_id\":\"e2e-session-7\",\"source\":\"resume\"}\n"
+        "wait\n"
+        "UserPromptSubmit\t{\"session_id\":\"e2e-session-7\",\"prompt\":\"Fix the parser\"}\n"
+        "wait\n"
+        "PermissionRequest\t{\"session_id\":\"e2e-session-7\",\"tool_name\":\"Bash\",\"tool_input\":{\"command\":\"make\"}}\n"
+        "wait\n"
+        "Stop\t{\"session_id\":\"e2e-session-7\",\"last_assistant_message\":\"Parser fixed.\"}\n");
+    open(folders->sessions.get());
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    // The bookkeeping's clock, moved on by hand: "more than 10 s" takes no ten seconds here.
+    double ahead = 0;
+    const std::function<double()> realClock = terminals.clock;
+    terminals.clock = [&] { return realClock() + ahead; };
+
+    ASSERT_TRUE(typeInto("claude"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals.agents.claudeForegroundSince.contains(*pane()); }, slow)) << "claude never held the pane";
+    ASSERT_EQ(terminals.foregroundProcessPath(*pane()), home.file(".local/bin/claude"));
+    auto* capsule = window->findChild<KavrelloClaudePluginBanner*>(QStringLiteral("kavrello.claudePluginBanner"));
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_EQ(capsule->parentWidget(), &window->rootView().shellView());
+    EXPECT_FALSE(capsule->isVisible());
+    ahead = 11;
+    ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::suggested && capsule->isVisible(); }, slow));
+    EXPECT_EQ(capsule->titleLabel()->text(), "Install the plugin so Tolva can follow Claude");
+
+    ASSERT_TRUE(processEventsUntil([&] { return capsule->actionButton()->geometry().top() + capsule->y() > 42; }));
+    ASSERT_TRUE(click(capsule->actionButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::installed; }, slow)) << capsule->toolTip().toStdString();
+    const QString marketplace = home.file(".tolva/claude-code-tolva");
+    EXPECT_EQ(home.fakeClaude("calls").mid(1),
+        (QStringList { "plugin uninstall tolva@claude-code-tolva", "plugin marketplace remove claude-code-tolva",
+            "plugin marketplace add " + marketplace + " --scope user", "plugin install tolva@claude-code-tolva --scope user" }));
+    EXPECT_EQ(capsule->actionButton()->text(), "Restart Claude");
+
+    ASSERT_TRUE(click(capsule->actionButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("run --continue"); }, slow)) << "Claude was not resumed";
+    // Its first hook report tells the window the plug-in works.
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart") && !offer(); }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return !capsule->isVisible(); }));
+    EXPECT_TRUE(home.fakeClaude("hook-output").isEmpty()) << "hooks print nothing for the agent";
+
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Working {}; }, slow));
+    EXPECT_EQ(agent()->goal, "Fix the parser");
+    EXPECT_TRUE(processEventsUntil([&] { return header().contains("Fix the parser"); })) << header().toStdString();
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state.isNeedsYou(); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Done {}; }, slow));
+
+    // Quit and start again: the pane resumes its Claude session.
+    application->terminate();
+    application.reset();
+    // The first run's list of windows lets go of the session folder, as a process that ended.
+    folders->sessions.reset();
+    WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+    open(&sessions);
+    EXPECT_TRUE(processEventsUntil([&] { return ran("run --resume e2e-session-7"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+}
+
+} // namespace
+} // namespace Kavrello
+
+namespace Kavrello {
+namespace {
+
+TEST(ClaudePluginLaunch, TheApplicationRefreshesAnInstalledPluginFromAnOlderVersion)
+{
+    static int argc = 1;
+    static char name[] = "KavrelloAgentsEndToEndTests";
+    static char* argv[] = { name, nullptr };
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("7.7.7"));
+    AgentTesting::TemporaryHome home;
+    const QString plugin = QStringLiteral(".tolva/claude-code-tolva/plugins/tolva/");
+    home.write(plugin + ".claude-plugin/plugin.json", R"({"version":"0.0.1"})");
+    home.write(plugin + ".hooks-synced-app-version", "7.7.6");
+    WindowTesting::WindowFolders folders;
+    KavrelloApplication::Options options = folders.applicationOptions();
+    options.claudePluginHome = home.path();
+    KavrelloApplication application(options);
+    EXPECT_TRUE(processEventsUntil([&] { return home.read(plugin + ".hooks-synced-app-version") == "7.7.7"; }));
+    EXPECT_TRUE(home.exists(plugin + "scripts/on-stop.sh"));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace
+} // namespace Kavrello

@@ -1,0 +1,196 @@
+// The Claude Code plug-in's installer and launch refresh, with the fake `claude` in a temporary
+// home.
+#include "AgentTestSupport.h"
+
+#include "Kavrello/Agents/ClaudePluginInstaller.h"
+#include "Kavrello/Agents/ClaudePluginSync.h"
+
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+
+namespace Kavrello {
+namespace {
+
+using AgentTesting::pythonRead;
+using AgentTesting::mode;
+using AgentTesting::TemporaryHome;
+using Error = ClaudePluginInstaller::InstallError;
+
+// The installer on the home and no other place, with a login shell that runs its command line
+// and answers `probeAnswer` to the interactive probe (a real `claude` on this machine stays out).
+ClaudePluginInstaller installerFor(const TemporaryHome& home, const QByteArray& probeAnswer = {},
+    std::chrono::milliseconds timeout = std::chrono::seconds(120), std::chrono::milliseconds probeTimeout = std::chrono::seconds(10))
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    home.write("bin/probe-answer", probeAnswer + "\n");
+    home.write("bin/probe-shell", "#!/bin/sh\nif [ \"$1\" = -lc ]; then exec /bin/sh -c \"$2\"; fi\n"
+                                  "if [ \"$(cat \"$HOME/bin/probe-answer\")\" = hang ]; then exec sleep 600; fi\ncat \"$HOME/bin/probe-answer\"\n");
+    QFile::setPermissions(home.file("bin/probe-shell"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert("SHELL", home.file("bin/probe-shell"));
+    ClaudePluginInstaller::Options options { home.path(), environment, probeTimeout, timeout };
+    options.systemLocations.clear();
+    return ClaudePluginInstaller(options);
+}
+
+TEST(ClaudePluginInstaller, VersionsAndManifests)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    for (const Case& c : { Case { "1.2", "1.2.0", 0 }, Case { "1.10.0", "1.9.3", 1 }, Case { "2.0.0-beta.1", "2.0.0", 0 }, Case { "1.x", "1.0", 0 },
+             Case { "1..2", "1.2", 0 }, Case { "0.9", "1", -1 }, Case { "3.0+build.7", "2.9", 1 } })
+        EXPECT_EQ(ClaudePluginInstaller::compareVersions(c.a, c.b), c.order) << c.a << " " << c.b;
+    EXPECT_EQ(ClaudePluginInstaller::manifestVersion(R"({"version":"1.4.2"})"), "1.4.2");
+    EXPECT_EQ(ClaudePluginInstaller::manifestVersion(R"({"version":1})"), std::nullopt);
+    EXPECT_EQ(ClaudePluginInstaller::manifestVersion(R"(["1.0"])"), std::nullopt);
+    EXPECT_EQ(ClaudePluginInstaller::bundledPluginVersion(), QStringLiteral(TOLVA_VERSION)) << "the manifests carry the project's version";
+}
+
+TEST(ClaudePluginInstaller, FindsClaude)
+{
+    TemporaryHome home;
+    const ClaudePluginInstaller plain = installerFor(home);
+    home.write("tools/Claude", "#!/bin/sh\n");
+    QFile::setPermissions(home.file("tools/Claude"), QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(plain.findClaude(home.file("tools/Claude")), home.file("tools/Claude")) << "the hint's test ignores case";
+    EXPECT_EQ(plain.findClaude(QStringLiteral("/bin/sh")), std::nullopt) << "an executable that is not claude";
+
+    home.write("opt/claude", "#!/bin/sh\n");
+    QFile::setPermissions(home.file("opt/claude"), QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(installerFor(home, "alias claude=" + home.file("opt/claude").toUtf8()).findClaude(std::nullopt), home.file("opt/claude"));
+    EXPECT_EQ(installerFor(home, "alias claude='" + home.file("opt/claude").toUtf8() + "'").findClaude(std::nullopt), std::nullopt)
+        << "the closing quote stays on the path";
+    EXPECT_EQ(installerFor(home, "claude").findClaude(std::nullopt), std::nullopt) << "a shell function has no path";
+
+    const QString local = home.installFakeClaude();
+    EXPECT_EQ(installerFor(home, "alias claude=" + home.file("opt/claude").toUtf8()).findClaude(std::nullopt), local)
+        << "the fixed places come before the shell";
+}
+
+TEST(ClaudePluginInstaller, UnpacksTheMarketplaceAndRegistersItWithClaude)
+{
+    TemporaryHome home(QStringLiteral("o'neil home"));
+    home.installFakeClaude();
+    ClaudePluginInstaller installer = installerFor(home);
+    ASSERT_TRUE(installer.installPlugin(std::nullopt));
+    const QString marketplace = home.file(".tolva/claude-code-tolva");
+    EXPECT_EQ(home.fakeClaude("calls"), (QStringList { "plugin uninstall tolva@claude-code-tolva", "plugin marketplace remove claude-code-tolva",
+                                            "plugin marketplace add " + marketplace + " --scope user", "plugin install tolva@claude-code-tolva --scope user" }))
+        << "the path with its quote reaches claude whole";
+    EXPECT_EQ(home.fakeClaude("stdin"), QStringList(4, "/dev/null")) << "claude never waits on input";
+
+    // The whole tree, hidden entries too, scripts executable, manifests readable.
+    const auto marketplaceManifest = pythonRead(marketplace + "/.claude-plugin/marketplace.json", "json");
+    ASSERT_TRUE(marketplaceManifest);
+    EXPECT_EQ(marketplaceManifest->object()["name"].toString(), "claude-code-tolva");
+    EXPECT_EQ(ClaudePluginInstaller::manifestVersion(home.read(".tolva/claude-code-tolva/plugins/tolva/.claude-plugin/plugin.json")),
+        QStringLiteral(TOLVA_VERSION));
+    const auto table = pythonRead(marketplace + "/plugins/tolva/hooks/hooks.json", "json");
+    ASSERT_TRUE(table);
+    for (const char* event : { "SessionStart", "UserPromptSubmit", "PreToolUse", "PermissionRequest", "Notification", "Stop" })
+        EXPECT_TRUE(table->object()["hooks"].toObject().contains(event)) << event;
+    for (const QString& script : QDir(marketplace + "/plugins/tolva/scripts").entryList({ "*.sh" }))
+        EXPECT_EQ(mode(marketplace + "/plugins/tolva/scripts/" + script), 0755) << script.toStdString();
+}
+
+TEST(ClaudePluginInstaller, ReportsWhatClaudeSaysAndNeverWaitsForever)
+{
+    struct Case {
+        const char* name;
+        QByteArray answers;
+        std::optional<Error> error;
+    };
+    const Case cases[] = {
+        { "an existing marketplace is no failure", "plugin marketplace add\t1\tMarketplace ALREADY exists\n", std::nullopt },
+        { "failure with its output", "plugin install\t1\tboom: no network\n", Error { Error::Kind::commandFailed, "boom: no network" } },
+        { "failure without output", "plugin install\t3\n", Error { Error::Kind::commandFailed, {} } },
+        { "the shell cannot run it", "plugin marketplace add\t127\n", Error { Error::Kind::claudeNotFound, {} } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        home.installFakeClaude();
+        home.write(".fake-claude/answers", c.answers);
+        const auto result = installerFor(home).installPlugin(std::nullopt);
+        EXPECT_EQ(result.has_value(), !c.error);
+        if (!c.error || result)
+            continue;
+        EXPECT_EQ(result.error().kind, c.error->kind);
+        if (c.error->kind == Error::Kind::commandFailed) {
+            EXPECT_EQ(result.error().description(), c.error->output.isEmpty() ? "Falló la instalación del plugin." : c.error->output);
+        }
+    }
+    EXPECT_EQ((Error { Error::Kind::claudeNotFound, {} }).description(), "No encuentro el CLI de Claude Code (claude) en tu PATH.");
+
+    // A `claude` that never answers ends as a failure: the installing capsule has no close button.
+    TemporaryHome home;
+    home.installFakeClaude();
+    home.write(".fake-claude/answers", "plugin install\thang\n");
+    // The limit leaves the steps before it time to finish on a loaded machine.
+    const auto stuck = installerFor(home, {}, std::chrono::seconds(3)).installPlugin(std::nullopt);
+    ASSERT_FALSE(stuck);
+    EXPECT_EQ(stuck.error().kind, Error::Kind::commandFailed);
+    EXPECT_TRUE(stuck.error().description().contains("plugin install"));
+
+    // Nor does a start-up file that keeps the user's shell from answering the probe.
+    TemporaryHome quiet;
+    const auto silent = installerFor(quiet, "hang", std::chrono::seconds(120), std::chrono::milliseconds(300)).installPlugin(std::nullopt);
+    ASSERT_FALSE(silent);
+    EXPECT_EQ(silent.error().kind, Error::Kind::commandFailed);
+    EXPECT_FALSE(quiet.exists(".tolva"));
+}
+
+TEST(ClaudePluginInstaller, WithoutClaudeNothingIsWritten)
+{
+    TemporaryHome home;
+    ClaudePluginInstaller installer = installerFor(home);
+    const auto result = installer.install(std::nullopt);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "No encuentro el CLI de Claude Code (claude) en tu PATH.");
+    EXPECT_FALSE(home.exists(".tolva"));
+}
+
+TEST(ClaudePluginSync, RefreshesAnInstalledCopyOncePerVersion)
+{
+    TemporaryHome home;
+    const QString plugin = ".tolva/claude-code-tolva/plugins/tolva/";
+    EXPECT_FALSE(ClaudePluginSync(home.path(), "9.9").needsSync()) << "never installed from Tolva";
+    ClaudePluginSync(home.path(), "9.9").syncIfNeeded();
+    EXPECT_FALSE(home.exists(".tolva"));
+
+    home.write(plugin + ".claude-plugin/plugin.json", R"({"version":"0.0.1"})");
+    home.write(plugin + "scripts/on-stop.sh", "old");
+    home.write(plugin + "scripts/mine.sh", "the user's");
+    // A directory where a script goes: that copy fails.
+    QDir().mkpath(home.file(plugin + "scripts/on-prompt-submit.sh"));
+    ClaudePluginSync sync(home.path(), "9.9");
+    EXPECT_TRUE(sync.needsSync()) << "no marker yet";
+    EXPECT_FALSE(sync.sync());
+    EXPECT_FALSE(home.exists(plugin + ".hooks-synced-app-version")) << "a refresh that failed is tried again next launch";
+    EXPECT_NE(home.read(plugin + "scripts/on-stop.sh"), "old") << "what could be copied was";
+
+    QDir(home.file(plugin + "scripts/on-prompt-submit.sh")).removeRecursively();
+    sync.syncIfNeeded();
+    EXPECT_EQ(home.read(plugin + ".hooks-synced-app-version"), "9.9");
+    EXPECT_EQ(mode(home.file(plugin + "scripts/on-prompt-submit.sh")), 0755);
+    EXPECT_EQ(mode(home.file(plugin + "scripts/on-stop.sh")), 0755) << "a replaced script is made executable";
+    EXPECT_EQ(home.read(plugin + "scripts/mine.sh"), "the user's");
+    EXPECT_EQ(ClaudePluginInstaller::manifestVersion(home.read(plugin + ".claude-plugin/plugin.json")), QStringLiteral(TOLVA_VERSION));
+    EXPECT_TRUE(pythonRead(home.file(plugin + "hooks/hooks.json"), "json"));
+
+    home.write(plugin + "scripts/on-stop.sh", "edited");
+    home.write(plugin + ".hooks-synced-app-version", "9.9\n");
+    EXPECT_FALSE(sync.needsSync()) << "the marker is read trimmed";
+    sync.syncIfNeeded();
+    EXPECT_EQ(home.read(plugin + "scripts/on-stop.sh"), "edited") << "same version: nothing copied";
+    EXPECT_TRUE(ClaudePluginSync(home.path(), "9.8").needsSync()) << "a downgrade refreshes too";
+    EXPECT_TRUE(ClaudePluginSync(home.path(), std::nullopt).needsSync());
+}
+
+} // namespace
+} // namespace Kavrello

@@ -1,0 +1,181 @@
+// A stand-in for Claude Code's `claude` program, for the agent tests. It lives at
+// $HOME/.local/bin/claude and keeps its state in $HOME/.fake-claude:
+// - "plugin …": the arguments are appended to "calls"; the first line of "answers" whose first
+//   field starts the arguments gives the exit status (or "hang") and the output, tab-separated;
+//   "plugin install" that succeeds marks the plug-in installed.
+// - anything else: the run is appended to "calls", ~/.claude/sessions/<pid>.json is written (the
+//   session of "--resume <id>", else the one in "session-id", else "fake-<pid>"), and, once the
+//   plug-in is installed, the events of "events" ("<Event>\t<JSON>" lines, "wait" waiting for a
+//   line typed on the terminal) run the commands of the installed hook table with that JSON.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QString home()
+{
+    return QString::fromLocal8Bit(qgetenv("HOME"));
+}
+
+QString state(const QString& name)
+{
+    return home() + QStringLiteral("/.fake-claude/") + name;
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void append(const QString& path, const QString& line)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::Append))
+        file.write((line + u'\n').toUtf8());
+}
+
+int plugin(const QStringList& arguments)
+{
+    const QString joined = arguments.join(u' ');
+    append(state(QStringLiteral("calls")), joined);
+    append(state(QStringLiteral("stdin")), QFileInfo(QStringLiteral("/proc/self/fd/0")).symLinkTarget());
+    int status = 0;
+    QString output;
+    for (const QString& line : readText(state(QStringLiteral("answers"))).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() < 2 || !joined.startsWith(fields[0]))
+            continue;
+        if (fields[1] == u"hang") {
+            for (;;)
+                pause();
+        }
+        status = fields[1].toInt();
+        output = fields.value(2);
+        break;
+    }
+    if (!output.isEmpty())
+        std::printf("%s\n", output.toUtf8().constData());
+    if (status == 0 && joined.startsWith(QStringLiteral("plugin install")))
+        append(state(QStringLiteral("installed")), QStringLiteral("yes"));
+    return status;
+}
+
+// Runs one hook command through /bin/sh with the JSON on its input; what it prints on its own
+// output (it should print nothing there) is kept in "hook-output".
+void runCommand(const QString& command, const QByteArray& payload)
+{
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0)
+        return;
+    const QByteArray line = command.toUtf8();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        close(input[0]);
+        close(input[1]);
+        close(output[0]);
+        close(output[1]);
+        execl("/bin/sh", "sh", "-c", line.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    // A hook that does not read its input must not stop the agent.
+    signal(SIGPIPE, SIG_IGN);
+    for (qsizetype done = 0; done < payload.size();) {
+        const ssize_t n = write(input[1], payload.constData() + done, size_t(payload.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    close(input[1]);
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, n);
+    close(output[0]);
+    waitpid(child, nullptr, 0);
+    if (!printed.isEmpty())
+        append(state(QStringLiteral("hook-output")), QString::fromUtf8(printed));
+}
+
+void runHook(const QJsonObject& table, const QString& event, const QByteArray& payload)
+{
+    for (const QJsonValue& group : table.value(QStringLiteral("hooks")).toObject().value(event).toArray()) {
+        for (const QJsonValue& hook : group.toObject().value(QStringLiteral("hooks")).toArray())
+            runCommand(hook.toObject().value(QStringLiteral("command")).toString(), payload);
+    }
+}
+
+int session(const QStringList& arguments)
+{
+    append(state(QStringLiteral("calls")), QStringLiteral("run ") + arguments.join(u' '));
+    QString id = readText(state(QStringLiteral("session-id"))).trimmed();
+    if (const qsizetype resume = arguments.indexOf(QStringLiteral("--resume")); resume >= 0 && resume + 1 < arguments.size())
+        id = arguments[resume + 1];
+    if (id.isEmpty())
+        id = QStringLiteral("fake-%1").arg(getpid());
+    const QString sessions = home() + QStringLiteral("/.claude/sessions");
+    QDir().mkpath(sessions);
+    QFile file(sessions + QStringLiteral("/%1.json").arg(getpid()));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(QJsonObject { { QStringLiteral("pid"), getpid() }, { QStringLiteral("sessionId"), id } }).toJson());
+    file.close();
+    std::printf("fake claude %s\n", id.toUtf8().constData());
+    std::fflush(stdout);
+
+    const QString pluginRoot = home() + QStringLiteral("/.tolva/claude-code-tolva/plugins/tolva");
+    qputenv("CLAUDE_PLUGIN_ROOT", QFile::encodeName(pluginRoot));
+    QFile table(pluginRoot + QStringLiteral("/hooks/hooks.json"));
+    const bool installed = QFile::exists(state(QStringLiteral("installed"))) && table.open(QIODevice::ReadOnly);
+    const QJsonObject hooks = installed ? QJsonDocument::fromJson(table.readAll()).object() : QJsonObject();
+    std::string line;
+    if (installed) {
+        for (const QString& step : readText(state(QStringLiteral("events"))).split(u'\n', Qt::SkipEmptyParts)) {
+            if (step == u"wait") {
+                if (!std::getline(std::cin, line))
+                    return 0;
+                continue;
+            }
+            const qsizetype tab = step.indexOf(u'\t');
+            runHook(hooks, step.left(tab), step.mid(tab + 1).toUtf8());
+            append(state(QStringLiteral("ran")), step.left(tab));
+        }
+    }
+    while (std::getline(std::cin, line)) {
+        if (line == "exit")
+            break;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (!arguments.isEmpty() && arguments.front() == u"plugin")
+        return plugin(arguments);
+    return session(arguments);
+}

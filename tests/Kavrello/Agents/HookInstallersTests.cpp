@@ -1,0 +1,347 @@
+// The hook installers on real files in a temporary home, read back by python3's tomllib and json.
+#include "AgentTestSupport.h"
+
+#include "Kavrello/Agents/AgentHookFiles.h"
+#include "Kavrello/Agents/CodexHooksInstaller.h"
+#include "Kavrello/Agents/JsonHooksInstaller.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+
+namespace Kavrello {
+namespace {
+
+using AgentTesting::pythonRead;
+using AgentTesting::mode;
+using AgentTesting::TemporaryHome;
+using InstallErrorKind = AgentHooksInstallError::Kind;
+
+const QString codexFile = QStringLiteral(".codex/config.toml");
+const QStringList scripts { "on-session-start.sh", "on-prompt-submit.sh", "on-pre-tool-use.sh", "on-stop.sh", "on-permission-request.sh",
+    "codex-notify.sh" };
+
+QString scriptsFolder(const TemporaryHome& home)
+{
+    return home.file(".tolva/agent-hooks-tolva");
+}
+
+// Runs a hook command as an agent would, through a shell, outside any Tolva pane: the script
+// exits 0 when the command names it correctly, 126 or 127 when not.
+int runHookCommand(const QString& command)
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("TOLVA_CLI_AGENT_PROTOCOL_VERSION");
+    shell.setProcessEnvironment(environment);
+    shell.start("/bin/sh", { "-c", command });
+    shell.waitForFinished(20000);
+    return shell.exitCode();
+}
+
+TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
+{
+    TemporaryHome home;
+    const CodexHooksInstaller installer(home.path());
+    EXPECT_FALSE(installer.isInstalled());
+    ASSERT_TRUE(installer.install());
+    EXPECT_FALSE(home.exists(codexFile + ".tolva-bak")) << "no backup of a file that did not exist";
+    for (const QString& script : scripts)
+        EXPECT_EQ(mode(scriptsFolder(home) + u'/' + script), 0755) << script.toStdString();
+
+    const QStringList lines = QString::fromUtf8(home.read(codexFile)).split(u'\n');
+    ASSERT_EQ(lines.size(), 2 + 2 + 1 + 25 + 1);
+    EXPECT_TRUE(lines[0].startsWith("# tolva-notify (gestionado por Tolva"));
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_TRUE(lines[4].startsWith("# tolva-hooks (gestionado por Tolva"));
+    EXPECT_EQ(lines[5], "[[hooks.SessionStart]]");
+    EXPECT_EQ(lines[29], "timeout = 10");
+    EXPECT_EQ(lines[30], QString()) << "the file ends with a line feed";
+
+    const auto toml = pythonRead(home.file(codexFile), "toml");
+    ASSERT_TRUE(toml) << "tomllib refuses the file";
+    const QJsonObject config = toml->object();
+    EXPECT_EQ(config["notify"].toArray(), (QJsonArray { "env", "TOLVA_AGENT_KIND=codex", scriptsFolder(home) + "/codex-notify.sh" }));
+    const QJsonObject hooks = config["hooks"].toObject();
+    EXPECT_EQ(hooks.keys(), (QStringList { "PermissionRequest", "PreToolUse", "SessionStart", "Stop", "UserPromptSubmit" }));
+    const QJsonObject start = hooks["SessionStart"].toArray()[0].toObject()["hooks"].toArray()[0].toObject();
+    EXPECT_EQ(start["command"].toString(), "env TOLVA_AGENT_KIND=codex '" + scriptsFolder(home) + "/on-session-start.sh'");
+    EXPECT_EQ(start["timeout"].toInt(), 10);
+    EXPECT_EQ(runHookCommand(start["command"].toString()), 0);
+    EXPECT_TRUE(installer.isInstalled());
+
+    const QByteArray first = home.read(codexFile);
+    ASSERT_TRUE(installer.install());
+    EXPECT_EQ(home.read(codexFile), first) << "a reinstall is byte-identical";
+    EXPECT_EQ(home.read(codexFile + ".tolva-bak"), first) << "the backup is the file before the latest install";
+}
+
+TEST(CodexHooksInstaller, KeepsTheUsersTextAroundTolvasBlocks)
+{
+    struct Case {
+        const char* name;
+        QByteArray before;
+        // Present in the result (each line as written), and absent from it.
+        QStringList kept;
+        QStringList gone;
+        bool tolvaNotify;
+    };
+    const Case cases[] = {
+        { "empty", "", {}, {}, true },
+        { "a setting", "model = \"o3\"\n", { "model = \"o3\"" }, {}, true },
+        { "own notify", "  notify = [\"my-notifier\"]\nmodel = \"o3\"", { "  notify = [\"my-notifier\"]", "model = \"o3\"" }, {}, false },
+        { "notify in a table", "[profiles.x]\nnotify=[\"n\"]\n", { "notify=[\"n\"]" }, {}, false },
+        { "notifications is no notify", "notifications = true\n", { "notifications = true" }, {}, true },
+        { "begins with the hooks marker", "# tolva-hooks\n[[hooks.Old]]\nuser = 1\n", {}, { "[[hooks.Old]]", "user = 1" }, true },
+        { "lines below the marker go", "a = 1\n# tolva-hooks old\nb = 2\n", { "a = 1" }, { "b = 2" }, true },
+        { "marker before a non-notify line", "# tolva-notify stale\nkeep = 1\n", { "keep = 1" }, { "# tolva-notify stale" }, true },
+        { "crlf lines", "a = 1\r\nb = 2\r\n", { "a = 1\r", "b = 2\r" }, {}, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        home.write(codexFile, c.before);
+        const CodexHooksInstaller installer(home.path());
+        ASSERT_TRUE(installer.install());
+        const QString after = QString::fromUtf8(home.read(codexFile));
+        const QStringList lines = after.split(u'\n');
+        for (const QString& line : c.kept)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+        for (const QString& line : c.gone)
+            EXPECT_FALSE(lines.contains(line)) << line.toStdString();
+        EXPECT_EQ(after.startsWith("# tolva-notify"), c.tolvaNotify);
+        EXPECT_EQ(after.count("# tolva-hooks"), 1);
+        EXPECT_EQ(home.read(codexFile + ".tolva-bak"), c.before);
+        EXPECT_TRUE(pythonRead(home.file(codexFile), "toml")) << after.toStdString();
+        ASSERT_TRUE(installer.install());
+        EXPECT_EQ(QString::fromUtf8(home.read(codexFile)), after);
+    }
+}
+
+TEST(CodexHooksInstaller, RefusesAFileThatIsNotUtf8AndWritesThroughALink)
+{
+    TemporaryHome home;
+    const QByteArray latin1 = "model = \"caf\xe9\"\n";
+    home.write(codexFile, latin1);
+    const CodexHooksInstaller installer(home.path());
+    const auto refused = installer.install();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, InstallErrorKind::writeFailed);
+    EXPECT_TRUE(refused.error().description().contains("UTF-8"));
+    EXPECT_EQ(home.read(codexFile), latin1);
+    EXPECT_FALSE(home.exists(codexFile + ".tolva-bak"));
+
+    // Dotfiles kept elsewhere: the link stays a link, the file keeps its mode.
+    TemporaryHome linked;
+    linked.write("dotfiles/codex.toml", "a = 1\n");
+    QFile::setPermissions(linked.file("dotfiles/codex.toml"), QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(linked.file(".codex"));
+    QFile::link(linked.file("dotfiles/codex.toml"), linked.file(codexFile));
+    ASSERT_TRUE(CodexHooksInstaller(linked.path()).install());
+    EXPECT_TRUE(QFileInfo(linked.file(codexFile)).isSymLink());
+    EXPECT_TRUE(linked.read("dotfiles/codex.toml").contains("# tolva-hooks"));
+    EXPECT_EQ(mode(linked.file("dotfiles/codex.toml")), 0600);
+}
+
+TEST(CodexHooksInstaller, HomePathsThatNeedQuoting)
+{
+    // A blank and a single quote for the shell; a double quote and a backslash for TOML.
+    TemporaryHome home(QStringLiteral("ana o'neil \"q\" back\\slash"));
+    const CodexHooksInstaller installer(home.path());
+    ASSERT_TRUE(installer.install());
+    const auto toml = pythonRead(home.file(codexFile), "toml");
+    ASSERT_TRUE(toml);
+    EXPECT_EQ(toml->object()["notify"].toArray()[2].toString(), scriptsFolder(home) + "/codex-notify.sh");
+    for (const QJsonValue& event : toml->object()["hooks"].toObject()) {
+        const QString command = event.toArray()[0].toObject()["hooks"].toArray()[0].toObject()["command"].toString();
+        EXPECT_EQ(runHookCommand(command), 0) << command.toStdString();
+    }
+    EXPECT_TRUE(installer.isInstalled());
+    EXPECT_EQ(CodexHooksInstaller::tomlEscaped("a\tb\x7f"), "a\\u0009b\\u007f");
+}
+
+TEST(CodexHooksInstaller, InstalledMeansTheMarkerAndThisHomesFolder)
+{
+    TemporaryHome home;
+    const CodexHooksInstaller installer(home.path());
+    home.write(codexFile, "# tolva-hooks\ncommand = \"/elsewhere/.tolva/agent-hooks-tolva/on-stop.sh\"\n");
+    EXPECT_FALSE(installer.isInstalled());
+    home.write(codexFile, "command = \"" + scriptsFolder(home).toUtf8() + "/on-stop.sh\"\n");
+    EXPECT_FALSE(installer.isInstalled());
+    EXPECT_FALSE(CodexHooksInstaller::hasNotifySetting("notifications = 1\n# notify = 2"));
+    EXPECT_TRUE(CodexHooksInstaller::hasNotifySetting("x\n\tnotify   = []"));
+    EXPECT_EQ(CodexHooksInstaller::stripManagedNotify("\n\n# tolva-notify x\nnotify = []\n\nrest"), "rest");
+}
+
+TEST(AgentHookFiles, AFailedCopyLeavesTheInstalledFolderWhole)
+{
+    TemporaryHome home;
+    ASSERT_TRUE(AgentHookFiles::installScripts(home.path()));
+    home.write(".tolva/agent-hooks-tolva/by-hand.txt", "mine");
+    // A source whose copy fails half-way (a dangling link cannot be read).
+    home.write("source/a.sh", "echo a\n");
+    QFile::link(home.file("source/missing"), home.file("source/z-broken"));
+    const auto failed = AgentHookFiles::replaceFolder(home.file("source"), scriptsFolder(home));
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(home.exists(".tolva/agent-hooks-tolva/by-hand.txt"));
+    EXPECT_TRUE(home.exists(".tolva/agent-hooks-tolva/on-stop.sh"));
+    EXPECT_EQ(QDir(home.file(".tolva")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { "agent-hooks-tolva" })
+        << "no staging folder is left behind";
+
+    // A good copy replaces the folder as a whole.
+    ASSERT_TRUE(AgentHookFiles::installScripts(home.path()));
+    EXPECT_FALSE(home.exists(".tolva/agent-hooks-tolva/by-hand.txt"));
+    EXPECT_TRUE(home.exists(".tolva/agent-hooks-tolva/tolva-hook.awk"));
+
+    // A folder the user linked elsewhere: the link is replaced, what it points to is left alone.
+    home.write("elsewhere/keep.txt", "mine");
+    QDir(scriptsFolder(home)).removeRecursively();
+    QFile::link(home.file("elsewhere"), scriptsFolder(home));
+    ASSERT_TRUE(AgentHookFiles::installScripts(home.path()));
+    EXPECT_FALSE(QFileInfo(scriptsFolder(home)).isSymLink());
+    EXPECT_EQ(home.read("elsewhere/keep.txt"), "mine");
+}
+
+// What the four JSON installers leave, read back by python3.
+QJsonObject readJson(const JsonHooksInstaller& installer)
+{
+    const auto json = pythonRead(installer.configPath(), "json");
+    EXPECT_TRUE(json) << "python3's json refuses " << installer.configPath().toStdString();
+    return json ? json->object() : QJsonObject();
+}
+
+QString commandOf(const QJsonValue& entry)
+{
+    const QJsonObject object = entry.toObject();
+    if (object.contains("hooks"))
+        return object["hooks"].toArray()[0].toObject()["command"].toString();
+    return object["command"].toString();
+}
+
+TEST(JsonHooksInstallers, WriteEachAgentsFileFromNothing)
+{
+    TemporaryHome home;
+    const QString folder = scriptsFolder(home);
+    struct Case {
+        JsonHooksInstaller installer;
+        QStringList topKeys;
+        QStringList events;
+        const char* kind;
+        QString firstEntryKeys;
+    };
+    const Case cases[] = {
+        { JsonHooksInstaller::cursor(home.path()), { "hooks", "version" }, { "afterAgentResponse", "beforeSubmitPrompt", "stop" }, "cursor",
+            "command" },
+        { JsonHooksInstaller::gemini(home.path()), { "hooks" }, { "AfterAgent", "BeforeAgent", "PreToolUse", "SessionEnd", "SessionStart" },
+            "gemini", "hooks" },
+        { JsonHooksInstaller::grok(home.path()), { "hooks" }, { "PermissionRequest", "PreToolUse", "SessionStart", "Stop", "UserPromptSubmit" },
+            "grok", "command,timeout,type" },
+        { JsonHooksInstaller::kiro(home.path()), { "description", "hooks", "name", "tools" }, { "agentSpawn", "preToolUse", "stop", "userPromptSubmit" },
+            "kiro", "command,timeout_ms" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_FALSE(c.installer.isInstalled());
+        ASSERT_TRUE(c.installer.install());
+        EXPECT_FALSE(QFileInfo::exists(c.installer.configPath() + ".tolva-bak")) << "nothing to keep";
+        const QJsonObject file = readJson(c.installer);
+        EXPECT_EQ(file.keys(), c.topKeys);
+        const QJsonObject hooks = file["hooks"].toObject();
+        EXPECT_EQ(hooks.keys(), c.events);
+        for (const QString& event : c.events) {
+            ASSERT_EQ(hooks[event].toArray().size(), 1);
+            const QString command = commandOf(hooks[event].toArray()[0]);
+            EXPECT_TRUE(command.startsWith(QStringLiteral("env TOLVA_AGENT_KIND=%1 '%2/").arg(c.kind, folder))) << command.toStdString();
+            EXPECT_EQ(runHookCommand(command), 0);
+        }
+        EXPECT_EQ(hooks[c.events[0]].toArray()[0].toObject().keys().join(','), c.firstEntryKeys);
+        EXPECT_TRUE(c.installer.isInstalled());
+        const QString relative = QDir(home.path()).relativeFilePath(c.installer.configPath());
+        const QByteArray first = home.read(relative);
+        ASSERT_TRUE(c.installer.install());
+        EXPECT_EQ(home.read(relative), first) << "a reinstall is byte-identical";
+    }
+    // Integers stay integers, the afterAgentResponse hook runs the pre-tool-use script.
+    const QByteArray grok = home.read(".grok/hooks/tolva.json");
+    EXPECT_TRUE(grok.contains("\"timeout\": 5000")) << grok.constData();
+    EXPECT_TRUE(home.read(".cursor/hooks.json").contains("\"version\": 1"));
+    EXPECT_TRUE(home.read(".cursor/hooks.json").contains("on-pre-tool-use.sh"));
+    EXPECT_EQ(readJson(JsonHooksInstaller::kiro(home.path()))["name"].toString(), "tolva");
+    EXPECT_EQ(readJson(JsonHooksInstaller::kiro(home.path()))["tools"].toArray(), QJsonArray { "*" });
+}
+
+TEST(JsonHooksInstallers, KeepTheUsersHooksAndSettings)
+{
+    TemporaryHome home;
+    const QByteArray cursorBefore = R"({"version": 2, "hooks": {"afterFileEdit": [{"command": "fmt"}], "stop": [{"command": "say done"}]}, "x": 12345678901234, "y": 1.5})";
+    home.write(".cursor/hooks.json", cursorBefore);
+    const JsonHooksInstaller cursor = JsonHooksInstaller::cursor(home.path());
+    ASSERT_TRUE(cursor.install());
+    QJsonObject file = readJson(cursor);
+    EXPECT_EQ(file["version"].toInt(), 1);
+    EXPECT_EQ(file["hooks"].toObject()["afterFileEdit"].toArray(), (QJsonArray { QJsonObject { { "command", "fmt" } } }));
+    const QJsonArray stop = file["hooks"].toObject()["stop"].toArray();
+    ASSERT_EQ(stop.size(), 2) << "the user's stop hook stays beside Tolva's";
+    EXPECT_EQ(commandOf(stop[0]), "say done");
+    EXPECT_TRUE(commandOf(stop[1]).endsWith("on-stop.sh'"));
+    const QByteArray text = home.read(".cursor/hooks.json");
+    EXPECT_TRUE(text.contains("12345678901234") && text.contains("1.5")) << "numbers as they were";
+    EXPECT_EQ(home.read(".cursor/hooks.json.tolva-bak"), cursorBefore);
+    ASSERT_TRUE(cursor.install());
+    EXPECT_EQ(home.read(".cursor/hooks.json"), text) << "Tolva's earlier entry gives way, the user's stay";
+
+    home.write(".cursor/hooks.json", R"({"hooks": []})");
+    ASSERT_TRUE(cursor.install());
+    EXPECT_EQ(readJson(cursor)["hooks"].toObject().keys(), (QStringList { "afterAgentResponse", "beforeSubmitPrompt", "stop" }));
+
+    home.write(".gemini/settings.json", R"({"theme": "dark", "hooks": {"Notification": [{"hooks": [{"type": "command", "command": "beep"}]}],
+        "BeforeAgent": [{"matcher": "x", "hooks": [{"type": "command", "command": "log"}]}]}})");
+    const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path());
+    ASSERT_TRUE(gemini.install());
+    file = readJson(gemini);
+    EXPECT_EQ(file["theme"].toString(), "dark");
+    EXPECT_EQ(commandOf(file["hooks"].toObject()["Notification"].toArray()[0]), "beep");
+    ASSERT_EQ(file["hooks"].toObject()["BeforeAgent"].toArray().size(), 2);
+    EXPECT_EQ(commandOf(file["hooks"].toObject()["BeforeAgent"].toArray()[0]), "log");
+
+    // Tolva's own files are Tolva's alone.
+    home.write(".grok/hooks/tolva.json", R"({"hooks": {"Extra": []}, "mine": true})");
+    ASSERT_TRUE(JsonHooksInstaller::grok(home.path()).install());
+    EXPECT_EQ(readJson(JsonHooksInstaller::grok(home.path())).keys(), QStringList { "hooks" });
+    EXPECT_FALSE(readJson(JsonHooksInstaller::grok(home.path()))["hooks"].toObject().contains("Extra"));
+}
+
+TEST(JsonHooksInstallers, RefuseWhatIsNotAJsonObjectAndFollowLinks)
+{
+    for (const QByteArray& content : { QByteArray("[1, 2]"), QByteArray("{\"a\": 1,}"), QByteArray("// settings\n{}"), QByteArray("\"text\"") }) {
+        TemporaryHome home;
+        home.write(".gemini/settings.json", content);
+        const auto refused = JsonHooksInstaller::gemini(home.path()).install();
+        ASSERT_FALSE(refused) << content.constData();
+        EXPECT_EQ(refused.error().kind, InstallErrorKind::writeFailed);
+        EXPECT_EQ(home.read(".gemini/settings.json"), content);
+        EXPECT_FALSE(home.exists(".gemini/settings.json.tolva-bak"));
+    }
+    TemporaryHome home;
+    home.write("dotfiles/cursor.json", "{}");
+    QFile::setPermissions(home.file("dotfiles/cursor.json"), QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(home.file(".cursor"));
+    QFile::link(home.file("dotfiles/cursor.json"), home.file(".cursor/hooks.json"));
+    const JsonHooksInstaller cursor = JsonHooksInstaller::cursor(home.path());
+    ASSERT_TRUE(cursor.install());
+    EXPECT_TRUE(QFileInfo(home.file(".cursor/hooks.json")).isSymLink());
+    EXPECT_EQ(mode(home.file("dotfiles/cursor.json")), 0600);
+    EXPECT_TRUE(cursor.isInstalled());
+
+    // Installed means the file names this home's scripts folder, wherever that is.
+    home.write(".cursor/hooks.json", "{\"note\": \"" + scriptsFolder(home).toUtf8() + "\"}");
+    EXPECT_TRUE(cursor.isInstalled());
+    home.write(".cursor/hooks.json", "{}");
+    EXPECT_FALSE(cursor.isInstalled());
+}
+
+} // namespace
+} // namespace Kavrello

@@ -1,0 +1,275 @@
+// The hook scripts as an agent runs them: JSON on their input, in a terminal of their own. What
+// reaches the terminal is read back as the pane reads it (Terminal::AgentSignal::parse).
+#include "AgentTestSupport.h"
+
+#include "Kavrello/Agents/AgentHookFiles.h"
+#include "Terminal/AgentSignal.h"
+
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace Kavrello {
+namespace {
+
+using AgentTesting::TemporaryHome;
+using Terminal::AgentSignal;
+
+struct HookRun {
+    // Everything the hook wrote to its terminal.
+    QByteArray terminal;
+    // Its standard output and error, which its agent reads.
+    QByteArray output;
+    int status = -1;
+};
+
+// Runs `shell script arguments…` with the input on a pipe, in a new session whose controlling
+// terminal is a fresh pseudo-terminal.
+HookRun runHook(const QString& shell, const QString& script, const QByteArray& input, const QStringList& arguments = {}, bool inTolva = true)
+{
+    HookRun run;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return run;
+    const QByteArray slave = ::ptsname(master);
+    // Held by the test too, so the terminal stays readable whatever the hook's timing.
+    const int held = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    std::vector<QByteArray> strings { QFile::encodeName(shell), QFile::encodeName(script) };
+    for (const QString& argument : arguments)
+        strings.push_back(argument.toUtf8());
+    std::vector<QByteArray> environment { "PATH=/usr/bin:/bin", "HOME=" + qgetenv("HOME"), "TOLVA_AGENT_KIND=codex" };
+    if (inTolva)
+        environment.push_back("TOLVA_CLI_AGENT_PROTOCOL_VERSION=1");
+    std::vector<char*> argv;
+    for (QByteArray& s : strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (QByteArray& s : environment)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int terminal = ::open(slave.constData(), O_RDWR);
+        if (terminal > 2)
+            ::close(terminal);
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    std::thread feeder([fd = in[1], &input] {
+        ::signal(SIGPIPE, SIG_IGN);
+        for (qsizetype done = 0; done < input.size();) {
+            const ssize_t n = ::write(fd, input.constData() + done, size_t(input.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::close(fd);
+    });
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    char buffer[65536];
+    const auto drain = [&](int fd, QByteArray& into) {
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            into.append(buffer, n);
+    };
+    int status = 0;
+    for (;;) {
+        pollfd fds[2] = { { master, POLLIN, 0 }, { out[0], POLLIN, 0 } };
+        ::poll(fds, 2, 20);
+        drain(master, run.terminal);
+        drain(out[0], run.output);
+        if (::waitpid(child, &status, WNOHANG) == child)
+            break;
+    }
+    drain(master, run.terminal);
+    drain(out[0], run.output);
+    feeder.join();
+    ::close(out[0]);
+    ::close(held);
+    ::close(master);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The notifications of the terminal's bytes, as the engine splits them; fails the test on any
+// other byte.
+QList<AgentSignal> signalsOf(const QByteArray& terminal)
+{
+    QList<AgentSignal> found;
+    qsizetype at = 0;
+    while (at < terminal.size()) {
+        const QByteArray start = "\x1b]777;";
+        EXPECT_TRUE(terminal.mid(at).startsWith(start)) << "stray bytes: " << terminal.mid(at).toStdString();
+        const qsizetype end = terminal.indexOf('\x07', at);
+        if (!terminal.mid(at).startsWith(start) || end < 0)
+            break;
+        const QList<QByteArray> parts = terminal.mid(at + start.size(), end - at - start.size()).split(';');
+        EXPECT_EQ(parts.value(0), "notify");
+        EXPECT_EQ(parts.value(1), "tolva://agent");
+        const QByteArray body = parts.mid(2).join(';');
+        EXPECT_FALSE(body.contains('\x1b')) << body.toStdString();
+        const auto parsed = AgentSignal::parse(QString::fromUtf8(body));
+        EXPECT_TRUE(parsed);
+        if (parsed)
+            found.append(*parsed);
+        at = end + 1;
+    }
+    return found;
+}
+
+const AgentSignal::StateReport* state(const QList<AgentSignal>& reports, qsizetype index)
+{
+    return index < reports.size() ? std::get_if<AgentSignal::StateReport>(&reports[index].report) : nullptr;
+}
+
+class HookScripts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto folder = AgentHookFiles::installScripts(home.path());
+        ASSERT_TRUE(folder);
+        scripts = *folder;
+    }
+    HookRun run(const char* script, const QByteArray& input, const QStringList& arguments = {}, const QString& shell = "/bin/sh")
+    {
+        return runHook(shell, scripts + u'/' + QLatin1String(script), input, arguments);
+    }
+
+    TemporaryHome home;
+    QString scripts;
+};
+
+TEST_F(HookScripts, EachEventReportsItsState)
+{
+    struct Case {
+        const char* script;
+        QByteArray payload;
+        QStringList arguments;
+        // The state report's word and fields (the last notification).
+        QString word;
+        QMap<QString, QString> fields;
+        bool declaresKind;
+    };
+    const Case cases[] = {
+        { "on-session-start.sh", R"({"session_id":"s1","hook_event_name":"SessionStart","source":"startup","cwd":"/w"})", {}, "idle",
+            { { "session", "s1" } }, true },
+        { "on-session-start.sh", R"({"session_id":"s1","source":"compact"})", {}, "session", { { "session", "s1" } }, true },
+        { "on-prompt-submit.sh", R"({"session_id":"s1","prompt":"Fix the parser; then \"test\" it"})", {}, "working",
+            { { "session", "s1" }, { "goal", "Fix the parser; then \"test\" it" } }, true },
+        { "on-pre-tool-use.sh", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"make -j 4","description":"build"}})", {},
+            "working", { { "session", "s1" }, { "tool", "Bash" }, { "target", "make -j 4" } }, false },
+        { "on-pre-tool-use.sh", R"({"conversation_id":"c9","text":"Done reading."})", {}, "working", { { "session", "c9" } }, false },
+        { "on-stop.sh", R"({"session_id":"s1","last_assistant_message":"All tests pass."})", {}, "done",
+            { { "session", "s1" }, { "summary", "All tests pass." } }, false },
+        { "on-stop.sh", R"({"conversation_id":"c9","status":"error"})", {}, "failed", { { "session", "c9" } }, false },
+        { "on-permission-request.sh", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"rm -rf build"}})", {}, "awaiting",
+            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Bash rm -rf build" } }, false },
+        { "on-notification.sh", R"({"session_id":"s1","notification_type":"idle_prompt","message":"Claude is waiting for your input"})", {},
+            "awaiting", { { "session", "s1" }, { "reason", "reply" } }, false },
+        { "codex-notify.sh", {}, { R"({"type":"agent-turn-complete","thread-id":"t7","last-assistant-message":"Merged.","input-messages":["a","b"]})" },
+            "done", { { "session", "t7" }, { "summary", "Merged." } }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.payload.toStdString());
+        const HookRun result = run(c.script, c.payload, c.arguments);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.output, QByteArray()) << "agents read a hook's output: nothing goes there";
+        const QList<AgentSignal> reports = signalsOf(result.terminal);
+        ASSERT_EQ(reports.size(), c.declaresKind ? 2 : 1);
+        if (c.declaresKind) {
+            EXPECT_EQ(reports[0].report, decltype(AgentSignal::report)(AgentSignal::KindReport { "codex" }));
+        }
+        const AgentSignal::StateReport* report = state(reports, reports.size() - 1);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->word, c.word);
+        EXPECT_EQ(report->fields, c.fields);
+    }
+    const HookRun reply = run("on-notification.sh", R"({"notification_type":"idle_prompt"})");
+    EXPECT_TRUE(AgentSignal::readAwaiting(state(signalsOf(reply.terminal), 0)->waitingDetail()).waitsForReply);
+    EXPECT_TRUE(run("on-notification.sh", R"({"message":"something else"})").terminal.isEmpty()) << "other notifications report nothing";
+}
+
+TEST_F(HookScripts, NoPromptCanEndTheSequenceOrForgeAField)
+{
+    // ESC, BEL, "|", DEL and C1 controls escaped in JSON, raw C1 (U+0085) in UTF-8, then 100 KiB.
+    const QByteArray prompt = R"(Fix the parser\u001b]777;notify;tolva://agent;done\u0007 | goal=x \u007f\u009c\u0085 )"
+        + QByteArray("\xc2\x9c\xc2\x85 tail ") + QByteArray(100 * 1024, 'a');
+    for (const QString& shell : { QStringLiteral("/bin/sh"), QStringLiteral("/bin/bash") }) {
+        SCOPED_TRACE(shell.toStdString());
+        const HookRun result = run("on-prompt-submit.sh", R"({"session_id":"s1","prompt":")" + prompt + R"("})", {}, shell);
+        EXPECT_EQ(result.status, 0);
+        const QList<AgentSignal> reports = signalsOf(result.terminal);
+        ASSERT_EQ(reports.size(), 2) << "one notification per report, none ended early";
+        const AgentSignal::StateReport* report = state(reports, 1);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->fields.keys(), (QStringList { "goal", "session" }));
+        const QString goal = report->fields.value("goal");
+        EXPECT_TRUE(goal.startsWith("Fix the parser]777;notify;tolva://agent;done  goal=x   tail aaa")) << goal.toStdString();
+        for (const QChar c : goal)
+            EXPECT_FALSE(c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() < 0xa0) || c == u'|') << int(c.unicode());
+        EXPECT_LE(goal.toUtf8().size(), 1024);
+        EXPECT_GE(goal.toUtf8().size(), 1000);
+    }
+
+    // A cut never splits a character.
+    const HookRun wide = run("on-prompt-submit.sh", R"({"prompt":")" + QString(700, u'é').toUtf8() + R"("})");
+    const QByteArray goal = state(signalsOf(wide.terminal), 1)->fields.value("goal").toUtf8();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    EXPECT_EQ(QString(decoder.decode(goal)), QString(512, u'é'));
+    EXPECT_FALSE(decoder.hasError());
+}
+
+TEST_F(HookScripts, OutsideATolvaPaneTheyDoNothing)
+{
+    for (const char* script : { "on-session-start.sh", "on-prompt-submit.sh", "on-stop.sh", "codex-notify.sh" }) {
+        const HookRun result = runHook("/bin/sh", scripts + u'/' + QLatin1String(script), R"({"session_id":"s1","prompt":"x"})", { "{}" }, false);
+        EXPECT_EQ(result.status, 0) << script;
+        EXPECT_TRUE(result.terminal.isEmpty()) << script;
+        EXPECT_TRUE(result.output.isEmpty()) << script;
+    }
+    // Broken input is not the agent's problem either.
+    const HookRun broken = run("on-prompt-submit.sh", "{\"prompt\": \"unterminated");
+    EXPECT_EQ(broken.status, 0);
+    EXPECT_EQ(signalsOf(broken.terminal).size(), 2);
+}
+
+TEST_F(HookScripts, AreCleanForShellcheck)
+{
+    const QString shellcheck = QStandardPaths::findExecutable("shellcheck");
+    if (shellcheck.isEmpty())
+        GTEST_SKIP() << "needs shellcheck (scripts/bootstrap installs it)";
+    QStringList files;
+    for (const QString& name : QDir(scripts).entryList({ "*.sh" }, QDir::Files))
+        files.append(scripts + u'/' + name);
+    QProcess check;
+    check.start(shellcheck, QStringList { "-x", "--severity=style" } + files);
+    ASSERT_TRUE(check.waitForFinished(60000));
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+}
+
+} // namespace
+} // namespace Kavrello
