@@ -77,7 +77,7 @@ double elapsedMs(QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1
 
 TextBuffer load(const QString& path)
 {
-    return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer>(QFile::encodeName(path), [](QByteArrayView b) { return TextBuffer::fromUtf8(b); });
+    return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer::Utf8Decoder>(QFile::encodeName(path));
 }
 
 struct Shown {

@@ -78,7 +78,7 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
     });
     const QByteArray encoded = QFile::encodeName(path);
     watcher->setFuture(QtConcurrent::run([encoded]() -> Result {
-        return MappedTextFile::decode<EditorEngine::TextBuffer>(encoded, [](QByteArrayView bytes) { return EditorEngine::TextBuffer::fromUtf8(bytes); });
+        return MappedTextFile::decode<EditorEngine::TextBuffer::Utf8Decoder>(encoded);
     }));
 }
 
