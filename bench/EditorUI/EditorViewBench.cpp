@@ -6,7 +6,11 @@
 //   open     a file mapped and decoded on a worker, then coordinator, surface and first frame
 //            on the main thread, with the longest main-thread stall while the worker runs;
 //   growth   resident memory added by the shown file against its UTF-16 size.
-// Usage: EditorViewBench [keys]   (default 300 keys). Offscreen, 1920x1080.
+// Each figure is given twice: wall time, and the main thread's own CPU time (what the work costs
+// when the machine is busy with other processes and wall time mostly measures waiting for a core).
+// Usage: EditorViewBench [keys] [small|open]   (default 300 keys; "small" leaves the 100 MB text
+// out, "open" measures only its opening).
+// Offscreen, 1920x1080.
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 
 #include "EditorEngine/EditorTextDocument.h"
@@ -25,6 +29,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -75,6 +80,37 @@ void print(const char* what, const char* corpus, const Percentiles& p)
 
 double elapsedMs(QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall and main-thread CPU time of one sample.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpuStart = threadCpuMs();
+    Stopwatch() { wall.start(); }
+    double wallMs() { return elapsedMs(wall); }
+    double cpuMs() const { return threadCpuMs() - cpuStart; }
+};
+
+struct Samples {
+    std::vector<double> wall, cpu;
+    void add(Stopwatch& watch)
+    {
+        wall.push_back(watch.wallMs());
+        cpu.push_back(watch.cpuMs());
+    }
+};
+
+void print(const char* what, const char* corpus, const Samples& samples)
+{
+    print(what, corpus, percentiles(samples.wall));
+    print("  cpu", "", percentiles(samples.cpu));
+}
+
 TextBuffer load(const QString& path)
 {
     return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer::Utf8Decoder>(QFile::encodeName(path));
@@ -121,50 +157,54 @@ void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
     view->setSelection(middle, middle, true);
     QCoreApplication::processEvents();
 
-    std::vector<double> keyTimes;
-    std::vector<double> passTimes;
+    Samples keyTimes;
+    Samples returnTimes;
+    Samples passTimes;
     for (int i = 0; i < keys; ++i) {
         // Words and spaces, a line break every 40 keys.
         const bool newline = i % 40 == 39;
         const bool space = i % 6 == 5;
         QKeyEvent press(QEvent::KeyPress, newline ? Qt::Key_Return : space ? Qt::Key_Space : Qt::Key_A + (i % 26), Qt::NoModifier,
             newline ? QStringLiteral("\r") : space ? QStringLiteral(" ") : QString(QChar(u'a' + i % 26)));
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch timer;
         const qint64 built = view->renderedLineCount();
         QCoreApplication::sendEvent(view, &press);
         QCoreApplication::sendPostedEvents(); // the surface's pass
         QCoreApplication::sendPostedEvents(); // the frame: what changed is painted
-        keyTimes.push_back(elapsedMs(timer));
-        if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS") && keyTimes.back() > 3)
-            std::printf("slow key %d: %.1f ms, %lld rows built\n", i, keyTimes.back(), view->renderedLineCount() - built);
+        keyTimes.add(timer);
+        if (newline) {
+            returnTimes.wall.push_back(keyTimes.wall.back());
+            returnTimes.cpu.push_back(keyTimes.cpu.back());
+        }
+        if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS") && keyTimes.wall.back() > 3)
+            std::printf("slow key %d: %.1f ms (cpu %.1f), %lld rows built\n", i, keyTimes.wall.back(), keyTimes.cpu.back(),
+                view->renderedLineCount() - built);
         if (i % 10 == 9) {
             // What the debounces run 60 and 90 ms later.
-            QElapsedTimer pass;
-            pass.start();
+            Stopwatch pass;
             shown.coordinator->recomputeDecorations();
             const TextBuffer snapshot = view->document()->makeTextBuffer();
             (void)snapshot;
             QCoreApplication::sendPostedEvents();
-            passTimes.push_back(elapsedMs(pass));
+            passTimes.add(pass);
         }
     }
-    print("key", name, percentiles(keyTimes));
-    print("passes", name, percentiles(passTimes));
+    print("key", name, keyTimes);
+    print("return", name, returnTimes);
+    print("passes", name, passTimes);
 
-    std::vector<double> scrollTimes;
+    Samples scrollTimes;
     // Three lines a frame, 200 frames down from the top (within the 1,000-line text too) and back.
     view->scrollTo(QPointF(0, 0));
     QCoreApplication::sendPostedEvents();
     const double step = 3 * view->linesLayout().lineHeight;
     for (int i = 0; i < 400; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch timer;
         view->scrollTo(QPointF(0, view->scrollOffset().y() + (i < 200 ? step : -step)));
         QCoreApplication::sendPostedEvents();
-        scrollTimes.push_back(elapsedMs(timer));
+        scrollTimes.add(timer);
     }
-    print("scroll", name, percentiles(scrollTimes));
+    print("scroll", name, scrollTimes);
 }
 
 void benchOpen(const QString& path)
@@ -205,10 +245,12 @@ int main(int argc, char** argv)
     QTemporaryFile big;
     QTemporaryFile hundredThousand;
     QTemporaryFile thousand;
-    // "small" as a second argument leaves the 100 MB text out (for profiling the key path).
-    if (argc < 3 || qstrcmp(argv[2], "small") != 0) {
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (only != "small") {
         const QString bigPath = writeCorpus(big, 2'200'000);
         benchOpen(bigPath);
+        if (only == "open")
+            return 0;
         benchKeysAndScroll("100 MB", load(bigPath), keys);
     }
     benchKeysAndScroll("100,000 lines", load(writeCorpus(hundredThousand, 100'000)), keys);
