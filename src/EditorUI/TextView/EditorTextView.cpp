@@ -336,6 +336,7 @@ void EditorTextView::appendRangeRects(qint64 from, qint64 to, EditorDisplayItem:
 
 void EditorTextView::updateVisibleLines()
 {
+    ++visibleLinePasses_;
     const QRectF view = viewportRect();
     const auto rows = linesLayout_.visibleRange(view);
     if (!rows) {
@@ -773,8 +774,11 @@ void EditorTextView::finishEdit(const TextChange& change, const Utf16Range& rang
         rebuildFoldMap();
     growMaxLineWidth(document_->position(selectionModel_.head).line);
     updateFrameSize();
-    updateVisibleLines();
+    // Revealing the caret first: when it scrolls, the scroll's pass is the only one.
+    const qint64 passes = visibleLinePasses_;
     revealCaret();
+    if (visibleLinePasses_ == passes)
+        updateVisibleLines();
     restartCaretBlink();
     if (onEdit)
         onEdit(change, range, selectionModel_.selection());
@@ -784,10 +788,44 @@ void EditorTextView::finishEdit(const TextChange& change, const Utf16Range& rang
 
 void EditorTextView::replaceRange(qint64 location, qint64 length, const QString& text, qint64 anchor, qint64 head)
 {
+    const qint64 firstLine = document_->position(location).line;
+    const qint64 lastLine = document_->position(location + length).line;
+    const qint64 lineCount = document_->lineCount();
     const TextChange change = document_->replaceCharacters(location, length, text);
+    if (const qint64 delta = document_->lineCount() - lineCount; delta != 0)
+        followMovedLines(firstLine, lastLine, delta);
     const qint64 total = document_->length();
     selectionModel_ = { std::clamp<qint64>(anchor, 0, total), std::clamp<qint64>(head, 0, total) };
     finishEdit(change, Utf16Range { location, length });
+}
+
+void EditorTextView::followMovedLines(qint64 firstLine, qint64 lastLine, qint64 delta)
+{
+    tokenIndex_.followLines(firstLine, lastLine, delta);
+    pool_.followLines(firstLine, lastLine, delta, [this](qint64 line) { return document_->lineRevision(line); });
+    // The rows below the edit move by whole rows: their drawn pixels are moved, and the display
+    // list they were painted from with them, so only what differs is painted again. With folds or
+    // a diff's bands rows do not simply move by the lines added: there everything is compared
+    // where it was.
+    const double lineHeight = linesLayout_.lineHeight;
+    if (!isVisible() || foldMap_.visibleLines || !gapItemsByRow_.isEmpty() || lineHeight != std::floor(lineHeight))
+        return;
+    const double scrollY = scrollOffset().y();
+    const int top = int(linesLayout_.rowTop(lastLine) - scrollY);
+    const int dy = int(delta * qint64(lineHeight));
+    const int height = viewport()->height();
+    const int from = std::max(0, std::min(top, top + dy));
+    if (from >= height)
+        return;
+    viewport()->scroll(0, dy, QRect(0, from, viewport()->width(), height - from));
+    for (EditorDisplayItem& item : displayList_.items) {
+        const bool rowWide = item.layer == EditorDisplayItem::Layer::text || item.layer == EditorDisplayItem::Layer::gutter;
+        if (item.rect.top() - (rowWide ? topPadding_ : 0) - scrollY >= top - 0.5) {
+            item.rect.translate(0, dy);
+            if (item.line > 0)
+                item.line += delta;
+        }
+    }
 }
 
 void EditorTextView::replaceSelection(const QString& text)

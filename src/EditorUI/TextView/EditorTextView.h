@@ -188,6 +188,8 @@ private:
     void appendRangeRects(qint64 from, qint64 to, EditorDisplayItem::Layer layer, const QColor& color, qint64 firstRow, qint64 lastRow, bool coverBreaks);
     void finishEdit(const EditorDomain::TextChange& change, const EditorDomain::Utf16Range& range);
     void replaceRange(qint64 location, qint64 length, const QString& text, qint64 anchor, qint64 head);
+    // After an edit that replaced lines firstLine...lastLine and moved the rest by delta lines.
+    void followMovedLines(qint64 firstLine, qint64 lastLine, qint64 delta);
     void deleteToOffset(qint64 target);
     // Deletes a non-empty selection; true when the command is done (that, or a read-only view).
     bool deleteSelectionFirst();
@@ -258,6 +260,7 @@ private:
     QString preedit_;
     EditorDisplayList displayList_;
     qint64 renderedLineCount_ = 0;
+    qint64 visibleLinePasses_ = 0;
     double paintedScrollX_ = 0;
     bool pendingReveal_ = false;
     std::optional<qint64> pendingScrollLine_;

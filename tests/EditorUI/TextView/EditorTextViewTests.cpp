@@ -185,10 +185,17 @@ TEST(EditorTextViewTests, displayListCoversOnlyTheRowsInSight)
     EXPECT_EQ(f.view.renderedLineCount(), built + 1);
     f.view.updateVisibleLines();
     EXPECT_EQ(f.view.renderedLineCount(), built + 1);
-    // An edit rebuilds the edited row only.
+    // An edit rebuilds the edited row only; a new line, the edited row and the new one; joining two
+    // lines, the joined row and the one that comes into sight at the bottom: the rows that move keep
+    // their glyph runs.
     f.caret(2);
     f.key(Qt::Key_Z, {}, QStringLiteral("z"));
     EXPECT_EQ(f.view.renderedLineCount(), built + 2);
+    f.caret(f.document->offset(5, 3));
+    f.key(Qt::Key_Return, {}, QStringLiteral("\r"));
+    EXPECT_EQ(f.view.renderedLineCount(), built + 4);
+    f.key(Qt::Key_Backspace);
+    EXPECT_EQ(f.view.renderedLineCount(), built + 6);
 }
 
 // The view paints only what changed and moves drawn pixels when it scrolls; after each step what
