@@ -4,16 +4,17 @@
 //   passes   the debounced work after a key: the decoration pass and the tokenization snapshot;
 //   scroll   one frame of scrolling by three lines, against the same in a 1,000-line file;
 //   open     a file mapped and decoded on a worker, then coordinator, surface and first frame
-//            on the main thread, with the longest main-thread stall while the worker runs;
+//            on the main thread; the longest the main thread, waiting in its event loop, could not
+//            answer a timer while the worker ran, beside the same with nothing running;
 //   growth   resident memory added by the shown file against its UTF-16 size.
 // Each figure is given twice: wall time, and the main thread's own CPU time (what the work costs
 // when the machine is busy with other processes and wall time mostly measures waiting for a core).
 // Usage: EditorViewBench [keys] [small|open]   (default 300 keys; "small" leaves the 100 MB text
-// out, "open" measures only its opening).
+// out, "open" measures only its opening). EDITOR_VIEW_BENCH_STEPS=1 breaks the opening's main-thread
+// part into steps and names the slow keys.
 // Offscreen, 1920x1080.
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 
-#include "EditorEngine/EditorTextDocument.h"
 #include "EditorEngine/TextBuffer.h"
 
 #include "FileSystemInfrastructure/MappedTextFile.h"
@@ -22,15 +23,19 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QTimer>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <ctime>
 #include <cstdio>
 #include <fstream>
@@ -123,31 +128,36 @@ struct Shown {
     std::unique_ptr<EditorCoordinatorSurface> surface;
 };
 
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 Shown show(const TextBuffer& buffer)
 {
+    // With EDITOR_VIEW_BENCH_STEPS set, each step's wall and CPU time and the pages it touched first.
+    const bool steps = qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS");
+    Stopwatch step;
+    long faults = minorFaults();
+    const auto report = [&](const char* what) {
+        if (steps)
+            std::printf("  %-12s %6.1f ms (cpu %5.1f ms, %ld page faults)\n", what, step.wallMs(), step.cpuMs(), minorFaults() - faults);
+        step = Stopwatch();
+        faults = minorFaults();
+    };
     Shown shown;
-    QElapsedTimer step;
-    step.start();
     shown.coordinator = std::make_unique<EditorCoordinator>(buffer, EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/bench.swift")),
         EditorThemeMode::dark, true);
-    const double coordinator = elapsedMs(step);
-    step.restart();
-    if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS")) {
-        auto document = std::make_shared<EditorTextDocument>(buffer);
-        std::printf("document %.1f ms\n", elapsedMs(step));
-        step.restart();
-        EditorTextView view(document, shown.coordinator->theme());
-        std::printf("view %.1f ms\n", elapsedMs(step));
-        step.restart();
-    }
+    report("coordinator");
     shown.surface = std::make_unique<EditorCoordinatorSurface>(shown.coordinator.get());
-    const double surface = elapsedMs(step);
-    step.restart();
+    report("surface");
     shown.surface->resize(1920, 1080);
     shown.surface->show();
+    report("show");
     shown.surface->textView()->viewport()->repaint();
-    if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS"))
-        std::printf("show: coordinator %.1f ms, surface %.1f ms, first frame %.1f ms\n", coordinator, surface, elapsedMs(step));
+    report("first frame");
     return shown;
 }
 
@@ -209,30 +219,53 @@ void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
     print("scroll", name, scrollTimes);
 }
 
+// The longest late tick, beyond its interval, of a 5 ms timer while the event loop waits for
+// `done` (or for `waitMs` when none is given): how long the main thread could not answer.
+double longestStall(const QFuture<TextBuffer>* done, int waitMs)
+{
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(5);
+    QElapsedTimer since;
+    double longest = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, elapsedMs(since) - 5);
+        since.restart();
+    });
+    QFutureWatcher<TextBuffer> watcher;
+    if (done) {
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(*done);
+    } else {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    }
+    since.start();
+    tick.start();
+    loop.exec();
+    return std::max(0.0, longest);
+}
+
 void benchOpen(const QString& path)
 {
+    // What the machine's other work costs a waiting main thread, for comparison.
+    const double idleStall = longestStall(nullptr, 2000);
     const double before = residentMB();
-    // The worker decodes while the main thread keeps turning; the longest turn is the stall.
+    // The worker decodes while the main thread waits in its event loop, answering a timer.
     QElapsedTimer total;
     total.start();
-    auto future = QtConcurrent::run([path] { return load(path); });
-    double longestTurn = 0;
-    while (!future.isFinished()) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longestTurn = std::max(longestTurn, elapsedMs(turn));
-    }
+    const QFuture<TextBuffer> future = QtConcurrent::run([path] { return load(path); });
+    const double waitingStall = longestStall(&future, 0);
     const double decoded = elapsedMs(total);
-    QElapsedTimer mainThread;
-    mainThread.start();
+    Stopwatch mainThread;
     Shown shown = show(future.result());
-    const double firstFrame = elapsedMs(mainThread);
-    longestTurn = std::max(longestTurn, firstFrame);
+    const double firstFrame = mainThread.wallMs();
+    const double firstFrameCpu = mainThread.cpuMs();
     const double after = residentMB();
     const double utf16MB = double(shown.coordinator->buffer().utf16Length()) * 2 / 1e6;
-    std::printf("open     100 MB         worker decode %7.1f ms   main thread to first frame %7.1f ms   total %7.1f ms   longest stall %6.1f ms\n",
-        decoded, firstFrame, elapsedMs(total), longestTurn);
+    std::printf("open     100 MB         worker decode %7.1f ms   main thread to first frame %7.1f ms (cpu %5.1f ms)   total %7.1f ms\n", decoded,
+        firstFrame, firstFrameCpu, elapsedMs(total));
+    std::printf("stall    100 MB         longest while decoding %6.1f ms   (waiting on nothing %6.1f ms)\n", waitingStall, idleStall);
     std::printf("growth   100 MB         %7.1f MB resident for %7.1f MB of UTF-16 (%.2fx)\n", after - before, utf16MB, (after - before) / utf16MB);
 }
 
