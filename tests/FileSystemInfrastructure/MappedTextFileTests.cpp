@@ -20,7 +20,8 @@ struct ByteSink {
     void decode(QByteArrayView view)
     {
         bytes.resize(view.size());
-        std::memcpy(bytes.data(), view.data(), std::size_t(view.size()));
+        if (!view.isEmpty()) // an empty file's view has no data at all
+            std::memcpy(bytes.data(), view.data(), std::size_t(view.size()));
     }
     QByteArray finish() { return bytes; }
 };
@@ -101,7 +102,7 @@ TEST(MappedTextFileTests, aDecodeCutOffByTruncationLeavesNoMemoryBehind)
     TempTree tree;
     tree.write("big.txt", QByteArray(16 << 20, 'x'));
     truncatedPath = QFile::encodeName(tree.path("big.txt"));
-    const std::size_t before = heapInUse();
+    [[maybe_unused]] const std::size_t before = heapInUse();
     const auto result = MappedTextFile::decode<TruncatingTextSink>(truncatedPath);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), MappedTextFile::Error::truncated);
