@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorDomain/EditorWidgetRow.h"
 #include "EditorDomain/HalfOpenRange.h"
 
 #include <QString>
@@ -18,17 +19,8 @@ struct EditorGapItemLayout {
         EditorDomain::HalfOpenRange expand; // what expanding it reveals
         bool operator==(const Separator&) const = default;
     };
-    struct Header {
-        QString context;
-        bool operator==(const Header&) const = default;
-    };
-    struct FileHeader {
-        QString path;
-        qint64 added = 0;
-        qint64 removed = 0;
-        QString note;
-        bool operator==(const FileHeader&) const = default;
-    };
+    using Header = EditorDomain::EditorWidgetRow::HunkHeader;
+    using FileHeader = EditorDomain::EditorWidgetRow::FileHeader;
     struct Deletions {
         QStringList lines;
         bool operator==(const Deletions&) const = default;

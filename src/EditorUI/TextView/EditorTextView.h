@@ -208,6 +208,8 @@ private:
     void rebuildGapItems();
     // The top of the band above a row; a band after the last row starts below it.
     double gapGroupTop(qint64 row, double height) const;
+    // Every item of every band with the band's row and the item's top.
+    void forEachGapItem(const std::function<void(qint64, const GapItemLayout&, double)>& visit) const;
     double textLeft() const;
     double textWidth() const;
     void appendDiffDecorations(qint64 firstRow, qint64 lastRow);

@@ -102,9 +102,9 @@ void EditorTextView::rebuildGapItems()
     for (const EditorWidgetRow& row : std::as_const(widgetRows_)) {
         const qint64 r = rowOf(row.anchorLine);
         std::visit(Overloaded {
-                       [&](const EditorWidgetRow::FileHeader& h) { fileHeaders.insert(r, { GapItemLayout::FileHeader { h.path, h.added, h.removed, h.note }, 0, lh }); },
+                       [&](const EditorWidgetRow::FileHeader& h) { fileHeaders.insert(r, { h, 0, lh }); },
                        [&](const EditorWidgetRow::Gap& g) { separators.insert(r, { GapItemLayout::Separator { g.hiddenLines, g.expand }, 0, lh }); },
-                       [&](const EditorWidgetRow::HunkHeader& h) { headers.insert(r, { GapItemLayout::Header { h.context }, 0, lh }); },
+                       [&](const EditorWidgetRow::HunkHeader& h) { headers.insert(r, { h, 0, lh }); },
                    },
             row.kind);
     }
@@ -152,20 +152,27 @@ double EditorTextView::textWidth() const
     return std::clamp(bounds - (gutterWidth_ + 10), 0.0, 8192.0);
 }
 
-std::optional<HalfOpenRange> EditorTextView::gapExpandRange(double y) const
+void EditorTextView::forEachGapItem(const std::function<void(qint64, const GapItemLayout&, double)>& visit) const
 {
     for (auto it = gapItemsByRow_.constBegin(); it != gapItemsByRow_.constEnd(); ++it) {
         const auto height = linesLayout_.blockHeight(it.key());
         if (!height)
             continue;
         const double groupTop = gapGroupTop(it.key(), *height);
-        for (const GapItemLayout& item : *it) {
-            const auto* separator = std::get_if<GapItemLayout::Separator>(&item.kind);
-            if (separator && groupTop + item.top <= y && y < groupTop + item.top + item.height)
-                return separator->expand;
-        }
+        for (const GapItemLayout& item : *it)
+            visit(it.key(), item, groupTop + item.top);
     }
-    return std::nullopt;
+}
+
+std::optional<HalfOpenRange> EditorTextView::gapExpandRange(double y) const
+{
+    std::optional<HalfOpenRange> expand;
+    forEachGapItem([&](qint64, const GapItemLayout& item, double top) {
+        const auto* separator = std::get_if<GapItemLayout::Separator>(&item.kind);
+        if (!expand && separator && top <= y && y < top + item.height)
+            expand = separator->expand;
+    });
+    return expand;
 }
 
 void EditorTextView::appendDiffDecorations(qint64 firstRow, qint64 lastRow)
@@ -217,57 +224,50 @@ void EditorTextView::appendGapRows(const QRectF& viewport)
     const double left = textLeft();
     const double textSpan = textWidth();
     const QColor foreground = theme_->textForeground();
-    for (auto it = gapItemsByRow_.constBegin(); it != gapItemsByRow_.constEnd(); ++it) {
-        const auto height = linesLayout_.blockHeight(it.key());
-        if (!height)
-            continue;
-        const double groupTop = gapGroupTop(it.key(), *height);
-        for (const GapItemLayout& item : *it) {
-            const double t = groupTop + item.top;
-            if (!(t + item.height > viewport.top() && viewport.bottom() > t))
-                continue;
-            const QRectF band(0, t, width, item.height);
-            const QRectF textRect(left, std::round(t + topPadding_), textSpan, lh);
-            std::visit(Overloaded {
-                           [&](const GapItemLayout::Separator& separator) {
-                               displayList_.items.append({ Layer::gapBackground, band, EditorColor(foreground).withAlpha(0.05).resolved(), it.key(), {} });
-                               displayList_.items.append({ Layer::gapText, textRect, foreground, it.key(), separatorLabel(separator.hidden) });
-                           },
-                           [&](const GapItemLayout::Header& header) {
-                               displayList_.items.append({ Layer::gapBackground, band, EditorColor(foreground).withAlpha(0.07).resolved(), it.key(), {} });
-                               if (!header.context.isEmpty()) {
-                                   EditorDisplayItem text { Layer::gapText, textRect, EditorColor(foreground).withAlpha(0.55).resolved(), it.key(), header.context };
-                                   text.italic = true;
-                                   displayList_.items.append(text);
-                               }
-                           },
-                           [&](const GapItemLayout::FileHeader& header) {
-                               displayList_.items.append({ Layer::gapBackground, band, EditorColor(foreground).withAlpha(0.12).resolved(), it.key(), {} });
-                               EditorDisplayItem text { Layer::gapText, textRect, foreground, it.key(), {} };
-                               text.spans = fileHeaderSpans(header, *theme_);
-                               for (const auto& span : std::as_const(text.spans))
-                                   text.label += span.text;
-                               displayList_.items.append(text);
-                           },
-                           [&](const GapItemLayout::Deletions& deletions) {
-                               // Left blank, the band still keeps its height.
-                               if (!showsDeletionBlockText_ || deletions.lines.isEmpty())
-                                   return;
-                               displayList_.items.append({ Layer::gapBackground, band, theme_->diffDeletionBlockBackground(), it.key(), {} });
-                               const qint64 count = deletions.lines.size();
-                               const qint64 first = std::max<qint64>(0, qint64(std::floor((viewport.top() - t) / lh)));
-                               const qint64 last = std::min<qint64>(count - 1, qint64(std::floor((viewport.bottom() - t) / lh)));
-                               for (qint64 k = first; k <= last; ++k) {
-                                   EditorDisplayItem text { Layer::gapText, QRectF(left, std::round(t + double(k) * lh + topPadding_), textSpan, lh), foreground,
-                                       it.key(), deletions.lines[k] };
-                                   text.glyphs = deletedLineGlyphs(deletions.lines[k]);
-                                   displayList_.items.append(text);
-                               }
-                           },
+    forEachGapItem([&](qint64 row, const GapItemLayout& item, double t) {
+        if (!(t + item.height > viewport.top() && viewport.bottom() > t))
+            return;
+        const QRectF band(0, t, width, item.height);
+        const QRectF textRect(left, std::round(t + topPadding_), textSpan, lh);
+        std::visit(Overloaded {
+                       [&](const GapItemLayout::Separator& separator) {
+                           displayList_.items.append({ Layer::gapBackground, band, EditorColor(foreground).withAlpha(0.05).resolved(), row, {} });
+                           displayList_.items.append({ Layer::gapText, textRect, foreground, row, separatorLabel(separator.hidden) });
                        },
-                item.kind);
-        }
-    }
+                       [&](const GapItemLayout::Header& header) {
+                           displayList_.items.append({ Layer::gapBackground, band, EditorColor(foreground).withAlpha(0.07).resolved(), row, {} });
+                           if (!header.context.isEmpty()) {
+                               EditorDisplayItem text { Layer::gapText, textRect, EditorColor(foreground).withAlpha(0.55).resolved(), row, header.context };
+                               text.italic = true;
+                               displayList_.items.append(text);
+                           }
+                       },
+                       [&](const GapItemLayout::FileHeader& header) {
+                           displayList_.items.append({ Layer::gapBackground, band, EditorColor(foreground).withAlpha(0.12).resolved(), row, {} });
+                           EditorDisplayItem text { Layer::gapText, textRect, foreground, row, {} };
+                           text.spans = fileHeaderSpans(header, *theme_);
+                           for (const auto& span : std::as_const(text.spans))
+                               text.label += span.text;
+                           displayList_.items.append(text);
+                       },
+                       [&](const GapItemLayout::Deletions& deletions) {
+                           // Left blank, the band still keeps its height.
+                           if (!showsDeletionBlockText_ || deletions.lines.isEmpty())
+                               return;
+                           displayList_.items.append({ Layer::gapBackground, band, theme_->diffDeletionBlockBackground(), row, {} });
+                           const qint64 count = deletions.lines.size();
+                           const qint64 first = std::max<qint64>(0, qint64(std::floor((viewport.top() - t) / lh)));
+                           const qint64 last = std::min<qint64>(count - 1, qint64(std::floor((viewport.bottom() - t) / lh)));
+                           for (qint64 k = first; k <= last; ++k) {
+                               EditorDisplayItem text { Layer::gapText, QRectF(left, std::round(t + double(k) * lh + topPadding_), textSpan, lh), foreground,
+                                   row, deletions.lines[k] };
+                               text.glyphs = deletedLineGlyphs(deletions.lines[k]);
+                               displayList_.items.append(text);
+                           }
+                       },
+                   },
+            item.kind);
+    });
     appendStickyHeader(viewport);
 }
 
@@ -279,18 +279,12 @@ void EditorTextView::appendStickyHeader(const QRectF& viewport)
         bool file;
     };
     QList<Candidate> candidates;
-    for (auto it = gapItemsByRow_.constBegin(); it != gapItemsByRow_.constEnd(); ++it) {
-        const auto height = linesLayout_.blockHeight(it.key());
-        if (!height)
-            continue;
-        const double groupTop = gapGroupTop(it.key(), *height);
-        for (const GapItemLayout& item : *it) {
-            if (const auto* file = std::get_if<GapItemLayout::FileHeader>(&item.kind))
-                candidates.append({ groupTop + item.top, splitPath(file->path).first, true });
-            else if (const auto* header = std::get_if<GapItemLayout::Header>(&item.kind))
-                candidates.append({ groupTop + item.top, header->context, false });
-        }
-    }
+    forEachGapItem([&](qint64, const GapItemLayout& item, double top) {
+        if (const auto* file = std::get_if<GapItemLayout::FileHeader>(&item.kind))
+            candidates.append({ top, splitPath(file->path).first, true });
+        else if (const auto* header = std::get_if<GapItemLayout::Header>(&item.kind))
+            candidates.append({ top, header->context, false });
+    });
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) { return a.y < b.y; });
     qsizetype chosen = -1;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
