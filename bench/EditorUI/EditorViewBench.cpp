@@ -3,8 +3,8 @@
 //            painted frame (the changed part of the window's backing store painted);
 //   passes   the debounced work after a key: the decoration pass and the tokenization snapshot;
 //   scroll   one frame of scrolling by three lines, against the same in a 1,000-line file;
-//   open     a file mapped and decoded on a worker, then coordinator, surface and first frame
-//            on the main thread; the longest the main thread, waiting in its event loop, could not
+//   open     a file mapped and decoded on a worker (its CPU time and the pages it touched first
+//            beside), then coordinator, surface and first frame on the main thread; the longest the main thread, waiting in its event loop, could not
 //            answer a timer while the worker ran, beside the same with nothing running;
 //   growth   resident memory added by the shown file against its UTF-16 size.
 // Each figure is given twice: wall time, and the main thread's own CPU time (what the work costs
@@ -254,7 +254,16 @@ void benchOpen(const QString& path)
     // The worker decodes while the main thread waits in its event loop, answering a timer.
     QElapsedTimer total;
     total.start();
-    const QFuture<TextBuffer> future = QtConcurrent::run([path] { return load(path); });
+    double decodeCpu = 0;
+    long decodeFaults = 0;
+    const QFuture<TextBuffer> future = QtConcurrent::run([path, &decodeCpu, &decodeFaults] {
+        const double start = threadCpuMs();
+        const long faults = minorFaults();
+        TextBuffer text = load(path);
+        decodeCpu = threadCpuMs() - start;
+        decodeFaults = minorFaults() - faults;
+        return text;
+    });
     const double waitingStall = longestStall(&future, 0);
     const double decoded = elapsedMs(total);
     Stopwatch mainThread;
@@ -263,8 +272,9 @@ void benchOpen(const QString& path)
     const double firstFrameCpu = mainThread.cpuMs();
     const double after = residentMB();
     const double utf16MB = double(shown.coordinator->buffer().utf16Length()) * 2 / 1e6;
-    std::printf("open     100 MB         worker decode %7.1f ms   main thread to first frame %7.1f ms (cpu %5.1f ms)   total %7.1f ms\n", decoded,
-        firstFrame, firstFrameCpu, elapsedMs(total));
+    std::printf("open     100 MB         worker decode %7.1f ms (cpu %6.1f ms, %ld page faults)   main thread to first frame %7.1f ms (cpu %5.1f ms)   "
+                "total %7.1f ms\n",
+        decoded, decodeCpu, decodeFaults, firstFrame, firstFrameCpu, elapsedMs(total));
     std::printf("stall    100 MB         longest while decoding %6.1f ms   (waiting on nothing %6.1f ms)\n", waitingStall, idleStall);
     std::printf("growth   100 MB         %7.1f MB resident for %7.1f MB of UTF-16 (%.2fx)\n", after - before, utf16MB, (after - before) / utf16MB);
 }
