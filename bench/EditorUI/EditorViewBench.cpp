@@ -3,13 +3,18 @@
 //            painted frame (the changed part of the window's backing store painted);
 //   passes   the debounced work after a key: the decoration pass and the tokenization snapshot;
 //   scroll   one frame of scrolling by three lines, against the same in a 1,000-line file;
-//   open     a file mapped and decoded on a worker, then coordinator, surface and first frame
-//            on the main thread, with the longest main-thread stall while the worker runs;
+//   open     a file mapped and decoded on a worker (its CPU time and the pages it touched first
+//            beside), then coordinator, surface and first frame on the main thread; the longest the main thread, waiting in its event loop, could not
+//            answer a timer while the worker ran, beside the same with nothing running;
 //   growth   resident memory added by the shown file against its UTF-16 size.
-// Usage: EditorViewBench [keys]   (default 300 keys). Offscreen, 1920x1080.
+// Each figure is given twice: wall time, and the main thread's own CPU time (what the work costs
+// when the machine is busy with other processes and wall time mostly measures waiting for a core).
+// Usage: EditorViewBench [keys] [small|open]   (default 300 keys; "small" leaves the 100 MB text
+// out, "open" measures only its opening). EDITOR_VIEW_BENCH_STEPS=1 breaks the opening's main-thread
+// part into steps and names the slow keys.
+// Offscreen, 1920x1080.
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 
-#include "EditorEngine/EditorTextDocument.h"
 #include "EditorEngine/TextBuffer.h"
 
 #include "FileSystemInfrastructure/MappedTextFile.h"
@@ -18,13 +23,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QTimer>
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -75,9 +87,40 @@ void print(const char* what, const char* corpus, const Percentiles& p)
 
 double elapsedMs(QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Wall and main-thread CPU time of one sample.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpuStart = threadCpuMs();
+    Stopwatch() { wall.start(); }
+    double wallMs() { return elapsedMs(wall); }
+    double cpuMs() const { return threadCpuMs() - cpuStart; }
+};
+
+struct Samples {
+    std::vector<double> wall, cpu;
+    void add(Stopwatch& watch)
+    {
+        wall.push_back(watch.wallMs());
+        cpu.push_back(watch.cpuMs());
+    }
+};
+
+void print(const char* what, const char* corpus, const Samples& samples)
+{
+    print(what, corpus, percentiles(samples.wall));
+    print("  cpu", "", percentiles(samples.cpu));
+}
+
 TextBuffer load(const QString& path)
 {
-    return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer>(QFile::encodeName(path), [](QByteArrayView b) { return TextBuffer::fromUtf8(b); });
+    return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer::Utf8Decoder>(QFile::encodeName(path));
 }
 
 struct Shown {
@@ -85,31 +128,36 @@ struct Shown {
     std::unique_ptr<EditorCoordinatorSurface> surface;
 };
 
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 Shown show(const TextBuffer& buffer)
 {
+    // With EDITOR_VIEW_BENCH_STEPS set, each step's wall and CPU time and the pages it touched first.
+    const bool steps = qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS");
+    Stopwatch step;
+    long faults = minorFaults();
+    const auto report = [&](const char* what) {
+        if (steps)
+            std::printf("  %-12s %6.1f ms (cpu %5.1f ms, %ld page faults)\n", what, step.wallMs(), step.cpuMs(), minorFaults() - faults);
+        step = Stopwatch();
+        faults = minorFaults();
+    };
     Shown shown;
-    QElapsedTimer step;
-    step.start();
     shown.coordinator = std::make_unique<EditorCoordinator>(buffer, EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/bench.swift")),
         EditorThemeMode::dark, true);
-    const double coordinator = elapsedMs(step);
-    step.restart();
-    if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS")) {
-        auto document = std::make_shared<EditorTextDocument>(buffer);
-        std::printf("document %.1f ms\n", elapsedMs(step));
-        step.restart();
-        EditorTextView view(document, shown.coordinator->theme());
-        std::printf("view %.1f ms\n", elapsedMs(step));
-        step.restart();
-    }
+    report("coordinator");
     shown.surface = std::make_unique<EditorCoordinatorSurface>(shown.coordinator.get());
-    const double surface = elapsedMs(step);
-    step.restart();
+    report("surface");
     shown.surface->resize(1920, 1080);
     shown.surface->show();
+    report("show");
     shown.surface->textView()->viewport()->repaint();
-    if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS"))
-        std::printf("show: coordinator %.1f ms, surface %.1f ms, first frame %.1f ms\n", coordinator, surface, elapsedMs(step));
+    report("first frame");
     return shown;
 }
 
@@ -121,76 +169,113 @@ void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
     view->setSelection(middle, middle, true);
     QCoreApplication::processEvents();
 
-    std::vector<double> keyTimes;
-    std::vector<double> passTimes;
+    Samples keyTimes;
+    Samples returnTimes;
+    Samples passTimes;
     for (int i = 0; i < keys; ++i) {
         // Words and spaces, a line break every 40 keys.
         const bool newline = i % 40 == 39;
         const bool space = i % 6 == 5;
         QKeyEvent press(QEvent::KeyPress, newline ? Qt::Key_Return : space ? Qt::Key_Space : Qt::Key_A + (i % 26), Qt::NoModifier,
             newline ? QStringLiteral("\r") : space ? QStringLiteral(" ") : QString(QChar(u'a' + i % 26)));
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch timer;
         const qint64 built = view->renderedLineCount();
         QCoreApplication::sendEvent(view, &press);
         QCoreApplication::sendPostedEvents(); // the surface's pass
         QCoreApplication::sendPostedEvents(); // the frame: what changed is painted
-        keyTimes.push_back(elapsedMs(timer));
-        if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS") && keyTimes.back() > 3)
-            std::printf("slow key %d: %.1f ms, %lld rows built\n", i, keyTimes.back(), view->renderedLineCount() - built);
+        keyTimes.add(timer);
+        if (newline) {
+            returnTimes.wall.push_back(keyTimes.wall.back());
+            returnTimes.cpu.push_back(keyTimes.cpu.back());
+        }
+        if (qEnvironmentVariableIsSet("EDITOR_VIEW_BENCH_STEPS") && keyTimes.wall.back() > 3)
+            std::printf("slow key %d: %.1f ms (cpu %.1f), %lld rows built\n", i, keyTimes.wall.back(), keyTimes.cpu.back(),
+                view->renderedLineCount() - built);
         if (i % 10 == 9) {
             // What the debounces run 60 and 90 ms later.
-            QElapsedTimer pass;
-            pass.start();
+            Stopwatch pass;
             shown.coordinator->recomputeDecorations();
             const TextBuffer snapshot = view->document()->makeTextBuffer();
             (void)snapshot;
             QCoreApplication::sendPostedEvents();
-            passTimes.push_back(elapsedMs(pass));
+            passTimes.add(pass);
         }
     }
-    print("key", name, percentiles(keyTimes));
-    print("passes", name, percentiles(passTimes));
+    print("key", name, keyTimes);
+    print("return", name, returnTimes);
+    print("passes", name, passTimes);
 
-    std::vector<double> scrollTimes;
+    Samples scrollTimes;
     // Three lines a frame, 200 frames down from the top (within the 1,000-line text too) and back.
     view->scrollTo(QPointF(0, 0));
     QCoreApplication::sendPostedEvents();
     const double step = 3 * view->linesLayout().lineHeight;
     for (int i = 0; i < 400; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch timer;
         view->scrollTo(QPointF(0, view->scrollOffset().y() + (i < 200 ? step : -step)));
         QCoreApplication::sendPostedEvents();
-        scrollTimes.push_back(elapsedMs(timer));
+        scrollTimes.add(timer);
     }
-    print("scroll", name, percentiles(scrollTimes));
+    print("scroll", name, scrollTimes);
+}
+
+// The longest late tick, beyond its interval, of a 5 ms timer while the event loop waits for
+// `done` (or for `waitMs` when none is given): how long the main thread could not answer.
+double longestStall(const QFuture<TextBuffer>* done, int waitMs)
+{
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(5);
+    QElapsedTimer since;
+    double longest = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        longest = std::max(longest, elapsedMs(since) - 5);
+        since.restart();
+    });
+    QFutureWatcher<TextBuffer> watcher;
+    if (done) {
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(*done);
+    } else {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+    }
+    since.start();
+    tick.start();
+    loop.exec();
+    return std::max(0.0, longest);
 }
 
 void benchOpen(const QString& path)
 {
+    // What the machine's other work costs a waiting main thread, for comparison.
+    const double idleStall = longestStall(nullptr, 2000);
     const double before = residentMB();
-    // The worker decodes while the main thread keeps turning; the longest turn is the stall.
+    // The worker decodes while the main thread waits in its event loop, answering a timer.
     QElapsedTimer total;
     total.start();
-    auto future = QtConcurrent::run([path] { return load(path); });
-    double longestTurn = 0;
-    while (!future.isFinished()) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longestTurn = std::max(longestTurn, elapsedMs(turn));
-    }
+    double decodeCpu = 0;
+    long decodeFaults = 0;
+    const QFuture<TextBuffer> future = QtConcurrent::run([path, &decodeCpu, &decodeFaults] {
+        const double start = threadCpuMs();
+        const long faults = minorFaults();
+        TextBuffer text = load(path);
+        decodeCpu = threadCpuMs() - start;
+        decodeFaults = minorFaults() - faults;
+        return text;
+    });
+    const double waitingStall = longestStall(&future, 0);
     const double decoded = elapsedMs(total);
-    QElapsedTimer mainThread;
-    mainThread.start();
+    Stopwatch mainThread;
     Shown shown = show(future.result());
-    const double firstFrame = elapsedMs(mainThread);
-    longestTurn = std::max(longestTurn, firstFrame);
+    const double firstFrame = mainThread.wallMs();
+    const double firstFrameCpu = mainThread.cpuMs();
     const double after = residentMB();
     const double utf16MB = double(shown.coordinator->buffer().utf16Length()) * 2 / 1e6;
-    std::printf("open     100 MB         worker decode %7.1f ms   main thread to first frame %7.1f ms   total %7.1f ms   longest stall %6.1f ms\n",
-        decoded, firstFrame, elapsedMs(total), longestTurn);
+    std::printf("open     100 MB         worker decode %7.1f ms (cpu %6.1f ms, %ld page faults)   main thread to first frame %7.1f ms (cpu %5.1f ms)   "
+                "total %7.1f ms\n",
+        decoded, decodeCpu, decodeFaults, firstFrame, firstFrameCpu, elapsedMs(total));
+    std::printf("stall    100 MB         longest while decoding %6.1f ms   (waiting on nothing %6.1f ms)\n", waitingStall, idleStall);
     std::printf("growth   100 MB         %7.1f MB resident for %7.1f MB of UTF-16 (%.2fx)\n", after - before, utf16MB, (after - before) / utf16MB);
 }
 
@@ -200,15 +285,20 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The window around an editor has drawn text before a file opens in it: the font database is
+    // loaded by then, and its one-time cost is no part of opening a file.
+    (void)QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).horizontalAdvance(u'M');
     const int keys = argc > 1 ? std::max(20, std::atoi(argv[1])) : 300;
 
     QTemporaryFile big;
     QTemporaryFile hundredThousand;
     QTemporaryFile thousand;
-    // "small" as a second argument leaves the 100 MB text out (for profiling the key path).
-    if (argc < 3 || qstrcmp(argv[2], "small") != 0) {
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (only != "small") {
         const QString bigPath = writeCorpus(big, 2'200'000);
         benchOpen(bigPath);
+        if (only == "open")
+            return 0;
         benchKeysAndScroll("100 MB", load(bigPath), keys);
     }
     benchKeysAndScroll("100,000 lines", load(writeCorpus(hundredThousand, 100'000)), keys);

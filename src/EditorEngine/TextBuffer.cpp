@@ -86,14 +86,24 @@ qsizetype widenAscii(QByteArrayView bytes, char16_t* out)
 
 } // namespace
 
-TextBuffer TextBuffer::fromUtf8(QByteArrayView utf8)
+struct TextBuffer::Utf8Decoder::State {
+    QStringDecoder decoder { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom };
+    TextRope::Builder builder;
+    // The chunk being filled; owned here, so a decode cut off while filling it frees it.
+    std::vector<char16_t> units;
+};
+
+TextBuffer::Utf8Decoder::Utf8Decoder() : state_(std::make_unique<State>()) { }
+
+TextBuffer::Utf8Decoder::~Utf8Decoder() = default;
+
+void TextBuffer::Utf8Decoder::decode(QByteArrayView utf8)
 {
     // Each slice of at most one chunk's worth of bytes becomes one chunk: UTF-8 never gives more
     // UTF-16 units than bytes. Slices end on a character's first byte, so decoding them one by
     // one equals decoding the whole, and never between a CR and its LF.
     constexpr qsizetype sliceSize = TextRope::kMaxChunk;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    TextRope::Builder builder;
+    State& s = *state_;
     const qsizetype size = utf8.size();
     qsizetype at = 0;
     while (at < size) {
@@ -106,23 +116,36 @@ TextBuffer TextBuffer::fromUtf8(QByteArrayView utf8)
         // Decoded straight into the chunk's storage: the ASCII start widened as it stands (nearly
         // all of source code), the rest through the decoder. An ASCII byte always ends a
         // character, so decoding the rest alone equals decoding the whole slice.
-        std::vector<char16_t> units(static_cast<std::size_t>(std::max(slice.size(), decoder.requiredSpace(slice.size()))));
-        const qsizetype ascii = widenAscii(slice, units.data());
+        s.units.assign(static_cast<std::size_t>(std::max(slice.size(), s.decoder.requiredSpace(slice.size()))), 0);
+        const qsizetype ascii = widenAscii(slice, s.units.data());
         std::size_t written = static_cast<std::size_t>(ascii);
         if (ascii < slice.size()) {
             const QByteArrayView rest = slice.sliced(ascii);
-            units.resize(std::max(units.size(), written + static_cast<std::size_t>(decoder.requiredSpace(rest.size()))));
-            QChar* const out = reinterpret_cast<QChar*>(units.data() + written);
-            written += static_cast<std::size_t>(decoder.appendToBuffer(out, rest) - out);
+            s.units.resize(std::max(s.units.size(), written + static_cast<std::size_t>(s.decoder.requiredSpace(rest.size()))));
+            QChar* const out = reinterpret_cast<QChar*>(s.units.data() + written);
+            written += static_cast<std::size_t>(s.decoder.appendToBuffer(out, rest) - out);
         }
-        units.resize(written);
+        s.units.resize(written);
         // Multi-byte text gives fewer units than bytes: the spare room is given back.
-        if (units.capacity() - written > written / 16)
-            units.shrink_to_fit();
-        builder.appendChunk(std::move(units));
+        if (s.units.capacity() - written > written / 16)
+            s.units.shrink_to_fit();
+        s.builder.appendChunk(std::exchange(s.units, {}));
         at = end;
     }
-    return TextBuffer(builder.finish(), FinalBreak::startsLine);
+}
+
+TextBuffer TextBuffer::Utf8Decoder::finish()
+{
+    TextRope rope = state_->builder.finish();
+    state_ = std::make_unique<State>();
+    return TextBuffer(std::move(rope), FinalBreak::startsLine);
+}
+
+TextBuffer TextBuffer::fromUtf8(QByteArrayView utf8)
+{
+    Utf8Decoder decoder;
+    decoder.decode(utf8);
+    return decoder.finish();
 }
 
 const TextRope& TextBuffer::rope() const

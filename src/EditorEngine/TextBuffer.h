@@ -41,6 +41,26 @@ public:
     // the storage tree, without an intermediate string.
     static TextBuffer fromUtf8(QByteArrayView utf8);
 
+    // `fromUtf8` in steps, holding everything it builds in itself: a decode cut off in the middle
+    // (a mapped file that shrank under it) leaves nothing behind once the decoder is destroyed.
+    // Its frames keep no storage of their own, so unwinding past them loses nothing.
+    class Utf8Decoder {
+    public:
+        Utf8Decoder();
+        ~Utf8Decoder();
+        Utf8Decoder(const Utf8Decoder&) = delete;
+        Utf8Decoder& operator=(const Utf8Decoder&) = delete;
+
+        // Decodes the next bytes; each call ends on a whole character of its own.
+        void decode(QByteArrayView utf8);
+        // The text decoded so far; the decoder is empty afterwards.
+        TextBuffer finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> state_;
+    };
+
     // Where a final line break ends: a text ending with a break has an empty last line after it
     // (the snapshot rule), or that break ends the last line (the rule of editable documents,
     // whose snapshots keep it).

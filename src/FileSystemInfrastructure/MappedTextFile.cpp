@@ -110,8 +110,8 @@ std::optional<MappedTextFile::Error> MappedTextFile::read(const QByteArray& path
     const QByteArrayView bytes(static_cast<const char*>(mapping.address), qsizetype(mapping.length));
 
     installBusHandler();
-    // A page past a shrunk file's end raises SIGBUS: the handler jumps back here. The decoder's
-    // half-built result is then abandoned (its memory with it), which beats losing the process.
+    // A page past a shrunk file's end raises SIGBUS: the handler jumps back here. The decoder is
+    // cut off; what it built lives in its caller's storage, which its caller frees.
     sigjmp_buf target;
     if (sigsetjmp(target, 1) != 0) {
         guardedRead = nullptr;

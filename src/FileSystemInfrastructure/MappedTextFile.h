@@ -7,6 +7,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace FileSystemInfrastructure {
 
@@ -20,16 +21,20 @@ public:
     static QString message(Error error);
 
     using Decoder = std::function<void(QByteArrayView bytes)>;
-    // Runs `decode` over the file's bytes; nothing is decoded on an error.
+    // Runs `decode` over the file's bytes; nothing is decoded on an error. When the file shrinks
+    // under the mapping, `decode` is cut off where it stands and never returns: it must keep what
+    // it builds in storage its caller owns (and frees), not in its own frames.
     static std::optional<Error> read(const QByteArray& path, const Decoder& decode);
 
-    template <typename T>
-    static std::expected<T, Error> decode(const QByteArray& path, const std::function<T(QByteArrayView)>& decoder)
+    // Reads the file into a `Sink` made here (`decode(QByteArrayView)` then `finish()`): on an
+    // error the sink is destroyed with whatever it had built.
+    template <typename Sink>
+    static auto decode(const QByteArray& path) -> std::expected<decltype(std::declval<Sink&>().finish()), Error>
     {
-        std::optional<T> value;
-        if (const auto error = read(path, [&](QByteArrayView bytes) { value = decoder(bytes); }))
+        Sink sink;
+        if (const auto error = read(path, [&sink](QByteArrayView bytes) { sink.decode(bytes); }))
             return std::unexpected(*error);
-        return std::move(*value);
+        return sink.finish();
     }
 };
 

@@ -64,6 +64,7 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
             if (!target.coordinator) {
                 target.coordinator = std::make_unique<EditorUI::EditorCoordinator>(*result, descriptor, EditorEngine::EditorThemeMode::system, false);
                 target.coordinator->applyThemeSelection(themeSelection_, std::nullopt);
+                connectCoordinator(id, *target.coordinator);
             } else {
                 target.coordinator->replaceDocument(*result, descriptor);
             }
@@ -78,8 +79,30 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
     });
     const QByteArray encoded = QFile::encodeName(path);
     watcher->setFuture(QtConcurrent::run([encoded]() -> Result {
-        return MappedTextFile::decode<EditorEngine::TextBuffer>(encoded, [](QByteArrayView bytes) { return EditorEngine::TextBuffer::fromUtf8(bytes); });
+        return MappedTextFile::decode<EditorEngine::TextBuffer::Utf8Decoder>(encoded);
     }));
+}
+
+void KavrelloStandInEditorStore::connectCoordinator(const QUuid& areaID, EditorUI::EditorCoordinator& coordinator)
+{
+    const QPointer<KavrelloStandInEditorStore> self(this);
+    coordinator.navigationFeedbackHandler = [self, areaID](const QString& text) {
+        if (!self)
+            return;
+        if (const auto& view = self->area(areaID).view)
+            view->showFeedback(text);
+    };
+    // A definition in another file opens it here, in its place.
+    coordinator.hostCommandHandler = [self](const EditorDomain::EditorHostCommand& command) {
+        const auto* open = std::get_if<EditorDomain::EditorOpenDocumentRequest>(&command.value);
+        const auto* file = open ? std::get_if<EditorDomain::EditorDocumentSource::File>(&open->source.value) : nullptr;
+        if (!self || !file)
+            return;
+        std::optional<KavrelloOrderedTextRange> selection;
+        if (const auto& range = open->initialSelection)
+            selection = KavrelloOrderedTextRange { int(range->start.line), int(range->start.column), int(range->end.line), int(range->end.column) };
+        self->openFileInActiveArea(QUrl::fromLocalFile(file->path), selection, true);
+    };
 }
 
 void KavrelloStandInEditorStore::setEditorThemeSelection(const QString& rawValue)

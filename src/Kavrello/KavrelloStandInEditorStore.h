@@ -50,6 +50,8 @@ private:
         qint64 generation = 0;
     };
     Area& area(const QUuid& id);
+    // The stand-in as the editor's host: navigation messages and documents to open.
+    void connectCoordinator(const QUuid& areaID, EditorUI::EditorCoordinator& coordinator);
     void refreshView(const QUuid& id);
 
     QHash<QUuid, std::shared_ptr<Area>> areas_;

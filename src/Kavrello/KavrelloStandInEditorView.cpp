@@ -2,7 +2,13 @@
 
 #include "EditorUI/TextView/VirtualizedCoordinatorEditor.h"
 
+#include <QVBoxLayout>
+
 namespace Kavrello {
+
+namespace {
+constexpr int feedbackShownMs = 4000;
+} // namespace
 
 KavrelloStandInEditorView::KavrelloStandInEditorView(QWidget* parent) : QWidget(parent)
 {
@@ -13,19 +19,39 @@ KavrelloStandInEditorView::KavrelloStandInEditorView(QWidget* parent) : QWidget(
     error_->setAlignment(Qt::AlignCenter);
     error_->setWordWrap(true);
     stack_->addWidget(error_);
+    page_ = new QWidget(this);
+    auto* page = new QVBoxLayout(page_);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    feedback_ = new QLabel(page_);
+    feedback_->setObjectName(QStringLiteral("kavrello.editor.feedback"));
+    feedback_->setContentsMargins(8, 2, 8, 2);
+    feedback_->hide();
+    page->addWidget(feedback_);
+    stack_->addWidget(page_);
+    feedbackTimer_.setSingleShot(true);
+    feedbackTimer_.setInterval(feedbackShownMs);
+    connect(&feedbackTimer_, &QTimer::timeout, feedback_, &QLabel::hide);
+}
+
+void KavrelloStandInEditorView::showFeedback(const QString& text)
+{
+    feedback_->setText(text);
+    feedback_->show();
+    feedbackTimer_.start();
 }
 
 void KavrelloStandInEditorView::show(EditorUI::EditorCoordinator* coordinator, const QString& error)
 {
     if (coordinator != nullptr && !editor_) {
-        editor_ = new EditorUI::VirtualizedCoordinatorEditor(coordinator, this);
-        stack_->addWidget(editor_);
+        editor_ = new EditorUI::VirtualizedCoordinatorEditor(coordinator, page_);
+        static_cast<QVBoxLayout*>(page_->layout())->insertWidget(0, editor_, 1);
         setFocusProxy(editor_);
     } else if (coordinator != nullptr && editor_->surface()->coordinator() != coordinator) {
         editor_->surface()->setCoordinator(coordinator);
     }
     error_->setText(error);
-    stack_->setCurrentWidget(error.isEmpty() && editor_ ? static_cast<QWidget*>(editor_) : error_);
+    stack_->setCurrentWidget(error.isEmpty() && editor_ ? page_ : static_cast<QWidget*>(error_));
 }
 
 } // namespace Kavrello

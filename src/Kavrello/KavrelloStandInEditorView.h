@@ -5,24 +5,31 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QWidget>
 
 namespace Kavrello {
 
 // One workspace's editor area for the stand-in editor store: the file in a virtualized editor,
-// or why it could not be shown.
+// or why it could not be shown, with a line for the editor's short navigation messages.
 class KavrelloStandInEditorView final : public QWidget {
     Q_OBJECT
 public:
     explicit KavrelloStandInEditorView(QWidget* parent = nullptr);
 
     void show(EditorUI::EditorCoordinator* coordinator, const QString& error);
+    // Shows a navigation message ("No definition found for x") for a few seconds.
+    void showFeedback(const QString& text);
     EditorUI::VirtualizedCoordinatorEditor* editor() const { return editor_; }
     QLabel* errorLabel() const { return error_; }
+    QLabel* feedbackLabel() const { return feedback_; }
 
 private:
     QStackedLayout* stack_ = nullptr;
     QLabel* error_ = nullptr;
+    QWidget* page_ = nullptr;
+    QLabel* feedback_ = nullptr;
+    QTimer feedbackTimer_;
     QPointer<EditorUI::VirtualizedCoordinatorEditor> editor_;
 };
 

@@ -1,18 +1,52 @@
 #include "FileSystemInfrastructure/MappedTextFile.h"
 
+#include "EditorEngine/TextBuffer.h"
+
 #include "TempTree.h"
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 
 using FileSystemInfrastructure::MappedTextFile;
 
 namespace {
 
+// Copies the bytes into storage it already holds.
+struct ByteSink {
+    QByteArray bytes;
+    void decode(QByteArrayView view)
+    {
+        bytes.resize(view.size());
+        if (!view.isEmpty()) // an empty file's view has no data at all
+            std::memcpy(bytes.data(), view.data(), std::size_t(view.size()));
+    }
+    QByteArray finish() { return bytes; }
+};
+
 std::expected<QByteArray, MappedTextFile::Error> readBack(const QString& path)
 {
-    return MappedTextFile::decode<QByteArray>(QFile::encodeName(path), [](QByteArrayView bytes) { return bytes.toByteArray(); });
+    return MappedTextFile::decode<ByteSink>(QFile::encodeName(path));
+}
+
+// The editor's decoder, over a file that loses its second half as decoding starts.
+QByteArray truncatedPath;
+struct TruncatingTextSink {
+    EditorEngine::TextBuffer::Utf8Decoder decoder;
+    void decode(QByteArrayView bytes)
+    {
+        EXPECT_EQ(::truncate(truncatedPath.constData(), bytes.size() / 2), 0);
+        decoder.decode(bytes);
+    }
+    EditorEngine::TextBuffer finish() { return decoder.finish(); }
+};
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 } // namespace
@@ -59,4 +93,21 @@ TEST(MappedTextFileTests, aFileTruncatedWhileMappedIsAnErrorNotACrash)
     // A later read of the same file works as usual.
     tree.write("big.txt", "again");
     EXPECT_EQ(readBack(tree.path("big.txt")), QByteArray("again"));
+}
+
+// The half of the text decoded before the cut is freed with the decoder, not stranded by the jump
+// out of it. (Under AddressSanitizer the heap figures are not glibc's; its leak check stands in.)
+TEST(MappedTextFileTests, aDecodeCutOffByTruncationLeavesNoMemoryBehind)
+{
+    TempTree tree;
+    tree.write("big.txt", QByteArray(16 << 20, 'x'));
+    truncatedPath = QFile::encodeName(tree.path("big.txt"));
+    [[maybe_unused]] const std::size_t before = heapInUse();
+    const auto result = MappedTextFile::decode<TruncatingTextSink>(truncatedPath);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), MappedTextFile::Error::truncated);
+#if !defined(__SANITIZE_ADDRESS__)
+    // 8 MiB of bytes became 16 MiB of UTF-16 before the cut.
+    EXPECT_LT(heapInUse(), before + (1 << 20));
+#endif
 }

@@ -3,18 +3,13 @@
 #include "EditorUI/Themes/EditorThemeResolver.h"
 #include "EditorUI/Themes/InstalledVSCodeThemeStore.h"
 
-#include "EditorEngine/CompletionEditApplication.h"
 #include "EditorEngine/EditorMemoryPressure.h"
-#include "EditorEngine/FoldingService.h"
 #include "EditorEngine/Themes/EditorThemeSelection.h"
 #include "EditorEngine/Themes/GitHubLightEditorTheme.h"
 #include "EditorEngine/Themes/TokyoNightEditorTheme.h"
 
 #include "DomainCoding/RawValues.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QPointer>
 #include <QUuid>
 
 #include <cmath>
@@ -29,6 +24,7 @@ namespace {
 constexpr int viewStateNotificationDelayMs = 120;
 constexpr int decorationsDebounceMs = 90;
 constexpr int automaticCompletionDelayMs = 150;
+constexpr int markdownDebounceMs = 150;
 constexpr double undoGroupingInterval = 0.7;
 
 EditorUndoManager freshUndoManager()
@@ -105,12 +101,23 @@ void EditorCoordinator::construct(const EditorDocumentDescriptor& document, Edit
     });
     decorationsTimer_.setSingleShot(true);
     decorationsTimer_.setInterval(decorationsDebounceMs);
-    connect(&decorationsTimer_, &QTimer::timeout, this, [this] { recomputeDecorations(); });
+    connect(&decorationsTimer_, &QTimer::timeout, this, [this] {
+        if (recomputeDecorations()) {
+            ++renderRevision_;
+            publish();
+        }
+    });
+    markdownTimer_.setSingleShot(true);
+    markdownTimer_.setInterval(markdownDebounceMs);
+    connect(&markdownTimer_, &QTimer::timeout, this, [this] {
+        ++markdownRenderRevision_;
+        publish();
+    });
     automaticCompletionTimer_.setSingleShot(true);
     automaticCompletionTimer_.setInterval(automaticCompletionDelayMs);
     connect(&automaticCompletionTimer_, &QTimer::timeout, this, [this] {
         if (const auto pending = std::exchange(automaticCompletion_, std::nullopt))
-            requestCompletion(pending->first, pending->second.kind, pending->second.character);
+            requestCompletion(pending->offset, pending->triggerKind, pending->triggerCharacter);
     });
 
     recomputeDecorations();
@@ -255,8 +262,10 @@ void EditorCoordinator::replaceDocument(const TextBuffer& buffer, const EditorDo
 {
     automaticCompletionTimer_.stop();
     automaticCompletion_.reset();
-    pendingCompletionOffset_.reset();
+    pendingCompletionRequest_.reset();
     ++completionRequestGeneration_;
+    // Definitions and references of the old text are not taken when they arrive.
+    clearPendingNavigation();
     completionState_.close();
     requestedViewState_.reset();
     session_ = EditorDocumentSession(document, buffer, 0, EditorSelection(0, 0), EditorMode::insert, freshUndoManager());
@@ -267,13 +276,16 @@ void EditorCoordinator::replaceDocument(const TextBuffer& buffer, const EditorDo
     ++contentRevision_;
     ++renderRevision_;
     document_ = document;
+    if (document_.language == EditorLanguageIdentifier::markdown && markdownViewStyle_ != MarkdownViewStyle::source)
+        ++markdownRenderRevision_;
     // Folds and breakpoints of the old text mean nothing in the new one.
     state_ = FileEditorState();
     textProcessor_ = DefaultTextProcessor(session_.buffer());
     textProcessor_.setCompletionProvider(completionProvider_);
     findMatchesStale_ = findState_.has_value();
-    foldingRanges_.clear();
-    // A pass still running over the old text is not taken.
+    // Ranges of the old text are not shown over the new one, nor taken when a pass over it ends.
+    if (externalFoldingRanges_.isEmpty())
+        foldingRanges_.clear();
     ++decorationGeneration_;
     recomputeDecorations();
     viewState_ = EditorViewState { EditorSelection(0, 0), 0, 0 };
@@ -562,11 +574,22 @@ bool EditorCoordinator::handleEditorCommand(const EditorCommand& command)
         setLineLayoutMode(layout->layout == EditorLineLayoutPreference::fullLineWidth ? EditorLineLayoutMode::fullLineWidth : EditorLineLayoutMode::horizontalScroll);
         return true;
     }
-    if (const auto* action = std::get_if<EditorCommand::Action>(&command.value); action && *action == EditorCommand::Action::closeCompletion) {
+    const auto* action = std::get_if<EditorCommand::Action>(&command.value);
+    if (!action)
+        return false;
+    switch (*action) {
+    case EditorCommand::Action::closeCompletion:
         closeCompletion();
         return true;
+    case EditorCommand::Action::requestDefinition:
+        goToDefinitionAtCaret();
+        return true;
+    case EditorCommand::Action::requestReferences:
+        findReferencesAtCaret();
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 // ---- Find and go to line ----
@@ -701,150 +724,6 @@ void EditorCoordinator::goToLine(qint64 line, qint64 column)
     const qint64 target = std::min(std::max<qint64>(buffer().lineCount(), 1), std::max<qint64>(1, line));
     const EditorPosition position(target, std::max<qint64>(1, column));
     selectRange(EditorRange(position, position));
-}
-
-// ---- Completion ----
-
-void EditorCoordinator::setCompletionProvider(std::shared_ptr<CompletionProvider> provider)
-{
-    completionProvider_ = std::move(provider);
-    textProcessor_.setCompletionProvider(completionProvider_);
-    if (completionProvider_) {
-        if (const auto offset = std::exchange(pendingCompletionOffset_, std::nullopt))
-            requestCompletion(*offset, CompletionTriggerKind::invoked, std::nullopt);
-    }
-}
-
-void EditorCoordinator::setCompletionSourceStatus(const EditorCompletionSourceStatus& status)
-{
-    completionSourceStatus_ = status;
-    publish();
-}
-
-void EditorCoordinator::requestCompletion(qint64 offset, CompletionTriggerKind kind, const std::optional<QString>& triggerCharacter)
-{
-    const qint64 generation = ++completionRequestGeneration_;
-    if (!completionProvider_) {
-        pendingCompletionOffset_ = offset;
-        return;
-    }
-    const qint64 caret = buffer().clampedOffset(offset);
-    const TextBuffer snapshot = buffer();
-    const CompletionReplacementContext context(snapshot, caret);
-    auto* watcher = new QFutureWatcher<QList<CompletionItem>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, context, caret] {
-        watcher->deleteLater();
-        // A newer request, a closed list or a replaced document makes this answer stale.
-        if (generation != completionRequestGeneration_ || !watcher->future().isResultReadyAt(0))
-            return;
-        completionState_.open(watcher->future().result(), buffer().lineColumn(caret), context.query, context.replacementRange);
-        publish();
-    });
-    watcher->setFuture(completionProvider_->completions(CompletionRequest { buffer().lineColumn(caret), kind, triggerCharacter }, snapshot));
-}
-
-void EditorCoordinator::refreshCompletionQuery(qint64 offset)
-{
-    if (!completionState_.isActive())
-        return;
-    const CompletionReplacementContext context(buffer(), offset);
-    completionState_.updateQuery(context.query, context.replacementRange);
-}
-
-void EditorCoordinator::runCompletionFollowUp(const TextChange& change, qint64 caret)
-{
-    refreshCompletionQuery(caret);
-    if (const auto trigger = completionTriggerPolicy_.trigger(change, document_.language)) {
-        automaticCompletion_ = std::pair { caret, *trigger };
-        automaticCompletionTimer_.start();
-    }
-}
-
-EditorCoordinator::CompletionKeyOutcome EditorCoordinator::handleCompletionKey(const QString& name)
-{
-    if (!completionState_.isActive())
-        return {};
-    const CompletionKeyHandlingResult result = completionState_.handleKey(name);
-    switch (result.kind) {
-    case CompletionKeyHandlingResult::Kind::ignored:
-        return {};
-    case CompletionKeyHandlingResult::Kind::moved:
-        publish();
-        return { CompletionKeyResult::consumed, std::nullopt };
-    case CompletionKeyHandlingResult::Kind::closed:
-        // An answer still on its way must not reopen the list.
-        ++completionRequestGeneration_;
-        automaticCompletionTimer_.stop();
-        publish();
-        return { CompletionKeyResult::consumed, std::nullopt };
-    case CompletionKeyHandlingResult::Kind::accepted:
-        break;
-    }
-    ++completionRequestGeneration_;
-    automaticCompletionTimer_.stop();
-    const auto application = result.acceptance->editApplication(buffer(), buffer().lineColumn(session_.selection().location));
-    if (!application) {
-        publish();
-        return { CompletionKeyResult::consumed, std::nullopt };
-    }
-    suppressAutomaticCompletion_ = true;
-    setText(application->result.text);
-    session_.select(clamped(application->result.selection));
-    return { CompletionKeyResult::consumed, application->result };
-}
-
-void EditorCoordinator::closeCompletion()
-{
-    completionState_.close();
-    ++completionRequestGeneration_;
-    publish();
-}
-
-// ---- Decorations and folding ----
-
-void EditorCoordinator::scheduleDecorations() { decorationsTimer_.start(); }
-
-void EditorCoordinator::recomputeDecorations()
-{
-    ++decorationRecomputeCount_;
-    if (findMatchesStale_) {
-        refreshFindMatches();
-        publish();
-    }
-    // Folding ranges look at every line: a large file would hold the main thread for seconds, so
-    // they are found on a worker from a snapshot. One pass runs at a time; passes asked for
-    // meanwhile become one more pass over the newest text when it ends.
-    if (foldingPassRunning_) {
-        foldingPassPending_ = true;
-        return;
-    }
-    foldingPassRunning_ = true;
-    const qint64 generation = ++decorationGeneration_;
-    auto* watcher = new QFutureWatcher<QList<FoldingRange>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        foldingPassRunning_ = false;
-        if (std::exchange(foldingPassPending_, false)) {
-            --decorationRecomputeCount_;
-            recomputeDecorations();
-        }
-        if (generation != decorationGeneration_)
-            return;
-        QList<FoldingRange> ranges = watcher->future().result();
-        if (ranges == foldingRanges_)
-            return;
-        foldingRanges_ = std::move(ranges);
-        ++renderRevision_;
-        publish();
-    });
-    watcher->setFuture(QtConcurrent::run([snapshot = buffer()] { return FoldingService().foldingRanges(snapshot); }));
-}
-
-void EditorCoordinator::toggleFold(qint64 line)
-{
-    state_ = state_.togglingFoldedLineStart(line);
-    ++renderRevision_;
-    publish();
 }
 
 // ---- Memory pressure and derived values ----

@@ -3,33 +3,44 @@
 #include "EditorUI/Model/EditorCompletionSourceStatus.h"
 
 #include "EditorEngine/CompletionProvider.h"
+#include "EditorEngine/DefinitionProvider.h"
 #include "EditorEngine/CompletionState.h"
 #include "EditorEngine/CompletionTriggerPolicy.h"
 #include "EditorEngine/EditorDocumentSession.h"
 #include "EditorEngine/EditorFindState.h"
 #include "EditorEngine/EditorIndentationPolicy.h"
 #include "EditorEngine/EditorLargeFilePolicy.h"
+#include "EditorEngine/EditorReferencesState.h"
 #include "EditorEngine/FileEditorState.h"
 #include "EditorEngine/FoldingRange.h"
+#include "EditorEngine/GutterContributor.h"
 #include "EditorEngine/MultibufferTextStore.h"
+#include "EditorEngine/ReferenceProvider.h"
 #include "EditorEngine/TextProcessor.h"
 #include "EditorEngine/Themes/ColorScheme.h"
 #include "EditorEngine/Themes/EditorLineLayoutMode.h"
 #include "EditorEngine/Themes/EditorTheme.h"
 #include "EditorEngine/Themes/EditorThemeMode.h"
 
+#include "EditorDomain/EditorDeletionBlock.h"
+#include "EditorDomain/EditorDiagnostic.h"
 #include "EditorDomain/EditorDocumentDescriptor.h"
 #include "EditorDomain/EditorHostCommand.h"
+#include "EditorDomain/EditorLineDecoration.h"
 #include "EditorDomain/EditorSyntaxToken.h"
+#include "EditorDomain/EditorWidgetRow.h"
 #include "EditorDomain/EditorWindowState.h"
+#include "EditorDomain/GutterItem.h"
 
 #include "FocusManagement/FocusableTarget.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointF>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,7 +48,8 @@
 namespace EditorUI {
 
 // The model behind one editor surface: the document session with its undo history, the text as
-// the views see it, selection and scroll, theme, find and go-to-line, folding and completion.
+// the views see it, selection and scroll, theme, find and go-to-line, completion, definitions and
+// references, gutter glyphs, folding, diagnostics, the diff views' rows and the Markdown refresh.
 // Main thread. Every change of what a view shows emits `changed()`; hosts compare the revision
 // counters and one-shot requests with what they pushed last and push only what differs.
 //
@@ -141,24 +153,101 @@ public:
     void goToLine(qint64 line, qint64 column);
 
     // ---- Completion ----
-    void setCompletionProvider(std::shared_ptr<EditorEngine::CompletionProvider> provider);
+    // Installs or removes the provider; without a status one is derived from the provider.
+    void setCompletionProvider(std::shared_ptr<EditorEngine::CompletionProvider> provider,
+        std::optional<EditorCompletionSourceStatus> sourceStatus = std::nullopt);
     void setCompletionSourceStatus(const EditorCompletionSourceStatus& status);
     void requestCompletion(qint64 offset, EditorEngine::CompletionTriggerKind kind, const std::optional<QString>& triggerCharacter);
+    void scheduleAutomaticCompletion(qint64 offset, EditorEngine::CompletionTriggerKind kind, const std::optional<QString>& triggerCharacter);
+    void refreshCompletionQuery(qint64 offset);
+    // Asks the provider for the selected item's details once; they are used when it is accepted.
+    void resolveSelectedCompletion();
     enum class CompletionKeyResult { ignored, consumed };
     struct CompletionKeyOutcome {
         CompletionKeyResult result = CompletionKeyResult::ignored;
         std::optional<EditorEngine::TextEditResult> edit; // an accepted item's edit, already applied
     };
     CompletionKeyOutcome handleCompletionKey(const QString& name);
+    // A click on the filtered item at the index: its edit, already applied; none otherwise.
+    std::optional<EditorEngine::TextEditResult> acceptCompletion(qsizetype index);
+    std::optional<EditorEngine::TextEditResult> applyCompletion(const EditorEngine::CompletionAcceptance& acceptance);
+    EditorEngine::CompletionAcceptance mergingResolvedCompletion(EditorEngine::CompletionAcceptance acceptance) const;
+    const QHash<QString, EditorEngine::CompletionItem>& resolvedCompletions() const { return resolvedCompletions_; }
     void closeCompletion();
     qint64 completionRequestGeneration() const { return completionRequestGeneration_; }
     void setAutomaticCompletionDelay(int milliseconds) { automaticCompletionTimer_.setInterval(milliseconds); }
 
-    // ---- Decorations and folding ----
+    // ---- Definitions and references ----
+    void setDefinitionProvider(std::shared_ptr<EditorEngine::DefinitionProvider> provider);
+    void setReferenceProvider(std::shared_ptr<EditorEngine::ReferenceProvider> provider);
+    void requestDefinition(qint64 offset);
+    void goToDefinitionAtCaret();
+    void requestReferences(qint64 offset, bool includeDeclaration);
+    void findReferencesAtCaret();
+    void closeReferences();
+    void openDefinitionLocation(const EditorDomain::EditorDefinitionLocation& location);
+    void openReferenceLocation(const EditorDomain::EditorReferenceLocation& location);
+    void sendHostCommand(const EditorDomain::EditorHostCommand& command);
+    // The identifier around an offset; "symbol" where there is none.
+    QString symbol(qint64 offset) const;
+    // Folders whose files reference previews may read; a location elsewhere is previewed from an
+    // empty text. A language server names the files, so none are read until the owner says where.
+    void setReferencePreviewRoots(const QStringList& folders) { referencePreviewRoots_ = folders; }
+    // The excerpts around references; reads files, so it runs on a worker. Stops early (and
+    // answers nothing) once `cancelled` holds.
+    static QHash<QString, EditorEngine::EditorReferencePreview> referencePreviews(const QList<EditorDomain::EditorReferenceLocation>& locations,
+        const EditorDomain::EditorDocumentID& currentDocumentID, const EditorEngine::TextBuffer& buffer, const QStringList& roots,
+        const std::function<bool()>& cancelled = {});
+    const QList<EditorDomain::EditorDefinitionLocation>& definitionLocations() const { return definitionLocations_; }
+    const EditorEngine::EditorReferencesState& referencesState() const { return referencesState_; }
+    qint64 definitionRequestGeneration() const { return definitionRequestGeneration_; }
+    qint64 referenceRequestGeneration() const { return referenceRequestGeneration_; }
+
+    // ---- Decorations, folding, diagnostics, diff rows, Markdown ----
+    // The debounced pass, 90 ms after the last text change.
     void scheduleDecorations();
-    void recomputeDecorations();
-    void toggleFold(qint64 line);
+    // The pass at once: gutter glyphs here, folding ranges of the text on a worker. True when
+    // the glyphs or supplied ranges changed.
+    bool recomputeDecorations();
+    qint64 toggleFold(qint64 line);
+    qint64 toggleBreakpoint(qint64 line);
+    qint64 setState(const EditorEngine::FileEditorState& state);
+    void setGutterContributors(QList<std::shared_ptr<EditorEngine::GutterContributor>> contributors);
+    const QList<std::shared_ptr<EditorEngine::GutterContributor>>& gutterContributors() const { return gutterContributors_; }
+    // Ranges from outside (the diff views) in place of the text's own; optionally all folded.
+    void setExternalFoldingRanges(const QList<EditorEngine::FoldingRange>& ranges, bool collapseAll);
+    QList<EditorDomain::GutterItem> gutterItems(const EditorEngine::GutterLines& lines, bool includeFolding) const;
+    QList<EditorDomain::GutterItem> decorationGlyphs(const EditorEngine::GutterLines& lines) const;
+    const QList<EditorDomain::GutterItem>& cachedDecorationGlyphs() const { return cachedDecorationGlyphs_; }
+    void setDiagnostics(const QList<EditorDomain::EditorDiagnostic>& diagnostics);
+    const QList<EditorDomain::EditorDiagnostic>& diagnostics() const { return diagnostics_; }
+    qsizetype errorCount() const;
+    qsizetype warningCount() const;
+    bool isDiagnosticsPanelOpen() const { return isDiagnosticsPanelOpen_; }
+    void openDiagnosticsPanel();
+    void closeDiagnosticsPanel();
+    void toggleDiagnosticsPanel();
+    void revealDiagnostic(const EditorDomain::EditorDiagnostic& diagnostic);
+    qint64 setLineDecorations(const QList<EditorDomain::EditorLineDecoration>& decorations);
+    qint64 setDeletionBlocks(const QList<EditorDomain::EditorDeletionBlock>& blocks);
+    qint64 setWidgetRows(const QList<EditorDomain::EditorWidgetRow>& rows);
+    const QList<EditorDomain::EditorLineDecoration>& lineDecorations() const { return lineDecorations_; }
+    const QList<EditorDomain::EditorDeletionBlock>& deletionBlocks() const { return deletionBlocks_; }
+    const QList<EditorDomain::EditorWidgetRow>& widgetRows() const { return widgetRows_; }
+    qint64 decorationRevision() const { return decorationRevision_; }
+    qint64 deletionBlockRevision() const { return deletionBlockRevision_; }
+    qint64 widgetRowRevision() const { return widgetRowRevision_; }
+    bool showsFoldGutter() const { return showsFoldGutter_; }
+    void setShowsFoldGutter(bool shows);
+    bool showsDeletionBlockText() const { return showsDeletionBlockText_; }
+    void setShowsDeletionBlockText(bool shows);
+    void setMarkdownViewStyle(EditorDomain::MarkdownViewStyle style);
+    EditorDomain::MarkdownViewStyle markdownViewStyle() const { return markdownViewStyle_; }
+    qint64 markdownRenderRevision() const { return markdownRenderRevision_; }
+    // Re-renders the Markdown preview 150 ms after the last text change, unless shown as source.
+    void scheduleMarkdownRefresh();
     void setDecorationsDebounce(int milliseconds) { decorationsTimer_.setInterval(milliseconds); }
+    void setMarkdownDebounce(int milliseconds) { markdownTimer_.setInterval(milliseconds); }
 
     // ---- Memory pressure and derived values ----
     bool exceedsLargeFilePolicy(const EditorEngine::EditorLargeFilePolicy& policy) const;
@@ -203,7 +292,10 @@ public:
     std::function<void(const QString&)> navigationFeedbackHandler;
     std::function<void()> onFindShortcut;
     std::function<void()> onFocusAdopted;
-    std::function<void(std::pair<qint64, qint64>)> onExpandGap;
+    // Asks the owner of a diff to show a collapsed stretch (the gap's fold range).
+    std::function<void(const EditorDomain::HalfOpenRange&)> onExpandGap;
+    // The number the inline gutter shows for a line; none shows nothing.
+    std::function<std::optional<qint64>(qint64)> inlineGutterLineNumber;
     std::function<bool(QPointF)> immediateScrollApplier;
     HostCommandHandler hostCommandHandler;
 
@@ -219,7 +311,18 @@ private:
     void notifyViewStateNow();
     void contentChanged();
     void runCompletionFollowUp(const EditorDomain::TextChange& change, qint64 caret);
-    void refreshCompletionQuery(qint64 offset);
+    bool languageServerConnecting() const;
+    void clearPendingNavigation();
+    // What a decoration pass works from and what it finds.
+    struct DecorationInputs;
+    struct Decorations {
+        std::optional<QList<EditorEngine::FoldingRange>> foldingRanges; // none: found on a worker
+        QList<EditorDomain::GutterItem> glyphs;
+    };
+    DecorationInputs makeDecorationInputs();
+    static Decorations computeDecorations(const DecorationInputs& inputs);
+    bool applyDecorations(const Decorations& decorations);
+    void startFoldingPass();
     void refreshFindMatches();
     void selectActiveMatch();
     void applyStoreStep(const EditorDomain::EditorEditOperation& step);
@@ -274,11 +377,53 @@ private:
 
     std::shared_ptr<EditorEngine::CompletionProvider> completionProvider_;
     qint64 completionRequestGeneration_ = 0;
-    std::optional<qint64> pendingCompletionOffset_;
+    struct PendingCompletionRequest {
+        qint64 offset = 0;
+        EditorEngine::CompletionTriggerKind triggerKind = EditorEngine::CompletionTriggerKind::invoked;
+        std::optional<QString> triggerCharacter;
+    };
+    std::optional<PendingCompletionRequest> pendingCompletionRequest_;
     EditorEngine::CompletionTriggerPolicy completionTriggerPolicy_;
     EditorEngine::EditorIndentationPolicy indentationPolicy_;
     QTimer automaticCompletionTimer_;
-    std::optional<std::pair<qint64, EditorEngine::CompletionTrigger>> automaticCompletion_;
+    std::optional<PendingCompletionRequest> automaticCompletion_;
+    QHash<QString, EditorEngine::CompletionItem> resolvedCompletions_;
+    // Bumped to cancel a resolve on its way.
+    qint64 completionResolveGeneration_ = 0;
+
+    std::shared_ptr<EditorEngine::DefinitionProvider> definitionProvider_;
+    std::shared_ptr<EditorEngine::ReferenceProvider> referenceProvider_;
+    QList<EditorDomain::EditorDefinitionLocation> definitionLocations_;
+    EditorEngine::EditorReferencesState referencesState_;
+    qint64 definitionRequestGeneration_ = 0;
+    qint64 referenceRequestGeneration_ = 0;
+    std::optional<qint64> pendingDefinitionOffset_;
+    struct PendingReferenceRequest {
+        qint64 offset = 0;
+        bool includeDeclaration = true;
+    };
+    std::optional<PendingReferenceRequest> pendingReferenceRequest_;
+    // Set while a preview build runs; the worker polls it to stop early.
+    std::shared_ptr<std::atomic_bool> referencePreviewCancelled_;
+    QStringList referencePreviewRoots_;
+
+    QList<std::shared_ptr<EditorEngine::GutterContributor>> gutterContributors_;
+    QList<EditorEngine::FoldingRange> externalFoldingRanges_;
+    QList<EditorDomain::GutterItem> cachedDecorationGlyphs_;
+    QList<EditorDomain::EditorDiagnostic> diagnostics_;
+    QList<EditorDomain::GutterItem> diagnosticGlyphs_;
+    bool isDiagnosticsPanelOpen_ = false;
+    QList<EditorDomain::EditorLineDecoration> lineDecorations_;
+    QList<EditorDomain::EditorDeletionBlock> deletionBlocks_;
+    QList<EditorDomain::EditorWidgetRow> widgetRows_;
+    qint64 decorationRevision_ = 0;
+    qint64 deletionBlockRevision_ = 0;
+    qint64 widgetRowRevision_ = 0;
+    bool showsFoldGutter_ = true;
+    bool showsDeletionBlockText_ = true;
+    EditorDomain::MarkdownViewStyle markdownViewStyle_ = EditorDomain::MarkdownViewStyle::source;
+    qint64 markdownRenderRevision_ = 0;
+    QTimer markdownTimer_;
 
     QTimer viewStateTimer_;
     QTimer decorationsTimer_;

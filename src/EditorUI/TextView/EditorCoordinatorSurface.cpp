@@ -112,6 +112,9 @@ void EditorCoordinatorSurface::setCoordinator(EditorCoordinator* coordinator)
     lastContentRevision_ = -1;
     lastMultibufferReloadToken_ = coordinator->multibufferTextStore() && document_ == coordinator->multibufferTextStore() ? coordinator->multibufferReloadToken() : -1;
     lastExternalTokensRevision_ = -1;
+    lastDecorationRevision_ = -1;
+    lastDeletionBlockRevision_ = -1;
+    lastWidgetRowRevision_ = -1;
     lastThemeSignature_.reset();
     lastAppliedFocusRequestID_ = coordinator->requestedFocus() ? std::optional(coordinator->requestedFocus()->id) : std::nullopt;
     lastChangeJumpToken_ = coordinator->requestedChangeJump() ? coordinator->requestedChangeJump()->token : 0;
@@ -130,6 +133,22 @@ void EditorCoordinatorSurface::installCoordinatorCallbacks()
     textView_->onCompletionRequest = [c](qint64 offset) {
         if (c)
             c->requestCompletion(offset, CompletionTriggerKind::invoked, std::nullopt);
+    };
+    textView_->onDefinitionRequest = [c](qint64 offset) {
+        if (c)
+            c->requestDefinition(offset);
+    };
+    textView_->onReferencesRequest = [c](qint64 offset) {
+        if (c)
+            c->requestReferences(offset, true);
+    };
+    textView_->onExpandGap = [c](const HalfOpenRange& range) {
+        if (c && c->onExpandGap)
+            c->onExpandGap(range);
+    };
+    textView_->onStickyHeaderChange = [c](const QString& text) {
+        if (c)
+            c->setStickyHeaderDiagnostic(text);
     };
     textView_->onUndo = [c] {
         if (c)
@@ -197,8 +216,10 @@ void EditorCoordinatorSurface::synchronize()
 
     textView_->setHiddenLines(FoldingService::hiddenLines(c->state().foldedLineStarts, c->foldingRanges()));
 
+    textView_->setShowsDeletionBlockText(c->showsDeletionBlockText());
+
     if (c->usesInlineGutter())
-        textView_->setGutter(inlineGutterWidth(c->buffer().lineCount()), {});
+        textView_->setGutter(inlineGutterWidth(c->buffer().lineCount()), c->inlineGutterLineNumber);
     else
         textView_->setGutter(0, {});
 
@@ -210,6 +231,20 @@ void EditorCoordinatorSurface::synchronize()
     if (c->externalTokens() && c->externalTokensRevision() != lastExternalTokensRevision_) {
         lastExternalTokensRevision_ = c->externalTokensRevision();
         textView_->applyTokens(*c->externalTokens());
+    }
+
+    // A diff's rows: pushed only when their revisions moved.
+    if (c->decorationRevision() != lastDecorationRevision_) {
+        lastDecorationRevision_ = c->decorationRevision();
+        textView_->setLineDecorations(c->lineDecorations());
+    }
+    if (c->deletionBlockRevision() != lastDeletionBlockRevision_) {
+        lastDeletionBlockRevision_ = c->deletionBlockRevision();
+        textView_->setDeletionBlocks(c->deletionBlocks());
+    }
+    if (c->widgetRowRevision() != lastWidgetRowRevision_) {
+        lastWidgetRowRevision_ = c->widgetRowRevision();
+        textView_->setWidgetRows(c->widgetRows());
     }
 
     // Content.

@@ -52,6 +52,9 @@ private:
     qint64 lastContentRevision_ = -1;
     qint64 lastMultibufferReloadToken_ = 0;
     qint64 lastExternalTokensRevision_ = -1;
+    qint64 lastDecorationRevision_ = -1;
+    qint64 lastDeletionBlockRevision_ = -1;
+    qint64 lastWidgetRowRevision_ = -1;
     qint64 lastChangeJumpToken_ = 0;
     std::optional<QUuid> lastAppliedFocusRequestID_;
     std::optional<EditorEngine::EditorThemeSignature> lastThemeSignature_;

@@ -24,6 +24,31 @@ void EditorLineLayerPool::recycle(const QSet<qint64>& keeping)
     }
 }
 
+void EditorLineLayerPool::followLines(qint64 firstLine, qint64 lastLine, qint64 delta, const std::function<qint64(qint64)>& revision)
+{
+    QHash<qint64, Layer> movedLayers;
+    for (auto it = mounted.begin(); it != mounted.end(); ++it) {
+        if (it.key() <= firstLine)
+            movedLayers.insert(it.key(), std::move(it.value()));
+        else if (it.key() <= lastLine)
+            free.push_back(std::move(it.value()));
+        else
+            movedLayers.insert(it.key() + delta, std::move(it.value()));
+    }
+    QHash<qint64, LineRenderInput> movedRecords;
+    for (auto it = rendered.cbegin(); it != rendered.cend(); ++it) {
+        if (it.key() <= firstLine) {
+            movedRecords.insert(it.key(), it.value());
+        } else if (it.key() > lastLine) {
+            LineRenderInput input = it.value();
+            input.lineRevision = revision(it.key() + delta);
+            movedRecords.insert(it.key() + delta, input);
+        }
+    }
+    mounted = std::move(movedLayers);
+    rendered = std::move(movedRecords);
+}
+
 void EditorLineLayerPool::unmountAll()
 {
     for (auto& layer : mounted)

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,10 @@ public:
     // Frees every mounted line outside the set, dropping its input.
     void recycle(const QSet<qint64>& keeping);
     void unmountAll();
+    // An edit replaced lines firstLine...lastLine and moved the lines after them by delta: their
+    // holders and records follow them, stamped with their new revision, so they are not built
+    // again; the holders of the lines it replaced after firstLine are freed.
+    void followLines(qint64 firstLine, qint64 lastLine, qint64 delta, const std::function<qint64(qint64)>& revision);
     std::size_t layerCount() const { return std::size_t(mounted.size()) + free.size(); }
 };
 

@@ -4,6 +4,7 @@
 
 #include "EditorEngine/TextDiffBuilder.h"
 #include "EditorEngine/TextDocument.h"
+#include "EditorEngine/Themes/EditorColor.h"
 #include "EditorEngine/Themes/EditorMetrics.h"
 
 #include "GuiText/TerminalFindPasteboard.h"
@@ -59,12 +60,6 @@ double monospaceAdvance(const QFont& font)
     const QFontMetricsF metrics(font);
     const double advance = metrics.horizontalAdvance(QLatin1Char('M'));
     return advance > 0 ? advance : metrics.maxWidth();
-}
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 } // namespace
@@ -129,6 +124,7 @@ void EditorTextView::applyTheme(EditorThemeRef theme)
     theme_ = std::move(theme);
     ++themeGeneration_;
     lineBuilder_ = std::make_unique<EditorLineBuilder>(theme_, editorFont(), charWidth_);
+    deletedLineGlyphs_.clear();
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, theme_->editorBackground());
     viewport()->setPalette(palette);
@@ -201,6 +197,9 @@ void EditorTextView::rebuildFoldMap()
     foldMapLineCount_ = document_->lineCount();
     foldMap_ = FoldMap(foldMapLineCount_, hiddenLines_);
     linesLayout_.lineCount = std::max<qint64>(foldMap_.rowCount(), 0);
+    // The rows the bands are anchored at may have moved.
+    if (!deletionBlocks_.isEmpty() || !widgetRows_.isEmpty())
+        rebuildGapItems();
     updateFrameSize();
 }
 
@@ -337,6 +336,7 @@ void EditorTextView::appendRangeRects(qint64 from, qint64 to, EditorDisplayItem:
 
 void EditorTextView::updateVisibleLines()
 {
+    ++visibleLinePasses_;
     const QRectF view = viewportRect();
     const auto rows = linesLayout_.visibleRange(view);
     if (!rows) {
@@ -356,15 +356,7 @@ void EditorTextView::updateVisibleLines()
     using Layer = EditorDisplayItem::Layer;
 
     // Diff tints of whole lines and their changed columns.
-    for (qint64 r = lo; r <= hi; ++r) {
-        const auto it = lineDecorations_.constFind(foldMap_.line(r));
-        if (it == lineDecorations_.constEnd())
-            continue;
-        const bool inserted = it->kind == EditorDiffDecorationKind::insertion;
-        const QColor tint = inserted ? theme_->diffInsertedLineBackground() : theme_->diffRemovedLineBackground();
-        displayList_.items.append({ Layer::diffDecoration, QRectF(0, linesLayout_.rowTop(r), std::max(view.right(), maxLineWidth_), linesLayout_.lineHeight),
-            withAlpha(tint, 0.16), it.key(), {} });
-    }
+    appendDiffDecorations(lo, hi);
 
     // Find matches, current one opaque, the others at 0.35.
     for (qsizetype i = 0; i < findMatches_.size(); ++i) {
@@ -373,7 +365,7 @@ void EditorTextView::updateVisibleLines()
         if (from >= to)
             continue;
         const bool current = findActiveMatchIndex_ && *findActiveMatchIndex_ == i;
-        appendRangeRects(from, to, Layer::findHighlight, current ? theme_->selectionColor() : withAlpha(theme_->selectionColor(), 0.35), lo, hi, false);
+        appendRangeRects(from, to, Layer::findHighlight, current ? theme_->selectionColor() : EditorColor(theme_->selectionColor()).withAlpha(0.35).resolved(), lo, hi, false);
     }
 
     if (!selectionModel_.isEmpty())
@@ -424,6 +416,12 @@ void EditorTextView::updateVisibleLines()
         }
     }
 
+    // The bands between lines of a diff, then the sticky header.
+    appendGapRows(view);
+    // Painting walks the list: back to front.
+    std::stable_sort(displayList_.items.begin(), displayList_.items.end(),
+        [](const EditorDisplayItem& a, const EditorDisplayItem& b) { return a.layer < b.layer; });
+
     if (onCaretRectChange)
         onCaretRectChange(caret.translated(-view.topLeft()));
     invalidateChanges(previous, rebuilt);
@@ -433,7 +431,8 @@ namespace {
 
 bool sameItem(const EditorDisplayItem& a, const EditorDisplayItem& b)
 {
-    return a.layer == b.layer && a.rect == b.rect && a.color == b.color && a.line == b.line && a.label == b.label;
+    return a.layer == b.layer && a.rect == b.rect && a.color == b.color && a.line == b.line && a.label == b.label && a.italic == b.italic
+        && a.glyphs == b.glyphs && a.spans == b.spans;
 }
 
 size_t qHash(const EditorDisplayItem& item, size_t seed = 0)
@@ -502,10 +501,17 @@ void EditorTextView::paintEvent(QPaintEvent* event)
                       : item.rect.intersects(exposed)))
             continue;
         switch (item.layer) {
+        case Layer::gapBackground:
         case Layer::diffDecoration:
         case Layer::findHighlight:
         case Layer::selection:
+        case Layer::stickyHeaderBackground:
+        case Layer::stickyHeaderSeparator:
             painter.fillRect(item.rect, item.color);
+            break;
+        case Layer::gapText:
+        case Layer::stickyHeaderText:
+            paintLabel(painter, item);
             break;
         case Layer::text: {
             const auto layer = pool_.mounted.constFind(item.line);
@@ -545,6 +551,31 @@ void EditorTextView::paintEvent(QPaintEvent* event)
             break;
         }
     }
+}
+
+void EditorTextView::paintLabel(QPainter& painter, const EditorDisplayItem& item) const
+{
+    const QPointF baseline(item.rect.left(), item.rect.top() + lineBuilder_->ascent());
+    painter.save();
+    painter.setClipRect(QRectF(item.rect.left(), item.rect.top() - topPadding_, item.rect.width(), item.rect.height()), Qt::IntersectClip);
+    if (item.glyphs) {
+        for (const auto& run : item.glyphs->runs) {
+            painter.setPen(run.color);
+            painter.drawGlyphRun(baseline, run.glyphs);
+        }
+    } else {
+        QFont font = lineBuilder_->font();
+        font.setItalic(item.italic);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        QPointF at = baseline;
+        for (const EditorDisplayItem::Span& span : item.spans.isEmpty() ? QList<EditorDisplayItem::Span> { { item.label, item.color } } : item.spans) {
+            painter.setPen(span.color);
+            painter.drawText(at, span.text);
+            at.rx() += metrics.horizontalAdvance(span.text);
+        }
+    }
+    painter.restore();
 }
 
 void EditorTextView::resizeEvent(QResizeEvent* event)
@@ -743,8 +774,11 @@ void EditorTextView::finishEdit(const TextChange& change, const Utf16Range& rang
         rebuildFoldMap();
     growMaxLineWidth(document_->position(selectionModel_.head).line);
     updateFrameSize();
-    updateVisibleLines();
+    // Revealing the caret first: when it scrolls, the scroll's pass is the only one.
+    const qint64 passes = visibleLinePasses_;
     revealCaret();
+    if (visibleLinePasses_ == passes)
+        updateVisibleLines();
     restartCaretBlink();
     if (onEdit)
         onEdit(change, range, selectionModel_.selection());
@@ -754,10 +788,44 @@ void EditorTextView::finishEdit(const TextChange& change, const Utf16Range& rang
 
 void EditorTextView::replaceRange(qint64 location, qint64 length, const QString& text, qint64 anchor, qint64 head)
 {
+    const qint64 firstLine = document_->position(location).line;
+    const qint64 lastLine = document_->position(location + length).line;
+    const qint64 lineCount = document_->lineCount();
     const TextChange change = document_->replaceCharacters(location, length, text);
+    if (const qint64 delta = document_->lineCount() - lineCount; delta != 0)
+        followMovedLines(firstLine, lastLine, delta);
     const qint64 total = document_->length();
     selectionModel_ = { std::clamp<qint64>(anchor, 0, total), std::clamp<qint64>(head, 0, total) };
     finishEdit(change, Utf16Range { location, length });
+}
+
+void EditorTextView::followMovedLines(qint64 firstLine, qint64 lastLine, qint64 delta)
+{
+    tokenIndex_.followLines(firstLine, lastLine, delta);
+    pool_.followLines(firstLine, lastLine, delta, [this](qint64 line) { return document_->lineRevision(line); });
+    // The rows below the edit move by whole rows: their drawn pixels are moved, and the display
+    // list they were painted from with them, so only what differs is painted again. With folds or
+    // a diff's bands rows do not simply move by the lines added: there everything is compared
+    // where it was.
+    const double lineHeight = linesLayout_.lineHeight;
+    if (!isVisible() || foldMap_.visibleLines || !gapItemsByRow_.isEmpty() || lineHeight != std::floor(lineHeight))
+        return;
+    const double scrollY = scrollOffset().y();
+    const int top = int(linesLayout_.rowTop(lastLine) - scrollY);
+    const int dy = int(delta * qint64(lineHeight));
+    const int height = viewport()->height();
+    const int from = std::max(0, std::min(top, top + dy));
+    if (from >= height)
+        return;
+    viewport()->scroll(0, dy, QRect(0, from, viewport()->width(), height - from));
+    for (EditorDisplayItem& item : displayList_.items) {
+        const bool rowWide = item.layer == EditorDisplayItem::Layer::text || item.layer == EditorDisplayItem::Layer::gutter;
+        if (item.rect.top() - (rowWide ? topPadding_ : 0) - scrollY >= top - 0.5) {
+            item.rect.translate(0, dy);
+            if (item.line > 0)
+                item.line += delta;
+        }
+    }
 }
 
 void EditorTextView::replaceSelection(const QString& text)
@@ -1328,6 +1396,12 @@ void EditorTextView::mousePressEvent(QMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
+    // A separator of collapsed lines expands them; nothing else happens, read-only or not.
+    if (const auto expand = gapExpandRange(point.y())) {
+        if (onExpandGap)
+            onExpandGap(*expand);
+        return;
+    }
     setFocus(Qt::MouseFocusReason);
     if (event->modifiers() & Qt::ControlModifier) {
         if (onDefinitionRequest)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorUI/TextView/EditorDisplayList.h"
+#include "EditorUI/TextView/EditorGapItemLayout.h"
 #include "EditorUI/TextView/EditorLineBuilder.h"
 #include "EditorUI/TextView/EditorLineLayerPool.h"
 #include "EditorUI/TextView/EditorSelectionModel.h"
@@ -16,14 +17,18 @@
 #include "EditorEngine/TextRangeEdit.h"
 #include "EditorEngine/Themes/EditorTheme.h"
 
+#include "EditorDomain/EditorDeletionBlock.h"
 #include "EditorDomain/EditorLineDecoration.h"
 #include "EditorDomain/EditorRange.h"
 #include "EditorDomain/EditorSyntaxToken.h"
+#include "EditorDomain/EditorWidgetRow.h"
 #include "EditorDomain/TextChange.h"
 #include "EditorDomain/Utf16Range.h"
 
 #include <QAbstractScrollArea>
+#include <QPainter>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTimer>
 
 #include <functional>
@@ -33,9 +38,10 @@
 namespace EditorUI {
 
 // The editor's own code view: it shows a document (`EditableTextModel`) one painted row per
-// visible line and keeps no text of its own. The visible-line pass builds a display list (diff
-// tints, find matches, selection, rows, caret, line numbers) for the rows in sight; a row keeps
-// its glyph runs until its render input changes, so scrolling over drawn rows only moves them.
+// visible line and keeps no text of its own. The visible-line pass builds a display list (a
+// diff's gap rows, diff tints, find matches, selection, rows, caret, the sticky header, line
+// numbers) for the rows in sight; a row keeps its glyph runs until its render input changes, so
+// scrolling over drawn rows only moves them.
 // Keys, mouse, clipboard and input-method text edit the document in place and are reported
 // through `onEdit` with the change, the replaced range in offsets and the new selection.
 // Main thread.
@@ -59,6 +65,24 @@ public:
     bool isEditable() const { return isEditable_; }
     void setEditable(bool editable);
     std::optional<QString> lineCommentToken;
+
+    // ---- A diff's rows between the lines ----
+    using GapItemLayout = EditorGapItemLayout;
+    // Removed lines shown above their anchor lines; blocks without lines are dropped.
+    void setDeletionBlocks(const QList<EditorDomain::EditorDeletionBlock>& blocks);
+    // Hunk headers, file headers and separators for collapsed unchanged lines.
+    void setWidgetRows(const QList<EditorDomain::EditorWidgetRow>& rows);
+    // Off: deletion blocks keep their height but are left blank.
+    void setShowsDeletionBlockText(bool shows);
+    bool showsDeletionBlockText() const { return showsDeletionBlockText_; }
+    // The items drawn in the band above each display row, top to bottom.
+    const QMap<qint64, QList<GapItemLayout>>& gapItemsByRow() const { return gapItemsByRow_; }
+    // The separator under a document y, when there is one: what clicking it expands.
+    std::optional<EditorDomain::HalfOpenRange> gapExpandRange(double y) const;
+    const QString& activeStickyHeader() const { return activeStickyHeader_; }
+    static QString separatorLabel(qint64 hidden);
+    // A file header's name, dimmed folder, added (green) and removed (red) counts and note.
+    static QList<EditorDisplayItem::Span> fileHeaderSpans(const GapItemLayout::FileHeader& header, const EditorEngine::EditorTheme& theme);
 
     // ---- Selection and scrolling ----
     const EditorSelectionModel& selectionModel() const { return selectionModel_; }
@@ -131,6 +155,9 @@ public:
     std::function<void()> onFindShortcut;
     std::function<void()> onDidBecomeFirstResponder;
     std::function<void(QPointF)> onViewportChange;
+    std::function<void(const EditorDomain::HalfOpenRange&)> onExpandGap;
+    // The file and hunk the sticky header names; "" when it shows none.
+    std::function<void(const QString&)> onStickyHeaderChange;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -161,6 +188,8 @@ private:
     void appendRangeRects(qint64 from, qint64 to, EditorDisplayItem::Layer layer, const QColor& color, qint64 firstRow, qint64 lastRow, bool coverBreaks);
     void finishEdit(const EditorDomain::TextChange& change, const EditorDomain::Utf16Range& range);
     void replaceRange(qint64 location, qint64 length, const QString& text, qint64 anchor, qint64 head);
+    // After an edit that replaced lines firstLine...lastLine and moved the rest by delta lines.
+    void followMovedLines(qint64 firstLine, qint64 lastLine, qint64 delta);
     void deleteToOffset(qint64 target);
     // Deletes a non-empty selection; true when the command is done (that, or a read-only view).
     bool deleteSelectionFirst();
@@ -176,6 +205,19 @@ private:
     void updateCaretArea();
     void applyPendingScroll();
     void invalidateChanges(const QList<EditorDisplayItem>& previous, const QSet<qint64>& rebuilt);
+    void rebuildGapItems();
+    // The top of the band above a row; a band after the last row starts below it.
+    double gapGroupTop(qint64 row, double height) const;
+    // Every item of every band with the band's row and the item's top.
+    void forEachGapItem(const std::function<void(qint64, const GapItemLayout&, double)>& visit) const;
+    double textLeft() const;
+    double textWidth() const;
+    void appendDiffDecorations(qint64 firstRow, qint64 lastRow);
+    void appendGapRows(const QRectF& viewport);
+    void appendStickyHeader(const QRectF& viewport);
+    void setActiveStickyHeader(const QString& text);
+    void paintLabel(QPainter& painter, const EditorDisplayItem& item) const;
+    std::shared_ptr<const EditorLineGlyphs> deletedLineGlyphs(const QString& line);
     void publishPrimarySelection();
     QString selectedText() const;
 
@@ -205,6 +247,13 @@ private:
     QList<EditorDomain::EditorRange> findMatches_;
     std::optional<qint64> findActiveMatchIndex_;
     QHash<qint64, EditorDomain::EditorLineDecoration> lineDecorations_;
+    QList<EditorDomain::EditorDeletionBlock> deletionBlocks_;
+    QList<EditorDomain::EditorWidgetRow> widgetRows_;
+    QMap<qint64, QList<GapItemLayout>> gapItemsByRow_;
+    bool showsDeletionBlockText_ = true;
+    QString activeStickyHeader_;
+    // Removed lines' glyph runs by text; dropped with the blocks and with the theme.
+    QHash<QString, std::shared_ptr<const EditorLineGlyphs>> deletedLineGlyphs_;
     FoldMap foldMap_;
     QSet<qint64> hiddenLines_;
     qint64 foldMapLineCount_ = 0;
@@ -213,6 +262,7 @@ private:
     QString preedit_;
     EditorDisplayList displayList_;
     qint64 renderedLineCount_ = 0;
+    qint64 visibleLinePasses_ = 0;
     double paintedScrollX_ = 0;
     bool pendingReveal_ = false;
     std::optional<qint64> pendingScrollLine_;

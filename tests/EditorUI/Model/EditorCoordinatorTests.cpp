@@ -1,64 +1,14 @@
-#include "EditorUI/Model/EditorCoordinator.h"
+#include "CoordinatorTestSupport.h"
 
 #include "EditorEngine/EditorMemoryPressure.h"
-
-#include "EventLoopTestSupport.h"
-
-#include <QPromise>
-#include <QTimeZone>
-
-#include <deque>
-
-#include <gtest/gtest.h>
 
 using namespace EditorUI;
 using namespace EditorEngine;
 using namespace EditorDomain;
+using CoordinatorTesting::ControlledProvider;
+using CoordinatorTesting::Fixture;
+using CoordinatorTesting::item;
 
-namespace {
-
-struct Fixture {
-    explicit Fixture(const QString& text)
-        : coordinator(text, EditorDocumentDescriptor::file(QStringLiteral("/tmp/a.ts")), EditorThemeMode::dark, true)
-    {
-        coordinator.setClock([this] { return clock; });
-    }
-    void type(qint64 at, const QString& text, double secondsLater = 0.1)
-    {
-        clock = clock.addMSecs(qint64(secondsLater * 1000));
-        coordinator.applyEdit(Utf16Range { at, 0 }, text, EditorSelection(at + text.size(), 0));
-    }
-    QDateTime clock = QDateTime::fromSecsSinceEpoch(1000000, Qt::UTC);
-    EditorCoordinator coordinator;
-};
-
-class ControlledProvider final : public CompletionProvider {
-public:
-    QFuture<QList<CompletionItem>> completions(const CompletionRequest&, const TextBuffer&) override
-    {
-        promises.emplace_back();
-        promises.back().start();
-        return promises.back().future();
-    }
-    QFuture<CompletionItem> resolve(const CompletionItem& item) override { return QtFuture::makeReadyFuture(item); }
-    void answer(std::size_t index, QList<CompletionItem> items)
-    {
-        promises[index].addResult(items);
-        promises[index].finish();
-    }
-    std::deque<QPromise<QList<CompletionItem>>> promises;
-};
-
-CompletionItem item(const QString& label)
-{
-    CompletionItem value;
-    value.id = label;
-    value.label = label;
-    value.insertText = label;
-    return value;
-}
-
-} // namespace
 
 TEST(EditorCoordinatorTests, newCoordinatorStartsClean)
 {
@@ -205,7 +155,8 @@ TEST(EditorCoordinatorTests, completionClosedByAKeyStaysClosedWhenALateAnswerArr
     provider->answer(0, { item(QStringLiteral("abc")) });
     ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
 
-    f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+    // A typed trigger keeps the list up while its request runs; an explicit one closes it at once.
+    f.coordinator.requestCompletion(2, CompletionTriggerKind::triggerCharacter, QStringLiteral("b"));
     EXPECT_EQ(f.coordinator.handleCompletionKey(QStringLiteral("escape")).result, EditorCoordinator::CompletionKeyResult::consumed);
     provider->answer(1, { item(QStringLiteral("abd")) });
     Testing::drainPostedEvents();
@@ -215,7 +166,7 @@ TEST(EditorCoordinatorTests, completionClosedByAKeyStaysClosedWhenALateAnswerArr
     f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
     provider->answer(2, { item(QStringLiteral("abc")) });
     ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
-    f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+    f.coordinator.requestCompletion(2, CompletionTriggerKind::triggerCharacter, QStringLiteral("b"));
     const auto outcome = f.coordinator.handleCompletionKey(QStringLiteral("enter"));
     ASSERT_TRUE(outcome.edit);
     EXPECT_EQ(f.coordinator.text(), QStringLiteral("abc"));
@@ -314,4 +265,76 @@ TEST(EditorCoordinatorTests, foldingRangesFollowTheTextFromAWorker)
     EXPECT_TRUE(f.coordinator.foldingRanges().isEmpty());
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !f.coordinator.foldingRanges().isEmpty(); }));
     EXPECT_EQ(f.coordinator.foldingRanges().first().startLine, 2);
+}
+
+// The selected proposal is resolved once; accepting it uses the details when they came in time.
+TEST(EditorCoordinatorTests, acceptingAProposalUsesItsResolvedDetailsOnceTheyArrive)
+{
+    Fixture f(QStringLiteral("ab"));
+    auto provider = std::make_shared<ControlledProvider>();
+    f.coordinator.setCompletionProvider(provider);
+    const auto open = [&](std::size_t answer) {
+        f.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+        provider->answer(answer, { item(QStringLiteral("abc")), item(QStringLiteral("abd")) });
+        return Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); });
+    };
+    ASSERT_TRUE(open(0));
+    ASSERT_EQ(provider->resolving, std::vector<QString> { QStringLiteral("abc") });
+    // Moving to the next item resolves it; moving back asks nothing again once it is resolved.
+    CompletionItem detailed = item(QStringLiteral("abc"));
+    detailed.additionalTextEdits = { TextEdit { EditorRange(EditorPosition(1, 1), EditorPosition(1, 1)), QStringLiteral("// ") } };
+    provider->resolved.answer(0, detailed);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.resolvedCompletions().contains(QStringLiteral("abc")); }));
+    f.coordinator.handleCompletionKey(QStringLiteral("down"));
+    f.coordinator.handleCompletionKey(QStringLiteral("up"));
+    EXPECT_EQ(provider->resolving, (std::vector<QString> { QStringLiteral("abc"), QStringLiteral("abd") }));
+
+    const auto accepted = f.coordinator.handleCompletionKey(QStringLiteral("enter"));
+    ASSERT_TRUE(accepted.edit);
+    EXPECT_EQ(f.coordinator.text(), QStringLiteral("// abc"));
+    EXPECT_FALSE(f.coordinator.completionState().isActive());
+
+    // Accepted before its details arrive: the item as the list had it; a click past the end is nothing.
+    Fixture g(QStringLiteral("ab"));
+    auto second = std::make_shared<ControlledProvider>();
+    g.coordinator.setCompletionProvider(second);
+    g.coordinator.requestCompletion(2, CompletionTriggerKind::invoked, std::nullopt);
+    second->answer(0, { item(QStringLiteral("abc")) });
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return g.coordinator.completionState().isActive(); }));
+    EXPECT_FALSE(g.coordinator.acceptCompletion(1));
+    const auto clicked = g.coordinator.acceptCompletion(0);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(g.coordinator.text(), QStringLiteral("abc"));
+    EXPECT_EQ(clicked->selection, EditorSelection(3, 0));
+    // Its late details change nothing.
+    second->resolved.answer(0, detailed);
+    Testing::drainPostedEvents();
+    EXPECT_EQ(g.coordinator.text(), QStringLiteral("abc"));
+}
+
+// A request made while a language server connects waits for it, and runs once, as it was made.
+TEST(EditorCoordinatorTests, completionAskedWhileALanguageServerConnectsRunsOnceWhenItArrives)
+{
+    Fixture f(QStringLiteral("a."));
+    f.coordinator.setCompletionSourceStatus(EditorCompletionSourceStatus::languageServer(QStringLiteral("tsserver"), false));
+    f.coordinator.requestCompletion(1, CompletionTriggerKind::invoked, std::nullopt);
+    f.coordinator.requestCompletion(2, CompletionTriggerKind::triggerCharacter, QStringLiteral("."));
+    EXPECT_FALSE(f.coordinator.completionState().isActive());
+    auto provider = std::make_shared<ControlledProvider>();
+    f.coordinator.setCompletionProvider(provider, EditorCompletionSourceStatus::languageServer(QStringLiteral("tsserver"), true));
+    EXPECT_EQ(f.coordinator.completionSourceStatus().label(), QStringLiteral("LSP: tsserver"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return provider->requests.size() == 1; }));
+    Testing::drainPostedEvents();
+    ASSERT_EQ(provider->requests.size(), 1u);
+    EXPECT_EQ(provider->requests[0].triggerKind, CompletionTriggerKind::triggerCharacter);
+    EXPECT_EQ(provider->requests[0].position, EditorPosition(1, 3));
+
+    // Without a server on its way the request is dropped, and a provider arriving later asks nothing.
+    Fixture g(QStringLiteral("a"));
+    g.coordinator.requestCompletion(1, CompletionTriggerKind::invoked, std::nullopt);
+    auto late = std::make_shared<ControlledProvider>();
+    g.coordinator.setCompletionProvider(late);
+    EXPECT_EQ(g.coordinator.completionSourceStatus().label(), QStringLiteral("Completions"));
+    Testing::drainPostedEvents();
+    EXPECT_TRUE(late->requests.empty());
 }

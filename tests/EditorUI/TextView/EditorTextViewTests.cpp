@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,10 +185,58 @@ TEST(EditorTextViewTests, displayListCoversOnlyTheRowsInSight)
     EXPECT_EQ(f.view.renderedLineCount(), built + 1);
     f.view.updateVisibleLines();
     EXPECT_EQ(f.view.renderedLineCount(), built + 1);
-    // An edit rebuilds the edited row only.
+    // An edit rebuilds the edited row only; a new line, the edited row and the new one; joining two
+    // lines, the joined row and the one that comes into sight at the bottom: the rows that move keep
+    // their glyph runs.
     f.caret(2);
     f.key(Qt::Key_Z, {}, QStringLiteral("z"));
     EXPECT_EQ(f.view.renderedLineCount(), built + 2);
+    f.caret(f.document->offset(5, 3));
+    f.key(Qt::Key_Return, {}, QStringLiteral("\r"));
+    EXPECT_EQ(f.view.renderedLineCount(), built + 4);
+    f.key(Qt::Key_Backspace);
+    EXPECT_EQ(f.view.renderedLineCount(), built + 6);
+}
+
+// The view paints only what changed and moves drawn pixels when it scrolls; after each step what
+// the window shows must equal the view painted whole.
+TEST(EditorTextViewTests, paintingOnlyWhatChangedShowsWhatAWholePaintShows)
+{
+    QString text;
+    QList<EditorSyntaxToken> tokens;
+    for (int i = 1; i <= 120; ++i) {
+        text += QStringLiteral("word%1 = other(%2) + %3;\n").arg(i).arg(QString(i % 7, u'x')).arg(i * 13);
+        tokens.append(EditorSyntaxToken::make(EditorRange(EditorPosition(i, 1), EditorPosition(i, 5)), EditorSyntaxTokenKind::keyword, QStringLiteral("word")));
+    }
+    ViewFixture f(text, { 420, 300 });
+    f.view.applyTokens(tokens);
+    const auto at = [&](qint64 line, qint64 column) { return f.document->offset(line, column); };
+    const auto keys = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& typed = {}) { f.key(key, mods, typed); };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps {
+        { "type on a line", [&] { f.caret(at(3, 4)); keys(Qt::Key_A, {}, QStringLiteral("a")); } },
+        { "return mid-line", [&] { f.caret(at(5, 6)); keys(Qt::Key_Return, {}, QStringLiteral("\r")); } },
+        { "return at a line's end", [&] { f.caret(at(2, 1) - 1); keys(Qt::Key_Return, {}, QStringLiteral("\r")); } },
+        { "backspace joins lines", [&] { f.caret(at(9, 1)); keys(Qt::Key_Backspace); } },
+        { "select down", [&] { f.caret(at(4, 3)); for (int i = 0; i < 5; ++i) keys(Qt::Key_Down, Qt::ShiftModifier); } },
+        { "delete the selected lines", [&] { keys(Qt::Key_Delete); } },
+        { "paste lines", [&] { QGuiApplication::clipboard()->setText(QStringLiteral("one\ntwo\nthree\n")); f.caret(at(6, 1)); keys(Qt::Key_V, Qt::ControlModifier); } },
+        { "scroll part of a row", [&] { f.view.scrollTo(QPointF(0, 7)); } },
+        { "scroll rows", [&] { f.view.scrollTo(QPointF(0, 7 + 5 * f.view.linesLayout().lineHeight)); } },
+        { "return at the bottom scrolls", [&] { f.caret(at(f.view.linesLayout().row(f.view.scrollOffset().y() + 290) + 1, 3)); keys(Qt::Key_Return, {}, QStringLiteral("\r")); keys(Qt::Key_Return, {}, QStringLiteral("\r")); } },
+        { "undo-like replacement of many lines", [&] { f.view.setSelection(at(20, 1), at(40, 1), false); keys(Qt::Key_X, {}, QStringLiteral("x")); } },
+        { "find matches", [&] { f.view.setFindMatches({ EditorRange(EditorPosition(22, 1), EditorPosition(22, 4)) }, 0); } },
+        { "scroll back to the top", [&] { f.view.scrollTo(QPointF(0, 0)); } },
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        const QRect area(f.view.viewport()->mapTo(&f.view, QPoint(0, 0)), f.view.viewport()->size());
+        const QImage shown = f.view.screen()->grabWindow(f.view.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+        const QImage whole = f.view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), whole.size()) << name;
+        EXPECT_TRUE(shown == whole) << name;
+    }
 }
 
 TEST(EditorTextViewTests, selectionsSetThePrimarySelection)

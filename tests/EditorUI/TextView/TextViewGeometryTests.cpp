@@ -111,6 +111,40 @@ TEST(TextViewGeometryTests, tokensSpanningLinesAreCutPerLine)
     EXPECT_TRUE(index.pieces(1).isEmpty());
 }
 
+// Pieces follow their lines through edits that add or remove lines, looked up lazily or folded in
+// after many edits; lines an edit made have none.
+TEST(TextViewGeometryTests, tokenPiecesFollowMovedLines)
+{
+    QString text;
+    QList<EditorSyntaxToken> tokens;
+    for (int line = 1; line <= 100; ++line) {
+        text += QStringLiteral("line\n");
+        EditorSyntaxToken token;
+        token.kind = EditorSyntaxTokenKind::keyword;
+        token.range = EditorRange(EditorPosition(line, 1), EditorPosition(line, std::min(line, 4) + 1));
+        tokens.append(token);
+    }
+    const EditorEngine::EditorTextDocument document(text);
+    const auto width = [](const LineTokenIndex& index, qint64 line) { return index.pieces(line).isEmpty() ? 0 : index.pieces(line).first().end; };
+    LineTokenIndex index = LineTokenIndex::build(tokens, document);
+    index.followLines(2, 2, 1); // Return on line 2: line 3 is new
+    EXPECT_EQ(width(index, 2), 2);
+    EXPECT_EQ(width(index, 3), 0);
+    EXPECT_EQ(width(index, 4), 3);
+    index.followLines(1, 4, -3); // lines 1...4 joined into line 1
+    EXPECT_EQ(width(index, 1), 1);
+    EXPECT_EQ(width(index, 2), 4); // the old line 4
+    // Many Returns on line 1 and the deletions of those lines again: the index is folded on the way.
+    for (int i = 0; i < 40; ++i)
+        index.followLines(1, 1, 1);
+    EXPECT_EQ(width(index, 2), 0);
+    EXPECT_EQ(width(index, 42), 4);
+    for (int i = 0; i < 40; ++i)
+        index.followLines(1, 2, -1);
+    EXPECT_EQ(width(index, 2), 4);
+    EXPECT_EQ(width(index, 97), 4); // the old line 100
+}
+
 TEST(TextViewGeometryTests, longLinesAreCutWithoutSplittingACharacter)
 {
     EXPECT_EQ(EditorLineBuilder::cappedText(QString(4096, u'a')).size(), 4096);
@@ -153,5 +187,18 @@ TEST(TextViewGeometryTests, poolReusesFreedHoldersAndDropsTheirInputs)
     EXPECT_EQ(pool.rendered.keys(), QList<qint64> { 2 });
     EXPECT_EQ(pool.free.size(), 2u);
     pool.mounted.insert(7, pool.dequeue());
+    EXPECT_EQ(pool.layerCount(), 3u);
+
+    // An edit replaced lines 2...3 and moved the ones after them up by one: line 7 is line 6 now,
+    // with its new revision; the holder of line 3 (none here) would be freed.
+    pool.rendered.insert(7, LineRenderInput { 7, 5, 0, std::nullopt, false });
+    const auto holder = pool.mounted.value(7);
+    const auto edited = pool.mounted.value(2);
+    pool.followLines(2, 3, -1, [](qint64 line) { return line * 100; });
+    EXPECT_EQ(pool.mounted.keys().size(), 2);
+    EXPECT_EQ(pool.mounted.value(6), holder);
+    EXPECT_EQ(pool.mounted.value(2), edited);
+    EXPECT_EQ(pool.rendered.value(6), (LineRenderInput { 600, 5, 0, std::nullopt, false }));
+    EXPECT_EQ(pool.rendered.value(2).lineRevision, 2);
     EXPECT_EQ(pool.layerCount(), 3u);
 }

@@ -1,5 +1,6 @@
 // The window's stand-in editor: a file link followed in a pane's terminal opens the file in the
-// editor beside the terminals, read-only, at the linked place; a file that cannot be shown says why.
+// editor beside the terminals, read-only, at the linked place; a file that cannot be shown says why,
+// and the editor reports where navigation could not go.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -13,7 +14,12 @@
 #include "Terminal/PasteTerminalView.h"
 #include "WindowTestSupport.h"
 
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/TextView/VirtualizedCoordinatorEditor.h"
+
+#include "EditorEngine/DefinitionProvider.h"
 
 #include <QApplication>
 #include <QTest>
@@ -100,6 +106,53 @@ TEST_F(StandInEditorTest, AFileThatIsNotUtf8SaysWhy)
     const QString message = window->findChild<KavrelloStandInEditorView*>()->errorLabel()->text();
     EXPECT_TRUE(message.contains(QStringLiteral("latin1.txt"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("UTF-8"))) << message.toStdString();
+}
+
+// Without a language server the editor says it cannot go to a definition.
+TEST_F(StandInEditorTest, GoToDefinitionWithoutALanguageServerSaysItIsUnavailable)
+{
+    const QString path = writeFile(QStringLiteral("main.c"), "int value = 1;\nint other = value;\n");
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 2, 14);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
+    textView()->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
+    QTest::keyClick(textView(), Qt::Key_F12);
+    auto* view = window->findChild<KavrelloStandInEditorView*>();
+    ASSERT_TRUE(processEventsUntil([&] { return view->feedbackLabel()->isVisible(); }));
+    EXPECT_EQ(view->feedbackLabel()->text(), QStringLiteral("Go to Definition unavailable"));
+}
+
+// A definition in another file opens that file in the same editor, at the definition.
+TEST_F(StandInEditorTest, ADefinitionInAnotherFileOpensItThere)
+{
+    struct OtherFile final : EditorEngine::DefinitionProvider {
+        QString path;
+        QFuture<QList<EditorDomain::EditorDefinitionLocation>> definitions(const EditorDomain::EditorDefinitionRequest&, const EditorEngine::TextBuffer&) override
+        {
+            EditorDomain::EditorDefinitionLocation location;
+            location.document = EditorDomain::EditorDocumentDescriptor::file(path);
+            location.range = EditorDomain::EditorRange(EditorDomain::EditorPosition(2, 5), EditorDomain::EditorPosition(2, 10));
+            location.uri = QUrl::fromLocalFile(path).toString();
+            return QtFuture::makeReadyFuture(QList { location });
+        }
+    };
+    const QString path = writeFile(QStringLiteral("main.c"), "int main(void) { return value; }\n");
+    auto provider = std::make_shared<OtherFile>();
+    provider->path = writeFile(QStringLiteral("value.h"), "// value\nint value = 1;\n");
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 26);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
+    auto* view = window->findChild<KavrelloStandInEditorView*>();
+    view->editor()->surface()->coordinator()->setDefinitionProvider(provider);
+    textView()->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
+    QTest::keyClick(textView(), Qt::Key_F12);
+
+    ASSERT_TRUE(processEventsUntil([&] { return textView()->document()->text() == QStringLiteral("// value\nint value = 1;\n"); }));
+    const qint64 start = textView()->document()->offset(2, 5);
+    EXPECT_TRUE(processEventsUntil([&] { return textView()->selectionModel().anchor == start && textView()->selectionModel().head == start + 5; }));
+    EXPECT_EQ(view->feedbackLabel()->text(), QStringLiteral("Opened definition for value"));
 }
 
 } // namespace
