@@ -2,6 +2,7 @@
 
 #include "Kavrello/KavrelloStandInEditorStore.h"
 
+#include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
@@ -81,6 +82,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     , configuration_(std::move(options.configuration))
     , sessions_(options.sessions != nullptr ? *options.sessions : WindowSessionCoordinator::shared())
     , windowDisposables_(std::make_unique<Lifecycle::DisposableStore>(QStringLiteral("KavrelloRootContext")))
+    , diagnostics_(options.diagnostics ? std::move(options.diagnostics) : KavrelloDiagnostics::shared())
 {
     // Every window of a resetting launch starts from an empty list of windows.
     if (configuration_.shouldResetState && !sessions_.skipsPersistence())
@@ -109,6 +111,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();
     dependencies.editorStore = std::make_shared<KavrelloStandInEditorStore>();
+    dependencies.diagnostics = diagnostics_;
     KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();
     // The switcher's commit fallback asks whether Control is still down; the hub sees the keys.
     dependencies.isControlHeld = [hub = QPointer<KavrelloKeyboardShortcutHub>(&hub)] { return hub && hub->isControlHeld(); };
@@ -123,7 +126,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     // Keys: the binding executor and the window's front door, registered with the one hub.
     keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
         std::weak_ptr<KavrelloWorkspacePanelModelInterface>(), commandBus_, nullptr);
-    keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, nullptr);
+    keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, diagnostics_);
     keyboardRegistration_ = hub.registerHandler(keyHandler_);
     windowDisposables_->add(keyboardRegistration_);
     windowDisposables_->add(QStringLiteral("internalEventBus.cancelAll"),
@@ -131,6 +134,11 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
             if (const auto bus = events.lock())
                 bus->finishAll();
         });
+
+    // The newest window's events are the ones mirrored.
+    diagnostics_->followInternalEvents(store_->internalEventBus());
+    diagnostics_->startSampler();
+    diagnostics_->record(KavrelloDiagEvent::Note { QStringLiteral("RootContext.init completed") });
 
     setUpAutomationFixture();
     if (const QJsonObject overrides = automationSettingsOverrides(configuration_); !overrides.isEmpty())

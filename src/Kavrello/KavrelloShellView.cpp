@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloShellView.h"
 
+#include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/KavrelloColors.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloRootContext.h"
@@ -67,7 +68,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     toolbar_ = new KavrelloToolbar(actions_.send, this);
     leftFull_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
     leftRail_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
-    mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send);
+    mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send, context_.diagnostics());
     right_ = new PanelSurface(QStringLiteral("kavrello.rightPanel"), Qt::LeftEdge);
     split_ = new KavrelloShellSplit(leftFull_, leftRail_, mainContent_, right_, this);
     split_->onResizeLeft = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeLeftPanel { width } }); };
@@ -77,6 +78,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     for (auto signal : { &KavrelloWorkspaceStore::shellLayoutChanged, &KavrelloWorkspaceStore::workspaceAreasChanged,
              &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged }) {
         connect(&workspaces, signal, this, [this] {
+            context_.diagnostics().countRender(QStringLiteral("KavrelloShellView"));
             refreshSplit();
             refreshToolbar();
             observeToken();
