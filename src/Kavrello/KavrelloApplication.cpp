@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "Kavrello/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/KavrelloKeyboardReturn.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -66,6 +67,13 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
                 areas.append(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
         }
         return areas;
+    };
+    // Toasts and confirmations publish what they show for interface tests.
+    Notifications::KavrelloToastCenter::shared().publishToastState = [](const std::optional<QString>& lastToast, int visibleCount) {
+        KavrelloAutomationDiagnostics& state = KavrelloAutomationDiagnostics::shared();
+        if (lastToast)
+            state.setLastToast(*lastToast);
+        state.setVisibleToastCount(visibleCount);
     };
 }
 
@@ -143,11 +151,16 @@ void KavrelloApplication::watchProgram(KavrelloMainWindow* window)
     connect(&workspaces, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, this, check);
 }
 
+const QString& KavrelloApplication::closeConfirmation() const
+{
+    return KavrelloAutomationDiagnostics::shared().closeConfirmation();
+}
+
 void KavrelloApplication::setCloseConfirmation(const QString& text)
 {
-    if (closeConfirmation_ == text)
+    if (closeConfirmation() == text)
         return;
-    closeConfirmation_ = text;
+    KavrelloAutomationDiagnostics::shared().setCloseConfirmation(text);
     Q_EMIT closeConfirmationChanged(text);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
+#include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QJsonObject>
 
-#include <cmath>
 
 namespace Kavrello {
 
@@ -29,30 +29,7 @@ bool KavrelloRootContext::restoreDecision(bool hasSavedSession, const KavrelloLa
 
 QJsonObject KavrelloRootContext::automationSettingsOverrides(const KavrelloLaunchConfiguration& configuration)
 {
-    if (!configuration.isAutomationLaunch())
-        return {};
-    QMap<QString, QString> texts { { QStringLiteral("tolva.sidebar.alwaysCompact"), QStringLiteral("false") } };
-    for (auto it = configuration.uiTestSettings.cbegin(); it != configuration.uiTestSettings.cend(); ++it)
-        texts.insert(it.key(), it.value());
-    QJsonObject values;
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-        const QString& text = it.value();
-        bool whole = false;
-        bool real = false;
-        const qlonglong integer = text.toLongLong(&whole);
-        const double number = text.toDouble(&real);
-        if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
-            values.insert(it.key(), true);
-        else if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
-            values.insert(it.key(), false);
-        else if (whole)
-            values.insert(it.key(), integer);
-        else if (real && std::isfinite(number))
-            values.insert(it.key(), number);
-        else
-            values.insert(it.key(), text);
-    }
-    return values;
+    return interfaceTestSettings(configuration);
 }
 
 void KavrelloRootContext::setUpAutomationFixture()
@@ -143,6 +120,8 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     setUpAutomationFixture();
     if (const QJsonObject overrides = automationSettingsOverrides(configuration_); !overrides.isEmpty())
         (options.settings != nullptr ? *options.settings : Settings::SettingsStore::standard()).applyLaunchOverrides(overrides);
+    if (configuration_.shouldSeedThemeFixture && configuration_.workspaceRootURL)
+        seedThemeFixtures(configuration_.workspaceRootURL->toLocalFile());
 }
 
 KavrelloRootContext::~KavrelloRootContext()

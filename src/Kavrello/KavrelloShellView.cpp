@@ -2,13 +2,14 @@
 
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/KavrelloColors.h"
+#include "Kavrello/KavrelloDiagnosticOverlays.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloRootContext.h"
 #include "Kavrello/KavrelloShellSplit.h"
 #include "Kavrello/KavrelloToolbar.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
 
@@ -47,12 +48,6 @@ protected:
 private:
     Qt::Edge edge_;
 };
-
-bool isAutomationLaunch()
-{
-    static const bool automation = KavrelloLaunchConfiguration::parse(QCoreApplication::arguments()).isAutomationLaunch();
-    return automation;
-}
 
 } // namespace
 
@@ -95,6 +90,10 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
             refreshSplit();
             observeToken();
         });
+    }
+    if (isInterfaceTestLaunch()) {
+        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(store, true, this);
+        accessibilityStatus_->raise();
     }
     refreshSplit();
     refreshToolbar();
@@ -236,7 +235,7 @@ void KavrelloShellView::reconcileKeyFocus()
 
 void KavrelloShellView::measureLayoutFrames()
 {
-    if (!isAutomationLaunch())
+    if (!isInterfaceTestLaunch())
         return;
     const auto global = [](const QWidget* widget) {
         return widget != nullptr && widget->isVisible() ? QRectF(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRectF();

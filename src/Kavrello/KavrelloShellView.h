@@ -12,6 +12,7 @@
 
 namespace Kavrello {
 
+class KavrelloAccessibilityStatusOverlay;
 class KavrelloMainContent;
 class KavrelloRootContext;
 class KavrelloShellSplit;
@@ -42,6 +43,8 @@ public:
     QWidget* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
     KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
+    // The status views interface tests read; on their launches only.
+    KavrelloAccessibilityStatusOverlay* accessibilityStatus() const { return accessibilityStatus_; }
 
     // The window's send function, as its menus hold it.
     const KavrelloCommandActions& commandActions() const { return actions_; }
@@ -82,6 +85,7 @@ private:
     QWidget* right_;
     KavrelloShellSplit* split_;
     KavrelloWorkspaceSwitcherOverlay* switcher_;
+    KavrelloAccessibilityStatusOverlay* accessibilityStatus_ = nullptr;
     bool didRegisterCommandHandler_ = false;
     std::optional<KavrelloRootObservedToken> lastObservedToken_;
     std::optional<QUuid> lastCloseRequestID_;
