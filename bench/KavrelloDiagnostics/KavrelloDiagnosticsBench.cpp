@@ -11,6 +11,17 @@ using Kavrello::KavrelloDiagnostics;
 
 const QUuid area = QUuid::createUuid();
 
+// A full ring of the two most common shapes of line.
+void fillRing(KavrelloDiagnostics& log)
+{
+    for (int i = 0; i < KavrelloDiagnostics::ringCapacity; ++i) {
+        if (i % 2 == 0)
+            log.record(KavrelloDiagEvent::WorkspaceSwitchEnded { area, 12.25, 3 });
+        else
+            log.record(KavrelloDiagEvent::Note { QStringLiteral("bus.workspaceActivated id=3F2A9C1B prev=nil") });
+    }
+}
+
 // The ring is full from the first iterations on, as in a running application.
 void BM_Record(benchmark::State& state)
 {
@@ -38,12 +49,7 @@ void BM_ExportFullRing(benchmark::State& state)
 {
     QTemporaryDir folder;
     KavrelloDiagnostics log;
-    for (int i = 0; i < KavrelloDiagnostics::ringCapacity; ++i) {
-        if (i % 2 == 0)
-            log.record(KavrelloDiagEvent::WorkspaceSwitchEnded { area, 12.25, 3 });
-        else
-            log.record(KavrelloDiagEvent::Note { QStringLiteral("bus.workspaceActivated id=3F2A9C1B prev=nil") });
-    }
+    fillRing(log);
     const QString path = folder.path() + QStringLiteral("/diag.jsonl");
     for (auto _ : state)
         benchmark::DoNotOptimize(log.exportJSONL(path));
@@ -55,12 +61,7 @@ BENCHMARK(BM_ExportFullRing)->Unit(benchmark::kMillisecond);
 void BM_JsonLinesOfFullRing(benchmark::State& state)
 {
     KavrelloDiagnostics log;
-    for (int i = 0; i < KavrelloDiagnostics::ringCapacity; ++i) {
-        if (i % 2 == 0)
-            log.record(KavrelloDiagEvent::WorkspaceSwitchEnded { area, 12.25, 3 });
-        else
-            log.record(KavrelloDiagEvent::Note { QStringLiteral("bus.workspaceActivated id=3F2A9C1B prev=nil") });
-    }
+    fillRing(log);
     const QList<Kavrello::KavrelloDiagEntry> entries = log.snapshot();
     for (auto _ : state)
         benchmark::DoNotOptimize(KavrelloDiagnostics::jsonLines(entries));

@@ -114,22 +114,27 @@ TEST(DiagnosticsSamplerTest, TheWorkerThreadSamplesUnderItsOwnName)
 
 TEST(DiagnosticsSamplerTest, TheProcessReadingsCountAThreadThatStarts)
 {
-    const KavrelloProcessReadings before = KavrelloProcessReadings::current();
-    EXPECT_GT(before.residentBytes, 0u);
-    std::atomic<bool> release = false;
-    std::atomic<bool> started = false;
-    std::thread extra([&] {
-        started = true;
-        while (!release)
+    // Other threads of the process (a sanitizer's, Qt's) may come and go meanwhile: a few tries.
+    bool counted = false;
+    for (int attempt = 0; attempt < 20 && !counted; ++attempt) {
+        const KavrelloProcessReadings before = KavrelloProcessReadings::current();
+        EXPECT_GT(before.residentBytes, 0u);
+        std::atomic<bool> release = false;
+        std::atomic<bool> started = false;
+        std::thread extra([&] {
+            started = true;
+            while (!release)
+                std::this_thread::yield();
+        });
+        while (!started)
             std::this_thread::yield();
-    });
-    while (!started)
-        std::this_thread::yield();
-    const KavrelloProcessReadings during = KavrelloProcessReadings::current();
-    release = true;
-    extra.join();
-    EXPECT_EQ(during.threads, before.threads + 1);
-    EXPECT_GE(during.cpuSeconds, before.cpuSeconds);
+        const KavrelloProcessReadings during = KavrelloProcessReadings::current();
+        release = true;
+        extra.join();
+        EXPECT_GE(during.cpuSeconds, before.cpuSeconds);
+        counted = during.threads == before.threads + 1;
+    }
+    EXPECT_TRUE(counted);
 }
 
 // ---- Mirror --------------------------------------------------------------------------------------

@@ -17,19 +17,11 @@ using Testing::processEventsUntil;
 
 class DiagnosticsWiringTest : public WindowTesting::MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
-        MainWindowFixture::SetUp();
-    }
-
     static bool logHas(const std::function<bool(const KavrelloDiagEntry&)>& match)
     {
         const QList<KavrelloDiagEntry> entries = KavrelloDiagnostics::shared()->snapshot();
         return std::any_of(entries.begin(), entries.end(), match);
     }
-
-    QTemporaryDir state;
 };
 
 TEST_F(DiagnosticsWiringTest, CtrlShiftLWritesTheLogAsJsonLinesThatJqReproduces)
@@ -44,7 +36,7 @@ TEST_F(DiagnosticsWiringTest, CtrlShiftLWritesTheLogAsJsonLinesThatJqReproduces)
     const QString trace = KavrelloKeyboardShortcutHandler::keyboardShortcutTrace();
     QTest::keyRelease(window->windowHandle(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
 
-    const QDir logs(state.path() + QStringLiteral("/tolva/logs"));
+    const QDir logs(folders.state.path() + QStringLiteral("/tolva/logs"));
     const QStringList files = logs.entryList({ QStringLiteral("diag-*.jsonl") }, QDir::Files);
     ASSERT_EQ(files.size(), 1) << files.join(u',').toStdString();
     EXPECT_EQ(trace.toStdString(), ("diagExport:" + files.front()).toStdString());
