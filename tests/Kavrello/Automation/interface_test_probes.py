@@ -115,7 +115,11 @@ env.pop("TOLVA_TEST_HOST", None)
 server, display = start_display()
 env["DISPLAY"] = display
 os.environ["DISPLAY"] = display
-app_process = subprocess.Popen([tolva, "--uitest-keyboard-navigation"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+workspace = os.path.join(home, "workspace")
+os.makedirs(workspace)
+app_process = subprocess.Popen([tolva, "--uitest-keyboard-navigation", "--uitest-workspace-root", workspace, "--uitest-theme-fixture",
+                                "--uitest-settings", "tolva.terminal.scrollbackLines=700"],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     check("the application reaches the accessibility bus", wait_until(lambda: application() is not None))
     responder = wait_until(lambda: read("kavrello.realFirstResponder") == "terminal" and "terminal")
@@ -125,7 +129,13 @@ try:
     check("kavrello.windowCount reads 1", wait_until(lambda: read("kavrello.windowCount") == "1"), str(read("kavrello.windowCount")))
     check("kavrello.closeConfirmation reads none", read("kavrello.closeConfirmation") == "none")
     appearance = read("kavrello.terminal.appearance") or ""
-    check("kavrello.terminal.appearance", appearance.startswith("fontSize=") and " scrollback=" in appearance, appearance)
+    check("a forced setting reaches kavrello.terminal.appearance", appearance.startswith("fontSize=") and appearance.endswith(" scrollback=700"),
+          appearance)
+    sizes = {name: os.path.getsize(os.path.join(workspace, "Fixtures", name))
+             for name in ("ImportableTheme.json", "ImportableThemeBroken.json", "ImportableTheme.itermcolors")
+             if os.path.exists(os.path.join(workspace, "Fixtures", name))}
+    check("the theme fixtures are written", sizes == {"ImportableTheme.json": 287, "ImportableThemeBroken.json": 36,
+                                                      "ImportableTheme.itermcolors": 615}, str(sizes))
 
     subprocess.run(["xdotool", "key", "--clearmodifiers", "x"], env=env, check=True)
     keys = wait_until(lambda: (read("kavrello.keyboardDiagnostics") or "").startswith("root:") and read("kavrello.keyboardDiagnostics"))
