@@ -9,15 +9,10 @@ QString KavrelloDiagEntry::wallText(const QDateTime& time)
 
 QJsonObject KavrelloDiagEntry::jsonObject() const
 {
-    return jsonObject(wallText(wallclock));
-}
-
-QJsonObject KavrelloDiagEntry::jsonObject(const QString& wall) const
-{
     const KavrelloDiagEvent::ExportRepresentation representation = event.exportRepresentation();
     return {
         { "tMs", timestampMs },
-        { "wall", wall },
+        { "wall", wallText(wallclock) },
         { "thr", threadName },
         { "kind", representation.kind },
         { "data", representation.data },

@@ -18,8 +18,6 @@ struct KavrelloDiagEntry {
 
     // {"data", "kind", "tMs", "thr", "wall"}: "wall" in UTC with whole seconds and "Z".
     QJsonObject jsonObject() const;
-    // The same with "wall" already written (an export writes each second's text once).
-    QJsonObject jsonObject(const QString& wall) const;
     static QString wallText(const QDateTime& time);
 };
 

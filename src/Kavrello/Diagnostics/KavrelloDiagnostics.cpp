@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -530,17 +533,31 @@ std::expected<void, QString> KavrelloDiagnostics::exportJSONL(const QString& pat
 
 QByteArray KavrelloDiagnostics::jsonLines(const QList<KavrelloDiagEntry>& entries)
 {
+    // The outer object's keys are fixed and its texts repeat (a few thread names, one "wall" a
+    // second), so it is written around the data object, which QJsonDocument writes with its keys
+    // sorted. Each value as Qt's JSON writer gives it: JSON text of a one-element array, unwrapped.
+    const auto valueText = [](const QJsonValue& value) {
+        const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    };
+    QHash<QString, QByteArray> threadTexts;
+    qint64 wallSecond = std::numeric_limits<qint64>::min();
+    QByteArray wall;
     QByteArray buffer;
     buffer.reserve(entries.size() * 192);
-    qint64 wallSecond = std::numeric_limits<qint64>::min();
-    QString wall;
     for (const KavrelloDiagEntry& entry : entries) {
         if (const qint64 second = entry.wallclock.toSecsSinceEpoch(); second != wallSecond) {
             wallSecond = second;
-            wall = KavrelloDiagEntry::wallText(entry.wallclock);
+            wall = valueText(KavrelloDiagEntry::wallText(entry.wallclock));
         }
-        // QJsonObject keeps its keys sorted, nested objects too.
-        QByteArray line = QJsonDocument(entry.jsonObject(wall)).toJson(QJsonDocument::Compact);
+        auto thread = threadTexts.find(entry.threadName);
+        if (thread == threadTexts.end())
+            thread = threadTexts.insert(entry.threadName, valueText(entry.threadName));
+        const KavrelloDiagEvent::ExportRepresentation representation = entry.event.exportRepresentation();
+        QByteArray line = "{\"data\":" + QJsonDocument(representation.data).toJson(QJsonDocument::Compact) + ",\"kind\":"
+            + valueText(representation.kind) + ",\"tMs\":"
+            + (std::isfinite(entry.timestampMs) ? QByteArray::number(entry.timestampMs, 'g', QLocale::FloatingPointShortest) : QByteArray("null"))
+            + ",\"thr\":" + *thread + ",\"wall\":" + wall + '}';
         // DEL escaped as jq writes it, so `jq -c -S` reproduces every line; in UTF-8 the byte is
         // never part of another character.
         if (line.contains('\x7f'))

@@ -1,6 +1,7 @@
 #include "DiagnosticsTestSupport.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -200,8 +201,20 @@ TEST(DiagnosticsExportTest, JqReproducesTheExportedFileByteForByte)
     for (const GoldenLine& line : goldenLines())
         log.record(line.event);
     log.record(E::Note { QStringLiteral("control \x01 and delete \x7f") });
+    std::thread([&] {
+        pthread_setname_np(pthread_self(), "q\"uo\\te");
+        log.record(E::Note { QStringLiteral("from a thread with an awkward name") });
+    }).join();
     const QString path = folder.path() + QStringLiteral("/diag.jsonl");
     ASSERT_TRUE(log.exportJSONL(path));
+
+    // Each line is also the entry's own object as Qt writes it (DEL aside).
+    const QList<KavrelloDiagEntry> entries = log.snapshot();
+    const QList<QByteArray> lines = KavrelloDiagnostics::jsonLines(entries).split('\n');
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArray own = QJsonDocument(entries[i].jsonObject()).toJson(QJsonDocument::Compact).replace('\x7f', "\\u007f");
+        EXPECT_EQ(lines[i].toStdString(), own.toStdString());
+    }
 
     QProcess process;
     process.start(jq, { QStringLiteral("-c"), QStringLiteral("-S"), QStringLiteral("."), path });
