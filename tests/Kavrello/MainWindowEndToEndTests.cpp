@@ -147,6 +147,8 @@ TEST_F(MainWindowEndToEnd, CtrlTabStepsThroughTheWorkspacesUntilCtrlGoesUpAndEsc
     ::Testing::drainPostedEvents();
     EXPECT_EQ(workspaces.activeWorkspaceAreaID(), ids[2]);
     EXPECT_FALSE(overlay->isVisible());
+}
+
 TEST_F(MainWindowEndToEnd, ANewWindowOpensOffsetFromTheActiveOne)
 {
     window->setGeometry(200, 150, 900, 640);
