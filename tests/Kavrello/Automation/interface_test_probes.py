@@ -145,7 +145,8 @@ try:
     subprocess.run(["xdotool", "keydown", "--clearmodifiers", "ctrl+shift+l"], env=env, check=True)
     logs = os.path.join(home, ".local/state/tolva/logs")
     exported = wait_until(lambda: [f for f in os.listdir(logs) if f.startswith("diag-2")] if os.path.isdir(logs) else [])
-    check("Ctrl+Shift+L writes a diagnostics file", len(exported) == 1, str(exported))
+    # The key's auto-repeat may export again a second later, under another name.
+    check("Ctrl+Shift+L writes a diagnostics file", len(exported) >= 1, str(exported))
     if exported:
         path = os.path.join(logs, exported[0])
         with open(path, "rb") as handle:
@@ -154,8 +155,10 @@ try:
         check("jq -c -S reproduces the file", contents and rewritten == contents)
         kinds = {json.loads(line)["kind"] for line in contents.splitlines()}
         check("the file holds the process samples", "processSample" in kinds, str(kinds))
-        diagnostics = wait_until(lambda: read("kavrello.keyboardDiagnostics") == "diagExport:" + exported[0])
-        check("kavrello.keyboardDiagnostics names the file", bool(diagnostics), str(read("kavrello.keyboardDiagnostics")))
+        def names_an_export():
+            text = read("kavrello.keyboardDiagnostics") or ""
+            return text.startswith("diagExport:diag-") and os.path.exists(os.path.join(logs, text[len("diagExport:"):]))
+        check("kavrello.keyboardDiagnostics names the file", wait_until(names_an_export), str(read("kavrello.keyboardDiagnostics")))
     subprocess.run(["xdotool", "keyup", "l", "shift", "ctrl"], env=env, check=True)
 finally:
     app_process.send_signal(signal.SIGTERM)
