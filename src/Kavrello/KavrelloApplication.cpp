@@ -1,6 +1,7 @@
 #include "Kavrello/KavrelloApplication.h"
 
 #include "Kavrello/Agents/ClaudePluginSync.h"
+#include "Kavrello/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/KavrelloKeyboardReturn.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -71,6 +72,13 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
     // Nothing waits for it.
     if (options_.claudePluginHome)
         ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());
+    // Toasts and confirmations publish what they show for interface tests.
+    Notifications::KavrelloToastCenter::shared().publishToastState = [](const std::optional<QString>& lastToast, int visibleCount) {
+        KavrelloAutomationDiagnostics& state = KavrelloAutomationDiagnostics::shared();
+        if (lastToast)
+            state.setLastToast(*lastToast);
+        state.setVisibleToastCount(visibleCount);
+    };
 }
 
 KavrelloApplication::~KavrelloApplication()
@@ -147,11 +155,16 @@ void KavrelloApplication::watchProgram(KavrelloMainWindow* window)
     connect(&workspaces, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, this, check);
 }
 
+const QString& KavrelloApplication::closeConfirmation() const
+{
+    return KavrelloAutomationDiagnostics::shared().closeConfirmation();
+}
+
 void KavrelloApplication::setCloseConfirmation(const QString& text)
 {
-    if (closeConfirmation_ == text)
+    if (closeConfirmation() == text)
         return;
-    closeConfirmation_ = text;
+    KavrelloAutomationDiagnostics::shared().setCloseConfirmation(text);
     Q_EMIT closeConfirmationChanged(text);
 }
 

@@ -66,7 +66,8 @@ public:
     void reopen();
 
     // "none", "quit:<count>" or "window:<count>" while a close question is up.
-    const QString& closeConfirmation() const { return closeConfirmation_; }
+    // Kept in the shared automation state.
+    const QString& closeConfirmation() const;
     void setCloseConfirmation(const QString& text);
 
     static QString quitConfirmationText(int count);
@@ -97,7 +98,6 @@ private:
     WindowSessionCoordinator& sessions_;
     QList<QPointer<KavrelloMainWindow>> windows_;
     QPointer<QMessageBox> quitConfirmation_;
-    QString closeConfirmation_ = QStringLiteral("none");
     QSocketNotifier* signalNotifier_ = nullptr;
     QLocalServer* server_ = nullptr;
     bool terminated_ = false;

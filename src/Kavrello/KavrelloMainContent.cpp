@@ -1,6 +1,7 @@
 #include "Kavrello/KavrelloMainContent.h"
 
 #include "GitInfrastructure/GitRemoteWeb.h"
+#include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/KavrelloExternalOpener.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Panes/Views/TerminalPaneContextMenu.h"
@@ -41,10 +42,11 @@ void revealInAnyWindow(const QString& paneID)
 } // namespace
 
 KavrelloMainContent::KavrelloMainContent(KavrelloStore& store, std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator,
-    std::function<void(KavrelloCommand)> send, QWidget* parent)
+    std::function<void(KavrelloCommand)> send, KavrelloDiagnostics& diagnostics, QWidget* parent)
     : QWidget(parent)
     , store_(store)
     , focusCoordinator_(std::move(focusCoordinator))
+    , diagnostics_(diagnostics)
     , send_(std::move(send))
 {
     setObjectName(QStringLiteral("kavrello.center"));
@@ -96,6 +98,7 @@ QSet<TerminalPaneID> KavrelloMainContent::livePaneIDs() const
 
 void KavrelloMainContent::sync()
 {
+    diagnostics_.countRender(QStringLiteral("KavrelloMainContent"));
     KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
     const std::optional<QUuid> activeID = workspaces.activeWorkspaceAreaID();
     QSet<QUuid> present;

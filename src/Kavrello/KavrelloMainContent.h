@@ -22,6 +22,7 @@ class QWindow;
 namespace Kavrello {
 
 struct KavrelloWorkspaceArea;
+class KavrelloDiagnostics;
 class KavrelloFocusCoordinator;
 class KavrelloStore;
 class KavrelloWorkspaceAreaView;
@@ -39,8 +40,9 @@ public:
     // How long hidden workspaces wait for a window that is shown but never exposed.
     static constexpr int hiddenAreasFallbackMilliseconds = 1000;
 
+    // Each rebuild from the store counts as a render of "KavrelloMainContent" in the log.
     KavrelloMainContent(KavrelloStore& store, std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator,
-        std::function<void(KavrelloCommand)> send, QWidget* parent = nullptr);
+        std::function<void(KavrelloCommand)> send, KavrelloDiagnostics& diagnostics, QWidget* parent = nullptr);
     ~KavrelloMainContent() override;
 
     KavrelloWorkspaceAreaView* areaView(const QUuid& id) const { return areaViews_.value(id); }
@@ -79,6 +81,7 @@ private:
 
     KavrelloStore& store_;
     std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator_;
+    KavrelloDiagnostics& diagnostics_;
     std::function<void(KavrelloCommand)> send_;
     QHash<QUuid, KavrelloWorkspaceAreaView*> areaViews_;
     std::optional<QSet<TerminalDomain::TerminalPaneID>> lastLivePanes_;

@@ -5,7 +5,9 @@
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudePluginInstaller.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
+#include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
+#include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
@@ -15,7 +17,6 @@
 #include <QDir>
 #include <QJsonObject>
 
-#include <cmath>
 
 namespace Kavrello {
 
@@ -31,30 +32,7 @@ bool KavrelloRootContext::restoreDecision(bool hasSavedSession, const KavrelloLa
 
 QJsonObject KavrelloRootContext::automationSettingsOverrides(const KavrelloLaunchConfiguration& configuration)
 {
-    if (!configuration.isAutomationLaunch())
-        return {};
-    QMap<QString, QString> texts { { QStringLiteral("tolva.sidebar.alwaysCompact"), QStringLiteral("false") } };
-    for (auto it = configuration.uiTestSettings.cbegin(); it != configuration.uiTestSettings.cend(); ++it)
-        texts.insert(it.key(), it.value());
-    QJsonObject values;
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-        const QString& text = it.value();
-        bool whole = false;
-        bool real = false;
-        const qlonglong integer = text.toLongLong(&whole);
-        const double number = text.toDouble(&real);
-        if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
-            values.insert(it.key(), true);
-        else if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
-            values.insert(it.key(), false);
-        else if (whole)
-            values.insert(it.key(), integer);
-        else if (real && std::isfinite(number))
-            values.insert(it.key(), number);
-        else
-            values.insert(it.key(), text);
-    }
-    return values;
+    return interfaceTestSettings(configuration);
 }
 
 void KavrelloRootContext::setUpAutomationFixture()
@@ -84,6 +62,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     , configuration_(std::move(options.configuration))
     , sessions_(options.sessions != nullptr ? *options.sessions : WindowSessionCoordinator::shared())
     , windowDisposables_(std::make_unique<Lifecycle::DisposableStore>(QStringLiteral("KavrelloRootContext")))
+    , diagnostics_(options.diagnostics ? std::move(options.diagnostics) : KavrelloDiagnostics::shared())
 {
     // Every window of a resetting launch starts from an empty list of windows.
     if (configuration_.shouldResetState && !sessions_.skipsPersistence())
@@ -112,6 +91,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();
     dependencies.editorStore = std::make_shared<KavrelloStandInEditorStore>();
+    dependencies.diagnostics = diagnostics_;
     KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();
     // The switcher's commit fallback asks whether Control is still down; the hub sees the keys.
     dependencies.isControlHeld = [hub = QPointer<KavrelloKeyboardShortcutHub>(&hub)] { return hub && hub->isControlHeld(); };
@@ -128,7 +108,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     // Keys: the binding executor and the window's front door, registered with the one hub.
     keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
         std::weak_ptr<KavrelloWorkspacePanelModelInterface>(), commandBus_, nullptr);
-    keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, nullptr);
+    keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, diagnostics_);
     keyboardRegistration_ = hub.registerHandler(keyHandler_);
     windowDisposables_->add(keyboardRegistration_);
     windowDisposables_->add(QStringLiteral("internalEventBus.cancelAll"),
@@ -137,9 +117,16 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
                 bus->finishAll();
         });
 
+    // The newest window's events are the ones mirrored.
+    diagnostics_->followInternalEvents(store_->internalEventBus());
+    diagnostics_->startSampler();
+    diagnostics_->record(KavrelloDiagEvent::Note { QStringLiteral("RootContext.init completed") });
+
     setUpAutomationFixture();
     if (const QJsonObject overrides = automationSettingsOverrides(configuration_); !overrides.isEmpty())
         (options.settings != nullptr ? *options.settings : Settings::SettingsStore::standard()).applyLaunchOverrides(overrides);
+    if (configuration_.shouldSeedThemeFixture && configuration_.workspaceRootURL)
+        seedThemeFixtures(configuration_.workspaceRootURL->toLocalFile());
 }
 
 void KavrelloRootContext::installAgentInfoProvider()

@@ -25,6 +25,7 @@ class SettingsStore;
 
 namespace Kavrello {
 
+class KavrelloDiagnostics;
 class KavrelloKeyBindingExecutor;
 class KavrelloKeyboardShortcutHandler;
 class KavrelloStore;
@@ -54,6 +55,8 @@ public:
         std::optional<quint64> handoffTicket;
         // A window running one program (`tolva -- PROGRAM`): it ends with its last workspace.
         bool runsOneProgram = false;
+        // The diagnostics log the window records into; the process's own when null.
+        std::shared_ptr<KavrelloDiagnostics> diagnostics;
     };
 
     explicit KavrelloRootContext(Options options, QObject* parent = nullptr);
@@ -64,6 +67,7 @@ public:
     const std::shared_ptr<FocusManagement::FocusRegistry>& focusRegistry() const { return focusRegistry_; }
     const std::shared_ptr<KavrelloCommandBus>& commandBus() const { return commandBus_; }
     KavrelloStore& store() const { return *store_; }
+    KavrelloDiagnostics& diagnostics() const { return *diagnostics_; }
     const QUuid& sessionID() const { return sessionID_; }
     bool isLaunchWindow() const { return isLaunchWindow_; }
     bool restoresSession() const { return restoresSession_; }
@@ -102,6 +106,7 @@ private:
     QUuid sessionID_;
     bool isLaunchWindow_ = false;
     bool restoresSession_ = false;
+    std::shared_ptr<KavrelloDiagnostics> diagnostics_;
     std::unique_ptr<KavrelloStore> store_;
     std::shared_ptr<KavrelloKeyBindingExecutor> keyExecutor_;
     std::shared_ptr<KavrelloKeyboardShortcutHandler> keyHandler_;

@@ -1,6 +1,8 @@
 #include "Kavrello/KavrelloRootView.h"
 
+#include "Kavrello/KavrelloDiagnosticOverlays.h"
 #include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 
@@ -12,6 +14,10 @@ KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::fu
     , openWindow_(std::move(openWindow))
 {
     shellView_ = new KavrelloShellView(*context_, this);
+    if (context_->configuration().isAutomationLaunch()) {
+        firstResponderStatus_ = new KavrelloFirstResponderStatusOverlay(isInterfaceTestLaunch(), this);
+        firstResponderStatus_->raise();
+    }
 }
 
 KavrelloRootView::~KavrelloRootView()

@@ -9,6 +9,7 @@
 
 namespace Kavrello {
 
+class KavrelloFirstResponderStatusOverlay;
 class KavrelloShellView;
 
 // The content of every main window: it owns the window's root context and shows its shell view;
@@ -23,6 +24,8 @@ public:
 
     KavrelloRootContext& context() const { return *context_; }
     KavrelloShellView& shellView() const { return *shellView_; }
+    // Over the shell view on interface-test launches only.
+    KavrelloFirstResponderStatusOverlay* firstResponderStatus() const { return firstResponderStatus_; }
 
     // Opens the further windows of the last session when this is the launch window and no window
     // of the process did so yet.
@@ -37,6 +40,7 @@ protected:
 private:
     std::unique_ptr<KavrelloRootContext> context_;
     KavrelloShellView* shellView_;
+    KavrelloFirstResponderStatusOverlay* firstResponderStatus_ = nullptr;
     std::function<void()> openWindow_;
 };
 

@@ -1,14 +1,16 @@
 #include "Kavrello/KavrelloShellView.h"
 
 #include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
+#include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/KavrelloColors.h"
+#include "Kavrello/KavrelloDiagnosticOverlays.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloRootContext.h"
 #include "Kavrello/KavrelloShellSplit.h"
 #include "Kavrello/KavrelloToolbar.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
 
@@ -48,12 +50,6 @@ private:
     Qt::Edge edge_;
 };
 
-bool isAutomationLaunch()
-{
-    static const bool automation = KavrelloLaunchConfiguration::parse(QCoreApplication::arguments()).isAutomationLaunch();
-    return automation;
-}
-
 } // namespace
 
 KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* parent)
@@ -68,7 +64,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     toolbar_ = new KavrelloToolbar(actions_.send, this);
     leftFull_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
     leftRail_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
-    mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send);
+    mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send, context_.diagnostics());
     right_ = new PanelSurface(QStringLiteral("kavrello.rightPanel"), Qt::LeftEdge);
     split_ = new KavrelloShellSplit(leftFull_, leftRail_, mainContent_, right_, this);
     // Over the content, on top of every column.
@@ -80,6 +76,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     for (auto signal : { &KavrelloWorkspaceStore::shellLayoutChanged, &KavrelloWorkspaceStore::workspaceAreasChanged,
              &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged, &KavrelloWorkspaceStore::terminalLayoutRevisionChanged }) {
         connect(&workspaces, signal, this, [this] {
+            context_.diagnostics().countRender(QStringLiteral("KavrelloShellView"));
             refreshSplit();
             refreshToolbar();
             observeToken();
@@ -96,6 +93,10 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
             refreshSplit();
             observeToken();
         });
+    }
+    if (isInterfaceTestLaunch()) {
+        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(store, true, this);
+        accessibilityStatus_->raise();
     }
     refreshSplit();
     refreshToolbar();
@@ -237,7 +238,7 @@ void KavrelloShellView::reconcileKeyFocus()
 
 void KavrelloShellView::measureLayoutFrames()
 {
-    if (!isAutomationLaunch())
+    if (!isInterfaceTestLaunch())
         return;
     const auto global = [](const QWidget* widget) {
         return widget != nullptr && widget->isVisible() ? QRectF(widget->mapToGlobal(QPoint(0, 0)), widget->size()) : QRectF();

@@ -13,6 +13,7 @@
 namespace Kavrello {
 
 class KavrelloClaudePluginBanner;
+class KavrelloAccessibilityStatusOverlay;
 class KavrelloMainContent;
 class KavrelloRootContext;
 class KavrelloShellSplit;
@@ -45,6 +46,8 @@ public:
     // Shown, centred over the window, while the workspace switcher is open.
     KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
     KavrelloClaudePluginBanner* claudePluginBanner() const { return claudePluginBanner_; }
+    // The status views interface tests read; on their launches only.
+    KavrelloAccessibilityStatusOverlay* accessibilityStatus() const { return accessibilityStatus_; }
 
     // The window's send function, as its menus hold it.
     const KavrelloCommandActions& commandActions() const { return actions_; }
@@ -86,6 +89,7 @@ private:
     KavrelloShellSplit* split_;
     KavrelloWorkspaceSwitcherOverlay* switcher_;
     KavrelloClaudePluginBanner* claudePluginBanner_;
+    KavrelloAccessibilityStatusOverlay* accessibilityStatus_ = nullptr;
     bool didRegisterCommandHandler_ = false;
     std::optional<KavrelloRootObservedToken> lastObservedToken_;
     std::optional<QUuid> lastCloseRequestID_;

@@ -2,6 +2,8 @@
 
 #include "TerminalDomain/TerminalPaneID.h"
 
+#include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QUuid>
 
@@ -10,7 +12,8 @@
 
 namespace Kavrello {
 
-// A diagnostics event. The diagnostics log adds its other cases.
+// One event of the diagnostics log: what the stores, the terminals and the sampler record. Its
+// export form (kind and data) is the contract with every reader of an exported log.
 struct KavrelloDiagEvent {
     struct FocusRequest {
         // The focus target's description.
@@ -55,8 +58,72 @@ struct KavrelloDiagEvent {
         bool operator==(const FocusApplyAfterLayoutChange&) const = default;
     };
 
-    using Value = std::variant<FocusRequest, ReconcileBegan, ReconcileEnded, PtyRelease, WorkspaceSwitchBegan, WorkspaceSwitchEnded,
-        FocusApplyAfterLayoutChange>;
+    struct WorkspaceAreaCreated {
+        QUuid id;
+        QString rootURL;
+        bool operator==(const WorkspaceAreaCreated&) const = default;
+    };
+    struct WorkspaceAreaClosed {
+        QUuid id;
+        QString reason;
+        bool operator==(const WorkspaceAreaClosed&) const = default;
+    };
+    struct PtyRegister {
+        TerminalDomain::TerminalPaneID paneID;
+        std::optional<QUuid> workspaceID;
+        int totalLive = 0;
+        bool operator==(const PtyRegister&) const = default;
+    };
+    struct PtyContainerCacheHit {
+        TerminalDomain::TerminalPaneID paneID;
+        bool operator==(const PtyContainerCacheHit&) const = default;
+    };
+    struct PtyContainerCacheMiss {
+        TerminalDomain::TerminalPaneID paneID;
+        int totalCached = 0;
+        bool operator==(const PtyContainerCacheMiss&) const = default;
+    };
+    struct PtyOutputChunk {
+        TerminalDomain::TerminalPaneID paneID;
+        qint64 bytes = 0;
+        qint64 queuedBytes = 0;
+        bool operator==(const PtyOutputChunk&) const = default;
+    };
+    struct PtyFlushScheduled {
+        TerminalDomain::TerminalPaneID paneID;
+        double scheduledMsAhead = 0;
+        bool operator==(const PtyFlushScheduled&) const = default;
+    };
+    struct PtyFlushExecuted {
+        TerminalDomain::TerminalPaneID paneID;
+        qint64 bytesFlushed = 0;
+        double durationMs = 0;
+        bool operator==(const PtyFlushExecuted&) const = default;
+    };
+    // Renders per view over the past second.
+    struct RenderTick {
+        QMap<QString, qint64> samples;
+        bool operator==(const RenderTick&) const = default;
+    };
+    struct ProcessSample {
+        double cpuPercent = 0;
+        quint64 residentBytes = 0;
+        int totalLiveTasks = 0;
+        bool operator==(const ProcessSample&) const = default;
+    };
+    struct Note {
+        QString text;
+        bool operator==(const Note&) const = default;
+    };
+
+    using Value = std::variant<WorkspaceSwitchBegan, WorkspaceSwitchEnded, WorkspaceAreaCreated, WorkspaceAreaClosed, ReconcileBegan,
+        ReconcileEnded, FocusRequest, FocusApplyAfterLayoutChange, PtyRegister, PtyRelease, PtyContainerCacheHit, PtyContainerCacheMiss,
+        PtyOutputChunk, PtyFlushScheduled, PtyFlushExecuted, RenderTick, ProcessSample, Note>;
+
+    struct ExportRepresentation {
+        QString kind;
+        QJsonObject data;
+    };
 
     Value value;
 
@@ -74,6 +141,9 @@ struct KavrelloDiagEvent {
     }
 
     bool operator==(const KavrelloDiagEvent&) const = default;
+
+    // The export's kind text and data object: ids whole (upper case), absent values null.
+    ExportRepresentation exportRepresentation() const;
 };
 
 } // namespace Kavrello

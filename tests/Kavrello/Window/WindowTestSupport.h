@@ -41,6 +41,8 @@ struct WindowFolders {
         setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
         // Saved scrollback goes here.
         setenv("XDG_DATA_HOME", data.path().toLocal8Bit().constData(), 1);
+        // And the diagnostics log's exports.
+        setenv("XDG_STATE_HOME", state.path().toLocal8Bit().constData(), 1);
         sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { sessionFolder.path(), false });
     }
 
@@ -69,6 +71,7 @@ struct WindowFolders {
     QTemporaryDir sessionFolder;
     QTemporaryDir config;
     QTemporaryDir data;
+    QTemporaryDir state;
     std::shared_ptr<WorkspaceTesting::FakeTimerSource> timers = std::make_shared<WorkspaceTesting::FakeTimerSource>();
     std::unique_ptr<WindowSessionCoordinator> sessions;
 };

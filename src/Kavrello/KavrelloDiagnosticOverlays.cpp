@@ -1,0 +1,297 @@
+#include "Kavrello/KavrelloDiagnosticOverlays.h"
+
+#include "Kavrello/KavrelloAutomationDiagnostics.h"
+#include "Kavrello/KavrelloStatusElement.h"
+#include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Settings/SettingsStore.h"
+#include "Terminal/TerminalFindController.h"
+#include "Terminal/TerminalFontSettings.h"
+#include "Terminal/TerminalProcessesRegistry.h"
+#include "Terminal/TerminalStartValues.h"
+#include "Terminal/TerminalThemeStore.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cmath>
+
+namespace Kavrello {
+
+namespace {
+
+constexpr int probeIntervalMs = 80;
+
+// The probe's timer on the main loop; it goes with its owner.
+QTimer* startProbe(QObject* owner, std::function<void()> tick)
+{
+    auto* timer = new QTimer(owner);
+    timer->setInterval(probeIntervalMs);
+    QObject::connect(timer, &QTimer::timeout, owner, std::move(tick));
+    timer->start();
+    return timer;
+}
+
+// Invisible, takes no input, and lays its elements one on another.
+void makeInvisibleHolder(QWidget* widget)
+{
+    widget->setFixedSize(1, 1);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setFocusPolicy(Qt::NoFocus);
+}
+
+KavrelloStatusElement* findElement(const QList<KavrelloStatusElement*>& elements, const QString& identifier)
+{
+    for (KavrelloStatusElement* element : elements) {
+        if (element->identifier() == identifier)
+            return element;
+    }
+    return nullptr;
+}
+
+const QString none = QStringLiteral("none");
+
+} // namespace
+
+// ---- Terminal state -------------------------------------------------------------------------------
+
+KavrelloTerminalStateStatus::KavrelloTerminalStateStatus(const QString& paneID, bool probesEnabled, QWidget* parent)
+    : QWidget(parent)
+    , paneID_(paneID)
+    , probesEnabled_(probesEnabled)
+    , element_(new KavrelloStatusElement(QStringLiteral("kavrello.visibleTerminalState"), none, true, this))
+{
+    makeInvisibleHolder(this);
+    update();
+}
+
+QString KavrelloTerminalStateStatus::stateText(const QString& paneID)
+{
+    if (paneID == none)
+        return none;
+    return Terminal::TerminalProcessesRegistry::viewDiagnostics(TerminalDomain::TerminalPaneID(paneID));
+}
+
+void KavrelloTerminalStateStatus::setPaneID(const QString& paneID)
+{
+    paneID_ = paneID;
+    update();
+}
+
+void KavrelloTerminalStateStatus::update()
+{
+    if (!probesEnabled_)
+        return;
+    // Written on a later turn, and only if still different then.
+    if (const QString text = stateText(paneID_); text != element_->text()) {
+        QTimer::singleShot(0, this, [this, text] { element_->setText(text); });
+    }
+    if (!timer_)
+        timer_ = startProbe(this, [this] { element_->setText(stateText(paneID_)); });
+}
+
+// ---- Terminal automation --------------------------------------------------------------------------
+
+KavrelloTerminalAutomationStatus::KavrelloTerminalAutomationStatus(const QString& paneID, bool probesEnabled, QWidget* parent)
+    : QWidget(parent)
+    , paneID_(paneID)
+    , probesEnabled_(probesEnabled)
+{
+    makeInvisibleHolder(this);
+    const std::pair<const char*, QString> starts[] = {
+        { "kavrello.terminal.automationState", none },
+        { "kavrello.terminal.lastCommand", none },
+        { "kavrello.terminal.find", QStringLiteral("visible=false query=") },
+        { "kavrello.terminal.appearance", QStringLiteral("fontSize=12 theme=default scrollback=10000") },
+        { "kavrello.terminal.lastOpenedLink", none },
+    };
+    for (const auto& [identifier, text] : starts)
+        elements_.append(new KavrelloStatusElement(QString::fromLatin1(identifier), text, true, this));
+    setPaneID(paneID);
+}
+
+KavrelloStatusElement* KavrelloTerminalAutomationStatus::element(const QString& identifier) const
+{
+    return findElement(elements_, identifier);
+}
+
+QString KavrelloTerminalAutomationStatus::findText()
+{
+    const Terminal::TerminalFindController& find = Terminal::TerminalFindController::shared();
+    return QStringLiteral("visible=%1 query=%2").arg(find.activePaneID() ? QStringLiteral("true") : QStringLiteral("false"), find.lastQuery());
+}
+
+QString KavrelloTerminalAutomationStatus::appearanceText()
+{
+    const Settings::SettingsStore& settings = Settings::SettingsStore::standard();
+    // Halves away from zero.
+    const long fontSize = std::lround(Terminal::TerminalFontSettings::fontSize(settings));
+    const std::optional<QString> theme = Terminal::TerminalThemeStore::standard().selectedThemeName();
+    return QStringLiteral("fontSize=%1 theme=%2 scrollback=%3")
+        .arg(fontSize)
+        .arg(theme.value_or(QStringLiteral("default")))
+        .arg(Terminal::scrollbackLines(settings));
+}
+
+void KavrelloTerminalAutomationStatus::setPaneID(const QString& paneID)
+{
+    paneID_ = paneID;
+    if (!probesEnabled_)
+        return;
+    refresh();
+    if (!timer_)
+        timer_ = startProbe(this, [this] { refresh(); });
+}
+
+void KavrelloTerminalAutomationStatus::refresh()
+{
+    namespace Registry = Terminal::TerminalProcessesRegistry;
+    const QString state = paneID_ == none ? none : Registry::screenDiagnostics(TerminalDomain::TerminalPaneID(paneID_));
+    const QString texts[] = { state, Registry::lastCommandDiagnostics(), findText(), appearanceText(), Registry::lastOpenedLinkDiagnostics() };
+    for (int i = 0; i < elements_.size(); ++i)
+        elements_[i]->setText(texts[i]);
+}
+
+// ---- First responder and keys ---------------------------------------------------------------------
+
+KavrelloFirstResponderStatusOverlay::KavrelloFirstResponderStatusOverlay(bool probesEnabled, QWidget* parent)
+    : QWidget(parent)
+    , kind_(new KavrelloStatusElement(QStringLiteral("kavrello.realFirstResponder"), QStringLiteral("unknown"), false, this))
+    , keyboardDiagnostics_(new KavrelloStatusElement(QStringLiteral("kavrello.keyboardDiagnostics"), none, false, this))
+{
+    makeInvisibleHolder(this);
+    if (!probesEnabled)
+        return;
+    kind_->setText(currentKind());
+    keyboardDiagnostics_->setText(KavrelloKeyboardShortcutHandler::keyboardShortcutTrace());
+    timer_ = startProbe(this, [this] {
+        kind_->setText(currentKind());
+        keyboardDiagnostics_->setText(KavrelloKeyboardShortcutHandler::keyboardShortcutTrace());
+    });
+}
+
+QString KavrelloFirstResponderStatusOverlay::currentKind()
+{
+    QWidget* window = QApplication::activeWindow();
+    if (window == nullptr) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* candidate : windows) {
+            if (candidate->isWindow() && candidate->isVisible() && !candidate->isMinimized()) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    if (window == nullptr)
+        return none;
+    return kindOf(window->focusWidget());
+}
+
+QString KavrelloFirstResponderStatusOverlay::kindOf(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return none;
+    if (qobject_cast<const QLineEdit*>(widget))
+        return QStringLiteral("textField");
+    if (qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return QStringLiteral("textView");
+    QString name = QString::fromLatin1(widget->metaObject()->className());
+    name = name.mid(name.lastIndexOf(QLatin1String("::")) + (name.contains(QLatin1String("::")) ? 2 : 0));
+    if (name.contains(QLatin1String("EditorTextView"), Qt::CaseInsensitive))
+        return QStringLiteral("textView");
+    if (name.contains(QLatin1String("WorkspacePanelFocusableAnchorView"), Qt::CaseInsensitive))
+        return QStringLiteral("rightPanel");
+    if (name.contains(QLatin1String("terminal"), Qt::CaseInsensitive))
+        return QStringLiteral("terminal");
+    return name;
+}
+
+// ---- Automation state and window count ------------------------------------------------------------
+
+KavrelloAutomationDiagnosticsOverlay::KavrelloAutomationDiagnosticsOverlay(const QString& windowCount, bool probesEnabled, QWidget* parent)
+    : QWidget(parent)
+{
+    makeInvisibleHolder(this);
+    const KavrelloAutomationDiagnostics& state = KavrelloAutomationDiagnostics::shared();
+    const std::pair<const char*, QString> starts[] = {
+        { "kavrello.closeConfirmation", state.closeConfirmation() },
+        { "kavrello.toast.last", state.lastToast() },
+        { "kavrello.toast.visibleCount", QString::number(state.visibleToastCount()) },
+        { "kavrello.windowCount", windowCount },
+    };
+    for (const auto& [identifier, text] : starts)
+        elements_.append(new KavrelloStatusElement(QString::fromLatin1(identifier), text, true, this));
+    connect(&KavrelloAutomationDiagnostics::shared(), &KavrelloAutomationDiagnostics::changed, this, &KavrelloAutomationDiagnosticsOverlay::publish);
+    if (!probesEnabled)
+        return;
+    elements_[3]->setText(windowCountText());
+    timer_ = startProbe(this, [this] { elements_[3]->setText(windowCountText()); });
+}
+
+KavrelloStatusElement* KavrelloAutomationDiagnosticsOverlay::element(const QString& identifier) const
+{
+    return findElement(elements_, identifier);
+}
+
+void KavrelloAutomationDiagnosticsOverlay::publish()
+{
+    const KavrelloAutomationDiagnostics& state = KavrelloAutomationDiagnostics::shared();
+    elements_[0]->setText(state.closeConfirmation());
+    elements_[1]->setText(state.lastToast());
+    elements_[2]->setText(QString::number(state.visibleToastCount()));
+}
+
+QString KavrelloAutomationDiagnosticsOverlay::windowCountText()
+{
+    int count = 0;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        if (window->isVisible() && window->windowType() == Qt::Window)
+            ++count;
+    }
+    return QString::number(count);
+}
+
+// ---- The column -----------------------------------------------------------------------------------
+
+KavrelloAccessibilityStatusOverlay::KavrelloAccessibilityStatusOverlay(KavrelloStore& store, bool probesEnabled, QWidget* parent)
+    : QWidget(parent)
+    , store_(store)
+{
+    makeInvisibleHolder(this);
+    setObjectName(QStringLiteral("kavrello.accessibilityStatus"));
+    const QString pane = watchedPaneID(store_);
+    terminalState_ = new KavrelloTerminalStateStatus(pane, probesEnabled, this);
+    terminalAutomation_ = new KavrelloTerminalAutomationStatus(pane, probesEnabled, this);
+    automationDiagnostics_ = new KavrelloAutomationDiagnosticsOverlay(QStringLiteral("1"), probesEnabled, this);
+    KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
+    for (auto signal : { &KavrelloWorkspaceStore::workspaceAreasChanged, &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged,
+             &KavrelloWorkspaceStore::terminalLayoutRevisionChanged })
+        connect(&workspaces, signal, this, &KavrelloAccessibilityStatusOverlay::scheduleRefresh);
+}
+
+QString KavrelloAccessibilityStatusOverlay::watchedPaneID(const KavrelloStore& store)
+{
+    const KavrelloWorkspaceArea* area = store.workspaceStore().activeWorkspaceArea();
+    if (area == nullptr || !area->terminalLayout.focusedPaneID)
+        return none;
+    return area->terminalLayout.focusedPaneID->rawValue;
+}
+
+void KavrelloAccessibilityStatusOverlay::scheduleRefresh()
+{
+    if (refreshScheduled_)
+        return;
+    refreshScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshScheduled_ = false;
+        const QString pane = watchedPaneID(store_);
+        terminalState_->setPaneID(pane);
+        terminalAutomation_->setPaneID(pane);
+    });
+}
+
+} // namespace Kavrello

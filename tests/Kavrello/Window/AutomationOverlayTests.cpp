@@ -1,0 +1,204 @@
+#include "WindowTestSupport.h"
+
+#include "Kavrello/KavrelloAutomationDiagnostics.h"
+#include "Kavrello/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/KavrelloStatusElement.h"
+#include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
+#include "Notifications/KavrelloToastCenter.h"
+#include "Settings/SettingsStore.h"
+#include "Terminal/TerminalFindController.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+
+namespace OverlayTesting {
+// Stand-ins named like the views of other parts whose focus the probe tells apart.
+class EditorTextView : public QWidget {
+    Q_OBJECT
+};
+class WorkspacePanelFocusableAnchorView : public QWidget {
+    Q_OBJECT
+};
+class PasteTerminalView : public QWidget {
+    Q_OBJECT
+};
+class PlainPanel : public QWidget {
+    Q_OBJECT
+};
+} // namespace OverlayTesting
+
+namespace {
+
+using Testing::processEventsUntil;
+
+QString accessibleText(QWidget* widget, QAccessible::Text type)
+{
+    QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(widget);
+    return interface ? interface->text(type) : QStringLiteral("<no interface>");
+}
+
+bool hasProbeTimer(const QObject* root)
+{
+    const QList<QTimer*> timers = root->findChildren<QTimer*>();
+    return std::any_of(timers.begin(), timers.end(), [](const QTimer* timer) { return timer->interval() == 80 && timer->isActive(); });
+}
+
+TEST(StatusElementTest, TheIdentifierIsTheNameAndTheTextTheDescriptionAndValue)
+{
+    KavrelloStatusElement labelAndValue(QStringLiteral("kavrello.windowCount"), QStringLiteral("1"), true);
+    KavrelloStatusElement labelOnly(QStringLiteral("kavrello.realFirstResponder"), QStringLiteral("unknown"), false);
+    EXPECT_EQ(accessibleText(&labelAndValue, QAccessible::Name), "kavrello.windowCount");
+    EXPECT_EQ(accessibleText(&labelAndValue, QAccessible::Description), "1");
+    EXPECT_EQ(accessibleText(&labelAndValue, QAccessible::Value), "1");
+    EXPECT_EQ(accessibleText(&labelOnly, QAccessible::Description), "unknown");
+    EXPECT_EQ(accessibleText(&labelOnly, QAccessible::Value), "");
+    EXPECT_TRUE(labelAndValue.setText(QStringLiteral("2")));
+    EXPECT_FALSE(labelAndValue.setText(QStringLiteral("2"))) << "an unchanged text is no change";
+    EXPECT_EQ(accessibleText(&labelAndValue, QAccessible::Description), "2");
+}
+
+TEST(AutomationOverlayTest, WithTheProbesOffEveryTextKeepsItsStartAndNoTimerRuns)
+{
+    QWidget host;
+    auto* state = new KavrelloTerminalStateStatus(QStringLiteral("nope"), false, &host);
+    auto* automation = new KavrelloTerminalAutomationStatus(QStringLiteral("nope"), false, &host);
+    auto* responder = new KavrelloFirstResponderStatusOverlay(false, &host);
+    auto* diagnostics = new KavrelloAutomationDiagnosticsOverlay(QStringLiteral("1"), false, &host);
+    Testing::drainPostedEvents();
+    EXPECT_EQ(state->element()->text(), "none");
+    EXPECT_EQ(automation->element(QStringLiteral("kavrello.terminal.find"))->text(), "visible=false query=");
+    EXPECT_EQ(automation->element(QStringLiteral("kavrello.terminal.appearance"))->text(), "fontSize=12 theme=default scrollback=10000");
+    EXPECT_EQ(responder->kind()->text(), "unknown");
+    EXPECT_EQ(responder->keyboardDiagnostics()->text(), "none");
+    EXPECT_EQ(diagnostics->element(QStringLiteral("kavrello.windowCount"))->text(), "1");
+    EXPECT_FALSE(hasProbeTimer(&host));
+}
+
+TEST(AutomationOverlayTest, TerminalProbesFollowThePaneTheFindBarAndTheSettings)
+{
+    QWidget host;
+    auto* state = new KavrelloTerminalStateStatus(QStringLiteral("none"), true, &host);
+    auto* automation = new KavrelloTerminalAutomationStatus(QStringLiteral("none"), true, &host);
+    const auto text = [&](const char* identifier) { return automation->element(QString::fromLatin1(identifier))->text(); };
+    EXPECT_TRUE(state->isProbing());
+    EXPECT_TRUE(automation->isProbing());
+    EXPECT_EQ(text("kavrello.terminal.automationState"), "none");
+
+    // A pane that no window holds (just closed, say).
+    state->setPaneID(QStringLiteral("gone"));
+    automation->setPaneID(QStringLiteral("gone"));
+    EXPECT_EQ(text("kavrello.terminal.automationState"), "missing");
+    EXPECT_TRUE(processEventsUntil([&] { return state->element()->text() == "missing"; }));
+
+    Terminal::TerminalFindController& find = Terminal::TerminalFindController::shared();
+    find.setLastQuery(QStringLiteral("needle"));
+    find.setActivePaneID(QStringLiteral("another pane"));
+    Settings::SettingsStore& settings = Settings::SettingsStore::standard();
+    settings.applyLaunchOverrides({ { "tolva.terminal.fontSize", 14.5 }, { "tolva.terminal.scrollbackLines", 100 }, { "tolva.terminal.colorTheme", "" } });
+    EXPECT_TRUE(processEventsUntil([&] {
+        return text("kavrello.terminal.find") == "visible=true query=needle"
+            && text("kavrello.terminal.appearance") == "fontSize=15 theme=default scrollback=500";
+    })) << text("kavrello.terminal.find").toStdString() << " / " << text("kavrello.terminal.appearance").toStdString();
+    settings.applyLaunchOverrides({ { "tolva.terminal.colorTheme", "Night Owl" }, { "tolva.terminal.scrollbackLines", 2000 } });
+    EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.terminal.appearance") == "fontSize=15 theme=Night Owl scrollback=2000"; }));
+    find.setActivePaneID(std::nullopt);
+    find.setLastQuery(QString());
+    settings.applyLaunchOverrides({ { "tolva.terminal.fontSize", QJsonValue::Null }, { "tolva.terminal.scrollbackLines", QJsonValue::Null },
+        { "tolva.terminal.colorTheme", QJsonValue::Null } });
+}
+
+TEST(AutomationOverlayTest, TheFirstResponderKindComesFromTheFocusedWidget)
+{
+    QLineEdit field;
+    QPlainTextEdit plain;
+    QTextEdit rich;
+    OverlayTesting::EditorTextView editor;
+    OverlayTesting::WorkspacePanelFocusableAnchorView anchor;
+    OverlayTesting::PasteTerminalView terminal;
+    OverlayTesting::PlainPanel panel;
+    const std::pair<const QWidget*, const char*> cases[] = {
+        { nullptr, "none" },
+        { &field, "textField" },
+        { &plain, "textView" },
+        { &rich, "textView" },
+        { &editor, "textView" },
+        { &anchor, "rightPanel" },
+        { &terminal, "terminal" },
+        { &panel, "PlainPanel" },
+    };
+    for (const auto& [widget, kind] : cases)
+        EXPECT_EQ(KavrelloFirstResponderStatusOverlay::kindOf(widget), kind);
+}
+
+TEST(AutomationOverlayTest, OnlyVisibleMainWindowsCount)
+{
+    const int before = KavrelloAutomationDiagnosticsOverlay::windowCountText().toInt();
+    QWidget window;
+    QWidget tool(nullptr, Qt::Tool);
+    QDialog dialog;
+    window.show();
+    tool.show();
+    dialog.show();
+    EXPECT_EQ(KavrelloAutomationDiagnosticsOverlay::windowCountText().toInt(), before + 1);
+    window.hide();
+    EXPECT_EQ(KavrelloAutomationDiagnosticsOverlay::windowCountText().toInt(), before);
+}
+
+class AutomationWiringTest : public WindowTesting::MainWindowFixture { };
+
+TEST_F(AutomationWiringTest, AnOrdinaryLaunchMakesNoElementAndNoProbe)
+{
+    KavrelloMainWindow* window = open();
+    window->show();
+    EXPECT_EQ(window->rootView().firstResponderStatus(), nullptr);
+    EXPECT_EQ(window->rootView().shellView().accessibilityStatus(), nullptr);
+    EXPECT_TRUE(window->findChildren<KavrelloStatusElement*>().isEmpty());
+    EXPECT_FALSE(hasProbeTimer(window));
+}
+
+TEST_F(AutomationWiringTest, ConfirmationsAndToastsPublishToTheSharedStateAndItsOverlay)
+{
+    KavrelloAutomationDiagnosticsOverlay overlay(QStringLiteral("1"), false);
+    const auto text = [&](const char* identifier) { return overlay.element(QString::fromLatin1(identifier))->text(); };
+    application->setCloseConfirmation(QStringLiteral("quit:3"));
+    EXPECT_EQ(text("kavrello.closeConfirmation"), "quit:3");
+    application->setCloseConfirmation(QStringLiteral("none"));
+    EXPECT_EQ(text("kavrello.closeConfirmation"), "none");
+
+    Notifications::KavrelloToastCenter::shared().reportToastState(QStringLiteral("confirmPaste:4"));
+    EXPECT_EQ(KavrelloAutomationDiagnostics::shared().lastToast(), "confirmPaste:4");
+    EXPECT_EQ(text("kavrello.toast.last"), "confirmPaste:4");
+    EXPECT_EQ(text("kavrello.toast.visibleCount"), "0");
+}
+
+TEST_F(AutomationWiringTest, TheColumnWatchesTheActiveWorkspacesFocusedPane)
+{
+    KavrelloMainWindow* window = open();
+    window->show();
+    KavrelloAccessibilityStatusOverlay column(store(window), true);
+    const QString pane = focusedPane(window).rawValue;
+    EXPECT_EQ(KavrelloAccessibilityStatusOverlay::watchedPaneID(store(window)), pane);
+    EXPECT_TRUE(processEventsUntil([&] { return column.terminalState()->element()->text().startsWith("registered=true started=true attached=true"); }))
+        << column.terminalState()->element()->text().toStdString();
+
+    store(window).perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const QString second = focusedPane(window).rawValue;
+    ASSERT_NE(second, pane);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return column.terminalAutomation()->element(QStringLiteral("kavrello.terminal.automationState"))->text().startsWith("altScreen=false");
+    }));
+    EXPECT_EQ(KavrelloAccessibilityStatusOverlay::watchedPaneID(store(window)), second);
+}
+
+} // namespace
+} // namespace Kavrello
+
+#include "AutomationOverlayTests.moc"
