@@ -1,7 +1,9 @@
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
 
 #include "Kavrello/KavrelloAutomationDiagnostics.h"
+#include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/KavrelloStatusElement.h"
+#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
@@ -257,20 +259,71 @@ QString KavrelloAutomationDiagnosticsOverlay::windowCountText()
 
 // ---- The column -----------------------------------------------------------------------------------
 
-KavrelloAccessibilityStatusOverlay::KavrelloAccessibilityStatusOverlay(KavrelloStore& store, bool probesEnabled, QWidget* parent)
+KavrelloAccessibilityStatusOverlay::KavrelloAccessibilityStatusOverlay(KavrelloStore& store,
+    std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator, bool probesEnabled, QWidget* parent)
     : QWidget(parent)
     , store_(store)
+    , focusCoordinator_(std::move(focusCoordinator))
 {
     makeInvisibleHolder(this);
     setObjectName(QStringLiteral("kavrello.accessibilityStatus"));
+    // Children in the order readers walk them.
+    add("kavrello.activeFocusTarget", false);
+    add("kavrello.activeWorkspace", false);
+    add("kavrello.workspaceSwitcherState", false);
+    add("kavrello.index.phase", false);
+    add("kavrello.index.rootCount", false);
+    add("kavrello.index.fileCount", false);
+    add("kavrello.visibleTerminalPane", true);
+    add("kavrello.windowSize", true);
+    add("kavrello.centerFrame", true);
+    add("kavrello.terminalFrame", true);
+    add("kavrello.editorFrame", true);
+    add("kavrello.mainSplitRatio", true);
+    add("kavrello.terminalSplitRatios", true);
+    add("kavrello.activeWorkspaceLayoutState", true);
+    add("kavrello.workspaceCount", true);
+    add("kavrello.workspace.aiActiveCount", true);
+    add("kavrello.activeTerminalPaneCount", true);
+    add("kavrello.activeTerminalSessionCount", true);
+    add("kavrello.activeTerminalSessionIDs", true);
     const QString pane = watchedPaneID(store_);
     terminalState_ = new KavrelloTerminalStateStatus(pane, probesEnabled, this);
     terminalAutomation_ = new KavrelloTerminalAutomationStatus(pane, probesEnabled, this);
+    add("kavrello.shellLayoutSnapshot", true);
+    add("kavrello.shellLayoutState", true);
     automationDiagnostics_ = new KavrelloAutomationDiagnosticsOverlay(QStringLiteral("1"), probesEnabled, this);
+
     KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
     for (auto signal : { &KavrelloWorkspaceStore::workspaceAreasChanged, &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged,
-             &KavrelloWorkspaceStore::terminalLayoutRevisionChanged })
+             &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, &KavrelloWorkspaceStore::workspaceSwitcherChanged,
+             &KavrelloWorkspaceStore::terminalSplitRatiosChanged, &KavrelloWorkspaceStore::shellLayoutChanged })
         connect(&workspaces, signal, this, &KavrelloAccessibilityStatusOverlay::scheduleRefresh);
+    connect(&store_, &KavrelloStore::agentStatesChanged, this, &KavrelloAccessibilityStatusOverlay::scheduleRefresh);
+    if (focusCoordinator_) {
+        connect(focusCoordinator_.get(), &KavrelloFocusCoordinator::focusedTargetChanged, this,
+            &KavrelloAccessibilityStatusOverlay::scheduleRefresh);
+    }
+    refresh();
+}
+
+KavrelloStatusElement* KavrelloAccessibilityStatusOverlay::add(const char* identifier, bool exposesValue)
+{
+    elements_.append(new KavrelloStatusElement(QString::fromLatin1(identifier), none, exposesValue, this));
+    return elements_.back();
+}
+
+KavrelloStatusElement* KavrelloAccessibilityStatusOverlay::element(const QString& identifier) const
+{
+    return findElement(elements_, identifier);
+}
+
+void KavrelloAccessibilityStatusOverlay::setLayoutFrames(const KavrelloLayoutFrames& frames)
+{
+    if (frames == frames_)
+        return;
+    frames_ = frames;
+    scheduleRefresh();
 }
 
 QString KavrelloAccessibilityStatusOverlay::watchedPaneID(const KavrelloStore& store)
@@ -281,6 +334,41 @@ QString KavrelloAccessibilityStatusOverlay::watchedPaneID(const KavrelloStore& s
     return area->terminalLayout.focusedPaneID->rawValue;
 }
 
+QString KavrelloAccessibilityStatusOverlay::focusTargetText(const std::optional<KavrelloFocusTarget>& target)
+{
+    if (!target)
+        return none;
+    switch (target->kind()) {
+    case KavrelloFocusTarget::Kind::terminalPane:
+    case KavrelloFocusTarget::Kind::editorPanel:
+        return QStringLiteral("center");
+    case KavrelloFocusTarget::Kind::leftPanel:
+        return QStringLiteral("leftPanel");
+    case KavrelloFocusTarget::Kind::rightPanel:
+        return QStringLiteral("rightPanel");
+    case KavrelloFocusTarget::Kind::commandPalette:
+        return QStringLiteral("commandPalette");
+    }
+    return none;
+}
+
+QString KavrelloAccessibilityStatusOverlay::indexPhaseText(const KavrelloIndexingProgress& progress)
+{
+    if (progress.isIndexing)
+        return QStringLiteral("indexing");
+    return progress.fileCount < 1 ? QStringLiteral("idle") : QStringLiteral("ready");
+}
+
+QString KavrelloAccessibilityStatusOverlay::shellLayoutText(const ShellDomain::ShellLayoutState& layout)
+{
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    // std::lround rounds halves away from zero.
+    const auto side = [&](bool visible, double size) { return flag(visible) + u':' + QString::number(std::lround(size)); };
+    return QStringLiteral("left=%1 right=%2 bottom=%3 status=%4")
+        .arg(side(layout.leftPanel.isVisible, layout.leftPanel.width), side(layout.rightPanel.isVisible, layout.rightPanel.width),
+            side(layout.bottomPanel.isVisible, layout.bottomPanel.height), flag(layout.isStatusBarVisible));
+}
+
 void KavrelloAccessibilityStatusOverlay::scheduleRefresh()
 {
     if (refreshScheduled_)
@@ -288,10 +376,52 @@ void KavrelloAccessibilityStatusOverlay::scheduleRefresh()
     refreshScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         refreshScheduled_ = false;
-        const QString pane = watchedPaneID(store_);
-        terminalState_->setPaneID(pane);
-        terminalAutomation_->setPaneID(pane);
+        refresh();
     });
+}
+
+void KavrelloAccessibilityStatusOverlay::refresh()
+{
+    const KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
+    const KavrelloWorkspaceArea* area = workspaces.activeWorkspaceArea();
+    const Terminal::TerminalProcesses& terminals = store_.terminalProcesses();
+    const KavrelloIndexingProgress indexing = store_.editorStore().indexingProgress();
+    const KavrelloWorkspaceArea* selected = workspaces.workspaceSwitcherSelectedArea();
+    const QString pane = watchedPaneID(store_);
+    QStringList sessions;
+    for (const TerminalDomain::TerminalPaneID& id : terminals.paneIDs())
+        sessions.append(id.rawValue);
+    sessions.sort();
+    const auto frame = [](const QRectF& rect) { return KavrelloLaunchConfiguration::automationFrameText(rect); };
+    const auto count = [](qsizetype value) { return QString::number(value); };
+
+    const std::pair<const char*, QString> texts[] = {
+        { "kavrello.activeFocusTarget", focusTargetText(focusCoordinator_ ? focusCoordinator_->focusedTarget() : std::nullopt) },
+        { "kavrello.activeWorkspace", area != nullptr ? area->title : none },
+        { "kavrello.workspaceSwitcherState", selected != nullptr ? selected->title : none },
+        { "kavrello.index.phase", indexPhaseText(indexing) },
+        { "kavrello.index.rootCount", count(indexing.rootCount) },
+        { "kavrello.index.fileCount", count(indexing.fileCount) },
+        { "kavrello.visibleTerminalPane", pane },
+        { "kavrello.windowSize", frame(frames_.window) },
+        { "kavrello.centerFrame", frame(frames_.center) },
+        { "kavrello.terminalFrame", frame(frames_.terminal) },
+        { "kavrello.editorFrame", frame(frames_.editor) },
+        { "kavrello.mainSplitRatio", QString::asprintf("%.3f", area != nullptr ? area->mainEditorTerminalSplitRatio : 0.5) },
+        { "kavrello.terminalSplitRatios", store_.terminalRatiosDescription() },
+        { "kavrello.activeWorkspaceLayoutState", store_.layoutDiagnosticsDescription() },
+        { "kavrello.workspaceCount", count(workspaces.workspaceAreas().size()) },
+        { "kavrello.workspace.aiActiveCount", count(store_.aiActiveAreaIDs().size()) },
+        { "kavrello.activeTerminalPaneCount", count(area != nullptr ? area->terminalLayout.panes.size() : 0) },
+        { "kavrello.activeTerminalSessionCount", count(terminals.viewCount()) },
+        { "kavrello.activeTerminalSessionIDs", sessions.join(u',') },
+        { "kavrello.shellLayoutSnapshot", workspaces.makeSessionSnapshot().summary() },
+        { "kavrello.shellLayoutState", shellLayoutText(workspaces.shellLayout()) },
+    };
+    for (const auto& [identifier, text] : texts)
+        findElement(elements_, QString::fromLatin1(identifier))->setText(text);
+    terminalState_->setPaneID(pane);
+    terminalAutomation_->setPaneID(pane);
 }
 
 } // namespace Kavrello

@@ -1,15 +1,23 @@
 #pragma once
 
+#include "Kavrello/Focus/KavrelloFocusTarget.h"
+#include "Kavrello/KavrelloLayoutFrames.h"
+#include "Kavrello/Store/KavrelloEditorStoreInterface.h"
+#include "ShellDomain/ShellLayoutState.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QTimer;
 
 namespace Kavrello {
 
+class KavrelloFocusCoordinator;
 class KavrelloStatusElement;
 class KavrelloStore;
 
@@ -109,27 +117,44 @@ private:
 };
 
 // The column of status views a window carries on interface-test launches, over its shell view:
-// the terminal views watch the active workspace's focused pane, recomputed once per turn of the
-// event loop after the store changes.
+// the window's workspaces, focus, indexing, layout and terminals, then the terminal views that
+// watch the active workspace's focused pane and the shared automation values. Every text is
+// recomputed once per turn of the event loop after an observed store changes or new frames come.
 class KavrelloAccessibilityStatusOverlay : public QWidget {
     Q_OBJECT
 public:
-    KavrelloAccessibilityStatusOverlay(KavrelloStore& store, bool probesEnabled, QWidget* parent = nullptr);
+    KavrelloAccessibilityStatusOverlay(KavrelloStore& store, std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator,
+        bool probesEnabled, QWidget* parent = nullptr);
 
+    // Where the shell view last measured the window's regions.
+    void setLayoutFrames(const KavrelloLayoutFrames& frames);
+    // The element of this column with that identifier; null when it has none.
+    KavrelloStatusElement* element(const QString& identifier) const;
     KavrelloTerminalStateStatus* terminalState() const { return terminalState_; }
     KavrelloTerminalAutomationStatus* terminalAutomation() const { return terminalAutomation_; }
     KavrelloAutomationDiagnosticsOverlay* automationDiagnostics() const { return automationDiagnostics_; }
 
     // The active workspace's focused pane, or "none".
     static QString watchedPaneID(const KavrelloStore& store);
+    // "center" for a pane and for the editor, the panel's or palette's name, "none".
+    static QString focusTargetText(const std::optional<KavrelloFocusTarget>& target);
+    // "indexing", "idle" (nothing indexed) or "ready".
+    static QString indexPhaseText(const KavrelloIndexingProgress& progress);
+    // "left=true:260 right=false:320 bottom=false:220 status=true".
+    static QString shellLayoutText(const ShellDomain::ShellLayoutState& layout);
 
 private:
+    KavrelloStatusElement* add(const char* identifier, bool exposesValue);
     void scheduleRefresh();
+    void refresh();
 
     KavrelloStore& store_;
-    KavrelloTerminalStateStatus* terminalState_;
-    KavrelloTerminalAutomationStatus* terminalAutomation_;
-    KavrelloAutomationDiagnosticsOverlay* automationDiagnostics_;
+    std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator_;
+    KavrelloLayoutFrames frames_;
+    QList<KavrelloStatusElement*> elements_;
+    KavrelloTerminalStateStatus* terminalState_ = nullptr;
+    KavrelloTerminalAutomationStatus* terminalAutomation_ = nullptr;
+    KavrelloAutomationDiagnosticsOverlay* automationDiagnostics_ = nullptr;
     bool refreshScheduled_ = false;
 };
 

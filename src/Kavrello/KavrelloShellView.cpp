@@ -5,6 +5,7 @@
 #include "Kavrello/KavrelloColors.h"
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
 #include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloPaneLeaf.h"
 #include "Kavrello/KavrelloRootContext.h"
 #include "Kavrello/KavrelloShellSplit.h"
 #include "Kavrello/KavrelloToolbar.h"
@@ -95,8 +96,12 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
         });
     }
     if (isInterfaceTestLaunch()) {
-        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(store, true, this);
+        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(store, context_.focusCoordinator(), true, this);
         accessibilityStatus_->raise();
+        // Splits, closes and switches move the regions without resizing the window.
+        for (auto signal : { &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, &KavrelloWorkspaceStore::workspaceAreasChanged,
+                 &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged, &KavrelloWorkspaceStore::shellLayoutChanged })
+            connect(&workspaces, signal, this, [this] { QTimer::singleShot(0, this, [this] { measureLayoutFrames(); }); });
     }
     refreshSplit();
     refreshToolbar();
@@ -246,10 +251,21 @@ void KavrelloShellView::measureLayoutFrames()
     QHash<KavrelloLayoutFrameKind, QRectF> frames;
     frames.insert(KavrelloLayoutFrameKind::window, global(this));
     frames.insert(KavrelloLayoutFrameKind::center, global(mainContent_));
+    // The terminal region is every pane of the active workspace together; the editor its leaf.
+    const std::optional<QUuid> active = context_.store().workspaceStore().activeWorkspaceAreaID();
+    if (const KavrelloWorkspaceAreaView* area = active ? mainContent_->areaView(*active) : nullptr) {
+        QRectF terminals;
+        for (const KavrelloPaneLeaf* leaf : area->findChildren<KavrelloPaneLeaf*>())
+            terminals = terminals.united(global(leaf));
+        frames.insert(KavrelloLayoutFrameKind::terminal, terminals);
+        frames.insert(KavrelloLayoutFrameKind::editor, global(area->findChild<QWidget*>(QStringLiteral("kavrello.editorLeaf"))));
+    }
     const KavrelloLayoutFrames measured(frames);
     if (measured == layoutFrames_)
         return;
     layoutFrames_ = measured;
+    if (accessibilityStatus_ != nullptr)
+        accessibilityStatus_->setLayoutFrames(measured);
     setAccessibleDescription(QStringLiteral("window=%1;center=%2")
                                  .arg(KavrelloLaunchConfiguration::automationFrameText(measured.window),
                                      KavrelloLaunchConfiguration::automationFrameText(measured.center)));

@@ -34,6 +34,15 @@ struct KavrelloIndexingIntent {
     bool operator==(const KavrelloIndexingIntent&) const = default;
 };
 
+// How far workspace indexing has got, over every root of the window.
+struct KavrelloIndexingProgress {
+    // Some root is scanning files, starting language services or indexing.
+    bool isIndexing = false;
+    // Roots that have an index snapshot, and the files indexed over all of them.
+    int rootCount = 0;
+    int fileCount = 0;
+};
+
 // The editor of one workspace: its tabs, groups and the actions the window's commands reach.
 // Every member does nothing by default.
 class KavrelloEditorWorkbenchInterface {
@@ -91,6 +100,7 @@ public:
         activeAreaID_ = activeAreaID;
     }
 
+    virtual KavrelloIndexingProgress indexingProgress() const { return {}; }
     virtual void cancelIndexing(const QString& reason) { (void)reason; }
     virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool force)
     {

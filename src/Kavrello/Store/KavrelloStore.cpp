@@ -407,12 +407,16 @@ void KavrelloStore::agentLifecycleChanged(const TerminalPaneID& pane, const Agen
     if (wasBusy && ended && onPaneAgentFinished)
         onPaneAgentFinished(pane);
     navigator_->scheduleRefresh();
+    Q_EMIT agentStatesChanged();
 }
 
 void KavrelloStore::forgetLifecycleStates(const QSet<TerminalPaneID>& panes)
 {
+    bool forgot = false;
     for (const TerminalPaneID& pane : panes)
-        lastLifecycleState_.remove(pane);
+        forgot = lastLifecycleState_.remove(pane) || forgot;
+    if (forgot)
+        Q_EMIT agentStatesChanged();
 }
 
 QSet<QUuid> KavrelloStore::aiActiveAreaIDs() const
@@ -487,7 +491,8 @@ QString KavrelloStore::layoutDiagnosticsDescription() const
     if (area->preferredFocus) {
         switch (area->preferredFocus->kind()) {
         case KavrelloWorkspacePreferredFocus::Kind::terminalPane:
-            focus = QStringLiteral("terminalPane(") + area->preferredFocus->paneID()->rawValue + u')';
+            // The form interface-test drivers were written against.
+            focus = QStringLiteral("terminalPane(TerminalDomain.TerminalPaneID(rawValue: \"%1\"))").arg(area->preferredFocus->paneID()->rawValue);
             break;
         case KavrelloWorkspacePreferredFocus::Kind::editorPanel:
             focus = QStringLiteral("editorPanel");

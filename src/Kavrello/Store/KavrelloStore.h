@@ -296,6 +296,8 @@ Q_SIGNALS:
     void pendingTerminalCloseChanged();
     void flashingTerminalPaneIDChanged();
     void claudePluginInstallChanged();
+    // A pane's agent state changed, or was forgotten.
+    void agentStatesChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

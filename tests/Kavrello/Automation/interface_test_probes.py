@@ -7,6 +7,7 @@ Exit status 0 when every check holds, 77 when a needed tool is missing, 1 otherw
 """
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -128,6 +129,22 @@ try:
     check("kavrello.visibleTerminalState describes the focused pane", bool(state), str(read("kavrello.visibleTerminalState")))
     check("kavrello.windowCount reads 1", wait_until(lambda: read("kavrello.windowCount") == "1"), str(read("kavrello.windowCount")))
     check("kavrello.closeConfirmation reads none", read("kavrello.closeConfirmation") == "none")
+    check("kavrello.workspaceCount reads the fixture's 3", wait_until(lambda: read("kavrello.workspaceCount") == "3"),
+          str(read("kavrello.workspaceCount")))
+    check("kavrello.activeFocusTarget reads center", wait_until(lambda: read("kavrello.activeFocusTarget") == "center"),
+          str(read("kavrello.activeFocusTarget")))
+    active = read("kavrello.activeWorkspace") or ""
+    layout = read("kavrello.activeWorkspaceLayoutState") or ""
+    check("the layout state names the active workspace", active not in ("", "none") and layout.startswith(f"workspace={active} focus="),
+          f"{active!r} / {layout!r}")
+    frame = re.compile(r"^[1-9][0-9]*x[1-9][0-9]*@-?[0-9]+,-?[0-9]+$")
+    for name in ("kavrello.windowSize", "kavrello.centerFrame", "kavrello.terminalFrame"):
+        check(f"{name} is a measured frame", wait_until(lambda: frame.match(read(name) or "")), str(read(name)))
+    shell = re.compile(r"^left=(true|false):[0-9]+ right=(true|false):[0-9]+ bottom=(true|false):[0-9]+ status=(true|false)$")
+    check("kavrello.shellLayoutState reads the panels", bool(shell.match(read("kavrello.shellLayoutState") or "")),
+          str(read("kavrello.shellLayoutState")))
+    check("kavrello.shellLayoutSnapshot summarises the session",
+          (read("kavrello.shellLayoutSnapshot") or "").startswith("v1 areas=3 active="), str(read("kavrello.shellLayoutSnapshot")))
     appearance = read("kavrello.terminal.appearance") or ""
     check("a forced setting reaches kavrello.terminal.appearance", appearance.startswith("fontSize=") and appearance.endswith(" scrollback=700"),
           appearance)

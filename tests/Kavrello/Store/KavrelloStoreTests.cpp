@@ -157,7 +157,7 @@ TEST(KavrelloStore, DiagnosticsDescriptions)
     EXPECT_EQ(window.store->terminalRatiosDescription(), "horizontal:a|b=0.700;vertical:a|b=0.250");
     const QString pane = window.focusedPane().rawValue;
     EXPECT_EQ(window.store->layoutDiagnosticsDescription(),
-        "workspace=" + window.active().title + " focus=terminalPane(" + pane + ") editor=false focusedPane=" + pane + " panes=" + pane
+        "workspace=" + window.active().title + " focus=terminalPane(TerminalDomain.TerminalPaneID(rawValue: \"" + pane + "\")) editor=false focusedPane=" + pane + " panes=" + pane
             + " main=0.500 terminalRatios=horizontal:a|b=0.700;vertical:a|b=0.250");
 }
 

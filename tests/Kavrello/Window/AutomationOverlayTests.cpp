@@ -183,7 +183,7 @@ TEST_F(AutomationWiringTest, TheColumnWatchesTheActiveWorkspacesFocusedPane)
 {
     KavrelloMainWindow* window = open();
     window->show();
-    KavrelloAccessibilityStatusOverlay column(store(window), true);
+    KavrelloAccessibilityStatusOverlay column(store(window), window->rootView().context().focusCoordinator(), true);
     const QString pane = focusedPane(window).rawValue;
     EXPECT_EQ(KavrelloAccessibilityStatusOverlay::watchedPaneID(store(window)), pane);
     EXPECT_TRUE(processEventsUntil([&] { return column.terminalState()->element()->text().startsWith("registered=true started=true attached=true"); }))
@@ -196,6 +196,78 @@ TEST_F(AutomationWiringTest, TheColumnWatchesTheActiveWorkspacesFocusedPane)
         return column.terminalAutomation()->element(QStringLiteral("kavrello.terminal.automationState"))->text().startsWith("altScreen=false");
     }));
     EXPECT_EQ(KavrelloAccessibilityStatusOverlay::watchedPaneID(store(window)), second);
+}
+
+TEST(AutomationOverlayTest, FocusIndexAndShellLayoutTexts)
+{
+    using Overlay = KavrelloAccessibilityStatusOverlay;
+    const std::pair<std::optional<KavrelloFocusTarget>, const char*> targets[] = {
+        { std::nullopt, "none" },
+        { KavrelloFocusTarget::terminalPane(TerminalDomain::TerminalPaneID(QStringLiteral("P1"))), "center" },
+        { KavrelloFocusTarget::editorPanel(), "center" },
+        { KavrelloFocusTarget::leftPanel(), "leftPanel" },
+        { KavrelloFocusTarget::rightPanel(), "rightPanel" },
+        { KavrelloFocusTarget::commandPalette(), "commandPalette" },
+    };
+    for (const auto& [target, text] : targets)
+        EXPECT_EQ(Overlay::focusTargetText(target), text);
+
+    EXPECT_EQ(Overlay::indexPhaseText({ false, 0, 0 }), "idle");
+    EXPECT_EQ(Overlay::indexPhaseText({ false, 2, 40 }), "ready");
+    EXPECT_EQ(Overlay::indexPhaseText({ true, 2, 40 }), "indexing");
+
+    ShellDomain::ShellLayoutState layout;
+    layout.leftPanel = { true, 260 };
+    layout.rightPanel.width = 319.5;
+    layout.bottomPanel.height = 220.4;
+    EXPECT_EQ(Overlay::shellLayoutText(layout), "left=true:260 right=false:320 bottom=false:220 status=true");
+}
+
+TEST_F(AutomationWiringTest, TheColumnPublishesTheWindowsWorkspacesLayoutAndTerminals)
+{
+    KavrelloMainWindow* window = open();
+    window->show();
+    KavrelloStore& windowStore = store(window);
+    const auto& focus = window->rootView().context().focusCoordinator();
+    KavrelloAccessibilityStatusOverlay column(windowStore, focus, true);
+    const auto text = [&](const char* identifier) { return column.element(QString::fromLatin1(identifier))->text(); };
+    const KavrelloWorkspaceArea& area = *windowStore.workspaceStore().activeWorkspaceArea();
+    const QString first = focusedPane(window).rawValue;
+
+    EXPECT_EQ(text("kavrello.activeWorkspace"), area.title);
+    EXPECT_EQ(text("kavrello.workspaceSwitcherState"), "none");
+    EXPECT_EQ(text("kavrello.workspaceCount"), "1");
+    EXPECT_EQ(text("kavrello.visibleTerminalPane"), first);
+    EXPECT_EQ(text("kavrello.activeTerminalPaneCount"), "1");
+    EXPECT_EQ(text("kavrello.mainSplitRatio"), "0.500");
+    EXPECT_EQ(text("kavrello.terminalSplitRatios"), "none");
+    EXPECT_EQ(text("kavrello.index.phase"), "idle");
+    EXPECT_EQ(text("kavrello.index.fileCount"), "0");
+    EXPECT_EQ(text("kavrello.windowSize"), "0x0") << "no frame measured yet";
+    EXPECT_EQ(text("kavrello.shellLayoutState"),
+        KavrelloAccessibilityStatusOverlay::shellLayoutText(windowStore.workspaceStore().shellLayout()));
+    EXPECT_TRUE(text("kavrello.shellLayoutSnapshot").startsWith("v1 areas=1 active=" + area.id.toString(QUuid::WithoutBraces).toUpper().left(8)))
+        << text("kavrello.shellLayoutSnapshot").toStdString();
+    EXPECT_TRUE(text("kavrello.activeWorkspaceLayoutState").startsWith("workspace=" + area.title + " focus="));
+    EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.activeTerminalSessionIDs") == first; }));
+    EXPECT_EQ(text("kavrello.activeTerminalSessionCount"), "1");
+    EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.activeFocusTarget") == "center"; })) << text("kavrello.activeFocusTarget").toStdString();
+
+    // A split, an agent at work and new frames each show without anything else asking.
+    windowStore.perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    const QString second = focusedPane(window).rawValue;
+    QStringList both { first, second };
+    both.sort();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return text("kavrello.activeTerminalPaneCount") == "2" && text("kavrello.visibleTerminalPane") == second
+            && text("kavrello.activeTerminalSessionIDs") == both.join(u',');
+    })) << text("kavrello.activeTerminalSessionIDs").toStdString();
+    EXPECT_EQ(text("kavrello.workspace.aiActiveCount"), "0");
+    windowStore.agentLifecycleChanged(TerminalDomain::TerminalPaneID(second), AgentLifecycleDomain::AgentRunState::Working {});
+    EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.workspace.aiActiveCount") == "1"; }));
+    column.setLayoutFrames(KavrelloLayoutFrames({ { KavrelloLayoutFrameKind::window, QRectF(0, 0, 799.5, 600) } }));
+    EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.windowSize") == "800x600@0,0"; }));
+    EXPECT_EQ(text("kavrello.editorFrame"), "0x0");
 }
 
 } // namespace
