@@ -99,6 +99,13 @@ bool EditorCoordinator::recomputeDecorations()
 
 void EditorCoordinator::startFoldingPass()
 {
+    // Ranges supplied from outside, or a text too large to fold, take the place of a pass: one
+    // asked for before they came must not run after them and put the text's own ranges back.
+    const TextBuffer& text = buffer();
+    if (!externalFoldingRanges_.isEmpty() || largeDocumentPolicy.exceedsLimits(text.utf8Length(), text.lineCount())) {
+        foldingPassPending_ = false;
+        return;
+    }
     // One pass at a time; passes asked for meanwhile become one more pass over the newest text.
     if (foldingPassRunning_) {
         foldingPassPending_ = true;
