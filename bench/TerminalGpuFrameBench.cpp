@@ -3,6 +3,7 @@
 // pty, echo to the frame submitted); and how many frames a steady screen draws in five seconds. The GL figures need an X display with OpenGL: run it under `xvfb-run -a`
 // (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or llvmpipe's threads',
 // are not the application's), taken with the previous frame finished.
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
@@ -120,7 +121,7 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
     const int height = gl.height();
     int n = 0;
     for (auto _ : state) {
-        gl.makeCurrent();
+        GlRenderContext::shared().makeCurrent();
         if (oneRow) {
             const std::string change = "\x1b[25;1H\x1b[3" + std::to_string(n++ % 8) + "mchanged row";
             view.getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(change.data()), change.size()));
@@ -203,7 +204,7 @@ void BM_EchoToGlFrame(benchmark::State& state)
     view.feed("\x1b[25;1H");
     int n = 0;
     for (auto _ : state) {
-        gl.makeCurrent();
+        GlRenderContext::shared().makeCurrent();
         const char echo[2] = { static_cast<char>('a' + n++ % 26), 0 };
         const double start = threadSeconds();
         view.feed(std::string_view(echo, 1));

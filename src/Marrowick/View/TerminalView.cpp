@@ -6,6 +6,7 @@
 #include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/FindController.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Marrowick/View/TerminalKeyboard.h"
@@ -343,6 +344,11 @@ void TerminalView::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), nativeBackgroundColor());
     // Everything asked for so far is on screen now.
     dirtyRowRange_.reset();
+    if (!std::exchange(firstFramePainted_, true) && metalRequested_) {
+        // The GL context (hundreds of milliseconds of driver loading) is made off the main thread,
+        // once this first frame is out; the view draws with QPainter until it is ready.
+        QMetaObject::invokeMethod(&GlRenderContext::shared(), &GlRenderContext::prepareInBackground, Qt::QueuedConnection);
+    }
 }
 
 void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp)

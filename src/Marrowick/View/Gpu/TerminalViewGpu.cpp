@@ -3,6 +3,7 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/TolvaMinimalScroller.h"
@@ -17,15 +18,9 @@ Q_LOGGING_CATEGORY(gpuLog, "tolva.Metal")
 
 TerminalView::GpuProbe& TerminalView::gpuProbe()
 {
-    // The driver does not change while the application runs: once OpenGL is proven, every later
-    // view (each new pane) skips the proof, which costs a context and six shader programs.
-    static GpuProbe probe = [proven = false]() mutable -> std::expected<void, MetalError> {
-        if (proven)
-            return {};
-        auto result = TerminalGpuView::probe();
-        proven = result.has_value();
-        return result;
-    };
+    // The application's one GL context, made here unless a worker is making it already; once made
+    // (or failed), every later view (each new pane) has its answer at once.
+    static GpuProbe probe = [] { return GlRenderContext::shared().ensure(); };
     return probe;
 }
 
@@ -36,6 +31,8 @@ MetalTerminalRenderer* TerminalView::metalRenderer() const
 
 std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabled)
 {
+    // Either answer ends a switch that waits for the context.
+    metalRequested_ = false;
     if (enabled == useMetalRenderer_)
         return {};
     if (!enabled) {
@@ -49,7 +46,7 @@ std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabl
             return std::unexpected(MetalError { MetalError::Code::deviceUnavailable, {} });
         if (auto proved = probe(); !proved)
             return proved;
-        metalView_ = new TerminalGpuView(*this);
+        metalView_ = new TerminalGpuView(*this, GlRenderContext::shared());
         connect(metalView_, &TerminalGpuView::rendererFailed, this,
             [this](const MetalError& error) { fallBackToPainter(error); }, Qt::QueuedConnection);
         metalView_->setGeometry(rect());
@@ -64,6 +61,38 @@ std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabl
     useMetalRenderer_ = true;
     redrawAll();
     return {};
+}
+
+void TerminalView::enableMetalRendererWhenReady(std::function<void(const std::expected<void, MetalError>&)> done)
+{
+    if (useMetalRenderer_) {
+        if (done)
+            done({});
+        return;
+    }
+    if (done)
+        metalRequestAnswers_.push_back(std::move(done));
+    metalRequested_ = true;
+    GlRenderContext& context = GlRenderContext::shared();
+    if (context.state() == GlRenderContext::State::ready || context.state() == GlRenderContext::State::failed) {
+        answerMetalRequest();
+        return;
+    }
+    connect(&context, &GlRenderContext::settled, this, &TerminalView::answerMetalRequest, Qt::UniqueConnection);
+    // The context is made once this view's first frame is out (see paintEvent), or by a view that
+    // painted first.
+    if (firstFramePainted_)
+        context.prepareInBackground();
+}
+
+void TerminalView::answerMetalRequest()
+{
+    disconnect(&GlRenderContext::shared(), &GlRenderContext::settled, this, &TerminalView::answerMetalRequest);
+    if (!metalRequested_)
+        return;
+    const auto result = setMetalRendererEnabled(true);
+    for (const auto& done : std::exchange(metalRequestAnswers_, {}))
+        done(result);
 }
 
 void TerminalView::removeMetalView()
@@ -100,14 +129,14 @@ void TerminalView::setMetalBufferingMode(MetalBufferingMode mode)
         return;
     metalBufferingMode_ = mode;
     if (metalView_ != nullptr)
-        metalView_->update();
+        metalView_->requestFrame();
 }
 
 void TerminalView::setMetalScaleFactorOverride(std::optional<double> scale)
 {
     metalScaleFactorOverride_ = scale;
     if (metalView_ != nullptr)
-        metalView_->update();
+        metalView_->requestFrame();
 }
 
 void TerminalView::addMetalDirtyRange(Terminal::RowRange range)
@@ -129,7 +158,7 @@ void TerminalView::scheduleMetalRedraw()
         const auto finished = std::move(pendingMetalDisplayTask_);
         pendingMetalDisplay_ = false;
         if (metalView_ != nullptr)
-            metalView_->update();
+            metalView_->requestFrame();
     });
 }
 
@@ -143,7 +172,7 @@ void TerminalView::redrawAll()
         const Buffer& shown = terminal_->displayBuffer();
         addMetalDirtyRange(Terminal::RowRange { shown.yDisp(), shown.yDisp() + shown.rows() - 1 });
     }
-    metalView_->update();
+    metalView_->requestFrame();
 }
 
 } // namespace Marrowick
