@@ -457,15 +457,13 @@ std::vector<std::pair<std::string, std::string>> subjectEnvironment(const std::s
     return env;
 }
 
-// From starting the terminal to the first frame that shows its program's first output: a row of
-// magenta full blocks, looked for in the window's pixels as soon as the window exists. None when
-// it never showed.
+// From starting the terminal to the first frame that shows its program's first output: eight
+// cells of magenta background (a palette colour in 256 colours too), looked for in the window's
+// pixels as soon as the window exists. None when it never showed.
 std::optional<double> measureStart(Display* display, const std::string& displayName, const Subject& subject)
 {
     std::vector<std::string> argv = subject.prefix;
-    argv.insert(argv.end(), { "sh", "-c",
-        "printf '\\033[38;2;255;0;255m\\342\\226\\210\\342\\226\\210\\342\\226\\210\\342\\226\\210"
-        "\\342\\226\\210\\342\\226\\210\\342\\226\\210\\342\\226\\210\\033[0m'; exec cat" });
+    argv.insert(argv.end(), { "sh", "-c", "printf '\\033[48;2;255;0;255m        \\033[0m'; exec cat" });
     const auto started = Clock::now();
     const pid_t child = spawn(argv, subjectEnvironment(displayName, subject));
     std::optional<double> seen;

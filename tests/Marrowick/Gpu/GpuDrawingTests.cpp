@@ -571,7 +571,7 @@ TEST_F(GpuWindow, AMoveToAnotherWindowKeepsDrawing)
     view->setParent(host.get());
 }
 
-// A second view (a new pane) in the same window joins the first one's share group: it links no
+// A second view (a new pane) draws with the first one's programs and glyph atlases: it links no
 // program and places no glyph the first has placed, draws the same pixels, and keeps drawing new
 // glyphs once the first is gone.
 TEST_F(GpuWindow, ASecondViewDrawsWithTheFirstOnesProgramsAndGlyphs)
@@ -700,6 +700,15 @@ TEST(GpuContextInBackground, TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesO
     EXPECT_FALSE(*firstFrameOnGl);
     EXPECT_EQ(*contextAtFirstFrame, GlRenderContext::State::idle);
     const QImage painted = shownOnScreen(host, *view);
+    ASSERT_TRUE(processEventsUntil([&] { return GlRenderContext::shared().state() != GlRenderContext::State::idle; }));
+    // A view switched on at once meanwhile waits for the worker's context rather than making a
+    // second one; the first view still hears its answer once.
+    if (GlRenderContext::shared().state() == GlRenderContext::State::preparing) {
+        auto* other = new TerminalView(QRect(0, 0, 200, 100), std::nullopt, &host);
+        EXPECT_TRUE(other->setMetalRendererEnabled(true));
+        EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::ready);
+        delete other;
+    }
     ASSERT_TRUE(processEventsUntil([&] { return !answers.empty(); }, 30000));
     ASSERT_EQ(answers.size(), 1u);
     ASSERT_TRUE(answers.front()) << answers.front().error().message().toStdString();

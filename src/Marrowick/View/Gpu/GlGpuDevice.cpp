@@ -166,7 +166,7 @@ GlGpuDevice::~GlGpuDevice()
     current();
     for (const auto& [id, sync] : fences_)
         gl_->glDeleteSync(static_cast<GLsync>(sync));
-    // The programs stay: other views of the share group draw with them.
+    // The programs stay: other views draw with them.
     if (vertexArray_ != 0)
         gl_->glDeleteVertexArrays(1, &vertexArray_);
 }

@@ -15,9 +15,8 @@ class QOpenGLFunctions_3_3_Core;
 
 namespace Marrowick {
 
-// The six linked programs with their uniform places. Programs are shared by every context of a GL
-// share group, so the views of one group compile them once; the group frees them with its last
-// context.
+// The six linked programs with their uniform places, linked once and shared by every view drawing
+// with the context; the context frees them as it goes.
 struct GlPrograms {
     struct Program {
         unsigned id = 0;
@@ -38,8 +37,8 @@ public:
     static std::optional<QString> shaderSource(const char* function);
 
     // Needs a current 3.3 core context. Fails with the error of the first step that fails. Programs
-    // given (made in a context of the same share group) are used as they are; otherwise they are
-    // compiled and linked here.
+    // given (linked in the same context) are used as they are; otherwise they are compiled and
+    // linked here.
     static std::expected<std::unique_ptr<GlGpuDevice>, MetalError> create(
         std::function<void()> ensureCurrent = {}, std::shared_ptr<const GlPrograms> programs = {});
     // Compiles and links the six programs in the current context.

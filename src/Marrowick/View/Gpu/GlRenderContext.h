@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -25,10 +26,11 @@ struct GlPrograms;
 // window on every frame), a view moves between windows without losing its context, and every view
 // draws with the same linked programs and glyph atlases.
 //
-// Loading the driver takes hundreds of milliseconds (with Mesa's llvmpipe, LLVM itself), so
-// `prepareInBackground` makes the context on a worker thread while the windows draw with QPainter;
-// the rest (the surface, the programs) is quick and done on the main thread. Main thread only, but
-// for that worker.
+// Loading the driver takes hundreds of milliseconds (with Mesa's llvmpipe, LLVM itself), and so
+// do a software driver's first draws, which compile its code for each pipeline. So
+// `prepareInBackground` makes the context on a worker thread, links the programs and draws once
+// with each pipeline there, while the windows draw with QPainter; only the offscreen surface is
+// made on the main thread, as Qt requires. Main thread only, but for that worker.
 class GlRenderContext : public QObject {
     Q_OBJECT
 public:
@@ -64,16 +66,24 @@ Q_SIGNALS:
 
 private:
     GlRenderContext() = default;
-    // The main thread's part once a context exists (or failed to): surface, proof, programs.
+    // Makes the surface the worker's context is made current on (once).
+    void offerSurface();
+    // The main thread's part once the worker is done (or the synchronous path): the context made
+    // current here, and the state settled.
     void finish();
     void fail(MetalError error);
 
     State state_ = State::idle;
     std::optional<MetalError> failure_;
     std::thread worker_;
-    // Handed from the worker to the main thread.
+    // Handed between the worker and the main thread, under the mutex.
     std::mutex handOver_;
+    std::condition_variable handOverChanged_;
+    bool contextMade_ = false; // the worker has tried to make its context
+    bool surfaceOffered_ = false; // the surface is made (or will never be: the application goes)
+    QOffscreenSurface* offered_ = nullptr;
     std::unique_ptr<QOpenGLContext> made_;
+    std::optional<std::expected<std::shared_ptr<const GlPrograms>, MetalError>> madePrograms_;
     std::unique_ptr<QOffscreenSurface> surface_;
     std::unique_ptr<QOpenGLContext> context_;
 };

@@ -31,8 +31,11 @@ MetalTerminalRenderer* TerminalView::metalRenderer() const
 
 std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabled)
 {
-    // Either answer ends a switch that waits for the context.
-    metalRequested_ = false;
+    // Switching off drops a switch that waits for the context.
+    if (!enabled) {
+        metalRequested_ = false;
+        metalRequestAnswers_.clear();
+    }
     if (enabled == useMetalRenderer_)
         return {};
     if (!enabled) {
@@ -78,7 +81,9 @@ void TerminalView::enableMetalRendererWhenReady(std::function<void(const std::ex
         answerMetalRequest();
         return;
     }
-    connect(&context, &GlRenderContext::settled, this, &TerminalView::answerMetalRequest, Qt::UniqueConnection);
+    // Queued: a view switched on directly makes the context ready in the middle of its own switch.
+    connect(&context, &GlRenderContext::settled, this, &TerminalView::answerMetalRequest,
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     // The context is made once this view's first frame is out (see paintEvent), or by a view that
     // painted first.
     if (firstFramePainted_)
@@ -88,10 +93,11 @@ void TerminalView::enableMetalRendererWhenReady(std::function<void(const std::ex
 void TerminalView::answerMetalRequest()
 {
     disconnect(&GlRenderContext::shared(), &GlRenderContext::settled, this, &TerminalView::answerMetalRequest);
-    if (!metalRequested_)
+    if (!std::exchange(metalRequested_, false))
         return;
+    const auto answers = std::exchange(metalRequestAnswers_, {});
     const auto result = setMetalRendererEnabled(true);
-    for (const auto& done : std::exchange(metalRequestAnswers_, {}))
+    for (const auto& done : answers)
         done(result);
 }
 
