@@ -304,10 +304,11 @@ void GlGpuDevice::beginFrameState(int width, int height, const Float4& clearColo
 
 void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearColor, int bottom, int top)
 {
-    // The scissor bounds the clear and every draw until the frame ends.
+    // The scissor bounds the clear and every draw until the frame ends. The framebuffer holds
+    // the top row first (the vertex stages turn y over), so the band is counted from its top.
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     gl_->glEnable(GL_SCISSOR_TEST);
-    gl_->glScissor(0, bottom, width, std::max(0, top - bottom));
+    gl_->glScissor(0, height - top, width, std::max(0, top - bottom));
     beginFrameState(width, height, clearColor);
 }
 

@@ -11,7 +11,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 namespace Marrowick {
@@ -158,19 +157,16 @@ QRect TerminalGpuView::drawFrame()
 void TerminalGpuView::readBack(int bottom, int top)
 {
     auto* gl = context_->context()->extraFunctions();
-    const int rows = top - bottom;
+    // The framebuffer holds the top row first, as the image does: the band's rows read straight
+    // into the image's.
     const int first = image_.height() - top;
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->handle());
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<int>(image_.bytesPerLine() / 4));
-    // Bytes B, G, R, A: the image's own order. GL rows run bottom up, so the band lands upside
-    // down and is turned over in place.
-    gl->glReadPixels(0, bottom, image_.width(), rows, GL_BGRA, GL_UNSIGNED_BYTE, image_.scanLine(first));
+    // Bytes B, G, R, A: the image's own order.
+    gl->glReadPixels(0, first, image_.width(), top - bottom, GL_BGRA, GL_UNSIGNED_BYTE, image_.scanLine(first));
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    const auto bytes = static_cast<std::size_t>(image_.width()) * 4;
-    for (int i = 0; i < rows / 2; ++i)
-        std::swap_ranges(image_.scanLine(first + i), image_.scanLine(first + i) + bytes, image_.scanLine(first + rows - 1 - i));
 }
 
 void TerminalGpuView::paintEvent(QPaintEvent* event)

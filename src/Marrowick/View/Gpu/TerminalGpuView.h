@@ -57,7 +57,7 @@ private:
     bool buildRenderer();
     // Draws the frame asked for; the rectangle (in the view's units) it changed.
     QRect drawFrame();
-    // Copies the framebuffer's rows [bottom, top) (device pixels, y up) into the image.
+    // Copies the band from `bottom` to `top` (device pixels, y up) into the image.
     void readBack(int bottom, int top);
 
     TerminalView& terminal_;
