@@ -300,6 +300,7 @@ void GlGpuDevice::beginFrameState(int width, int height, const Float4& clearColo
     gl_->glBlendEquation(GL_FUNC_ADD);
     gl_->glBindVertexArray(vertexArray_);
     gl_->glActiveTexture(GL_TEXTURE0);
+    attributeLayout_.reset();
 }
 
 void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearColor, int bottom, int top)
@@ -335,13 +336,21 @@ void GlGpuDevice::draw(std::uint32_t buffer, std::int64_t count)
     if (count <= 0)
         return;
     gl_->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    // Which arrays are on and their divisors depend on the pipeline only: set again only when it
+    // changes. The pointers follow each draw's buffer.
+    const bool layoutChanged = !attributeLayout_ || *attributeLayout_ != pipeline_;
+    if (layoutChanged) {
+        for (GLuint location = 0; location < 5; ++location)
+            gl_->glDisableVertexAttribArray(location);
+        attributeLayout_ = pipeline_;
+    }
     const auto attribute = [&](GLuint location, GLint size, GLsizei stride, std::size_t offset, GLuint divisor) {
-        gl_->glEnableVertexAttribArray(location);
+        if (layoutChanged) {
+            gl_->glEnableVertexAttribArray(location);
+            gl_->glVertexAttribDivisor(location, divisor);
+        }
         gl_->glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        gl_->glVertexAttribDivisor(location, divisor);
     };
-    for (GLuint location = 0; location < 5; ++location)
-        gl_->glDisableVertexAttribArray(location);
     switch (pipeline_) {
     case GpuPipeline::text:
     case GpuPipeline::textGray:

@@ -9,6 +9,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class QOpenGLFunctions_3_3_Core;
@@ -78,6 +79,8 @@ private:
     unsigned vertexArray_ = 0;
     unsigned targetFramebuffer_ = 0;
     GpuPipeline pipeline_ = GpuPipeline::cellColor;
+    // The pipeline whose vertex arrays are on in the vertex array object; none at a frame's start.
+    std::optional<GpuPipeline> attributeLayout_;
     std::unordered_map<std::uint64_t, void*> fences_;
     std::uint64_t nextFence_ = 1;
 };

@@ -81,14 +81,14 @@ void TerminalGpuView::requestFrame()
             if (!frameRequested_)
                 return;
             // Shown now, not on a later turn of the event loop: the band is painted and flushed
-            // as soon as it is drawn.
-            if (const QRect changed = drawFrame(); !changed.isEmpty())
+            // as soon as it is read.
+            if (const QRect changed = drawFrame(true); !changed.isEmpty())
                 repaint(changed);
         },
         Qt::QueuedConnection);
 }
 
-QRect TerminalGpuView::drawFrame()
+QRect TerminalGpuView::drawFrame(bool mayDeferRead)
 {
     frameRequested_ = false;
     if (failed_ || (!renderer_ && !buildRenderer()))
@@ -115,6 +115,7 @@ QRect TerminalGpuView::drawFrame()
         image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         // A new framebuffer holds nothing of the last frame.
         renderer_->invalidateLastFrame();
+        unread_.reset();
     }
     image_.setDevicePixelRatio(ratio);
     // A scale of its own draws into a framebuffer of that size, shown scaled.
@@ -143,15 +144,48 @@ QRect TerminalGpuView::drawFrame()
         bottom = band->bottom;
         top = band->top;
     }
-    if (top > bottom)
-        readBack(bottom, top);
-    // Reading waited for the frame: its buffers can go back to the pool.
-    renderer_->checkFrameCompletion();
     if (top <= bottom)
         return {};
-    const int y0 = static_cast<int>(std::floor((pixels.height() - top) / ratio));
-    const int y1 = static_cast<int>(std::ceil((pixels.height() - bottom) / ratio));
+    unread_ = unread_ ? Band { std::min(unread_->bottom, bottom), std::max(unread_->top, top) } : Band { bottom, top };
+    // A large band (output streaming, a whole screen) is read on the next turn of the event loop:
+    // meanwhile the driver draws it and this thread goes on with the output. A keystroke's rows
+    // are read at once.
+    if (mayDeferRead && unread_->top - unread_->bottom > pixels.height() / 4) {
+        if (!readQueued_) {
+            readQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    readQueued_ = false;
+                    if (const QRect changed = readUnread(); !changed.isEmpty())
+                        repaint(changed);
+                },
+                Qt::QueuedConnection);
+        }
+        return {};
+    }
+    return readUnread();
+}
+
+QRect TerminalGpuView::readUnread()
+{
+    if (!unread_ || !context_ || !context_->makeCurrent() || !target_)
+        return {};
+    const Band band = *std::exchange(unread_, std::nullopt);
+    readBack(band.bottom, band.top);
+    // Reading waited for the frame: its buffers can go back to the pool.
+    if (renderer_)
+        renderer_->checkFrameCompletion();
+    const double ratio = image_.devicePixelRatio();
+    const int y0 = static_cast<int>(std::floor((image_.height() - band.top) / ratio));
+    const int y1 = static_cast<int>(std::ceil((image_.height() - band.bottom) / ratio));
     return QRect(0, y0, width(), y1 - y0);
+}
+
+QImage TerminalGpuView::grabFramebuffer()
+{
+    readUnread();
+    return image_.copy();
 }
 
 void TerminalGpuView::readBack(int bottom, int top)
@@ -171,9 +205,15 @@ void TerminalGpuView::readBack(int bottom, int top)
 
 void TerminalGpuView::paintEvent(QPaintEvent* event)
 {
-    // A frame asked for and not drawn yet (the view resized or shown again) is drawn before it shows.
+    // A frame asked for and not drawn yet (the view resized or shown again), or drawn and not read
+    // yet, is in the image before it shows.
+    QRect changed;
     if (frameRequested_)
-        drawFrame();
+        changed = drawFrame(false);
+    changed |= readUnread();
+    // What changed outside this paint's region shows with the next one.
+    if (!changed.isEmpty() && !event->region().contains(changed))
+        update(changed);
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect area = event->rect();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QOpenGLFramebufferObject;
 
@@ -42,7 +43,7 @@ public:
     // when it is shown again.
     void requestFrame();
     // What the frames drawn so far show, in device pixels.
-    QImage grabFramebuffer() const { return image_.copy(); }
+    QImage grabFramebuffer();
 
 Q_SIGNALS:
     // The renderer could not be made.
@@ -54,10 +55,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Rows of the framebuffer (device pixels, y up).
+    struct Band {
+        int bottom = 0;
+        int top = 0;
+    };
+
     bool buildRenderer();
-    // Draws the frame asked for; the rectangle (in the view's units) it changed.
-    QRect drawFrame();
-    // Copies the band from `bottom` to `top` (device pixels, y up) into the image.
+    // Draws the frame asked for; the rectangle (in the view's units) of the image it changed. A
+    // large band may be left to read on the next turn.
+    QRect drawFrame(bool mayDeferRead);
+    // Reads what frames drew and the image does not hold yet; the rectangle it changed.
+    QRect readUnread();
     void readBack(int bottom, int top);
 
     TerminalView& terminal_;
@@ -68,6 +77,9 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> target_;
     std::unique_ptr<QOpenGLFramebufferObject> scaledTarget_;
     QImage image_;
+    // Drawn into the framebuffer, not read into the image yet.
+    std::optional<Band> unread_;
+    bool readQueued_ = false;
     QPointer<QWidget> boundWindow_;
     bool frameRequested_ = false;
     bool frameQueued_ = false;
