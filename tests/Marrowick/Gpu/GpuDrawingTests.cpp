@@ -504,6 +504,29 @@ TEST_F(GpuWindow, AFrameRepaintsOnlyTheRowsItDrewInARasterWindow)
     EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(drawn.rect()) == drawn; }));
 }
 
+// A frame can be drawn by a paint of another region (an overlay repainted over the view while the
+// frame waits): the rows it changed still reach the screen.
+TEST_F(GpuWindow, AFrameDrawnForAPaintElsewhereStillShowsItsRows)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    TerminalGpuView& gl = *view->metalView();
+    const QSizeF cell = *view->cellDimension();
+    // Fed past the view's own display update, which would bring a second frame.
+    const std::string_view change = "\x1b[8;1Hrow eight";
+    view->getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(change.data()), change.size()));
+    view->performDisplayUpdate();
+    // Before the frame's own turn: a paint of the top-left corner only draws it.
+    const auto frames = gl.framesDrawn();
+    gl.repaint(QRect(0, 0, 4, 4));
+    ASSERT_GT(gl.framesDrawn(), frames);
+    const QRect row(0, static_cast<int>(7 * cell.height()), static_cast<int>(9 * cell.width()), static_cast<int>(cell.height()));
+    const QImage drawn = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(measure(drawn, row).ink, 10);
+    EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }))
+        << "row 8 drawn but not shown";
+}
+
 // A translucent overlay over the terminal (the command-block lines, a find bar) stays above the GL
 // frames and blends with them, also after frames that redraw the rows under it.
 TEST_F(GpuWindow, TranslucentOverlaysStayAboveTheFrames)

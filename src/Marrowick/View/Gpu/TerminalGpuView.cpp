@@ -212,8 +212,8 @@ void TerminalGpuView::paintEvent(QPaintEvent* event)
         changed = drawFrame(false);
     changed |= readUnread();
     // What changed outside this paint's region shows with the next one.
-    if (!changed.isEmpty() && !event->region().contains(changed))
-        update(changed);
+    if (const QRegion outside = QRegion(changed).subtracted(event->region()); !outside.isEmpty())
+        update(outside);
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const QRect area = event->rect();
