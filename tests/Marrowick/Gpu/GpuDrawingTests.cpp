@@ -184,6 +184,18 @@ CellInk measure(const QImage& image, const QRect& cell)
     return result;
 }
 
+// The first cells of the top row hold as much ink, in the same place, in both pictures.
+void expectFirstCellsAlike(const QImage& expected, const QImage& actual, const QSizeF& cell, int columns, double share)
+{
+    for (int column = 0; column < columns; ++column) {
+        const QRect rect(static_cast<int>(column * cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+        const CellInk a = measure(expected, rect);
+        const CellInk b = measure(actual, rect);
+        EXPECT_NEAR(b.ink, a.ink, std::max(share * a.ink, 3.0)) << column;
+        EXPECT_LT(QLineF(a.centroid, b.centroid).length(), 1.5) << column;
+    }
+}
+
 bool closeColour(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
@@ -273,14 +285,7 @@ TEST_F(GpuWindow, AScaleOverrideDrawsAtItsOwnScaleAndShowsTheSameScreen)
     EXPECT_EQ(view->metalRenderer()->frameScale(), 2);
     const QImage scaled = glImage();
     ASSERT_EQ(scaled.size(), plain.size());
-    const QSizeF cell = *view->cellDimension();
-    for (int column = 0; column < 6; ++column) {
-        const QRect rect(static_cast<int>(column * cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
-        const CellInk a = measure(plain, rect);
-        const CellInk b = measure(scaled, rect);
-        EXPECT_NEAR(b.ink, a.ink, std::max(0.35 * a.ink, 3.0)) << column;
-        EXPECT_LT(QLineF(a.centroid, b.centroid).length(), 1.5) << column;
-    }
+    expectFirstCellsAlike(plain, scaled, *view->cellDimension(), 6, 0.35);
     view->setMetalScaleFactorOverride(0.5);
     EXPECT_EQ(view->metalRenderer()->frameScale(), 1);
 }
@@ -742,13 +747,7 @@ TEST(GpuContextInBackground, TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesO
     const QImage drawn = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(host, *view).copy(drawn.rect()) == drawn; }));
     // The switch shows the same prompt: each cell's ink where QPainter put it.
-    const QSizeF cell = *view->cellDimension();
-    for (int column = 0; column < 8; ++column) {
-        const QRect rect(static_cast<int>(column * cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
-        const CellInk a = measure(painted, rect);
-        const CellInk b = measure(drawn, rect);
-        EXPECT_NEAR(b.ink, a.ink, std::max(0.3 * a.ink, 3.0)) << column;
-    }
+    expectFirstCellsAlike(painted, drawn, *view->cellDimension(), 8, 0.3);
 }
 
 TEST(GpuContextInBackground, FreshProcess)
