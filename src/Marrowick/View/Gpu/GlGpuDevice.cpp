@@ -194,7 +194,7 @@ GpuTextureId GlGpuDevice::createTexture(GpuTextureFormat format, int width, int 
     if (format == GpuTextureFormat::r8)
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     else
-        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (gl_->glGetError() != GL_NO_ERROR) {
         gl_->glDeleteTextures(1, &texture);
         return 0;
@@ -209,7 +209,9 @@ void GlGpuDevice::uploadTexture(GpuTextureId texture, GpuTextureFormat format, i
     gl_->glBindTexture(GL_TEXTURE_2D, texture);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format == GpuTextureFormat::r8 ? GL_RED : GL_BGRA,
+    // Colour pixels keep their bytes (B, G, R, A) in the red, green, blue and alpha channels, the
+    // framebuffer's order: nothing is swizzled on the way in or out.
+    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format == GpuTextureFormat::r8 ? GL_RED : GL_RGBA,
         GL_UNSIGNED_BYTE, pixels);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -294,7 +296,7 @@ void GlGpuDevice::beginFrameState(int width, int height, const Float4& clearColo
     gl_->glDisable(GL_STENCIL_TEST);
     gl_->glDisable(GL_CULL_FACE);
     gl_->glDisable(GL_FRAMEBUFFER_SRGB);
-    gl_->glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    gl_->glClearColor(clearColor[2], clearColor[1], clearColor[0], clearColor[3]);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     gl_->glEnable(GL_BLEND);
     gl_->glBlendEquation(GL_FUNC_ADD);

@@ -47,7 +47,8 @@ public:
     const std::shared_ptr<const GlPrograms>& programs() const { return programs_; }
     ~GlGpuDevice() override;
 
-    // The framebuffer frames draw into (the widget's, or one of a chosen scale).
+    // The framebuffer frames draw into (the view's, or one of a chosen scale). Frames hold each
+    // pixel's B, G, R, A in its red, green, blue and alpha channels, read back as they are.
     void setTargetFramebuffer(unsigned framebuffer) { targetFramebuffer_ = framebuffer; }
 
     GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override;

@@ -197,8 +197,9 @@ void TerminalGpuView::readBack(int bottom, int top)
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->handle());
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<int>(image_.bytesPerLine() / 4));
-    // Bytes B, G, R, A: the image's own order.
-    gl->glReadPixels(0, first, image_.width(), top - bottom, GL_BGRA, GL_UNSIGNED_BYTE, image_.scanLine(first));
+    // The framebuffer's channels hold B, G, R, A, the image's byte order: read as they are. (Read as
+    // BGRA, a software driver converted every pixel, as long as drawing a whole frame.)
+    gl->glReadPixels(0, first, image_.width(), top - bottom, GL_RGBA, GL_UNSIGNED_BYTE, image_.scanLine(first));
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
