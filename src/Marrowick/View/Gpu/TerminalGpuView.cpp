@@ -112,7 +112,8 @@ QRect TerminalGpuView::drawFrame(bool mayDeferRead)
             Q_EMIT rendererFailed(MetalError { MetalError::Code::deviceUnavailable, {} });
             return {};
         }
-        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // Frames are opaque (cleared opaque, blended over): the window's own format, painted as a copy.
+        image_ = QImage(pixels, QImage::Format_RGB32);
         // A new framebuffer holds nothing of the last frame.
         renderer_->invalidateLastFrame();
         unread_.reset();
