@@ -10,8 +10,9 @@
 // round after round, so figures taken on a busy machine compare. A table of every subject side by
 // side ends the run.
 //
-// Usage: TolvaTypingLatency [--timeline] [--rounds N] [--no-peers] [--tolva PATH ...] [presses]
-//        (default 200 presses, 1 round, the tolva of this build)
+// Usage: TolvaTypingLatency [--timeline] [--starts-only] [--rounds N] [--no-peers] [--tolva PATH ...] [presses]
+//        (default 200 presses, 1 round, the tolva of this build; --starts-only times the starts
+//        alone, three of each subject a round)
 //
 // With --timeline it runs the GPU cases only, with a shim preloaded into tolva that stamps each
 // step of a keystroke (X event read, key handled, pty write, echo read, frame submitted, and then
@@ -729,6 +730,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool timelineMode = false;
     bool peers = true;
+    bool startsOnly = false;
     int rounds = 1;
     int presses = 200;
     std::vector<std::string> tolvas;
@@ -738,6 +740,8 @@ int main(int argc, char** argv)
             timelineMode = true;
         else if (argument == "--no-peers")
             peers = false;
+        else if (argument == "--starts-only")
+            startsOnly = true;
         else if (argument == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--tolva" && i + 1 < argc)
@@ -811,7 +815,7 @@ int main(int argc, char** argv)
                     starts[s].values.push_back(*ms);
             }
         }
-        for (std::size_t k = 0; k < cases.size(); ++k) {
+        for (std::size_t k = 0; k < cases.size() && !startsOnly; ++k) {
             for (std::size_t s = 0; s < subjects.size(); ++s)
                 runCase(display, server.display, subjects[s], cases[k], presses, results[k][s]);
         }
@@ -832,6 +836,8 @@ int main(int argc, char** argv)
         std::printf("  %-22s %-20s %8.1f %8.1f %8.1f\n", "", subjects[s].label.c_str(), starts[s].at(0.5), starts[s].at(0),
             starts[s].at(1));
     }
+    if (startsOnly)
+        return 0;
     std::printf("  %-22s %-20s %8s %8s %8s %12s %12s %10s\n", "typing", "subject", "median", "p90", "p99", "burst median",
         "burst max", "CPU a key");
     for (std::size_t k = 0; k < cases.size(); ++k) {
