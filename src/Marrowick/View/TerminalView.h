@@ -150,6 +150,8 @@ public:
     static constexpr double liveResizeSettleSeconds = 0.15;
     // One frame interval: while output streams, the view draws at most once per interval.
     static constexpr std::uint64_t displayUpdateDelayNs = 16'670'000;
+    // How long a view that has shown no output yet waits before it loads the GL driver anyway.
+    static constexpr double driverLoadWaitForOutputSeconds = 0.25;
     static constexpr double progressReportTimeoutSeconds = ProgressReporter::progressReportTimeoutSeconds;
     static constexpr std::size_t clipboardWriteLimit = ClipboardPolicy::clipboardWriteLimit;
     static constexpr double scrollerWidth = ScrollController::scrollerWidth;
@@ -725,7 +727,14 @@ private:
     // A switch to the GPU path waits for the GL context, and who hears its result.
     bool metalRequested_ = false;
     std::vector<std::function<void(const std::expected<void, MetalError>&)>> metalRequestAnswers_;
+    // The GL driver loads once the view has shown its program's first output, or a while after its
+    // first frame when the program prints nothing.
     bool firstFramePainted_ = false;
+    bool outputFed_ = false;
+    bool driverLoadAsked_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> driverLoadTask_;
+    // After a frame, with a switch waiting: the driver's load started, or its wait for output.
+    void loadDriverWhenOutputShows(bool waitedEnough = false);
     void removeMetalView();
     void answerMetalRequest();
 

@@ -38,6 +38,7 @@ void TerminalView::feed(std::span<const std::uint8_t> bytes)
     if (allowMouseReporting_)
         deactivateSelection();
     terminal_->feed(bytes);
+    outputFed_ = true;
     scheduleDisplayUpdate();
 }
 

@@ -696,38 +696,46 @@ TEST(GpuWithoutOpenGl, WindowWithoutOpenGl)
 }
 
 // Run in a child process, where no view has made the GL context yet: a view asked to switch draws
-// its first frame with QPainter, the context is made only after that frame, and the view then
-// switches by itself and draws the same screen with OpenGL.
+// its first frames with QPainter, the driver loads only once the program's first output is on
+// screen, and the view then switches by itself and draws the same screen with OpenGL.
 TEST(GpuContextInBackground, TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesOnceTheContextIsReady)
 {
     if (qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))
         GTEST_SKIP() << "runs as a child of FreshProcess";
     ASSERT_TRUE(gpuSuiteHasDisplay);
     ASSERT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    Testing::ManualScheduler scheduler;
     QWidget host;
-    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host);
+    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host, scheduler.timing());
     host.resize(400, 200);
     view->getTerminal().setCursorStyle(CursorStyle::steadyBlock);
     view->setCaretViewTracksFocus(false);
-    view->feed("$ prompt");
     std::vector<std::expected<void, MetalError>> answers;
     view->enableMetalRendererWhenReady([&](const std::expected<void, MetalError>& answer) { answers.push_back(answer); });
     EXPECT_FALSE(view->useMetalRenderer());
     // Nothing is made before the view's first frame is out.
     EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
     std::optional<bool> firstFrameOnGl;
-    std::optional<GlRenderContext::State> contextAtFirstFrame;
+    int paints = 0;
     EventWatch firstPaint(*view, QEvent::Paint, [&] {
-        if (!firstFrameOnGl) {
+        ++paints;
+        if (!firstFrameOnGl)
             firstFrameOnGl = view->useMetalRenderer();
-            contextAtFirstFrame = GlRenderContext::shared().state();
-        }
     });
     host.show();
     ASSERT_TRUE(processEventsUntil([&] { return firstFrameOnGl.has_value(); }));
     EXPECT_FALSE(*firstFrameOnGl);
-    EXPECT_EQ(*contextAtFirstFrame, GlRenderContext::State::idle);
+    // An empty first frame loads nothing: the program's output comes first.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    const int paintsBeforeOutput = paints;
+    view->feed("$ prompt");
+    scheduler.advanceMs(0);
+    ASSERT_TRUE(processEventsUntil([&] { return paints > paintsBeforeOutput; }));
     const QImage painted = shownOnScreen(host, *view);
+    // The frame that shows it starts the load, on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_NE(GlRenderContext::shared().state(), GlRenderContext::State::idle);
     ASSERT_TRUE(processEventsUntil([&] { return GlRenderContext::shared().state() != GlRenderContext::State::idle; }));
     // A view switched on at once meanwhile waits for the worker's context rather than making a
     // second one; the first view still hears its answer once.
@@ -750,14 +758,42 @@ TEST(GpuContextInBackground, TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesO
     expectFirstCellsAlike(painted, drawn, *view->cellDimension(), 8, 0.3);
 }
 
+// In a child process too: a program that prints nothing still gets the GL path, a while after the
+// view's first frame.
+TEST(GpuContextInBackground, AViewThatShowsNoOutputLoadsTheDriverAfterAWait)
+{
+    if (qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))
+        GTEST_SKIP() << "runs as a child of FreshProcess";
+    ASSERT_TRUE(gpuSuiteHasDisplay);
+    ASSERT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    Testing::ManualScheduler scheduler;
+    QWidget host;
+    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host, scheduler.timing());
+    host.resize(400, 200);
+    view->setCaretViewTracksFocus(false);
+    bool answered = false;
+    view->enableMetalRendererWhenReady([&](const std::expected<void, MetalError>& answer) { answered = answer.has_value(); });
+    bool painted = false;
+    EventWatch firstPaint(*view, QEvent::Paint, [&] { painted = true; });
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return painted; }));
+    scheduler.advanceMs(TerminalView::driverLoadWaitForOutputSeconds * 1000 - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    scheduler.advanceMs(1);
+    ASSERT_TRUE(processEventsUntil([&] { return answered; }, 30000));
+    EXPECT_TRUE(view->useMetalRenderer());
+}
+
 TEST(GpuContextInBackground, FreshProcess)
 {
     if (!gpuSuiteHasDisplay)
         GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
     if (!qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))
         GTEST_SKIP() << "already the child";
-    expectPassesInAChild("GpuContextInBackground.TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesOnceTheContextIsReady",
-        QStringLiteral("TOLVA_GPU_TEST_FRESH"), QStringLiteral("1"));
+    for (const char* test : { "GpuContextInBackground.TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesOnceTheContextIsReady",
+             "GpuContextInBackground.AViewThatShowsNoOutputLoadsTheDriverAfterAWait" })
+        expectPassesInAChild(test, QStringLiteral("TOLVA_GPU_TEST_FRESH"), QStringLiteral("1"));
 }
 
 } // namespace

@@ -84,10 +84,9 @@ void TerminalView::enableMetalRendererWhenReady(std::function<void(const std::ex
     // Queued: a view switched on directly makes the context ready in the middle of its own switch.
     connect(&context, &GlRenderContext::settled, this, &TerminalView::answerMetalRequest,
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
-    // The context is made once this view's first frame is out (see paintEvent), or by a view that
-    // painted first.
-    if (firstFramePainted_)
-        context.prepareInBackground();
+    // The context is made once this view has shown its program's output (see paintEvent), or by a
+    // view that did first.
+    loadDriverWhenOutputShows();
 }
 
 void TerminalView::answerMetalRequest()
