@@ -1,8 +1,10 @@
 // Main-thread CPU time per frame of a 150 x 50 screen, drawn with OpenGL and with QPainter: a full
-// redraw (every row built again) and one changed row; a keystroke's own cost (key event to the
-// pty, echo to the frame submitted); and how many frames a steady screen draws in five seconds. The GL figures need an X display with OpenGL: run it under `xvfb-run -a`
-// (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or llvmpipe's threads',
-// are not the application's), taken with the previous frame finished.
+// redraw (every row built again), also shown in the window, and one changed row; a keystroke's
+// own cost (key event to the pty, echo to the frame submitted); and how many frames a steady
+// screen draws in five seconds. The GL figures need an X display with OpenGL: run it under
+// `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
+// llvmpipe's threads', are not the application's), taken with the previous frame finished.
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
@@ -120,7 +122,7 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
     const int height = gl.height();
     int n = 0;
     for (auto _ : state) {
-        gl.makeCurrent();
+        GlRenderContext::shared().makeCurrent();
         if (oneRow) {
             const std::string change = "\x1b[25;1H\x1b[3" + std::to_string(n++ % 8) + "mchanged row";
             view.getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(change.data()), change.size()));
@@ -164,6 +166,28 @@ void painterFrames(benchmark::State& state, bool oneRow)
     }
 }
 
+// Main-thread CPU time of a whole screen redrawn and shown in the window, as while output streams:
+// the frame drawn (on GL built, encoded and read back) and the view's region painted and flushed to
+// the X server.
+void shownFrames(benchmark::State& state, bool gpu)
+{
+    auto window = makeWindow(gpu);
+    if (!window) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+        return;
+    }
+    TerminalView& view = *window->view;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        if (gpu)
+            view.redrawAll();
+        else
+            view.update();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+}
+
 // Main-thread CPU time of a keystroke: the key event through the keyboard encoding to the bytes
 // written to the pseudo-terminal of a program that reads them.
 void BM_KeyPressToPty(benchmark::State& state)
@@ -203,7 +227,7 @@ void BM_EchoToGlFrame(benchmark::State& state)
     view.feed("\x1b[25;1H");
     int n = 0;
     for (auto _ : state) {
-        gl.makeCurrent();
+        GlRenderContext::shared().makeCurrent();
         const char echo[2] = { static_cast<char>('a' + n++ % 26), 0 };
         const double start = threadSeconds();
         view.feed(std::string_view(echo, 1));
@@ -224,6 +248,8 @@ void BM_GlFullRedrawAggregated(benchmark::State& state) { glFrames(state, false,
 void BM_GlOneChangedRowBuildOnly(benchmark::State& state) { glFrames(state, true, true); }
 void BM_GlOneChangedRow(benchmark::State& state) { glFrames(state, true); }
 void BM_PainterFullRedraw(benchmark::State& state) { painterFrames(state, false); }
+void BM_GlFullRedrawShown(benchmark::State& state) { shownFrames(state, true); }
+void BM_PainterFullRedrawShown(benchmark::State& state) { shownFrames(state, false); }
 void BM_PainterOneChangedRow(benchmark::State& state) { painterFrames(state, true); }
 
 // Frames a steady screen draws in five seconds of an idle event loop (no output, no input).
@@ -258,6 +284,8 @@ BENCHMARK(BM_GlFullRedrawAggregated)->UseManualTime()->Unit(benchmark::kMillisec
 BENCHMARK(BM_GlFullRedrawBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRowBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlFullRedrawShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PainterFullRedrawShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)

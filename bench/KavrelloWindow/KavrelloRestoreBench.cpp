@@ -42,7 +42,6 @@ int paneCount(const KavrelloWorkspaceStore& store)
 // milliseconds to it, and the milliseconds to the last pane's process.
 int restoreOnce(int argc, char** argv)
 {
-    prepareApplication();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const auto start = std::chrono::steady_clock::now();

@@ -20,7 +20,6 @@ std::chrono::steady_clock::time_point processStart;
 // One start, in this process: prints the milliseconds to the first frame.
 int startOnce(int argc, char** argv)
 {
-    prepareApplication();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     BenchWindow bench;
@@ -41,7 +40,6 @@ int main(int argc, char** argv)
 
     const std::vector<double> starts = column(runEachInAFreshProcess(argv[0], { QStringLiteral("--start-once") }, runs), 0);
 
-    prepareApplication();
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     BenchWindow bench;

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -65,16 +64,6 @@ struct BenchWindow {
     KavrelloApplication delegate { options(home, coordinator) };
     KavrelloMainWindow* window = delegate.openWindow();
 };
-
-// As tolva starts: every GL context in one share group, and a composition that never waits for
-// the vertical blank.
-inline void prepareApplication()
-{
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 // Turns the event loop as the application's own loop does, sleeping while nothing is pending
 // (the timed overload of processEvents never sleeps, and its spinning was counted as the

@@ -121,8 +121,6 @@ void report(const char* shell, std::vector<Sample> samples)
 
 int main(int argc, char** argv)
 {
-    // As the application runs: every GL context in one share group.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     QTemporaryDir home;

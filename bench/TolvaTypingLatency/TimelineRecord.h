@@ -23,6 +23,9 @@ enum class TimelineKind : std::uint32_t {
     swapBegin, // glXSwapBuffers
     swapEnd,
     pixelSeen, // probe: the cell's pixels changed
+    readPixelsBegin, // glReadPixels: the frame's changed rows read back
+    readPixelsEnd,
+    shmPutImage, // the window's raster backing store flushed to the X server (MIT-SHM)
 };
 
 struct TimelineEntry {

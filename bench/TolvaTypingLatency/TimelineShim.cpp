@@ -2,7 +2,9 @@
 // (the probe's clock), the library calls one keystroke passes through: the X key event read by
 // Qt's event reader, its handling on the main thread, the bytes written to and read from the
 // pseudo-terminal, the GL widget's update request, the frame's GL work, Qt's composition of the
-// window and the buffer swap. Records go to a shared file the probe maps too (TimelineRecord.h).
+// window and the buffer swap; or, for frames shown through the window's raster backing store, the
+// frame's read-back and the backing store's put of the flushed region. Records go to a shared
+// file the probe maps too (TimelineRecord.h).
 #include "TimelineRecord.h"
 
 #include <GL/glx.h>
@@ -75,6 +77,8 @@ void markEvent(xcb_generic_event_t* event)
 }
 
 using GlFunction = void (*)();
+using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+ReadPixels realReadPixels = nullptr;
 GlFunction realFlush = nullptr;
 GlFunction realFinish = nullptr;
 void* (*realFenceSync)(unsigned, unsigned) = nullptr;
@@ -90,6 +94,13 @@ void shimFinish()
     mark(TimelineKind::glFinish);
     realFinish();
     mark(TimelineKind::glFinishEnd);
+}
+
+void shimReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels)
+{
+    mark(TimelineKind::readPixelsBegin, static_cast<std::uint64_t>(width) << 32 | static_cast<std::uint32_t>(height));
+    realReadPixels(x, y, width, height, format, type, pixels);
+    mark(TimelineKind::readPixelsEnd);
 }
 
 void* shimFenceSync(unsigned condition, unsigned flags)
@@ -109,6 +120,10 @@ GlFunction wrapGl(const char* name, GlFunction real)
     if (std::strcmp(name, "glFinish") == 0) {
         realFinish = real;
         return shimFinish;
+    }
+    if (std::strcmp(name, "glReadPixels") == 0) {
+        realReadPixels = reinterpret_cast<ReadPixels>(real);
+        return reinterpret_cast<GlFunction>(shimReadPixels);
     }
     if (std::strcmp(name, "glFenceSync") == 0) {
         realFenceSync = reinterpret_cast<void* (*)(unsigned, unsigned)>(real);
@@ -177,6 +192,28 @@ __attribute__((visibility("default"))) int close(int fd)
     if (fd >= 0 && fd < 4096)
         ptyState[fd].store(0, std::memory_order_relaxed);
     return real(fd);
+}
+
+// Qt's raster backing store puts the flushed region into the window through MIT-SHM (the
+// segment is an xcb_shm_seg_t: libxcb-shm has no development package here).
+__attribute__((visibility("default"))) xcb_void_cookie_t xcb_shm_put_image(xcb_connection_t* c, xcb_drawable_t drawable,
+    xcb_gcontext_t gc, std::uint16_t totalWidth, std::uint16_t totalHeight, std::uint16_t srcX, std::uint16_t srcY,
+    std::uint16_t srcWidth, std::uint16_t srcHeight, std::int16_t dstX, std::int16_t dstY, std::uint8_t depth,
+    std::uint8_t format, std::uint8_t sendEvent, std::uint32_t shmseg, std::uint32_t offset)
+{
+    using Real = xcb_void_cookie_t (*)(xcb_connection_t*, xcb_drawable_t, xcb_gcontext_t, std::uint16_t, std::uint16_t,
+        std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t, std::int16_t, std::int16_t, std::uint8_t, std::uint8_t,
+        std::uint8_t, std::uint32_t, std::uint32_t);
+    // Loaded with Qt's platform plugin, out of the global scope RTLD_NEXT searches.
+    static const auto real = [] {
+        auto found = next<Real>("xcb_shm_put_image");
+        if (found == nullptr)
+            found = reinterpret_cast<Real>(dlsym(dlopen("libxcb-shm.so.0", RTLD_NOW | RTLD_NOLOAD), "xcb_shm_put_image"));
+        return found;
+    }();
+    mark(TimelineKind::shmPutImage, static_cast<std::uint64_t>(srcWidth) << 32 | srcHeight);
+    return real(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX, dstY, depth, format,
+        sendEvent, shmseg, offset);
 }
 
 __attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLXDrawable drawable)

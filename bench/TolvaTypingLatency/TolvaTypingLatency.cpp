@@ -2,19 +2,23 @@
 // with a raw-mode echo program and, separately, interactive bash, types through XTest and polls the
 // character's cell through MIT-SHM until its pixels change. Single presses come at random 50 to
 // 150 ms pauses, bursts are 30 keys 16 ms apart. Beside the latencies it prints tolva's
-// main-thread CPU time per key (key event, echo, frame and the window's composition). Every case runs on the GPU path and on the
-// QPainter path (QT_XCB_GL_INTEGRATION=none), and in the same run in every peer terminal installed
-// (xterm, alacritty, kitty) and in other tolva binaries given with --tolva (a build before a
-// change), round after round, so figures taken on a busy machine compare. A table of every
-// subject side by side ends the run.
+// main-thread CPU time per key (key event, echo, frame and its way to the screen). Each round
+// first times three starts of every subject: from starting the terminal to the first frame that
+// shows its program's first output. Every case runs on the GPU path and on the QPainter path
+// (QT_XCB_GL_INTEGRATION=none), and in the same run in every peer terminal installed (xterm,
+// alacritty, kitty) and in other tolva binaries given with --tolva (a build before a change),
+// round after round, so figures taken on a busy machine compare. A table of every subject side by
+// side ends the run.
 //
-// Usage: TolvaTypingLatency [--timeline] [--rounds N] [--no-peers] [--tolva PATH ...] [presses]
-//        (default 200 presses, 1 round, the tolva of this build)
+// Usage: TolvaTypingLatency [--timeline] [--starts-only] [--rounds N] [--no-peers] [--tolva PATH ...] [presses]
+//        (default 200 presses, 1 round, the tolva of this build; --starts-only times the starts
+//        alone, three of each subject a round)
 //
 // With --timeline it runs the GPU cases only, with a shim preloaded into tolva that stamps each
-// step of a keystroke (X event read, key handled, pty write, echo read, update request, paintGL,
-// frame submitted, composition, buffer swap) on the probe's clock, and prints each step's time
-// from the key's flush.
+// step of a keystroke (X event read, key handled, pty write, echo read, frame submitted, and then
+// either the frame's read-back and the window's put of the flushed region, or a GL widget's
+// paintGL, the window's OpenGL composition and buffer swap) on the probe's clock, and prints each
+// step's time from the key's flush.
 
 #include "TimelineRecord.h"
 
@@ -278,6 +282,9 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         { TimelineKind::widgetUpdate, "update() requested" },
         { TimelineKind::paintGl, "paintGL start" },
         { TimelineKind::glFenceSync, "frame submitted (fence)" },
+        { TimelineKind::readPixelsBegin, "read-back start" },
+        { TimelineKind::readPixelsEnd, "read-back end" },
+        { TimelineKind::shmPutImage, "backing store put (SHM)" },
         { TimelineKind::glFlush, "Qt flushes the GL widget" },
         { TimelineKind::composeBegin, "composition start" },
         { TimelineKind::swapBegin, "glXSwapBuffers start" },
@@ -292,7 +299,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
     std::vector<Stats> fromKey(stepCount);
     std::vector<Stats> fromPrevious(stepCount);
     std::vector<int> onMain(stepCount, 0);
-    Stats rendererFrame, composition, swap, composedArea, updates, frames, swaps;
+    Stats rendererFrame, readBack, composition, swap, composedArea, putArea, updates, frames, swaps;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].kind != TimelineKind::keySent)
             continue;
@@ -309,6 +316,12 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
                 entries.begin() + static_cast<std::ptrdiff_t>(end), [&](const TimelineEntry& e) { return e.kind == kind; }));
         };
         updates.values.push_back(countOf(TimelineKind::widgetUpdate));
+        double put = 0;
+        for (std::size_t j = i; j < end; ++j) {
+            if (entries[j].kind == TimelineKind::shmPutImage)
+                put += static_cast<double>((entries[j].argument >> 32) * (entries[j].argument & 0xffffffffu));
+        }
+        putArea.values.push_back(put);
         frames.values.push_back(countOf(TimelineKind::paintGl));
         swaps.values.push_back(countOf(TimelineKind::swapBegin));
         for (std::size_t s = 0; s < stepCount; ++s) {
@@ -331,9 +344,10 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
                 into.values.push_back(static_cast<double>(found[b] - found[a]) / 1e6);
         };
         span(5, 6, rendererFrame);
-        span(8, 11, composition);
-        span(9, 10, swap);
-        if (found[8] != 0)
+        span(7, 8, readBack);
+        span(11, 14, composition);
+        span(12, 13, swap);
+        if (found[11] != 0)
             composedArea.values.push_back(static_cast<double>((composedRegion >> 32) * (composedRegion & 0xffffffffu)));
     }
     std::printf("  timeline (ms; cumulative from the key's flush | from the step before | share on tolva's main thread)\n");
@@ -351,6 +365,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
             median(a), p90(a), median(b), p90(b), static_cast<int>(100 * onMain[s] / static_cast<int>(a.size())));
     }
     rendererFrame.print("paintGL start to fence");
+    readBack.print("glReadPixels");
     composition.print("Qt composition (rhiFlush)");
     swap.print("glXSwapBuffers");
     const auto mean = [](const Stats& stats) {
@@ -359,8 +374,9 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
             sum += v;
         return stats.values.empty() ? 0.0 : sum / static_cast<double>(stats.values.size());
     };
-    std::printf("  a key on average: %.2f update() calls, %.2f paintGL, %.2f buffer swaps; raster region flushed %.0f pixels\n",
-        mean(updates), mean(frames), mean(swaps), mean(composedArea));
+    std::printf("  a key on average: %.2f update() calls, %.2f paintGL, %.2f buffer swaps; raster region composed %.0f pixels, "
+                "put into the window %.0f pixels\n",
+        mean(updates), mean(frames), mean(swaps), mean(composedArea), mean(putArea));
 }
 
 class Typist {
@@ -434,12 +450,58 @@ struct Result {
     std::vector<double> cpuMsPerKey;
 };
 
+// The environment a subject runs in on the probe's display.
+std::vector<std::pair<std::string, std::string>> subjectEnvironment(const std::string& displayName, const Subject& subject)
+{
+    std::vector<std::pair<std::string, std::string>> env { { "DISPLAY", displayName }, { "QT_QPA_PLATFORM", "xcb" } };
+    env.insert(env.end(), subject.env.begin(), subject.env.end());
+    return env;
+}
+
+// From starting the terminal to the first frame that shows its program's first output: eight
+// cells of magenta background (a palette colour in 256 colours too), looked for in the window's
+// pixels as soon as the window exists. None when it never showed.
+std::optional<double> measureStart(Display* display, const std::string& displayName, const Subject& subject)
+{
+    std::vector<std::string> argv = subject.prefix;
+    argv.insert(argv.end(), { "sh", "-c", "printf '\\033[48;2;255;0;255m        \\033[0m'; exec cat" });
+    const auto started = Clock::now();
+    const pid_t child = spawn(argv, subjectEnvironment(displayName, subject));
+    std::optional<double> seen;
+    std::unique_ptr<Grabber> grabber;
+    Window bound = 0;
+    while (!seen && msSince(started) < 20000) {
+        const auto window = findWindow(display, DefaultRootWindow(display), subject.title.c_str());
+        XWindowAttributes attributes;
+        if (!window || !XGetWindowAttributes(display, *window, &attributes)) {
+            sleepMs(1);
+            continue;
+        }
+        if (*window != bound) {
+            bound = *window;
+            grabber = std::make_unique<Grabber>(display, bound);
+        }
+        int marked = 0;
+        for (const std::uint32_t pixel : grabber->grab(0, 0, attributes.width, attributes.height)) {
+            const int r = (pixel >> 16) & 0xff;
+            const int g = (pixel >> 8) & 0xff;
+            const int b = pixel & 0xff;
+            marked += r >= 250 && g <= 5 && b >= 250;
+        }
+        if (marked >= 200)
+            seen = msSince(started);
+    }
+    grabber.reset();
+    stop(child);
+    sleepMs(300);
+    return seen;
+}
+
 // One window, one program: single presses then bursts. Nothing recorded when the window never
 // came up.
 void runCase(Display* display, const std::string& displayName, const Subject& subject, const Case& c, int presses, Result& result)
 {
-    std::vector<std::pair<std::string, std::string>> env { { "DISPLAY", displayName }, { "QT_QPA_PLATFORM", "xcb" } };
-    env.insert(env.end(), subject.env.begin(), subject.env.end());
+    auto env = subjectEnvironment(displayName, subject);
     if (timeline != nullptr) {
         env.emplace_back("TOLVA_TIMELINE", timelinePath);
         env.emplace_back("LD_PRELOAD", TIMELINE_SHIM);
@@ -668,6 +730,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool timelineMode = false;
     bool peers = true;
+    bool startsOnly = false;
     int rounds = 1;
     int presses = 200;
     std::vector<std::string> tolvas;
@@ -677,6 +740,8 @@ int main(int argc, char** argv)
             timelineMode = true;
         else if (argument == "--no-peers")
             peers = false;
+        else if (argument == "--starts-only")
+            startsOnly = true;
         else if (argument == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (argument == "--tolva" && i + 1 < argc)
@@ -741,8 +806,16 @@ int main(int argc, char** argv)
     }
     const double loadBefore = loadAverage();
     std::vector<std::vector<Result>> results(cases.size(), std::vector<Result>(subjects.size()));
+    std::vector<Stats> starts(subjects.size());
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t k = 0; k < cases.size(); ++k) {
+        // Starts first, three of each subject in turn.
+        for (int start = 0; start < 3 && !timelineMode; ++start) {
+            for (std::size_t s = 0; s < subjects.size(); ++s) {
+                if (const auto ms = measureStart(display, server.display, subjects[s]))
+                    starts[s].values.push_back(*ms);
+            }
+        }
+        for (std::size_t k = 0; k < cases.size() && !startsOnly; ++k) {
             for (std::size_t s = 0; s < subjects.size(); ++s)
                 runCase(display, server.display, subjects[s], cases[k], presses, results[k][s]);
         }
@@ -754,7 +827,18 @@ int main(int argc, char** argv)
         return 0;
     std::printf("\nAll subjects side by side (%d round%s, load average %.1f before, %.1f after), milliseconds:\n", rounds,
         rounds == 1 ? "" : "s", loadBefore, loadAverage());
-    std::printf("  %-22s %-20s %8s %8s %8s %12s %12s %10s\n", "case", "subject", "median", "p90", "p99", "burst median",
+    std::printf("  %-22s %-20s %8s %8s %8s\n", "start to first output", "subject", "median", "min", "max");
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+        if (starts[s].values.empty()) {
+            std::printf("  %-22s %-20s no samples\n", "", subjects[s].label.c_str());
+            continue;
+        }
+        std::printf("  %-22s %-20s %8.1f %8.1f %8.1f\n", "", subjects[s].label.c_str(), starts[s].at(0.5), starts[s].at(0),
+            starts[s].at(1));
+    }
+    if (startsOnly)
+        return 0;
+    std::printf("  %-22s %-20s %8s %8s %8s %12s %12s %10s\n", "typing", "subject", "median", "p90", "p99", "burst median",
         "burst max", "CPU a key");
     for (std::size_t k = 0; k < cases.size(); ++k) {
         for (std::size_t s = 0; s < subjects.size(); ++s) {

@@ -10,7 +10,6 @@
 #include <QEasingCurve>
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -19,10 +18,6 @@
 
 namespace Kavrello {
 
-namespace {
-Q_LOGGING_CATEGORY(paneLog, "tolva.window")
-const char* gpuTriedProperty = "tolva.gpuTried";
-} // namespace
 
 KavrelloPaneLeaf::KavrelloPaneLeaf(TerminalDomain::TerminalPaneID id, Terminal::TerminalProcesses& processes, Callbacks callbacks,
     QWidget* parent)
@@ -102,21 +97,6 @@ void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>
         if (watched_)
             watched_->installEventFilter(this);
     }
-    tryGpu();
-}
-
-void KavrelloPaneLeaf::tryGpu()
-{
-    // Once per terminal, as soon as it is hosted: made before its window is first shown, the GL
-    // view gives the window an OpenGL surface from the start, so the window is never recreated
-    // under its user. A failure leaves it on QPainter, with the reason logged once; a user who
-    // switched the GPU renderer off is never given one.
-    Terminal::PasteTerminalView* view = terminalView();
-    if (view == nullptr || view->property(gpuTriedProperty).toBool())
-        return;
-    view->setProperty(gpuTriedProperty, true);
-    if (auto switched = view->switchRendererOn(); !switched)
-        qCInfo(paneLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(switched.error().message()));
 }
 
 void KavrelloPaneLeaf::setFindBarOpen(bool open, std::function<void()> onClose)

@@ -81,7 +81,6 @@ protected:
 
 private:
     void release();
-    void tryGpu();
     QRect hostRect() const;
     QRect findBarRect() const;
     void layoutChrome();

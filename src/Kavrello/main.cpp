@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QSurfaceFormat>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,12 +55,8 @@ int main(int argc, char** argv)
     Kavrello::LogFilter::install();
     // The terminal engine's lines join the application's log; those output can cause, at debug level.
     Terminal::TerminalEngineLog::install();
-    // The window's OpenGL composition never holds the main thread until the vertical blank.
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setSwapInterval(0);
-    QSurfaceFormat::setDefaultFormat(format);
-    // Every terminal's GL context in one share group: programs and glyph atlases are made once.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No GL context is made here (Qt's shared one would load the driver before the first frame):
+    // the terminals make theirs off the main thread once the window is on screen.
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));

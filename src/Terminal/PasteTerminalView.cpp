@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QWheelEvent>
@@ -30,6 +31,8 @@
 namespace Terminal {
 
 namespace {
+
+Q_LOGGING_CATEGORY(rendererLog, "tolva.window")
 
 // Spaces and tabs at both ends.
 QStringView trimmedHorizontally(QStringView line)
@@ -295,11 +298,24 @@ void PasteTerminalView::showEvent(QShowEvent* event)
 void PasteTerminalView::switchRendererOnForWindow()
 {
     QWidget* host = window();
-    if (metalRendererEnabled || host == nullptr || host == this || rendererTriedForWindow_ == host)
+    if (metalRendererEnabled || rendererTried_ || host == nullptr || host == this)
         return;
-    // Tried once per window the view enters.
-    rendererTriedForWindow_ = host;
-    (void)switchRendererOn();
+    // Tried once, as the view first enters a window: the GL context does not depend on the window.
+    rendererTried_ = true;
+    if (!allowsGpuRenderer())
+        return;
+    QPointer<PasteTerminalView> self(this);
+    enableMetalRendererWhenReady([self](const std::expected<void, Marrowick::MetalError>& result) {
+        if (result) {
+            if (self)
+                self->metalRendererEnabled = true;
+            return;
+        }
+        // Every view hears the same answer: said once.
+        static bool said = false;
+        if (!std::exchange(said, true))
+            qCInfo(rendererLog, "OpenGL drawing unavailable, drawing with QPainter: %s", qUtf8Printable(result.error().message()));
+    });
 }
 
 bool PasteTerminalView::allowsGpuRenderer() const
@@ -307,16 +323,6 @@ bool PasteTerminalView::allowsGpuRenderer() const
     // Only a stored false opts out: a user whose GL driver is broken stays on QPainter.
     const auto stored = settings_->value(Settings::SettingsKeys::terminalUseMetalRenderer.key());
     return !(stored && stored->isBool() && !stored->toBool());
-}
-
-std::expected<void, Marrowick::MetalError> PasteTerminalView::switchRendererOn()
-{
-    if (metalRendererEnabled || !allowsGpuRenderer())
-        return {};
-    auto switched = setMetalRendererEnabled(true);
-    if (switched)
-        metalRendererEnabled = true;
-    return switched;
 }
 
 bool PasteTerminalView::sendPaneKeyBytes(int key, Qt::KeyboardModifiers modifiers)

@@ -94,8 +94,6 @@ public:
 
     // Whether the GPU renderer may be used: not when "tolva.terminal.useMetalRenderer" holds false.
     bool allowsGpuRenderer() const;
-    // Switches the GPU renderer on unless the setting forbids it; the reason when it cannot be.
-    std::expected<void, Marrowick::MetalError> switchRendererOn();
 
     // The profile for the view's light or dark state pushed into the view and its terminal.
     void applyColorProfile();
@@ -153,7 +151,7 @@ private:
 
     Settings::SettingsStore* settings_;
     std::unique_ptr<Marrowick::MainLoopScheduler::Task> pendingCommandTask_;
-    QPointer<QWidget> rendererTriedForWindow_;
+    bool rendererTried_ = false;
     double lastOutputAt_ = 0;
     double lastUserInputAt_ = 0;
     double lastSilentAt_ = 0;

@@ -6,6 +6,7 @@
 #include "Marrowick/Core/SelectionService.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/FindController.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Marrowick/View/TerminalKeyboard.h"
@@ -343,6 +344,28 @@ void TerminalView::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), nativeBackgroundColor());
     // Everything asked for so far is on screen now.
     dirtyRowRange_.reset();
+    firstFramePainted_ = true;
+    loadDriverWhenOutputShows();
+}
+
+void TerminalView::loadDriverWhenOutputShows(bool waitedEnough)
+{
+    if (!metalRequested_ || driverLoadAsked_ || !firstFramePainted_)
+        return;
+    // The GL context (hundreds of milliseconds of driver loading on a worker, which maps LLVM into
+    // this process and competes for the CPU) is made once the program's first output is on
+    // screen; the view draws with QPainter until it is ready.
+    if (!outputFed_ && !waitedEnough) {
+        if (!driverLoadTask_)
+            driverLoadTask_ = scheduler_->scheduleAfter(driverLoadWaitForOutputSeconds, [this] {
+                const auto finished = std::move(driverLoadTask_);
+                loadDriverWhenOutputShows(true);
+            });
+        return;
+    }
+    driverLoadAsked_ = true;
+    driverLoadTask_.reset();
+    QMetaObject::invokeMethod(&GlRenderContext::shared(), &GlRenderContext::prepareInBackground, Qt::QueuedConnection);
 }
 
 void TerminalView::drawRows(QPainter& painter, const QRectF& dirtyRect, std::int64_t yDisp)

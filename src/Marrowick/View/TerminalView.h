@@ -148,8 +148,10 @@ public:
     static double liveResizeReflowInterval;
     // A burst of resize events counts as one live resize that ends this long after the last.
     static constexpr double liveResizeSettleSeconds = 0.15;
-    // One frame interval: the QPainter path draws at most once per interval.
+    // One frame interval: while output streams, the view draws at most once per interval.
     static constexpr std::uint64_t displayUpdateDelayNs = 16'670'000;
+    // How long a view that has shown no output yet waits before it loads the GL driver anyway.
+    static constexpr double driverLoadWaitForOutputSeconds = 0.25;
     static constexpr double progressReportTimeoutSeconds = ProgressReporter::progressReportTimeoutSeconds;
     static constexpr std::size_t clipboardWriteLimit = ClipboardPolicy::clipboardWriteLimit;
     static constexpr double scrollerWidth = ScrollController::scrollerWidth;
@@ -562,6 +564,10 @@ public:
     // leaves the view on QPainter and is returned. Switching to the state the view is in does
     // nothing.
     std::expected<void, MetalError> setMetalRendererEnabled(bool enabled);
+    // Switches the GPU path on once the application's GL context is ready: at once when it is;
+    // otherwise the view draws with QPainter meanwhile and the context is made on a worker thread
+    // after this view's first frame. `done` hears the switch's result (also when GL is unavailable).
+    void enableMetalRendererWhenReady(std::function<void(const std::expected<void, MetalError>&)> done = {});
     bool useMetalRenderer() const { return useMetalRenderer_; }
     // The GL view over the terminal view, under the scroller and overlays; none on QPainter.
     TerminalGpuView* metalView() const { return metalView_; }
@@ -718,7 +724,19 @@ private:
     std::optional<Terminal::RowRange> metalDirtyRange_;
     bool pendingMetalDisplay_ = false;
     std::unique_ptr<MainLoopScheduler::Task> pendingMetalDisplayTask_;
+    // A switch to the GPU path waits for the GL context, and who hears its result.
+    bool metalRequested_ = false;
+    std::vector<std::function<void(const std::expected<void, MetalError>&)>> metalRequestAnswers_;
+    // The GL driver loads once the view has shown its program's first output, or a while after its
+    // first frame when the program prints nothing.
+    bool firstFramePainted_ = false;
+    bool outputFed_ = false;
+    bool driverLoadAsked_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> driverLoadTask_;
+    // After a frame, with a switch waiting: the driver's load started, or its wait for output.
+    void loadDriverWhenOutputShows(bool waitedEnough = false);
     void removeMetalView();
+    void answerMetalRequest();
 
     // Live resize: a resize within `liveResizeSettleSeconds` of the previous one continues it.
     bool inLiveResize_ = false;

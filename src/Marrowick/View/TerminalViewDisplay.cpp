@@ -38,6 +38,7 @@ void TerminalView::feed(std::span<const std::uint8_t> bytes)
     if (allowMouseReporting_)
         deactivateSelection();
     terminal_->feed(bytes);
+    outputFed_ = true;
     scheduleDisplayUpdate();
 }
 
@@ -93,11 +94,12 @@ void TerminalView::scheduleDisplayUpdate()
     if (!terminal_ || terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
         return;
     pendingDisplay_ = true;
-    // The GL path draws on the next turn of the event loop: a typed character shows at once. The
-    // QPainter path waits one frame interval while output streams, so a burst draws once; but an
-    // update after a whole interval of quiet (a keystroke's echo) has nothing to wait for.
+    // An update after a whole frame interval of quiet (a keystroke's echo) has nothing to wait
+    // for: it is drawn on the next turn of the event loop. While output streams, updates wait one
+    // interval, so a burst draws once. Both paths alike: the GL path's frames reach the screen
+    // through the window's backing store too, with no vertical blank to pace them.
     std::uint64_t delayNs = 0;
-    if (metalView_ == nullptr && lastDisplayUpdateNs_ && uptimeNanoseconds() - *lastDisplayUpdateNs_ < displayUpdateDelayNs)
+    if (lastDisplayUpdateNs_ && uptimeNanoseconds() - *lastDisplayUpdateNs_ < displayUpdateDelayNs)
         delayNs = displayUpdateDelayNs;
     pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(delayNs) / 1e9,
         [this] { performDisplayUpdate(); });
@@ -125,7 +127,7 @@ void TerminalView::updateDisplay()
     if (!range) {
         // The GL path draws the caret itself: a move without a changed row still needs a frame.
         if (metalView_ != nullptr)
-            metalView_->update();
+            metalView_->requestFrame();
         if (notifyUpdateChanges_ && terminalDelegate_ != nullptr) {
             const std::int64_t row = shown.yDisp() + shown.y();
             terminalDelegate_->rangeChanged(*this, row, row);
@@ -157,7 +159,7 @@ void TerminalView::updateDisplay()
         // The caret and the character typed under it appear in the same frame, the caret shown.
         if (MetalTerminalRenderer* renderer = metalRenderer())
             renderer->restartCursorBlink();
-        metalView_->update();
+        metalView_->requestFrame();
     } else {
         const double cellHeight = cellDimension_ ? cellDimension_->height() : 1;
         const double top = static_cast<double>(std::max<std::int64_t>(start, 0)) * cellHeight;

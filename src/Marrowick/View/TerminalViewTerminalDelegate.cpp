@@ -141,7 +141,7 @@ void TerminalView::cursorStyleChanged(Terminal&, CursorStyle newStyle)
 {
     // The GL frame reads the style: a new one starts or stops the renderer's blink.
     if (metalView_ != nullptr)
-        metalView_->update();
+        metalView_->requestFrame();
     if (caretView_ == nullptr)
         return;
     caretView_->setCaretStyle(newStyle);

@@ -90,8 +90,6 @@ protected:
         setenv("TOLVA_TEST_HOST", "1", 1);
         if (GetParam() == DrawingPath::painter)
             setenv("QT_XCB_GL_INTEGRATION", "none", 1);
-        // As the application starts: every GL context in one share group.
-        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         static int argc = 1;
         static char name[] = "KavrelloPaneDrawingTests";
         static char* argv[] = { name, nullptr };

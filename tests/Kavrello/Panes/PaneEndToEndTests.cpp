@@ -8,6 +8,7 @@
 #include "Kavrello/Panes/Wiring/TerminalReportWiring.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsKeys.h"
@@ -202,6 +203,8 @@ TEST_F(PaneEndToEnd, PanesDrawWithOpenGLUnlessTheUserSwitchedItOff)
     };
     Terminal::PasteTerminalView* drawn = viewOf(window);
     ASSERT_NE(drawn, nullptr);
+    // The GL context is made in the background once the window is on screen.
+    waitUntil([&] { return drawn->useMetalRenderer() || Marrowick::GlRenderContext::shared().state() == Marrowick::GlRenderContext::State::failed; });
     if (!drawn->useMetalRenderer())
         GTEST_SKIP() << "no OpenGL on this display";
     EXPECT_TRUE(drawn->metalRendererEnabled);

@@ -5,15 +5,19 @@
 
 #include "Marrowick/Core/Base64.h"
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QFontDatabase>
 #include <QProcess>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,34 @@ protected:
     TerminalView* view = nullptr;
 };
 
+// Calls back on every event of one type an object receives.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject& watched, QEvent::Type type, std::function<void(QEvent&)> seen)
+        : watched_(watched), type_(type), seen_(std::move(seen))
+    {
+        watched_.installEventFilter(this);
+    }
+    EventWatch(QObject& watched, QEvent::Type type, std::function<void()> seen)
+        : EventWatch(watched, type, [seen = std::move(seen)](QEvent&) { seen(); })
+    {
+    }
+    ~EventWatch() override { watched_.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == &watched_ && event->type() == type_)
+            seen_(*event);
+        return false;
+    }
+
+private:
+    QObject& watched_;
+    QEvent::Type type_;
+    std::function<void(QEvent&)> seen_;
+};
+
 struct CellInk {
     QRgb dominant = 0;
     double ink = 0;
@@ -150,6 +182,18 @@ CellInk measure(const QImage& image, const QRect& cell)
     if (result.ink > 0)
         result.centroid = QPointF(sx / result.ink, sy / result.ink);
     return result;
+}
+
+// The first cells of the top row hold as much ink, in the same place, in both pictures.
+void expectFirstCellsAlike(const QImage& expected, const QImage& actual, const QSizeF& cell, int columns, double share)
+{
+    for (int column = 0; column < columns; ++column) {
+        const QRect rect(static_cast<int>(column * cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+        const CellInk a = measure(expected, rect);
+        const CellInk b = measure(actual, rect);
+        EXPECT_NEAR(b.ink, a.ink, std::max(share * a.ink, 3.0)) << column;
+        EXPECT_LT(QLineF(a.centroid, b.centroid).length(), 1.5) << column;
+    }
 }
 
 bool closeColour(QRgb a, QRgb b, int tolerance)
@@ -241,14 +285,7 @@ TEST_F(GpuWindow, AScaleOverrideDrawsAtItsOwnScaleAndShowsTheSameScreen)
     EXPECT_EQ(view->metalRenderer()->frameScale(), 2);
     const QImage scaled = glImage();
     ASSERT_EQ(scaled.size(), plain.size());
-    const QSizeF cell = *view->cellDimension();
-    for (int column = 0; column < 6; ++column) {
-        const QRect rect(static_cast<int>(column * cell.width()), 0, static_cast<int>(cell.width()), static_cast<int>(cell.height()));
-        const CellInk a = measure(plain, rect);
-        const CellInk b = measure(scaled, rect);
-        EXPECT_NEAR(b.ink, a.ink, std::max(0.35 * a.ink, 3.0)) << column;
-        EXPECT_LT(QLineF(a.centroid, b.centroid).length(), 1.5) << column;
-    }
+    expectFirstCellsAlike(plain, scaled, *view->cellDimension(), 6, 0.35);
     view->setMetalScaleFactorOverride(0.5);
     EXPECT_EQ(view->metalRenderer()->frameScale(), 1);
 }
@@ -302,7 +339,7 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
         EXPECT_TRUE(wasPartial) << change;
         const auto [wholeWasPartial, whole] = frameAfter([&] {
             renderer.invalidateLastFrame();
-            gl.update();
+            gl.requestFrame();
         });
         EXPECT_FALSE(wholeWasPartial) << change;
         EXPECT_EQ(partial.size(), whole.size());
@@ -447,9 +484,93 @@ TEST_F(GpuWindow, AViewBackFromAnEmptySizeShowsWhatItDraws)
         << measure(shown, secondRow).ink;
 }
 
-// With the application's contexts shared the GL view keeps its context, and so its renderer, when
-// its terminal moves to another window; without, Qt drops the context and a new renderer is made in
-// the new one. Either way the view draws in the new window.
+// A GL frame reaches the screen as a widget's paint does: the window stays a raster window (no
+// OpenGL composition of the whole window on every frame), and a typed character repaints and
+// flushes only the rows its frame drew, which then show on screen what the view drew.
+TEST_F(GpuWindow, AFrameRepaintsOnlyTheRowsItDrewInARasterWindow)
+{
+    view->feed("first line\r\nsecond line\r\n");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    TerminalGpuView& gl = *view->metalView();
+    EXPECT_EQ(host->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    QRegion painted;
+    EventWatch paints(gl, QEvent::Paint, [&](QEvent& event) { painted += static_cast<QPaintEvent&>(event).region(); });
+    const auto frames = gl.framesDrawn();
+    view->feed("x");
+    ASSERT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > frames && !painted.isEmpty(); }));
+    QCoreApplication::processEvents();
+    const QSizeF cell = *view->cellDimension();
+    // The third row only (with the caret on it).
+    EXPECT_GE(painted.boundingRect().top(), static_cast<int>(2 * cell.height()) - 1);
+    EXPECT_LE(painted.boundingRect().bottom(), static_cast<int>(3 * cell.height()) + 1);
+    EXPECT_EQ(host->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    const QImage drawn = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(drawn.rect()) == drawn; }));
+}
+
+// A frame can be drawn by a paint of another region (an overlay repainted over the view while the
+// frame waits): the rows it changed still reach the screen.
+TEST_F(GpuWindow, AFrameDrawnForAPaintElsewhereStillShowsItsRows)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    TerminalGpuView& gl = *view->metalView();
+    const QSizeF cell = *view->cellDimension();
+    // Fed past the view's own display update, which would bring a second frame.
+    const std::string_view change = "\x1b[8;1Hrow eight";
+    view->getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(change.data()), change.size()));
+    view->performDisplayUpdate();
+    // Before the frame's own turn: a paint of the top-left corner only draws it.
+    const auto frames = gl.framesDrawn();
+    gl.repaint(QRect(0, 0, 4, 4));
+    ASSERT_GT(gl.framesDrawn(), frames);
+    const QRect row(0, static_cast<int>(7 * cell.height()), static_cast<int>(9 * cell.width()), static_cast<int>(cell.height()));
+    const QImage drawn = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(measure(drawn, row).ink, 10);
+    EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }))
+        << "row 8 drawn but not shown";
+}
+
+// A translucent overlay over the terminal (the command-block lines, a find bar) stays above the GL
+// frames and blends with them, also after frames that redraw the rows under it.
+TEST_F(GpuWindow, TranslucentOverlaysStayAboveTheFrames)
+{
+    view->feed("under the overlay");
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    class Overlay : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(255, 0, 0, 128)); }
+    };
+    const QSizeF cell = *view->cellDimension();
+    auto* overlay = new Overlay(view);
+    overlay->setAttribute(Qt::WA_NoSystemBackground);
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->setGeometry(0, 0, static_cast<int>(20 * cell.width()), static_cast<int>(2 * cell.height()));
+    overlay->show();
+    overlay->raise();
+    const QColor background = view->nativeBackgroundColor();
+    const QRgb blended = qRgb((255 + background.red()) / 2, background.green() / 2, background.blue() / 2);
+    // A blank cell under the overlay (row 1), before and after frames that redraw its row.
+    const QPoint blank(static_cast<int>(5 * cell.width() + cell.width() / 2), static_cast<int>(cell.height() * 1.5));
+    for (const char* change : { "", "\r\n\x1b[K", "\x1b[2J\x1b[H" }) {
+        const auto frames = view->metalView()->framesDrawn();
+        view->feed(change);
+        if (*change != 0) {
+            ASSERT_TRUE(processEventsUntil([&] { return view->metalView()->framesDrawn() > frames; }));
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return closeColour(shownOnScreen(*host, *view).pixel(blank), blended, 6); }))
+            << "after " << change << ": " << std::hex << shownOnScreen(*host, *view).pixel(blank);
+    }
+    delete overlay;
+}
+
+// The view draws with the application's one context, which belongs to no window: a move to
+// another window keeps its renderer, and the new window shows what it draws.
 TEST_F(GpuWindow, AMoveToAnotherWindowKeepsDrawing)
 {
     view->feed("moved");
@@ -463,35 +584,22 @@ TEST_F(GpuWindow, AMoveToAnotherWindowKeepsDrawing)
     view->setParent(&second);
     second.show();
     view->show();
-    const bool shared = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
+    view->feed("\r\nthere");
     const auto frames = gl->framesDrawn();
-    ASSERT_TRUE(processEventsUntil([&] { return gl->renderersBuilt() == (shared ? 1 : 2) && gl->framesDrawn() > frames; }));
+    ASSERT_TRUE(processEventsUntil([&] { return gl->framesDrawn() > frames; }));
     EXPECT_EQ(gl->boundWindow(), &second);
+    EXPECT_EQ(gl->renderersBuilt(), 1);
     EXPECT_TRUE(view->useMetalRenderer());
-    EXPECT_GT(measure(gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 40, 16)).ink, 3);
+    const QImage drawn = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QSizeF cell = *view->cellDimension();
+    const QRect secondRow(0, static_cast<int>(cell.height()), static_cast<int>(5 * cell.width()), static_cast<int>(cell.height()));
+    ASSERT_GT(measure(drawn, secondRow).ink, 10);
+    EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(second, *view).copy(drawn.rect()) == drawn; }))
+        << "the second window shows something else than the view's frame";
     view->setParent(host.get());
 }
 
-// The same move with contexts that are not shared, in a child process started without them.
-TEST(GpuUnsharedContexts, AMoveToAnotherWindowBuildsANewRenderer)
-{
-    if (!gpuSuiteHasDisplay)
-        GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        GTEST_SKIP() << "already the child";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TOLVA_GPU_TEST_CHILD"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("TOLVA_GPU_TEST_UNSHARED"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=GpuWindow.AMoveToAnotherWindowKeepsDrawing") });
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-}
-
-// A second view (a new pane) in the same window joins the first one's share group: it links no
+// A second view (a new pane) draws with the first one's programs and glyph atlases: it links no
 // program and places no glyph the first has placed, draws the same pixels, and keeps drawing new
 // glyphs once the first is gone.
 TEST_F(GpuWindow, ASecondViewDrawsWithTheFirstOnesProgramsAndGlyphs)
@@ -546,6 +654,13 @@ TEST(GpuWithoutOpenGl, StaysOnQPainterWithThePromptShown)
     host.show();
     ASSERT_TRUE(processEventsUntil([&] { return host.isVisible(); }));
     view->feed("$ prompt");
+    // Asked for in the background, as a pane asks: the answer is the failure, heard once.
+    std::vector<std::expected<void, MetalError>> answers;
+    view->enableMetalRendererWhenReady([&](const std::expected<void, MetalError>& answer) { answers.push_back(answer); });
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.empty(); }));
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_FALSE(answers.front());
+    EXPECT_EQ(answers.front().error().code, MetalError::Code::deviceUnavailable);
     const auto result = view->setMetalRendererEnabled(true);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().code, MetalError::Code::deviceUnavailable);
@@ -555,23 +670,130 @@ TEST(GpuWithoutOpenGl, StaysOnQPainterWithThePromptShown)
     EXPECT_GT(measure(view->grab().toImage().convertToFormat(QImage::Format_RGB32), QRect(0, 0, 60, 16)).ink, 3);
 }
 
+// Runs one test of this suite in a child process on the same display, with one more variable set.
+void expectPassesInAChild(const char* test, const QString& variable, const QString& value)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, value);
+    environment.insert(QStringLiteral("TOLVA_GPU_TEST_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=") + QLatin1String(test) });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
 TEST(GpuWithoutOpenGl, WindowWithoutOpenGl)
 {
     if (!gpuSuiteHasDisplay)
         GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
     if (qgetenv("QT_XCB_GL_INTEGRATION") == "none")
         GTEST_SKIP() << "already the child";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    environment.insert(QStringLiteral("TOLVA_GPU_TEST_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=GpuWithoutOpenGl.StaysOnQPainterWithThePromptShown") });
-    ASSERT_TRUE(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    expectPassesInAChild("GpuWithoutOpenGl.StaysOnQPainterWithThePromptShown", QStringLiteral("QT_XCB_GL_INTEGRATION"),
+        QStringLiteral("none"));
+}
+
+// Run in a child process, where no view has made the GL context yet: a view asked to switch draws
+// its first frames with QPainter, the driver loads only once the program's first output is on
+// screen, and the view then switches by itself and draws the same screen with OpenGL.
+TEST(GpuContextInBackground, TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesOnceTheContextIsReady)
+{
+    if (qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))
+        GTEST_SKIP() << "runs as a child of FreshProcess";
+    ASSERT_TRUE(gpuSuiteHasDisplay);
+    ASSERT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    Testing::ManualScheduler scheduler;
+    QWidget host;
+    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host, scheduler.timing());
+    host.resize(400, 200);
+    view->getTerminal().setCursorStyle(CursorStyle::steadyBlock);
+    view->setCaretViewTracksFocus(false);
+    std::vector<std::expected<void, MetalError>> answers;
+    view->enableMetalRendererWhenReady([&](const std::expected<void, MetalError>& answer) { answers.push_back(answer); });
+    EXPECT_FALSE(view->useMetalRenderer());
+    // Nothing is made before the view's first frame is out.
+    EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    std::optional<bool> firstFrameOnGl;
+    int paints = 0;
+    EventWatch firstPaint(*view, QEvent::Paint, [&] {
+        ++paints;
+        if (!firstFrameOnGl)
+            firstFrameOnGl = view->useMetalRenderer();
+    });
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return firstFrameOnGl.has_value(); }));
+    EXPECT_FALSE(*firstFrameOnGl);
+    // An empty first frame loads nothing: the program's output comes first.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    const int paintsBeforeOutput = paints;
+    view->feed("$ prompt");
+    scheduler.advanceMs(0);
+    ASSERT_TRUE(processEventsUntil([&] { return paints > paintsBeforeOutput; }));
+    const QImage painted = shownOnScreen(host, *view);
+    // The frame that shows it starts the load, on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_NE(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    ASSERT_TRUE(processEventsUntil([&] { return GlRenderContext::shared().state() != GlRenderContext::State::idle; }));
+    // A view switched on at once meanwhile waits for the worker's context rather than making a
+    // second one; the first view still hears its answer once.
+    if (GlRenderContext::shared().state() == GlRenderContext::State::preparing) {
+        auto* other = new TerminalView(QRect(0, 0, 200, 100), std::nullopt, &host);
+        EXPECT_TRUE(other->setMetalRendererEnabled(true));
+        EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::ready);
+        delete other;
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !answers.empty(); }, 30000));
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_TRUE(answers.front()) << answers.front().error().message().toStdString();
+    EXPECT_TRUE(view->useMetalRenderer());
+    TerminalGpuView* gl = view->metalView();
+    ASSERT_NE(gl, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return gl->framesDrawn() > 0; }));
+    const QImage drawn = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(host, *view).copy(drawn.rect()) == drawn; }));
+    // The switch shows the same prompt: each cell's ink where QPainter put it.
+    expectFirstCellsAlike(painted, drawn, *view->cellDimension(), 8, 0.3);
+}
+
+// In a child process too: a program that prints nothing still gets the GL path, a while after the
+// view's first frame.
+TEST(GpuContextInBackground, AViewThatShowsNoOutputLoadsTheDriverAfterAWait)
+{
+    if (qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))
+        GTEST_SKIP() << "runs as a child of FreshProcess";
+    ASSERT_TRUE(gpuSuiteHasDisplay);
+    ASSERT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    Testing::ManualScheduler scheduler;
+    QWidget host;
+    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host, scheduler.timing());
+    host.resize(400, 200);
+    view->setCaretViewTracksFocus(false);
+    bool answered = false;
+    view->enableMetalRendererWhenReady([&](const std::expected<void, MetalError>& answer) { answered = answer.has_value(); });
+    bool painted = false;
+    EventWatch firstPaint(*view, QEvent::Paint, [&] { painted = true; });
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return painted; }));
+    scheduler.advanceMs(TerminalView::driverLoadWaitForOutputSeconds * 1000 - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(GlRenderContext::shared().state(), GlRenderContext::State::idle);
+    scheduler.advanceMs(1);
+    ASSERT_TRUE(processEventsUntil([&] { return answered; }, 30000));
+    EXPECT_TRUE(view->useMetalRenderer());
+}
+
+TEST(GpuContextInBackground, FreshProcess)
+{
+    if (!gpuSuiteHasDisplay)
+        GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+    if (!qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))
+        GTEST_SKIP() << "already the child";
+    for (const char* test : { "GpuContextInBackground.TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesOnceTheContextIsReady",
+             "GpuContextInBackground.AViewThatShowsNoOutputLoadsTheDriverAfterAWait" })
+        expectPassesInAChild(test, QStringLiteral("TOLVA_GPU_TEST_FRESH"), QStringLiteral("1"));
 }
 
 } // namespace

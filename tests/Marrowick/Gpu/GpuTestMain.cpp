@@ -31,10 +31,6 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // llvmpipe: the software renderer, the same on every machine.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    // As the application runs: every GL context in one share group (a child run checks the
-    // unshared case).
-    if (qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_UNSHARED"))
-        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -155,8 +155,8 @@ TEST_F(GpuRenderer, AnAtlasGrowthDuringABuildBuildsTheFrameOnceMore)
         EXPECT_LE(cell.texOrigin[1] + cell.texSize[1], 0.55f);
 }
 
-// Two views drawing from one atlas set, each through a device of its own (two contexts of one
-// share group): glyphs are placed once, a growth by one rebuilds the other's rows, and the textures
+// Two views drawing from one atlas set, each through a device of its own (in the one context):
+// glyphs are placed once, a growth by one rebuilds the other's rows, and the textures
 // go with the last view.
 TEST_F(GpuRenderer, ViewsSharingAnAtlasSetPlaceEachGlyphOnce)
 {

@@ -29,8 +29,8 @@ public:
         std::int64_t count = 0;
     };
 
-    // Textures live in the given device's store, as two contexts of one share group see one set of
-    // textures.
+    // Textures live in the given device's store, as two views' devices in one context see one set
+    // of textures.
     explicit RecordingGpuDevice(RecordingGpuDevice* sharesTexturesWith = nullptr) : sharing_(sharesTexturesWith) { }
 
     GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override

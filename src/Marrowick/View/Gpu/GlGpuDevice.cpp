@@ -166,7 +166,7 @@ GlGpuDevice::~GlGpuDevice()
     current();
     for (const auto& [id, sync] : fences_)
         gl_->glDeleteSync(static_cast<GLsync>(sync));
-    // The programs stay: other views of the share group draw with them.
+    // The programs stay: other views draw with them.
     if (vertexArray_ != 0)
         gl_->glDeleteVertexArrays(1, &vertexArray_);
 }
@@ -194,7 +194,7 @@ GpuTextureId GlGpuDevice::createTexture(GpuTextureFormat format, int width, int 
     if (format == GpuTextureFormat::r8)
         gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
     else
-        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl_->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (gl_->glGetError() != GL_NO_ERROR) {
         gl_->glDeleteTextures(1, &texture);
         return 0;
@@ -209,7 +209,9 @@ void GlGpuDevice::uploadTexture(GpuTextureId texture, GpuTextureFormat format, i
     gl_->glBindTexture(GL_TEXTURE_2D, texture);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format == GpuTextureFormat::r8 ? GL_RED : GL_BGRA,
+    // Colour pixels keep their bytes (B, G, R, A) in the red, green, blue and alpha channels, the
+    // framebuffer's order: nothing is swizzled on the way in or out.
+    gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format == GpuTextureFormat::r8 ? GL_RED : GL_RGBA,
         GL_UNSIGNED_BYTE, pixels);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -294,20 +296,22 @@ void GlGpuDevice::beginFrameState(int width, int height, const Float4& clearColo
     gl_->glDisable(GL_STENCIL_TEST);
     gl_->glDisable(GL_CULL_FACE);
     gl_->glDisable(GL_FRAMEBUFFER_SRGB);
-    gl_->glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    gl_->glClearColor(clearColor[2], clearColor[1], clearColor[0], clearColor[3]);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     gl_->glEnable(GL_BLEND);
     gl_->glBlendEquation(GL_FUNC_ADD);
     gl_->glBindVertexArray(vertexArray_);
     gl_->glActiveTexture(GL_TEXTURE0);
+    attributeLayout_.reset();
 }
 
 void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearColor, int bottom, int top)
 {
-    // The scissor bounds the clear and every draw until the frame ends.
+    // The scissor bounds the clear and every draw until the frame ends. The framebuffer holds
+    // the top row first (the vertex stages turn y over), so the band is counted from its top.
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     gl_->glEnable(GL_SCISSOR_TEST);
-    gl_->glScissor(0, bottom, width, std::max(0, top - bottom));
+    gl_->glScissor(0, height - top, width, std::max(0, top - bottom));
     beginFrameState(width, height, clearColor);
 }
 
@@ -334,13 +338,21 @@ void GlGpuDevice::draw(std::uint32_t buffer, std::int64_t count)
     if (count <= 0)
         return;
     gl_->glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    // Which arrays are on and their divisors depend on the pipeline only: set again only when it
+    // changes. The pointers follow each draw's buffer.
+    const bool layoutChanged = !attributeLayout_ || *attributeLayout_ != pipeline_;
+    if (layoutChanged) {
+        for (GLuint location = 0; location < 5; ++location)
+            gl_->glDisableVertexAttribArray(location);
+        attributeLayout_ = pipeline_;
+    }
     const auto attribute = [&](GLuint location, GLint size, GLsizei stride, std::size_t offset, GLuint divisor) {
-        gl_->glEnableVertexAttribArray(location);
+        if (layoutChanged) {
+            gl_->glEnableVertexAttribArray(location);
+            gl_->glVertexAttribDivisor(location, divisor);
+        }
         gl_->glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-        gl_->glVertexAttribDivisor(location, divisor);
     };
-    for (GLuint location = 0; location < 5; ++location)
-        gl_->glDisableVertexAttribArray(location);
     switch (pipeline_) {
     case GpuPipeline::text:
     case GpuPipeline::textGray:

@@ -9,15 +9,15 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class QOpenGLFunctions_3_3_Core;
 
 namespace Marrowick {
 
-// The six linked programs with their uniform places. Programs are shared by every context of a GL
-// share group, so the views of one group compile them once; the group frees them with its last
-// context.
+// The six linked programs with their uniform places, linked once and shared by every view drawing
+// with the context; the context frees them as it goes.
 struct GlPrograms {
     struct Program {
         unsigned id = 0;
@@ -38,8 +38,8 @@ public:
     static std::optional<QString> shaderSource(const char* function);
 
     // Needs a current 3.3 core context. Fails with the error of the first step that fails. Programs
-    // given (made in a context of the same share group) are used as they are; otherwise they are
-    // compiled and linked here.
+    // given (linked in the same context) are used as they are; otherwise they are compiled and
+    // linked here.
     static std::expected<std::unique_ptr<GlGpuDevice>, MetalError> create(
         std::function<void()> ensureCurrent = {}, std::shared_ptr<const GlPrograms> programs = {});
     // Compiles and links the six programs in the current context.
@@ -47,7 +47,8 @@ public:
     const std::shared_ptr<const GlPrograms>& programs() const { return programs_; }
     ~GlGpuDevice() override;
 
-    // The framebuffer frames draw into (the widget's, or one of a chosen scale).
+    // The framebuffer frames draw into (the view's, or one of a chosen scale). Frames hold each
+    // pixel's B, G, R, A in its red, green, blue and alpha channels, read back as they are.
     void setTargetFramebuffer(unsigned framebuffer) { targetFramebuffer_ = framebuffer; }
 
     GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override;
@@ -79,6 +80,8 @@ private:
     unsigned vertexArray_ = 0;
     unsigned targetFramebuffer_ = 0;
     GpuPipeline pipeline_ = GpuPipeline::cellColor;
+    // The pipeline whose vertex arrays are on in the vertex array object; none at a frame's start.
+    std::optional<GpuPipeline> attributeLayout_;
     std::unordered_map<std::uint64_t, void*> fences_;
     std::uint64_t nextFence_ = 1;
 };

@@ -50,9 +50,9 @@ public:
     int size() const { return size_; }
     int maxSize() const { return maxSize_; }
     GpuTextureId texture() const { return texture_; }
-    // The device later calls go through. An atlas shared by the views of one GL share group is
-    // used through whichever view's device draws; none leaves the texture to its share group,
-    // which frees it with its last context.
+    // The device later calls go through. An atlas shared by the views of one GL context is used
+    // through whichever view's device draws; none leaves the texture to the context, which frees
+    // it as it goes.
     void bindDevice(GpuDevice* device) { device_ = device; }
     bool didReset() const { return didReset_; }
     const std::vector<std::uint8_t>& data() const { return data_; }

@@ -38,7 +38,7 @@ struct ScaledFace {
 };
 
 // The glyph atlases and everything keyed to what they hold: placed glyphs and custom glyphs, plus
-// the scaled fonts and shaped texts that lead to them. Every view of one GL share group draws from
+// the scaled fonts and shaped texts that lead to them. Every view of one GL context draws from
 // one set, so a new pane finds its glyphs rasterized, placed and uploaded already, and a glyph is
 // drawn once however many panes show it.
 class GlyphAtlasSet {
@@ -48,7 +48,7 @@ public:
     static std::shared_ptr<GlyphAtlasSet> create(GpuDevice& device, int initialSize, int maxSize);
 
     // The device the atlases upload through from now on: the drawing view's, with its context
-    // current. None leaves the textures to the share group, which frees them with its last context.
+    // current. None leaves the textures to the context, which frees them as it goes.
     void bindDevice(GpuDevice* device);
 
     GlyphAtlas& grayscale() { return *grayscale_; }

@@ -86,8 +86,8 @@ public:
     // How soon a frame dropped with nothing in flight is tried again.
     static constexpr double droppedFrameRetryInterval = 0.016;
 
-    // The device must outlive the renderer. Glyphs come from the given atlas set (the one the views
-    // of a GL share group draw from), else from a set of its own. Fails with `atlasUnavailable`
+    // The device must outlive the renderer. Glyphs come from the given atlas set (the one every view
+    // of the GL context draws from), else from a set of its own. Fails with `atlasUnavailable`
     // when an atlas texture cannot be made.
     static std::expected<std::unique_ptr<MetalTerminalRenderer>, MetalError> create(
         GpuDevice& device, TerminalView& view, std::shared_ptr<GlyphAtlasSet> glyphs = {});
@@ -242,7 +242,7 @@ private:
     // Measured once per frame build: measuring per row would cost more than the row.
     std::array<std::optional<FontLines>, 4> fontLines_;
     BufferPool bufferPool_;
-    // Shared with the other views of the share group; `glyphsEpoch_` is the set's epoch the cached
+    // Shared with the other views of the context; `glyphsEpoch_` is the set's epoch the cached
     // rows were built in.
     std::shared_ptr<GlyphAtlasSet> glyphs_;
     std::uint64_t glyphsEpoch_ = 0;

@@ -1,204 +1,246 @@
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
-#include "Marrowick/View/Gpu/GlShareGroupResources.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalView.h"
 
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
-#include <QResizeEvent>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <cmath>
 
 namespace Marrowick {
 
-QSurfaceFormat TerminalGpuView::surfaceFormat()
-{
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(0);
-    format.setStencilBufferSize(0);
-    format.setSwapInterval(0);
-    return format;
-}
-
-std::expected<void, MetalError> TerminalGpuView::probe()
-{
-    const MetalError unavailable { MetalError::Code::deviceUnavailable, {} };
-    QOffscreenSurface surface;
-    surface.setFormat(surfaceFormat());
-    surface.create();
-    if (!surface.isValid())
-        return std::unexpected(unavailable);
-    QOpenGLContext context;
-    context.setFormat(surfaceFormat());
-    // With the application's contexts shared, the proof joins their group: the programs it links
-    // are the ones every view then draws with.
-    if (QOpenGLContext* global = QOpenGLContext::globalShareContext())
-        context.setShareContext(global);
-    if (!context.create())
-        return std::unexpected(unavailable);
-    const QSurfaceFormat made = context.format();
-    if (made.profile() != QSurfaceFormat::CoreProfile || made.version() < qMakePair(3, 3))
-        return std::unexpected(unavailable);
-    if (!context.makeCurrent(&surface))
-        return std::unexpected(unavailable);
-    std::optional<MetalError> failure;
-    {
-        GlShareGroupResources& shared = GlShareGroupResources::of(context);
-        auto device = GlGpuDevice::create({}, shared.programs);
-        if (device)
-            shared.programs = (*device)->programs();
-        else
-            failure = device.error();
-    }
-    context.doneCurrent();
-    if (failure)
-        return std::unexpected(*failure);
-    return {};
-}
-
-TerminalGpuView::TerminalGpuView(TerminalView& terminal) : QOpenGLWidget(&terminal), terminal_(terminal)
+TerminalGpuView::TerminalGpuView(TerminalView& terminal, GlRenderContext& context)
+    : QWidget(&terminal), terminal_(terminal), context_(&context)
 {
     setObjectName(QStringLiteral("marrowick.gpuView"));
-    setFormat(surfaceFormat());
-    // Draws on request only; a frame that draws nothing keeps the last one.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // Every frame covers the whole view.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The terminal view handles input; this only shows it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &QOpenGLWidget::frameSwapped, this, &TerminalGpuView::checkFrameCompletion);
-    connect(this, &QOpenGLWidget::resized, this, [this] {
-        framebufferSize_ = size() * devicePixelRatio();
-        // A new framebuffer holds nothing of the last frame.
-        if (renderer_)
-            renderer_->invalidateLastFrame();
-    });
 }
 
 TerminalGpuView::~TerminalGpuView()
 {
-    makeCurrent();
-    releaseRenderer();
-    doneCurrent();
-}
-
-void TerminalGpuView::releaseRenderer()
-{
-    // With the context current: the renderer's buffers and textures are deleted here.
+    // With the context current, the renderer's buffers, textures and framebuffers are deleted.
+    if (context_)
+        context_->makeCurrent();
     renderer_.reset();
     scaledTarget_.reset();
+    target_.reset();
     device_.reset();
 }
 
-void TerminalGpuView::initializeGL()
+bool TerminalGpuView::buildRenderer()
 {
-    releaseRenderer();
-    QObject::disconnect(contextConnection_);
-    // The context goes away when the widget moves to another top-level window: everything made in
-    // it goes first, and the next initializeGL makes it again.
-    contextConnection_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        framebufferSize_ = {};
-        makeCurrent();
-        releaseRenderer();
-        doneCurrent();
-    });
-    // The views of one share group (every view, with the application's contexts shared) link the
-    // programs once and place each glyph once.
-    GlShareGroupResources& shared = GlShareGroupResources::of(*context());
+    const auto fail = [this](const MetalError& error) {
+        failed_ = true;
+        Q_EMIT rendererFailed(error);
+        return false;
+    };
+    if (!context_ || !context_->makeCurrent())
+        return fail(MetalError { MetalError::Code::deviceUnavailable, {} });
+    GlRenderContext& shared = *context_;
     auto device = GlGpuDevice::create(
-        [this] {
-            if (QOpenGLContext::currentContext() != context())
-                makeCurrent();
+        [context = context_] {
+            if (context)
+                context->makeCurrent();
         },
         shared.programs);
-    if (!device) {
-        Q_EMIT rendererFailed(device.error());
-        return;
-    }
+    if (!device)
+        return fail(device.error());
     device_ = std::move(*device);
-    shared.programs = device_->programs();
     auto renderer = MetalTerminalRenderer::create(*device_, terminal_, shared.glyphs);
     if (!renderer) {
         device_.reset();
-        Q_EMIT rendererFailed(renderer.error());
-        return;
+        return fail(renderer.error());
     }
     renderer_ = std::move(*renderer);
     shared.glyphs = renderer_->glyphAtlasSet();
-    renderer_->requestRedraw = [this] { update(); };
-    boundWindow_ = window();
+    renderer_->requestRedraw = [this] { requestFrame(); };
     ++renderersBuilt_;
-    // Everything is new: every row is drawn.
-    terminal_.redrawAll();
+    return true;
 }
 
-void TerminalGpuView::paintGL()
+void TerminalGpuView::requestFrame()
 {
-    if (!renderer_ || !device_)
+    frameRequested_ = true;
+    if (frameQueued_ || !isVisible())
         return;
-    // A context shared across windows survives a move to another one, and its renderer with it.
+    frameQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            frameQueued_ = false;
+            if (!frameRequested_)
+                return;
+            // Shown now, not on a later turn of the event loop: the band is painted and flushed
+            // as soon as it is read.
+            if (const QRect changed = drawFrame(true); !changed.isEmpty())
+                repaint(changed);
+        },
+        Qt::QueuedConnection);
+}
+
+QRect TerminalGpuView::drawFrame(bool mayDeferRead)
+{
+    frameRequested_ = false;
+    if (failed_ || (!renderer_ && !buildRenderer()))
+        return {};
+    if (!context_ || !context_->makeCurrent())
+        return {};
     boundWindow_ = window();
     const double ratio = devicePixelRatioF();
-    const int widgetWidth = static_cast<int>(std::lround(width() * ratio));
-    const int widgetHeight = static_cast<int>(std::lround(height() * ratio));
+    const QSize pixels(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
     const double scale = renderer_->frameScale();
-    const int width = static_cast<int>(std::lround(this->width() * scale));
-    const int height = static_cast<int>(std::lround(this->height() * scale));
-    // A scale of its own draws into a framebuffer of that size, shown scaled.
-    const bool scaled = width != widgetWidth || height != widgetHeight;
-    if (scaled) {
-        if (!scaledTarget_ || scaledTarget_->size() != QSize(width, height))
-            scaledTarget_ = width > 0 && height > 0 ? std::make_unique<QOpenGLFramebufferObject>(width, height) : nullptr;
-        if (!scaledTarget_) {
-            renderer_->draw(0, 0);
-            return;
+    const QSize drawn(static_cast<int>(std::lround(width() * scale)), static_cast<int>(std::lround(height() * scale)));
+    if (pixels.isEmpty() || drawn.isEmpty()) {
+        renderer_->draw(0, 0);
+        return {};
+    }
+    if (!target_ || target_->size() != pixels) {
+        target_ = std::make_unique<QOpenGLFramebufferObject>(pixels);
+        if (!target_->isValid()) {
+            target_.reset();
+            failed_ = true;
+            Q_EMIT rendererFailed(MetalError { MetalError::Code::deviceUnavailable, {} });
+            return {};
         }
+        // Frames are opaque (cleared opaque, blended over): the window's own format, painted as a copy.
+        image_ = QImage(pixels, QImage::Format_RGB32);
+        // A new framebuffer holds nothing of the last frame.
+        renderer_->invalidateLastFrame();
+        unread_.reset();
+    }
+    image_.setDevicePixelRatio(ratio);
+    // A scale of its own draws into a framebuffer of that size, shown scaled.
+    const bool scaled = drawn != pixels;
+    if (scaled) {
+        if (!scaledTarget_ || scaledTarget_->size() != drawn)
+            scaledTarget_ = std::make_unique<QOpenGLFramebufferObject>(drawn);
         device_->setTargetFramebuffer(scaledTarget_->handle());
     } else {
         scaledTarget_.reset();
-        device_->setTargetFramebuffer(defaultFramebufferObject());
+        device_->setTargetFramebuffer(target_->handle());
     }
-    if (renderer_->draw(width, height) == MetalTerminalRenderer::FrameResult::drawn) {
-        ++framesDrawn_;
-        if (scaled) {
-            auto* gl = context()->extraFunctions();
-            gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledTarget_->handle());
-            gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFramebufferObject());
-            gl->glBlitFramebuffer(0, 0, width, height, 0, 0, widgetWidth, widgetHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            gl->glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+    if (renderer_->draw(drawn.width(), drawn.height()) != MetalTerminalRenderer::FrameResult::drawn)
+        return {};
+    ++framesDrawn_;
+    int bottom = 0;
+    int top = pixels.height();
+    if (scaled) {
+        auto* gl = context_->context()->extraFunctions();
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledTarget_->handle());
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_->handle());
+        gl->glBlitFramebuffer(0, 0, drawn.width(), drawn.height(), 0, 0, pixels.width(), pixels.height(), GL_COLOR_BUFFER_BIT,
+            GL_LINEAR);
+        gl->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (const auto band = renderer_->lastFrameBand()) {
+        bottom = band->bottom;
+        top = band->top;
+    }
+    if (top <= bottom)
+        return {};
+    unread_ = unread_ ? Band { std::min(unread_->bottom, bottom), std::max(unread_->top, top) } : Band { bottom, top };
+    // A large band (output streaming, a whole screen) is read on the next turn of the event loop:
+    // meanwhile the driver draws it and this thread goes on with the output. A keystroke's rows
+    // are read at once.
+    if (mayDeferRead && unread_->top - unread_->bottom > pixels.height() / 4) {
+        if (!readQueued_) {
+            readQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    readQueued_ = false;
+                    if (const QRect changed = readUnread(); !changed.isEmpty())
+                        repaint(changed);
+                },
+                Qt::QueuedConnection);
         }
+        return {};
     }
+    return readUnread();
+}
+
+QRect TerminalGpuView::readUnread()
+{
+    if (!unread_ || !context_ || !context_->makeCurrent() || !target_)
+        return {};
+    const Band band = *std::exchange(unread_, std::nullopt);
+    readBack(band.bottom, band.top);
+    // Reading waited for the frame: its buffers can go back to the pool.
+    if (renderer_)
+        renderer_->checkFrameCompletion();
+    const double ratio = image_.devicePixelRatio();
+    const int y0 = static_cast<int>(std::floor((image_.height() - band.top) / ratio));
+    const int y1 = static_cast<int>(std::ceil((image_.height() - band.bottom) / ratio));
+    return QRect(0, y0, width(), y1 - y0);
+}
+
+QImage TerminalGpuView::grabFramebuffer()
+{
+    readUnread();
+    return image_.copy();
+}
+
+void TerminalGpuView::readBack(int bottom, int top)
+{
+    auto* gl = context_->context()->extraFunctions();
+    // The framebuffer holds the top row first, as the image does: the band's rows read straight
+    // into the image's.
+    const int first = image_.height() - top;
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->handle());
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<int>(image_.bytesPerLine() / 4));
+    // The framebuffer's channels hold B, G, R, A, the image's byte order: read as they are. (Read as
+    // BGRA, a software driver converted every pixel, as long as drawing a whole frame.)
+    gl->glReadPixels(0, first, image_.width(), top - bottom, GL_RGBA, GL_UNSIGNED_BYTE, image_.scanLine(first));
+    gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void TerminalGpuView::paintEvent(QPaintEvent* event)
+{
+    // A frame asked for and not drawn yet (the view resized or shown again), or drawn and not read
+    // yet, is in the image before it shows.
+    QRect changed;
+    if (frameRequested_)
+        changed = drawFrame(false);
+    changed |= readUnread();
+    // What changed outside this paint's region shows with the next one.
+    if (const QRegion outside = QRegion(changed).subtracted(event->region()); !outside.isEmpty())
+        update(outside);
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRect area = event->rect();
+    const QRect covered = image_.isNull() ? QRect() : QRect(QPoint(0, 0), image_.deviceIndependentSize().toSize());
+    for (const QRect& uncovered : QRegion(area).subtracted(covered))
+        painter.fillRect(uncovered, terminal_.nativeBackgroundColor());
+    const QRect shown = area & covered;
+    if (shown.isEmpty())
+        return;
+    const double ratio = image_.devicePixelRatio();
+    painter.drawImage(QRectF(shown), image_,
+        QRectF(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio, shown.height() * ratio));
 }
 
 void TerminalGpuView::resizeEvent(QResizeEvent* event)
 {
-    // Qt makes a new framebuffer on every resize event, and the window goes on showing the old
-    // one's texture when the new one has the same size: a pane whose view went through an empty
-    // size and back (its split rebuilt around it) stayed black until the window was resized. Once
-    // there is a framebuffer, an empty size keeps it (nothing of it shows) and a resize to its own
-    // size keeps it too; it still holds the last frame.
-    if (isValid() && !framebufferSize_.isEmpty()
-        && (event->size().isEmpty() || event->size() * devicePixelRatio() == framebufferSize_)) {
-        if (!event->size().isEmpty())
-            update();
-        return;
-    }
-    QOpenGLWidget::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    requestFrame();
 }
 
-void TerminalGpuView::checkFrameCompletion()
+void TerminalGpuView::showEvent(QShowEvent* event)
 {
-    if (!renderer_ || !renderer_->frameInFlight())
-        return;
-    makeCurrent();
-    renderer_->checkFrameCompletion();
-    doneCurrent();
+    QWidget::showEvent(event);
+    if (frameRequested_)
+        requestFrame();
 }
 
 } // namespace Marrowick

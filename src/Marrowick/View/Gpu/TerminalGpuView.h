@@ -2,66 +2,88 @@
 
 #include "Marrowick/View/Gpu/MetalError.h"
 
-#include <QOpenGLWidget>
+#include <QImage>
 #include <QPointer>
+#include <QWidget>
 
-#include <expected>
 #include <memory>
+#include <optional>
 
 class QOpenGLFramebufferObject;
-class QTimer;
 
 namespace Marrowick {
 
 class GlGpuDevice;
+class GlRenderContext;
 class MetalTerminalRenderer;
 class TerminalView;
 
-// The GL surface of a terminal view: a child covering the view, under its scroller and overlays,
-// that draws only when asked and keeps its framebuffer between frames (a skipped frame shows the
-// last one). Its device and renderer live with its context: Qt drops the context when the widget
-// moves to another top-level window, and they are made again in the new one.
-class TerminalGpuView final : public QOpenGLWidget {
+// The GL surface of a terminal view: a child covering the view, under its scroller and overlays.
+// Its renderer draws with the application's one GL context into a framebuffer of the view's own;
+// a frame reads back only the rows it drew and shows them as a plain widget does, so the window
+// flushes only that band and stays a raster window (no OpenGL composition of the whole window on
+// every frame), overlays above it blend as over any widget, and a move to another window changes
+// nothing. It draws only when asked; a skipped frame keeps the last one.
+class TerminalGpuView final : public QWidget {
     Q_OBJECT
 public:
-    explicit TerminalGpuView(TerminalView& terminal);
+    // The context must be ready.
+    TerminalGpuView(TerminalView& terminal, GlRenderContext& context);
     ~TerminalGpuView() override;
 
+    // None until the first frame makes it.
     MetalTerminalRenderer* renderer() const { return renderer_.get(); }
-    // The top-level window the view draws in: the one its renderer was made for, or the one it moved
-    // to with its context (contexts shared across windows survive a move).
+    // The top-level window the last frame was drawn for.
     QWidget* boundWindow() const { return boundWindow_; }
-    // Renderers made so far (one per context).
+    // Renderers made so far.
     int renderersBuilt() const { return renderersBuilt_; }
     // Frames drawn (not counting frames refused while one was in flight).
     std::int64_t framesDrawn() const { return framesDrawn_; }
-
-    // Proves OpenGL on an offscreen surface: a 3.3 core context and every program linked.
-    static std::expected<void, MetalError> probe();
-    // The format every GL view and the probe ask for.
-    static QSurfaceFormat surfaceFormat();
+    // A frame on the next turn of the event loop (several requests make one); a hidden view draws
+    // when it is shown again.
+    void requestFrame();
+    // What the frames drawn so far show, in device pixels.
+    QImage grabFramebuffer();
 
 Q_SIGNALS:
-    // A new context could not be given a renderer.
+    // The renderer could not be made.
     void rendererFailed(const Marrowick::MetalError& error);
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void releaseRenderer();
-    void checkFrameCompletion();
+    // Rows of the framebuffer (device pixels, y up).
+    struct Band {
+        int bottom = 0;
+        int top = 0;
+    };
+
+    bool buildRenderer();
+    // Draws the frame asked for; the rectangle (in the view's units) of the image it changed. A
+    // large band may be left to read on the next turn.
+    QRect drawFrame(bool mayDeferRead);
+    // Reads what frames drew and the image does not hold yet; the rectangle it changed.
+    QRect readUnread();
+    void readBack(int bottom, int top);
 
     TerminalView& terminal_;
+    QPointer<GlRenderContext> context_;
     std::unique_ptr<GlGpuDevice> device_;
     std::unique_ptr<MetalTerminalRenderer> renderer_;
+    // The view's pixels, and the framebuffer of another scale drawn into first when one is asked.
+    std::unique_ptr<QOpenGLFramebufferObject> target_;
     std::unique_ptr<QOpenGLFramebufferObject> scaledTarget_;
-    QMetaObject::Connection contextConnection_;
+    QImage image_;
+    // Drawn into the framebuffer, not read into the image yet.
+    std::optional<Band> unread_;
+    bool readQueued_ = false;
     QPointer<QWidget> boundWindow_;
-    // Device pixels of the framebuffer Qt made last; empty while there is none.
-    QSize framebufferSize_;
+    bool frameRequested_ = false;
+    bool frameQueued_ = false;
+    bool failed_ = false;
     int renderersBuilt_ = 0;
     std::int64_t framesDrawn_ = 0;
 };

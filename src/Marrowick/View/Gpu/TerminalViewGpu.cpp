@@ -3,6 +3,7 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/TolvaMinimalScroller.h"
@@ -17,15 +18,9 @@ Q_LOGGING_CATEGORY(gpuLog, "tolva.Metal")
 
 TerminalView::GpuProbe& TerminalView::gpuProbe()
 {
-    // The driver does not change while the application runs: once OpenGL is proven, every later
-    // view (each new pane) skips the proof, which costs a context and six shader programs.
-    static GpuProbe probe = [proven = false]() mutable -> std::expected<void, MetalError> {
-        if (proven)
-            return {};
-        auto result = TerminalGpuView::probe();
-        proven = result.has_value();
-        return result;
-    };
+    // The application's one GL context, made here unless a worker is making it already; once made
+    // (or failed), every later view (each new pane) has its answer at once.
+    static GpuProbe probe = [] { return GlRenderContext::shared().ensure(); };
     return probe;
 }
 
@@ -36,6 +31,11 @@ MetalTerminalRenderer* TerminalView::metalRenderer() const
 
 std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabled)
 {
+    // Switching off drops a switch that waits for the context.
+    if (!enabled) {
+        metalRequested_ = false;
+        metalRequestAnswers_.clear();
+    }
     if (enabled == useMetalRenderer_)
         return {};
     if (!enabled) {
@@ -49,7 +49,7 @@ std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabl
             return std::unexpected(MetalError { MetalError::Code::deviceUnavailable, {} });
         if (auto proved = probe(); !proved)
             return proved;
-        metalView_ = new TerminalGpuView(*this);
+        metalView_ = new TerminalGpuView(*this, GlRenderContext::shared());
         connect(metalView_, &TerminalGpuView::rendererFailed, this,
             [this](const MetalError& error) { fallBackToPainter(error); }, Qt::QueuedConnection);
         metalView_->setGeometry(rect());
@@ -64,6 +64,40 @@ std::expected<void, MetalError> TerminalView::setMetalRendererEnabled(bool enabl
     useMetalRenderer_ = true;
     redrawAll();
     return {};
+}
+
+void TerminalView::enableMetalRendererWhenReady(std::function<void(const std::expected<void, MetalError>&)> done)
+{
+    if (useMetalRenderer_) {
+        if (done)
+            done({});
+        return;
+    }
+    if (done)
+        metalRequestAnswers_.push_back(std::move(done));
+    metalRequested_ = true;
+    GlRenderContext& context = GlRenderContext::shared();
+    if (context.state() == GlRenderContext::State::ready || context.state() == GlRenderContext::State::failed) {
+        answerMetalRequest();
+        return;
+    }
+    // Queued: a view switched on directly makes the context ready in the middle of its own switch.
+    connect(&context, &GlRenderContext::settled, this, &TerminalView::answerMetalRequest,
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
+    // The context is made once this view has shown its program's output (see paintEvent), or by a
+    // view that did first.
+    loadDriverWhenOutputShows();
+}
+
+void TerminalView::answerMetalRequest()
+{
+    disconnect(&GlRenderContext::shared(), &GlRenderContext::settled, this, &TerminalView::answerMetalRequest);
+    if (!std::exchange(metalRequested_, false))
+        return;
+    const auto answers = std::exchange(metalRequestAnswers_, {});
+    const auto result = setMetalRendererEnabled(true);
+    for (const auto& done : answers)
+        done(result);
 }
 
 void TerminalView::removeMetalView()
@@ -100,14 +134,14 @@ void TerminalView::setMetalBufferingMode(MetalBufferingMode mode)
         return;
     metalBufferingMode_ = mode;
     if (metalView_ != nullptr)
-        metalView_->update();
+        metalView_->requestFrame();
 }
 
 void TerminalView::setMetalScaleFactorOverride(std::optional<double> scale)
 {
     metalScaleFactorOverride_ = scale;
     if (metalView_ != nullptr)
-        metalView_->update();
+        metalView_->requestFrame();
 }
 
 void TerminalView::addMetalDirtyRange(Terminal::RowRange range)
@@ -129,7 +163,7 @@ void TerminalView::scheduleMetalRedraw()
         const auto finished = std::move(pendingMetalDisplayTask_);
         pendingMetalDisplay_ = false;
         if (metalView_ != nullptr)
-            metalView_->update();
+            metalView_->requestFrame();
     });
 }
 
@@ -143,7 +177,7 @@ void TerminalView::redrawAll()
         const Buffer& shown = terminal_->displayBuffer();
         addMetalDirtyRange(Terminal::RowRange { shown.yDisp(), shown.yDisp() + shown.rows() - 1 });
     }
-    metalView_->update();
+    metalView_->requestFrame();
 }
 
 } // namespace Marrowick

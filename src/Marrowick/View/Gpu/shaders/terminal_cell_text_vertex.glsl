@@ -12,7 +12,10 @@ const vec2 corners[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(0.0, 1.0), 
 void main()
 {
     vec2 corner = corners[gl_VertexID % 6];
-    gl_Position = vec4((cellPosition + corner * cellSize) / viewportSize * 2.0 - 1.0, 0.0, 1.0);
+    // Drawable pixels run y up; the framebuffer holds the top row first, the order a read-back
+    // hands to the window.
+    vec2 clip = (cellPosition + corner * cellSize) / viewportSize * 2.0 - 1.0;
+    gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);
     fragTexCoord = texOrigin + corner * texSize;
     fragColor = color;
 }

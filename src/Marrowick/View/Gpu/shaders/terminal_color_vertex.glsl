@@ -6,6 +6,9 @@ uniform vec2 viewportSize;
 out vec4 fragColor;
 void main()
 {
-    gl_Position = vec4(position / viewportSize * 2.0 - 1.0, 0.0, 1.0);
+    // Drawable pixels run y up; the framebuffer holds the top row first, the order a read-back
+    // hands to the window.
+    vec2 clip = position / viewportSize * 2.0 - 1.0;
+    gl_Position = vec4(clip.x, -clip.y, 0.0, 1.0);
     fragColor = color;
 }
