@@ -563,3 +563,53 @@ TEST(WorkspacePanelModelGit, WithoutRepositoriesGitCommandsSayGitIsUnavailable)
     panel.run(P::GitRepository { GitDomain::GitRepositoryID { QStringLiteral("nope") }, GitCommand::Refresh {} });
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Git unavailable"));
 }
+
+TEST(WorkspacePanelModelDiffs, AllChangesOpenAsOneBundleAndAFailureSaysSo)
+{
+    GitTestRepository repository;
+    for (const char* name : { "a.txt", "b.txt", "c.txt" })
+        repository.write(QString::fromLatin1(name), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    for (const char* name : { "a.txt", "b.txt", "c.txt" })
+        repository.append(QString::fromLatin1(name), "two\n");
+    Panel panel(false, gitOptions(repository));
+    panel.open({ repository.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+
+    panel.run(P::Git { GitCommand::LoadAllChanges { QStringLiteral("b.txt") } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.sent.size() == 3; }));
+    const auto* placeholder = panel.sent[0].as<KavrelloCommand::OpenComparisonBundle>();
+    const auto* bundle = panel.sent[1].as<KavrelloCommand::OpenComparisonBundle>();
+    ASSERT_TRUE(placeholder && bundle);
+    EXPECT_EQ(placeholder->bundle.title, QStringLiteral("All Changes \u2014 Loading\u2026"));
+    EXPECT_EQ(bundle->bundle.id, placeholder->bundle.id);
+    EXPECT_EQ(bundle->bundle.title, QStringLiteral("All Changes (3)"));
+    ASSERT_EQ(bundle->bundle.documents.size(), 3u);
+    // The working tree's side is the file itself, to edit in place.
+    EXPECT_EQ(bundle->bundle.documents[1].right.editableDocumentID->rawValue, repository.absolute(QStringLiteral("b.txt")));
+    EXPECT_EQ(panel.sent[2], KavrelloCommand(KavrelloCommand::RevealComparisonSection { QStringLiteral("b.txt") }));
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Diff loaded"));
+    EXPECT_EQ(panel.git().selectedDiff->files.size(), 3);
+
+    // One file: its comparison alone.
+    panel.sent.clear();
+    panel.run(P::Git { GitCommand::LoadDiff { GitDomain::GitDiffScope::unstaged(QStringLiteral("c.txt")) } });
+    ASSERT_EQ(panel.sent.size(), 1);
+    ASSERT_TRUE(panel.sent[0].as<KavrelloCommand::OpenComparison>());
+    EXPECT_EQ(panel.sent[0].as<KavrelloCommand::OpenComparison>()->document.right.editableDocumentID->rawValue,
+        repository.absolute(QStringLiteral("c.txt")));
+
+    // A diff git cannot make (a broken index): the loading view ends in an empty failed one.
+    QFile index(repository.absolute(QStringLiteral(".git/index")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("not an index");
+    index.close();
+    panel.sent.clear();
+    panel.run(P::Git { GitCommand::LoadAllChanges { std::nullopt } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.sent.size() == 2; }));
+    const auto* failed = panel.sent[1].as<KavrelloCommand::OpenComparisonBundle>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->bundle.title, QStringLiteral("All Changes \u2014 Diff failed"));
+    EXPECT_TRUE(failed->bundle.documents.empty());
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Diff failed"));
+}

@@ -1,5 +1,6 @@
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 
+#include "GitEditorIntegration/GitDiffComparisonAdapter.h"
 #include "Settings/Telemetry.h"
 
 #include <QDir>
@@ -751,29 +752,54 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
                         });
                     });
             } else if constexpr (std::is_same_v<T, GitCommand::LoadDiff>) {
-                const GitDomain::GitDiffScope scope = each.scope;
-                service->diff(scope).then(this, [this, scope, done](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
-                    if (diff)
-                        gitStore_->showDiff(*diff, scope, QStringLiteral("Diff loaded"));
-                    else
-                        gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
-                    done();
-                });
+                loadDiff(service, each.scope, std::nullopt, false, done);
             } else if constexpr (std::is_same_v<T, GitCommand::LoadAllChanges>) {
-                const GitDomain::GitDiffScope scope = GitDomain::GitDiffScope::unstaged();
-                service->diff(scope).then(this, [this, scope, done](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
-                    if (diff)
-                        gitStore_->showDiff(*diff, scope, QStringLiteral("Diff loaded"));
-                    else
-                        gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
-                    done();
-                });
+                // The editor shows the view at once, filled when the diff is in.
+                dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Loading\u2026"), {} } });
+                loadDiff(service, GitDomain::GitDiffScope::unstaged(), each.revealPath, true, done);
             } else {
                 // Checkout, branches, logs and the other stash actions are not run from here.
                 done();
             }
         },
         command.value);
+}
+
+void KavrelloWorkspacePanelModel::loadDiff(const std::shared_ptr<LocalGitService>& service, const GitDomain::GitDiffScope& scope,
+    const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done)
+{
+    service->diff(scope).then(this, [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+        if (!diff) {
+            gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
+            // The view opened while loading says so instead of loading for ever.
+            if (allChanges)
+                dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Diff failed"), {} } });
+            done();
+            return;
+        }
+        // The folder the diff's paths are relative to: the repository's top level.
+        service->status().then(this, [=, this](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
+            std::optional<QUrl> root;
+            if (status)
+                root = status->repository.rootURL.value_or(status->repository.workspaceURL);
+            gitStore_->showDiff(*diff, scope, QStringLiteral("Diff loaded"));
+            const GitDomain::GitDiffSnapshot snapshot = *diff;
+            QtConcurrent::run([snapshot, scope, root] {
+                return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(snapshot, scope, std::nullopt, std::nullopt, root);
+            }).then(this, [=, this](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
+                if (!allChanges) {
+                    if (!documents.empty())
+                        dispatch(KavrelloCommand::OpenComparison { documents.front() });
+                } else {
+                    dispatch(KavrelloCommand::OpenComparisonBundle {
+                        { allChangesBundleID, QStringLiteral("All Changes (%1)").arg(documents.size()), documents } });
+                    if (revealPath)
+                        dispatch(KavrelloCommand::RevealComparisonSection { *revealPath });
+                }
+                done();
+            });
+        });
+    });
 }
 
 void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::shared_ptr<LocalGitService>& service, const QString& message,

@@ -43,6 +43,7 @@ public:
     static constexpr int treeRefreshDelayMilliseconds = 200;
     static constexpr int gitRefreshDelayMilliseconds = 250;
     static constexpr int watcherDebounceMilliseconds = 150;
+    static inline const QString allChangesBundleID = QStringLiteral("all-changes");
 
     // What the window does for the panel that needs the desktop.
     struct Platform {
@@ -158,6 +159,9 @@ private:
     void finishGitStep(const std::optional<QString>& failure, std::function<void()> done);
     void commit(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service, const QString& message,
         bool amend, bool push, std::function<void()> done);
+    // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder.
+    void loadDiff(const std::shared_ptr<GitInfrastructure::LocalGitService>& service, const GitDomain::GitDiffScope& scope,
+        const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
     void setGitStatus(const QString& text);
     void dispatch(KavrelloCommand command);
 
