@@ -1,6 +1,6 @@
 #include "Kavrello/KavrelloPaneLeaf.h"
 
-#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"

@@ -1,6 +1,10 @@
 #include "Kavrello/KavrelloRootContext.h"
 
 #include "Kavrello/KavrelloStandInEditorStore.h"
+#include "Kavrello/KavrelloExternalOpener.h"
+#include "Kavrello/KavrelloFileManager.h"
+#include "Kavrello/KavrelloToastCenterAdapter.h"
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudePluginInstaller.h"
@@ -14,7 +18,9 @@
 
 #include "Settings/SettingsStore.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonObject>
 
 
@@ -79,6 +85,20 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     const QUrl folder = configuration_.workspaceRootURL.value_or(QUrl::fromLocalFile(QDir::homePath()));
     restoresSession_ = restoreDecision(claim.restores, configuration_, options.arguments, options.environment);
 
+    // The right panel's model: before the store, after the bus it sends on.
+    KavrelloWorkspacePanelModel::Options panel;
+    panel.rootCommandBus = commandBus_;
+    panel.usesKeyboardNavigationFixtures = configuration_.isKeyboardNavigationUITest || configuration_.isLayoutPersistenceUITest;
+    panel.rootsUpdateDebounceMilliseconds = 200;
+    panel.timers = options.timers;
+    panel.platform.copyPath = [](const QString& path) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            clipboard->setText(path);
+    };
+    panel.platform.revealInFileManager = [](const QUrl& url) { KavrelloFileManager::reveal(url); };
+    workspacePanelModel_ = std::make_shared<KavrelloWorkspacePanelModel>(std::move(panel));
+    workspacePanelModel_->worktreeStore().actions.openURL = [](const QUrl& url) { KavrelloExternalOpener::openFolder(url); };
+
     KavrelloStore::Dependencies dependencies;
     dependencies.cwdURL = folder;
     dependencies.focusCoordinator = focusCoordinator_;
@@ -107,7 +127,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
 
     // Keys: the binding executor and the window's front door, registered with the one hub.
     keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
-        std::weak_ptr<KavrelloWorkspacePanelModelInterface>(), commandBus_, nullptr);
+        std::weak_ptr<KavrelloWorkspacePanelModelInterface>(workspacePanelModel_), commandBus_, std::make_shared<KavrelloToastCenterAdapter>());
     keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, diagnostics_);
     keyboardRegistration_ = hub.registerHandler(keyHandler_);
     windowDisposables_->add(keyboardRegistration_);

@@ -29,6 +29,7 @@ class KavrelloDiagnostics;
 class KavrelloKeyBindingExecutor;
 class KavrelloKeyboardShortcutHandler;
 class KavrelloStore;
+class KavrelloWorkspacePanelModel;
 class WindowSessionCoordinator;
 
 // Everything one main window owns, made and wired in a fixed order: its focus machinery, its
@@ -67,6 +68,8 @@ public:
     const std::shared_ptr<FocusManagement::FocusRegistry>& focusRegistry() const { return focusRegistry_; }
     const std::shared_ptr<KavrelloCommandBus>& commandBus() const { return commandBus_; }
     KavrelloStore& store() const { return *store_; }
+    // The right panel's model; shared so the key bindings and the panel host can hold it weakly.
+    const std::shared_ptr<KavrelloWorkspacePanelModel>& workspacePanelModel() const { return workspacePanelModel_; }
     KavrelloDiagnostics& diagnostics() const { return *diagnostics_; }
     const QUuid& sessionID() const { return sessionID_; }
     bool isLaunchWindow() const { return isLaunchWindow_; }
@@ -107,6 +110,7 @@ private:
     bool isLaunchWindow_ = false;
     bool restoresSession_ = false;
     std::shared_ptr<KavrelloDiagnostics> diagnostics_;
+    std::shared_ptr<KavrelloWorkspacePanelModel> workspacePanelModel_;
     std::unique_ptr<KavrelloStore> store_;
     std::shared_ptr<KavrelloKeyBindingExecutor> keyExecutor_;
     std::shared_ptr<KavrelloKeyboardShortcutHandler> keyHandler_;

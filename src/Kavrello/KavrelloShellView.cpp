@@ -2,7 +2,7 @@
 
 #include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
-#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
@@ -14,6 +14,9 @@
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
+#include "WorkspacePanel/Views/WorkspacePanelConfirmation.h"
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -66,7 +69,20 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     leftFull_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
     leftRail_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
     mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send, context_.diagnostics());
-    right_ = new PanelSurface(QStringLiteral("kavrello.rightPanel"), Qt::LeftEdge);
+    KavrelloWorkspacePanelHost::Inputs panel;
+    panel.model = context_.workspacePanelModel();
+    panel.focusRegistry = context_.focusRegistry();
+    panel.services = { AppMessaging::KavrelloTimerSource::eventLoop(), WorkspacePanel::WorkspacePanelConfirmation::messageBox() };
+    panel.diagnostics = &context_.diagnostics();
+    panel.onFocus = [store = QPointer<KavrelloStore>(&store)] {
+        if (store)
+            store->focusStore().adoptExternalFocus(KavrelloFocusTarget::rightPanel());
+    };
+    panel.onReconcileFocus = [store = QPointer<KavrelloStore>(&store)] {
+        if (store)
+            store->reconcileFocus(QStringLiteral("default"));
+    };
+    right_ = new KavrelloWorkspacePanelHost(std::move(panel));
     split_ = new KavrelloShellSplit(leftFull_, leftRail_, mainContent_, right_, this);
     // Over the content, on top of every column.
     claudePluginBanner_ = new KavrelloClaudePluginBanner(store, this);
@@ -80,9 +96,11 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
             context_.diagnostics().countRender(QStringLiteral("KavrelloShellView"));
             refreshSplit();
             refreshToolbar();
+            refreshRightPanel();
             observeToken();
         });
     }
+    connect(context_.focusCoordinator().get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, &KavrelloShellView::refreshRightPanel);
     connect(&workspaces, &KavrelloWorkspaceStore::windowCloseRequestIDChanged, this, &KavrelloShellView::followCloseRequest);
     switcher_ = new KavrelloWorkspaceSwitcherOverlay(this);
     switcher_->hide();
@@ -105,6 +123,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     }
     refreshSplit();
     refreshToolbar();
+    refreshRightPanel();
     registerCommandHandler();
 }
 
@@ -139,6 +158,13 @@ void KavrelloShellView::registerCommandHandler()
     context_.commandBus()->registerHandler([store = QPointer<KavrelloStore>(&context_.store())](const KavrelloCommand& command) {
         return store ? store->perform(command) : AppMessagingDomain::AppCommandHandlingResult::unhandled;
     });
+    // The right panel's two cases go on to its model, held weakly.
+    context_.commandBus()->registerHandler(
+        [model = std::weak_ptr<KavrelloWorkspacePanelModel>(context_.workspacePanelModel())](const KavrelloCommand& command) {
+            if (const auto locked = model.lock())
+                return locked->handleWindowCommand(command);
+            return QtFuture::makeReadyFuture(AppMessagingDomain::AppCommandHandlingResult::unhandled);
+        });
 }
 
 void KavrelloShellView::appear()
@@ -199,6 +225,17 @@ void KavrelloShellView::refreshSplit()
 {
     const bool alwaysCompact = Settings::SettingsStore::standard().boolValue(QString::fromLatin1(alwaysCompactKey), false);
     split_->setLayoutState(context_.store().workspaceStore().shellLayout(), alwaysCompact);
+}
+
+void KavrelloShellView::refreshRightPanel()
+{
+    const KavrelloWorkspaceArea* active = context_.store().workspaceStore().activeWorkspaceArea();
+    const std::optional<KavrelloWorkspaceArea> area = active ? std::optional(*active) : std::nullopt;
+    right_->setWorkspaceArea(area);
+    // The window's own roots update: the first applies at once, later ones after the delay.
+    context_.workspacePanelModel()->scheduleRootsUpdate(area);
+    const auto& focused = context_.focusCoordinator()->focusedTarget();
+    right_->setFocused(focused && focused->kind() == KavrelloFocusTarget::Kind::rightPanel);
 }
 
 void KavrelloShellView::refreshSwitcher()

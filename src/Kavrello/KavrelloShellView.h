@@ -19,6 +19,7 @@ class KavrelloRootContext;
 class KavrelloShellSplit;
 class KavrelloToolbar;
 class KavrelloWorkspaceSwitcherOverlay;
+class KavrelloWorkspacePanelHost;
 
 // A window's layout and wiring: the toolbar across the top, then the three columns (the left
 // panel's full form or rail, the main content, the right panel), and the workspace switcher over
@@ -42,7 +43,7 @@ public:
     KavrelloMainContent* mainContent() const { return mainContent_; }
     QWidget* leftPanel() const { return leftFull_; }
     QWidget* leftRail() const { return leftRail_; }
-    QWidget* rightPanel() const { return right_; }
+    KavrelloWorkspacePanelHost* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
     KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
     KavrelloClaudePluginBanner* claudePluginBanner() const { return claudePluginBanner_; }
@@ -75,6 +76,8 @@ private:
     void refreshToolbar();
     void refreshSplit();
     void refreshSwitcher();
+    // The right panel follows the active workspace and the window's focus.
+    void refreshRightPanel();
     void followCloseRequest();
     void reconcileKeyFocus();
     void measureLayoutFrames();
@@ -85,7 +88,7 @@ private:
     QWidget* leftFull_;
     QWidget* leftRail_;
     KavrelloMainContent* mainContent_;
-    QWidget* right_;
+    KavrelloWorkspacePanelHost* right_;
     KavrelloShellSplit* split_;
     KavrelloWorkspaceSwitcherOverlay* switcher_;
     KavrelloClaudePluginBanner* claudePluginBanner_;

@@ -1,6 +1,6 @@
 #include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
 
-#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/KavrelloWorkspaceSwitcherRow.h"
 #include "Shell/ShellEnvironment.h"
 #include "Shell/ShellMaterial.h"

@@ -1,6 +1,6 @@
 #include "Kavrello/KavrelloWorkspaceSwitcherRow.h"
 
-#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
 #include "Shell/ShellIconImage.h"
 

@@ -1,6 +1,6 @@
 #include "Kavrello/SplitTreeView.h"
 
-#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/Colors/KavrelloColors.h"
 #include "Shell/ShellEnvironment.h"
 
 #include <QMouseEvent>

@@ -34,4 +34,30 @@ void captureTelemetryEvent(const QString& event, const QVariantMap& properties, 
     sinkSlot()(event, sent);
 }
 
+void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties)
+{
+    captureTelemetryEventOnce(event, properties, SettingsStore::standard());
+}
+
+void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties, SettingsStore& settings)
+{
+    const QString flag = SettingsKeys::telemetryOnce(event);
+    if (settings.read(SettingsKeys::telemetryOptOut) || !sinkSlot() || settings.boolValue(flag, false))
+        return;
+    captureTelemetryEvent(event, properties, settings);
+    (void)settings.setBool(flag, true);
+}
+
+void captureTelemetryException(const QString& context, const QVariantMap& properties)
+{
+    captureTelemetryException(context, properties, SettingsStore::standard());
+}
+
+void captureTelemetryException(const QString& context, const QVariantMap& properties, const SettingsStore& settings)
+{
+    QVariantMap sent = properties;
+    sent.insert(QStringLiteral("context"), context);
+    captureTelemetryEvent(QStringLiteral("$exception"), sent, settings);
+}
+
 } // namespace Settings

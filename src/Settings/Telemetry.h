@@ -20,5 +20,13 @@ TelemetrySink setTelemetrySink(TelemetrySink sink);
 // Adds "app" = "tolva" and hands the event on, unless the user opted out.
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties);
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties, const SettingsStore& settings);
+// Only the first time ever: the flag "tolva.telemetry.once.<event>" is set once the event is sent.
+void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties);
+void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties, SettingsStore& settings);
+// A failure as the event "$exception" with its context ("git_commit", …) and the caller's
+// properties, which must name what failed and how (a subcommand, an exit code), never a message
+// or output that may hold the user's text, paths or credentials.
+void captureTelemetryException(const QString& context, const QVariantMap& properties);
+void captureTelemetryException(const QString& context, const QVariantMap& properties, const SettingsStore& settings);
 
 } // namespace Settings

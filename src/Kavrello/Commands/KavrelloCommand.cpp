@@ -122,6 +122,10 @@ QString KavrelloCommand::description() const
                                   QStringLiteral("%1, line: %2, column: %3").arg(urlText(c.url)).arg(c.line).arg(c.column));
                           },
                           [&](const C::OpenTerminalAt& c) { return withPayload("openTerminalAt", urlText(c.url)); },
+                          [&](const C::OpenComparison& c) { return withPayload("openComparison", c.document.id); },
+                          [&](const C::OpenComparisonBundle& c) {
+                              return withPayload("openComparisonBundle", QStringLiteral("%1, documents: %2").arg(c.bundle.id).arg(c.bundle.documents.size()));
+                          },
                           [](const C::OpenTerminal&) { return QStringLiteral("openTerminal"); },
                           [&](const C::SplitTerminal& c) { return withPayload("splitTerminal", DomainCoding::rawValue(c.axis)); },
                           [&](const C::MoveTerminal& c) { return withPayload("moveTerminal", DomainCoding::rawValue(c.direction)); },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorDomain/EditorComparisonBundle.h"
 #include "CommandPaletteDomain/CommandPaletteAction.h"
 #include "CommandPaletteDomain/CommandPaletteMode.h"
 #include "Kavrello/Commands/KavrelloResizeDirection.h"
@@ -187,6 +188,16 @@ struct KavrelloCommand {
         TerminalDomain::TerminalPaneID paneID;
         bool operator==(const MoveTerminalToNewWindow&) const = default;
     };
+    // A comparison of two texts (one file's diff) shown in the editor.
+    struct OpenComparison {
+        EditorDomain::EditorComparisonDocument document;
+        bool operator==(const OpenComparison&) const = default;
+    };
+    // Several comparisons shown together; one with the id of a shown bundle takes its place.
+    struct OpenComparisonBundle {
+        EditorDomain::EditorComparisonBundle bundle;
+        bool operator==(const OpenComparisonBundle&) const = default;
+    };
     struct RevealComparisonSection {
         QString path;
         bool operator==(const RevealComparisonSection&) const = default;
@@ -237,7 +248,7 @@ struct KavrelloCommand {
         CreateWorkspaceArea, OpenCommandPalette, CloseActiveSurface, Shell, SaveActiveDocument, OpenFind,
         ToggleShortcutsCheatSheet, ToggleSessionHistory, FocusTarget, FocusWorkspaceArea, RenameWorkspaceArea,
         CloseWorkspaceArea, MoveWorkspaceArea, OpenWorkspacePath, OpenWorkspaceLocation, OpenTerminalAt, OpenTerminal,
-        SplitTerminal, MoveTerminal, MoveTerminalToNewTab, MoveTerminalToNewWindow, RevealComparisonSection,
+        SplitTerminal, MoveTerminal, MoveTerminalToNewTab, MoveTerminalToNewWindow, OpenComparison, OpenComparisonBundle, RevealComparisonSection,
         TerminalWorkingDirectoryChanged, TerminalExited, TerminalTitleChanged, NavigateToHistory, CommandPaletteAction,
         SplitEditorRight, SplitEditorDown, CloseFind, CancelWorkspaceSwitcher, RestoreFocusAfterModalDismiss>;
 

@@ -114,10 +114,8 @@ bool KavrelloKeyBindingExecutor::perform(KavrelloPanelAction action, KavrelloKey
         tree.beginRename(std::nullopt);
         return true;
     case P::explorerTrash:
-        if (tree.selectedIDs().isEmpty())
-            return false;
-        tree.deleteSelectedItems();
-        return true;
+        // Deleting from disk is asked first, whatever key led here.
+        return confirmExplorerDelete(model);
     case P::explorerRevealInFinder:
     case P::explorerCopyPath: {
         const QList<WorkspacePanelItemID> selected = tree.selectedIDs();

@@ -208,6 +208,7 @@ public:
     void resumeSession(const QString& entryID, quint8 placement, bool fork);
     bool paneRunsAgent(const TerminalPaneID& pane) const;
     void openWorkspaceLocation(const QUrl& url, qint64 line, qint64 column);
+    void openComparisonFile(const EditorDomain::EditorComparisonDocument& document);
     void applyIndexingIntent(const KavrelloIndexingIntent& intent);
     void performPaletteAction(const CommandPaletteDomain::CommandPaletteAction& action);
     void openNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location);

@@ -8,6 +8,8 @@
 #include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalFontSettings.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace Kavrello {
@@ -76,6 +78,12 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                 } else if constexpr (std::is_same_v<T, C::MoveTerminalToNewWindow>) {
                     paneRelocator().relocate(each.paneID, TerminalRelocation::newWindow);
                     focusFallBack();
+                } else if constexpr (std::is_same_v<T, C::OpenComparison>) {
+                    openComparisonFile(each.document);
+                } else if constexpr (std::is_same_v<T, C::OpenComparisonBundle>) {
+                    // The placeholder of a bundle still loading has nothing to show yet.
+                    if (!each.bundle.documents.empty())
+                        openComparisonFile(each.bundle.documents.front());
                 } else if constexpr (std::is_same_v<T, C::RevealComparisonSection>) {
                     if (editorStore_->activeAreaID()) {
                         editorStore_->ensureWorkbench(*editorStore_->activeAreaID());
@@ -196,6 +204,17 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
             }
         },
         command.value);
+}
+
+void KavrelloStore::openComparisonFile(const EditorDomain::EditorComparisonDocument& document)
+{
+    // Until the editor shows comparisons, a working-tree change opens its file at the first
+    // changed line; a side that is not a file on disk (the index, a commit) opens nothing.
+    const auto& editable = document.right.editableDocumentID;
+    if (!editable || !QDir::isAbsolutePath(editable->rawValue) || !QFileInfo(editable->rawValue).isFile())
+        return;
+    const qint64 line = document.hunks.empty() ? 1 : std::max<qint64>(1, document.hunks.front().newRange.start);
+    openWorkspaceLocation(QUrl::fromLocalFile(editable->rawValue), line, 1);
 }
 
 void KavrelloStore::openCommandPalette(CommandPaletteDomain::CommandPaletteMode mode)

@@ -31,7 +31,7 @@ void FileTreePanelStore::setState(WorkspacePanelState state)
         listedState_ = state_;
     }
     state_ = std::move(state);
-    emit stateChanged();
+    Q_EMIT stateChanged();
 }
 
 const WorkspacePanelDomain::WorkspacePanelVisibleRows& FileTreePanelStore::rows() const

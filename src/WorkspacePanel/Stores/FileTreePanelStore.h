@@ -82,7 +82,7 @@ public:
     // Mirrors a file command on the tree without a file system; sends nothing.
     void apply(const WorkspacePanelCommand& command);
 
-signals:
+Q_SIGNALS:
     void stateChanged();
 
 private:

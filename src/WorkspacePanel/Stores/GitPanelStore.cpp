@@ -46,7 +46,7 @@ void GitPanelStore::setState(GitPanelState state)
     if (state == state_)
         return;
     state_ = std::move(state);
-    emit stateChanged();
+    Q_EMIT stateChanged();
 }
 
 template <typename Add>

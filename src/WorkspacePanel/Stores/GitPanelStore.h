@@ -86,7 +86,7 @@ public:
     void showDiff(const GitDomain::GitDiffSnapshot& diff, const std::optional<GitDomain::GitDiffScope>& scope,
         const std::optional<QString>& statusMessage);
 
-signals:
+Q_SIGNALS:
     void stateChanged();
 
 private:

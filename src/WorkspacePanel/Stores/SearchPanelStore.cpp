@@ -25,7 +25,7 @@ void SearchPanelStore::setState(SearchPanelState state)
     if (state == state_)
         return;
     state_ = std::move(state);
-    emit stateChanged();
+    Q_EMIT stateChanged();
 }
 
 void SearchPanelStore::setQueryText(const QString& text, quint64 debounceNanoseconds)

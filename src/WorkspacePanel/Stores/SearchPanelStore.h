@@ -38,7 +38,7 @@ public:
     void openSelectedResult() override;
     void openResult(const WorkspacePanelSearchResult& result);
 
-signals:
+Q_SIGNALS:
     void stateChanged();
 
 private:

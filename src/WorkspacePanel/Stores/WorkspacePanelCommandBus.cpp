@@ -15,7 +15,7 @@ void WorkspacePanelCommandBus::send(const WorkspacePanelCommand& command)
 {
     Q_ASSERT(AppMessaging::isMainThread());
     lastCommand_ = command;
-    emit lastCommandChanged();
+    Q_EMIT lastCommandChanged();
     if (handler_)
         handler_(command);
     if (sink_) {

@@ -30,7 +30,7 @@ public:
     // the caller. A handler that sends again finishes that send first.
     void send(const WorkspacePanelCommand& command);
 
-signals:
+Q_SIGNALS:
     // Once per send, also for a command equal to the last.
     void lastCommandChanged();
 

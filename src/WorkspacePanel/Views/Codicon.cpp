@@ -25,6 +25,8 @@ constexpr std::array<Entry, allCodicons.size()> entries { {
     { "pullRequest", 0xEA64 },
     { "discard", 0xEAE2 },
     { "cloud", 0xEBAA },
+    { "files", 0xEAF0 },
+    { "search", 0xEA6D },
     { "ellipsis", 0xEA7C },
 } };
 

@@ -24,12 +24,14 @@ enum class Codicon {
     pullRequest,
     discard,
     cloud,
+    files,
+    search,
     ellipsis,
 };
 
 inline constexpr std::array allCodicons { Codicon::sourceControl, Codicon::commit, Codicon::merge, Codicon::branch, Codicon::compare,
     Codicon::fetch, Codicon::pull, Codicon::push, Codicon::sync, Codicon::stash, Codicon::stashPop, Codicon::stashApply,
-    Codicon::pullRequest, Codicon::discard, Codicon::cloud, Codicon::ellipsis };
+    Codicon::pullRequest, Codicon::discard, Codicon::cloud, Codicon::files, Codicon::search, Codicon::ellipsis };
 
 // The case name.
 QString rawValue(Codicon icon);

@@ -95,7 +95,7 @@ protected:
         const QList<Row> replaced = std::exchange(rows_, std::move(next));
         change_ = {};
         for (const auto& [first, last] : changed)
-            emit dataChanged(index(first), index(last));
+            Q_EMIT dataChanged(index(first), index(last));
     }
 
 private:

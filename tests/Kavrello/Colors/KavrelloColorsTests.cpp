@@ -1,4 +1,4 @@
-#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/Colors/KavrelloColors.h"
 
 #include "Shell/ShellEnvironment.h"
 

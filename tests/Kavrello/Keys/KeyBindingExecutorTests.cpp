@@ -86,7 +86,8 @@ TEST(KavrelloKeyBindingExecutor, PanelActionsReachTheStoreOfTheContext)
         { P::explorerNewFile, Context::explorer, true, { "newFile" } },
         { P::explorerNewFolder, Context::explorer, true, { "newFolder" } },
         { P::explorerRename, Context::explorer, true, { "rename" } },
-        { P::explorerTrash, Context::explorer, true, { "deleteSelected" } },
+        // Asks first (the toast); nothing reaches the tree until confirmed.
+        { P::explorerTrash, Context::explorer, true, {} },
         { P::explorerRevealInFinder, Context::explorer, true, { "reveal root/a" } },
         { P::explorerCopyPath, Context::explorer, true, { "copyPath root/a" } },
         { P::cancelInlineEdit, Context::explorer, true, { "cancelInlineEdit" } },

@@ -1,4 +1,4 @@
-#include "Kavrello/KavrelloColors.h"
+#include "Kavrello/Colors/KavrelloColors.h"
 
 #include "Shell/ShellEnvironment.h"
 
@@ -52,6 +52,10 @@ const Shell::AdaptiveColor& translucentPanelTint()
     static const Shell::AdaptiveColor color = pair(24, 24, 30, 250, 250, 252, 0.4, 0.35);
     return color;
 }
+
+const Shell::AdaptiveColor& panelSelection() { return subtleFill(); }
+const Shell::AdaptiveColor& panelText() { return primaryText(); }
+const Shell::AdaptiveColor& panelMutedText() { return secondaryText(); }
 
 QColor hairline(Shell::ColorScheme scheme)
 {

@@ -20,6 +20,11 @@ const Shell::AdaptiveColor& primaryText();
 const Shell::AdaptiveColor& secondaryText();
 // Laid over a glass backdrop: 0.4 opaque in dark, 0.35 in light.
 const Shell::AdaptiveColor& translucentPanelTint();
+// The side panels': a selected row's fill, text, and muted text (the same pairs as the subtle
+// fill, primary and secondary text).
+const Shell::AdaptiveColor& panelSelection();
+const Shell::AdaptiveColor& panelText();
+const Shell::AdaptiveColor& panelMutedText();
 
 // One-point dividers and borders: the scheme's foreground at 0.14.
 QColor hairline(Shell::ColorScheme scheme);

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Kavrello/Keys/KavrelloToastCenterInterface.h"
+
+namespace Kavrello {
+
+// The key bindings' confirmations shown by the application's toast center.
+class KavrelloToastCenterAdapter final : public KavrelloToastCenterInterface {
+public:
+    void confirmDestructive(const QString& title, std::function<void()> onConfirm) override;
+    void reportToastState(const std::optional<QString>& lastToast) override;
+};
+
+} // namespace Kavrello

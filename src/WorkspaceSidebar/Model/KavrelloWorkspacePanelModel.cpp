@@ -1,0 +1,851 @@
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+
+#include "GitEditorIntegration/GitDiffComparisonAdapter.h"
+#include "Settings/Telemetry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPromise>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace Kavrello {
+
+namespace {
+
+using AppMessagingDomain::AppCommandHandlingResult;
+using GitDomain::GitCommand;
+using GitDomain::GitRepositoryID;
+using GitInfrastructure::LocalGitService;
+using GitInfrastructure::LocalGitWorkspaceService;
+using WorkspacePanelDomain::GitPanelState;
+using WorkspacePanelDomain::SearchPanelState;
+using WorkspacePanelDomain::WorkspacePanelCommand;
+using WorkspacePanelDomain::WorkspacePanelFolderLoadState;
+using WorkspacePanelDomain::WorkspacePanelItemKind;
+using WorkspacePanelDomain::WorkspacePanelState;
+using WorkspacePanelDomain::WorkspacePanelTab;
+using P = WorkspacePanelCommand;
+
+QString signatureOf(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls)
+        paths << url.path();
+    return paths.join(u'|');
+}
+
+QUrl standardized(const QUrl& url)
+{
+    return QUrl::fromLocalFile(LocalGitWorkspaceService::standardizedPath(url));
+}
+
+// Searches run below the listings and git work on the shared pool.
+QThreadPool& searchPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(1);
+        made->setThreadPriority(QThread::LowPriority);
+        return made;
+    }();
+    return *pool;
+}
+
+GitPanelState emptyGitState(const QString& status)
+{
+    GitPanelState state;
+    state.statusMessage = status;
+    return state;
+}
+
+// What a failed git run may tell analytics: which subcommand and how it ended, never its
+// arguments (a commit's message) or git's error text (remote URLs, paths).
+QVariantMap exceptionProperties(const GitDomain::GitError& error)
+{
+    QVariantMap properties;
+    if (const GitDomain::GitProcessError* process = error.processError()) {
+        properties.insert(QStringLiteral("subcommand"), process->arguments.isEmpty() ? QString() : process->arguments.constFirst());
+        properties.insert(QStringLiteral("exitCode"), process->exitCode);
+    } else {
+        properties.insert(QStringLiteral("subcommand"), QString());
+        properties.insert(QStringLiteral("exitCode"), -1);
+    }
+    return properties;
+}
+
+QFuture<void> readyFuture()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+KavrelloWorkspacePanelModel::KavrelloWorkspacePanelModel(Options options, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , rootSummary_(QStringLiteral("No workspace folders"))
+    , panelFocusRequestID_(QUuid::createUuid())
+    , fileSystemAdapter_(std::make_shared<const Adapter>(QList<WorkspacePanel::WorkspacePanelRootFileSystemSource> {}))
+{
+    if (!options_.timers)
+        options_.timers = AppMessaging::KavrelloTimerSource::eventLoop();
+    rootsTimer_ = options_.timers->makeTimer();
+    gitRefreshTimer_ = options_.timers->makeTimer();
+    treeRefreshTimer_ = options_.timers->makeTimer();
+    fileChangeWatcher_ = std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(watcherDebounceMilliseconds);
+
+    // Each panel action goes out on the window's bus from a later turn; the bus holds nothing of
+    // the model.
+    workspaceCommandBus_ = std::make_shared<WorkspacePanel::WorkspacePanelCommandBus>(
+        [](const WorkspacePanelCommand&) { },
+        WorkspacePanel::WorkspacePanelCommandBus::Sink { [bus = options_.rootCommandBus](WorkspacePanelCommand command) -> QFuture<void> {
+            if (!bus)
+                return readyFuture();
+            return bus->dispatch(KavrelloCommand::WorkspacePanel { std::move(command) }).then([](AppMessagingDomain::AppCommandDispatchResult) { });
+        } });
+    fileTreeStore_ = std::make_unique<WorkspacePanel::FileTreePanelStore>(WorkspacePanelState {}, workspaceCommandBus_);
+    searchStore_ = std::make_unique<WorkspacePanel::SearchPanelStore>(SearchPanelState {}, workspaceCommandBus_, options_.timers);
+    gitStore_ = std::make_unique<WorkspacePanel::GitPanelStore>(GitPanelState {}, workspaceCommandBus_);
+    worktreeStore_ = std::make_unique<WorktreesPanelStore>(options_.git);
+
+    const QPointer<KavrelloWorkspacePanelModel> self(this);
+    fileChangeWatcher_->setOnChange([self](const QUrl&) {
+        QMetaObject::invokeMethod(
+            qApp, [self] {
+                if (self)
+                    self->scheduleTreeRefresh();
+            },
+            Qt::QueuedConnection);
+    });
+    // Only open folders are watched: the set follows the tree's open folders as they change.
+    connect(fileTreeStore_.get(), &WorkspacePanel::FileTreePanelStore::stateChanged, this, [this] {
+        const ItemIDSet& expanded = fileTreeStore_->state().expandedIDs;
+        if (expanded == lastExpandedIDs_)
+            return;
+        lastExpandedIDs_ = expanded;
+        updateWatchedDirectories(expanded);
+    });
+}
+
+KavrelloWorkspacePanelModel::~KavrelloWorkspacePanelModel()
+{
+    fileChangeWatcher_->setOnChange({});
+    fileChangeWatcher_->unwatchAll();
+}
+
+QFuture<AppCommandHandlingResult> KavrelloWorkspacePanelModel::handleWindowCommand(const KavrelloCommand& command)
+{
+    if (const auto* select = command.as<KavrelloCommand::SelectRightWorkspacePanelTab>()) {
+        selectTab(select->tab);
+        return QtFuture::makeReadyFuture(AppCommandHandlingResult::handled);
+    }
+    if (const auto* panel = command.as<KavrelloCommand::WorkspacePanel>())
+        return perform(panel->command).then([] { return AppCommandHandlingResult::handled; });
+    return QtFuture::makeReadyFuture(AppCommandHandlingResult::unhandled);
+}
+
+void KavrelloWorkspacePanelModel::selectTab(WorkspacePanelTab tab)
+{
+    if (selectedTab_ != tab) {
+        selectedTab_ = tab;
+        Q_EMIT selectedTabChanged();
+    }
+    panelFocusRequestID_ = QUuid::createUuid();
+    Q_EMIT panelFocusRequested();
+}
+
+// MARK: Roots
+
+QList<QUrl> KavrelloWorkspacePanelModel::rootURLs(const std::optional<KavrelloWorkspaceArea>& area)
+{
+    if (!area)
+        return {};
+    const TerminalDomain::TerminalLayoutState& layout = area->terminalLayout;
+    const QList<TerminalDomain::TerminalPaneID> paneIDs = layout.root ? layout.root->paneIDs() : layout.panes.keys();
+    QList<QUrl> urls;
+    QSet<QString> seen;
+    for (const TerminalDomain::TerminalPaneID& id : paneIDs) {
+        const auto pane = layout.panes.constFind(id);
+        if (pane == layout.panes.cend() || !pane->cwdURL.isLocalFile())
+            continue;
+        const QUrl url = standardized(pane->cwdURL);
+        if (!seen.contains(url.path())) {
+            seen.insert(url.path());
+            urls.append(url);
+        }
+    }
+    if (urls.isEmpty())
+        urls.append(standardized(area->rootURL));
+    return urls;
+}
+
+void KavrelloWorkspacePanelModel::scheduleRootsUpdate(const std::optional<KavrelloWorkspaceArea>& area)
+{
+    const QList<QUrl> urls = rootURLs(area);
+    const QString signature = signatureOf(urls);
+    if (signature == rootsSignature_) {
+        rootsTimer_->stop();
+        pendingRoots_.reset();
+        return;
+    }
+    rootsTimer_->stop();
+    if (rootsSignature_.isEmpty() || options_.usesKeyboardNavigationFixtures || options_.rootsUpdateDebounceMilliseconds <= 0) {
+        pendingRoots_.reset();
+        applyRoots(urls, signature);
+        return;
+    }
+    pendingRoots_ = urls;
+    rootsTimer_->start(options_.rootsUpdateDebounceMilliseconds, [this, urls, signature] {
+        pendingRoots_.reset();
+        applyRoots(urls, signature);
+    });
+}
+
+void KavrelloWorkspacePanelModel::applyRoots(const QList<QUrl>& urls, const QString& signature)
+{
+    rootsSignature_ = signature;
+    fileSystemAdapter_ = std::make_shared<const Adapter>(Adapter::local(urls));
+    const QList<WorkspacePanelDomain::WorkspacePanelRootDescriptor> descriptors = fileSystemAdapter_->rootDescriptors();
+    if (options_.usesKeyboardNavigationFixtures) {
+        loadFixtureTree();
+    } else {
+        fileTreeStore_->setRootItems(fileSystemAdapter_->rootItems());
+        reloadExpandedFolders();
+    }
+    QStringList names;
+    QList<QUrl> rootURLs;
+    for (const auto& descriptor : descriptors) {
+        names << descriptor.displayName;
+        rootURLs << descriptor.url;
+    }
+    rootSummary_ = names.join(QStringLiteral(", "));
+    Q_EMIT rootSummaryChanged();
+    gitWorkspaceService_.emplace(rootURLs, options_.git);
+    refreshGit();
+    worktreeStore_->setRoots(rootURLs);
+    updateWatchedDirectories(fileTreeStore_->state().expandedIDs);
+}
+
+// MARK: Watching and reloading
+
+void KavrelloWorkspacePanelModel::updateWatchedDirectories(const ItemIDSet& ids)
+{
+    QSet<QUrl> wanted;
+    for (const ItemID& id : ids) {
+        if (const auto url = fileSystemAdapter_->url(id))
+            wanted.insert(standardized(*url));
+    }
+    for (const QUrl& url : wanted) {
+        if (!watchedDirectoryURLs_.contains(url))
+            fileChangeWatcher_->watch(url);
+    }
+    for (const QUrl& url : std::as_const(watchedDirectoryURLs_)) {
+        if (!wanted.contains(url))
+            fileChangeWatcher_->unwatch(url);
+    }
+    watchedDirectoryURLs_ = wanted;
+}
+
+void KavrelloWorkspacePanelModel::scheduleTreeRefresh()
+{
+    treeRefreshTimer_->start(treeRefreshDelayMilliseconds, [this] { reloadExpandedFolders(); });
+}
+
+void KavrelloWorkspacePanelModel::reloadExpandedFolders()
+{
+    const ItemIDSet expanded = fileTreeStore_->state().expandedIDs;
+    if (expanded.isEmpty())
+        return;
+    const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
+    const QString signature = rootsSignature_;
+    QtConcurrent::run([adapter, expanded] { return adapter->loadTree(expanded); }).then(this, [this, signature](const QList<Item>& tree) {
+        if (rootsSignature_ != signature)
+            return;
+        WorkspacePanelState state = fileTreeStore_->state();
+        state.rootItems = tree;
+        fileTreeStore_->setState(std::move(state));
+        fileTreeStore_->pruneMissingItems();
+        Q_EMIT expandedFoldersReloaded();
+    });
+}
+
+void KavrelloWorkspacePanelModel::reveal(const QUrl& url)
+{
+    const QString path = LocalGitWorkspaceService::standardizedPath(url);
+    for (const auto& descriptor : fileSystemAdapter_->rootDescriptors()) {
+        const QString rootPath = descriptor.url.path();
+        if (path != rootPath && !path.startsWith(rootPath == u"/" ? rootPath : rootPath + u'/'))
+            continue;
+        if (path == rootPath) {
+            fileTreeStore_->selectItem(descriptor.id);
+            return;
+        }
+        const QStringList components = path.mid(rootPath.size() + (rootPath == u"/" ? 0 : 1)).split(u'/', Qt::SkipEmptyParts);
+        ItemIDSet expanded = fileTreeStore_->state().expandedIDs;
+        QString folder = descriptor.id.rawValue;
+        expanded.insert(descriptor.id);
+        for (qsizetype i = 0; i + 1 < components.size(); ++i) {
+            folder += u'/' + components[i];
+            expanded.insert(ItemID { folder });
+        }
+        const ItemID target { descriptor.id.rawValue + u'/' + components.join(u'/') };
+        const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
+        const QString signature = rootsSignature_;
+        QtConcurrent::run([adapter, expanded] { return adapter->loadTree(expanded); })
+            .then(this, [this, signature, expanded, target](const QList<Item>& tree) {
+                if (rootsSignature_ != signature)
+                    return;
+                WorkspacePanelState state = fileTreeStore_->state();
+                state.rootItems = tree;
+                state.selection = {};
+                state.selection.selectedIDs.insert(target);
+                state.expandedIDs = expanded;
+                fileTreeStore_->setState(std::move(state));
+            });
+        return;
+    }
+}
+
+void KavrelloWorkspacePanelModel::loadChildren(const ItemID& folder)
+{
+    const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
+    const QString signature = rootsSignature_;
+    QtConcurrent::run([adapter, folder] { return adapter->children(folder); }).then(this, [this, signature, folder](const QList<Item>& children) {
+        if (rootsSignature_ == signature)
+            fileTreeStore_->setLoadedChildren(children, folder);
+    });
+}
+
+KavrelloWorkspacePanelModel::ItemIDSet KavrelloWorkspacePanelModel::affectedFolderIDs(const QList<ItemID>& ids) const
+{
+    ItemIDSet folders;
+    const QList<ItemID> roots = fileSystemAdapter_->rootIDs();
+    for (const ItemID& id : ids) {
+        if (const auto parent = treeService_.parentID(id, fileTreeStore_->state().rootItems)) {
+            folders.insert(*parent);
+            continue;
+        }
+        for (const ItemID& root : roots) {
+            if (id == root || id.rawValue.startsWith(root.rawValue + u'/')) {
+                folders.insert(root);
+                break;
+            }
+        }
+    }
+    return folders;
+}
+
+template <typename Result>
+void KavrelloWorkspacePanelModel::runFileOperation(const ItemIDSet& folders, std::function<std::optional<Result>(const Adapter&)> operation,
+    std::function<void(const Result&)> completion)
+{
+    const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
+    const ItemIDSet expanded = fileTreeStore_->state().expandedIDs;
+    const QString signature = rootsSignature_;
+    QtConcurrent::run([adapter, folders, expanded, operation] {
+        OperationOutcome<Result> outcome;
+        outcome.result = operation(*adapter);
+        // A failure may come partway (some entries already gone or moved): the folders are listed
+        // again either way, so the tree shows what is on disk.
+        for (const ItemID& folder : WorkspacePanelDomain::sortedIDs(folders))
+            outcome.folders.append({ folder, adapter->children(folder, expanded) });
+        return outcome;
+    }).then(this, [this, signature, completion](const OperationOutcome<Result>& outcome) {
+        if (rootsSignature_ != signature)
+            return;
+        for (const auto& [folder, children] : outcome.folders)
+            fileTreeStore_->setLoadedChildren(children, folder);
+        fileTreeStore_->pruneMissingItems();
+        if (outcome.result)
+            completion(*outcome.result);
+        refreshGit();
+    });
+}
+
+void KavrelloWorkspacePanelModel::loadFixtureTree()
+{
+    const WorkspacePanelState current = fileTreeStore_->state();
+    QList<Item> roots = fileSystemAdapter_->rootItems();
+    if (roots.isEmpty()) {
+        fileTreeStore_->setRootItems({});
+        return;
+    }
+    ItemIDSet expanded;
+    for (Item& root : roots) {
+        QList<Item> children = fileSystemAdapter_->children(root.id);
+        for (Item& child : children) {
+            if (child.kind != WorkspacePanelItemKind::folder)
+                continue;
+            child.children = fileSystemAdapter_->children(child.id);
+            child.folderLoadState = WorkspacePanelFolderLoadState::loaded;
+            expanded.insert(child.id);
+        }
+        root.children = children;
+        root.folderLoadState = WorkspacePanelFolderLoadState::loaded;
+        expanded.insert(root.id);
+    }
+    WorkspacePanelState state = current;
+    state.rootItems = roots;
+    state.selection.selectedIDs.clear();
+    for (const ItemID& id : current.selection.selectedIDs) {
+        if (treeService_.findItem(id, roots))
+            state.selection.selectedIDs.insert(id);
+    }
+    if (!current.selection.editingID || !treeService_.findItem(*current.selection.editingID, roots)) {
+        state.selection.editingID.reset();
+        state.inlineEdit.reset();
+    }
+    state.expandedIDs = expanded;
+    fileTreeStore_->setState(std::move(state));
+}
+
+// MARK: Git state
+
+void KavrelloWorkspacePanelModel::refreshGit()
+{
+    gitRefreshTimer_->stop();
+    if (options_.usesKeyboardNavigationFixtures) {
+        applyFixtureGitState();
+        return;
+    }
+    if (!gitWorkspaceService_) {
+        resetGitState(QStringLiteral("No repository"));
+        return;
+    }
+    const LocalGitWorkspaceService service = *gitWorkspaceService_;
+    const QString signature = rootsSignature_;
+    gitRefreshTimer_->start(gitRefreshDelayMilliseconds, [this, service, signature] { loadGitWorkspace(service, signature, [] { }); });
+}
+
+void KavrelloWorkspacePanelModel::loadGitWorkspace(const LocalGitWorkspaceService& service, const QString& signature, std::function<void()> done)
+{
+    service.snapshot().then(this, [this, signature, done](const GitDomain::GitWorkspaceSnapshot& snapshot) {
+        if (rootsSignature_ == signature)
+            applyGitSnapshot(snapshot);
+        done();
+    }).onCanceled([done] { done(); });
+}
+
+void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspaceSnapshot& snapshot)
+{
+    gitServices_.clear();
+    for (const GitDomain::GitRepositorySection& section : snapshot.sections) {
+        if (!gitServices_.contains(section.id))
+            gitServices_.insert(section.id, std::make_shared<LocalGitService>(section.snapshot.repository.workspaceURL, options_.git));
+    }
+    if (snapshot.sections.isEmpty())
+        resetGitState(QStringLiteral("Git unavailable"));
+    else
+        gitStore_->setWorkspaceSnapshot(snapshot, QStringLiteral("Ready"));
+    Q_EMIT gitStateApplied();
+}
+
+void KavrelloWorkspacePanelModel::applyFixtureGitState()
+{
+    GitDomain::GitWorkspaceSnapshot snapshot;
+    const QStringList paths = rootsSignature_.split(u'|', Qt::SkipEmptyParts);
+    for (qsizetype n = 0; n < paths.size(); ++n) {
+        const QUrl url = QUrl::fromLocalFile(paths[n]);
+        GitDomain::GitRepositorySection section;
+        section.id = GitRepositoryID { QStringLiteral("keyboard-nav-%1-%2").arg(n).arg(QFileInfo(paths[n]).fileName()) };
+        GitDomain::GitRepository& repository = section.snapshot.repository;
+        repository.workspaceURL = url;
+        repository.rootURL = url;
+        repository.currentBranch = QStringLiteral("keyboard-nav-fixture");
+        const auto resource = [](const QString& path, GitDomain::GitChangeStatus status, GitDomain::GitResourceGroup group, int added,
+                                  int deleted) {
+            GitDomain::GitChangedResource changed;
+            changed.path = path;
+            changed.status = status;
+            changed.group = group;
+            changed.additions = added;
+            changed.deletions = deleted;
+            return changed;
+        };
+        using S = GitDomain::GitChangeStatus;
+        using G = GitDomain::GitResourceGroup;
+        section.snapshot.resources = { resource(QStringLiteral("README.md"), S::modified, G::changes, 2, 1),
+            resource(QStringLiteral("Sources/App.swift"), S::modified, G::changes, 4, 0),
+            resource(QStringLiteral("Untracked.txt"), S::untracked, G::untracked, 0, 0) };
+        snapshot.sections.append(section);
+    }
+    if (snapshot.sections.isEmpty())
+        resetGitState(QStringLiteral("No repository"));
+    else
+        gitStore_->setWorkspaceSnapshot(snapshot, QStringLiteral("Ready"));
+    Q_EMIT gitStateApplied();
+}
+
+void KavrelloWorkspacePanelModel::resetGitState(const QString& statusMessage)
+{
+    gitStore_->setState(emptyGitState(statusMessage));
+}
+
+void KavrelloWorkspacePanelModel::refreshGitNow(std::function<void()> done)
+{
+    if (options_.usesKeyboardNavigationFixtures) {
+        applyFixtureGitState();
+        done();
+    } else if (gitWorkspaceService_) {
+        loadGitWorkspace(*gitWorkspaceService_, rootsSignature_, std::move(done));
+    } else {
+        resetGitState(QStringLiteral("No repository"));
+        done();
+    }
+}
+
+// MARK: Commands
+
+void KavrelloWorkspacePanelModel::dispatch(KavrelloCommand command)
+{
+    if (options_.rootCommandBus)
+        options_.rootCommandBus->dispatch(std::move(command));
+}
+
+QUrl KavrelloWorkspacePanelModel::terminalDirectory(const QUrl& url)
+{
+    const QFileInfo info(url.toLocalFile());
+    const bool folder = info.exists() ? info.isDir() : url.path().endsWith(u'/');
+    return folder ? url : url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash);
+}
+
+QFuture<void> KavrelloWorkspacePanelModel::perform(const WorkspacePanelCommand& command)
+{
+    const auto itemURL = [this](const ItemID& id) { return fileSystemAdapter_->url(id); };
+    return std::visit(
+        [&](const auto& each) -> QFuture<void> {
+            using T = std::decay_t<decltype(each)>;
+            if constexpr (std::is_same_v<T, P::OpenItem>) {
+                if (const auto url = itemURL(each.item))
+                    dispatch(KavrelloCommand::OpenWorkspacePath { *url });
+            } else if constexpr (std::is_same_v<T, P::RevealItem>) {
+                // Shown in the file manager, never opened.
+                if (const auto url = itemURL(each.item); url && options_.platform.revealInFileManager)
+                    options_.platform.revealInFileManager(*url);
+            } else if constexpr (std::is_same_v<T, P::CopyPath>) {
+                if (const auto url = itemURL(each.item); url && options_.platform.copyPath)
+                    options_.platform.copyPath(url->toLocalFile());
+            } else if constexpr (std::is_same_v<T, P::OpenPath>) {
+                dispatch(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(each.path) });
+            } else if constexpr (std::is_same_v<T, P::OpenItemInTerminal>) {
+                if (const auto url = itemURL(each.item))
+                    dispatch(KavrelloCommand::OpenTerminalAt { terminalDirectory(*url) });
+            } else if constexpr (std::is_same_v<T, P::LoadChildren>) {
+                loadChildren(each.folder);
+            } else if constexpr (std::is_same_v<T, P::Search>) {
+                startSearch(each.query);
+            } else if constexpr (std::is_same_v<T, P::OpenSearchResult>) {
+                for (const WorkspacePanelDomain::WorkspacePanelSearchResult& result : searchStore_->state().results) {
+                    if (result.id != each.resultID)
+                        continue;
+                    if (const auto url = fileSystemAdapter_->searchResultURL(result.id))
+                        dispatch(KavrelloCommand::OpenWorkspaceLocation { *url, int(result.line), 1 });
+                    break;
+                }
+            } else if constexpr (std::is_same_v<T, P::CreateFile>) {
+                const QString name = each.name;
+                runFileOperation<Item>({ each.parent },
+                    [parent = each.parent, name](const Adapter& adapter) -> std::optional<Item> {
+                        auto made = adapter.createFile(parent, name);
+                        return made ? std::optional(*made) : std::nullopt;
+                    },
+                    [this](const Item& item) {
+                        fileTreeStore_->selectItem(item.id);
+                        if (const auto url = fileSystemAdapter_->url(item.id))
+                            dispatch(KavrelloCommand::OpenWorkspacePath { *url });
+                    });
+            } else if constexpr (std::is_same_v<T, P::CreateFolder>) {
+                const QString name = each.name;
+                runFileOperation<Item>({ each.parent },
+                    [parent = each.parent, name](const Adapter& adapter) -> std::optional<Item> {
+                        auto made = adapter.createFolder(parent, name);
+                        return made ? std::optional(*made) : std::nullopt;
+                    },
+                    [this](const Item& item) { fileTreeStore_->selectItem(item.id); });
+            } else if constexpr (std::is_same_v<T, P::RenameItem>) {
+                runFileOperation<ItemID>(affectedFolderIDs({ each.item }),
+                    [item = each.item, name = each.name](const Adapter& adapter) -> std::optional<ItemID> {
+                        auto renamed = adapter.rename(item, name);
+                        return renamed ? std::optional(*renamed) : std::nullopt;
+                    },
+                    [this](const ItemID& id) { fileTreeStore_->selectItem(id); });
+            } else if constexpr (std::is_same_v<T, P::DeleteItems>) {
+                runFileOperation<bool>(affectedFolderIDs(each.items.values()),
+                    [items = each.items](const Adapter& adapter) -> std::optional<bool> {
+                        return adapter.deleteItems(items) ? std::optional(true) : std::nullopt;
+                    },
+                    [](bool) { });
+            } else if constexpr (std::is_same_v<T, P::MoveItems>) {
+                ItemIDSet folders = affectedFolderIDs(each.items.values());
+                folders.insert(each.destination);
+                runFileOperation<QList<ItemID>>(folders,
+                    [items = each.items, destination = each.destination](const Adapter& adapter) -> std::optional<QList<ItemID>> {
+                        auto moved = adapter.move(items, destination);
+                        return moved ? std::optional(*moved) : std::nullopt;
+                    },
+                    [this](const QList<ItemID>& ids) {
+                        for (const ItemID& id : ids)
+                            fileTreeStore_->selectItem(id);
+                    });
+            } else if constexpr (std::is_same_v<T, P::Git>) {
+                return runGitCommand(each.command, std::nullopt);
+            } else if constexpr (std::is_same_v<T, P::GitRepository>) {
+                return runGitCommand(each.command, each.repository);
+            }
+            // SelectItem: the selection is the file tree's own.
+            return readyFuture();
+        },
+        command.value);
+}
+
+void KavrelloWorkspacePanelModel::startSearch(const WorkspacePanelDomain::WorkspacePanelSearchQuery& query)
+{
+    const quint64 generation = ++searchGeneration_;
+    const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
+    const QString signature = rootsSignature_;
+    QtConcurrent::run(&searchPool(), [adapter, query] { return adapter->search(query); })
+        .then(this, [this, generation, signature, query](const QList<WorkspacePanelDomain::WorkspacePanelSearchResult>& results) {
+            // Only the newest search, for the roots and the text it ran with, is shown.
+            if (generation == searchGeneration_ && rootsSignature_ == signature && searchStore_->state().query.text == query.text) {
+                SearchPanelState state;
+                state.query = query;
+                state.results = results;
+                if (!results.isEmpty())
+                    state.selectedResultID = results.constFirst().id;
+                searchStore_->setState(std::move(state));
+            }
+            Q_EMIT searchFinished();
+        });
+}
+
+QFuture<void> KavrelloWorkspacePanelModel::runGitCommand(const GitCommand& command, const std::optional<GitRepositoryID>& repository)
+{
+    std::optional<GitRepositoryID> id = repository;
+    if (!id)
+        id = gitStore_->state().selectedRepositoryID;
+    if (!id && !gitServices_.isEmpty()) {
+        QList<GitRepositoryID> ids = gitServices_.keys();
+        std::sort(ids.begin(), ids.end(), [](const GitRepositoryID& a, const GitRepositoryID& b) { return a.rawValue < b.rawValue; });
+        id = ids.constFirst();
+    }
+    const auto service = id ? gitServices_.value(*id) : nullptr;
+    if (!service) {
+        resetGitState(QStringLiteral("Git unavailable"));
+        return readyFuture();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    const GitRepositoryID chosen = *id;
+    // Behind any job already queued for the repository; the future ends when this one has run.
+    enqueueGit(chosen, [this, chosen, service, command, promise](std::function<void()> done) {
+        runGitJob(chosen, service, command, [promise, done] {
+            promise->finish();
+            done();
+        });
+    });
+    startNextGitJob(chosen);
+    return future;
+}
+
+void KavrelloWorkspacePanelModel::enqueueGit(const GitRepositoryID& id, GitJob job)
+{
+    gitQueues_[id].jobs.push_back(std::move(job));
+}
+
+void KavrelloWorkspacePanelModel::startNextGitJob(const GitRepositoryID& id)
+{
+    GitQueue& queue = gitQueues_[id];
+    if (queue.running || queue.jobs.empty())
+        return;
+    queue.running = true;
+    GitJob job = std::move(queue.jobs.front());
+    queue.jobs.pop_front();
+    const QPointer<KavrelloWorkspacePanelModel> self(this);
+    job([self, id] {
+        if (!self)
+            return;
+        // On a later turn, so a job that ends at once does not recurse through the queue.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, id] {
+                self->gitQueues_[id].running = false;
+                self->startNextGitJob(id);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void KavrelloWorkspacePanelModel::setGitStatus(const QString& text)
+{
+    GitPanelState state = gitStore_->state();
+    state.isBusy = false;
+    state.statusMessage = text;
+    gitStore_->setState(std::move(state));
+}
+
+void KavrelloWorkspacePanelModel::finishGitStep(const std::optional<QString>& failure, std::function<void()> done)
+{
+    refreshGitNow([this, failure, done] {
+        if (failure)
+            setGitStatus(*failure);
+        done();
+    });
+}
+
+void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std::shared_ptr<LocalGitService>& service, const GitCommand& command,
+    std::function<void()> done)
+{
+    // A step's failure text, once the refresh has shown the repository as it now is.
+    const auto then = [this, done](const QString& failure) {
+        return [this, done, failure](const GitDomain::GitResult<void>& result) {
+            finishGitStep(result ? std::nullopt : std::optional(failure), done);
+        };
+    };
+    std::visit(
+        [&](const auto& each) {
+            using T = std::decay_t<decltype(each)>;
+            if constexpr (std::is_same_v<T, GitCommand::Stage>) {
+                service->stage(each.paths).then(this, then(QStringLiteral("Stage failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::Unstage>) {
+                service->unstage(each.paths).then(this, then(QStringLiteral("Unstage failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::Discard>) {
+                service->discard(each.paths).then(this, then(QStringLiteral("Discard failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::StashPush>) {
+                service->stashPush(each.message, each.includeUntracked).then(this, then(QStringLiteral("Stash failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::StashPop>) {
+                service->stashPop(each.name).then(this, then(QStringLiteral("Stash pop failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::Refresh>) {
+                refreshGitNow(done);
+            } else if constexpr (std::is_same_v<T, GitCommand::Commit>) {
+                commit(id, service, each.message, each.amend, false, done);
+            } else if constexpr (std::is_same_v<T, GitCommand::CommitAndPush>) {
+                commit(id, service, each.message, each.amend, true, done);
+            } else if constexpr (std::is_same_v<T, GitCommand::Fetch>) {
+                service->fetch().then(this, then(QStringLiteral("Fetch failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::Pull>) {
+                service->pull().then(this, then(QStringLiteral("Pull failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::Push>) {
+                service->push().then(this, then(QStringLiteral("Push failed")));
+            } else if constexpr (std::is_same_v<T, GitCommand::Sync>) {
+                // Each step runs whatever the one before did; the first failure names the text.
+                auto failure = std::make_shared<std::optional<QString>>();
+                const auto note = [failure](const QString& text) {
+                    return [failure, text](const GitDomain::GitResult<void>& result) {
+                        if (!result && !*failure)
+                            *failure = text;
+                    };
+                };
+                service->fetch()
+                    .then(this, note(QStringLiteral("Sync failed: fetch")))
+                    .then(this, [this, service, note, failure, done] {
+                        service->pull().then(this, note(QStringLiteral("Sync failed: pull"))).then(this, [this, service, note, failure, done] {
+                            service->push().then(this, note(QStringLiteral("Sync failed: push"))).then(this, [this, failure, done] {
+                                finishGitStep(*failure, done);
+                            });
+                        });
+                    });
+            } else if constexpr (std::is_same_v<T, GitCommand::LoadDiff>) {
+                loadDiff(service, each.scope, std::nullopt, false, done);
+            } else if constexpr (std::is_same_v<T, GitCommand::LoadAllChanges>) {
+                // The editor shows the view at once, filled when the diff is in.
+                dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Loading\u2026"), {} } });
+                loadDiff(service, GitDomain::GitDiffScope::unstaged(), each.revealPath, true, done);
+            } else {
+                // Checkout, branches, logs and the other stash actions are not run from here.
+                done();
+            }
+        },
+        command.value);
+}
+
+void KavrelloWorkspacePanelModel::loadDiff(const std::shared_ptr<LocalGitService>& service, const GitDomain::GitDiffScope& scope,
+    const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done)
+{
+    service->diff(scope).then(this, [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+        if (!diff) {
+            gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
+            // The view opened while loading says so instead of loading for ever.
+            if (allChanges)
+                dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Diff failed"), {} } });
+            done();
+            return;
+        }
+        // The folder the diff's paths are relative to: the repository's top level.
+        service->status().then(this, [=, this](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
+            std::optional<QUrl> root;
+            if (status)
+                root = status->repository.rootURL.value_or(status->repository.workspaceURL);
+            gitStore_->showDiff(*diff, scope, QStringLiteral("Diff loaded"));
+            const GitDomain::GitDiffSnapshot snapshot = *diff;
+            QtConcurrent::run([snapshot, scope, root] {
+                return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(snapshot, scope, std::nullopt, std::nullopt, root);
+            }).then(this, [=, this](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
+                if (!allChanges) {
+                    if (!documents.empty())
+                        dispatch(KavrelloCommand::OpenComparison { documents.front() });
+                } else {
+                    dispatch(KavrelloCommand::OpenComparisonBundle {
+                        { allChangesBundleID, QStringLiteral("All Changes (%1)").arg(documents.size()), documents } });
+                    if (revealPath)
+                        dispatch(KavrelloCommand::RevealComparisonSection { *revealPath });
+                }
+                done();
+            });
+        });
+    });
+}
+
+void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::shared_ptr<LocalGitService>& service, const QString& message,
+    bool amend, bool push, std::function<void()> done)
+{
+    const auto completed = [amend, push] {
+        Settings::captureTelemetryEvent(QStringLiteral("git_commit_completed"),
+            { { QStringLiteral("amend"), amend }, { QStringLiteral("pushed"), push } });
+        Settings::captureTelemetryEventOnce(QStringLiteral("activated"), { { QStringLiteral("via"), QStringLiteral("commit") } });
+    };
+    // The message went into the commit: the box empties and amending ends, for this repository.
+    const auto clearMessage = [this, id] {
+        GitPanelState state = gitStore_->state();
+        state.commitMessagesByRepository.remove(id);
+        if (state.selectedRepositoryID == id || !state.selectedRepositoryID)
+            state.commitMessage.clear();
+        state.isAmending = false;
+        gitStore_->setState(std::move(state));
+    };
+    service->commit(message, amend).then(this, [=, this](const GitDomain::GitResult<QString>& committed) {
+        if (!committed) {
+            Settings::captureTelemetryEvent(QStringLiteral("git_commit_failed"), { { QStringLiteral("pushed"), push } });
+            QVariantMap properties = exceptionProperties(committed.error());
+            properties.insert(QStringLiteral("pushed"), push);
+            properties.insert(QStringLiteral("amend"), amend);
+            Settings::captureTelemetryException(push ? QStringLiteral("git_commit_and_push") : QStringLiteral("git_commit"), properties);
+            setGitStatus(push ? QStringLiteral("Commit and push failed") : QStringLiteral("Commit failed"));
+            done();
+            return;
+        }
+        clearMessage();
+        if (!push) {
+            completed();
+            refreshGitNow(done);
+            return;
+        }
+        service->push().then(this, [=, this](const GitDomain::GitResult<void>& pushed) {
+            if (!pushed) {
+                QVariantMap properties = exceptionProperties(pushed.error());
+                properties.insert(QStringLiteral("amend"), amend);
+                Settings::captureTelemetryException(QStringLiteral("git_push"), properties);
+            }
+            completed();
+            finishGitStep(pushed ? std::nullopt : std::optional(QStringLiteral("Push failed")), done);
+        });
+    });
+}
+
+} // namespace Kavrello

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "AppMessaging/CommandBus.h"
+#include "AppMessaging/KavrelloTimerSource.h"
+#include "FileSystemInfrastructure/FileChangeWatcher.h"
+#include "GitInfrastructure/LocalGitWorkspaceService.h"
+#include "Kavrello/Commands/KavrelloCommand.h"
+#include "Kavrello/Keys/KavrelloWorkspacePanelModelInterface.h"
+#include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
+#include "WorkspacePanel/Adapters/WorkspacePanelMultiRootFileSystemAdapter.h"
+#include "WorkspacePanel/Stores/FileTreePanelStore.h"
+#include "WorkspacePanel/Stores/GitPanelStore.h"
+#include "WorkspacePanel/Stores/SearchPanelStore.h"
+#include "WorkspaceSidebar/Model/WorktreesPanelStore.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <QUuid>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Kavrello {
+
+using KavrelloCommandBus = AppMessaging::CommandBus<KavrelloCommand>;
+
+// The model behind one window's right-hand panel. It follows the shown workspace's folders (its
+// panes' working folders, else its root folder), lists and watches the open folders of the file
+// tree, loads the git state of every repository found under them, and carries out every panel
+// action that reaches it over the window's bus. Disk, git and search work runs on worker threads
+// over copies; a result is applied only while the roots it was started for are still the panel's
+// ("roots signature": their paths joined by "|") and the model still exists. Git commands for one
+// repository run one after another, so two quick stages never meet on git's index lock. Main
+// thread only.
+class KavrelloWorkspacePanelModel final : public QObject, public KavrelloWorkspacePanelModelInterface {
+    Q_OBJECT
+public:
+    static constexpr int treeRefreshDelayMilliseconds = 200;
+    static constexpr int gitRefreshDelayMilliseconds = 250;
+    static constexpr int watcherDebounceMilliseconds = 150;
+    static inline const QString allChangesBundleID = QStringLiteral("all-changes");
+
+    // What the window does for the panel that needs the desktop.
+    struct Platform {
+        // Puts the path on the clipboard as plain text.
+        std::function<void(const QString& path)> copyPath;
+        // Shows the file or folder in the file manager.
+        std::function<void(const QUrl& url)> revealInFileManager;
+    };
+
+    struct Options {
+        std::shared_ptr<KavrelloCommandBus> rootCommandBus;
+        // Interface-test mode: fixed tree and git content, built at once without git.
+        bool usesKeyboardNavigationFixtures = false;
+        int rootsUpdateDebounceMilliseconds = 200;
+        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
+        // How git runs (tests give an isolated environment).
+        GitInfrastructure::LocalGitService::Options git;
+        Platform platform;
+    };
+
+    explicit KavrelloWorkspacePanelModel(Options options, QObject* parent = nullptr);
+    ~KavrelloWorkspacePanelModel() override;
+
+    // KavrelloWorkspacePanelModelInterface
+    WorkspacePanel::FileTreePanelStore& fileTreeStore() override { return *fileTreeStore_; }
+    WorkspacePanel::SearchPanelStore& searchStore() override { return *searchStore_; }
+    WorkspacePanel::GitPanelStore& gitStore() override { return *gitStore_; }
+    WorktreesPanelStore& worktreeStore() override { return *worktreeStore_; }
+    WorkspacePanelDomain::WorkspacePanelTab selectedTab() const override { return selectedTab_; }
+
+    WorkspacePanel::WorkspacePanelCommandBus& workspaceCommandBus() const { return *workspaceCommandBus_; }
+    const QString& rootSummary() const { return rootSummary_; }
+    const QUuid& panelFocusRequestID() const { return panelFocusRequestID_; }
+    const QString& rootsSignature() const { return rootsSignature_; }
+    const WorkspacePanel::WorkspacePanelMultiRootFileSystemAdapter& fileSystemAdapter() const { return *fileSystemAdapter_; }
+    // The repositories the last git load found, by id.
+    QList<GitDomain::GitRepositoryID> gitRepositoryIDs() const { return gitServices_.keys(); }
+    qsizetype watchedDirectoryCount() const { return watchedDirectoryURLs_.size(); }
+    // A change on disk was reported and the tree's reload waits for its delay.
+    bool isTreeRefreshPending() const { return treeRefreshTimer_->isActive(); }
+
+    // The window bus's handler: the two right-panel cases, `unhandled` for every other.
+    QFuture<AppMessagingDomain::AppCommandHandlingResult> handleWindowCommand(const KavrelloCommand& command);
+    // Renews the focus request even for the tab already shown.
+    void selectTab(WorkspacePanelDomain::WorkspacePanelTab tab);
+    // The workspace's folders become the roots: at once the first time (and after none), else
+    // after the delay, a newer call replacing a pending one.
+    void scheduleRootsUpdate(const std::optional<KavrelloWorkspaceArea>& area);
+    static QList<QUrl> rootURLs(const std::optional<KavrelloWorkspaceArea>& area);
+    // Opens the file's folders in the tree and selects it; a file outside every root does nothing.
+    void reveal(const QUrl& url);
+    // Reloads the source-control state after the git delay.
+    void refreshGit();
+    // Carries out one panel command; the future ends when its work has (background file work and
+    // searches are not waited for).
+    QFuture<void> perform(const WorkspacePanelDomain::WorkspacePanelCommand& command);
+    // The folder a terminal for the item opens in.
+    static QUrl terminalDirectory(const QUrl& url);
+
+Q_SIGNALS:
+    void rootSummaryChanged();
+    void selectedTabChanged();
+    void panelFocusRequested();
+    // The open folders were listed again after a change on disk.
+    void expandedFoldersReloaded();
+    // A search came back, applied or (stale) dropped.
+    void searchFinished();
+    // A git load (or the fixture state) was applied.
+    void gitStateApplied();
+
+private:
+    using Adapter = WorkspacePanel::WorkspacePanelMultiRootFileSystemAdapter;
+    using ItemID = WorkspacePanelDomain::WorkspacePanelItemID;
+    using ItemIDSet = WorkspacePanelDomain::WorkspacePanelItemIDSet;
+    using Item = WorkspacePanelDomain::WorkspacePanelItem;
+    // One git job: runs, then calls its argument once when done.
+    using GitJob = std::function<void(std::function<void()> done)>;
+    struct GitQueue {
+        bool running = false;
+        std::deque<GitJob> jobs;
+    };
+    // A file operation's outcome: the folders listed again, and whether it succeeded.
+    template <typename Result>
+    struct OperationOutcome {
+        std::optional<Result> result;
+        QList<std::pair<ItemID, QList<Item>>> folders;
+    };
+
+    void applyRoots(const QList<QUrl>& urls, const QString& signature);
+    void updateWatchedDirectories(const ItemIDSet& ids);
+    void scheduleTreeRefresh();
+    void reloadExpandedFolders();
+    void loadChildren(const ItemID& folder);
+    ItemIDSet affectedFolderIDs(const QList<ItemID>& ids) const;
+    template <typename Result>
+    void runFileOperation(const ItemIDSet& folders, std::function<std::optional<Result>(const Adapter&)> operation,
+        std::function<void(const Result&)> completion);
+    void loadFixtureTree();
+
+    void loadGitWorkspace(const GitInfrastructure::LocalGitWorkspaceService& service, const QString& signature, std::function<void()> done);
+    void applyGitSnapshot(const GitDomain::GitWorkspaceSnapshot& snapshot);
+    void applyFixtureGitState();
+    void resetGitState(const QString& statusMessage);
+    void refreshGitNow(std::function<void()> done);
+
+    void startSearch(const WorkspacePanelDomain::WorkspacePanelSearchQuery& query);
+    QFuture<void> runGitCommand(const GitDomain::GitCommand& command, const std::optional<GitDomain::GitRepositoryID>& repository);
+    void runGitJob(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service,
+        const GitDomain::GitCommand& command, std::function<void()> done);
+    void enqueueGit(const GitDomain::GitRepositoryID& id, GitJob job);
+    void startNextGitJob(const GitDomain::GitRepositoryID& id);
+    // Ends a git step: a refresh, then the failure's fixed text when there is one.
+    void finishGitStep(const std::optional<QString>& failure, std::function<void()> done);
+    void commit(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service, const QString& message,
+        bool amend, bool push, std::function<void()> done);
+    // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder.
+    void loadDiff(const std::shared_ptr<GitInfrastructure::LocalGitService>& service, const GitDomain::GitDiffScope& scope,
+        const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
+    void setGitStatus(const QString& text);
+    void dispatch(KavrelloCommand command);
+
+    Options options_;
+    std::shared_ptr<WorkspacePanel::WorkspacePanelCommandBus> workspaceCommandBus_;
+    std::unique_ptr<WorkspacePanel::FileTreePanelStore> fileTreeStore_;
+    std::unique_ptr<WorkspacePanel::SearchPanelStore> searchStore_;
+    std::unique_ptr<WorkspacePanel::GitPanelStore> gitStore_;
+    std::unique_ptr<WorktreesPanelStore> worktreeStore_;
+    QString rootSummary_;
+    WorkspacePanelDomain::WorkspacePanelTab selectedTab_ = WorkspacePanelDomain::WorkspacePanelTab::files;
+    QUuid panelFocusRequestID_;
+    std::shared_ptr<const Adapter> fileSystemAdapter_;
+    std::optional<GitInfrastructure::LocalGitWorkspaceService> gitWorkspaceService_;
+    QHash<GitDomain::GitRepositoryID, std::shared_ptr<GitInfrastructure::LocalGitService>> gitServices_;
+    QHash<GitDomain::GitRepositoryID, GitQueue> gitQueues_;
+    QString rootsSignature_;
+    std::optional<QList<QUrl>> pendingRoots_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> rootsTimer_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> gitRefreshTimer_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> treeRefreshTimer_;
+    // Bumped by each search: an older search's results are dropped.
+    quint64 searchGeneration_ = 0;
+    std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> fileChangeWatcher_;
+    QSet<QUrl> watchedDirectoryURLs_;
+    ItemIDSet lastExpandedIDs_;
+    WorkspacePanelDomain::WorkspacePanelTreeService treeService_;
+};
+
+} // namespace Kavrello

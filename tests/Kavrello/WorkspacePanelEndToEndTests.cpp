@@ -1,0 +1,134 @@
+// The right panel in tolva's window on a private X display: a shell's folder becomes the Files
+// tab, a file is renamed in the tree, deleted only once the confirmation is answered, and a
+// change is staged and committed with real git from the Source Control tab.
+#include "MainWindowFixture.h"
+
+#include "GitTestSupport/GitTestRepository.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Notifications/KavrelloConfirmationToast.h"
+#include "Notifications/KavrelloToastCenter.h"
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QPushButton>
+
+namespace Kavrello::Testing {
+
+namespace {
+
+using GitTestSupport::GitTestRepository;
+using WorkspacePanelDomain::WorkspacePanelItemID;
+using WorkspacePanelDomain::WorkspacePanelTab;
+
+class WorkspacePanelWindow : public MainWindowFixture {
+protected:
+    KavrelloWorkspacePanelModel& model() const { return *window->rootView().context().workspacePanelModel(); }
+    KavrelloWorkspacePanelHost& host() const { return *window->rootView().shellView().rightPanel(); }
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(chord) }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
+    WorkspacePanelItemID item(const QString& relative) const
+    {
+        return WorkspacePanelItemID { model().fileSystemAdapter().rootIDs().value(0).rawValue + u'/' + relative };
+    }
+    // The window's delays run on the fixture's clock: it moves on while the loop waits.
+    bool until(const std::function<bool()>& condition, int timeoutMs = 20000) const
+    {
+        return processEventsUntil(
+            [&] {
+                folders->timers->advance(50);
+                return condition();
+            },
+            timeoutMs);
+    }
+    static Notifications::KavrelloConfirmationToast* confirmation()
+    {
+        QWidget* panel = Notifications::KavrelloToastCenter::shared().confirmationPanel();
+        return panel ? panel->findChild<Notifications::KavrelloConfirmationToast*>() : nullptr;
+    }
+    bool inTree(const QString& relative) const
+    {
+        return WorkspacePanelDomain::WorkspacePanelTreeService().findItem(item(relative), model().fileTreeStore().state().rootItems) != nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.append(QStringLiteral("README.md"), "two\n");
+    repository.write(QStringLiteral("notes.txt"), "notes\n");
+    // git as the window runs it: the repository's identity, none of this machine's settings.
+    for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
+        qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+
+    ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
+    // A plain bash says where it is as a shell's integration would (OSC 7).
+    ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+
+    // The Files tab's chord from the terminal shows the panel with the focus in the tree.
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused(); }));
+    ASSERT_TRUE(until([&] { return !model().fileTreeStore().selectedIDs().isEmpty(); }));
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(until([&] { return inTree(QStringLiteral("notes.txt")); }));
+
+    // Shift+R renames in place.
+    model().fileTreeStore().selectItem(item(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(key("shift+r"));
+    ASSERT_TRUE(until([&] { return model().fileTreeStore().state().inlineEdit.has_value(); }));
+    ASSERT_TRUE(key("ctrl+a"));
+    ASSERT_TRUE(type(QStringLiteral("ideas.txt")));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(until([&] { return inTree(QStringLiteral("ideas.txt")); }));
+    EXPECT_TRUE(repository.exists(QStringLiteral("ideas.txt")));
+    EXPECT_FALSE(repository.exists(QStringLiteral("notes.txt")));
+
+    // Delete asks; Cancel keeps the file.
+    Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();
+    ASSERT_TRUE(until([&] { return model().fileTreeStore().selectedIDs() == QList { item(QStringLiteral("ideas.txt")) }; }));
+    ASSERT_TRUE(key("Delete"));
+    ASSERT_TRUE(until([&] { return toasts.confirmationPanel() != nullptr && toasts.confirmationPanel()->isVisible(); }));
+    EXPECT_TRUE(repository.exists(QStringLiteral("ideas.txt")));
+    ASSERT_TRUE(click(confirmation()->cancelButton()));
+    ASSERT_TRUE(until([&] { return toasts.confirmationPanel() == nullptr; }));
+    EXPECT_TRUE(repository.exists(QStringLiteral("ideas.txt")));
+    // Confirmed: gone from disk and from the tree.
+    ASSERT_TRUE(until([&] { return host().isFocused(); }));
+    ASSERT_TRUE(key("Delete"));
+    ASSERT_TRUE(until([&] { return toasts.confirmationPanel() != nullptr && toasts.confirmationPanel()->isVisible(); }));
+    ASSERT_TRUE(click(confirmation()->confirmButton()));
+    ASSERT_TRUE(until([&] { return !repository.exists(QStringLiteral("ideas.txt")) && !inTree(QStringLiteral("ideas.txt")); }));
+
+    // Source Control: README.md's change is staged and committed.
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
+    ASSERT_TRUE(until([&] { return model().selectedTab() == WorkspacePanelTab::sourceControl; }));
+    WorkspacePanel::GitPanelStore& git = model().gitStore();
+    const auto readme = [&]() -> std::optional<GitDomain::GitChangedResource> {
+        if (!git.state().snapshot)
+            return std::nullopt;
+        for (const GitDomain::GitChangedResource& resource : git.state().snapshot->resources) {
+            if (resource.path == QStringLiteral("README.md"))
+                return resource;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(until([&] { return readme() && readme()->group == GitDomain::GitResourceGroup::changes; }, 20000));
+    git.stage(*readme());
+    ASSERT_TRUE(until([&] { return readme() && readme()->group == GitDomain::GitResourceGroup::staged; }, 20000));
+    git.setCommitMessage(QStringLiteral("Say two"));
+    git.commit();
+    ASSERT_TRUE(until(
+        [&] { return repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s") }) == QStringLiteral("Say two\n"); },
+        20000));
+    ASSERT_TRUE(until([&] { return git.state().statusMessage == QStringLiteral("Ready") && !readme(); }, 20000));
+    EXPECT_EQ(git.commitMessage(*git.state().selectedRepositoryID), QString());
+}
+
+} // namespace Kavrello::Testing

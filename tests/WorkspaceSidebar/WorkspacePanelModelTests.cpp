@@ -1,0 +1,615 @@
+// The right panel's model over real folders and real git repositories: roots and their delay,
+// watching and reloading, reveal, file operations, search, git state, staging, commit and push.
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+
+#include "EventLoopTestSupport.h"
+#include "FakeTimerSource.h"
+#include "GitTestSupport/GitTestRepository.h"
+#include "Settings/SettingsStore.h"
+#include "Settings/Telemetry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+inline void PrintTo(const KavrelloCommand& command, std::ostream* out) { *out << command.description().toStdString(); }
+} // namespace Kavrello
+
+using namespace Kavrello;
+using ::Testing::FakeTimerSource;
+using ::Testing::processEventsUntil;
+using AppMessagingDomain::AppCommandHandlingResult;
+using GitDomain::GitCommand;
+using GitTestSupport::GitTestRepository;
+using TerminalDomain::TerminalLayoutNode;
+using TerminalDomain::TerminalPane;
+using TerminalDomain::TerminalPaneID;
+using WorkspacePanelDomain::WorkspacePanelCommand;
+using WorkspacePanelDomain::WorkspacePanelItemID;
+using WorkspacePanelDomain::WorkspacePanelTab;
+using P = WorkspacePanelCommand;
+
+namespace {
+
+// Settings (the analytics once-only flags) go to a folder of the run's own, never the user's.
+struct IsolatedSettings : ::testing::Environment {
+    void SetUp() override { qputenv("XDG_CONFIG_HOME", config.path().toUtf8()); }
+    QTemporaryDir config;
+};
+const auto* const isolatedSettings = ::testing::AddGlobalTestEnvironment(new IsolatedSettings);
+
+std::string text(const QString& value) { return value.toStdString(); }
+
+void writeFile(const QString& path, const QByteArray& bytes = "x\n")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TerminalPaneID paneID(int n) { return TerminalPaneID { QStringLiteral("pane-%1").arg(n) }; }
+
+// A workspace whose panes sit in the given folders (none: no working folder), split in that order.
+KavrelloWorkspaceArea area(const QStringList& paneFolders, const QString& root = QStringLiteral("/tmp"))
+{
+    KavrelloWorkspaceArea made;
+    made.id = QUuid::createUuid();
+    made.rootURL = QUrl::fromLocalFile(root);
+    std::optional<TerminalLayoutNode> tree;
+    for (int i = 0; i < paneFolders.size(); ++i) {
+        const TerminalPaneID id = paneID(i + 1);
+        made.terminalLayout.panes.insert(id,
+            TerminalPane(id, QStringLiteral("pane"), paneFolders[i].isEmpty() ? QUrl() : QUrl::fromLocalFile(paneFolders[i])));
+        tree = tree ? TerminalLayoutNode::split(TerminalDomain::TerminalSplitAxis::vertical, *tree, TerminalLayoutNode::pane(id))
+                    : TerminalLayoutNode::pane(id);
+    }
+    made.terminalLayout.root = tree;
+    return made;
+}
+
+QStringList paths(const QList<QUrl>& urls)
+{
+    QStringList list;
+    for (const QUrl& url : urls)
+        list << url.toLocalFile();
+    return list;
+}
+
+// The model of one window, with the window's bus recording what the panel sends on it.
+struct Panel {
+    explicit Panel(bool fixtures = false, GitInfrastructure::LocalGitService::Options git = {}, bool fakeTimers = false)
+        : bus(KavrelloCommandBus::create())
+    {
+        KavrelloWorkspacePanelModel::Options options;
+        options.rootCommandBus = bus;
+        options.usesKeyboardNavigationFixtures = fixtures;
+        options.git = std::move(git);
+        if (fakeTimers)
+            options.timers = timers;
+        options.platform.copyPath = [this](const QString& path) { copied << path; };
+        options.platform.revealInFileManager = [this](const QUrl& url) { revealed << url; };
+        model = std::make_shared<KavrelloWorkspacePanelModel>(std::move(options));
+        const std::weak_ptr<KavrelloWorkspacePanelModel> weak = model;
+        bus->registerHandler([this](const KavrelloCommand& command) {
+            if (!command.as<KavrelloCommand::WorkspacePanel>())
+                sent.append(command);
+            return AppCommandHandlingResult::unhandled;
+        });
+        bus->registerHandler([weak](const KavrelloCommand& command) {
+            if (const auto locked = weak.lock())
+                return locked->handleWindowCommand(command);
+            return QtFuture::makeReadyFuture(AppCommandHandlingResult::unhandled);
+        });
+    }
+
+    // Applies the roots at once (the first roots of a window) and waits for the git load.
+    void open(const QStringList& folders)
+    {
+        model->scheduleRootsUpdate(area(folders));
+        expandRoots();
+    }
+    void expandRoots()
+    {
+        for (const WorkspacePanelItemID& root : model->fileSystemAdapter().rootIDs()) {
+            if (!model->fileTreeStore().state().expandedIDs.contains(root))
+                model->fileTreeStore().toggleExpansion(root);
+        }
+        ASSERT_TRUE(processEventsUntil([this] { return loaded(model->fileSystemAdapter().rootIDs().value(0)); }));
+    }
+    bool loaded(const WorkspacePanelItemID& id) const
+    {
+        const auto item = tree().item(id, model->fileTreeStore().state().rootItems);
+        return item && item->folderLoadState == WorkspacePanelDomain::WorkspacePanelFolderLoadState::loaded;
+    }
+    std::optional<WorkspacePanelDomain::WorkspacePanelItem> item(const QString& relative) const
+    {
+        return tree().item(id(relative), model->fileTreeStore().state().rootItems);
+    }
+    WorkspacePanelItemID id(const QString& relative) const
+    {
+        const QString root = model->fileSystemAdapter().rootIDs().value(0).rawValue;
+        return WorkspacePanelItemID { relative.isEmpty() ? root : root + u'/' + relative };
+    }
+    // Sends as the stores do and runs the event loop until the command's work is done.
+    void run(const WorkspacePanelCommand& command)
+    {
+        QFuture<void> done = model->perform(command);
+        ASSERT_TRUE(processEventsUntil([&] { return done.isFinished(); }));
+    }
+    const WorkspacePanelDomain::GitPanelState& git() const { return model->gitStore().state(); }
+    bool waitForStatus(const QString& status)
+    {
+        return processEventsUntil([&] { return git().statusMessage == status && !git().isBusy; });
+    }
+    static WorkspacePanelDomain::WorkspacePanelTreeService tree() { return {}; }
+
+    std::shared_ptr<FakeTimerSource> timers = std::make_shared<FakeTimerSource>();
+    std::shared_ptr<KavrelloCommandBus> bus;
+    std::shared_ptr<KavrelloWorkspacePanelModel> model;
+    QList<KavrelloCommand> sent;
+    QStringList copied;
+    QList<QUrl> revealed;
+};
+
+GitInfrastructure::LocalGitService::Options gitOptions(const GitTestRepository& repository)
+{
+    GitInfrastructure::LocalGitService::Options options;
+    options.environment = repository.environment();
+    return options;
+}
+
+// The analytics events sent while it lives, opt-out off.
+struct RecordedTelemetry {
+    RecordedTelemetry()
+    {
+        Settings::SettingsStore::standard().applyLaunchOverrides({ { QStringLiteral("tolva.telemetry.optOut"), false } });
+        previous = Settings::setTelemetrySink([this](const QString& event, const QVariantMap& properties) { events.append({ event, properties }); });
+    }
+    ~RecordedTelemetry() { Settings::setTelemetrySink(previous); }
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto& [name, properties] : events)
+            list << name;
+        return list;
+    }
+    Settings::TelemetrySink previous;
+    QList<std::pair<QString, QVariantMap>> events;
+};
+
+} // namespace
+
+TEST(WorkspacePanelModelRoots, AreThePanesFoldersElseTheRootFolder)
+{
+    struct Case {
+        const char* name;
+        std::optional<KavrelloWorkspaceArea> area;
+        QStringList roots;
+    };
+    KavrelloWorkspaceArea withoutTree = area({ QStringLiteral("/srv/a") });
+    withoutTree.terminalLayout.root.reset();
+    const Case cases[] = {
+        { "no workspace", std::nullopt, {} },
+        { "two panes in one folder", area({ QStringLiteral("/srv/a"), QStringLiteral("/srv/a/") }), { QStringLiteral("/srv/a") } },
+        { "layout order", area({ QStringLiteral("/srv/b"), QStringLiteral("/srv/a") }), { QStringLiteral("/srv/b"), QStringLiteral("/srv/a") } },
+        { "standardized", area({ QStringLiteral("/srv/a/../b/./c") }), { QStringLiteral("/srv/b/c") } },
+        { "no working folders", area({ QString(), QString() }, QStringLiteral("/srv/root")), { QStringLiteral("/srv/root") } },
+        { "panes without a tree", withoutTree, { QStringLiteral("/srv/a") } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(paths(KavrelloWorkspacePanelModel::rootURLs(c.area)), c.roots) << c.name;
+}
+
+TEST(WorkspacePanelModelRoots, FirstRootsApplyAtOnceLaterOnesAfterTheDelay)
+{
+    QTemporaryDir a, b;
+    Panel panel(false, {}, true);
+    KavrelloWorkspacePanelModel& model = *panel.model;
+    EXPECT_EQ(model.rootSummary(), QStringLiteral("No workspace folders"));
+    model.scheduleRootsUpdate(area({ a.path() }));
+    EXPECT_EQ(model.rootsSignature(), QDir::cleanPath(a.path()));
+    EXPECT_EQ(model.rootSummary(), QFileInfo(a.path()).fileName());
+
+    // Another folder waits; going back to the applied ones cancels it.
+    model.scheduleRootsUpdate(area({ b.path() }));
+    panel.timers->advance(199);
+    EXPECT_EQ(model.rootsSignature(), QDir::cleanPath(a.path()));
+    model.scheduleRootsUpdate(area({ a.path() }));
+    panel.timers->advance(1000);
+    EXPECT_EQ(model.rootsSignature(), QDir::cleanPath(a.path()));
+
+    // The newest of two quick changes wins, 200 ms after it.
+    model.scheduleRootsUpdate(area({ b.path() }));
+    panel.timers->advance(100);
+    model.scheduleRootsUpdate(area({ b.path(), a.path() }));
+    panel.timers->advance(199);
+    EXPECT_EQ(model.rootsSignature(), QDir::cleanPath(a.path()));
+    panel.timers->advance(1);
+    EXPECT_EQ(model.rootsSignature(), QDir::cleanPath(b.path()) + u'|' + QDir::cleanPath(a.path()));
+
+    // No workspace: empty roots after the delay, an empty summary.
+    model.scheduleRootsUpdate(std::nullopt);
+    panel.timers->advance(200);
+    EXPECT_EQ(model.rootsSignature(), QString());
+    EXPECT_EQ(model.rootSummary(), QString());
+    EXPECT_TRUE(model.fileTreeStore().state().rootItems.isEmpty());
+}
+
+TEST(WorkspacePanelModelCommands, WindowCommandsOtherThanThePanelsAreLeftToOthers)
+{
+    Panel panel;
+    KavrelloWorkspacePanelModel& model = *panel.model;
+    EXPECT_EQ(model.handleWindowCommand(KavrelloCommand::OpenTerminal {}).result(), AppCommandHandlingResult::unhandled);
+
+    int tabChanges = 0;
+    QObject::connect(&model, &KavrelloWorkspacePanelModel::selectedTabChanged, [&] { ++tabChanges; });
+    const QUuid before = model.panelFocusRequestID();
+    EXPECT_EQ(model.handleWindowCommand(KavrelloCommand::SelectRightWorkspacePanelTab { WorkspacePanelTab::files }).result(),
+        AppCommandHandlingResult::handled);
+    EXPECT_EQ(tabChanges, 0) << "the tab shown already is not published again";
+    EXPECT_NE(model.panelFocusRequestID(), before) << "but focus is asked for again";
+    model.selectTab(WorkspacePanelTab::sourceControl);
+    EXPECT_EQ(tabChanges, 1);
+    EXPECT_EQ(model.selectedTab(), WorkspacePanelTab::sourceControl);
+}
+
+TEST(WorkspacePanelModelTree, ReloadsOnceAfterABurstOnDiskAndWatchesOnlyOpenFolders)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("src/main.c")));
+    Panel panel(false, {}, true);
+    panel.open({ dir.path() });
+    EXPECT_EQ(panel.model->watchedDirectoryCount(), 1);
+
+    int reloads = 0;
+    QObject::connect(panel.model.get(), &KavrelloWorkspacePanelModel::expandedFoldersReloaded, [&] { ++reloads; });
+    for (int i = 0; i < 20; ++i)
+        writeFile(dir.filePath(QStringLiteral("new-%1.txt").arg(i)));
+    // The watcher's one report of the burst starts the tree's delay; only its end reloads.
+    ASSERT_TRUE(processEventsUntil([&] { return panel.model->isTreeRefreshPending(); }));
+    panel.timers->advance(KavrelloWorkspacePanelModel::treeRefreshDelayMilliseconds - 1);
+    Testing::drainPostedEvents();
+    EXPECT_EQ(reloads, 0);
+    panel.timers->advance(1);
+    ASSERT_TRUE(processEventsUntil([&] { return reloads > 0; }));
+    EXPECT_TRUE(panel.item(QStringLiteral("new-19.txt")).has_value());
+    EXPECT_FALSE(panel.model->isTreeRefreshPending());
+    EXPECT_EQ(reloads, 1);
+
+    // Opening a folder watches it; closing it stops at once.
+    panel.model->fileTreeStore().toggleExpansion(panel.id(QStringLiteral("src")));
+    EXPECT_EQ(panel.model->watchedDirectoryCount(), 2);
+    panel.model->fileTreeStore().toggleExpansion(panel.id(QStringLiteral("src")));
+    EXPECT_EQ(panel.model->watchedDirectoryCount(), 1);
+}
+
+TEST(WorkspacePanelModelTree, RevealOpensTheFoldersDownToTheFileAndSelectsOnlyIt)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a/b/deep.txt")));
+    writeFile(dir.filePath(QStringLiteral("other/x.txt")));
+    Panel panel;
+    panel.open({ dir.path() });
+    panel.model->fileTreeStore().toggleExpansion(panel.id(QStringLiteral("other")));
+
+    panel.model->reveal(QUrl::fromLocalFile(dir.filePath(QStringLiteral("a/b/deep.txt"))));
+    ASSERT_TRUE(processEventsUntil([&] { return panel.item(QStringLiteral("a/b/deep.txt")).has_value(); }));
+    const auto& state = panel.model->fileTreeStore().state();
+    EXPECT_EQ(state.selection.selectedIDs, WorkspacePanelDomain::WorkspacePanelItemIDSet { panel.id(QStringLiteral("a/b/deep.txt")) });
+    for (const char* open : { "", "a", "a/b", "other" })
+        EXPECT_TRUE(state.expandedIDs.contains(panel.id(QString::fromLatin1(open)))) << open;
+
+    // Outside every root: nothing.
+    const auto before = panel.model->fileTreeStore().state();
+    panel.model->reveal(QUrl::fromLocalFile(QStringLiteral("/elsewhere/file.txt")));
+    Testing::drainPostedEvents();
+    EXPECT_EQ(panel.model->fileTreeStore().state(), before);
+}
+
+TEST(WorkspacePanelModelTree, FileOperationsChangeTheDiskAndReloadWhatTheyTouched)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("old.txt")));
+    writeFile(dir.filePath(QStringLiteral("dest/keep.txt")));
+    writeFile(dir.filePath(QStringLiteral("a.txt")));
+    writeFile(dir.filePath(QStringLiteral("b.txt")));
+    Panel panel;
+    panel.open({ dir.path() });
+
+    panel.run(P::RenameItem { panel.id(QStringLiteral("old.txt")), QStringLiteral("new.txt") });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.item(QStringLiteral("new.txt")).has_value(); }));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("new.txt"))));
+    EXPECT_FALSE(panel.item(QStringLiteral("old.txt")));
+    EXPECT_EQ(panel.model->fileTreeStore().state().selection.selectedIDs,
+        WorkspacePanelDomain::WorkspacePanelItemIDSet { panel.id(QStringLiteral("new.txt")) });
+
+    // Creating a name that exists selects and opens the existing file.
+    panel.run(P::CreateFile { panel.id({}), QStringLiteral("new.txt") });
+    ASSERT_TRUE(processEventsUntil([&] { return !panel.sent.isEmpty(); }));
+    EXPECT_EQ(panel.sent.constFirst(), KavrelloCommand(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(dir.filePath(QStringLiteral("new.txt"))) }));
+
+    panel.run(P::MoveItems { { panel.id(QStringLiteral("a.txt")) }, panel.id(QStringLiteral("dest")) });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.item(QStringLiteral("dest/a.txt")).has_value(); }));
+    EXPECT_FALSE(panel.item(QStringLiteral("a.txt")).has_value());
+    EXPECT_EQ(panel.model->fileTreeStore().state().selection.selectedIDs,
+        WorkspacePanelDomain::WorkspacePanelItemIDSet { panel.id(QStringLiteral("dest/a.txt")) });
+
+    panel.run(P::DeleteItems { { panel.id(QStringLiteral("new.txt")) } });
+    ASSERT_TRUE(processEventsUntil([&] { return !panel.item(QStringLiteral("new.txt")).has_value(); }));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.txt"))));
+}
+
+TEST(WorkspacePanelModelTree, AnOperationFailingPartwayStillReloadsWhatItTouched)
+{
+    // Deletion goes root by root: the first root's file goes, then the second root's fails.
+    QTemporaryDir first, second;
+    writeFile(first.filePath(QStringLiteral("gone.txt")));
+    writeFile(second.filePath(QStringLiteral("stays.txt")));
+    // Fake timers: the watcher's reload never runs, only the operation's own.
+    Panel panel(false, {}, true);
+    panel.open({ first.path(), second.path() });
+    const QList<WorkspacePanelItemID> roots = panel.model->fileSystemAdapter().rootIDs();
+    panel.model->fileTreeStore().toggleExpansion(roots[1]);
+    ASSERT_TRUE(processEventsUntil([&] { return panel.loaded(roots[1]); }));
+    const WorkspacePanelItemID gone { roots[0].rawValue + QStringLiteral("/gone.txt") };
+    ASSERT_TRUE(Panel::tree().item(gone, panel.model->fileTreeStore().state().rootItems));
+
+    panel.run(P::DeleteItems { { gone, WorkspacePanelItemID { roots[1].rawValue + QStringLiteral("/missing.txt") } } });
+    ASSERT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(first.filePath(QStringLiteral("gone.txt"))); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !Panel::tree().item(gone, panel.model->fileTreeStore().state().rootItems); }))
+        << "the tree shows the file gone though the deletion as a whole failed";
+}
+
+TEST(WorkspacePanelModelCommands, ItemsOpenRevealCopyAndOpenTerminals)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("src/main.c")));
+    Panel panel;
+    panel.open({ dir.path() });
+    const QUrl file = QUrl::fromLocalFile(dir.filePath(QStringLiteral("src/main.c")));
+    const QUrl folder = QUrl::fromLocalFile(QDir::cleanPath(dir.filePath(QStringLiteral("src"))));
+
+    panel.run(P::RevealItem { panel.id(QStringLiteral("src/main.c")) });
+    panel.run(P::CopyPath { panel.id(QStringLiteral("src/main.c")) });
+    panel.run(P::OpenItem { panel.id(QStringLiteral("src/main.c")) });
+    panel.run(P::OpenItemInTerminal { panel.id(QStringLiteral("src/main.c")) });
+    panel.run(P::OpenItem { WorkspacePanelItemID { QStringLiteral("root-none/x") } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.sent.size() == 2; }));
+    EXPECT_EQ(panel.revealed, QList<QUrl> { file }) << "reveal shows the file manager and opens nothing";
+    EXPECT_EQ(panel.copied, QStringList { file.toLocalFile() });
+    EXPECT_EQ(panel.sent[0], KavrelloCommand(KavrelloCommand::OpenWorkspacePath { file }));
+    EXPECT_EQ(panel.sent[1], KavrelloCommand(KavrelloCommand::OpenTerminalAt { folder }));
+
+    struct Case {
+        QString path;
+        QString directory;
+    };
+    const Case cases[] = {
+        { file.toLocalFile(), folder.toLocalFile() },
+        { folder.toLocalFile(), folder.toLocalFile() },
+        { QStringLiteral("/missing/dir/"), QStringLiteral("/missing/dir/") },
+        { QStringLiteral("/missing/file"), QStringLiteral("/missing") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KavrelloWorkspacePanelModel::terminalDirectory(QUrl::fromLocalFile(c.path)).toLocalFile(), c.directory) << text(c.path);
+}
+
+TEST(WorkspacePanelModelSearch, OnlyASearchForTheTextShownIsApplied)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "alpha\nbeta\n");
+    writeFile(dir.filePath(QStringLiteral("b.txt")), "beta\n");
+    Panel panel(false, {}, true);
+    panel.open({ dir.path() });
+    WorkspacePanel::SearchPanelStore& search = panel.model->searchStore();
+    int finished = 0;
+    QObject::connect(panel.model.get(), &KavrelloWorkspacePanelModel::searchFinished, [&] { ++finished; });
+
+    // The field already says "beta" when a search for "alpha" comes back: it is dropped.
+    search.setQueryText(QStringLiteral("beta"));
+    panel.run(P::Search { { QStringLiteral("alpha"), false } });
+    ASSERT_TRUE(processEventsUntil([&] { return finished == 1; }));
+    EXPECT_TRUE(search.state().results.isEmpty());
+
+    panel.run(P::Search { { QStringLiteral("beta"), false } });
+    ASSERT_TRUE(processEventsUntil([&] { return finished == 2; }));
+    ASSERT_EQ(search.state().results.size(), 2);
+    EXPECT_EQ(search.state().selectedResultID, search.state().results.constFirst().id);
+
+    const auto inB = std::find_if(search.state().results.cbegin(), search.state().results.cend(),
+        [](const WorkspacePanelDomain::WorkspacePanelSearchResult& result) { return result.path.endsWith(QStringLiteral("/b.txt")); });
+    ASSERT_NE(inB, search.state().results.cend());
+    panel.run(P::OpenSearchResult { QStringLiteral("not-a-result") });
+    panel.run(P::OpenSearchResult { inB->id });
+    ASSERT_TRUE(processEventsUntil([&] { return !panel.sent.isEmpty(); }));
+    EXPECT_EQ(panel.sent.constFirst(),
+        KavrelloCommand(KavrelloCommand::OpenWorkspaceLocation { QUrl::fromLocalFile(QDir::cleanPath(dir.filePath(QStringLiteral("b.txt")))), 1, 1 }));
+}
+
+TEST(WorkspacePanelModelGit, FixturesShowTwoRepositoriesWithoutRunningGit)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("a/folder"));
+    QDir(dir.path()).mkpath(QStringLiteral("b"));
+    GitInfrastructure::LocalGitService::Options noGit;
+    noGit.executable = QStringLiteral("/nonexistent/git");
+    Panel panel(true, noGit);
+    panel.model->scheduleRootsUpdate(area({ dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b")) }));
+    const auto& git = panel.git();
+    ASSERT_TRUE(git.workspaceSnapshot);
+    ASSERT_EQ(git.workspaceSnapshot->sections.size(), 2);
+    EXPECT_EQ(git.workspaceSnapshot->sections[0].id.rawValue, QStringLiteral("keyboard-nav-0-a"));
+    EXPECT_EQ(git.workspaceSnapshot->sections[1].id.rawValue, QStringLiteral("keyboard-nav-1-b"));
+    EXPECT_EQ(git.workspaceSnapshot->sections[1].snapshot.resources.size(), 3);
+    EXPECT_EQ(git.statusMessage, QStringLiteral("Ready"));
+    // The tree is there at once too: roots and their first folders open and listed.
+    EXPECT_TRUE(panel.loaded(panel.id(QStringLiteral("folder"))));
+}
+
+TEST(WorkspacePanelModelGit, FindsTheRepositoryStagesTwiceQuicklyAndCommits)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.write(QStringLiteral("b.txt"), "b\n");
+    RecordedTelemetry telemetry;
+    Panel panel(false, gitOptions(repository));
+    panel.open({ repository.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+    ASSERT_EQ(panel.git().workspaceSnapshot->sections.size(), 1);
+    EXPECT_EQ(panel.git().workspaceSnapshot->sections[0].snapshot.resources.size(), 2);
+
+    // Two stages sent at once both land: they run one after the other, never on one index lock.
+    QFuture<void> first = panel.model->perform(P::Git { GitCommand::Stage { { QStringLiteral("a.txt") } } });
+    QFuture<void> second = panel.model->perform(P::Git { GitCommand::Stage { { QStringLiteral("b.txt") } } });
+    ASSERT_TRUE(processEventsUntil([&] { return first.isFinished() && second.isFinished(); }));
+    EXPECT_EQ(repository.git({ QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only") }), QStringLiteral("a.txt\nb.txt\n"));
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Ready"));
+
+    // The store's commit: the message and amending end with the commit.
+    WorkspacePanel::GitPanelStore& store = panel.model->gitStore();
+    store.setCommitMessage(QStringLiteral("  Add two files \n"));
+    store.commit();
+    ASSERT_TRUE(processEventsUntil([&] { return repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s") }) == QStringLiteral("Add two files\n"); }));
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+    EXPECT_EQ(store.commitMessage(*panel.git().selectedRepositoryID), QString());
+    EXPECT_FALSE(panel.git().isAmending);
+    ASSERT_FALSE(telemetry.events.isEmpty());
+    EXPECT_EQ(telemetry.events[0].first, QStringLiteral("git_commit_completed"));
+    EXPECT_EQ(telemetry.events[0].second.value(QStringLiteral("amend")), false);
+    EXPECT_EQ(telemetry.events[0].second.value(QStringLiteral("pushed")), false);
+
+    // An amending commit passes the flag; "activated" is never sent twice.
+    store.setAmending(true);
+    store.setCommitMessage(QStringLiteral("Add two files, amended"));
+    store.commit();
+    ASSERT_TRUE(processEventsUntil([&] { return repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s") }) == QStringLiteral("Add two files, amended\n"); }));
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+    EXPECT_EQ(repository.git({ QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD") }), QStringLiteral("2\n"));
+    EXPECT_EQ(telemetry.names().count(QStringLiteral("activated")), telemetry.names().contains(QStringLiteral("activated")) ? 1 : 0);
+    EXPECT_EQ(telemetry.names().constLast(), QStringLiteral("git_commit_completed"));
+    EXPECT_FALSE(panel.git().isAmending);
+}
+
+TEST(WorkspacePanelModelGit, FailuresEndWithTheirOwnTextAndTellAnalyticsNoMessage)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.addBareRemote();
+    // Someone else pushes first: our push is rejected.
+    const QString other = repository.cloneRemote(QStringLiteral("other"));
+    repository.write(QStringLiteral("../other/theirs.txt"), "theirs\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("theirs.txt") }, other);
+    repository.git({ QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("theirs") }, other);
+    repository.git({ QStringLiteral("push"), QStringLiteral("-q") }, other);
+
+    RecordedTelemetry telemetry;
+    Panel panel(false, gitOptions(repository));
+    panel.open({ repository.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+
+    // Nothing staged: the commit fails and the typed message stays.
+    WorkspacePanel::GitPanelStore& store = panel.model->gitStore();
+    store.setCommitMessage(QStringLiteral("secret plans"));
+    store.commit();
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Commit failed")));
+    EXPECT_EQ(store.commitMessage(*panel.git().selectedRepositoryID), QStringLiteral("secret plans"));
+    ASSERT_EQ(telemetry.names(), (QStringList { QStringLiteral("git_commit_failed"), QStringLiteral("$exception") }));
+    const QVariantMap exception = telemetry.events[1].second;
+    EXPECT_EQ(exception.value(QStringLiteral("context")), QStringLiteral("git_commit"));
+    EXPECT_EQ(exception.value(QStringLiteral("subcommand")), QStringLiteral("commit"));
+    EXPECT_EQ(exception.value(QStringLiteral("exitCode")).toInt(), 1);
+    for (const QVariant& value : exception)
+        EXPECT_FALSE(value.toString().contains(QStringLiteral("secret"))) << "never the message";
+
+    // Commit and push: the commit stays, the rejected push is named.
+    repository.write(QStringLiteral("mine.txt"), "mine\n");
+    panel.run(P::Git { GitCommand::Stage { { QStringLiteral("mine.txt") } } });
+    telemetry.events.clear();
+    panel.run(P::Git { GitCommand::CommitAndPush { QStringLiteral("mine"), false } });
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Push failed"));
+    EXPECT_EQ(repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s") }), QStringLiteral("mine\n"));
+    ASSERT_GE(telemetry.events.size(), 2);
+    EXPECT_EQ(telemetry.events[0].first, QStringLiteral("$exception"));
+    EXPECT_EQ(telemetry.events[0].second.value(QStringLiteral("context")), QStringLiteral("git_push"));
+    EXPECT_EQ(telemetry.events[0].second.value(QStringLiteral("subcommand")), QStringLiteral("push"));
+    EXPECT_EQ(telemetry.events[1].first, QStringLiteral("git_commit_completed"));
+    EXPECT_EQ(telemetry.events[1].second.value(QStringLiteral("pushed")), true);
+
+    // A plain push and a sync fail the same way, never "Ready".
+    panel.run(P::Git { GitCommand::Push {} });
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Push failed"));
+    panel.run(P::Git { GitCommand::Fetch {} });
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Ready"));
+    panel.run(P::Git { GitCommand::Sync {} });
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Sync failed: pull")) << "ours and theirs diverged: no fast-forward";
+}
+
+TEST(WorkspacePanelModelGit, WithoutRepositoriesGitCommandsSayGitIsUnavailable)
+{
+    QTemporaryDir dir;
+    Panel panel;
+    panel.open({ dir.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Git unavailable")));
+    EXPECT_TRUE(panel.model->gitRepositoryIDs().isEmpty());
+    panel.model->gitStore().setCommitMessage(QStringLiteral("typed"));
+    panel.run(P::GitRepository { GitDomain::GitRepositoryID { QStringLiteral("nope") }, GitCommand::Refresh {} });
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Git unavailable"));
+}
+
+TEST(WorkspacePanelModelDiffs, AllChangesOpenAsOneBundleAndAFailureSaysSo)
+{
+    GitTestRepository repository;
+    for (const char* name : { "a.txt", "b.txt", "c.txt" })
+        repository.write(QString::fromLatin1(name), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    for (const char* name : { "a.txt", "b.txt", "c.txt" })
+        repository.append(QString::fromLatin1(name), "two\n");
+    Panel panel(false, gitOptions(repository));
+    panel.open({ repository.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+
+    panel.run(P::Git { GitCommand::LoadAllChanges { QStringLiteral("b.txt") } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.sent.size() == 3; }));
+    const auto* placeholder = panel.sent[0].as<KavrelloCommand::OpenComparisonBundle>();
+    const auto* bundle = panel.sent[1].as<KavrelloCommand::OpenComparisonBundle>();
+    ASSERT_TRUE(placeholder && bundle);
+    EXPECT_EQ(placeholder->bundle.title, QStringLiteral("All Changes \u2014 Loading\u2026"));
+    EXPECT_EQ(bundle->bundle.id, placeholder->bundle.id);
+    EXPECT_EQ(bundle->bundle.title, QStringLiteral("All Changes (3)"));
+    ASSERT_EQ(bundle->bundle.documents.size(), 3u);
+    // The working tree's side is the file itself, to edit in place.
+    EXPECT_EQ(bundle->bundle.documents[1].right.editableDocumentID->rawValue, repository.absolute(QStringLiteral("b.txt")));
+    EXPECT_EQ(panel.sent[2], KavrelloCommand(KavrelloCommand::RevealComparisonSection { QStringLiteral("b.txt") }));
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Diff loaded"));
+    EXPECT_EQ(panel.git().selectedDiff->files.size(), 3);
+
+    // One file: its comparison alone.
+    panel.sent.clear();
+    panel.run(P::Git { GitCommand::LoadDiff { GitDomain::GitDiffScope::unstaged(QStringLiteral("c.txt")) } });
+    ASSERT_EQ(panel.sent.size(), 1);
+    ASSERT_TRUE(panel.sent[0].as<KavrelloCommand::OpenComparison>());
+    EXPECT_EQ(panel.sent[0].as<KavrelloCommand::OpenComparison>()->document.right.editableDocumentID->rawValue,
+        repository.absolute(QStringLiteral("c.txt")));
+
+    // A diff git cannot make (a broken index): the loading view ends in an empty failed one.
+    QFile index(repository.absolute(QStringLiteral(".git/index")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write("not an index");
+    index.close();
+    panel.sent.clear();
+    panel.run(P::Git { GitCommand::LoadAllChanges { std::nullopt } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.sent.size() == 2; }));
+    const auto* failed = panel.sent[1].as<KavrelloCommand::OpenComparisonBundle>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->bundle.title, QStringLiteral("All Changes \u2014 Diff failed"));
+    EXPECT_TRUE(failed->bundle.documents.empty());
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Diff failed"));
+}
