@@ -16,7 +16,19 @@ namespace Kavrello {
 
 using FileSystemInfrastructure::MappedTextFile;
 
-KavrelloStandInEditorStore::KavrelloStandInEditorStore() = default;
+KavrelloStandInEditorStore::KavrelloStandInEditorStore()
+    : workbench_([this]() -> EditorUI::EditorCoordinator* { return activeAreaID() ? coordinator(*activeAreaID()) : nullptr; },
+          [this]() -> QWidget* {
+              const auto found = activeAreaID() ? areas_.constFind(*activeAreaID()) : areas_.constEnd();
+              return found == areas_.constEnd() ? nullptr : (*found)->view.data();
+          })
+{
+}
+
+KavrelloEditorWorkbenchInterface* KavrelloStandInEditorStore::activeWorkbench()
+{
+    return activeAreaID() ? &workbench_ : nullptr;
+}
 
 KavrelloStandInEditorStore::~KavrelloStandInEditorStore() = default;
 

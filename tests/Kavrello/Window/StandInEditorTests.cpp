@@ -17,7 +17,7 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
-#include "EditorUI/TextView/VirtualizedCoordinatorEditor.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include "EditorEngine/DefinitionProvider.h"
 
@@ -144,7 +144,7 @@ TEST_F(StandInEditorTest, ADefinitionInAnotherFileOpensItThere)
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 26);
     ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
     auto* view = window->findChild<KavrelloStandInEditorView*>();
-    view->editor()->surface()->coordinator()->setDefinitionProvider(provider);
+    view->editor()->coordinator()->setDefinitionProvider(provider);
     textView()->setFocus();
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
     QTest::keyClick(textView(), Qt::Key_F12);
