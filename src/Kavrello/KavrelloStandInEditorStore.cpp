@@ -104,6 +104,12 @@ void KavrelloStandInEditorStore::connectCoordinator(const QUuid& areaID, EditorU
         if (const auto& view = self->area(areaID).view)
             view->showFeedback(text);
     };
+    // The text taking the keyboard makes the editor the window's focused place, so the editor's
+    // chords (find, go to line) reach it.
+    coordinator.onFocusAdopted = [self] {
+        if (self && self->hooks().textFocusAdoptedHandler)
+            self->hooks().textFocusAdoptedHandler();
+    };
     // A definition in another file opens it here, in its place.
     coordinator.hostCommandHandler = [self](const EditorDomain::EditorHostCommand& command) {
         const auto* open = std::get_if<EditorDomain::EditorOpenDocumentRequest>(&command.value);
