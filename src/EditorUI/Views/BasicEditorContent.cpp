@@ -3,6 +3,8 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/Views/BasicEditorBottomBar.h"
+#include "EditorUI/Views/BasicEditorCompletionPopup.h"
+#include "EditorUI/Views/BasicEditorDiagnosticsPanel.h"
 #include "EditorUI/Views/BasicEditorFindBar.h"
 #include "EditorUI/Views/BasicEditorGoToLineBar.h"
 #include "EditorUI/Views/BasicEditorGutterColumn.h"
@@ -52,6 +54,24 @@ BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool show
     };
     surface_->onScrollChange = [this](QPointF origin) { textScrolled(origin); };
     setFocusProxy(surface_);
+    completionPopup_ = new BasicEditorCompletionPopup(editorArea_);
+    completionPopup_->onSelect = [this](qsizetype index) {
+        if (!coordinator_)
+            return;
+        if (const auto result = coordinator_->acceptCompletion(index))
+            coordinator_->select(result->selection.location, result->selection.length);
+    };
+    problemsPanel_ = new BasicEditorDiagnosticsPanel(this);
+    problemsPanel_->hide();
+    problemsPanel_->onOpen = [this](const EditorDiagnostic& diagnostic) {
+        if (coordinator_)
+            coordinator_->revealDiagnostic(diagnostic);
+    };
+    problemsPanel_->onClose = [this] {
+        if (coordinator_)
+            coordinator_->closeDiagnosticsPanel();
+    };
+    problemsPanel_->onResize = [this](double height) { resizeProblemsPanel(height); };
     if (showsBottomBar_) {
         bottomBar_ = new BasicEditorBottomBar(this);
         bottomBar_->onShowDiagnostics = [this] {
@@ -102,6 +122,9 @@ void BasicEditorContent::refresh()
         }
         bottomBar_->setContent({ snapshot.lineCount, c.document().language, c.completionSourceStatus(), errors, warnings, c.theme() });
     }
+    completionPopup_->setContent(c.completionState(), c.theme());
+    if (c.isDiagnosticsPanelOpen())
+        problemsPanel_->setContent(c.diagnostics(), c.theme());
     refreshBars();
     relayout();
 }
@@ -161,6 +184,9 @@ void BasicEditorContent::relayout()
     const int gutterWidth = coordinator_->usesInlineGutter() ? 0 : gutter_->width();
     gutter_->move(0, 0);
     surface_->setGeometry(gutterWidth, 0, std::max(w - gutterWidth, 0), editorHeight);
+    problemsPanel_->setVisible(coordinator_->isDiagnosticsPanelOpen());
+    if (coordinator_->isDiagnosticsPanelOpen())
+        problemsPanel_->setGeometry(0, int(layout.editor + layout.references), w, int(layout.problems));
     if (bottomBar_)
         bottomBar_->setGeometry(0, height() - int(layout.bottom), w, int(layout.bottom));
     placeOverlays();
@@ -169,6 +195,8 @@ void BasicEditorContent::relayout()
 void BasicEditorContent::placeOverlays()
 {
     const QRect text = surface_->geometry();
+    completionPopup_->move(text.topLeft() + completionAnchor_.toPoint());
+    completionPopup_->raise();
     for (QWidget* bar : { static_cast<QWidget*>(findBar_.data()), static_cast<QWidget*>(goToLineBar_.data()) }) {
         if (bar && bar->isVisible())
             bar->move(text.right() + 1 - barTrailingPadding - bar->width(), text.top() + barTopPadding);

@@ -16,11 +16,14 @@
 namespace EditorUI {
 
 class BasicEditorBottomBar;
+class BasicEditorCompletionPopup;
+class BasicEditorDiagnosticsPanel;
 class BasicEditorGutterColumn;
 class EditorCoordinatorSurface;
 
-// The body of one editor: the gutter column and the coordinator's text surface, the find or
-// go-to-line bar at the text's top right corner, and the bottom bar under it all. It keeps no
+// The body of one editor: the gutter column and the coordinator's text surface, the completion
+// popup under the caret, the find or go-to-line bar at the text's top right corner, and under
+// the text the problems panel and the bottom bar. It keeps no
 // document state: after each change the coordinator publishes it redoes only what changed, from
 // a gutter snapshot cached by what can change it. The gutter follows the text's scrolling through
 // the scroll bridge, with no relayout. Main thread.
@@ -37,6 +40,8 @@ public:
     BasicEditorBottomBar* bottomBar() const { return bottomBar_; }
     BasicEditorFindBar* findBar() const { return findBar_; }
     BasicEditorGoToLineBar* goToLineBar() const { return goToLineBar_; }
+    BasicEditorCompletionPopup* completionPopup() const { return completionPopup_; }
+    BasicEditorDiagnosticsPanel* problemsPanel() const { return problemsPanel_; }
     BasicEditorScrollBridge* scrollBridge() { return &scrollBridge_; }
     const BasicEditorGutterSnapshotCache& gutterCache() const { return gutterCache_; }
     QWidget* editorArea() const { return editorArea_; }
@@ -72,6 +77,8 @@ private:
     BasicEditorGutterColumn* gutter_ = nullptr;
     EditorCoordinatorSurface* surface_ = nullptr;
     BasicEditorBottomBar* bottomBar_ = nullptr;
+    BasicEditorCompletionPopup* completionPopup_ = nullptr;
+    BasicEditorDiagnosticsPanel* problemsPanel_ = nullptr;
     QPointer<BasicEditorFindBar> findBar_;
     QPointer<BasicEditorGoToLineBar> goToLineBar_;
 

@@ -1,6 +1,7 @@
 #include "EditorUI/Views/BasicEditorGutterColumn.h"
 
 #include "EditorEngine/Themes/EditorMetrics.h"
+#include "EditorEngine/Themes/SystemColor.h"
 
 #include <QFontDatabase>
 #include <QMouseEvent>
@@ -19,8 +20,11 @@ namespace {
 // Until a theme arrives.
 BasicEditorGutterColumn::Colors fallbackColors()
 {
-    const QColor secondary(128, 128, 128);
-    return { Qt::transparent, secondary, QColor(255, 59, 48), secondary, QColor(255, 59, 48), QColor(255, 149, 0) };
+    using EditorEngine::SystemColor;
+    const auto scheme = EditorEngine::ApplicationColorScheme::current();
+    const QColor secondary = EditorEngine::systemColorValue(SystemColor::secondaryLabel, scheme);
+    const QColor red = EditorEngine::systemColorValue(SystemColor::red, scheme);
+    return { Qt::transparent, secondary, red, secondary, red, EditorEngine::systemColorValue(SystemColor::orange, scheme) };
 }
 
 BasicEditorGutterColumn::Colors colorsOf(const EditorEngine::EditorThemeRef& theme)
