@@ -6,14 +6,20 @@
 //   open     a file mapped and decoded on a worker (its CPU time and the pages it touched first
 //            beside), then coordinator, surface and first frame on the main thread; the longest the main thread, waiting in its event loop, could not
 //            answer a timer while the worker ran, beside the same with nothing running;
-//   growth   resident memory added by the shown file against its UTF-16 size.
+//   growth   resident memory added by the shown file against its UTF-16 size;
+//   views    (mode "views") the editor content around the text: a scroll frame of text and gutter
+//            together, the gutter snapshot rebuilt after a Return in a 1,000,000-line file, and the
+//            references tree of 5,000 references in 100 files, each with a seven-line preview.
 // Each figure is given twice: wall time, and the main thread's own CPU time (what the work costs
 // when the machine is busy with other processes and wall time mostly measures waiting for a core).
-// Usage: EditorViewBench [keys] [small|open]   (default 300 keys; "small" leaves the 100 MB text
-// out, "open" measures only its opening). EDITOR_VIEW_BENCH_STEPS=1 breaks the opening's main-thread
+// Usage: EditorViewBench [keys] [small|open|views|references]   (default 300 keys; "small" leaves the 100 MB
+// text out, "open" measures only its opening, "views" only the editor content). EDITOR_VIEW_BENCH_STEPS=1 breaks the opening's main-thread
 // part into steps and names the slow keys.
 // Offscreen, 1920x1080.
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorGutterColumn.h"
+#include "EditorUI/Views/BasicEditorReferencesTree.h"
 
 #include "EditorEngine/TextBuffer.h"
 
@@ -219,6 +225,82 @@ void benchKeysAndScroll(const char* name, const TextBuffer& buffer, int keys)
     print("scroll", name, scrollTimes);
 }
 
+// The editor content at 1920x1080 scrolling three lines a frame, text and gutter painted.
+void benchContentScroll(const char* name, const TextBuffer& buffer)
+{
+    EditorCoordinator coordinator(buffer, EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/bench.swift")), EditorThemeMode::dark, true);
+    BasicEditorContent content(&coordinator, true);
+    content.resize(1920, 1080);
+    content.show();
+    content.repaint();
+    QCoreApplication::sendPostedEvents();
+    EditorTextView* view = content.surface()->textView();
+    const double step = 3 * view->linesLayout().lineHeight;
+    const double start = double(buffer.lineCount() / 2) * view->linesLayout().lineHeight;
+    view->scrollTo(QPointF(0, start));
+    QCoreApplication::sendPostedEvents();
+    Samples frames;
+    for (int i = 0; i < 400; ++i) {
+        Stopwatch timer;
+        view->scrollTo(QPointF(0, view->scrollOffset().y() + (i < 200 ? step : -step)));
+        QCoreApplication::sendPostedEvents();
+        // Both painted now, whatever the view would have left for later.
+        content.repaint();
+        frames.add(timer);
+    }
+    print("content scroll", name, frames);
+    if (content.gutterCache().buildCount() != 1)
+        std::printf("  (the gutter snapshot was rebuilt %lld times while scrolling)\n", content.gutterCache().buildCount() - 1);
+}
+
+// The gutter snapshot of a 1,000,000-line file rebuilt after each Return.
+void benchGutterSnapshot()
+{
+    QStringList lines;
+    for (int line = 0; line < 1'000'000; ++line)
+        lines.append(QStringLiteral("    let v%1 = f(%1)").arg(line));
+    EditorCoordinator coordinator(lines.join(u'\n'), EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/bench.swift")),
+        EditorThemeMode::dark, true);
+    BasicEditorGutterSnapshotCache cache;
+    (void)cache.snapshot(coordinator);
+    Samples builds;
+    for (int i = 0; i < 30; ++i) {
+        const qint64 at = coordinator.buffer().offset(EditorDomain::EditorPosition(500'000 + i, 1));
+        coordinator.applyEdit(EditorDomain::Utf16Range(at, at), QStringLiteral("\n"), EditorDomain::EditorSelection(at + 1, 0));
+        Stopwatch timer;
+        (void)cache.snapshot(coordinator);
+        builds.add(timer);
+    }
+    print("gutter snapshot", "1,000,000 lines", builds);
+}
+
+void benchReferencesTree()
+{
+    EditorReferencesState state;
+    for (int index = 0; index < 5'000; ++index) {
+        EditorDomain::EditorReferenceLocation location;
+        const QString path = QStringLiteral("/src/module%1/file%2.ts").arg(index % 7).arg(index % 100);
+        location.document = EditorDomain::EditorDocumentDescriptor::file(path);
+        const qint64 line = 10 + index;
+        location.range = EditorDomain::EditorRange(EditorDomain::EditorPosition(line, 5), EditorDomain::EditorPosition(line, 9));
+        location.uri = QUrl::fromLocalFile(path).toString();
+        EditorReferencePreview preview;
+        preview.locationID = location.id();
+        for (qint64 each = line - 3; each <= line + 3; ++each)
+            preview.lines.append({ each, each == line - 2 ? QStringLiteral("export function handler%1(x) {").arg(index / 3) : QStringLiteral("  call(x);"), each == line });
+        state.previews.insert(location.id(), preview);
+        state.locations.append(location);
+    }
+    Samples builds;
+    for (int i = 0; i < 20; ++i) {
+        Stopwatch timer;
+        const BasicEditorReferencesTree tree(state);
+        (void)tree.firstReferenceID();
+        builds.add(timer);
+    }
+    print("references tree", "5,000", builds);
+}
+
 // The longest late tick, beyond its interval, of a 5 ms timer while the event loop waits for
 // `done` (or for `waitMs` when none is given): how long the main thread could not answer.
 double longestStall(const QFuture<TextBuffer>* done, int waitMs)
@@ -294,6 +376,19 @@ int main(int argc, char** argv)
     QTemporaryFile hundredThousand;
     QTemporaryFile thousand;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (only == "references") {
+        benchReferencesTree();
+        return 0;
+    }
+    if (only == "views") {
+        QTemporaryFile views;
+        const QString path = writeCorpus(views, 2'200'000);
+        benchContentScroll("100 MB", load(path));
+        benchContentScroll("100,000 lines", load(writeCorpus(hundredThousand, 100'000)));
+        benchGutterSnapshot();
+        benchReferencesTree();
+        return 0;
+    }
     if (only != "small") {
         const QString bigPath = writeCorpus(big, 2'200'000);
         benchOpen(bigPath);

@@ -16,7 +16,19 @@ namespace Kavrello {
 
 using FileSystemInfrastructure::MappedTextFile;
 
-KavrelloStandInEditorStore::KavrelloStandInEditorStore() = default;
+KavrelloStandInEditorStore::KavrelloStandInEditorStore()
+    : workbench_([this]() -> EditorUI::EditorCoordinator* { return activeAreaID() ? coordinator(*activeAreaID()) : nullptr; },
+          [this]() -> QWidget* {
+              const auto found = activeAreaID() ? areas_.constFind(*activeAreaID()) : areas_.constEnd();
+              return found == areas_.constEnd() ? nullptr : (*found)->view.data();
+          })
+{
+}
+
+KavrelloEditorWorkbenchInterface* KavrelloStandInEditorStore::activeWorkbench()
+{
+    return activeAreaID() ? &workbench_ : nullptr;
+}
 
 KavrelloStandInEditorStore::~KavrelloStandInEditorStore() = default;
 
@@ -91,6 +103,12 @@ void KavrelloStandInEditorStore::connectCoordinator(const QUuid& areaID, EditorU
             return;
         if (const auto& view = self->area(areaID).view)
             view->showFeedback(text);
+    };
+    // The text taking the keyboard makes the editor the window's focused place, so the editor's
+    // chords (find, go to line) reach it.
+    coordinator.onFocusAdopted = [self] {
+        if (self && self->hooks().textFocusAdoptedHandler)
+            self->hooks().textFocusAdoptedHandler();
     };
     // A definition in another file opens it here, in its place.
     coordinator.hostCommandHandler = [self](const EditorDomain::EditorHostCommand& command) {

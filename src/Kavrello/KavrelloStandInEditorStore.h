@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kavrello/KavrelloStandInEditorWorkbench.h"
 #include "Kavrello/Store/KavrelloEditorStoreInterface.h"
 
 #include <QHash>
@@ -32,6 +33,8 @@ public:
     void setEditorThemeSelection(const QString& rawValue) override;
     bool providesEditorWidget() const override { return true; }
     QWidget* makeEditorWidget(const QUuid& areaID) override;
+    // The active area's file: find, go to line and navigation reach its editor.
+    KavrelloEditorWorkbenchInterface* activeWorkbench() override;
 
     // The area's editor model; none before a file was opened there.
     EditorUI::EditorCoordinator* coordinator(const QUuid& areaID) const;
@@ -55,6 +58,7 @@ private:
     void refreshView(const QUuid& id);
 
     QHash<QUuid, std::shared_ptr<Area>> areas_;
+    KavrelloStandInEditorWorkbench workbench_;
     QString themeSelection_ = QStringLiteral("system");
 };
 

@@ -1,6 +1,7 @@
 #include "Kavrello/KavrelloStandInEditorView.h"
 
-#include "EditorUI/TextView/VirtualizedCoordinatorEditor.h"
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/Views/BasicEditorContent.h"
 
 #include <QVBoxLayout>
 
@@ -43,12 +44,15 @@ void KavrelloStandInEditorView::showFeedback(const QString& text)
 
 void KavrelloStandInEditorView::show(EditorUI::EditorCoordinator* coordinator, const QString& error)
 {
+    // The editor view belongs to one coordinator: another one gets a new view.
+    if (editor_ && editor_->coordinator() != coordinator) {
+        delete editor_;
+        editor_.clear();
+    }
     if (coordinator != nullptr && !editor_) {
-        editor_ = new EditorUI::VirtualizedCoordinatorEditor(coordinator, page_);
+        editor_ = new EditorUI::ZirkoTextEditor(coordinator, true, {}, page_);
         static_cast<QVBoxLayout*>(page_->layout())->insertWidget(0, editor_, 1);
         setFocusProxy(editor_);
-    } else if (coordinator != nullptr && editor_->surface()->coordinator() != coordinator) {
-        editor_->surface()->setCoordinator(coordinator);
     }
     error_->setText(error);
     stack_->setCurrentWidget(error.isEmpty() && editor_ ? page_ : static_cast<QWidget*>(error_));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorUI/TextView/VirtualizedCoordinatorEditor.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -10,8 +10,8 @@
 
 namespace Kavrello {
 
-// One workspace's editor area for the stand-in editor store: the file in a virtualized editor,
-// or why it could not be shown, with a line for the editor's short navigation messages.
+// One workspace's editor area for the stand-in editor store: the file in the editor view (gutter,
+// find and go-to-line bars, bottom bar), or why it could not be shown, with a line for the editor's short navigation messages.
 class KavrelloStandInEditorView final : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     void show(EditorUI::EditorCoordinator* coordinator, const QString& error);
     // Shows a navigation message ("No definition found for x") for a few seconds.
     void showFeedback(const QString& text);
-    EditorUI::VirtualizedCoordinatorEditor* editor() const { return editor_; }
+    EditorUI::ZirkoTextEditor* editor() const { return editor_; }
     QLabel* errorLabel() const { return error_; }
     QLabel* feedbackLabel() const { return feedback_; }
 
@@ -30,7 +30,7 @@ private:
     QWidget* page_ = nullptr;
     QLabel* feedback_ = nullptr;
     QTimer feedbackTimer_;
-    QPointer<EditorUI::VirtualizedCoordinatorEditor> editor_;
+    QPointer<EditorUI::ZirkoTextEditor> editor_;
 };
 
 } // namespace Kavrello

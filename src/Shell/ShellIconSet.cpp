@@ -99,6 +99,22 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("tray.and.arrow.up"), QStringLiteral("git-stash-pop") },
         { QStringLiteral("arrow.turn.down.right"), QStringLiteral("arrow-small-right") },
         { QStringLiteral("nosign"), QStringLiteral("circle-slash") },
+        { QStringLiteral("text.justify.left"), QStringLiteral("list-flat") },
+        { QStringLiteral("curlybraces"), QStringLiteral("json") },
+        { QStringLiteral("xmark.octagon.fill"), QStringLiteral("error") },
+        { QStringLiteral("exclamationmark.triangle"), QStringLiteral("warning") },
+        { QStringLiteral("info.circle.fill"), QStringLiteral("info") },
+        { QStringLiteral("lightbulb.fill"), QStringLiteral("lightbulb") },
+        { QStringLiteral("sparkles"), QStringLiteral("sparkle") },
+        { QStringLiteral("server.rack"), QStringLiteral("server") },
+        { QStringLiteral("bolt.slash"), QStringLiteral("debug-disconnect") },
+        { QStringLiteral("arrow.right.to.line"), QStringLiteral("indent") },
+        { QStringLiteral("chevron.up"), QStringLiteral("chevron-up") },
+        { QStringLiteral("function"), QStringLiteral("symbol-method") },
+        { QStringLiteral("cube"), QStringLiteral("symbol-class") },
+        { QStringLiteral("shippingbox"), QStringLiteral("package") },
+        { QStringLiteral("key"), QStringLiteral("symbol-key") },
+        { QStringLiteral("text.cursor"), QStringLiteral("symbol-variable") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

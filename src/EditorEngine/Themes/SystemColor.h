@@ -20,6 +20,11 @@ enum class SystemColor {
     controlAccent,
     selectedTextBackground,
     secondaryLabel,
+    yellow,
+    label,
+    separator,
+    textBackground,
+    underPageBackground,
 };
 
 QColor systemColorValue(SystemColor color, ColorScheme scheme);

@@ -79,7 +79,8 @@ std::vector<KavrelloShortcut> terminalViewItems()
     };
 }
 
-// The editor text view's own chords (its text editing and moving keys are Qt's standard keys).
+// The editor text view's and its bars' own chords (its text editing and moving keys are Qt's
+// standard keys).
 // Where the application has a row or a menu item on the same chord in an editor, the
 // application's action wins, as on the table's own platform.
 std::vector<KavrelloShortcut> editorViewItems()
@@ -105,6 +106,13 @@ std::vector<KavrelloShortcut> editorViewItems()
         item("Copy Line Down", chord(false, true, false, true, Qt::Key_Down)),
         item("Delete Line", chord(true, false, false, true, "k")),
         item("Toggle Line Comment", chord(true, false, false, false, "/")),
+        // The find and go-to-line bars' fields.
+        item("Find Next", chord(false, false, false, false, Qt::Key_Return)),
+        item("Find Next", chord(true, false, false, false, "g")),
+        item("Find Previous", chord(false, false, false, true, Qt::Key_Return)),
+        item("Close Find", chord(false, false, false, false, Qt::Key_Escape)),
+        item("Go to Line", chord(false, false, false, false, Qt::Key_Return)),
+        item("Close Go to Line", chord(false, false, false, false, Qt::Key_Escape)),
     };
 }
 

@@ -17,7 +17,10 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
-#include "EditorUI/TextView/VirtualizedCoordinatorEditor.h"
+#include "EditorUI/Views/BasicEditorBottomBar.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorGutterColumn.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include "EditorEngine/DefinitionProvider.h"
 
@@ -144,7 +147,7 @@ TEST_F(StandInEditorTest, ADefinitionInAnotherFileOpensItThere)
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 26);
     ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
     auto* view = window->findChild<KavrelloStandInEditorView*>();
-    view->editor()->surface()->coordinator()->setDefinitionProvider(provider);
+    view->editor()->coordinator()->setDefinitionProvider(provider);
     textView()->setFocus();
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
     QTest::keyClick(textView(), Qt::Key_F12);
@@ -153,6 +156,39 @@ TEST_F(StandInEditorTest, ADefinitionInAnotherFileOpensItThere)
     const qint64 start = textView()->document()->offset(2, 5);
     EXPECT_TRUE(processEventsUntil([&] { return textView()->selectionModel().anchor == start && textView()->selectionModel().head == start + 5; }));
     EXPECT_EQ(view->feedbackLabel()->text(), QStringLiteral("Opened definition for value"));
+}
+
+// A file opened from a terminal has the editor's gutter and bottom bar; Ctrl+F and Ctrl+L in its
+// text open the find and go-to-line bars, and closing them gives the keyboard back to the text.
+TEST_F(StandInEditorTest, TheEditorHasAGutterABottomBarAndItsFindAndGoToLineBars)
+{
+    const QString path = writeFile(QStringLiteral("notes.py"), "def f():\n    return 1\n\nvalue = f()\nvalue = f()\n");
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
+    auto* content = window->findChild<EditorUI::BasicEditorContent*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->gutter()->isVisible());
+    EXPECT_EQ(content->gutter()->rows().size(), 6);
+    ASSERT_NE(content->bottomBar(), nullptr);
+    EXPECT_EQ(content->bottomBar()->lineCountChip()->text(), QStringLiteral("6 lines"));
+    EXPECT_EQ(content->bottomBar()->languageChip()->text(), QStringLiteral("Python"));
+
+    QTest::mouseClick(textView()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
+    ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
+    QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return content->findBar() != nullptr && content->findBar()->field()->hasFocus(); }));
+    QTest::keyClicks(content->findBar()->field(), QStringLiteral("value"));
+    EXPECT_EQ(content->findBar()->counter()->text(), QStringLiteral("1/2"));
+    QTest::keyClick(content->findBar()->field(), Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return content->findBar() == nullptr && textView()->hasFocus(); }));
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return content->goToLineBar() != nullptr && content->goToLineBar()->field()->hasFocus(); }));
+    QTest::keyClicks(content->goToLineBar()->field(), QStringLiteral("4:3"));
+    QTest::keyClick(content->goToLineBar()->field(), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return content->goToLineBar() == nullptr && textView()->hasFocus(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return textView()->selectionModel().head == textView()->document()->offset(4, 3); }));
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "EditorUI/Model/EditorCompletionSourceStatus.h"
+#include "EditorUI/Views/BasicEditorChip.h"
+
+#include "EditorDomain/EditorLanguageIdentifier.h"
+#include "EditorEngine/Themes/EditorTheme.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace EditorUI {
+
+// The status strip under an editor's text: line count, language and problem counts at the left,
+// where completions come from at the right. A click on the problems chip reports itself.
+class BasicEditorBottomBar final : public QWidget {
+    Q_OBJECT
+public:
+    struct Content {
+        qint64 lineCount = 1;
+        EditorDomain::EditorLanguageIdentifier language {};
+        EditorCompletionSourceStatus completionStatus;
+        qint64 errorCount = 0;
+        qint64 warningCount = 0;
+        EditorEngine::EditorThemeRef theme;
+    };
+
+    explicit BasicEditorBottomBar(QWidget* parent = nullptr);
+
+    void setContent(const Content& content);
+    std::function<void()> onShowDiagnostics;
+
+    BasicEditorChip* lineCountChip() const { return lineCount_; }
+    BasicEditorChip* languageChip() const { return language_; }
+    BasicEditorChip* problemsChip() const { return problems_; }
+    BasicEditorChip* completionChip() const { return completion_; }
+
+    static QString languageName(EditorDomain::EditorLanguageIdentifier language);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BasicEditorChip* lineCount_ = nullptr;
+    BasicEditorChip* language_ = nullptr;
+    BasicEditorChip* problems_ = nullptr;
+    BasicEditorChip* completion_ = nullptr;
+    QColor background_;
+    QColor hairline_;
+};
+
+} // namespace EditorUI

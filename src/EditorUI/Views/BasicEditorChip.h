@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+namespace EditorUI {
+
+// A small rounded label of an editor's bars: a symbol and a one-line monospaced text at fixed
+// sizes, on a faint fill. Clickable only where its owner connects it.
+class BasicEditorChip final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit BasicEditorChip(QWidget* parent = nullptr);
+
+    void setContent(const QString& symbolName, const QString& text, const QString& help);
+    void setColors(const QColor& foreground, const QColor& fill);
+    const QString& symbolName() const { return symbolName_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString symbolName_;
+    QColor foreground_;
+    QColor fill_;
+};
+
+} // namespace EditorUI

@@ -1,0 +1,224 @@
+#include "EditorUI/Views/BasicEditorContent.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/Views/BasicEditorBottomBar.h"
+#include "EditorUI/Views/BasicEditorCompletionPopup.h"
+#include "EditorUI/Views/BasicEditorDiagnosticsPanel.h"
+#include "EditorUI/Views/BasicEditorFindBar.h"
+#include "EditorUI/Views/BasicEditorGoToLineBar.h"
+#include "EditorUI/Views/BasicEditorGutterColumn.h"
+
+#include "EditorEngine/Themes/EditorMetrics.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace EditorUI {
+
+using EditorDomain::EditorDiagnostic;
+
+namespace {
+constexpr int barTopPadding = 8;
+constexpr int barTrailingPadding = 14;
+
+// Hidden at once, deleted later: the bar may be the one whose key press closed it.
+template <typename Bar>
+void dismiss(QPointer<Bar>& bar)
+{
+    if (!bar)
+        return;
+    bar->hide();
+    bar->deleteLater();
+    bar.clear();
+}
+} // namespace
+
+BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool showsBottomBar, std::function<void(QPointF)> onScrollChange, QWidget* parent)
+    : QWidget(parent), coordinator_(coordinator), showsBottomBar_(showsBottomBar), onScrollChange_(std::move(onScrollChange)),
+      completionAnchor_(10, EditorEngine::EditorMetrics::lineHeight())
+{
+    setObjectName(QStringLiteral("editor.content"));
+    setAutoFillBackground(true);
+    editorArea_ = new QWidget(this);
+    editorArea_->setObjectName(QStringLiteral("editor.area"));
+    gutter_ = new BasicEditorGutterColumn(editorArea_);
+    gutter_->onToggleFold = [this](qint64 line) {
+        if (coordinator_)
+            coordinator_->toggleFold(line);
+    };
+    surface_ = new EditorCoordinatorSurface(coordinator, editorArea_);
+    surface_->onCaretRectChange = [this](const QRectF& caret) {
+        completionAnchor_ = QPointF(caret.left(), caret.bottom());
+        placeOverlays();
+    };
+    surface_->onScrollChange = [this](QPointF origin) { textScrolled(origin); };
+    setFocusProxy(surface_);
+    completionPopup_ = new BasicEditorCompletionPopup(editorArea_);
+    completionPopup_->onSelect = [this](qsizetype index) {
+        if (!coordinator_)
+            return;
+        if (const auto result = coordinator_->acceptCompletion(index))
+            coordinator_->select(result->selection.location, result->selection.length);
+    };
+    problemsPanel_ = new BasicEditorDiagnosticsPanel(this);
+    problemsPanel_->hide();
+    problemsPanel_->onOpen = [this](const EditorDiagnostic& diagnostic) {
+        if (coordinator_)
+            coordinator_->revealDiagnostic(diagnostic);
+    };
+    problemsPanel_->onClose = [this] {
+        if (coordinator_)
+            coordinator_->closeDiagnosticsPanel();
+    };
+    problemsPanel_->onResize = [this](double height) { resizeProblemsPanel(height); };
+    if (showsBottomBar_) {
+        bottomBar_ = new BasicEditorBottomBar(this);
+        bottomBar_->onShowDiagnostics = [this] {
+            if (coordinator_)
+                coordinator_->toggleDiagnosticsPanel();
+        };
+    }
+    if (coordinator_)
+        connect(coordinator_, &EditorCoordinator::changed, this, &BasicEditorContent::refresh);
+    refresh();
+}
+
+BasicEditorContent::~BasicEditorContent()
+{
+    // The gutter leaves the bridge before the bridge goes.
+    delete gutter_;
+    gutter_ = nullptr;
+}
+
+void BasicEditorContent::textScrolled(QPointF origin)
+{
+    scrollBridge_.report(origin.y());
+    if (onScrollChange_)
+        onScrollChange_(origin);
+}
+
+void BasicEditorContent::refresh()
+{
+    if (!coordinator_)
+        return;
+    const EditorCoordinator& c = *coordinator_;
+    const BasicEditorGutterSnapshot& snapshot = gutterCache_.snapshot(c);
+    if (gutterCache_.buildCount() != pushedGutterBuild_ || c.theme() != pushedTheme_ || c.usesInlineGutter() != pushedInlineGutter_)
+        pushGutter();
+    if (c.theme() != pushedTheme_) {
+        pushedTheme_ = c.theme();
+        QPalette colors = palette();
+        if (pushedTheme_)
+            colors.setColor(QPalette::Window, pushedTheme_->editorBackground());
+        setPalette(colors);
+    }
+    if (bottomBar_) {
+        qint64 errors = 0;
+        qint64 warnings = 0;
+        for (const EditorDiagnostic& diagnostic : c.diagnostics()) {
+            errors += diagnostic.severity == EditorDiagnostic::Severity::error ? 1 : 0;
+            warnings += diagnostic.severity == EditorDiagnostic::Severity::warning ? 1 : 0;
+        }
+        bottomBar_->setContent({ snapshot.lineCount, c.document().language, c.completionSourceStatus(), errors, warnings, c.theme() });
+    }
+    completionPopup_->setContent(c.completionState(), c.theme());
+    if (c.isDiagnosticsPanelOpen())
+        problemsPanel_->setContent(c.diagnostics(), c.theme());
+    refreshBars();
+    relayout();
+}
+
+void BasicEditorContent::refreshBars()
+{
+    const EditorCoordinator& c = *coordinator_;
+    if (const auto& state = c.findState()) {
+        dismiss(goToLineBar_);
+        if (!findBar_) {
+            findBar_ = new BasicEditorFindBar(coordinator_, editorArea_);
+            findBar_->show();
+        }
+        findBar_->setState(*state);
+        findBar_->adjustSize();
+    } else {
+        dismiss(findBar_);
+        if (c.isGoToLineOpen()) {
+            if (!goToLineBar_) {
+                goToLineBar_ = new BasicEditorGoToLineBar(coordinator_, editorArea_);
+                goToLineBar_->show();
+            }
+            goToLineBar_->refresh();
+            goToLineBar_->adjustSize();
+        } else {
+            dismiss(goToLineBar_);
+        }
+    }
+}
+
+void BasicEditorContent::pushGutter()
+{
+    if (!coordinator_)
+        return;
+    const BasicEditorGutterSnapshot& snapshot = gutterCache_.snapshot(*coordinator_);
+    pushedGutterBuild_ = gutterCache_.buildCount();
+    pushedGutterHeight_ = layout_.editor;
+    pushedInlineGutter_ = coordinator_->usesInlineGutter();
+    gutter_->setVisible(!coordinator_->usesInlineGutter());
+    gutter_->setContent({ snapshot.visibleLineNumbers, snapshot.rowHeights, snapshot.gutterWidth, layout_.editor, snapshot.itemsByLine,
+                            coordinator_->theme(), scrollBridge_.verticalOffset(), true },
+        &scrollBridge_);
+}
+
+void BasicEditorContent::relayout()
+{
+    if (!coordinator_)
+        return;
+    const BasicEditorPanelLayout layout = BasicEditorPanelLayout::compute({ double(height()), showsBottomBar_,
+        coordinator_->referencesState().isOpen, referencesPanelHeight_, coordinator_->isDiagnosticsPanelOpen(), diagnosticsPanelHeight_ });
+    layout_ = layout;
+    const int w = width();
+    const int editorHeight = int(layout.editor);
+    editorArea_->setGeometry(0, 0, w, editorHeight);
+    if (layout.editor != pushedGutterHeight_)
+        pushGutter();
+    const int gutterWidth = coordinator_->usesInlineGutter() ? 0 : gutter_->width();
+    gutter_->move(0, 0);
+    surface_->setGeometry(gutterWidth, 0, std::max(w - gutterWidth, 0), editorHeight);
+    problemsPanel_->setVisible(coordinator_->isDiagnosticsPanelOpen());
+    if (coordinator_->isDiagnosticsPanelOpen())
+        problemsPanel_->setGeometry(0, int(layout.editor + layout.references), w, int(layout.problems));
+    if (bottomBar_)
+        bottomBar_->setGeometry(0, height() - int(layout.bottom), w, int(layout.bottom));
+    placeOverlays();
+}
+
+void BasicEditorContent::placeOverlays()
+{
+    const QRect text = surface_->geometry();
+    completionPopup_->move(text.topLeft() + completionAnchor_.toPoint());
+    completionPopup_->raise();
+    for (QWidget* bar : { static_cast<QWidget*>(findBar_.data()), static_cast<QWidget*>(goToLineBar_.data()) }) {
+        if (bar && bar->isVisible())
+            bar->move(text.right() + 1 - barTrailingPadding - bar->width(), text.top() + barTopPadding);
+    }
+}
+
+void BasicEditorContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void BasicEditorContent::resizeReferencesPanel(double height)
+{
+    referencesPanelHeight_ = layout_.clampedReferencesHeight(height);
+    relayout();
+}
+
+void BasicEditorContent::resizeProblemsPanel(double height)
+{
+    diagnosticsPanelHeight_ = layout_.clampedProblemsHeight(height);
+    relayout();
+}
+
+} // namespace EditorUI

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Views/BasicEditorFindBar.h"
+#include "EditorUI/Views/BasicEditorGoToLineBar.h"
+#include "EditorUI/Views/BasicEditorGutterSnapshotCache.h"
+#include "EditorUI/Views/BasicEditorPanelLayout.h"
+#include "EditorUI/Views/BasicEditorScrollBridge.h"
+
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace EditorUI {
+
+class BasicEditorBottomBar;
+class BasicEditorCompletionPopup;
+class BasicEditorDiagnosticsPanel;
+class BasicEditorGutterColumn;
+class EditorCoordinatorSurface;
+
+// The body of one editor: the gutter column and the coordinator's text surface, the completion
+// popup under the caret, the find or go-to-line bar at the text's top right corner, and under
+// the text the problems panel and the bottom bar. It keeps no
+// document state: after each change the coordinator publishes it redoes only what changed, from
+// a gutter snapshot cached by what can change it. The gutter follows the text's scrolling through
+// the scroll bridge, with no relayout. Main thread.
+class BasicEditorContent final : public QWidget {
+    Q_OBJECT
+public:
+    BasicEditorContent(EditorCoordinator* coordinator, bool showsBottomBar, std::function<void(QPointF)> onScrollChange = {},
+        QWidget* parent = nullptr);
+    ~BasicEditorContent() override;
+
+    EditorCoordinator* coordinator() const { return coordinator_; }
+    EditorCoordinatorSurface* surface() const { return surface_; }
+    BasicEditorGutterColumn* gutter() const { return gutter_; }
+    BasicEditorBottomBar* bottomBar() const { return bottomBar_; }
+    BasicEditorFindBar* findBar() const { return findBar_; }
+    BasicEditorGoToLineBar* goToLineBar() const { return goToLineBar_; }
+    BasicEditorCompletionPopup* completionPopup() const { return completionPopup_; }
+    BasicEditorDiagnosticsPanel* problemsPanel() const { return problemsPanel_; }
+    BasicEditorScrollBridge* scrollBridge() { return &scrollBridge_; }
+    const BasicEditorGutterSnapshotCache& gutterCache() const { return gutterCache_; }
+    QWidget* editorArea() const { return editorArea_; }
+    QPointF completionAnchor() const { return completionAnchor_; }
+    const BasicEditorPanelLayout& panelLayout() const { return layout_; }
+
+    // What the panels' drag handles store: clamped to this layout's bounds.
+    void resizeReferencesPanel(double height);
+    void resizeProblemsPanel(double height);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void refreshBars();
+    void pushGutter();
+    void relayout();
+    void placeOverlays();
+    void textScrolled(QPointF origin);
+
+    QPointer<EditorCoordinator> coordinator_;
+    bool showsBottomBar_ = false;
+    std::function<void(QPointF)> onScrollChange_;
+    BasicEditorGutterSnapshotCache gutterCache_;
+    BasicEditorScrollBridge scrollBridge_;
+    QPointF completionAnchor_;
+    double referencesPanelHeight_ = BasicEditorPanelLayout::initialReferencesHeight;
+    double diagnosticsPanelHeight_ = BasicEditorPanelLayout::initialProblemsHeight;
+    BasicEditorPanelLayout layout_;
+
+    QWidget* editorArea_ = nullptr;
+    BasicEditorGutterColumn* gutter_ = nullptr;
+    EditorCoordinatorSurface* surface_ = nullptr;
+    BasicEditorBottomBar* bottomBar_ = nullptr;
+    BasicEditorCompletionPopup* completionPopup_ = nullptr;
+    BasicEditorDiagnosticsPanel* problemsPanel_ = nullptr;
+    QPointer<BasicEditorFindBar> findBar_;
+    QPointer<BasicEditorGoToLineBar> goToLineBar_;
+
+    // What was last pushed, so a change pushes only what differs.
+    qint64 pushedGutterBuild_ = -1;
+    double pushedGutterHeight_ = -1;
+    EditorEngine::EditorThemeRef pushedTheme_;
+    bool pushedInlineGutter_ = false;
+};
+
+} // namespace EditorUI
