@@ -6,7 +6,7 @@
 //   open     a file mapped and decoded on a worker (its CPU time and the pages it touched first
 //            beside), then coordinator, surface and first frame on the main thread; the longest the main thread, waiting in its event loop, could not
 //            answer a timer while the worker ran, beside the same with nothing running;
-//   growth   resident memory added by the shown file against its UTF-16 size.
+//   growth   memory added by the shown file (resident, and its text's chunk store whole) against its UTF-16 size.
 // Each figure is given twice: wall time, and the main thread's own CPU time (what the work costs
 // when the machine is busy with other processes and wall time mostly measures waiting for a core).
 // Usage: EditorViewBench [keys] [small|open]   (default 300 keys; "small" leaves the 100 MB text
@@ -16,6 +16,7 @@
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 
 #include "EditorEngine/TextBuffer.h"
+#include "EditorEngine/TextChunkStore.h"
 
 #include "FileSystemInfrastructure/MappedTextFile.h"
 
@@ -56,15 +57,22 @@ QString writeCorpus(QTemporaryFile& file, int lines)
     return file.fileName();
 }
 
-double residentMB()
+double statusMB(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     }
     return 0;
+}
+
+// Memory held: resident pages, with the texts' chunk stores counted whole (whether or not their
+// pages were read yet) instead of the part of them that is mapped in.
+double residentMB()
+{
+    return statusMB("VmRSS:") - statusMB("RssShmem:") + double(TextChunkStore::liveBytes()) / (1024.0 * 1024.0);
 }
 
 struct Percentiles {

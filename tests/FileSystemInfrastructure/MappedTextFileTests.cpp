@@ -1,6 +1,7 @@
 #include "FileSystemInfrastructure/MappedTextFile.h"
 
 #include "EditorEngine/TextBuffer.h"
+#include "EditorEngine/TextChunkStore.h"
 
 #include "TempTree.h"
 
@@ -106,6 +107,7 @@ TEST(MappedTextFileTests, aDecodeCutOffByTruncationLeavesNoMemoryBehind)
     const auto result = MappedTextFile::decode<TruncatingTextSink>(truncatedPath);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error(), MappedTextFile::Error::truncated);
+    EXPECT_EQ(EditorEngine::TextChunkStore::liveBytes(), 0);
 #if !defined(__SANITIZE_ADDRESS__)
     // 8 MiB of bytes became 16 MiB of UTF-16 before the cut.
     EXPECT_LT(heapInUse(), before + (1 << 20));
