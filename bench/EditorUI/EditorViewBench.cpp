@@ -3,7 +3,7 @@
 //            painted frame (the changed part of the window's backing store painted);
 //   passes   the debounced work after a key: the decoration pass and the tokenization snapshot;
 //   scroll   one frame of scrolling by three lines, against the same in a 1,000-line file;
-//   open     a file mapped and decoded on a worker (its CPU time and the pages it touched first
+//   open     a file read and decoded on a worker (its CPU time and the pages it touched first
 //            beside), then coordinator, surface and first frame on the main thread; the longest the main thread, waiting in its event loop, could not
 //            answer a timer while the worker ran, beside the same with nothing running;
 //   growth   memory added by the shown file (resident, and its text's chunk store whole) against its UTF-16 size.
@@ -18,7 +18,7 @@
 #include "EditorEngine/TextBuffer.h"
 #include "EditorEngine/TextChunkStore.h"
 
-#include "FileSystemInfrastructure/MappedTextFile.h"
+#include "FileSystemInfrastructure/TextFileReader.h"
 
 #include "EditorBenchCorpus.h"
 
@@ -128,7 +128,7 @@ void print(const char* what, const char* corpus, const Samples& samples)
 
 TextBuffer load(const QString& path)
 {
-    return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer::Utf8Decoder>(QFile::encodeName(path));
+    return *FileSystemInfrastructure::TextFileReader::decode<TextBuffer::Utf8Decoder>(QFile::encodeName(path));
 }
 
 struct Shown {

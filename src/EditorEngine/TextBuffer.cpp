@@ -86,6 +86,17 @@ qsizetype widenAscii(QByteArrayView bytes, char16_t* out)
 
 } // namespace
 
+namespace {
+
+// Texts of at least this many bytes keep their units in chunk stores.
+constexpr qint64 storedTextBytes = 1 << 20;
+// The first store's room in units; each next one has twice the room of the one before.
+constexpr qint64 firstStoreUnits = 8 << 20;
+// Chunks decoded before they are handed to the rope together.
+constexpr std::size_t batchChunks = 64;
+
+} // namespace
+
 struct TextBuffer::Utf8Decoder::State {
     QStringDecoder decoder { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom };
     TextRope::Builder builder;
@@ -94,19 +105,34 @@ struct TextBuffer::Utf8Decoder::State {
     std::vector<char16_t> batch;
     std::vector<std::size_t> chunkEnds;
     std::size_t filled = 0;
-    // Where a large text's chunks keep their units; none for a small one, whose chunks own theirs.
+    qint64 bytesSeen = 0;
+    // Where a large text's chunks keep their units (a small one's chunks own theirs).
     std::shared_ptr<TextChunkStore> store;
 
-    // Hands the batch's chunks to the rope: in the store when there is one and it takes them,
-    // on the heap otherwise.
+    std::optional<std::u16string_view> stored(std::u16string_view units)
+    {
+        if (bytesSeen < storedTextBytes)
+            return std::nullopt;
+        if (store) {
+            if (const auto placed = store->append(units))
+                return placed;
+            store->seal();
+        }
+        const qint64 room = std::max(store ? 2 * (store->unitCount() + qint64(units.size())) : firstStoreUnits, qint64(units.size()));
+        store = TextChunkStore::make(room);
+        return store ? store->append(units) : std::nullopt;
+    }
+
+    // Hands the batch's chunks to the rope: in a store for a large text when one takes them, on
+    // the heap otherwise.
     void flush()
     {
         const std::u16string_view decoded(batch.data(), filled);
-        const std::optional<std::u16string_view> stored = store ? store->append(decoded) : std::nullopt;
+        const std::optional<std::u16string_view> placed = filled > 0 ? stored(decoded) : std::nullopt;
         std::size_t start = 0;
         for (const std::size_t end : chunkEnds) {
-            if (stored)
-                builder.appendStoredChunk(decoded.substr(start, end - start), stored->substr(start, end - start), store);
+            if (placed)
+                builder.appendStoredChunk(decoded.substr(start, end - start), placed->substr(start, end - start), store);
             else
                 builder.appendChunk(std::vector<char16_t>(batch.begin() + std::ptrdiff_t(start), batch.begin() + std::ptrdiff_t(end)));
             start = end;
@@ -115,15 +141,6 @@ struct TextBuffer::Utf8Decoder::State {
         filled = 0;
     }
 };
-
-namespace {
-
-// Texts of at least this many bytes keep their units in a store.
-constexpr qsizetype storedTextBytes = 1 << 20;
-// Chunks decoded before they are handed to the rope together.
-constexpr std::size_t batchChunks = 64;
-
-} // namespace
 
 TextBuffer::Utf8Decoder::Utf8Decoder() : state_(std::make_unique<State>()) { }
 
@@ -137,13 +154,7 @@ void TextBuffer::Utf8Decoder::decode(QByteArrayView utf8)
     constexpr qsizetype sliceSize = TextRope::kMaxChunk;
     State& s = *state_;
     const qsizetype size = utf8.size();
-    if (size >= storedTextBytes) {
-        s.flush();
-        if (s.store)
-            s.store->seal();
-        // Room for every unit of these bytes.
-        s.store = TextChunkStore::make(size);
-    }
+    s.bytesSeen += size;
     qsizetype at = 0;
     while (at < size) {
         qsizetype end = std::min(size, at + sliceSize);
