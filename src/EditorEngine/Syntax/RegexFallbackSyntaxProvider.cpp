@@ -61,11 +61,17 @@ QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::tokens(const TextBuffer& b
         return {};
 
     // Block comments over the whole text, in text order (the matches do not overlap).
+    // Only those that reach the requested lines become tokens: a large text may have hundreds of
+    // thousands.
     QList<EditorSyntaxToken> blocks;
     if (blockCommentLanguageIDs().contains(request.languageID)) {
-        for (const auto& [start, end] : blockCommentSpans(buffer))
-            blocks << EditorSyntaxToken::make(EditorRange(buffer.lineColumn(start), buffer.lineColumn(end)), EditorSyntaxTokenKind::comment,
-                buffer.substring(start, end - start));
+        const qint64 from = buffer.lineStartOffset(firstLine - 1);
+        const qint64 to = lastLine < lineCount ? buffer.lineStartOffset(lastLine) : buffer.utf16Length();
+        for (const auto& [start, end] : blockCommentSpans(buffer)) {
+            if (end >= from && start <= to)
+                blocks << EditorSyntaxToken::make(EditorRange(buffer.lineColumn(start), buffer.lineColumn(end)), EditorSyntaxTokenKind::comment,
+                    buffer.substring(start, end - start));
+        }
     }
     const auto insideBlock = [&blocks](const EditorSyntaxToken& token) {
         // The last block starting at or before the token.
