@@ -3,10 +3,10 @@
 //            painted frame (the changed part of the window's backing store painted);
 //   passes   the debounced work after a key: the decoration pass and the tokenization snapshot;
 //   scroll   one frame of scrolling by three lines, against the same in a 1,000-line file;
-//   open     a file mapped and decoded on a worker (its CPU time and the pages it touched first
+//   open     a file read and decoded on a worker (its CPU time and the pages it touched first
 //            beside), then coordinator, surface and first frame on the main thread; the longest the main thread, waiting in its event loop, could not
 //            answer a timer while the worker ran, beside the same with nothing running;
-//   growth   resident memory added by the shown file against its UTF-16 size;
+//   growth   memory added by the shown file (resident, and its text's chunk store whole) against its UTF-16 size;
 //   views    (mode "views") the editor content around the text: a scroll frame of text and gutter
 //            together, the gutter snapshot rebuilt after a Return in a 1,000,000-line file, and the
 //            references tree of 5,000 references in 100 files, each with a seven-line preview.
@@ -22,8 +22,9 @@
 #include "EditorUI/Views/BasicEditorReferencesTree.h"
 
 #include "EditorEngine/TextBuffer.h"
+#include "EditorEngine/TextChunkStore.h"
 
-#include "FileSystemInfrastructure/MappedTextFile.h"
+#include "FileSystemInfrastructure/TextFileReader.h"
 
 #include "EditorBenchCorpus.h"
 
@@ -62,15 +63,22 @@ QString writeCorpus(QTemporaryFile& file, int lines)
     return file.fileName();
 }
 
-double residentMB()
+double statusMB(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     }
     return 0;
+}
+
+// Memory held: resident pages, with the texts' chunk stores counted whole (whether or not their
+// pages were read yet) instead of the part of them that is mapped in.
+double residentMB()
+{
+    return statusMB("VmRSS:") - statusMB("RssShmem:") + double(TextChunkStore::liveBytes()) / (1024.0 * 1024.0);
 }
 
 struct Percentiles {
@@ -126,7 +134,7 @@ void print(const char* what, const char* corpus, const Samples& samples)
 
 TextBuffer load(const QString& path)
 {
-    return *FileSystemInfrastructure::MappedTextFile::decode<TextBuffer::Utf8Decoder>(QFile::encodeName(path));
+    return *FileSystemInfrastructure::TextFileReader::decode<TextBuffer::Utf8Decoder>(QFile::encodeName(path));
 }
 
 struct Shown {

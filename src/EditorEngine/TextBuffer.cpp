@@ -86,11 +86,60 @@ qsizetype widenAscii(QByteArrayView bytes, char16_t* out)
 
 } // namespace
 
+namespace {
+
+// Texts of at least this many bytes keep their units in chunk stores.
+constexpr qint64 storedTextBytes = 1 << 20;
+// The first store's room in units; each next one has twice the room of the one before.
+constexpr qint64 firstStoreUnits = 8 << 20;
+// Chunks decoded before they are handed to the rope together.
+constexpr std::size_t batchChunks = 64;
+
+} // namespace
+
 struct TextBuffer::Utf8Decoder::State {
     QStringDecoder decoder { QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom };
     TextRope::Builder builder;
-    // The chunk being filled; owned here, so a decode cut off while filling it frees it.
-    std::vector<char16_t> units;
+    // Decoded chunks not yet in the rope, one after another, with where each ends; owned here, so
+    // a decode cut off while filling them frees them. Reused: its pages stay touched.
+    std::vector<char16_t> batch;
+    std::vector<std::size_t> chunkEnds;
+    std::size_t filled = 0;
+    qint64 bytesSeen = 0;
+    // Where a large text's chunks keep their units (a small one's chunks own theirs).
+    std::shared_ptr<TextChunkStore> store;
+
+    std::optional<std::u16string_view> stored(std::u16string_view units)
+    {
+        if (bytesSeen < storedTextBytes)
+            return std::nullopt;
+        if (store) {
+            if (const auto placed = store->append(units))
+                return placed;
+            store->seal();
+        }
+        const qint64 room = std::max(store ? 2 * (store->unitCount() + qint64(units.size())) : firstStoreUnits, qint64(units.size()));
+        store = TextChunkStore::make(room);
+        return store ? store->append(units) : std::nullopt;
+    }
+
+    // Hands the batch's chunks to the rope: in a store for a large text when one takes them, on
+    // the heap otherwise.
+    void flush()
+    {
+        const std::u16string_view decoded(batch.data(), filled);
+        const std::optional<std::u16string_view> placed = filled > 0 ? stored(decoded) : std::nullopt;
+        std::size_t start = 0;
+        for (const std::size_t end : chunkEnds) {
+            if (placed)
+                builder.appendStoredChunk(decoded.substr(start, end - start), placed->substr(start, end - start), store);
+            else
+                builder.appendChunk(std::vector<char16_t>(batch.begin() + std::ptrdiff_t(start), batch.begin() + std::ptrdiff_t(end)));
+            start = end;
+        }
+        chunkEnds.clear();
+        filled = 0;
+    }
 };
 
 TextBuffer::Utf8Decoder::Utf8Decoder() : state_(std::make_unique<State>()) { }
@@ -105,6 +154,7 @@ void TextBuffer::Utf8Decoder::decode(QByteArrayView utf8)
     constexpr qsizetype sliceSize = TextRope::kMaxChunk;
     State& s = *state_;
     const qsizetype size = utf8.size();
+    s.bytesSeen += size;
     qsizetype at = 0;
     while (at < size) {
         qsizetype end = std::min(size, at + sliceSize);
@@ -113,29 +163,34 @@ void TextBuffer::Utf8Decoder::decode(QByteArrayView utf8)
         if (end < size && end > at + 1 && utf8[end - 1] == '\r' && utf8[end] == '\n')
             --end;
         const QByteArrayView slice = utf8.sliced(at, end - at);
-        // Decoded straight into the chunk's storage: the ASCII start widened as it stands (nearly
-        // all of source code), the rest through the decoder. An ASCII byte always ends a
-        // character, so decoding the rest alone equals decoding the whole slice.
-        s.units.assign(static_cast<std::size_t>(std::max(slice.size(), s.decoder.requiredSpace(slice.size()))), 0);
-        const qsizetype ascii = widenAscii(slice, s.units.data());
+        // Decoded straight into the batch: the ASCII start widened as it stands (nearly all of
+        // source code), the rest through the decoder. An ASCII byte always ends a character, so
+        // decoding the rest alone equals decoding the whole slice.
+        const std::size_t room = s.filled + static_cast<std::size_t>(std::max(slice.size(), s.decoder.requiredSpace(slice.size())));
+        if (s.batch.size() < room)
+            s.batch.resize(std::max(room, batchChunks * std::size_t(sliceSize)));
+        char16_t* const out = s.batch.data() + s.filled;
+        const qsizetype ascii = widenAscii(slice, out);
         std::size_t written = static_cast<std::size_t>(ascii);
         if (ascii < slice.size()) {
-            const QByteArrayView rest = slice.sliced(ascii);
-            s.units.resize(std::max(s.units.size(), written + static_cast<std::size_t>(s.decoder.requiredSpace(rest.size()))));
-            QChar* const out = reinterpret_cast<QChar*>(s.units.data() + written);
-            written += static_cast<std::size_t>(s.decoder.appendToBuffer(out, rest) - out);
+            QChar* const rest = reinterpret_cast<QChar*>(out + written);
+            written += static_cast<std::size_t>(s.decoder.appendToBuffer(rest, slice.sliced(ascii)) - rest);
         }
-        s.units.resize(written);
-        // Multi-byte text gives fewer units than bytes: the spare room is given back.
-        if (s.units.capacity() - written > written / 16)
-            s.units.shrink_to_fit();
-        s.builder.appendChunk(std::exchange(s.units, {}));
+        if (written > 0) {
+            s.filled += written;
+            s.chunkEnds.push_back(s.filled);
+        }
+        if (s.chunkEnds.size() >= batchChunks)
+            s.flush();
         at = end;
     }
 }
 
 TextBuffer TextBuffer::Utf8Decoder::finish()
 {
+    state_->flush();
+    if (state_->store)
+        state_->store->seal();
     TextRope rope = state_->builder.finish();
     state_ = std::make_unique<State>();
     return TextBuffer(std::move(rope), FinalBreak::startsLine);

@@ -89,19 +89,24 @@ void analyse(const char16_t* p, std::size_t n, std::vector<std::uint16_t>& break
     }
 }
 
-NodePtr makeChunk(std::vector<char16_t> units)
+// Fills a chunk's summary and line breaks from its units.
+void summarise(Node& node, std::u16string_view units)
 {
     // The break ends are gathered in a scratch list so the chunk's own list is allocated once, at
     // its size.
     thread_local std::vector<std::uint16_t> scratch;
     scratch.clear();
+    analyse(units.data(), units.size(), scratch, node.summary.utf8);
+    node.breakEnds.assign(scratch.begin(), scratch.end());
+    node.summary.units = static_cast<qint64>(units.size());
+    node.summary.breaks = static_cast<qint64>(node.breakEnds.size());
+}
+
+NodePtr makeChunk(std::vector<char16_t> units)
+{
     auto node = std::make_shared<Node>();
-    node->text = std::move(units);
-    const std::size_t n = node->text.size();
-    analyse(node->text.data(), n, scratch, node->summary.utf8);
-    node->breakEnds.assign(scratch.begin(), scratch.end());
-    node->summary.units = static_cast<qint64>(n);
-    node->summary.breaks = static_cast<qint64>(node->breakEnds.size());
+    node->ownUnits = std::move(units);
+    summarise(*node, node->text());
     return node;
 }
 
@@ -240,7 +245,7 @@ qint64 footprintOf(const Node* node)
         return 0;
     // The shared pointer's control block sits beside the node (make_shared).
     qint64 bytes = static_cast<qint64>(sizeof(Node)) + 16;
-    bytes += static_cast<qint64>(node->text.capacity() * sizeof(char16_t));
+    bytes += static_cast<qint64>((node->store ? node->storedUnits.size() : node->ownUnits.capacity()) * sizeof(char16_t));
     bytes += static_cast<qint64>(node->breakEnds.capacity() * sizeof(std::uint16_t));
     return bytes + footprintOf(node->left.get()) + footprintOf(node->right.get());
 }
@@ -288,6 +293,17 @@ void TextRope::Builder::appendChunk(std::vector<char16_t> units)
         leaves_.push_back(makeChunk(std::move(units)));
 }
 
+void TextRope::Builder::appendStoredChunk(std::u16string_view decoded, std::u16string_view stored, std::shared_ptr<const TextChunkStore> store)
+{
+    if (stored.empty())
+        return;
+    auto node = std::make_shared<Node>();
+    node->storedUnits = stored;
+    node->store = std::move(store);
+    summarise(*node, decoded);
+    leaves_.push_back(std::move(node));
+}
+
 TextRope TextRope::Builder::finish()
 {
     flushFull(true);
@@ -316,7 +332,7 @@ char16_t TextRope::unitAt(qint64 offset) const
     if (!root_ || offset < 0 || offset >= root_->summary.units)
         return 0;
     auto [chunk, base] = findChunk(root_.get(), offset);
-    return chunk->text[static_cast<std::size_t>(offset - base)];
+    return chunk->text()[static_cast<std::size_t>(offset - base)];
 }
 
 qint64 TextRope::breaksEndingAtOrBefore(qint64 offset) const
@@ -374,7 +390,7 @@ bool TextRope::chunkVisitor(const Node* node, qint64 base, qint64 from, qint64 t
     if (node->isChunk()) {
         const qint64 s = std::max(from, base) - base;
         const qint64 e = std::min(to, end) - base;
-        return visit(context, std::u16string_view(node->text.data() + s, static_cast<std::size_t>(e - s)), base + s);
+        return visit(context, node->text().substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s)), base + s);
     }
     if (!chunkVisitor(node->left.get(), base, from, to, context, visit))
         return false;
@@ -407,10 +423,10 @@ TextRope TextRope::replaced(qint64 location, qint64 count, std::u16string_view t
 
     std::vector<char16_t> middle;
     middle.reserve(static_cast<std::size_t>(location - regionStart) + text.size() + static_cast<std::size_t>(std::max<qint64>(regionEnd - after, 0)));
-    middle.insert(middle.end(), first->text.begin(), first->text.begin() + (location - regionStart));
+    middle.insert(middle.end(), first->text().begin(), first->text().begin() + (location - regionStart));
     middle.insert(middle.end(), text.begin(), text.end());
     if (after < regionEnd)
-        middle.insert(middle.end(), last->text.begin() + (after - lastStart), last->text.end());
+        middle.insert(middle.end(), last->text().begin() + (after - lastStart), last->text().end());
 
     const bool singleChunk = first == last;
     bool merged = false;
@@ -418,12 +434,12 @@ TextRope TextRope::replaced(qint64 location, qint64 count, std::u16string_view t
         // Small pieces are merged into a neighbour so chunks stay large.
         if (regionEnd < total) {
             auto [next, nextStart] = findChunk(root_.get(), regionEnd);
-            middle.insert(middle.end(), next->text.begin(), next->text.end());
+            middle.insert(middle.end(), next->text().begin(), next->text().end());
             regionEnd = nextStart + next->summary.units;
             merged = true;
         } else if (regionStart > 0) {
             auto [previous, previousStart] = findChunk(root_.get(), regionStart - 1);
-            middle.insert(middle.begin(), previous->text.begin(), previous->text.end());
+            middle.insert(middle.begin(), previous->text().begin(), previous->text().end());
             regionStart = previousStart;
             merged = true;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorEngine/TextChunkStore.h"
+
 #include <QtGlobal>
 
 #include <cstdint>
@@ -38,6 +40,9 @@ public:
         // Adds a whole chunk of at most kMaxChunk units, taking its storage: it must not end
         // inside a CR LF pair or a surrogate pair with what follows. Not to be mixed with append.
         void appendChunk(std::vector<char16_t> units);
+        // The same for units kept in a store: `decoded` is a copy of them that is read for the
+        // chunk's line breaks, so that building it does not touch the store's pages.
+        void appendStoredChunk(std::u16string_view decoded, std::u16string_view stored, std::shared_ptr<const TextChunkStore> store);
         TextRope finish();
 
     private:
@@ -90,7 +95,11 @@ struct TextRope::Node {
     int height = 0; // 0 for a chunk
     NodePtr left;
     NodePtr right;
-    std::vector<char16_t> text;           // chunk units
+    std::vector<char16_t> ownUnits;       // chunk units on the heap, or
+    std::u16string_view storedUnits;      // in a store this chunk keeps alive
+    std::shared_ptr<const TextChunkStore> store;
+
+    std::u16string_view text() const { return store ? storedUnits : std::u16string_view(ownUnits.data(), ownUnits.size()); }
     std::vector<std::uint16_t> breakEnds; // chunk-local offsets just after each line break
 
     bool isChunk() const { return height == 0; }

@@ -69,6 +69,11 @@ std::optional<EditorSyntaxTokenKind> TreeSitterSyntaxProvider::captureKind(QStri
     return found == kinds->cend() ? std::nullopt : std::optional(*found);
 }
 
+bool TreeSitterSyntaxProvider::accepts(const EditorEngine::TextBuffer& buffer, const EditorEngine::SyntaxTokenRequest&) const
+{
+    return buffer.utf16Length() <= TreeSitterGrammar::maxParsedLength;
+}
+
 QList<EditorSyntaxToken> TreeSitterSyntaxProvider::tokens(const EditorEngine::TextBuffer& buffer,
     const EditorEngine::SyntaxTokenRequest& request) const
 {

@@ -24,6 +24,8 @@ public:
 
     // Builds and keeps the language's grammar on first use.
     bool supports(const QString& languageID) const override;
+    // Texts beyond the grammars' parse limit are declined: the regex fallback colours them.
+    bool accepts(const EditorEngine::TextBuffer& buffer, const EditorEngine::SyntaxTokenRequest& request) const override;
     QList<EditorEngine::EditorSyntaxToken> tokens(const EditorEngine::TextBuffer& buffer,
         const EditorEngine::SyntaxTokenRequest& request) const override;
 

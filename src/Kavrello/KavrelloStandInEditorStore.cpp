@@ -6,7 +6,7 @@
 
 #include "EditorEngine/TextBuffer.h"
 
-#include "FileSystemInfrastructure/MappedTextFile.h"
+#include "FileSystemInfrastructure/TextFileReader.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -14,7 +14,7 @@
 
 namespace Kavrello {
 
-using FileSystemInfrastructure::MappedTextFile;
+using FileSystemInfrastructure::TextFileReader;
 
 KavrelloStandInEditorStore::KavrelloStandInEditorStore()
     : workbench_([this]() -> EditorUI::EditorCoordinator* { return activeAreaID() ? coordinator(*activeAreaID()) : nullptr; },
@@ -59,7 +59,7 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
         return;
     const qint64 generation = ++area(*areaID).generation;
     const QString path = file.toLocalFile();
-    using Result = std::expected<EditorEngine::TextBuffer, MappedTextFile::Error>;
+    using Result = std::expected<EditorEngine::TextBuffer, TextFileReader::Error>;
     auto* watcher = new QFutureWatcher<Result>(this);
     QObject::connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id = *areaID, generation, path, selection] {
         watcher->deleteLater();
@@ -69,7 +69,7 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
             return;
         const Result result = watcher->future().result();
         if (!result) {
-            target.error = tr("Cannot open %1: %2").arg(QFileInfo(path).fileName(), MappedTextFile::message(result.error()));
+            target.error = tr("Cannot open %1: %2").arg(QFileInfo(path).fileName(), TextFileReader::message(result.error()));
         } else {
             target.error.clear();
             const auto descriptor = EditorDomain::EditorDocumentDescriptor::file(path);
@@ -91,7 +91,7 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
     });
     const QByteArray encoded = QFile::encodeName(path);
     watcher->setFuture(QtConcurrent::run([encoded]() -> Result {
-        return MappedTextFile::decode<EditorEngine::TextBuffer::Utf8Decoder>(encoded);
+        return TextFileReader::decode<EditorEngine::TextBuffer::Utf8Decoder>(encoded);
     }));
 }
 

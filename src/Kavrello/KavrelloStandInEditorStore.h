@@ -21,7 +21,7 @@ namespace Kavrello {
 class KavrelloStandInEditorView;
 
 // The window's editor until the workbench takes its place: each workspace shows the last file
-// opened in it, read-only, coloured, with the caret at the asked place. Files are mapped and
+// opened in it, read-only, coloured, with the caret at the asked place. Files are read and
 // decoded on a worker; one that cannot be shown says why in the editor's place. Main thread.
 class KavrelloStandInEditorStore final : public QObject, public KavrelloEditorStoreInterface {
     Q_OBJECT

@@ -184,6 +184,45 @@ TEST(TextBuffer, DecodesUtf8StraightIntoTheTree)
     EXPECT_TRUE(decoded == TextBuffer(expected));
 }
 
+// A large text's units go to a chunk store: the text reads, edits and indexes as one on the heap
+// would, whether decoded in one piece or in several, and the store goes with its last snapshot.
+TEST(TextBuffer, ALargeDecodedTextKeepsItsUnitsInAStoreUntilItsLastSnapshotGoes)
+{
+    const qint64 before = TextChunkStore::liveBytes();
+    QString model;
+    for (int i = 0; model.size() < 1'200'000; ++i)
+        model += QStringLiteral("l\u00ednea %1 \u20ac\U0001F600%2").arg(i).arg(i % 3 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+    const QByteArray bytes = model.toUtf8();
+    {
+        TextBuffer edited = TextBuffer::fromUtf8(bytes);
+        EXPECT_EQ(TextChunkStore::liveBytes() - before, model.size() * 2);
+        // Small pieces, a large one between them: the same text.
+        TextBuffer::Utf8Decoder pieces;
+        const qsizetype cut = bytes.indexOf('\n', 100) + 1;
+        const qsizetype cut2 = bytes.indexOf('\n', bytes.size() - 100) + 1;
+        pieces.decode(QByteArrayView(bytes).first(cut));
+        pieces.decode(QByteArrayView(bytes).sliced(cut, cut2 - cut));
+        pieces.decode(QByteArrayView(bytes).sliced(cut2));
+        EXPECT_TRUE(pieces.finish() == edited);
+
+        QRandomGenerator random(31);
+        for (int step = 0; step < 40; ++step) {
+            const qint64 at = random.bounded(int(model.size()));
+            const qint64 length = std::min<qint64>(random.bounded(9000), model.size() - at);
+            const QString replacement = randomText(random, random.bounded(6));
+            edited.replace(at, length, replacement);
+            model.replace(at, length, replacement);
+        }
+        const ReferenceIndex reference(model, true);
+        EXPECT_EQ(edited.lineStartOffsets().toList(), reference.starts);
+        EXPECT_EQ(edited.lineContentLengths().toList(), reference.contentLengths);
+        EXPECT_TRUE(edited.storage() == model);
+        // The edited text still shares the decoded chunks it did not touch.
+        EXPECT_GT(TextChunkStore::liveBytes(), before);
+    }
+    EXPECT_EQ(TextChunkStore::liveBytes(), before);
+}
+
 TEST(TextBuffer, DecodesDamagedUtf8AsOneWholeDecodingWould)
 {
     // Random runs of ASCII, line breaks and characters of every length, well-formed or cut,

@@ -1,5 +1,6 @@
 #include "TreeSitterTestSupport.h"
 
+#include "EditorEngine/Syntax/RegexFallbackSyntaxProvider.h"
 #include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
 
 #include <gtest/gtest.h>
@@ -151,4 +152,23 @@ TEST_F(ProviderTest, RegistersAFactoryOverTheSharedGrammars)
         std::make_shared<TreeSitterSyntaxProvider>(nullptr) } };
     EXPECT_EQ(describe(pipeline.tokens(TextBuffer(QStringLiteral("{\"a\": 1}")), request("json"))),
         (QStringList { "1:2-1:5 string", "1:2-1:5 property", "1:7-1:8 number" }));
+}
+
+// A text too long to parse is declined, and the pipeline's next provider, the regex fallback,
+// colours it; a shorter one stays with tree-sitter.
+TEST_F(ProviderTest, ATextBeyondTheParseLimitIsColouredByTheRegexFallback)
+{
+    const QString line = QStringLiteral("const a = 1; /* c */\n");
+    const TextBuffer large(line.repeated(TreeSitterGrammar::maxParsedLength / line.size() + 1));
+    const TextBuffer small(line);
+    const EditorEngine::SyntaxTokenPipeline pipeline { EditorEngine::SyntaxTokenPipeline::Providers {
+        std::make_shared<TreeSitterSyntaxProvider>(registry),
+        std::make_shared<EditorEngine::RegexFallbackSyntaxProvider>(EditorEngine::RegexSyntaxRegistry::defaultRegistry(), 2000) } };
+
+    const QStringList coloured = describe(pipeline.tokens(large, request("typescript", std::pair(2, 2))));
+    EXPECT_TRUE(coloured.contains(QStringLiteral("2:1-2:6 keyword const"))) << coloured.join(u'|').toStdString();
+    EXPECT_TRUE(coloured.contains(QStringLiteral("2:14-2:21 comment /* c */"))) << coloured.join(u'|').toStdString();
+    EXPECT_TRUE(registry->grammar("typescript")->cachedKeys().isEmpty());
+
+    EXPECT_EQ(describe(pipeline.tokens(small, request("typescript"))), describe(provider.tokens(small, request("typescript"))));
 }

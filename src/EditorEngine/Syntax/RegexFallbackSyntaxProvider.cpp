@@ -24,13 +24,31 @@ const QSet<QString>& RegexFallbackSyntaxProvider::blockCommentLanguageIDs()
     return *ids;
 }
 
-const std::optional<Unicode::IcuRegex>& RegexFallbackSyntaxProvider::blockCommentExpression()
+std::vector<std::pair<qint64, qint64>> RegexFallbackSyntaxProvider::blockCommentSpans(const TextBuffer& buffer)
 {
-    static const std::optional<Unicode::IcuRegex>* const expression = [] {
-        auto compiled = Unicode::IcuRegex::compile(u"/\\*[\\s\\S]*?\\*/");
-        return new std::optional<Unicode::IcuRegex>(compiled ? std::optional(std::move(*compiled)) : std::nullopt);
-    }();
-    return *expression;
+    // What "/\*[\s\S]*?\*/" finds: an opening "/*", then the first "*/" after it. Read chunk by
+    // chunk, so that a large text is not copied whole on every request.
+    std::vector<std::pair<qint64, qint64>> spans;
+    qint64 open = -1;
+    // The previous unit when it may begin "/*" or "*/"; cleared when a delimiter consumed it.
+    char16_t previous = 0;
+    buffer.forEachChunk(0, buffer.utf16Length(), [&](std::u16string_view chunk, qint64 start) {
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const char16_t unit = chunk[i];
+            if (open < 0 && previous == u'/' && unit == u'*') {
+                open = start + qint64(i) - 1;
+                previous = 0;
+            } else if (open >= 0 && previous == u'*' && unit == u'/') {
+                spans.emplace_back(open, start + qint64(i) + 1);
+                open = -1;
+                previous = 0;
+            } else {
+                previous = unit;
+            }
+        }
+        return true;
+    });
+    return spans;
 }
 
 QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const
@@ -43,15 +61,16 @@ QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::tokens(const TextBuffer& b
         return {};
 
     // Block comments over the whole text, in text order (the matches do not overlap).
+    // Only those that reach the requested lines become tokens: a large text may have hundreds of
+    // thousands.
     QList<EditorSyntaxToken> blocks;
-    if (blockCommentLanguageIDs().contains(request.languageID) && blockCommentExpression()) {
-        const Unicode::IcuRegex expression = *blockCommentExpression();
-        const QString text = buffer.storage();
-        for (const auto& match : expression.allMatches(u16(text))) {
-            if (match.length == 0)
-                continue;
-            blocks << EditorSyntaxToken::make(EditorRange(buffer.lineColumn(match.start), buffer.lineColumn(match.start + match.length)),
-                EditorSyntaxTokenKind::comment, text.mid(match.start, match.length));
+    if (blockCommentLanguageIDs().contains(request.languageID)) {
+        const qint64 from = buffer.lineStartOffset(firstLine - 1);
+        const qint64 to = lastLine < lineCount ? buffer.lineStartOffset(lastLine) : buffer.utf16Length();
+        for (const auto& [start, end] : blockCommentSpans(buffer)) {
+            if (end >= from && start <= to)
+                blocks << EditorSyntaxToken::make(EditorRange(buffer.lineColumn(start), buffer.lineColumn(end)), EditorSyntaxTokenKind::comment,
+                    buffer.substring(start, end - start));
         }
     }
     const auto insideBlock = [&blocks](const EditorSyntaxToken& token) {

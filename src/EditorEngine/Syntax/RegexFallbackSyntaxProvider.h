@@ -6,7 +6,8 @@
 
 #include <QSet>
 
-#include <optional>
+#include <utility>
+#include <vector>
 
 namespace EditorEngine {
 
@@ -30,8 +31,8 @@ public:
 
     // The languages whose block comments are found over the whole text.
     static const QSet<QString>& blockCommentLanguageIDs();
-    // "/*", the shortest run of anything, "*/"; none when it fails to compile.
-    static const std::optional<Unicode::IcuRegex>& blockCommentExpression();
+    // The block comments' [start, end) offsets in text order: "/*", the shortest run of anything, "*/".
+    static std::vector<std::pair<qint64, qint64>> blockCommentSpans(const TextBuffer& buffer);
 
     // The tokens of one line, sorted by range with overlaps removed.
     static QList<EditorSyntaxToken> tokenizeLine(const LineInfo& line, const QString& languageID,

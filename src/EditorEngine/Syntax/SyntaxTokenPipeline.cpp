@@ -18,7 +18,7 @@ SyntaxTokenPipeline::Providers SyntaxTokenPipeline::resolvedProviders() const
 QList<EditorSyntaxToken> SyntaxTokenPipeline::tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const
 {
     for (const auto& provider : resolvedProviders()) {
-        if (provider && provider->supports(request.languageID))
+        if (provider && provider->supports(request.languageID) && provider->accepts(buffer, request))
             return provider->tokens(buffer, request);
     }
     return {};

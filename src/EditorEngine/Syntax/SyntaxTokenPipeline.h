@@ -8,7 +8,8 @@
 
 namespace EditorEngine {
 
-// Picks the provider for a request: the first that supports its language answers it. Without
+// Picks the provider for a request: the first that supports its language and accepts its text
+// answers it, even with no tokens. Without
 // explicit providers, those of the shared registry are asked, then the regex fallback.
 struct SyntaxTokenPipeline {
     using Providers = std::vector<std::shared_ptr<SyntaxTokenProvider>>;

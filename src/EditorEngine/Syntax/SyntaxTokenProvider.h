@@ -20,6 +20,14 @@ public:
 
     // Whether the provider tokenizes this language id; cheap, asked for every request.
     virtual bool supports(const QString& languageID) const = 0;
+    // Whether the provider takes this text: one beyond what the provider can afford (a text too
+    // long to parse) is declined and goes to the next provider that supports the language.
+    virtual bool accepts(const TextBuffer& buffer, const SyntaxTokenRequest& request) const
+    {
+        (void)buffer;
+        (void)request;
+        return true;
+    }
     // The tokens of the requested lines; empty when the provider cannot produce any.
     virtual QList<EditorSyntaxToken> tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const = 0;
 };

@@ -5,7 +5,7 @@
 
 #include "EditorEngine/TextBuffer.h"
 
-#include "FileSystemInfrastructure/MappedTextFile.h"
+#include "FileSystemInfrastructure/TextFileReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,10 +74,14 @@ TextBuffer previewText(const QString& path, const QStringList& roots)
     if (info.size() > previewFileByteLimit)
         return TextBuffer();
     TextBuffer::Utf8Decoder decoder;
-    if (FileSystemInfrastructure::MappedTextFile::read(QFile::encodeName(path), [&](QByteArrayView bytes) {
-            if (bytes.size() <= previewFileByteLimit)
+    // The file may have grown since its size was read.
+    qint64 read = 0;
+    if (FileSystemInfrastructure::TextFileReader::read(QFile::encodeName(path), [&](QByteArrayView bytes) {
+            read += bytes.size();
+            if (read <= previewFileByteLimit)
                 decoder.decode(bytes);
-        }))
+        })
+        || read > previewFileByteLimit)
         return TextBuffer();
     return decoder.finish();
 }

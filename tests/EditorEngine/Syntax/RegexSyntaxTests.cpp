@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 using namespace EditorEngine;
@@ -59,6 +60,27 @@ TEST(RegexFallbackSyntaxProvider, ReportsBlockCommentsOverTheWholeTextAfterTheLi
     EXPECT_EQ(describe(provider.tokens(TextBuffer(QStringLiteral("x /* y */ z")), request("go"))), QStringList { "1:3-1:10 comment /* y */" });
     // TSX requests carry the language-server id, which is not among the block-comment languages.
     EXPECT_EQ(regexTokens("typescriptreact", "/* a\nb */"), QStringList {});
+}
+
+// The block-comment scan reads the text chunk by chunk; it finds what the pattern finds over the
+// whole text, also where delimiters share a unit or straddle two chunks.
+TEST(RegexFallbackSyntaxProvider, FindsTheBlockCommentsThePatternFinds)
+{
+    const auto pattern = Unicode::IcuRegex::compile(u"/\\*[\\s\\S]*?\\*/");
+    ASSERT_TRUE(pattern);
+    std::mt19937 random(5);
+    const char16_t alphabet[] = { u'/', u'*', u'a', u'\n', u'/', u'*' };
+    for (int round = 0; round < 400; ++round) {
+        // Short texts dense with delimiters, and long ones crossing chunk boundaries.
+        const int length = round % 10 == 0 ? int(TextRope::kMaxChunk) * 3 + int(random() % 100) : int(random() % 24);
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(round % 10 == 0 && random() % 50 != 0 ? u'a' : alphabet[random() % std::size(alphabet)]);
+        std::vector<std::pair<qint64, qint64>> expected;
+        for (const auto& match : pattern->allMatches(u16(text)))
+            expected.emplace_back(match.start, match.start + match.length);
+        ASSERT_EQ(RegexFallbackSyntaxProvider::blockCommentSpans(TextBuffer(text)), expected) << text.toStdString();
+    }
 }
 
 TEST(RegexFallbackSyntaxProvider, SkipsLinesLongerThanTheLimitButNotTheirBlockComments)

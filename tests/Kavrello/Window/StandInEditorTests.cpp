@@ -24,8 +24,13 @@
 
 #include "EditorEngine/DefinitionProvider.h"
 
+#include "EditorSyntaxTreeSitter/TreeSitterGrammar.h"
+#include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
+
 #include <QApplication>
 #include <QTest>
+
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,28 @@ TEST_F(StandInEditorTest, AFileLinkInATerminalOpensTheFileReadOnlyAtItsPlace)
     const QString other = writeFile(QStringLiteral("other.py"), "print('hi')\n");
     terminal()->followFileLink(QUrl::fromLocalFile(other), 1, 1);
     EXPECT_TRUE(processEventsUntil([&] { return textView() && textView()->document()->text() == QStringLiteral("print('hi')\n"); }));
+}
+
+// A file too long for tree-sitter to parse is coloured by its language's regex grammar.
+TEST_F(StandInEditorTest, AFileTooLongToParseIsStillColoured)
+{
+    // As the application does at launch.
+    static std::once_flag registered;
+    std::call_once(registered, [] { EditorSyntaxTreeSitter::registerTreeSitterProvider(); });
+    const QByteArray line = "const a = 1; // n\n";
+    const QString path = writeFile(QStringLiteral("big.ts"), line.repeated(int(EditorSyntaxTreeSitter::TreeSitterGrammar::maxParsedLength / line.size() + 1)));
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
+
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->document()->lineCount() > 1000; }, 30000));
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            const auto tokens = textView()->tokens();
+            return std::any_of(tokens.cbegin(), tokens.cend(), [](const EditorDomain::EditorSyntaxToken& token) {
+                return token.kind == EditorDomain::EditorSyntaxTokenKind::keyword && token.range.start == EditorDomain::EditorPosition(1, 1);
+            });
+        },
+        30000));
 }
 
 TEST_F(StandInEditorTest, AFileThatIsNotUtf8SaysWhy)

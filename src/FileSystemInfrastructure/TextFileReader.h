@@ -11,19 +11,23 @@
 
 namespace FileSystemInfrastructure {
 
-// Opens a text file for an editor: a regular file only (a folder, a pipe or a device under the
-// name is refused without blocking), mapped rather than copied, checked to be UTF-8 and handed
-// to a decoder while mapped. Bytes that vanish under the mapping (the file truncated meanwhile)
-// are reported as an error instead of ending the process. Any thread; meant for a worker.
-class MappedTextFile {
+// Reads a text file for an editor: a regular file only (a folder, a pipe or a device under the
+// name is refused without blocking), checked to be UTF-8 and handed to a decoder piece by piece.
+// The pieces pass through one small buffer that is reused: a file is read without touching as
+// many new pages of memory as it has bytes (a mapping would). A file that shrinks while it is
+// read is an error. Any thread; meant for a worker.
+class TextFileReader {
 public:
     enum class Error { notFound, notRegularFile, unreadable, notUtf8, truncated };
     static QString message(Error error);
 
+    // Bytes read at a time (at most).
+    static constexpr qsizetype pieceSize = 256 * 1024;
+
     using Decoder = std::function<void(QByteArrayView bytes)>;
-    // Runs `decode` over the file's bytes; nothing is decoded on an error. When the file shrinks
-    // under the mapping, `decode` is cut off where it stands and never returns: it must keep what
-    // it builds in storage its caller owns (and frees), not in its own frames.
+    // Runs `decode` over the file's bytes, in order, in pieces that each end on a whole character
+    // and never between a CR and its LF; an empty file gives one empty piece. On an error what
+    // was decoded is to be dropped: a piece is checked before it is decoded, not the whole file.
     static std::optional<Error> read(const QByteArray& path, const Decoder& decode);
 
     // Reads the file into a `Sink` made here (`decode(QByteArrayView)` then `finish()`): on an
