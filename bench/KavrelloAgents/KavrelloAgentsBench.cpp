@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -98,7 +100,10 @@ Run runOnce(Launch launch, const QByteArray& payload, Spawn spawn)
         posix_spawnattr_destroy(&attributes);
     }
     ::close(in[0]);
-    if (child < 0 || ::write(in[1], payload.constData(), size_t(payload.size())) < 0)
+    if (child < 0)
+        std::abort();
+    // A child that reads nothing (/bin/true) may be gone before the write: EPIPE, not a failure.
+    if (::write(in[1], payload.constData(), size_t(payload.size())) < 0 && errno != EPIPE)
         std::abort();
     ::close(in[1]);
     int status = 0;
@@ -315,6 +320,7 @@ BENCHMARK(BM_ChangeAndSaveWhileWriting)->Unit(benchmark::kMicrosecond)->Iteratio
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    ::signal(SIGPIPE, SIG_IGN);
     registerHookRuns();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
