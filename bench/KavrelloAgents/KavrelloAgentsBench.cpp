@@ -227,6 +227,9 @@ void registerHookRuns()
         add("BM_ShellColonBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/sh", "-c", ":" }, spawn); });
         add("BM_EmptyShellScriptBaseline", [spawn](benchmark::State& state) { emptyScript(state, spawn); });
         add("BM_AwkStartBaseline", [spawn](benchmark::State& state) { baseline(state, { "/usr/bin/awk", "BEGIN {}" }, spawn); });
+        // What a hook without awk would pay to read the payload: the shell's read takes a byte per
+        // system call from a pipe.
+        add("BM_ShellReadBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/sh", "-c", "IFS= read -r line" }, spawn); });
     }
 }
 
