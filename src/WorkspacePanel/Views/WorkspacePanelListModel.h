@@ -2,7 +2,6 @@
 
 #include <QAbstractListModel>
 #include <QList>
-#include <QThreadPool>
 
 #include <limits>
 #include <utility>
@@ -93,25 +92,13 @@ protected:
             change_.inserted = inserted;
             endInsertRows();
         }
-        QList<Row> replaced = std::exchange(rows_, std::move(next));
+        const QList<Row> replaced = std::exchange(rows_, std::move(next));
         change_ = {};
         for (const auto& [first, last] : changed)
             emit dataChanged(index(first), index(last));
-        release(std::move(replaced));
     }
 
 private:
-    // Freeing a long list of rows (a tree's 100,000) costs the main thread a millisecond or more
-    // that no frame needs: a worker drops the last reference instead. Rows are values whose
-    // shared parts are counted atomically; a list still shared elsewhere frees nothing here.
-    static void release(QList<Row> rows)
-    {
-        if (rows.size() < releasedOffThreadFrom || !rows.isDetached())
-            return;
-        QThreadPool::globalInstance()->start([rows = std::move(rows)]() mutable { rows = QList<Row>(); });
-    }
-    static constexpr qsizetype releasedOffThreadFrom = 4096;
-
     int count() const { return int(rows_.size() - change_.removed + change_.inserted); }
 
     // A change under way: from row `at` on, `removed` rows of the old list are gone and
