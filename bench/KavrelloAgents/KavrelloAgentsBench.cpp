@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -16,10 +17,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,15 +33,34 @@ using namespace Kavrello;
 namespace {
 
 struct Run {
-    // From fork to exit.
+    // From the spawn to the exit.
     double seconds = 0;
-    // The processor time of the script and what it ran (user and system).
+    // The processor time of the child and what it ran (user and system).
     double cpuSeconds = 0;
 };
 
-// One run of the script as an agent starts it: a new session whose terminal is a fresh
-// pseudo-terminal, the JSON on a pipe.
-Run runHook(const QByteArray& script, const QByteArray& payload, const QByteArray& home)
+// How the bench starts the child: fork and exec (the child first copies the bench's address
+// space), or posix_spawn (glibc's vfork-like clone: no copy).
+enum class Spawn { fork, posixSpawn };
+
+// A command line and what the environment adds to PATH and HOME.
+struct Launch {
+    std::vector<QByteArray> argv;
+    std::vector<QByteArray> environment;
+};
+
+std::vector<char*> pointers(std::vector<QByteArray>& strings)
+{
+    std::vector<char*> result;
+    for (QByteArray& s : strings)
+        result.push_back(s.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+// One run as an agent starts a hook: a new session whose terminal is a fresh pseudo-terminal,
+// the JSON on a pipe.
+Run runOnce(Launch launch, const QByteArray& payload, Spawn spawn)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ::grantpt(master);
@@ -46,23 +69,41 @@ Run runHook(const QByteArray& script, const QByteArray& payload, const QByteArra
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0)
         return {};
-    const QByteArray homeVariable = "HOME=" + home;
+    const std::vector<char*> argv = pointers(launch.argv);
+    const std::vector<char*> envp = pointers(launch.environment);
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::setsid();
-        const int terminal = ::open(slave.constData(), O_RDWR);
-        ::dup2(in[0], 0);
-        ::dup2(terminal, 1);
-        ::dup2(terminal, 2);
-        char* const argv[] = { const_cast<char*>("/bin/sh"), const_cast<char*>(script.constData()), nullptr };
-        char* const envp[] = { const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>(homeVariable.constData()),
-            const_cast<char*>("TOLVA_CLI_AGENT_PROTOCOL_VERSION=1"), const_cast<char*>("TOLVA_AGENT_KIND=claude"), nullptr };
-        ::execve("/bin/sh", argv, envp);
-        ::_exit(127);
+    pid_t child = -1;
+    if (spawn == Spawn::fork) {
+        child = ::fork();
+        if (child == 0) {
+            ::setsid();
+            const int terminal = ::open(slave.constData(), O_RDWR);
+            ::dup2(in[0], 0);
+            ::dup2(terminal, 1);
+            ::dup2(terminal, 2);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+    } else {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        // Opened after the new session starts: it becomes the controlling terminal.
+        posix_spawn_file_actions_addopen(&actions, 1, slave.constData(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (::posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
+            child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
     }
     ::close(in[0]);
-    if (::write(in[1], payload.constData(), size_t(payload.size())) < 0)
+    if (child < 0)
+        std::abort();
+    // A child that reads nothing (/bin/true) may be gone before the write: EPIPE, not a failure.
+    if (::write(in[1], payload.constData(), size_t(payload.size())) < 0 && errno != EPIPE)
         std::abort();
     ::close(in[1]);
     int status = 0;
@@ -79,13 +120,12 @@ Run runHook(const QByteArray& script, const QByteArray& payload, const QByteArra
     return { seconds, toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime) };
 }
 
-// The hook's run against the cost of starting any shell on this machine.
-void measureRuns(benchmark::State& state, const QByteArray& script, const QByteArray& payload, const QByteArray& home)
+void measureRuns(benchmark::State& state, const Launch& launch, const QByteArray& payload, Spawn spawn)
 {
     std::vector<double> runs;
     std::vector<double> cpu;
     for (auto _ : state) {
-        const Run run = runHook(script, payload, home);
+        const Run run = runOnce(launch, payload, spawn);
         state.SetIterationTime(run.seconds);
         runs.push_back(run.seconds);
         cpu.push_back(run.cpuSeconds);
@@ -96,35 +136,102 @@ void measureRuns(benchmark::State& state, const QByteArray& script, const QByteA
     state.counters["median_cpu_ms"] = cpu.empty() ? 0 : cpu[cpu.size() / 2] * 1000;
 }
 
-void BM_HookRunOn4KiBPrompt(benchmark::State& state)
-{
+// The hook scripts installed once for every run.
+struct Hooks {
     QTemporaryDir home;
-    const auto folder = AgentHookFiles::installScripts(home.path());
-    if (!folder) {
-        state.SkipWithError("no hook scripts");
-        return;
+    QString folder;
+    Hooks()
+    {
+        folder = AgentHookFiles::installScripts(home.path()).value_or(QString());
     }
-    const QByteArray script = QFile::encodeName(*folder + QStringLiteral("/on-prompt-submit.sh"));
+    std::vector<QByteArray> environment() const
+    {
+        return { "PATH=/usr/bin:/bin", "HOME=" + QFile::encodeName(home.path()), "TOLVA_CLI_AGENT_PROTOCOL_VERSION=1" };
+    }
+};
+
+Hooks& hooks()
+{
+    static Hooks installed;
+    return installed;
+}
+
+QByteArray promptPayload()
+{
     QByteArray prompt;
     while (prompt.size() < 4096)
         prompt += "Refactor the parser so that \\\"quoted\\\" fields survive | and \\n newlines; ";
-    const QByteArray payload = R"({"session_id":"1f0c2d9e-7a1b-4c55-9d3e-2b8a6f0e4c11","transcript_path":"/home/u/.claude/projects/x.jsonl","cwd":"/home/u/work","hook_event_name":"UserPromptSubmit","prompt":")"
+    return R"({"session_id":"1f0c2d9e-7a1b-4c55-9d3e-2b8a6f0e4c11","transcript_path":"/home/u/.claude/projects/x.jsonl","cwd":"/home/u/work","hook_event_name":"UserPromptSubmit","prompt":")"
         + prompt.left(4096) + R"("})";
-    measureRuns(state, script, payload, QFile::encodeName(home.path()));
 }
-BENCHMARK(BM_HookRunOn4KiBPrompt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// The floor under every hook: a shell that starts and does nothing, in the same terminal set-up.
-void BM_EmptyShellScriptBaseline(benchmark::State& state)
+// The hook's run on a 4 KiB prompt, against the cost of starting anything at all in the same
+// set-up: /bin/true, `sh -c :`, an empty script, and the interpreter the hook needs (awk).
+void hookRun(benchmark::State& state, Spawn spawn)
+{
+    if (hooks().folder.isEmpty()) {
+        state.SkipWithError("no hook scripts");
+        return;
+    }
+    std::vector<QByteArray> environment = hooks().environment();
+    environment.push_back("TOLVA_AGENT_KIND=claude");
+    measureRuns(state, { { "/bin/sh", QFile::encodeName(hooks().folder + QStringLiteral("/on-prompt-submit.sh")) }, environment }, promptPayload(),
+        spawn);
+}
+
+// The same hook as Claude Code runs the plug-in's command: through `sh -c`.
+void pluginCommand(benchmark::State& state, Spawn spawn)
+{
+    QFile table(QStringLiteral(":/claude-code-tolva/plugins/tolva/hooks/hooks.json"));
+    const QJsonObject hooksTable = table.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(table.readAll()).object() : QJsonObject();
+    const QString command = hooksTable.value("hooks").toObject().value("UserPromptSubmit").toArray().at(0).toObject().value("hooks").toArray().at(0)
+                                .toObject()
+                                .value("command")
+                                .toString();
+    if (hooks().folder.isEmpty() || command.isEmpty()) {
+        state.SkipWithError("no plug-in hook command");
+        return;
+    }
+    // The plug-in's root holds the scripts folder; the installed hook scripts stand in for it.
+    QTemporaryDir root;
+    QFile::link(hooks().folder, root.filePath(QStringLiteral("scripts")));
+    std::vector<QByteArray> environment = hooks().environment();
+    environment.push_back("CLAUDE_PLUGIN_ROOT=" + QFile::encodeName(root.path()));
+    measureRuns(state, { { "/bin/sh", "-c", command.toUtf8() }, environment }, promptPayload(), spawn);
+}
+
+void baseline(benchmark::State& state, std::vector<QByteArray> argv, Spawn spawn)
+{
+    measureRuns(state, { std::move(argv), hooks().environment() }, promptPayload(), spawn);
+}
+
+void emptyScript(benchmark::State& state, Spawn spawn)
 {
     QTemporaryDir folder;
     QFile empty(folder.filePath(QStringLiteral("empty.sh")));
     empty.open(QIODevice::WriteOnly);
     empty.write(":\n");
     empty.close();
-    measureRuns(state, QFile::encodeName(empty.fileName()), QByteArray(), QFile::encodeName(folder.path()));
+    measureRuns(state, { { "/bin/sh", QFile::encodeName(empty.fileName()) }, hooks().environment() }, QByteArray(), spawn);
 }
-BENCHMARK(BM_EmptyShellScriptBaseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void registerHookRuns()
+{
+    for (const auto& [spawn, suffix] : { std::pair { Spawn::fork, "" }, std::pair { Spawn::posixSpawn, "/posix_spawn" } }) {
+        const auto add = [suffix](const std::string& name, auto function) {
+            benchmark::RegisterBenchmark((name + suffix).c_str(), function)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+        };
+        add("BM_HookRunOn4KiBPrompt", [spawn](benchmark::State& state) { hookRun(state, spawn); });
+        add("BM_PluginHookCommandOn4KiBPrompt", [spawn](benchmark::State& state) { pluginCommand(state, spawn); });
+        add("BM_BinTrueBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/true" }, spawn); });
+        add("BM_ShellColonBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/sh", "-c", ":" }, spawn); });
+        add("BM_EmptyShellScriptBaseline", [spawn](benchmark::State& state) { emptyScript(state, spawn); });
+        add("BM_AwkStartBaseline", [spawn](benchmark::State& state) { baseline(state, { "/usr/bin/awk", "BEGIN {}" }, spawn); });
+        // What a hook without awk would pay to read the payload: the shell's read takes a byte per
+        // system call from a pipe.
+        add("BM_ShellReadBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/sh", "-c", "IFS= read -r line" }, spawn); });
+    }
+}
 
 void BM_WarmClaudeSessionLookupOf100Files(benchmark::State& state)
 {
@@ -216,6 +323,8 @@ BENCHMARK(BM_ChangeAndSaveWhileWriting)->Unit(benchmark::kMicrosecond)->Iteratio
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    ::signal(SIGPIPE, SIG_IGN);
+    registerHookRuns();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -69,7 +69,7 @@ private:
 } // namespace
 
 FileTreeListView::FileTreeListView(FileTreePanelView& panel, FileTreeListModel& model)
-    : QListView(&panel)
+    : WorkspacePanelRowListView(rowPitch, &panel)
     , panel_(panel)
     , model_(model)
 {
@@ -77,21 +77,12 @@ FileTreeListView::FileTreeListView(FileTreePanelView& panel, FileTreeListModel& 
     setAccessibleName(objectName());
     setModel(&model);
     setItemDelegate(new FileTreeItemDelegate(panel, this));
-    setUniformItemSizes(true);
-    setSelectionMode(NoSelection);
-    setEditTriggers(NoEditTriggers);
-    setFrameShape(NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(ScrollPerPixel);
-    setMouseTracking(true);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDragEnabled(true);
     setViewportMargins(0, verticalPadding, 0, verticalPadding);
     setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
     edgeScrollTimer_.setInterval(40);
     connect(&edgeScrollTimer_, &QTimer::timeout, this, &FileTreeListView::edgeScroll);
 }
@@ -194,13 +185,13 @@ void FileTreeListView::contextMenuEvent(QContextMenuEvent* event)
 
 void FileTreeListView::focusInEvent(QFocusEvent* event)
 {
-    QListView::focusInEvent(event);
+    WorkspacePanelRowListView::focusInEvent(event);
     panel_.setHasKeyboardFocus(true);
 }
 
 void FileTreeListView::focusOutEvent(QFocusEvent* event)
 {
-    QListView::focusOutEvent(event);
+    WorkspacePanelRowListView::focusOutEvent(event);
     panel_.setHasKeyboardFocus(false);
 }
 

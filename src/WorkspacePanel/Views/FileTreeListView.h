@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QListView>
+#include "WorkspacePanel/Views/WorkspacePanelRowListView.h"
+
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTimer>
@@ -15,7 +16,7 @@ class FileTreeListModel;
 // The scrolling list of the file tree ("rightPanel.files.tree"): uniform 24-point rows drawn from
 // the panel's row values, clicks and keys handed to the panel, the inline editor on its row, the
 // context menu, and drags of rows (the item id as plain text) onto rows, scrolling at the edges.
-class FileTreeListView : public QListView {
+class FileTreeListView : public WorkspacePanelRowListView {
     Q_OBJECT
 public:
     static constexpr int rowPitch = 26; // a 24-point row and 2 points between rows

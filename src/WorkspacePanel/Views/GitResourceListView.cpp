@@ -34,7 +34,7 @@ private:
 } // namespace
 
 GitResourceListView::GitResourceListView(GitPanelView& panel, GitResourceListModel& model, std::shared_ptr<AppMessaging::KavrelloTimerSource> timers)
-    : QListView(&panel)
+    : WorkspacePanelRowListView(GitResourceRowView::height, &panel)
     , panel_(panel)
     , model_(model)
     , timers_(std::move(timers))
@@ -44,15 +44,6 @@ GitResourceListView::GitResourceListView(GitPanelView& panel, GitResourceListMod
     setAccessibleName(objectName());
     setModel(&model);
     setItemDelegate(new GitResourceDelegate(*this, this));
-    setUniformItemSizes(true);
-    setSelectionMode(NoSelection);
-    setEditTriggers(NoEditTriggers);
-    setFrameShape(NoFrame);
-    setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(ScrollPerPixel);
-    setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
 }
 
 GitResourceRowView GitResourceListView::rowView(int index) const
@@ -165,7 +156,7 @@ void GitResourceListView::mouseMoveEvent(QMouseEvent* event)
 void GitResourceListView::leaveEvent(QEvent* event)
 {
     setHovered({});
-    QListView::leaveEvent(event);
+    WorkspacePanelRowListView::leaveEvent(event);
 }
 
 void GitResourceListView::contextMenuEvent(QContextMenuEvent* event)
@@ -181,13 +172,13 @@ void GitResourceListView::contextMenuEvent(QContextMenuEvent* event)
 
 void GitResourceListView::focusInEvent(QFocusEvent* event)
 {
-    QListView::focusInEvent(event);
+    WorkspacePanelRowListView::focusInEvent(event);
     panel_.setHasKeyboardFocus(true);
 }
 
 void GitResourceListView::focusOutEvent(QFocusEvent* event)
 {
-    QListView::focusOutEvent(event);
+    WorkspacePanelRowListView::focusOutEvent(event);
     panel_.setHasKeyboardFocus(false);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AppMessaging/KavrelloTimerSource.h"
+#include "WorkspacePanel/Views/WorkspacePanelRowListView.h"
 
-#include <QListView>
 #include <QPersistentModelIndex>
 
 #include <memory>
@@ -17,7 +17,7 @@ struct GitResourceRowView;
 // file reveals it in all changes (once a double click is ruled out), a double click opens its
 // diff, its check box stages or unstages it, headers fold their group or repository, and the
 // context menu offers the rest. Keys go to the panel.
-class GitResourceListView : public QListView {
+class GitResourceListView : public WorkspacePanelRowListView {
     Q_OBJECT
 public:
     GitResourceListView(GitPanelView& panel, GitResourceListModel& model, std::shared_ptr<AppMessaging::KavrelloTimerSource> timers);

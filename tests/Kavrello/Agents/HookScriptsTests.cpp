@@ -35,8 +35,9 @@ struct HookRun {
 };
 
 // Runs `shell script arguments…` with the input on a pipe, in a new session whose controlling
-// terminal is a fresh pseudo-terminal.
-HookRun runHook(const QString& shell, const QString& script, const QByteArray& input, const QStringList& arguments = {}, bool inTolva = true)
+// terminal is a fresh pseudo-terminal (or that has none).
+HookRun runHook(const QString& shell, const QString& script, const QByteArray& input, const QStringList& arguments = {}, bool inTolva = true,
+    bool withTerminal = true)
 {
     HookRun run;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -67,7 +68,7 @@ HookRun runHook(const QString& shell, const QString& script, const QByteArray& i
     const pid_t child = ::fork();
     if (child == 0) {
         ::setsid();
-        const int terminal = ::open(slave.constData(), O_RDWR);
+        const int terminal = withTerminal ? ::open(slave.constData(), O_RDWR) : -1;
         if (terminal > 2)
             ::close(terminal);
         ::dup2(in[0], 0);
@@ -254,6 +255,25 @@ TEST_F(HookScripts, OutsideATolvaPaneTheyDoNothing)
     const HookRun broken = run("on-prompt-submit.sh", "{\"prompt\": \"unterminated");
     EXPECT_EQ(broken.status, 0);
     EXPECT_EQ(signalsOf(broken.terminal).size(), 2);
+}
+
+TEST_F(HookScripts, WithoutATerminalOrTheirAwkProgramTheyEndQuietly)
+{
+    // Claude Code takes a hook's status 2 as "block the prompt": whatever is missing, a hook exits 0
+    // and prints nothing.
+    const QByteArray payload = R"({"session_id":"s1","prompt":"x"})";
+    const HookRun detached = runHook("/bin/sh", scripts + QStringLiteral("/on-prompt-submit.sh"), payload, {}, true, false);
+    EXPECT_EQ(detached.status, 0);
+    EXPECT_TRUE(detached.output.isEmpty()) << detached.output.toStdString();
+    EXPECT_TRUE(detached.terminal.isEmpty());
+
+    ASSERT_TRUE(QFile::remove(scripts + QStringLiteral("/tolva-hook.awk")));
+    for (const char* script : { "on-prompt-submit.sh", "codex-notify.sh" }) {
+        const HookRun result = run(script, payload, { "{}" });
+        EXPECT_EQ(result.status, 0) << script;
+        EXPECT_TRUE(result.output.isEmpty()) << script << ": " << result.output.toStdString();
+        EXPECT_TRUE(result.terminal.isEmpty()) << script;
+    }
 }
 
 TEST_F(HookScripts, AreCleanForShellcheck)

@@ -5,4 +5,7 @@ case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
 . "$here/tolva-hook.sh"
 last=
 for last; do :; done
-printf '%s' "$last" | tolva_report notify "$here"
+# Handed over in the environment: a pipe would cost a process more.
+TOLVA_HOOK_JSON=$last
+export TOLVA_HOOK_JSON
+tolva_report notify "$here"

@@ -1,6 +1,7 @@
 # Reads one agent hook's JSON (standard input) and prints the agent signals that report it to the
 # Tolva pane, as OSC 777 notifications titled "tolva://agent". Run with LC_ALL=C (bytes) and
-# -v event=<what happened> -v kind=<agent kind>.
+# -v event=<what happened> -v kind=<agent kind>. Codex's notify event comes in TOLVA_HOOK_JSON
+# instead, and then the input is not read.
 #
 # Every value printed has lost C0 and C1 controls, DEL and "|" and is cut to 1 KiB on a character
 # boundary, so nothing an agent or a prompt holds can end the sequence or forge a field.
@@ -10,6 +11,10 @@ BEGIN {
     for (c = 1; c < 256; c++)
         ORD[sprintf("%c", c)] = c
     HEX = "0123456789abcdef"
+    if (event == "notify") {
+        text = ENVIRON["TOLVA_HOOK_JSON"]
+        exit
+    }
 }
 
 { text = text $0 "\n" }

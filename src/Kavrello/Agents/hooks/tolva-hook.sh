@@ -4,8 +4,14 @@
 # hook's standard output, so nothing is printed there, and a hook never fails its agent.
 [ -n "${TOLVA_CLI_AGENT_PROTOCOL_VERSION:-}" ] || exit 0
 
-# tolva_report EVENT FOLDER: the JSON comes on standard input.
+# tolva_report EVENT FOLDER: the JSON comes on standard input. Starting a process is most of a
+# hook's cost, so awk replaces the shell instead of running beside it; what could make awk fail
+# (no terminal, no program) is checked first with builtins, and ends the hook quietly.
 tolva_report() {
-    { LC_ALL=C awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >/dev/tty; } 2>/dev/null
-    exit 0
+    # A regular builtin: a failed redirection of a special one (":") would end the shell with 2.
+    { true >/dev/tty; } 2>/dev/null || exit 0
+    [ -r "$2/tolva-hook.awk" ] || exit 0
+    LC_ALL=C
+    export LC_ALL
+    exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >/dev/tty 2>/dev/null
 }
