@@ -477,20 +477,9 @@ std::optional<QString> ProcessHeaderView::agentIconName(const std::optional<QStr
 {
     if (!agentName)
         return std::nullopt;
-    switch (agentKindFromProcessName(*agentName)) {
-    case AgentKind::claude:
-        return QStringLiteral("ai-claude");
-    case AgentKind::codex:
-        return QStringLiteral("ai-codex");
-    case AgentKind::grok:
-        return QStringLiteral("ai-grok");
-    case AgentKind::copilot:
-        return QStringLiteral("ai-copilot");
-    case AgentKind::plainTerminal:
-        return QStringLiteral("terminal");
-    default:
-        return QStringLiteral("ai-agent");
-    }
+    // The agent pictures are the palette's; a plain terminal shows the terminal symbol here.
+    const AgentKind kind = agentKindFromProcessName(*agentName);
+    return kind == AgentKind::plainTerminal ? QStringLiteral("terminal") : assetImageName(kind);
 }
 
 std::optional<QString> ProcessHeaderView::agentIconName() const
