@@ -68,4 +68,36 @@ struct ChangedRepository {
     }
 };
 
+// Three changed text files: a.txt (30 lines, one change), b.txt (40 lines, changes far apart,
+// with "foo" in three cases), and c.txt, new.
+struct ThreeFiles {
+    GitTestSupport::GitTestRepository repository;
+    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
+
+    ThreeFiles()
+    {
+        repository.write("a.txt", numbered(1, 30, "alpha "));
+        repository.write("b.txt", numbered(1, 40, "beta "));
+        repository.commitAll("base");
+        QByteArray a = numbered(1, 30, "alpha ");
+        a.replace("alpha 15\n", "alpha fifteen\n");
+        repository.write("a.txt", a);
+        QByteArray b = numbered(1, 40, "beta ");
+        b.replace("beta 5\n", "beta foo Foo\n");
+        b.replace("beta 35\n", "beta FOO\n");
+        repository.write("b.txt", b);
+        repository.write("c.txt", "aaaa\n");
+        repository.git({ "add", "-N", "c.txt" });
+    }
+
+    std::vector<EditorDomain::EditorComparisonDocument> documents()
+    {
+        const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
+        const auto snapshot = service.diff(scope).result();
+        EXPECT_TRUE(snapshot.has_value());
+        return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(snapshot.value_or(GitDomain::GitDiffSnapshot {}), scope,
+            std::nullopt, std::nullopt, repository.url());
+    }
+};
+
 } // namespace DiffTesting
