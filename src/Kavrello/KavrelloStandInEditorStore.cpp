@@ -2,6 +2,10 @@
 
 #include "Kavrello/KavrelloStandInEditorView.h"
 
+#include "EditorUI/Diff/DiffViewStateStore.h"
+#include "EditorUI/Diff/EditorDiffPaneView.h"
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include "EditorEngine/TextBuffer.h"
@@ -72,6 +76,7 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
             target.error = tr("Cannot open %1: %2").arg(QFileInfo(path).fileName(), TextFileReader::message(result.error()));
         } else {
             target.error.clear();
+            target.showsDiff = false;
             const auto descriptor = EditorDomain::EditorDocumentDescriptor::file(path);
             if (!target.coordinator) {
                 target.coordinator = std::make_unique<EditorUI::EditorCoordinator>(*result, descriptor, EditorEngine::EditorThemeMode::system, false);
@@ -143,8 +148,107 @@ QWidget* KavrelloStandInEditorStore::makeEditorWidget(const QUuid& areaID)
 void KavrelloStandInEditorStore::refreshView(const QUuid& id)
 {
     Area& target = area(id);
-    if (target.view)
+    if (!target.view)
+        return;
+    if (target.showsDiff)
+        rebuildDiff(id);
+    else
         target.view->show(target.coordinator.get(), target.error);
+}
+
+bool KavrelloStandInEditorStore::openComparison(const EditorDomain::EditorComparisonDocument& document)
+{
+    showDiffInActiveArea([&document](Area& target) {
+        target.comparison = document;
+        target.bundle.reset();
+    });
+    return true;
+}
+
+bool KavrelloStandInEditorStore::openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    const std::optional<QUuid> areaID = activeAreaID();
+    if (!areaID)
+        return true;
+    Area& target = area(*areaID);
+    // The loaded review follows its loading placeholder in the same view.
+    auto* shown = target.view ? qobject_cast<EditorUI::MultibufferAllChangesView*>(target.view->diff()) : nullptr;
+    if (target.showsDiff && shown && target.bundle && target.bundle->id == bundle.id) {
+        target.bundle = bundle;
+        shown->setBundle(bundle);
+        target.view->setDiffTitle(bundle.title);
+        Q_EMIT diffOpened(*areaID);
+        return true;
+    }
+    showDiffInActiveArea([&bundle](Area& area) {
+        area.bundle = bundle;
+        area.comparison.reset();
+    });
+    return true;
+}
+
+void KavrelloStandInEditorStore::showDiffInActiveArea(const std::function<void(Area&)>& set)
+{
+    const std::optional<QUuid> areaID = activeAreaID();
+    if (!areaID)
+        return;
+    Area& target = area(*areaID);
+    set(target);
+    target.showsDiff = true;
+    ++target.generation;
+    rebuildDiff(*areaID);
+    if (hooks().editorVisibilitySetter)
+        hooks().editorVisibilitySetter(*areaID, true);
+    Q_EMIT diffOpened(*areaID);
+}
+
+void KavrelloStandInEditorStore::rebuildDiff(const QUuid& id)
+{
+    Area& target = area(id);
+    if (!target.view)
+        return;
+    using Mode = EditorDomain::EditorDiffViewMode;
+    const bool sideBySide = target.diffMode == Mode::sideBySide;
+    const auto theme = EditorEngine::EditorThemeMode::system;
+    QWidget* view = nullptr;
+    QString title;
+    // One key per comparison or review, so a mode switch keeps the editor's place.
+    if (target.bundle) {
+        const QString key = QStringLiteral("editor-workbench-diff://all-changes/") + QString::fromUtf8(QUrl::toPercentEncoding(target.bundle->id));
+        view = new EditorUI::MultibufferAllChangesView(*target.bundle, theme, themeSelection_, target.diffMode, target.diffStates, key);
+        title = target.bundle->title;
+    } else if (target.comparison) {
+        const QString key = QStringLiteral("editor-workbench-diff://comparison/") + QString::fromUtf8(QUrl::toPercentEncoding(target.comparison->id));
+        if (sideBySide)
+            view = new EditorUI::EditorDiffPaneView(*target.comparison, true, theme, themeSelection_, std::nullopt, 0, target.diffStates, key);
+        else
+            view = new EditorUI::UnifiedDiffEditorView(*target.comparison, theme, themeSelection_, std::nullopt, 0, target.diffStates, key);
+        title = target.comparison->title;
+    } else {
+        return;
+    }
+    const QPointer<KavrelloStandInEditorStore> self(this);
+    target.view->showDiff(view, title, sideBySide, [self, id] {
+        if (self)
+            self->toggleDiffViewMode(id);
+    });
+}
+
+void KavrelloStandInEditorStore::toggleDiffViewMode(const QUuid& id)
+{
+    Area& target = area(id);
+    using Mode = EditorDomain::EditorDiffViewMode;
+    target.diffMode = target.diffMode == Mode::sideBySide ? Mode::unified : Mode::sideBySide;
+    if (target.showsDiff)
+        rebuildDiff(id);
+}
+
+QWidget* KavrelloStandInEditorStore::diffView(const QUuid& areaID) const
+{
+    const auto found = areas_.constFind(areaID);
+    if (found == areas_.constEnd() || !(*found)->showsDiff || !(*found)->view)
+        return nullptr;
+    return (*found)->view->diff();
 }
 
 } // namespace Kavrello

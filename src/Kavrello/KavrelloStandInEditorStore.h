@@ -3,6 +3,10 @@
 #include "Kavrello/KavrelloStandInEditorWorkbench.h"
 #include "Kavrello/Store/KavrelloEditorStoreInterface.h"
 
+#include "EditorUI/Diff/DiffViewStateStore.h"
+
+#include "EditorDomain/EditorDiffViewMode.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -31,6 +35,8 @@ public:
 
     void openFileInActiveArea(const QUrl& file, const std::optional<KavrelloOrderedTextRange>& selection, bool userInitiated) override;
     void setEditorThemeSelection(const QString& rawValue) override;
+    bool openComparison(const EditorDomain::EditorComparisonDocument& document) override;
+    bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle) override;
     bool providesEditorWidget() const override { return true; }
     QWidget* makeEditorWidget(const QUuid& areaID) override;
     // The active area's file: find, go to line and navigation reach its editor.
@@ -41,9 +47,16 @@ public:
     // Why the last file asked for in the area is not shown; empty when it is.
     QString error(const QUuid& areaID) const;
 
+    // The area's diff: one file's comparison or a review of many; none while it shows a file.
+    QWidget* diffView(const QUuid& areaID) const;
+    // Switches the area's diff between unified and side by side.
+    void toggleDiffViewMode(const QUuid& areaID);
+
 Q_SIGNALS:
     // A file asked for in the area is shown, or its error is.
     void fileOpened(const QUuid& areaID);
+    // A comparison or review asked for in the area is shown.
+    void diffOpened(const QUuid& areaID);
 
 private:
     struct Area {
@@ -51,7 +64,16 @@ private:
         QString error;
         QPointer<KavrelloStandInEditorView> view;
         qint64 generation = 0;
+        // What the area's diff shows, in which mode, and where its editors' view states stay.
+        std::optional<EditorDomain::EditorComparisonDocument> comparison;
+        std::optional<EditorDomain::EditorComparisonBundle> bundle;
+        bool showsDiff = false;
+        EditorDomain::EditorDiffViewMode diffMode = EditorDomain::EditorDiffViewMode::unified;
+        std::shared_ptr<EditorUI::DiffViewStateStore> diffStates = std::make_shared<EditorUI::DiffViewStateStore>();
     };
+    // Builds the area's diff view anew (a new comparison, another mode, a new window).
+    void rebuildDiff(const QUuid& id);
+    void showDiffInActiveArea(const std::function<void(Area&)>& set);
     Area& area(const QUuid& id);
     // The stand-in as the editor's host: navigation messages and documents to open.
     void connectCoordinator(const QUuid& areaID, EditorUI::EditorCoordinator& coordinator);

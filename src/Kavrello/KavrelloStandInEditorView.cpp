@@ -3,6 +3,7 @@
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/Views/BasicEditorContent.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace Kavrello {
@@ -30,6 +31,25 @@ KavrelloStandInEditorView::KavrelloStandInEditorView(QWidget* parent) : QWidget(
     feedback_->hide();
     page->addWidget(feedback_);
     stack_->addWidget(page_);
+    diffPage_ = new QWidget(this);
+    auto* diffPage = new QVBoxLayout(diffPage_);
+    diffPage->setContentsMargins(0, 0, 0, 0);
+    diffPage->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 2, 10, 2);
+    diffTitle_ = new QLabel(diffPage_);
+    diffTitle_->setObjectName(QStringLiteral("kavrello.editor.diffTitle"));
+    diffMode_ = new QPushButton(diffPage_);
+    diffMode_->setObjectName(QStringLiteral("kavrello.editor.diffMode"));
+    diffMode_->setFlat(true);
+    connect(diffMode_, &QPushButton::clicked, this, [this] {
+        // The toggle replaces the diff this button sits above: run it after the click.
+        QMetaObject::invokeMethod(this, [this] { if (toggleMode_) toggleMode_(); }, Qt::QueuedConnection);
+    });
+    bar->addWidget(diffTitle_, 1);
+    bar->addWidget(diffMode_);
+    diffPage->addLayout(bar);
+    stack_->addWidget(diffPage_);
     feedbackTimer_.setSingleShot(true);
     feedbackTimer_.setInterval(feedbackShownMs);
     connect(&feedbackTimer_, &QTimer::timeout, feedback_, &QLabel::hide);
@@ -54,8 +74,32 @@ void KavrelloStandInEditorView::show(EditorUI::EditorCoordinator* coordinator, c
         static_cast<QVBoxLayout*>(page_->layout())->insertWidget(0, editor_, 1);
         setFocusProxy(editor_);
     }
+    delete diff_;
+    if (editor_)
+        setFocusProxy(editor_);
     error_->setText(error);
     stack_->setCurrentWidget(error.isEmpty() && editor_ ? page_ : static_cast<QWidget*>(error_));
+}
+
+} // namespace Kavrello
+
+namespace Kavrello {
+
+void KavrelloStandInEditorView::showDiff(QWidget* diff, const QString& title, bool sideBySide, std::function<void()> toggleMode)
+{
+    delete diff_;
+    diff_ = diff;
+    static_cast<QVBoxLayout*>(diffPage_->layout())->addWidget(diff, 1);
+    setDiffTitle(title);
+    diffMode_->setText(sideBySide ? tr("Unified") : tr("Side by Side"));
+    toggleMode_ = std::move(toggleMode);
+    setFocusProxy(diff);
+    stack_->setCurrentWidget(diffPage_);
+}
+
+void KavrelloStandInEditorView::setDiffTitle(const QString& title)
+{
+    diffTitle_->setText(title);
 }
 
 } // namespace Kavrello

@@ -3,10 +3,13 @@
 #include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 namespace Kavrello {
 
@@ -18,6 +21,12 @@ public:
     explicit KavrelloStandInEditorView(QWidget* parent = nullptr);
 
     void show(EditorUI::EditorCoordinator* coordinator, const QString& error);
+    // Shows a comparison in the editor's place, under a bar with its title and a button that
+    // switches it between unified and side by side; the view takes the widget, and drops the
+    // diff shown before.
+    void showDiff(QWidget* diff, const QString& title, bool sideBySide, std::function<void()> toggleMode);
+    QWidget* diff() const { return diff_; }
+    void setDiffTitle(const QString& title);
     // Shows a navigation message ("No definition found for x") for a few seconds.
     void showFeedback(const QString& text);
     EditorUI::ZirkoTextEditor* editor() const { return editor_; }
@@ -31,6 +40,11 @@ private:
     QLabel* feedback_ = nullptr;
     QTimer feedbackTimer_;
     QPointer<EditorUI::ZirkoTextEditor> editor_;
+    QWidget* diffPage_ = nullptr;
+    QLabel* diffTitle_ = nullptr;
+    QPushButton* diffMode_ = nullptr;
+    std::function<void()> toggleMode_;
+    QPointer<QWidget> diff_;
 };
 
 } // namespace Kavrello

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorDomain/EditorComparisonBundle.h"
 #include "NavigationHistoryDomain/NavigationLocation.h"
 
 #include <QJsonValue>
@@ -117,6 +118,18 @@ public:
         (void)userInitiated;
     }
     virtual void open(const NavigationHistoryDomain::NavigationLocation& location) { (void)location; }
+    // Shows one file's comparison, or a bundle of them as one review (a bundle with the id of the
+    // one shown replaces it), in the active area; false when this store shows no comparisons.
+    virtual bool openComparison(const EditorDomain::EditorComparisonDocument& document)
+    {
+        (void)document;
+        return false;
+    }
+    virtual bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+    {
+        (void)bundle;
+        return false;
+    }
     virtual void recordActiveEditorLocation() { }
     virtual void setEditorThemeSelection(const QString& rawValue) { (void)rawValue; }
     virtual void splitEditorRight() { }
