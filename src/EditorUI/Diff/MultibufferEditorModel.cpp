@@ -91,13 +91,14 @@ void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& d
     if (loadedSignature_ == loadSignature)
         return;
     loadedSignature_ = loadSignature;
-    std::vector<EditorComparisonDocument> loaded = documents;
+    auto loaded = std::make_shared<std::vector<EditorComparisonDocument>>(documents);
     if (reversed_) {
-        for (auto& document : loaded)
+        for (auto& document : *loaded)
             document = document.reversed();
     }
     const bool reversed = reversed_;
-    QtConcurrent::run([loaded, reversed] { return EditorDomain::MultibufferBuilder::build(loaded, reversed); })
+    // The documents are shared with the worker, not copied for it.
+    QtConcurrent::run([loaded, reversed] { return EditorDomain::MultibufferBuilder::build(*loaded, reversed); })
         .then(this, [this, loaded, loadSignature](const EditorDomain::MultibufferModel& model) {
             // A newer load wins over an older build finishing later.
             if (loadedSignature_ == loadSignature)
@@ -105,8 +106,10 @@ void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& d
         });
 }
 
-void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, const std::vector<EditorComparisonDocument>& documents)
+void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, Documents loaded)
 {
+    documents_ = std::move(loaded);
+    const auto& documents = *documents_;
     ++buildCount_;
     // Edits of the old buffer still waiting for their quiet period are written now.
     writers_.clear();
@@ -141,18 +144,24 @@ void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, 
             headers.push_back(header);
     }
     files_.clear();
+    // The first document of each key and of each id.
+    QHash<QString, qsizetype> byKey;
+    QHash<QString, qsizetype> byID;
+    for (size_t j = documents.size(); j-- > 0;) {
+        byKey.insert(documentKey(documents[j]), qsizetype(j));
+        byID.insert(documents[j].id, qsizetype(j));
+    }
     qint64 charStart = 0;
     for (size_t i = 0; i < model.excerpts.size(); ++i) {
         const auto& excerpt = model.excerpts[i];
         FileState file;
-        auto matched = std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return documentKey(d) == excerpt.fileID; });
-        if (matched == documents.end())
-            matched = std::find_if(documents.begin(), documents.end(), [&](const auto& d) { return d.id == excerpt.fileID; });
-        if (matched != documents.end()) {
-            file.document = *matched;
-            if (matched->right.editableDocumentID)
-                file.path = matched->right.editableDocumentID->rawValue;
-        }
+        const auto matched = byKey.constFind(excerpt.fileID);
+        const auto matchedID = matched == byKey.constEnd() ? byID.constFind(excerpt.fileID) : byID.constEnd();
+        const qsizetype at = matched != byKey.constEnd() ? *matched : matchedID != byID.constEnd() ? *matchedID : -1;
+        static const EditorComparisonDocument none;
+        file.document = at >= 0 ? &documents[size_t(at)] : &none;
+        if (file.document->right.editableDocumentID)
+            file.path = file.document->right.editableDocumentID->rawValue;
         file.fileID = excerpt.fileID;
         file.display = excerpt.title;
         file.charStart = charStart;
@@ -275,7 +284,7 @@ void MultibufferEditorModel::rebuildWidgetRows()
         const FileState& file = files_[i];
         const qint64 offset = positions(qsizetype(i)).lineOffset;
         rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note } });
-        for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(file.document, file.collapsedFolds)) {
+        for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(*file.document, file.collapsedFolds)) {
             if (std::holds_alternative<EditorWidgetRow::FileHeader>(row.kind))
                 continue;
             row.anchorLine += offset;

@@ -39,7 +39,8 @@ public:
         std::vector<EditorDomain::HalfOpenRange> collapsedFolds; // the file's own line numbers
         std::vector<EditorDomain::EditorLineDecoration> decorations;
         std::vector<EditorDomain::EditorDeletionBlock> deletionBlocks;
-        EditorDomain::EditorComparisonDocument document;
+        // The comparison the file came from (an empty one when none matched); owned by the model.
+        const EditorDomain::EditorComparisonDocument* document = nullptr;
         qint64 added = 0;
         qint64 removed = 0;
         QString note;
@@ -108,7 +109,8 @@ private:
         qint64 lineCount = 0;
     };
     Positions positions(qsizetype index) const;
-    void apply(const EditorDomain::MultibufferModel& model, const std::vector<EditorDomain::EditorComparisonDocument>& documents);
+    using Documents = std::shared_ptr<const std::vector<EditorDomain::EditorComparisonDocument>>;
+    void apply(const EditorDomain::MultibufferModel& model, Documents documents);
     void rebuildWidgetRows();
     void rebuildDecorations();
     void recomputeMatches();
@@ -144,6 +146,8 @@ private:
     };
     std::vector<std::unique_ptr<Writer>> writers_;
     std::vector<QString> builtTexts_;
+    // The documents of the applied build, which the files point into.
+    Documents documents_;
     QStringList refusals_;
 };
 

@@ -53,7 +53,7 @@ TEST(MultibufferEditorModelTests, filesLineUpInTheCombinedTextWithTheirOwnGutter
         // The first line of each file shows as line 1 and holds that file's first line.
         EXPECT_EQ(model->coordinator().inlineGutterLineNumber(files[i].lineOffset + 1), 1);
         EXPECT_EQ(model->coordinator().inlineGutterLineNumber(files[i].lineOffset), files[i - 1].lineCount);
-        EXPECT_EQ(text.mid(files[i].charStart, files[i].charLength), files[i].document.right.text);
+        EXPECT_EQ(text.mid(files[i].charStart, files[i].charLength), files[i].document->right.text);
     }
     EXPECT_EQ(model->textLength(), text.size());
     EXPECT_EQ(model->activeFile(), files.front().display);
