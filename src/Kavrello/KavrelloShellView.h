@@ -19,6 +19,7 @@ class KavrelloRootContext;
 class KavrelloShellSplit;
 class KavrelloToolbar;
 class KavrelloWorkspaceSwitcherOverlay;
+class WorkspaceNavigatorView;
 
 // A window's layout and wiring: the toolbar across the top, then the three columns (the left
 // panel's full form or rail, the main content, the right panel), and the workspace switcher over
@@ -41,6 +42,8 @@ public:
     KavrelloShellSplit* split() const { return split_; }
     KavrelloMainContent* mainContent() const { return mainContent_; }
     QWidget* leftPanel() const { return leftFull_; }
+    // The navigator in the left panel; none in a window without a real navigator.
+    WorkspaceNavigatorView* workspaceNavigatorView() const { return navigatorView_; }
     QWidget* leftRail() const { return leftRail_; }
     QWidget* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
@@ -70,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void hostWorkspaceNavigator();
     void registerCommandHandler();
     void observeToken();
     void refreshToolbar();
@@ -83,6 +87,7 @@ private:
     KavrelloCommandActions actions_;
     KavrelloToolbar* toolbar_;
     QWidget* leftFull_;
+    WorkspaceNavigatorView* navigatorView_ = nullptr;
     QWidget* leftRail_;
     KavrelloMainContent* mainContent_;
     QWidget* right_;

@@ -37,7 +37,11 @@ void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, con
     // A slow answer for a folder the pane has left never replaces the newer one.
     if (!worktreeComputedCwd_.contains(pane) || worktreeComputedCwd_.value(pane) != requestedPath)
         return;
+    const std::optional<QString> oldBranch = worktreeByPane_.contains(pane) ? worktreeByPane_.value(pane).branch : std::nullopt;
     worktreeByPane_.insert(pane, info);
+    // The pane's status bar shows the branch from here: the first answer fills it too.
+    if (oldBranch != info.branch && onWorktreeBranchChanged)
+        onWorktreeBranchChanged(TerminalPaneID(pane));
     if (info.toplevel) {
         fetchPullRequests(*info.toplevel);
         if (const auto gitDir = GitHeadMonitor::gitDirectory(*info.toplevel)) {

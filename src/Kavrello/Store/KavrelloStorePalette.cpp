@@ -231,6 +231,10 @@ CommandPaletteItem KavrelloStore::editorThemePaletteItem(EditorEngine::EditorThe
 
 void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloCommandBus>& commandBus)
 {
+    // Automatic workspace titles are renames on the bus, palette or not.
+    workspaceNavigator().onAutoTitle = [send = KavrelloCommandActions::forBus(commandBus).send](const QUuid& area, const QString& title) {
+        send(C::RenameWorkspaceArea { area, title });
+    };
     if (!commandPaletteStore_)
         return;
     const QPointer<KavrelloStore> self(this);
@@ -269,7 +273,6 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
         if (const auto store = palette.lock())
             store->refreshSources();
     };
-    workspaceNavigator().onAutoTitle = [send = actions.send](const QUuid& area, const QString& title) { send(C::RenameWorkspaceArea { area, title }); };
 }
 
 // MARK: small pure functions
