@@ -24,6 +24,8 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
+#include "Settings/SettingsStore.h"
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -285,6 +287,47 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
     EXPECT_TRUE(eventually([&] { return bannerTitle() == "Restart Codex to activate"; })) << bannerTitle().toStdString();
     EXPECT_TRUE(QFile::exists(home() + "/.codex/config.toml"));
     say("quit");
+}
+
+} // namespace
+} // namespace Kavrello
+
+namespace Kavrello {
+namespace {
+
+TEST_F(NavigatorEndToEnd, TheBannerTheBackgroundAndTheFocusOfThePanel)
+{
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    EXPECT_TRUE(navigator().isPolling()) << "shown: the navigator polls";
+    EXPECT_FALSE(panel()->codexBannerView()->isVisible());
+
+    // An uncooperative Codex: offered; dismissed, it stays away.
+    AgentHooksBanner& banner = navigator().codexBanner();
+    banner.refresh(true);
+    EXPECT_EQ(bannerTitle(), "Enable Codex live status");
+    EXPECT_TRUE(panel()->findChild<QPushButton*>("leftPanel.codexBanner.action")->isVisible());
+    panel()->findChild<QToolButton*>("leftPanel.codexBanner.dismiss")->click();
+    EXPECT_FALSE(panel()->codexBannerView()->isVisible());
+    banner.refresh(true);
+    EXPECT_FALSE(panel()->codexBannerView()->isVisible());
+
+    // The translucency setting switches the background at once.
+    Settings::SettingsStore& settings = Settings::SettingsStore::standard();
+    ASSERT_TRUE(settings.setBool("tolva.sidebar.translucency", false));
+    EXPECT_FALSE(panel()->isTranslucent());
+    EXPECT_EQ(panel()->backgroundColor().alpha(), 255);
+    ASSERT_TRUE(settings.setBool("tolva.sidebar.translucency", true));
+    EXPECT_LT(panel()->backgroundColor().alpha(), 255);
+
+    // A press on the panel moves the window's focus there; hidden, the panel stops the poll.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 200), panel()->mapToGlobal(QPointF(20, 200)), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(panel(), &press);
+    EXPECT_TRUE(processEventsUntil([&] { return panel()->isPanelFocused(); }));
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { false } });
+    EXPECT_TRUE(processEventsUntil([&] { return !navigator().isPolling(); }));
 }
 
 } // namespace
