@@ -82,6 +82,9 @@ protected:
     {
         if (pipe >= 0)
             ::close(pipe);
+        // git runs on threads that outlive the window; the process must not end under them.
+        if (window)
+            processEventsUntil([&] { return navigator().runningGitWork() == 0; }, 30000);
         application.reset();
         folders.reset();
         qtApplication.reset();

@@ -29,7 +29,7 @@ void WorkspaceNavigatorStore::resolveWorktree(const QString& pane, const QUrl& c
     if (worktreeComputedCwd_.value(pane) == path && worktreeComputedCwd_.contains(pane))
         return;
     worktreeComputedCwd_.insert(pane, path);
-    gitService(cwd).worktreeInfo().then(this, [this, pane, path](const GitWorktreeInfo& info) { applyWorktreeInfo(info, pane, path); });
+    tracked(gitService(cwd).worktreeInfo()).then(this, [this, pane, path](const GitWorktreeInfo& info) { applyWorktreeInfo(info, pane, path); });
 }
 
 void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, const QString& pane, const QString& requestedPath)
@@ -81,7 +81,7 @@ void WorkspaceNavigatorStore::headMoved(const QString& gitDirPath)
         if (folder == worktreeComputedCwd_.constEnd())
             continue;
         const QString path = *folder;
-        gitService(QUrl::fromLocalFile(path)).worktreeInfo().then(this, [this, pane, path](const GitWorktreeInfo& info) {
+        tracked(gitService(QUrl::fromLocalFile(path)).worktreeInfo()).then(this, [this, pane, path](const GitWorktreeInfo& info) {
             if (worktreeComputedCwd_.value(pane) != path)
                 return;
             const std::optional<QString> oldBranch = worktreeByPane_.contains(pane) ? worktreeByPane_.value(pane).branch : std::nullopt;
@@ -154,7 +154,7 @@ void WorkspaceNavigatorStore::finishAgentWork(const QString& pane, const std::op
     } else if (existing) {
         complete(existing->branch);
     } else {
-        gitService(repo).worktreeInfo().then(this, [complete](const GitWorktreeInfo& info) { complete(info.branch.value_or(QString())); });
+        tracked(gitService(repo).worktreeInfo()).then(this, [complete](const GitWorktreeInfo& info) { complete(info.branch.value_or(QString())); });
     }
 }
 
@@ -174,7 +174,7 @@ void WorkspaceNavigatorStore::repositoryForBranch(const QString& branch, const Q
         done(optionalValue(*cached, branch));
         return;
     }
-    gitService(base).worktreePathsByBranch().then(this, [this, key, branch, done](const QHash<QString, QUrl>& paths) {
+    tracked(gitService(base).worktreePathsByBranch()).then(this, [this, key, branch, done](const QHash<QString, QUrl>& paths) {
         worktreesByRepo_.insert(key, paths);
         done(optionalValue(paths, branch));
     });
@@ -230,10 +230,10 @@ void WorkspaceNavigatorStore::refreshDiffStats(const QString& pane)
             onDiffStatsComputed(TerminalPaneID(pane), stats);
         scheduleRefresh();
     };
-    service->diffBaseRef().then(this, [this, service, finish, pane, generation](const QString& base) {
+    tracked(service->diffBaseRef()).then(this, [this, service, finish, pane, generation](const QString& base) {
         if (diffGeneration_.value(pane) != generation)
             return;
-        service->diff(GitDomain::GitDiffScope::workingTree(base)).then(this, [finish](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+        tracked(service->diff(GitDomain::GitDiffScope::workingTree(base))).then(this, [finish](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
             if (!diff) {
                 finish(std::nullopt);
                 return;
@@ -256,7 +256,7 @@ void WorkspaceNavigatorStore::fetchPullRequests(const QUrl& repository)
     if (prReposFetched_.contains(repository))
         return;
     prReposFetched_.insert(repository);
-    GitInfrastructure::GitHubCLI::openPullRequests(repository, dependencies_.gitHub)
+    tracked(GitInfrastructure::GitHubCLI::openPullRequests(repository, dependencies_.gitHub))
         .then(this, [this, repository](const QHash<QString, GitInfrastructure::GitHubPR>& prs) {
             prsByRepo_.insert(repository, prs);
             scheduleRefresh();

@@ -15,8 +15,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QFuture>
 #include <QSet>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -94,6 +96,8 @@ public:
     const std::function<void(const TerminalDomain::TerminalPaneID&)>& revealAction() const { return dependencies_.revealAction; }
     // Rebuilds so far (tests and benchmarks).
     int rebuildCount() const { return rebuildCount_; }
+    // git and GitHub runs started here and not finished yet (their answers may already be dropped).
+    int runningGitWork() const { return gitWork_->load(); }
 
     // The view is shown: rebuild now and poll until `stopPolling`.
     void start();
@@ -208,6 +212,16 @@ private:
     void persistWork(const AgentLifecycleDomain::AgentWork& work, const QString& pane);
     void repositoryForBranch(const QString& branch, const QString& pane, std::function<void(std::optional<QUrl>)> done);
     GitInfrastructure::LocalGitService gitService(const QUrl& folder) const;
+    // Counts the run until it ends, on whatever thread it ends.
+    template <typename T>
+    QFuture<T> tracked(QFuture<T> future) const
+    {
+        ++*gitWork_;
+        return future.then(QtFuture::Launch::Sync, [work = gitWork_](T value) {
+            --*work;
+            return value;
+        });
+    }
     QDateTime now() const;
     const AgentSession* session(const QString& pane) const;
 
@@ -253,6 +267,7 @@ private:
     std::unique_ptr<AppMessaging::KavrelloTimer> refreshTimer_;
     std::unique_ptr<AppMessaging::KavrelloTimer> pollTimer_;
     int rebuildCount_ = 0;
+    std::shared_ptr<std::atomic<int>> gitWork_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace Kavrello

@@ -94,6 +94,9 @@ TEST(NavigatorGit, ASwitchInTheCheckoutUpdatesTheRowAndTellsTheWindow)
     EXPECT_EQ(g.f->session("p1")->worktree.value_or(GitInfrastructure::GitWorktreeInfo {}).branch, std::nullopt);
     g.f->timers->advance(200);
     EXPECT_EQ(g.f->session("p1")->worktree->branch, "main");
+    // The first answer fills the pane's status bar too.
+    EXPECT_EQ(g.branchChanges, QStringList { "p1" });
+    g.branchChanges.clear();
 
     g.repository.git({ "switch", "feature" });
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !g.branchChanges.isEmpty(); }));

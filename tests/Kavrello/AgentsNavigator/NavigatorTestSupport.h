@@ -96,6 +96,8 @@ public:
     }
     ~NavigatorFixture()
     {
+        // git runs on threads that outlive the store; the process must not end under them.
+        Testing::processEventsUntil([this] { return store->runningGitWork() == 0; }, 30000);
         store.reset();
         Settings::setTelemetrySink(previousSink_);
     }
