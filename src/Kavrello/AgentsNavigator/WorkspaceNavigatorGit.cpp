@@ -29,13 +29,25 @@ void WorkspaceNavigatorStore::resolveWorktree(const QString& pane, const QUrl& c
     if (worktreeComputedCwd_.value(pane) == path && worktreeComputedCwd_.contains(pane))
         return;
     worktreeComputedCwd_.insert(pane, path);
-    tracked(gitService(cwd).worktreeInfo()).then(this, [this, pane, path](const GitWorktreeInfo& info) { applyWorktreeInfo(info, pane, path); });
+    const quint64 request = nextWorktreeRequest(pane);
+    tracked(gitService(cwd).worktreeInfo()).then(this, [this, pane, path, request](const GitWorktreeInfo& info) {
+        applyWorktreeInfo(info, pane, path, request);
+    });
 }
 
-void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, const QString& pane, const QString& requestedPath)
+quint64 WorkspaceNavigatorStore::nextWorktreeRequest(const QString& pane)
+{
+    worktreeRequestByPane_.insert(pane, ++lastWorktreeRequest_);
+    return lastWorktreeRequest_;
+}
+
+void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, const QString& pane, const QString& requestedPath, quint64 request)
 {
     // A slow answer for a folder the pane has left never replaces the newer one.
     if (!worktreeComputedCwd_.contains(pane) || worktreeComputedCwd_.value(pane) != requestedPath)
+        return;
+    // Nor does an answer given before a later question (one asked after HEAD moved, say).
+    if (worktreeRequestByPane_.value(pane) != request)
         return;
     const std::optional<QString> oldBranch = worktreeByPane_.contains(pane) ? worktreeByPane_.value(pane).branch : std::nullopt;
     worktreeByPane_.insert(pane, info);
@@ -81,8 +93,9 @@ void WorkspaceNavigatorStore::headMoved(const QString& gitDirPath)
         if (folder == worktreeComputedCwd_.constEnd())
             continue;
         const QString path = *folder;
-        tracked(gitService(QUrl::fromLocalFile(path)).worktreeInfo()).then(this, [this, pane, path](const GitWorktreeInfo& info) {
-            if (worktreeComputedCwd_.value(pane) != path)
+        const quint64 request = nextWorktreeRequest(pane);
+        tracked(gitService(QUrl::fromLocalFile(path)).worktreeInfo()).then(this, [this, pane, path, request](const GitWorktreeInfo& info) {
+            if (worktreeComputedCwd_.value(pane) != path || worktreeRequestByPane_.value(pane) != request)
                 return;
             const std::optional<QString> oldBranch = worktreeByPane_.contains(pane) ? worktreeByPane_.value(pane).branch : std::nullopt;
             worktreeByPane_.insert(pane, info);

@@ -205,6 +205,7 @@ void WorkspaceNavigatorStore::forgetPanes(const QSet<TerminalPaneID>& panes)
         awaitingSinceByPane_.remove(id);
         worktreeByPane_.remove(id);
         worktreeComputedCwd_.remove(id);
+        worktreeRequestByPane_.remove(id);
         gitDirByPane_.remove(id);
         kindByPane_.remove(id);
         declaredKindByPane_.remove(id);

@@ -174,7 +174,9 @@ public:
 
     // Git context.
     void resolveWorktree(const QString& pane, const QUrl& cwd);
-    void applyWorktreeInfo(const GitInfrastructure::GitWorktreeInfo& info, const QString& pane, const QString& requestedPath);
+    void applyWorktreeInfo(const GitInfrastructure::GitWorktreeInfo& info, const QString& pane, const QString& requestedPath, quint64 request);
+    // Numbers the pane's next worktree question: only the answer to its latest one is taken.
+    quint64 nextWorktreeRequest(const QString& pane);
     void startHeadMonitor(const QUrl& gitDir);
     void headMoved(const QString& gitDirPath);
     void pruneHeadMonitors();
@@ -238,6 +240,8 @@ private:
     QHash<QString, QDateTime> awaitingSinceByPane_;
     QHash<QString, GitInfrastructure::GitWorktreeInfo> worktreeByPane_;
     QHash<QString, QString> worktreeComputedCwd_;
+    QHash<QString, quint64> worktreeRequestByPane_;
+    quint64 lastWorktreeRequest_ = 0;
     QHash<QString, QUrl> gitDirByPane_;
     std::map<QString, std::unique_ptr<GitHeadMonitor>> headMonitorsStorage_;
     QHash<QString, GitHeadMonitor*> headMonitors_;
