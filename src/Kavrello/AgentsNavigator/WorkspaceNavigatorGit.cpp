@@ -29,8 +29,13 @@ void WorkspaceNavigatorStore::resolveWorktree(const QString& pane, const QUrl& c
     if (worktreeComputedCwd_.value(pane) == path && worktreeComputedCwd_.contains(pane))
         return;
     worktreeComputedCwd_.insert(pane, path);
+    askWorktree(pane, path);
+}
+
+void WorkspaceNavigatorStore::askWorktree(const QString& pane, const QString& path)
+{
     const quint64 request = nextWorktreeRequest(pane);
-    tracked(gitService(cwd).worktreeInfo()).then(this, [this, pane, path, request](const GitWorktreeInfo& info) {
+    tracked(gitService(QUrl::fromLocalFile(path)).worktreeInfo()).then(this, [this, pane, path, request](const GitWorktreeInfo& info) {
         applyWorktreeInfo(info, pane, path, request);
     });
 }
@@ -63,6 +68,10 @@ void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, con
     }
     scheduleDiffRefresh(pane);
     scheduleRefresh();
+    // HEAD moved while this question was out, before the pane was watched: the answer may name
+    // the old branch, and no later move will correct it.
+    if (request <= lastRequestBeforeHeadMove_)
+        askWorktree(pane, requestedPath);
 }
 
 void WorkspaceNavigatorStore::startHeadMonitor(const QUrl& gitDir)
@@ -85,6 +94,7 @@ void WorkspaceNavigatorStore::startHeadMonitor(const QUrl& gitDir)
 
 void WorkspaceNavigatorStore::headMoved(const QString& gitDirPath)
 {
+    lastRequestBeforeHeadMove_ = lastWorktreeRequest_;
     for (auto it = gitDirByPane_.cbegin(); it != gitDirByPane_.cend(); ++it) {
         if (it.value().toLocalFile() != gitDirPath)
             continue;

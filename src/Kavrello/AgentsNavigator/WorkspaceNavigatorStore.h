@@ -177,6 +177,7 @@ public:
     void applyWorktreeInfo(const GitInfrastructure::GitWorktreeInfo& info, const QString& pane, const QString& requestedPath, quint64 request);
     // Numbers the pane's next worktree question: only the answer to its latest one is taken.
     quint64 nextWorktreeRequest(const QString& pane);
+    void askWorktree(const QString& pane, const QString& path);
     void startHeadMonitor(const QUrl& gitDir);
     void headMoved(const QString& gitDirPath);
     void pruneHeadMonitors();
@@ -242,6 +243,8 @@ private:
     QHash<QString, QString> worktreeComputedCwd_;
     QHash<QString, quint64> worktreeRequestByPane_;
     quint64 lastWorktreeRequest_ = 0;
+    // Questions numbered up to this one were asked before the last HEAD move seen.
+    quint64 lastRequestBeforeHeadMove_ = 0;
     QHash<QString, QUrl> gitDirByPane_;
     std::map<QString, std::unique_ptr<GitHeadMonitor>> headMonitorsStorage_;
     QHash<QString, GitHeadMonitor*> headMonitors_;

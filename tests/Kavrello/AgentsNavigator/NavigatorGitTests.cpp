@@ -144,6 +144,29 @@ TEST(NavigatorGit, AnAnswerToAnEarlierQuestionNeverReplacesALaterOne)
     EXPECT_EQ(g.f->store->worktree("p1")->branch, "feature");
 }
 
+TEST(NavigatorGit, AnAnswerAskedBeforeHEADMovedIsAskedAgain)
+{
+    // The second pane's first question is out when HEAD moves; its git directory is not yet
+    // its own, so only asking again can correct the old branch it is answered with.
+    GitNavigator g;
+    g.f->addAgent("p1", area, "claude", AgentRunState::Working {}, g.repository.path());
+    g.settle();
+    const QString path = TerminalDomain::standardizedUrl(QUrl::fromLocalFile(g.repository.path())).toLocalFile();
+    g.f->store->resolveWorktree("p2", QUrl::fromLocalFile(g.repository.path()));
+    const quint64 asked = g.f->store->nextWorktreeRequest("p2");
+    g.branchChanges.clear();
+    g.repository.git({ "switch", "feature" });
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return g.branchChanges.contains("p1"); }));
+    GitInfrastructure::GitWorktreeInfo stale;
+    stale.toplevel = g.repository.url();
+    stale.branch = "main";
+    g.f->store->applyWorktreeInfo(stale, "p2", path, asked);
+    EXPECT_TRUE(Testing::processEventsUntil([&] {
+        const auto worktree = g.f->store->worktree("p2");
+        return worktree && worktree->branch == "feature";
+    })) << g.f->store->worktree("p2")->branch.value_or("none").toStdString();
+}
+
 TEST(NavigatorGit, DiffCountsFollowTheAgentsEditsOneGitDiffPerBurst)
 {
     GitNavigator g;
