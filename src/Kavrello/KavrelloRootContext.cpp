@@ -10,6 +10,7 @@
 #include "Kavrello/Agents/ClaudePluginInstaller.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
+#include "Kavrello/KavrelloNavigatorFactory.h"
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
@@ -107,6 +108,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.replacesLastWorkspace = !options.runsOneProgram;
     dependencies.sessionID = sessionID_;
     dependencies.shell = std::move(options.shell);
+    dependencies.navigatorFactory = workspaceNavigatorFactory(options.timers);
     dependencies.timers = std::move(options.timers);
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();

@@ -11,6 +11,8 @@
 #include "Kavrello/KavrelloToolbar.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
+#include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
+#include "Kavrello/WorkspaceNavigatorView.h"
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
@@ -22,6 +24,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace Kavrello {
 
@@ -84,6 +87,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     };
     right_ = new KavrelloWorkspacePanelHost(std::move(panel));
     split_ = new KavrelloShellSplit(leftFull_, leftRail_, mainContent_, right_, this);
+    hostWorkspaceNavigator();
     // Over the content, on top of every column.
     claudePluginBanner_ = new KavrelloClaudePluginBanner(store, this);
     split_->onResizeLeft = [send = actions_.send](double width) { send(C::Shell { ShellLayoutCommand::ResizeLeftPanel { width } }); };
@@ -125,6 +129,23 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     refreshToolbar();
     refreshRightPanel();
     registerCommandHandler();
+}
+
+void KavrelloShellView::hostWorkspaceNavigator()
+{
+    // A window whose store has no real navigator (a test's stand-in) keeps the bare surface.
+    KavrelloStore& store = context_.store();
+    auto* navigator = dynamic_cast<WorkspaceNavigatorStore*>(&store.workspaceNavigator());
+    if (!navigator)
+        return;
+    navigatorView_ = new WorkspaceNavigatorView(store, *navigator, actions_.send, Settings::SettingsStore::standard(), leftFull_);
+    auto* host = new QVBoxLayout(leftFull_);
+    host->setContentsMargins(0, 0, 0, 0);
+    host->addWidget(navigatorView_);
+    KavrelloFocusCoordinator* focus = context_.focusCoordinator().get();
+    connect(focus, &KavrelloFocusCoordinator::focusedTargetChanged, navigatorView_, [this, focus] {
+        navigatorView_->setPanelFocused(focus->focusedTarget() == KavrelloFocusTarget::leftPanel());
+    });
 }
 
 KavrelloShellView::~KavrelloShellView()

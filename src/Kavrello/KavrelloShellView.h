@@ -20,6 +20,7 @@ class KavrelloShellSplit;
 class KavrelloToolbar;
 class KavrelloWorkspaceSwitcherOverlay;
 class KavrelloWorkspacePanelHost;
+class WorkspaceNavigatorView;
 
 // A window's layout and wiring: the toolbar across the top, then the three columns (the left
 // panel's full form or rail, the main content, the right panel), and the workspace switcher over
@@ -42,6 +43,8 @@ public:
     KavrelloShellSplit* split() const { return split_; }
     KavrelloMainContent* mainContent() const { return mainContent_; }
     QWidget* leftPanel() const { return leftFull_; }
+    // The navigator in the left panel; none in a window without a real navigator.
+    WorkspaceNavigatorView* workspaceNavigatorView() const { return navigatorView_; }
     QWidget* leftRail() const { return leftRail_; }
     KavrelloWorkspacePanelHost* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
@@ -71,6 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void hostWorkspaceNavigator();
     void registerCommandHandler();
     void observeToken();
     void refreshToolbar();
@@ -86,6 +90,7 @@ private:
     KavrelloCommandActions actions_;
     KavrelloToolbar* toolbar_;
     QWidget* leftFull_;
+    WorkspaceNavigatorView* navigatorView_ = nullptr;
     QWidget* leftRail_;
     KavrelloMainContent* mainContent_;
     KavrelloWorkspacePanelHost* right_;

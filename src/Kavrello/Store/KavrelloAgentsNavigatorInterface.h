@@ -1,5 +1,9 @@
 #pragma once
 
+#include "AgentLifecycleDomain/AgentToolActivity.h"
+#include "AgentLifecycleDomain/AgentWork.h"
+#include "AgentLifecycleDomain/DiffStats.h"
+#include "CommandPalette/StaticCommandPaletteItemProvider.h"
 #include "CommandPaletteDomain/CommandPaletteItem.h"
 #include "Kavrello/Agents/AgentSession.h"
 #include "TerminalDomain/TerminalPaneID.h"
@@ -11,6 +15,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Kavrello {
@@ -30,7 +35,33 @@ public:
         QString commandLine;
     };
 
+    // What a pane gets back of a session's stored context when its agent reports the session.
+    struct RestoredAgentContext {
+        std::optional<QString> goal;
+        std::optional<QString> activeTask;
+        std::optional<QString> closingSummary;
+        std::optional<AgentLifecycleDomain::AgentWork> work;
+        std::optional<AgentLifecycleDomain::DiffStats> diff;
+        std::optional<AgentLifecycleDomain::AgentToolActivity> lastTool;
+        bool operator==(const RestoredAgentContext&) const = default;
+    };
+
     virtual ~KavrelloAgentsNavigatorInterface() = default;
+
+    // An agent session id typed into a shell: letters, digits, "-", "_", "." and at most 128.
+    static bool isSafeSessionID(const QString& id)
+    {
+        if (id.isEmpty() || id.size() > 128)
+            return false;
+        for (const QChar character : id) {
+            const char16_t unit = character.unicode();
+            const bool allowed = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')
+                || unit == u'-' || unit == u'_' || unit == u'.';
+            if (!allowed)
+                return false;
+        }
+        return true;
+    }
 
     virtual void scheduleRefresh() { }
     virtual void rebuildAgents() { }
@@ -91,6 +122,33 @@ public:
         (void)pane;
     }
     virtual void forgetPanes(const QSet<TerminalDomain::TerminalPaneID>& panes) { (void)panes; }
+    virtual void resetAgentContext(const TerminalDomain::TerminalPaneID& pane) { (void)pane; }
+    virtual void recordTool(const QString& tool, const std::optional<QString>& target, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)tool;
+        (void)target;
+        (void)pane;
+    }
+    virtual void setActiveTask(const QString& task, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)task;
+        (void)pane;
+    }
+    // The folder the pane's agent edits in.
+    virtual void noteEditRoot(const QString& path, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)path;
+        (void)pane;
+    }
+    // Adopts the session reported for the pane; what was stored for it, if anything.
+    virtual std::optional<RestoredAgentContext> setSessionId(const QString& sessionID, const TerminalDomain::TerminalPaneID& pane)
+    {
+        (void)sessionID;
+        (void)pane;
+        return std::nullopt;
+    }
+    // The user renamed the workspace by hand.
+    virtual void markManualTitle(const QUuid& area) { (void)area; }
     // The branch of the pane's cached worktree information (never runs git).
     virtual std::optional<QString> worktreeBranch(const TerminalDomain::TerminalPaneID& pane) const
     {
@@ -109,11 +167,20 @@ public:
         (void)pane;
         return std::nullopt;
     }
-    virtual QList<CommandPaletteDomain::CommandPaletteItem> sessionHistoryPaletteItems() const { return {}; }
+    // The palette's rows of past sessions; none from the base.
+    virtual std::shared_ptr<CommandPalette::CommandPaletteItemProvider> sessionHistoryProvider()
+    {
+        return std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([] { return QList<CommandPaletteDomain::CommandPaletteItem> {}; });
+    }
 
     // Set by the application store.
     std::function<void()> onAgentsRebuilt;
     std::function<void(const QUuid& areaID, const QString& title)> onAutoTitle;
+    // Set by the window root: the pane's checkout moved to another branch; the pane's new diff
+    // counts (none when dropped); the pane's resolved agent work.
+    std::function<void(const TerminalDomain::TerminalPaneID&)> onWorktreeBranchChanged;
+    std::function<void(const TerminalDomain::TerminalPaneID&, const std::optional<AgentLifecycleDomain::DiffStats>&)> onDiffStatsComputed;
+    std::function<void(const TerminalDomain::TerminalPaneID&, const std::optional<AgentLifecycleDomain::AgentWork>&)> onWorkResolved;
 };
 
 } // namespace Kavrello

@@ -92,7 +92,8 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     , subscription_(internalEventBus_->subscribe())
     , timers_(dependencies.timers ? dependencies.timers : AppMessaging::KavrelloTimerSource::eventLoop())
     , editorStore_(dependencies.editorStore ? std::move(dependencies.editorStore) : std::make_shared<KavrelloEditorStoreInterface>())
-    , navigator_(dependencies.navigator ? std::move(dependencies.navigator) : std::make_shared<KavrelloAgentsNavigatorInterface>())
+    , navigator_(std::move(dependencies.navigator))
+    , navigatorFactory_(std::move(dependencies.navigatorFactory))
     , pluginInstaller_(dependencies.pluginInstaller ? std::move(dependencies.pluginInstaller)
                                                     : std::make_shared<ClaudePluginInstallerInterface>())
     , diagnostics_(std::move(dependencies.diagnostics))
@@ -247,6 +248,17 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
         QCoreApplication::instance()->installEventFilter(this);
         clickMonitorInstalled_ = true;
     }
+}
+
+KavrelloAgentsNavigatorInterface& KavrelloStore::workspaceNavigator() const
+{
+    if (!navigator_) {
+        if (navigatorFactory_)
+            navigator_ = navigatorFactory_(const_cast<KavrelloStore&>(*this));
+        if (!navigator_)
+            navigator_ = std::make_shared<KavrelloAgentsNavigatorInterface>();
+    }
+    return *navigator_;
 }
 
 KavrelloStore::~KavrelloStore()
@@ -406,7 +418,7 @@ void KavrelloStore::agentLifecycleChanged(const TerminalPaneID& pane, const Agen
     const bool ended = state.is<AgentRunState::Done>() || state.is<AgentRunState::Idle>();
     if (wasBusy && ended && onPaneAgentFinished)
         onPaneAgentFinished(pane);
-    navigator_->scheduleRefresh();
+    workspaceNavigator().scheduleRefresh();
     Q_EMIT agentStatesChanged();
 }
 

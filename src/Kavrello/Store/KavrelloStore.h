@@ -101,6 +101,9 @@ public:
         // The neighbours; each one left empty answers as a window without it.
         std::shared_ptr<KavrelloEditorStoreInterface> editorStore;
         std::shared_ptr<KavrelloAgentsNavigatorInterface> navigator;
+        // Without `navigator`: makes the window's navigator on first use, when the store's terminals
+        // and panes exist; a navigator that knows no agent when empty too.
+        std::function<std::shared_ptr<KavrelloAgentsNavigatorInterface>(KavrelloStore&)> navigatorFactory;
         std::shared_ptr<KavrelloCommandPaletteStoreInterface> commandPaletteStore;
         std::shared_ptr<ClaudePluginInstallerInterface> pluginInstaller;
         std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics;
@@ -131,7 +134,8 @@ public:
     KavrelloWorkspaceStore& workspaceStore() const { return *workspaceStore_; }
     KavrelloFocusStore& focusStore() const { return *focusStore_; }
     KavrelloEditorStoreInterface& editorStore() const { return *editorStore_; }
-    KavrelloAgentsNavigatorInterface& workspaceNavigator() const { return *navigator_; }
+    // Made on first use.
+    KavrelloAgentsNavigatorInterface& workspaceNavigator() const;
     Terminal::TerminalProcesses& terminalProcesses() const { return *terminalProcesses_; }
     const QUrl& cwdURL() const { return cwdURL_; }
 
@@ -337,7 +341,8 @@ private:
     KavrelloInternalEventBus::Stream subscription_;
     std::shared_ptr<AppMessaging::KavrelloTimerSource> timers_;
     std::shared_ptr<KavrelloEditorStoreInterface> editorStore_;
-    std::shared_ptr<KavrelloAgentsNavigatorInterface> navigator_;
+    mutable std::shared_ptr<KavrelloAgentsNavigatorInterface> navigator_;
+    std::function<std::shared_ptr<KavrelloAgentsNavigatorInterface>(KavrelloStore&)> navigatorFactory_;
     std::shared_ptr<ClaudePluginInstallerInterface> pluginInstaller_;
     std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics_;
     Settings::SettingsStore* settings_ = nullptr;

@@ -94,7 +94,7 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                 } else if constexpr (std::is_same_v<T, C::TerminalWorkingDirectoryChanged>) {
                     workspaces.applyTerminalLayoutCommand(TerminalLayoutCommand::UpdatePaneWorkingDirectory { each.paneID, each.url });
                     editorStore_->cancelIndexing(QStringLiteral("cwd-changed"));
-                    navigator_->forgetKind(each.paneID);
+                    workspaceNavigator().forgetKind(each.paneID);
                     terminalProcessStore().updateWorkingDirectory(each.paneID, each.url);
                 } else if constexpr (std::is_same_v<T, C::TerminalExited>) {
                     // Once quitting, a shell ending closes nothing: the session keeps its panes.
@@ -104,7 +104,7 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                             setPendingTerminalClose(std::nullopt);
                         workspaces.closeTerminalPane(each.paneID);
                         applyFocusAfterLayoutChange();
-                        navigator_->scheduleRefresh();
+                        workspaceNavigator().scheduleRefresh();
                     }
                 } else if constexpr (std::is_same_v<T, C::Focus>) {
                     moveFocus(each.direction);
@@ -267,10 +267,10 @@ void KavrelloStore::terminalTitleChanged(const TerminalPaneID& pane, const QStri
     if (program == QStringLiteral("claude") || title.contains(QChar(0x2733))) {
         if (const auto goal = paneTitle(title)) {
             terminalProcessStore().recordAgentGoal(pane, goal);
-            navigator_->setGoal(*goal, pane);
+            workspaceNavigator().setGoal(*goal, pane);
         }
     }
-    navigator_->forgetKind(pane);
+    workspaceNavigator().forgetKind(pane);
 }
 
 void KavrelloStore::openTerminalFind()

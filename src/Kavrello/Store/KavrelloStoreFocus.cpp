@@ -393,7 +393,7 @@ void KavrelloStore::applyFocusAfterLayoutChange()
     const double start = uptime();
     editorSync();
     focusFallBack();
-    navigator_->rebuildAgents();
+    workspaceNavigator().rebuildAgents();
     record(KavrelloDiagEvent::FocusApplyAfterLayoutChange { workspace, (uptime() - start) * 1000 });
 }
 

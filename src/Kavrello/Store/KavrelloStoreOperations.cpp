@@ -46,7 +46,7 @@ void KavrelloStore::closeWorkspaceArea(const QUuid& areaID)
     workspaceStore_->closeWorkspaceArea(areaID);
     editorSync();
     focusFallBack();
-    navigator_->rebuildAgents();
+    workspaceNavigator().rebuildAgents();
 }
 
 void KavrelloStore::commitWorkspaceSwitcher()
@@ -164,29 +164,38 @@ void KavrelloStore::typeIntoFocusedPane(const QString& text)
 
 void KavrelloStore::resumeSession(const QString& entryID, quint8 placement, bool fork)
 {
-    const QList<KavrelloAgentsNavigatorInterface::SessionHistoryEntry> entries = navigator_->sessionHistoryEntries();
+    const QList<KavrelloAgentsNavigatorInterface::SessionHistoryEntry> entries = workspaceNavigator().sessionHistoryEntries();
     const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const auto& each) { return each.id == entryID; });
     if (entry == entries.cend())
         return;
     if (!fork && entry->isLive && placement == 0) {
-        if (const auto live = navigator_->liveAgentPane(entry->worktreePath)) {
+        if (const auto live = workspaceNavigator().liveAgentPane(entry->worktreePath)) {
             revealTerminalPane(*live);
             return;
         }
     }
-    const auto command = navigator_->resumeCommand(*entry, fork);
+    const auto command = workspaceNavigator().resumeCommand(*entry, fork);
     if (!command)
         return;
-    const auto text = resumeText(command->folder.toLocalFile(), command->commandLine);
+    // A session stored without a folder starts in the active workspace's root.
+    QUrl folder = command->folder;
+    if (folder.toLocalFile().isEmpty()) {
+        const KavrelloWorkspaceArea* active = workspaceStore_->activeWorkspaceArea();
+        const QList<QUrl> roots = active ? KavrelloWorkspaceStore::roots(*active) : QList<QUrl> {};
+        folder = roots.isEmpty() ? cwdURL_ : roots.first();
+    }
+    const auto text = resumeText(folder.toLocalFile(), command->commandLine);
     if (!text)
         return;
     if (placement == 0) {
+        // Typed only where the shell itself reads it: an agent, editor or REPL in the foreground
+        // would take the line as its own input.
         const auto pane = focusedPane();
-        if (pane && !paneRunsAgent(*pane)) {
+        if (pane && !paneRunsAgent(*pane) && !terminalProcesses_->hasForegroundJob(*pane)) {
             terminalProcesses_->sendInput(*pane, *text + u'\r');
             requestTerminalFocus(*pane);
         } else {
-            openTerminal(command->folder);
+            openTerminal(folder);
             typeIntoFocusedPane(command->commandLine);
         }
     } else if (placement == 1) {
@@ -195,14 +204,14 @@ void KavrelloStore::resumeSession(const QString& entryID, quint8 placement, bool
             requestTerminalFocus(*pane);
         typeIntoFocusedPane(*text);
     } else {
-        openTerminal(command->folder);
+        openTerminal(folder);
         typeIntoFocusedPane(command->commandLine);
     }
 }
 
 bool KavrelloStore::paneRunsAgent(const TerminalPaneID& pane) const
 {
-    return navigator_->paneRunsAgent(pane);
+    return workspaceNavigator().paneRunsAgent(pane);
 }
 
 void KavrelloStore::openFileFromUser(const QUrl& url, const std::optional<KavrelloOrderedTextRange>& selection)

@@ -231,10 +231,15 @@ CommandPaletteItem KavrelloStore::editorThemePaletteItem(EditorEngine::EditorThe
 
 void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloCommandBus>& commandBus)
 {
+    // Automatic workspace titles are renames on the bus, palette or not.
+    workspaceNavigator().onAutoTitle = [send = KavrelloCommandActions::forBus(commandBus).send](const QUuid& area, const QString& title) {
+        send(C::RenameWorkspaceArea { area, title });
+    };
     if (!commandPaletteStore_)
         return;
     const QPointer<KavrelloStore> self(this);
     const std::weak_ptr<KavrelloEditorStoreInterface> editor = editorStore_;
+    workspaceNavigator();
     const std::weak_ptr<KavrelloAgentsNavigatorInterface> navigator = navigator_;
     QList<std::shared_ptr<CommandPalette::CommandPaletteItemProvider>> providers;
     providers.append(std::make_shared<CommandPaletteWorkspaceIndexing::WorkspaceIndexCommandPaletteProvider>(
@@ -251,10 +256,7 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
         const auto agents = navigator.lock();
         return agents ? agents->codingAgents() : QList<AgentSession> {};
     }));
-    providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([navigator]() -> QList<CommandPaletteItem> {
-        const auto agents = navigator.lock();
-        return agents ? agents->sessionHistoryPaletteItems() : QList<CommandPaletteItem> {};
-    }));
+    providers.append(navigator_->sessionHistoryProvider());
     const KavrelloCommandActions actions = KavrelloCommandActions::forBus(commandBus);
     commandPaletteStore_->configure(std::move(providers), [send = actions.send](const CommandPaletteAction& action) {
         send(C::CommandPaletteAction { action });
@@ -267,11 +269,10 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
         self->rebuildFocusNavigationMap();
     });
     const std::weak_ptr<KavrelloCommandPaletteStoreInterface> palette = commandPaletteStore_;
-    navigator_->onAgentsRebuilt = [palette] {
+    workspaceNavigator().onAgentsRebuilt = [palette] {
         if (const auto store = palette.lock())
             store->refreshSources();
     };
-    navigator_->onAutoTitle = [send = actions.send](const QUuid& area, const QString& title) { send(C::RenameWorkspaceArea { area, title }); };
 }
 
 // MARK: small pure functions
@@ -370,16 +371,7 @@ QString KavrelloStore::shellQuoted(const QString& text)
 
 bool KavrelloStore::isSafeSessionID(const QString& id)
 {
-    if (id.isEmpty() || id.size() > 128)
-        return false;
-    for (const QChar character : id) {
-        const char16_t unit = character.unicode();
-        const bool allowed = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')
-            || unit == u'-' || unit == u'_' || unit == u'.';
-        if (!allowed)
-            return false;
-    }
-    return true;
+    return KavrelloAgentsNavigatorInterface::isSafeSessionID(id);
 }
 
 std::optional<QString> KavrelloStore::resumeText(const QString& folder, const QString& commandLine)

@@ -28,7 +28,7 @@ TerminalProcessStore& KavrelloStore::terminalProcessStore()
     terminalProcessStore_->branchResolver = [self](const TerminalPaneID& pane) -> std::optional<QString> {
         if (!self)
             return std::nullopt;
-        return self->navigator_->worktreeBranch(pane);
+        return self->workspaceNavigator().worktreeBranch(pane);
     };
     return *terminalProcessStore_;
 }
@@ -45,7 +45,7 @@ TerminalPaneRelocator& KavrelloStore::paneRelocator()
     dependencies.windowOpener = [self](quint64 ticket) { return self && self->handoffWindowOpener && self->handoffWindowOpener(ticket); };
     dependencies.onSourceChanged = [self] {
         if (self)
-            self->navigator_->scheduleRefresh();
+            self->workspaceNavigator().scheduleRefresh();
     };
     paneRelocator_ = std::make_unique<TerminalPaneRelocator>(std::move(dependencies));
     return *paneRelocator_;
@@ -60,7 +60,7 @@ void KavrelloStore::adoptHandoff(TerminalPaneRelocationCoordinator::PendingPaneH
         terminalProcessStore().attach(*handoff.process, handoff.pane.id, area);
     editorSync();
     requestTerminalFocus(handoff.pane.id);
-    navigator_->scheduleRefresh();
+    workspaceNavigator().scheduleRefresh();
 }
 
 std::set<TerminalDomain::TerminalMoveDirection> KavrelloStore::availableMoves(const TerminalPaneID& pane) const

@@ -64,6 +64,18 @@ TEST(KavrelloStoreOperations, ResumeSessionPlacements)
         EXPECT_EQ(typed(window), 2);
         EXPECT_EQ(QDir::cleanPath(window.active().terminalLayout.panes[window.focusedPane()].cwdURL.path()), QDir(window.home.path()).path());
     }
+    // A session stored without a folder starts in the active workspace's root, never in ours.
+    {
+        StoreWindow window;
+        const QList<QUrl> roots = KavrelloWorkspaceStore::roots(window.active());
+        ASSERT_FALSE(roots.isEmpty());
+        window.navigator->entries = { Entry { "e1", false, "" } };
+        window.navigator->command = KavrelloAgentsNavigatorInterface::ResumeCommand { QUrl(), "claude --resume e1" };
+        window.store->resumeSession("e1", 2, false);
+        EXPECT_EQ(typed(window), 2);
+        EXPECT_EQ(QDir::cleanPath(window.active().terminalLayout.panes[window.focusedPane()].cwdURL.toLocalFile()),
+            QDir::cleanPath(roots.first().toLocalFile()));
+    }
     // Placement 1 splits; placement 2 opens a terminal.
     {
         StoreWindow window;

@@ -11,6 +11,23 @@ namespace Kavrello {
 using TerminalDomain::TerminalPaneID;
 using TerminalProcessDomain::AgentEnrichment;
 
+void TerminalReportWiring::fillEmpty(AgentEnrichment& agent, const KavrelloAgentsNavigatorInterface::RestoredAgentContext& restored)
+{
+    // What the pane's record already shows stays: only empty fields take the stored facts.
+    if (!agent.goal && restored.goal && !restored.goal->isEmpty())
+        agent.goal = restored.goal;
+    if (!agent.activeTask)
+        agent.activeTask = restored.activeTask;
+    if (!agent.closingSummary)
+        agent.closingSummary = restored.closingSummary;
+    if (!agent.work)
+        agent.work = restored.work;
+    if (!agent.diff && restored.diff && !restored.diff->isEmpty())
+        agent.diff = restored.diff;
+    if (!agent.lastTool)
+        agent.lastTool = restored.lastTool;
+}
+
 void TerminalReportWiring::install(KavrelloStore& store, CommandAgentAlerts::Delivery delivery)
 {
     // One guard shared by every closure.
@@ -57,8 +74,11 @@ void TerminalReportWiring::install(KavrelloStore& store, CommandAgentAlerts::Del
     agents.onAgentBranch = [with](const TerminalPaneID& pane, const QString& branch) {
         with([&](KavrelloStore& s) { s.workspaceNavigator().noteBranch(branch, pane); });
     };
+    agents.onAgentEditRoot = [with](const TerminalPaneID& pane, const QString& path) {
+        with([&](KavrelloStore& s) { s.workspaceNavigator().noteEditRoot(path, pane); });
+    };
     agents.onAgentTool = [with](const TerminalPaneID& pane, const QString& tool, const std::optional<QString>& target) {
-        with([&](KavrelloStore& s) { s.workspaceNavigator().scheduleRefresh(); });
+        with([&](KavrelloStore& s) { s.workspaceNavigator().recordTool(tool, target, pane); });
         with([&](KavrelloStore& s) {
             const AgentLifecycleDomain::AgentToolActivity activity { AgentLifecycleDomain::AgentToolKind::fromToolName(tool), target,
                 s.terminalProcesses().clock() };
@@ -77,8 +97,20 @@ void TerminalReportWiring::install(KavrelloStore& store, CommandAgentAlerts::Del
             return;
         QTimer::singleShot(0, weak->data(), [weak, pane, task] {
             if (*weak)
+                (*weak)->workspaceNavigator().setActiveTask(task, pane);
+            if (*weak)
                 (*weak)->terminalProcessStore().updateAgentEnrichment(pane, [&](AgentEnrichment& agent) { agent.activeTask = task; });
         });
+    };
+    agents.onAgentSessionId = [with](const TerminalPaneID& pane, const QString& sessionID) {
+        with([&](KavrelloStore& s) {
+            const auto restored = s.workspaceNavigator().setSessionId(sessionID, pane);
+            if (restored)
+                s.terminalProcessStore().updateAgentEnrichment(pane, [&](AgentEnrichment& agent) { fillEmpty(agent, *restored); });
+        });
+    };
+    agents.onAgentSessionReset = [with](const TerminalPaneID& pane) {
+        with([&](KavrelloStore& s) { s.workspaceNavigator().resetAgentContext(pane); });
     };
     agents.onAgentPluginMissing = [with](const TerminalPaneID& pane) { with([&](KavrelloStore& s) { s.handleAgentPluginMissing(pane); }); };
     agents.onAgentLifecycleChanged = [with](const TerminalPaneID& pane, const AgentLifecycleDomain::AgentRunState& state) {
@@ -89,6 +121,16 @@ void TerminalReportWiring::install(KavrelloStore& store, CommandAgentAlerts::Del
         with([&](KavrelloStore& s) { s.workspaceNavigator().forgetPanes(panes); });
         with([&](KavrelloStore& s) { s.forgetLifecycleStates(panes); });
         with([&](KavrelloStore& s) { s.terminalProcessStore().removeProcesses(panes); });
+    };
+    KavrelloAgentsNavigatorInterface& navigator = store.workspaceNavigator();
+    navigator.onWorktreeBranchChanged = [with](const TerminalPaneID& pane) {
+        with([&](KavrelloStore& s) { s.terminalProcessStore().refreshBranch(pane); });
+    };
+    navigator.onDiffStatsComputed = [with](const TerminalPaneID& pane, const std::optional<AgentLifecycleDomain::DiffStats>& stats) {
+        with([&](KavrelloStore& s) { s.terminalProcessStore().updateDiffStats(pane, stats); });
+    };
+    navigator.onWorkResolved = [with](const TerminalPaneID& pane, const std::optional<AgentLifecycleDomain::AgentWork>& work) {
+        with([&](KavrelloStore& s) { s.terminalProcessStore().updateAgentEnrichment(pane, [&](AgentEnrichment& agent) { agent.work = work; }); });
     };
     terminals.onCommandStarted = [with](const TerminalPaneID& pane, const QString& command) {
         with([&](KavrelloStore& s) { s.terminalProcessStore().commandStarted(pane, command); });

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Kavrello/Panes/Wiring/CommandAgentAlerts.h"
+#include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
+#include "TerminalProcessDomain/AgentEnrichment.h"
 
 #include <memory>
 
@@ -16,6 +18,8 @@ public:
     TerminalReportWiring() = delete;
 
     static void install(KavrelloStore& store, CommandAgentAlerts::Delivery delivery = {});
+    // A session's stored facts merged into a pane's record: only its empty fields are filled.
+    static void fillEmpty(TerminalProcessDomain::AgentEnrichment& agent, const KavrelloAgentsNavigatorInterface::RestoredAgentContext& restored);
 };
 
 } // namespace Kavrello

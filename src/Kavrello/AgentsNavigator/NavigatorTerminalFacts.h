@@ -1,0 +1,29 @@
+#pragma once
+
+#include "AgentLifecycleDomain/AgentRunState.h"
+#include "TerminalDomain/TerminalPaneID.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace Kavrello {
+
+// What the agents navigator asks the window's terminals about a pane: its agent's lifecycle and
+// the program in its foreground. The window answers from its live terminals; tests answer from a
+// table.
+class NavigatorTerminalFacts {
+public:
+    virtual ~NavigatorTerminalFacts() = default;
+    // An agent hook has reported for the pane at least once.
+    virtual bool isCooperativeAgent(const TerminalDomain::TerminalPaneID& pane) const = 0;
+    virtual std::optional<AgentLifecycleDomain::AgentRunState> lifecycleState(const TerminalDomain::TerminalPaneID& pane) const = 0;
+    // Each none while the shell itself holds the foreground.
+    virtual std::optional<QString> foregroundProcessName(const TerminalDomain::TerminalPaneID& pane) const = 0;
+    virtual std::optional<QString> foregroundCommandName(const TerminalDomain::TerminalPaneID& pane) const = 0;
+    virtual std::optional<QString> foregroundProcessPath(const TerminalDomain::TerminalPaneID& pane) const = 0;
+    // Monotonic seconds, the clock tool activities are stamped with.
+    virtual double clock() const = 0;
+};
+
+} // namespace Kavrello

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Kavrello/Commands/KavrelloCommandActions.h"
+
+#include <QWidget>
+
+namespace Settings {
+class SettingsStore;
+}
+
+namespace Shell {
+class WindowDragSurface;
+}
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace Kavrello {
+
+class KavrelloStore;
+class WorkspaceNavigatorStore;
+class NavigatorCodexBannerView;
+
+// The left panel: a strip the window is dragged by, the offer to install Codex's hooks, and each
+// workspace with its coding agents (kind and state, goal, branch, line counts); a row brings its
+// pane into view. While shown it keeps the navigator polling. The background is a tinted
+// translucent fill or an opaque one, as "tolva.sidebar.translucency" says, switched at once.
+// Main thread only.
+class WorkspaceNavigatorView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int dragStripHeight = 34;
+
+    WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNavigatorStore& navigator, std::function<void(KavrelloCommand)> send,
+        Settings::SettingsStore& settings, QWidget* parent = nullptr);
+
+    // The window's focus is on the left panel.
+    void setPanelFocused(bool focused);
+    bool isPanelFocused() const { return isFocused_; }
+    bool isTranslucent() const;
+    // The background as drawn now (tests).
+    QColor backgroundColor() const;
+    QWidget* codexBannerView() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuildRows();
+
+    KavrelloStore& store_;
+    WorkspaceNavigatorStore& navigator_;
+    std::function<void(KavrelloCommand)> send_;
+    Settings::SettingsStore& settings_;
+    Shell::WindowDragSurface* dragStrip_;
+    QScrollArea* scroll_;
+    NavigatorCodexBannerView* banner_;
+    QWidget* rows_;
+    QVBoxLayout* rowsLayout_;
+    bool isFocused_ = false;
+};
+
+} // namespace Kavrello

@@ -1,0 +1,337 @@
+// The agents navigator in tolva's main window on a real X display (Xvfb) with real bash shells:
+// two agent panes in a repository (a fake `claude` that reports through the agent signals, and a
+// silent `codex`) title their workspace with the branch; the left panel's rows show state, goal,
+// branch and line counts; a `git switch` reaches the rows; a hidden workspace's agent that needs
+// the user marks its row and a click reveals it; the Codex banner installs the hooks; the palette's
+// providers list the agents and the session, which the store resumes.
+#include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/WorkspaceNavigatorView.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Terminal/TerminalProcesses.h"
+// Before the display's helpers: both name a Testing namespace.
+#include "Window/WindowTestSupport.h"
+#include "VirtualDisplay.h"
+#include "MainWindowFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolButton>
+#include "Settings/SettingsStore.h"
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Kavrello {
+namespace {
+
+using ::Testing::processEventsUntil;
+using Kavrello::Testing::VirtualDisplay;
+using C = KavrelloCommand;
+
+// Reports as Claude Code's hooks would, then follows the words it reads from its pipe.
+constexpr const char* fakeClaude = R"(#!/bin/sh
+exec 3<>"$1"
+us=$(printf '\037')
+sig() { printf '\033]777;notify;tolva://agent;%s\007' "$1"; }
+while read -r word <&3; do
+  case $word in
+    start) sig "kind=claude"; sig "working${us}goal=fix the login bug${us}branch=feature/login${us}session=s-1" ;;
+    edit) echo more >> notes.txt; sig "working${us}tool=Edit${us}target=notes.txt${us}branch=feature/login" ;;
+    permission) sig "awaiting${us}reason=permission Allow the edit?" ;;
+    quit) exit 0 ;;
+  esac
+done
+)";
+
+class NavigatorEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty() || access("/bin/bash", X_OK) != 0 || QStandardPaths::findExecutable("git").isEmpty())
+            GTEST_SKIP() << "needs Xvfb, bash and git (scripts/bootstrap installs them)";
+        display = std::make_unique<VirtualDisplay>(xvfb);
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display->name().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "KavrelloTests";
+        static char* argv[] = { name, nullptr };
+        qtApplication = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        folders = std::make_unique<WindowTesting::WindowFolders>();
+        // The agent contexts and the agents' configuration live in this home.
+        previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home()));
+    }
+    void TearDown() override
+    {
+        if (pipe >= 0)
+            ::close(pipe);
+        // git runs on threads that outlive the window; the process must not end under them.
+        if (window)
+            processEventsUntil([&] { return navigator().runningGitWork() == 0; }, 30000);
+        application.reset();
+        folders.reset();
+        qtApplication.reset();
+        qputenv("HOME", previousHome);
+    }
+
+    QString home() const { return folders->home.path(); }
+    QString repo() const { return home() + "/repo"; }
+    KavrelloStore& store() const { return window->rootView().context().store(); }
+    WorkspaceNavigatorStore& navigator() const { return dynamic_cast<WorkspaceNavigatorStore&>(store().workspaceNavigator()); }
+    WorkspaceNavigatorView* panel() const { return window->rootView().shellView().workspaceNavigatorView(); }
+
+    static void writeFile(const QString& path, const QByteArray& text, bool executable = false)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFile::ExeOwner);
+    }
+    void git(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setWorkingDirectory(repo());
+        process.start("git", QStringList { "-c", "user.name=t", "-c", "user.email=t@example.invalid" } + arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    void openWindow()
+    {
+        writeFile(home() + "/.bashrc", "PS1='$ '\n");
+        KavrelloApplication::Options options = folders->applicationOptions();
+        options.shell = Terminal::LoginShell::fromEnvironment(
+            { "PATH=/usr/bin:/bin", "HOME=" + home().toStdString(), "LANG=C.UTF-8", "SHELL=/bin/bash" }, home().toStdString(), "tester");
+        application = std::make_unique<KavrelloApplication>(std::move(options));
+        window = application->openWindow();
+        window->resize(1200, 760);
+        ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
+        waitForPrompt();
+    }
+    Marrowick::LocalProcessTerminalView* view() const
+    {
+        const auto pane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        return pane ? store().terminalProcesses().view(*pane) : nullptr;
+    }
+    void waitForPrompt() const
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return view() != nullptr && !view()->getTerminal().promptMarkRows().empty(); }, 20000));
+    }
+    void typeLine(const QString& line) const { view()->send(std::string_view((line + u'\r').toStdString())); }
+    // The shell reports its folder at its next prompt.
+    void enterRepository() const
+    {
+        typeLine("cd ~/repo");
+        const auto pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        ASSERT_TRUE(processEventsUntil([&] {
+            return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.value(pane).cwdURL.toLocalFile().endsWith("/repo");
+        }));
+    }
+    void say(const char* word) const
+    {
+        const std::string line = std::string(word) + "\n";
+        ASSERT_EQ(::write(pipe, line.data(), line.size()), ssize_t(line.size()));
+    }
+
+    // Waits with the window's timers moving, as the event loop's would.
+    bool eventually(const std::function<bool()>& condition) const
+    {
+        return processEventsUntil(
+            [&] {
+                folders->timers->advance(130);
+                return condition();
+            },
+            20000);
+    }
+    QList<QWidget*> rows() const
+    {
+        QList<QWidget*> result;
+        for (QWidget* row : panel()->findChildren<QWidget*>("leftPanel.agentRow"))
+            result.append(row);
+        return result;
+    }
+    QWidget* row(const QString& prefix) const
+    {
+        for (QWidget* each : rows()) {
+            if (each->accessibleName().startsWith(prefix))
+                return each;
+        }
+        return nullptr;
+    }
+    bool rowShows(const QString& prefix, const QString& text) const
+    {
+        const QWidget* found = row(prefix);
+        return found && found->accessibleName().contains(text);
+    }
+    QString bannerTitle() const
+    {
+        const auto* title = panel()->findChild<QLabel*>("leftPanel.codexBanner.title");
+        return title && panel()->codexBannerView()->isVisible() ? title->text() : QString();
+    }
+
+    QString xvfb;
+    QByteArray previousHome;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> application;
+    KavrelloMainWindow* window = nullptr;
+    int pipe = -1;
+};
+
+TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
+{
+    ASSERT_TRUE(QDir().mkpath(repo()));
+    writeFile(repo() + "/notes.txt", "first\n");
+    git({ "init", "-q", "-b", "main" });
+    git({ "add", "." });
+    git({ "commit", "-qm", "init" });
+    git({ "switch", "-qc", "feature/login" });
+    writeFile(home() + "/claude", fakeClaude, true);
+    ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/codex"));
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+
+    // The agent that reports: its row shows its state, goal and declared branch, then its edits.
+    const QByteArray fifo = (home() + "/words").toLocal8Bit();
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    enterRepository();
+    typeLine("~/claude ~/words");
+    ASSERT_TRUE(processEventsUntil([&] { return (pipe = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 20000));
+    const auto claudePane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    say("start");
+    EXPECT_TRUE(eventually([&] { return rowShows("Claude · working", "fix the login bug · ⎇ feature/login"); }))
+        << (rows().isEmpty() ? std::string("no rows") : rows().first()->accessibleName().toStdString());
+    say("edit");
+    EXPECT_TRUE(eventually([&] { return rowShows("Claude · working", "+1 -0"); }));
+
+    // The silent one: known by its program, offered the Codex hooks.
+    store().perform(C::SplitTerminal {});
+    waitForPrompt();
+    enterRepository();
+    typeLine("~/codex 600");
+    EXPECT_TRUE(eventually([&] { return row("Codex · idle") != nullptr; }));
+    EXPECT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
+
+    // Two agents, one branch: the workspace is titled after it.
+    EXPECT_TRUE(eventually([&] { return store().workspaceStore().activeWorkspaceArea()->title == "feature/login"; }))
+        << store().workspaceStore().activeWorkspaceArea()->title.toStdString();
+
+    // A switch in the checkout reaches the row of the agent that declared no branch.
+    git({ "switch", "-qc", "other" });
+    EXPECT_TRUE(eventually([&] { return rowShows("Codex · idle", "⎇ other"); })) << row("Codex")->accessibleName().toStdString();
+
+    // Another workspace in front: the agent that now needs the user marks its row; a click on it
+    // brings its pane back.
+    const QUuid first = *store().workspaceStore().activeWorkspaceAreaID();
+    store().perform(C::CreateWorkspaceArea {});
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceAreaID() != first; }));
+    say("permission");
+    EXPECT_TRUE(eventually([&] {
+        const QWidget* claude = row("Claude · needs approval");
+        return claude && claude->property("needsAttention").toBool();
+    }));
+    QWidget* claude = row("Claude");
+    ASSERT_TRUE(claude);
+    const QPoint centre = claude->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, claude->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, claude->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(claude, &press);
+    QApplication::sendEvent(claude, &release);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return store().workspaceStore().activeWorkspaceAreaID() == first
+            && store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID == claudePane;
+    }));
+
+    // The palette: both agents under "ACTIVOS"; the session only in the history mode while it runs.
+    const auto history = navigator().sessionHistoryProvider()->items({ "", CommandPaletteDomain::CommandPaletteMode::history }).result();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history.first().id.rawValue, "session:session:s-1");
+    EXPECT_EQ(history.first().section, "CLAUDE");
+    EXPECT_TRUE(navigator().sessionHistoryProvider()->items({ "", CommandPaletteDomain::CommandPaletteMode::all }).result().isEmpty());
+    EXPECT_EQ(navigator().codingAgents().size(), 2);
+    // Forking it starts the agent's command line in a new terminal.
+    const int panes = store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size();
+    store().resumeSession("session:s-1", 0, true);
+    EXPECT_EQ(store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size(), panes + 1);
+    // The pane is narrow: the line may wrap.
+    const auto screen = [&] {
+        std::string text;
+        for (std::int64_t row = 0; view() && row < view()->getTerminal().rows(); ++row)
+            text += Kavrello::Testing::rowText(view()->getTerminal(), row);
+        return text;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume s-1 --fork-session") != std::string::npos; })) << screen();
+
+    // Install from the banner writes Codex's configuration.
+    auto* install = panel()->findChild<QPushButton*>("leftPanel.codexBanner.action");
+    ASSERT_TRUE(install);
+    install->click();
+    EXPECT_TRUE(eventually([&] { return bannerTitle() == "Restart Codex to activate"; })) << bannerTitle().toStdString();
+    EXPECT_TRUE(QFile::exists(home() + "/.codex/config.toml"));
+    say("quit");
+}
+
+} // namespace
+} // namespace Kavrello
+
+namespace Kavrello {
+namespace {
+
+TEST_F(NavigatorEndToEnd, TheBannerTheBackgroundAndTheFocusOfThePanel)
+{
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    EXPECT_TRUE(navigator().isPolling()) << "shown: the navigator polls";
+    EXPECT_FALSE(panel()->codexBannerView()->isVisible());
+
+    // An uncooperative Codex: offered; dismissed, it stays away.
+    AgentHooksBanner& banner = navigator().codexBanner();
+    banner.refresh(true);
+    EXPECT_EQ(bannerTitle(), "Enable Codex live status");
+    EXPECT_TRUE(panel()->findChild<QPushButton*>("leftPanel.codexBanner.action")->isVisible());
+    panel()->findChild<QToolButton*>("leftPanel.codexBanner.dismiss")->click();
+    EXPECT_FALSE(panel()->codexBannerView()->isVisible());
+    banner.refresh(true);
+    EXPECT_FALSE(panel()->codexBannerView()->isVisible());
+
+    // The translucency setting switches the background at once.
+    Settings::SettingsStore& settings = Settings::SettingsStore::standard();
+    ASSERT_TRUE(settings.setBool("tolva.sidebar.translucency", false));
+    EXPECT_FALSE(panel()->isTranslucent());
+    EXPECT_EQ(panel()->backgroundColor().alpha(), 255);
+    ASSERT_TRUE(settings.setBool("tolva.sidebar.translucency", true));
+    EXPECT_LT(panel()->backgroundColor().alpha(), 255);
+
+    // A press on the panel moves the window's focus there; hidden, the panel stops the poll.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 200), panel()->mapToGlobal(QPointF(20, 200)), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(panel(), &press);
+    EXPECT_TRUE(processEventsUntil([&] { return panel()->isPanelFocused(); }));
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { false } });
+    EXPECT_TRUE(processEventsUntil([&] { return !navigator().isPolling(); }));
+}
+
+} // namespace
+} // namespace Kavrello
