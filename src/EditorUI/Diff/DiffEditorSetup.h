@@ -45,7 +45,8 @@ void reveal(EditorCoordinator& coordinator, const EditorDiffReveal& reveal);
 QLabel* makeMarker(const QString& identifier, QWidget* parent);
 void setMarkerText(QLabel* marker, const QString& text);
 
-// A line that says why an edit did not reach the disk, shown only while that is so.
+// A line that says why an edit did not reach the disk, shown only while that is so; without a
+// write-back its owner fills it.
 QLabel* makeWriteBackNotice(DiffFileWriteBack* writeBack, QWidget* parent);
 
 } // namespace DiffEditorSetup

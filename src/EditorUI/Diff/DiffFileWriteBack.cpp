@@ -3,6 +3,7 @@
 #include "FileSystemInfrastructure/TextFileReader.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 
 namespace EditorUI {
 
@@ -58,10 +59,14 @@ void DiffFileWriteBack::flush()
         Q_EMIT writeFinished();
         return;
     }
-    QFuture<OrderedFileWriter::Result> result = OrderedFileWriter::shared().write(path_, bytes, expected_);
-    expected_ = bytes;
     // Gone with the view, the write still lands; only its report is not shown.
-    result.then(this, [this, bytes](const OrderedFileWriter::Result& outcome) { finished(bytes, outcome); });
+    auto* watcher = new QFutureWatcher<OrderedFileWriter::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, bytes] {
+        watcher->deleteLater();
+        finished(bytes, watcher->future().result());
+    });
+    watcher->setFuture(OrderedFileWriter::shared().write(path_, bytes, expected_));
+    expected_ = bytes;
 }
 
 void DiffFileWriteBack::finished(const QByteArray& bytes, const OrderedFileWriter::Result& result)

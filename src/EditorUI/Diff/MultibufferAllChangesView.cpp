@@ -118,12 +118,8 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     content_->addWidget(empty_);
     content_->addWidget(editors_);
     layout->addWidget(contentHost, 1);
-    problems_ = new QLabel(this);
-    problems_->setObjectName(QStringLiteral("editor.diff.writeProblem"));
-    problems_->setWordWrap(true);
-    problems_->setContentsMargins(12, 4, 12, 4);
-    problems_->setStyleSheet(QStringLiteral("color: #b3261e;"));
-    problems_->hide();
+    // Filled from the model's write problems, over every edited file.
+    problems_ = DiffEditorSetup::makeWriteBackNotice(nullptr, this);
     layout->addWidget(problems_);
 
     for (const char* name : { "fileCount", "changeCount", "matchCount", "collapsedCount", "scrollY", "stickyHeader", "activeFile", "textLength",

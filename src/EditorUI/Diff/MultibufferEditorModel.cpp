@@ -4,6 +4,7 @@
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace EditorUI {
@@ -98,12 +99,14 @@ void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& d
     }
     const bool reversed = reversed_;
     // The documents are shared with the worker, not copied for it.
-    QtConcurrent::run([loaded, reversed] { return EditorDomain::MultibufferBuilder::build(*loaded, reversed); })
-        .then(this, [this, loaded, loadSignature](const EditorDomain::MultibufferModel& model) {
-            // A newer load wins over an older build finishing later.
-            if (loadedSignature_ == loadSignature)
-                apply(model, loaded);
-        });
+    auto* watcher = new QFutureWatcher<EditorDomain::MultibufferModel>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loaded, loadSignature] {
+        watcher->deleteLater();
+        // A newer load wins over an older build finishing later.
+        if (loadedSignature_ == loadSignature)
+            apply(watcher->future().result(), loaded);
+    });
+    watcher->setFuture(QtConcurrent::run([loaded, reversed] { return EditorDomain::MultibufferBuilder::build(*loaded, reversed); }));
 }
 
 void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, Documents loaded)

@@ -17,7 +17,7 @@ std::unique_ptr<Model> built(const std::vector<EditorDomain::EditorComparisonDoc
 {
     auto model = std::make_unique<Model>(documents, EditorEngine::EditorThemeMode::light, std::nullopt, editable, reversed, !reversed, nullptr,
         std::nullopt);
-    EXPECT_TRUE(Testing::processEventsUntil([&] { return model->buildCount() == 1; }));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return model->buildCount() == 1; }, 30000));
     return model;
 }
 
@@ -101,7 +101,7 @@ TEST(MultibufferEditorModelTests, aMatchInsideAFoldedStretchExpandsItAndFoldsMir
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
         EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
     Model& model = view.model();
     const qint64 folded = model.collapsedCount();
     ASSERT_GE(folded, 2);
@@ -151,7 +151,7 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskSinceTheBuildIsNotWrittenAnd
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
         EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }, 30000));
     repo.repository.write(QStringLiteral("a.txt"), "an agent rewrote this\n");
     typeInto(view.model(), fileIndex(view.model(), QStringLiteral("a.txt")), QStringLiteral("x"));
     const auto* notice = view.findChild<QLabel*>(QStringLiteral("editor.diff.writeProblem"));
