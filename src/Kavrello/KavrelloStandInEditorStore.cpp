@@ -89,10 +89,19 @@ void KavrelloStandInEditorStore::openFileInActiveArea(const QUrl& file, const st
                 target.coordinator->selectRange(EditorDomain::EditorRange(EditorDomain::EditorPosition(selection->startLine, selection->startColumn),
                     EditorDomain::EditorPosition(selection->endLine, selection->endColumn)));
         }
-        refreshView(id);
-        if (hooks().editorVisibilitySetter)
-            hooks().editorVisibilitySetter(id, true);
-        Q_EMIT fileOpened(id);
+        // The editor's widgets are made and shown on the next turn of the event loop: the model
+        // and the view of a large file are two pieces of main-thread work, not one.
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, generation] {
+                if (generation != area(id).generation)
+                    return;
+                refreshView(id);
+                if (hooks().editorVisibilitySetter)
+                    hooks().editorVisibilitySetter(id, true);
+                Q_EMIT fileOpened(id);
+            },
+            Qt::QueuedConnection);
     });
     const QByteArray encoded = QFile::encodeName(path);
     watcher->setFuture(QtConcurrent::run([encoded]() -> Result {

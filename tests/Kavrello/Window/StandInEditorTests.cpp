@@ -196,7 +196,7 @@ TEST_F(StandInEditorTest, TheEditorHasAGutterABottomBarAndItsFindAndGoToLineBars
     auto* content = window->findChild<EditorUI::BasicEditorContent*>();
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->gutter()->isVisible());
-    EXPECT_EQ(content->gutter()->rows().size(), 6);
+    EXPECT_EQ(content->gutter()->rowCount(), 6);
     ASSERT_NE(content->bottomBar(), nullptr);
     EXPECT_EQ(content->bottomBar()->lineCountChip()->text(), QStringLiteral("6 lines"));
     EXPECT_EQ(content->bottomBar()->languageChip()->text(), QStringLiteral("Python"));
