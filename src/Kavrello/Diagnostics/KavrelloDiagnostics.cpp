@@ -1,14 +1,13 @@
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 
 #include "AppMessaging/KavrelloTimerSource.h"
+#include "Kavrello/Focus/KavrelloDiagJsonWriter.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
@@ -533,36 +532,40 @@ std::expected<void, QString> KavrelloDiagnostics::exportJSONL(const QString& pat
 
 QByteArray KavrelloDiagnostics::jsonLines(const QList<KavrelloDiagEntry>& entries)
 {
-    // The outer object's keys are fixed and its texts repeat (a few thread names, one "wall" a
-    // second), so it is written around the data object, which QJsonDocument writes with its keys
-    // sorted. Each value as Qt's JSON writer gives it: JSON text of a one-element array, unwrapped.
-    const auto valueText = [](const QJsonValue& value) {
-        const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
-        return array.mid(1, array.size() - 2);
+    // Written straight into one buffer, keys in sorted order ("tMs" before "thr"): building a
+    // QJsonObject per line cost most of an export. The thread names and the wall clock repeat (a
+    // few names, one "wall" a second), so their texts are written once each.
+    const auto stringText = [](QStringView text) {
+        QByteArray json;
+        KavrelloDiagJsonWriter(json).string(text);
+        return json;
     };
     QHash<QString, QByteArray> threadTexts;
     qint64 wallSecond = std::numeric_limits<qint64>::min();
     QByteArray wall;
     QByteArray buffer;
-    buffer.reserve(entries.size() * 192);
+    buffer.reserve(entries.size() * 256);
+    KavrelloDiagJsonWriter writer(buffer);
     for (const KavrelloDiagEntry& entry : entries) {
         if (const qint64 second = entry.wallclock.toSecsSinceEpoch(); second != wallSecond) {
             wallSecond = second;
-            wall = valueText(KavrelloDiagEntry::wallText(entry.wallclock));
+            wall = stringText(KavrelloDiagEntry::wallText(entry.wallclock));
         }
         auto thread = threadTexts.find(entry.threadName);
         if (thread == threadTexts.end())
-            thread = threadTexts.insert(entry.threadName, valueText(entry.threadName));
-        const KavrelloDiagEvent::ExportRepresentation representation = entry.event.exportRepresentation();
-        QByteArray line = "{\"data\":" + QJsonDocument(representation.data).toJson(QJsonDocument::Compact) + ",\"kind\":"
-            + valueText(representation.kind) + ",\"tMs\":"
-            + (std::isfinite(entry.timestampMs) ? QByteArray::number(entry.timestampMs, 'g', QLocale::FloatingPointShortest) : QByteArray("null"))
-            + ",\"thr\":" + *thread + ",\"wall\":" + wall + '}';
-        // DEL escaped as jq writes it, so `jq -c -S` reproduces every line; in UTF-8 the byte is
-        // never part of another character.
-        if (line.contains('\x7f'))
-            line.replace('\x7f', "\\u007f");
-        buffer += line;
+            thread = threadTexts.insert(entry.threadName, stringText(entry.threadName));
+        writer.beginObject();
+        writer.key("data");
+        const char* kind = entry.event.writeExportData(writer);
+        writer.key("kind");
+        writer.string(kind);
+        writer.key("tMs");
+        writer.number(entry.timestampMs);
+        writer.key("thr");
+        writer.raw(*thread);
+        writer.key("wall");
+        writer.raw(wall);
+        writer.endObject();
         buffer += '\n';
     }
     return buffer;

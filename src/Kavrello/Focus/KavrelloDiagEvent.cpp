@@ -1,112 +1,233 @@
 #include "Kavrello/Focus/KavrelloDiagEvent.h"
 
+#include "Kavrello/Focus/KavrelloDiagJsonWriter.h"
+
 #include <QJsonValue>
 
 namespace Kavrello {
 
 namespace {
 
-QJsonValue id(const QUuid& uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QJsonValue id(const std::optional<QUuid>& uuid)
-{
-    return uuid ? id(*uuid) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonValue text(const std::optional<QString>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 using E = KavrelloDiagEvent;
-using R = KavrelloDiagEvent::ExportRepresentation;
 
-R represent(const E::WorkspaceSwitchBegan& e)
+// Each kind's export: its kind text, then its data fields in sorted key order, given to a sink
+// that either builds a QJsonObject or writes JSON text, so the two forms cannot drift apart.
+template <typename Sink>
+void describe(const E::WorkspaceSwitchBegan& e, Sink& s)
 {
-    return { QStringLiteral("workspaceSwitchBegan"), { { "from", id(e.from) }, { "to", id(e.to) }, { "src", e.source } } };
+    s.kind("workspaceSwitchBegan");
+    s.field("from", e.from);
+    s.field("src", e.source);
+    s.field("to", e.to);
 }
-R represent(const E::WorkspaceSwitchEnded& e)
+template <typename Sink>
+void describe(const E::WorkspaceSwitchEnded& e, Sink& s)
 {
-    return { QStringLiteral("workspaceSwitchEnded"), { { "to", id(e.to) }, { "durMs", e.durationMs }, { "reconciles", e.reconcileCount } } };
+    s.kind("workspaceSwitchEnded");
+    s.field("durMs", e.durationMs);
+    s.field("reconciles", qint64(e.reconcileCount));
+    s.field("to", e.to);
 }
-R represent(const E::WorkspaceAreaCreated& e)
+template <typename Sink>
+void describe(const E::WorkspaceAreaCreated& e, Sink& s)
 {
-    return { QStringLiteral("workspaceAreaCreated"), { { "id", id(e.id) }, { "root", e.rootURL } } };
+    s.kind("workspaceAreaCreated");
+    s.field("id", e.id);
+    s.field("root", e.rootURL);
 }
-R represent(const E::WorkspaceAreaClosed& e)
+template <typename Sink>
+void describe(const E::WorkspaceAreaClosed& e, Sink& s)
 {
-    return { QStringLiteral("workspaceAreaClosed"), { { "id", id(e.id) }, { "reason", e.reason } } };
+    s.kind("workspaceAreaClosed");
+    s.field("id", e.id);
+    s.field("reason", e.reason);
 }
-R represent(const E::ReconcileBegan& e)
+template <typename Sink>
+void describe(const E::ReconcileBegan& e, Sink& s)
 {
-    return { QStringLiteral("reconcileBegan"), { { "ws", id(e.workspaceID) }, { "callsite", e.callsite } } };
+    s.kind("reconcileBegan");
+    s.field("callsite", e.callsite);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::ReconcileEnded& e)
+template <typename Sink>
+void describe(const E::ReconcileEnded& e, Sink& s)
 {
-    return { QStringLiteral("reconcileEnded"), { { "ws", id(e.workspaceID) }, { "durMs", e.durationMs }, { "pane", text(e.resolvedTarget) } } };
+    s.kind("reconcileEnded");
+    s.field("durMs", e.durationMs);
+    s.field("pane", e.resolvedTarget);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::FocusRequest& e)
+template <typename Sink>
+void describe(const E::FocusRequest& e, Sink& s)
 {
-    return { QStringLiteral("focusRequest"), { { "target", e.target }, { "reason", e.reason }, { "granted", e.granted } } };
+    s.kind("focusRequest");
+    s.field("granted", e.granted);
+    s.field("reason", e.reason);
+    s.field("target", e.target);
 }
-R represent(const E::FocusApplyAfterLayoutChange& e)
+template <typename Sink>
+void describe(const E::FocusApplyAfterLayoutChange& e, Sink& s)
 {
-    return { QStringLiteral("focusApplyAfterLayoutChange"), { { "ws", id(e.workspaceID) }, { "durMs", e.durationMs } } };
+    s.kind("focusApplyAfterLayoutChange");
+    s.field("durMs", e.durationMs);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::PtyRegister& e)
+template <typename Sink>
+void describe(const E::PtyRegister& e, Sink& s)
 {
-    return { QStringLiteral("ptyRegister"), { { "pane", e.paneID.rawValue }, { "ws", id(e.workspaceID) }, { "live", e.totalLive } } };
+    s.kind("ptyRegister");
+    s.field("live", qint64(e.totalLive));
+    s.field("pane", e.paneID.rawValue);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::PtyRelease& e)
+template <typename Sink>
+void describe(const E::PtyRelease& e, Sink& s)
 {
-    return { QStringLiteral("ptyRelease"), { { "pane", e.paneID.rawValue }, { "reason", e.reason }, { "live", e.liveCount } } };
+    s.kind("ptyRelease");
+    s.field("live", qint64(e.liveCount));
+    s.field("pane", e.paneID.rawValue);
+    s.field("reason", e.reason);
 }
-R represent(const E::PtyContainerCacheHit& e)
+template <typename Sink>
+void describe(const E::PtyContainerCacheHit& e, Sink& s)
 {
-    return { QStringLiteral("ptyContainerCacheHit"), { { "pane", e.paneID.rawValue } } };
+    s.kind("ptyContainerCacheHit");
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::PtyContainerCacheMiss& e)
+template <typename Sink>
+void describe(const E::PtyContainerCacheMiss& e, Sink& s)
 {
-    return { QStringLiteral("ptyContainerCacheMiss"), { { "pane", e.paneID.rawValue }, { "cached", e.totalCached } } };
+    s.kind("ptyContainerCacheMiss");
+    s.field("cached", qint64(e.totalCached));
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::PtyOutputChunk& e)
+template <typename Sink>
+void describe(const E::PtyOutputChunk& e, Sink& s)
 {
-    return { QStringLiteral("ptyOutputChunk"), { { "pane", e.paneID.rawValue }, { "bytes", e.bytes }, { "queued", e.queuedBytes } } };
+    s.kind("ptyOutputChunk");
+    s.field("bytes", e.bytes);
+    s.field("pane", e.paneID.rawValue);
+    s.field("queued", e.queuedBytes);
 }
-R represent(const E::PtyFlushScheduled& e)
+template <typename Sink>
+void describe(const E::PtyFlushScheduled& e, Sink& s)
 {
-    return { QStringLiteral("ptyFlushScheduled"), { { "pane", e.paneID.rawValue }, { "aheadMs", e.scheduledMsAhead } } };
+    s.kind("ptyFlushScheduled");
+    s.field("aheadMs", e.scheduledMsAhead);
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::PtyFlushExecuted& e)
+template <typename Sink>
+void describe(const E::PtyFlushExecuted& e, Sink& s)
 {
-    return { QStringLiteral("ptyFlushExecuted"), { { "pane", e.paneID.rawValue }, { "bytes", e.bytesFlushed }, { "durMs", e.durationMs } } };
+    s.kind("ptyFlushExecuted");
+    s.field("bytes", e.bytesFlushed);
+    s.field("durMs", e.durationMs);
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::RenderTick& e)
+template <typename Sink>
+void describe(const E::RenderTick& e, Sink& s)
 {
-    QJsonObject samples;
-    for (auto it = e.samples.cbegin(); it != e.samples.cend(); ++it)
-        samples.insert(it.key(), it.value());
-    return { QStringLiteral("renderTick"), { { "samples", samples } } };
+    s.kind("renderTick");
+    s.field("samples", e.samples);
 }
-R represent(const E::ProcessSample& e)
+template <typename Sink>
+void describe(const E::ProcessSample& e, Sink& s)
 {
+    s.kind("processSample");
+    s.field("cpuPercent", e.cpuPercent);
     // A resident size past 2^53 bytes is not a real process's.
-    return { QStringLiteral("processSample"),
-        { { "cpuPercent", e.cpuPercent }, { "rssBytes", static_cast<qint64>(e.residentBytes) }, { "threads", e.totalLiveTasks } } };
+    s.field("rssBytes", static_cast<qint64>(e.residentBytes));
+    s.field("threads", qint64(e.totalLiveTasks));
 }
-R represent(const E::Note& e)
+template <typename Sink>
+void describe(const E::Note& e, Sink& s)
 {
-    return { QStringLiteral("note"), { { "msg", e.text } } };
+    s.kind("note");
+    s.field("msg", e.text);
 }
+
+// Ids whole and upper case, absent values null.
+struct ObjectSink {
+    E::ExportRepresentation representation;
+
+    void kind(const char* text) { representation.kind = QString::fromLatin1(text); }
+    template <typename Value>
+    void field(const char* key, const Value& value)
+    {
+        representation.data.insert(QLatin1String(key), json(value));
+    }
+
+    static QJsonValue json(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+    static QJsonValue json(const QString& text) { return text; }
+    static QJsonValue json(double value) { return value; }
+    static QJsonValue json(qint64 value) { return value; }
+    static QJsonValue json(bool value) { return value; }
+    template <typename Value>
+    static QJsonValue json(const std::optional<Value>& value)
+    {
+        return value ? json(*value) : QJsonValue(QJsonValue::Null);
+    }
+    static QJsonValue json(const QMap<QString, qint64>& samples)
+    {
+        QJsonObject object;
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it)
+            object.insert(it.key(), it.value());
+        return object;
+    }
+};
+
+struct TextSink {
+    KavrelloDiagJsonWriter& writer;
+    const char* kindText = nullptr;
+
+    void kind(const char* text) { kindText = text; }
+    template <typename Value>
+    void field(const char* key, const Value& value)
+    {
+        writer.key(key);
+        write(value);
+    }
+
+    void write(const QUuid& id) { writer.uuid(id); }
+    void write(const QString& text) { writer.string(text); }
+    void write(double value) { writer.number(value); }
+    void write(qint64 value) { writer.integer(value); }
+    void write(bool value) { writer.boolean(value); }
+    template <typename Value>
+    void write(const std::optional<Value>& value)
+    {
+        if (value)
+            write(*value);
+        else
+            writer.null();
+    }
+    void write(const QMap<QString, qint64>& samples)
+    {
+        writer.beginObject();
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it) {
+            writer.key(it.key());
+            writer.integer(it.value());
+        }
+        writer.endObject();
+    }
+};
 
 } // namespace
 
 KavrelloDiagEvent::ExportRepresentation KavrelloDiagEvent::exportRepresentation() const
 {
-    return std::visit([](const auto& event) { return represent(event); }, value);
+    ObjectSink sink;
+    std::visit([&](const auto& event) { describe(event, sink); }, value);
+    return std::move(sink.representation);
+}
+
+const char* KavrelloDiagEvent::writeExportData(KavrelloDiagJsonWriter& writer) const
+{
+    TextSink sink { writer };
+    writer.beginObject();
+    std::visit([&](const auto& event) { describe(event, sink); }, value);
+    writer.endObject();
+    return sink.kindText;
 }
 
 } // namespace Kavrello

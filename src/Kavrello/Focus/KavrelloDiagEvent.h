@@ -12,6 +12,8 @@
 
 namespace Kavrello {
 
+class KavrelloDiagJsonWriter;
+
 // One event of the diagnostics log: what the stores, the terminals and the sampler record. Its
 // export form (kind and data) is the contract with every reader of an exported log.
 struct KavrelloDiagEvent {
@@ -144,6 +146,8 @@ struct KavrelloDiagEvent {
 
     // The export's kind text and data object: ids whole (upper case), absent values null.
     ExportRepresentation exportRepresentation() const;
+    // The same data object written as compact JSON with its keys sorted; the kind text.
+    const char* writeExportData(KavrelloDiagJsonWriter& writer) const;
 };
 
 } // namespace Kavrello

@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -223,6 +224,48 @@ TEST(DiagnosticsExportTest, JqReproducesTheExportedFileByteForByte)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), file.readAll().toStdString());
+}
+
+// The export writes its lines itself: each must still be what Qt's JSON writer makes of the
+// entry's object (DEL aside, escaped as jq does), for the numbers and texts where the two forms
+// could part: whole numbers either side of 2^53, non-finite numbers, every control character,
+// characters outside the BMP and lone surrogate halves.
+TEST(DiagnosticsExportTest, LinesEqualQtsWriterForAwkwardNumbersAndTexts)
+{
+    QString controls;
+    for (char16_t unit = 0; unit < 0x20; ++unit)
+        controls += QChar(unit);
+    const QString texts[] = {
+        controls + QStringLiteral("\"\\/\x7f"),
+        QStringLiteral("caf\u00e9 \u2028 \U0001F600 \uFEFF"),
+        QString(QChar(0xD800)) + u'x' + QChar(0xDC00),
+        QString(),
+    };
+    const double numbers[] = { 0, -0.0, 0.5, -3, 12.25, 1e-7, 1e15, 9e15, 9007199254740992.0, 9.1e15, 1e16, 2e19, 1.5e300,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    FakeClockLog clock;
+    // Whole milliseconds late in a session: 3000000.
+    clock.seconds = 3000;
+    for (const QString& text : texts) {
+        clock.log->record(E::Note { text });
+        clock.log->record(E::FocusRequest { text, text, true });
+        clock.log->record(E::RenderTick { { { text, 1 }, { QStringLiteral("KavrelloShellView"), -2 } } });
+    }
+    for (const double number : numbers) {
+        clock.log->record(E::WorkspaceSwitchEnded { areaA, number, -1 });
+        clock.log->record(E::ProcessSample { number, std::numeric_limits<quint64>::max() >> 11, 0 });
+    }
+    clock.log->record(E::PtyOutputChunk { TerminalDomain::TerminalPaneID(QStringLiteral("p")), std::numeric_limits<qint64>::max(),
+        std::numeric_limits<qint64>::min() });
+
+    const QList<KavrelloDiagEntry> entries = clock.log->snapshot();
+    const QList<QByteArray> lines = KavrelloDiagnostics::jsonLines(entries).split('\n');
+    ASSERT_EQ(lines.size(), entries.size() + 1);
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QByteArray own = QJsonDocument(entries[i].jsonObject()).toJson(QJsonDocument::Compact).replace('\x7f', "\\u007f");
+        EXPECT_EQ(lines[i].toStdString(), own.toStdString());
+    }
+    EXPECT_TRUE(lines[0].contains(R"("tMs":3000000,)")) << lines[0].toStdString();
 }
 
 TEST(DiagnosticsExportTest, AnEmptyRingMakesItsFolderAndAnEmptyFile)
