@@ -1,13 +1,12 @@
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 
 #include "AppMessaging/KavrelloTimerSource.h"
-#include "Kavrello/Focus/KavrelloDiagJsonWriter.h"
+#include "DomainCoding/JsonWriter.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
@@ -532,43 +531,37 @@ std::expected<void, QString> KavrelloDiagnostics::exportJSONL(const QString& pat
 
 QByteArray KavrelloDiagnostics::jsonLines(const QList<KavrelloDiagEntry>& entries)
 {
-    // Written straight into one buffer, keys in sorted order ("tMs" before "thr"): building a
-    // QJsonObject per line cost most of an export. The thread names and the wall clock repeat (a
-    // few names, one "wall" a second), so their texts are written once each.
-    const auto stringText = [](QStringView text) {
-        QByteArray json;
-        KavrelloDiagJsonWriter(json).string(text);
-        return json;
-    };
-    QHash<QString, QByteArray> threadTexts;
+    // Written straight into one text, keys in ascending order ("tMs" before "thr"): building a
+    // QJsonObject per line cost most of an export. One "wall" text a second is formatted.
     qint64 wallSecond = std::numeric_limits<qint64>::min();
-    QByteArray wall;
-    QByteArray buffer;
-    buffer.reserve(entries.size() * 256);
-    KavrelloDiagJsonWriter writer(buffer);
+    QString wall;
+    DomainCoding::JsonWriter writer(DomainCoding::JsonWriter::Style::compact);
+    writer.reserve(entries.size() * 256);
     for (const KavrelloDiagEntry& entry : entries) {
         if (const qint64 second = entry.wallclock.toSecsSinceEpoch(); second != wallSecond) {
             wallSecond = second;
-            wall = stringText(KavrelloDiagEntry::wallText(entry.wallclock));
+            wall = KavrelloDiagEntry::wallText(entry.wallclock);
         }
-        auto thread = threadTexts.find(entry.threadName);
-        if (thread == threadTexts.end())
-            thread = threadTexts.insert(entry.threadName, stringText(entry.threadName));
         writer.beginObject();
-        writer.key("data");
+        writer.key(QLatin1StringView("data"));
         const char* kind = entry.event.writeExportData(writer);
-        writer.key("kind");
-        writer.string(kind);
-        writer.key("tMs");
+        writer.key(QLatin1StringView("kind"));
+        writer.string(QLatin1StringView(kind));
+        writer.key(QLatin1StringView("tMs"));
         writer.number(entry.timestampMs);
-        writer.key("thr");
-        writer.raw(*thread);
-        writer.key("wall");
-        writer.raw(wall);
+        writer.key(QLatin1StringView("thr"));
+        writer.string(entry.threadName);
+        writer.key(QLatin1StringView("wall"));
+        writer.string(wall);
         writer.endObject();
-        buffer += '\n';
+        writer.lineFeed();
     }
-    return buffer;
+    QByteArray lines = writer.take();
+    // DEL escaped as jq writes it, so `jq -c -S` reproduces every line; in UTF-8 the byte is never
+    // part of another character, and outside strings JSON has none.
+    if (lines.contains('\x7f'))
+        lines.replace('\x7f', "\\u007f");
+    return lines;
 }
 
 QString KavrelloDiagnostics::defaultExportURL() const

@@ -10,9 +10,11 @@
 #include <optional>
 #include <variant>
 
-namespace Kavrello {
+namespace DomainCoding {
+class JsonWriter;
+}
 
-class KavrelloDiagJsonWriter;
+namespace Kavrello {
 
 // One event of the diagnostics log: what the stores, the terminals and the sampler record. Its
 // export form (kind and data) is the contract with every reader of an exported log.
@@ -146,8 +148,8 @@ struct KavrelloDiagEvent {
 
     // The export's kind text and data object: ids whole (upper case), absent values null.
     ExportRepresentation exportRepresentation() const;
-    // The same data object written as compact JSON with its keys sorted; the kind text.
-    const char* writeExportData(KavrelloDiagJsonWriter& writer) const;
+    // The same data object written as JSON; the kind text.
+    const char* writeExportData(DomainCoding::JsonWriter& writer) const;
 };
 
 } // namespace Kavrello

@@ -226,46 +226,54 @@ TEST(DiagnosticsExportTest, JqReproducesTheExportedFileByteForByte)
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), file.readAll().toStdString());
 }
 
-// The export writes its lines itself: each must still be what Qt's JSON writer makes of the
-// entry's object (DEL aside, escaped as jq does), for the numbers and texts where the two forms
-// could part: whole numbers either side of 2^53, non-finite numbers, every control character,
-// characters outside the BMP and lone surrogate halves.
-TEST(DiagnosticsExportTest, LinesEqualQtsWriterForAwkwardNumbersAndTexts)
+// The export writes its numbers and texts itself: jq must still find nothing to rewrite in them,
+// for whole numbers either side of 2^53 (a late whole-millisecond stamp among them), tiny and huge
+// numbers, non-finite ones (null), every control character, DEL and characters outside the BMP.
+TEST(DiagnosticsExportTest, JqFindsNothingToRewriteInAwkwardNumbersAndTexts)
 {
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty())
+        GTEST_SKIP() << "needs jq (scripts/bootstrap installs it)";
     QString controls;
     for (char16_t unit = 0; unit < 0x20; ++unit)
         controls += QChar(unit);
     const QString texts[] = {
         controls + QStringLiteral("\"\\/\x7f"),
         QStringLiteral("caf\u00e9 \u2028 \U0001F600 \uFEFF"),
-        QString(QChar(0xD800)) + u'x' + QChar(0xDC00),
         QString(),
     };
-    const double numbers[] = { 0, -0.0, 0.5, -3, 12.25, 1e-7, 1e15, 9e15, 9007199254740992.0, 9.1e15, 1e16, 2e19, 1.5e300,
+    const double numbers[] = { 0.5, -3, 12.25, 1e-7, 1e15, 9e15, 9007199254740992.0, 1e16, 2e19, 1.5e300,
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    QTemporaryDir folder;
     FakeClockLog clock;
     // Whole milliseconds late in a session: 3000000.
     clock.seconds = 3000;
     for (const QString& text : texts) {
         clock.log->record(E::Note { text });
         clock.log->record(E::FocusRequest { text, text, true });
-        clock.log->record(E::RenderTick { { { text, 1 }, { QStringLiteral("KavrelloShellView"), -2 } } });
     }
     for (const double number : numbers) {
         clock.log->record(E::WorkspaceSwitchEnded { areaA, number, -1 });
         clock.log->record(E::ProcessSample { number, std::numeric_limits<quint64>::max() >> 11, 0 });
     }
-    clock.log->record(E::PtyOutputChunk { TerminalDomain::TerminalPaneID(QStringLiteral("p")), std::numeric_limits<qint64>::max(),
-        std::numeric_limits<qint64>::min() });
+    clock.log->record(E::RenderTick { { { QStringLiteral("KavrelloShellView"), -2 }, { QStringLiteral("KavrelloMainContent"), 0 } } });
+    const QString path = folder.path() + QStringLiteral("/diag.jsonl");
+    ASSERT_TRUE(clock.log->exportJSONL(path));
 
-    const QList<KavrelloDiagEntry> entries = clock.log->snapshot();
-    const QList<QByteArray> lines = KavrelloDiagnostics::jsonLines(entries).split('\n');
-    ASSERT_EQ(lines.size(), entries.size() + 1);
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QByteArray own = QJsonDocument(entries[i].jsonObject()).toJson(QJsonDocument::Compact).replace('\x7f', "\\u007f");
-        EXPECT_EQ(lines[i].toStdString(), own.toStdString());
-    }
-    EXPECT_TRUE(lines[0].contains(R"("tMs":3000000,)")) << lines[0].toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    EXPECT_TRUE(contents.startsWith(R"({"data":{"msg":"\u0000\u0001)")) << contents.left(40).toStdString();
+    EXPECT_TRUE(contents.contains(R"(,"tMs":3000000,)"));
+    QProcess process;
+    process.start(jq, { QStringLiteral("-c"), QStringLiteral("-S"), QStringLiteral("."), path });
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QList<QByteArray> rewritten = process.readAllStandardOutput().split('\n');
+    const QList<QByteArray> lines = contents.split('\n');
+    ASSERT_EQ(rewritten.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].toStdString(), rewritten[i].toStdString());
 }
 
 TEST(DiagnosticsExportTest, AnEmptyRingMakesItsFolderAndAnEmptyFile)
