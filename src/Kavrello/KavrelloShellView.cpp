@@ -118,7 +118,8 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
         });
     }
     if (isInterfaceTestLaunch()) {
-        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(store, context_.focusCoordinator(), true, this);
+        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(
+            store, context_.focusCoordinator(), context_.workspacePanelModel(), true, this);
         accessibilityStatus_->raise();
         // Splits, closes and switches move the regions without resizing the window.
         for (auto signal : { &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, &KavrelloWorkspaceStore::workspaceAreasChanged,
