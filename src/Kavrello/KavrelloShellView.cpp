@@ -19,6 +19,8 @@
 #include "WorkspacePanel/Views/WorkspacePanelConfirmation.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceRail.h"
+#include "WorkspaceSidebar/Views/LeftPanelChords.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -70,7 +72,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     KavrelloStore& store = context_.store();
     toolbar_ = new KavrelloToolbar(actions_.send, this);
     leftFull_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
-    leftRail_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
+    leftRail_ = new KavrelloWorkspaceRail(actions_.send, LeftPanelChords::digitModifiers());
     mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send, context_.diagnostics());
     KavrelloWorkspacePanelHost::Inputs panel;
     panel.model = context_.workspacePanelModel();
@@ -101,9 +103,11 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
             refreshSplit();
             refreshToolbar();
             refreshRightPanel();
+            refreshRail();
             observeToken();
         });
     }
+    connect(&store, &KavrelloStore::agentStatesChanged, this, &KavrelloShellView::refreshRail);
     connect(context_.focusCoordinator().get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, &KavrelloShellView::refreshRightPanel);
     connect(&workspaces, &KavrelloWorkspaceStore::windowCloseRequestIDChanged, this, &KavrelloShellView::followCloseRequest);
     switcher_ = new KavrelloWorkspaceSwitcherOverlay(this);
@@ -128,6 +132,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     refreshSplit();
     refreshToolbar();
     refreshRightPanel();
+    refreshRail();
     registerCommandHandler();
 }
 
@@ -257,6 +262,13 @@ void KavrelloShellView::refreshRightPanel()
     context_.workspacePanelModel()->scheduleRootsUpdate(area);
     const auto& focused = context_.focusCoordinator()->focusedTarget();
     right_->setFocused(focused && focused->kind() == KavrelloFocusTarget::Kind::rightPanel);
+}
+
+void KavrelloShellView::refreshRail()
+{
+    const KavrelloWorkspaceStore& workspaces = context_.store().workspaceStore();
+    leftRail_->setInputs({ workspaces.workspaceAreas(), workspaces.activeWorkspaceAreaID(), context_.store().aiActiveAreaIDs(),
+        context_.store().awaitingInputAreaIDs() });
 }
 
 void KavrelloShellView::refreshSwitcher()

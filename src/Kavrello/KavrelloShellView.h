@@ -20,6 +20,7 @@ class KavrelloShellSplit;
 class KavrelloToolbar;
 class KavrelloWorkspaceSwitcherOverlay;
 class KavrelloWorkspacePanelHost;
+class KavrelloWorkspaceRail;
 class WorkspaceNavigatorView;
 
 // A window's layout and wiring: the toolbar across the top, then the three columns (the left
@@ -45,7 +46,7 @@ public:
     QWidget* leftPanel() const { return leftFull_; }
     // The navigator in the left panel; none in a window without a real navigator.
     WorkspaceNavigatorView* workspaceNavigatorView() const { return navigatorView_; }
-    QWidget* leftRail() const { return leftRail_; }
+    KavrelloWorkspaceRail* leftRail() const { return leftRail_; }
     KavrelloWorkspacePanelHost* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
     KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
@@ -80,6 +81,7 @@ private:
     void refreshToolbar();
     void refreshSplit();
     void refreshSwitcher();
+    void refreshRail();
     // The right panel follows the active workspace and the window's focus.
     void refreshRightPanel();
     void followCloseRequest();
@@ -91,7 +93,7 @@ private:
     KavrelloToolbar* toolbar_;
     QWidget* leftFull_;
     WorkspaceNavigatorView* navigatorView_ = nullptr;
-    QWidget* leftRail_;
+    KavrelloWorkspaceRail* leftRail_;
     KavrelloMainContent* mainContent_;
     KavrelloWorkspacePanelHost* right_;
     KavrelloShellSplit* split_;
