@@ -32,15 +32,10 @@ bool CommandKeyTracker::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-        // Each key event reaches every widget on its way up; the state only follows the event.
+        // A modifier key's own event already tells the state after it (Qt folds the key in).
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers held = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
-        // Some platforms still report a released modifier key's own flag on its release.
-        const bool releasesOne = event->type() == QEvent::KeyRelease
-            && ((key->key() == Qt::Key_Control && modifiers_.testFlag(Qt::ControlModifier))
-                || (key->key() == Qt::Key_Meta && modifiers_.testFlag(Qt::MetaModifier))
-                || (key->key() == Qt::Key_Alt && modifiers_.testFlag(Qt::AltModifier)));
-        setHeld(!releasesOne && (held & modifiers_) == modifiers_);
+        setHeld((held & modifiers_) == modifiers_);
         break;
     }
     default:
