@@ -154,8 +154,26 @@ void KavrelloWorkspaceTabsPanel::setInputs(Inputs inputs)
         return;
     if (inputs.activeAreaID != inputs_.activeAreaID)
         confirmingCloseAreaID_.reset();
+    // Most changes are one pane's activity: only the groups whose records changed are touched.
+    const bool onlyActivities = inputs.areas == inputs_.areas && inputs.activeAreaID == inputs_.activeAreaID
+        && inputs.aiActiveAreaIDs == inputs_.aiActiveAreaIDs && inputs.awaitingInputAreaIDs == inputs_.awaitingInputAreaIDs
+        && inputs.focusedPaneID == inputs_.focusedPaneID;
+    if (!onlyActivities) {
+        inputs_ = std::move(inputs);
+        rebuild();
+        return;
+    }
+    QList<qsizetype> changed;
+    for (qsizetype index = 0; index < inputs.areas.size(); ++index) {
+        const QUuid& id = inputs.areas[index].id;
+        if (inputs.activitiesByArea.value(id) != inputs_.activitiesByArea.value(id))
+            changed.append(index);
+    }
     inputs_ = std::move(inputs);
-    rebuild();
+    for (const qsizetype index : std::as_const(changed)) {
+        if (KavrelloWorkspaceTabsGroup* group = groups_.value(inputs_.areas[index].id))
+            group->refresh(inputs_.areas[index], index);
+    }
 }
 
 void KavrelloWorkspaceTabsPanel::rebuild()
