@@ -72,7 +72,11 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     KavrelloStore& store = context_.store();
     toolbar_ = new KavrelloToolbar(actions_.send, this);
     leftFull_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
-    leftRail_ = new KavrelloWorkspaceRail(actions_.send, LeftPanelChords::digitModifiers());
+    leftRail_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
+    railView_ = new KavrelloWorkspaceRail(actions_.send, LeftPanelChords::digitModifiers(), leftRail_);
+    auto* railHost = new QVBoxLayout(leftRail_);
+    railHost->setContentsMargins(0, 0, 0, 0);
+    railHost->addWidget(railView_);
     mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send, context_.diagnostics());
     KavrelloWorkspacePanelHost::Inputs panel;
     panel.model = context_.workspacePanelModel();
@@ -267,7 +271,7 @@ void KavrelloShellView::refreshRightPanel()
 void KavrelloShellView::refreshRail()
 {
     const KavrelloWorkspaceStore& workspaces = context_.store().workspaceStore();
-    leftRail_->setInputs({ workspaces.workspaceAreas(), workspaces.activeWorkspaceAreaID(), context_.store().aiActiveAreaIDs(),
+    railView_->setInputs({ workspaces.workspaceAreas(), workspaces.activeWorkspaceAreaID(), context_.store().aiActiveAreaIDs(),
         context_.store().awaitingInputAreaIDs() });
 }
 

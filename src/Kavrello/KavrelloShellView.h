@@ -46,7 +46,9 @@ public:
     QWidget* leftPanel() const { return leftFull_; }
     // The navigator in the left panel; none in a window without a real navigator.
     WorkspaceNavigatorView* workspaceNavigatorView() const { return navigatorView_; }
-    KavrelloWorkspaceRail* leftRail() const { return leftRail_; }
+    QWidget* leftRail() const { return leftRail_; }
+    // The workspace rail inside the compact column.
+    KavrelloWorkspaceRail* workspaceRail() const { return railView_; }
     KavrelloWorkspacePanelHost* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
     KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
@@ -93,7 +95,8 @@ private:
     KavrelloToolbar* toolbar_;
     QWidget* leftFull_;
     WorkspaceNavigatorView* navigatorView_ = nullptr;
-    KavrelloWorkspaceRail* leftRail_;
+    QWidget* leftRail_;
+    KavrelloWorkspaceRail* railView_;
     KavrelloMainContent* mainContent_;
     KavrelloWorkspacePanelHost* right_;
     KavrelloShellSplit* split_;

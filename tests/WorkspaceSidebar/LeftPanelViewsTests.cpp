@@ -222,7 +222,8 @@ TEST_F(LeftPanel, TheOnlyWorkspaceClosesAtOnceOrArmsAndTwoWorkspacesAskInADialog
     hover(row, true);
     click(row, row->closeButtonRect().center());
     EXPECT_TRUE(row->isCloseArmed());
-    EXPECT_EQ(row->toolTip(), "Confirm close workspace");
+    EXPECT_EQ(row->helpText(row->closeButtonRect().center()), "Confirm close workspace");
+    EXPECT_EQ(row->helpText(row->renameButtonRect().center()), "Rename workspace");
     EXPECT_TRUE(sent.isEmpty());
     auto switched = inputs;
     switched.activeAreaID.reset();

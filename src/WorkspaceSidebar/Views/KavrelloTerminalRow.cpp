@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 namespace Kavrello {
 
@@ -281,6 +282,24 @@ void KavrelloTerminalRow::paintEvent(QPaintEvent*)
             at += metrics.horizontalAdvance(piece);
         }
     }
+}
+
+bool KavrelloTerminalRow::event(QEvent* event)
+{
+    // The row has no help text of its own; its two buttons have theirs.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QRect close = closeButtonRect();
+        const QRect counts = changeCountRect();
+        if (!close.isEmpty() && close.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Close terminal"), this, close);
+        else if (!counts.isEmpty() && counts.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Open diff"), this, counts);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void KavrelloTerminalRow::mousePressEvent(QMouseEvent* event)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QToolTip>
 
 namespace Kavrello {
 
@@ -170,7 +171,6 @@ void KavrelloWorkspaceRow::refresh(const KavrelloWorkspaceArea& area, qsizetype 
     setAccessibleName(objectName());
     setAccessibleDescription(isActive() ? QStringLiteral("selected") : QStringLiteral("notSelected"));
     const Slot shown = slot();
-    setToolTip(shown == Slot::buttons ? (isCloseArmed() ? QStringLiteral("Confirm close workspace") : QStringLiteral("Close workspace")) : QString());
     const bool editing = isEditing();
     if (editing && !editor_->isVisible())
         editor_->setText(panel_.editorText(areaID_));
@@ -249,6 +249,30 @@ void KavrelloWorkspaceRow::paintEvent(QPaintEvent*)
     case Slot::empty:
         break;
     }
+}
+
+QString KavrelloWorkspaceRow::helpText(const QPoint& at) const
+{
+    if (slot() != Slot::buttons)
+        return QString();
+    if (renameButtonRect().contains(at))
+        return QStringLiteral("Rename workspace");
+    if (closeButtonRect().contains(at))
+        return isCloseArmed() ? QStringLiteral("Confirm close workspace") : QStringLiteral("Close workspace");
+    return QString();
+}
+
+bool KavrelloWorkspaceRow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QString text = helpText(help->pos()); !text.isEmpty())
+            QToolTip::showText(help->globalPos(), text, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void KavrelloWorkspaceRow::mousePressEvent(QMouseEvent* event)

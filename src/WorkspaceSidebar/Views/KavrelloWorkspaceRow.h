@@ -50,8 +50,11 @@ public:
     QLineEdit* editor() const { return editor_; }
     // The context menu as it is built on a secondary click (tests).
     QMenu* buildContextMenu();
+    // The help text at a point of the row; empty where there is none.
+    QString helpText(const QPoint& at) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
