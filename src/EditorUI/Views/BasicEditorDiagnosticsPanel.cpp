@@ -132,7 +132,7 @@ private:
 
 } // namespace
 
-BasicEditorDiagnosticsPanel::BasicEditorDiagnosticsPanel(QWidget* parent) : QWidget(parent)
+BasicEditorDiagnosticsPanel::BasicEditorDiagnosticsPanel(QWidget* parent) : BasicEditorResizablePanel(tr("Resize problems"), parent)
 {
     setObjectName(QStringLiteral("editor.problemsPanel"));
     auto* column = new QVBoxLayout(this);
@@ -188,7 +188,6 @@ BasicEditorDiagnosticsPanel::BasicEditorDiagnosticsPanel(QWidget* parent) : QWid
         if (row >= 0 && row < rows_.size() && onOpen)
             onOpen(rows_[row]);
     });
-    setMouseTracking(true);
 }
 
 QList<EditorDiagnostic> BasicEditorDiagnosticsPanel::sorted(QList<EditorDiagnostic> diagnostics)
@@ -212,6 +211,7 @@ void BasicEditorDiagnosticsPanel::setContent(const QList<EditorDiagnostic>& diag
 {
     if (theme && theme != theme_) {
         theme_ = theme;
+        setPanelTheme(theme);
         QPalette colors = palette();
         colors.setColor(QPalette::Text, theme->textForeground());
         colors.setColor(QPalette::WindowText, theme->lineNumberColor());
@@ -244,65 +244,6 @@ void BasicEditorDiagnosticsPanel::setContent(const QList<EditorDiagnostic>& diag
         list_->addItem(diagnostic.message);
     list_->setVisible(!rows_.isEmpty());
     empty_->setVisible(rows_.isEmpty());
-}
-
-void BasicEditorDiagnosticsPanel::paintEvent(QPaintEvent*)
-{
-    if (!theme_)
-        return;
-    QPainter painter(this);
-    QColor background = theme_->gutterBackground();
-    background.setAlphaF(background.alphaF() * 0.98f);
-    painter.fillRect(rect(), background);
-    QColor strip = theme_->lineNumberColor();
-    strip.setAlphaF(0.20f);
-    painter.fillRect(QRect(0, 0, width(), handleHeight), strip);
-    QColor capsule = theme_->lineNumberColor();
-    capsule.setAlphaF(0.45f);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(capsule);
-    painter.drawRoundedRect(QRectF((width() - 44) / 2.0, (handleHeight - 2) / 2.0, 44, 2), 1, 1);
-    QColor hairline = theme_->lineNumberColor();
-    hairline.setAlphaF(0.22f);
-    painter.fillRect(QRectF(0, 0, width(), 0.5), hairline);
-}
-
-void BasicEditorDiagnosticsPanel::mousePressEvent(QMouseEvent* event)
-{
-    if (event->position().y() < handleHeight && event->button() == Qt::LeftButton) {
-        dragStartY_ = event->globalPosition().y();
-        dragging_ = true;
-        resizeStartHeight_.reset();
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void BasicEditorDiagnosticsPanel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!dragging_) {
-        setCursor(event->position().y() < handleHeight ? Qt::SizeVerCursor : Qt::ArrowCursor);
-        setToolTip(event->position().y() < handleHeight ? tr("Resize problems") : QString());
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    const double translation = event->globalPosition().y() - dragStartY_;
-    if (!resizeStartHeight_ && std::abs(translation) < 1)
-        return;
-    if (!resizeStartHeight_)
-        resizeStartHeight_ = height();
-    if (onResize)
-        onResize(*resizeStartHeight_ - translation);
-    event->accept();
-}
-
-void BasicEditorDiagnosticsPanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    resizeStartHeight_.reset();
-    dragging_ = false;
-    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace EditorUI
