@@ -138,28 +138,10 @@ BasicEditorDiagnosticsPanel::BasicEditorDiagnosticsPanel(QWidget* parent) : Basi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, handleHeight, 0, 0);
     column->setSpacing(0);
-    header_ = new QWidget(this);
-    header_->setFixedHeight(headerHeight);
-    header_->setAutoFillBackground(true);
-    auto* header = new QHBoxLayout(header_);
-    header->setContentsMargins(10, 0, 10, 0);
-    header->setSpacing(8);
-    auto* icon = new QLabel(header_);
-    icon->setObjectName(QStringLiteral("editor.problemsPanel.icon"));
-    auto* title = new QLabel(tr("Problems"), header_);
-    title->setFont(BasicEditorFloatingBar::monospacedFont(11, QFont::DemiBold));
-    count_ = new QLabel(header_);
-    count_->setObjectName(QStringLiteral("editor.problemsPanel.count"));
-    count_->setFont(BasicEditorFloatingBar::monospacedFont(10, QFont::DemiBold));
-    count_->setContentsMargins(5, 1, 5, 1);
-    close_ = new BasicEditorIconButton(QStringLiteral("xmark"), tr("Close problems"), header_);
-    close_->setFixedSize(22, 22);
-    header->addWidget(icon);
-    header->addWidget(title);
-    header->addWidget(count_);
-    header->addStretch(1);
-    header->addWidget(close_);
-    column->addWidget(header_);
+    header_ = makeHeader(QStringLiteral("editor.problemsPanel"), tr("Problems"), tr("Close problems"));
+    count_ = header_.count;
+    close_ = header_.close;
+    column->addWidget(header_.bar);
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("editor.problemsPanel.list"));
@@ -217,21 +199,7 @@ void BasicEditorDiagnosticsPanel::setContent(const QList<EditorDiagnostic>& diag
         colors.setColor(QPalette::WindowText, theme->lineNumberColor());
         colors.setColor(QPalette::PlaceholderText, theme->lineNumberColor());
         setPalette(colors);
-        QPalette headerColors = colors;
-        QColor headerFill = theme->editorBackground();
-        headerFill.setAlphaF(headerFill.alphaF() * 0.36f);
-        headerColors.setColor(QPalette::Window, headerFill);
-        header_->setPalette(headerColors);
-        QColor badge = theme->textForeground();
-        badge.setAlphaF(0.08f);
-        count_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 4px;")
-                                  .arg(badge.red())
-                                  .arg(badge.green())
-                                  .arg(badge.blue())
-                                  .arg(badge.alphaF()));
-        if (const auto image = Shell::makeSystemSymbolImage(QStringLiteral("exclamationmark.triangle"), QString()))
-            findChild<QLabel*>(QStringLiteral("editor.problemsPanel.icon"))
-                ->setPixmap(Shell::templatePixmap(*image, QSizeF(11, 11), devicePixelRatioF(), theme->lineNumberColor()));
+        applyHeaderTheme(header_, *theme, QStringLiteral("exclamationmark.triangle"));
         update();
     }
     QList<EditorDiagnostic> rows = sorted(diagnostics);

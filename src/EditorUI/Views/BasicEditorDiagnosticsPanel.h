@@ -44,7 +44,7 @@ private:
     QLabel* empty_ = nullptr;
     QListWidget* list_ = nullptr;
     BasicEditorIconButton* close_ = nullptr;
-    QWidget* header_ = nullptr;
+    Header header_;
 };
 
 } // namespace EditorUI

@@ -150,26 +150,10 @@ private:
 BasicEditorReferencesPanel::BasicEditorReferencesPanel(QWidget* parent) : BasicEditorResizablePanel(tr("Resize references"), parent)
 {
     setObjectName(QStringLiteral("editor.referencesPanel"));
-    header_ = new QWidget(this);
-    header_->setAutoFillBackground(true);
-    auto* header = new QHBoxLayout(header_);
-    header->setContentsMargins(10, 0, 10, 0);
-    header->setSpacing(8);
-    icon_ = new QLabel(header_);
-    title_ = new QLabel(header_);
-    title_->setObjectName(QStringLiteral("editor.referencesPanel.title"));
-    title_->setFont(BasicEditorFloatingBar::monospacedFont(11, QFont::DemiBold));
-    count_ = new QLabel(header_);
-    count_->setObjectName(QStringLiteral("editor.referencesPanel.count"));
-    count_->setFont(BasicEditorFloatingBar::monospacedFont(10, QFont::DemiBold));
-    count_->setContentsMargins(5, 1, 5, 1);
-    close_ = new BasicEditorIconButton(QStringLiteral("xmark"), tr("Close references"), header_);
-    close_->setFixedSize(22, 22);
-    header->addWidget(icon_);
-    header->addWidget(title_);
-    header->addWidget(count_);
-    header->addStretch(1);
-    header->addWidget(close_);
+    header_ = makeHeader(QStringLiteral("editor.referencesPanel"), QString(), tr("Close references"));
+    title_ = header_.title;
+    count_ = header_.count;
+    close_ = header_.close;
     connect(close_, &QAbstractButton::clicked, this, [this] {
         if (onClose)
             onClose();
@@ -206,16 +190,10 @@ void BasicEditorReferencesPanel::setContent(EditorCoordinator* coordinator, cons
         QPalette colors = palette();
         colors.setColor(QPalette::WindowText, theme->lineNumberColor());
         setPalette(colors);
-        QPalette headerColors = colors;
-        headerColors.setColor(QPalette::Window, withAlpha(theme->editorBackground(), 0.36));
-        header_->setPalette(headerColors);
+        applyHeaderTheme(header_, *theme, QStringLiteral("point.3.connected.trianglepath.dotted"));
         QPalette dividerColors = colors;
         dividerColors.setColor(QPalette::Window, withAlpha(theme->lineNumberColor(), 0.22));
         divider_->setPalette(dividerColors);
-        const QColor badge = withAlpha(theme->textForeground(), 0.08);
-        count_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 4px;").arg(badge.red()).arg(badge.green()).arg(badge.blue()).arg(badge.alphaF()));
-        if (const auto image = Shell::makeSystemSymbolImage(QStringLiteral("point.3.connected.trianglepath.dotted"), QString()))
-            icon_->setPixmap(Shell::templatePixmap(*image, QSizeF(11, 11), devicePixelRatioF(), theme->lineNumberColor()));
         list_->viewport()->update();
         update();
     }
@@ -316,18 +294,23 @@ void BasicEditorReferencesPanel::selectRow(const QString& nodeID)
 void BasicEditorReferencesPanel::activateRow(const QString& nodeID)
 {
     selectedNodeID_ = nodeID;
+    openOrToggle(nodeID);
+    list_->viewport()->update();
+    refreshPreview();
+}
+
+void BasicEditorReferencesPanel::openOrToggle(const QString& nodeID)
+{
     const auto found = tree_.nodesByID.constFind(nodeID);
     if (found == tree_.nodesByID.cend())
         return;
-    const std::optional<EditorReferenceLocation> location = found->location ? found->location : firstLocationUnder(tree_, nodeID);
-    if (location) {
+    // The node's own location, else the first below it; a node with neither opens or closes.
+    if (const auto location = found->location ? found->location : firstLocationUnder(tree_, nodeID)) {
         if (onOpen)
             onOpen(*location);
     } else if (!found->children.isEmpty()) {
         toggle(nodeID);
     }
-    list_->viewport()->update();
-    refreshPreview();
 }
 
 bool BasicEditorReferencesPanel::handleKey(int key)
@@ -368,16 +351,8 @@ bool BasicEditorReferencesPanel::handleKey(int key)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (exists) {
-            const QString id = selected->id;
-            const std::optional<EditorReferenceLocation> location = selected->location ? selected->location : firstLocationUnder(tree_, id);
-            if (location) {
-                if (onOpen)
-                    onOpen(*location);
-            } else if (!selected->children.isEmpty()) {
-                toggle(id);
-            }
-        }
+        if (exists)
+            openOrToggle(selected->id);
         return true;
     default:
         return false;
@@ -409,7 +384,7 @@ void BasicEditorReferencesPanel::refreshPreview()
 void BasicEditorReferencesPanel::layoutBody()
 {
     const int top = handleHeight;
-    header_->setGeometry(0, top, width(), headerHeight);
+    header_.bar->setGeometry(0, top, width(), headerHeight);
     const QRect body(0, top + headerHeight, width(), std::max(0, height() - top - headerHeight));
     const bool showsResults = !state_.isLoading && !state_.locations.isEmpty();
     message_->setVisible(!showsResults);

@@ -59,6 +59,7 @@ private:
     void rebuildRows();
     void refreshPreview();
     void toggle(const QString& nodeID);
+    void openOrToggle(const QString& nodeID);
     std::optional<EditorDomain::EditorReferenceLocation> firstLocationUnder(const BasicEditorReferencesTree& tree, const QString& nodeID) const;
     void layoutBody();
 
@@ -71,8 +72,7 @@ private:
     QSet<QString> expandedNodeIDs_;
     bool shown_ = false;
 
-    QWidget* header_ = nullptr;
-    QLabel* icon_ = nullptr;
+    Header header_;
     QLabel* title_ = nullptr;
     QLabel* count_ = nullptr;
     BasicEditorIconButton* close_ = nullptr;

@@ -4,10 +4,14 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include <functional>
 #include <optional>
 
 namespace EditorUI {
+
+class BasicEditorIconButton;
 
 // A panel at the foot of an editor: the gutter's background, a hairline and a drag handle along
 // its top edge. Dragging the handle asks for a new height, measured from the height the drag
@@ -23,6 +27,19 @@ public:
     std::function<void(double)> onResize;
 
 protected:
+    // The header row: a symbol, the title, a count badge, then the close button at the far end.
+    struct Header {
+        QWidget* bar = nullptr;
+        QLabel* icon = nullptr;
+        QLabel* title = nullptr;
+        QLabel* count = nullptr;
+        BasicEditorIconButton* close = nullptr;
+    };
+    // Named after the panel's area ("editor.problemsPanel.count" and the like).
+    Header makeHeader(const QString& area, const QString& title, const QString& closeHelp);
+    // The header's colours for a theme: its fill, the badge and the tinted symbol.
+    void applyHeaderTheme(const Header& header, const EditorEngine::EditorTheme& theme, const QString& symbol);
+
     void setPanelTheme(const EditorEngine::EditorThemeRef& theme) { panelTheme_ = theme; }
     const EditorEngine::EditorThemeRef& panelTheme() const { return panelTheme_; }
 
