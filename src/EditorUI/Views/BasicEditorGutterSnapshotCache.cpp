@@ -17,14 +17,14 @@ const BasicEditorGutterSnapshot& BasicEditorGutterSnapshotCache::snapshot(const 
 {
     Key key { coordinator.document().id, coordinator.buffer().lineCount(), coordinator.renderRevision(), coordinator.state() };
     if (!cachedKey_ || !cached_ || !(*cachedKey_ == key)) {
-        cached_ = build(coordinator);
+        cached_ = build(coordinator, foldMarks_);
         cachedKey_ = std::move(key);
         ++buildCount_;
     }
     return *cached_;
 }
 
-BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoordinator& coordinator)
+BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoordinator& coordinator, FoldMarks foldMarks)
 {
     const EditorEngine::TextBuffer& buffer = coordinator.buffer();
     const EditorEngine::FileEditorState& state = coordinator.state();
@@ -49,7 +49,7 @@ BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoor
     snapshot.visibleLineNumbers.append(next, snapshot.lineCount - next + 1);
 
     QList<GutterItem> items = coordinator.decorationGlyphs({ 1, snapshot.lineCount });
-    if (!isLarge && coordinator.showsFoldGutter()) {
+    if (!isLarge && (foldMarks == FoldMarks::unlessLarge || coordinator.showsFoldGutter())) {
         for (const EditorEngine::FoldingRange& range : ranges) {
             const qint64 s = range.startLine;
             if (s < 1 || s > snapshot.lineCount)
