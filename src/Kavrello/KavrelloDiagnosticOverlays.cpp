@@ -339,7 +339,7 @@ void KavrelloWorkspacePanelAccessibilityOverlay::refresh()
         WorkspacePanelDomain::rawValue(model_->selectedTab()),
         selectedItem ? selectedItem->name : none,
         selectedItem ? selectedItem->id.rawValue : none,
-        QString::number(files.visibleItems().size()),
+        QString::number(files.visibleRows()->size()),
         selectedResultText(search),
         search.query.text,
         selectedResourceText(git),

@@ -359,9 +359,10 @@ TEST(WorkspacePanelOverlayTest, TabsAndTheFileTreesSelectionAndRows)
 
     WorkspacePanel::FileTreePanelStore& files = panel.model->fileTreeStore();
     const auto findRow = [&](const QString& name) {
-        for (const auto& row : files.visibleItems()) {
-            if (row.item().name == name)
-                return row.item().id;
+        const auto& rows = *files.visibleRows();
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            if (rows.at(index).item().name == name)
+                return rows.at(index).item().id;
         }
         ADD_FAILURE() << "no row " << name.toStdString();
         return WorkspacePanelDomain::WorkspacePanelItemID {};
