@@ -2,9 +2,9 @@
 
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/Colors/KavrelloColors.h"
+#include "Kavrello/KavrelloRootContext.h"
 #include "Kavrello/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/KavrelloFileManager.h"
-#include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "WorkspaceSidebar/Views/LeftPanelChords.h"
@@ -177,8 +177,9 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
         store->revealTerminalPane(pane);
         store->closeFocusedTerminal();
     };
-    callbacks.onOpenDiff = [store = &store_](const TerminalProcessDomain::TerminalActivityDTO& activity) {
-        store->performPaneAction({ TerminalChromeAction::Plain::openDiff }, TerminalPaneID(activity.paneID));
+    // The row's folder's changes as one review, titled by its branch, else its folder.
+    callbacks.onOpenDiff = [this](const TerminalProcessDomain::TerminalActivityDTO& activity) {
+        KavrelloRootContext::openWorktreeComparison(activity.effectiveRoot(), activity.branch ? *activity.branch : activity.folder, send_, this);
     };
     callbacks.onManualRename = [navigator = &navigator_](const QUuid& area) { navigator->markManualTitle(area); };
     callbacks.revealInFileManager = [](const QUrl& url) { KavrelloFileManager::reveal(url); };

@@ -4,6 +4,7 @@
 // branch and line counts; a `git switch` reaches the rows; a hidden workspace's agent that needs
 // the user marks its row and a click reveals it; the Codex banner installs the hooks; the palette's
 // providers list the agents and the session, which the store resumes.
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -289,6 +290,20 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
     install->click();
     EXPECT_TRUE(eventually([&] { return bannerTitle() == "Restart Codex to activate"; })) << bannerTitle().toStdString();
     EXPECT_TRUE(QFile::exists(home() + "/.codex/config.toml"));
+
+    // A row's change counts open its checkout's changes as one review, titled by the branch.
+    auto* counted = static_cast<KavrelloTerminalRow*>(row(claudePane));
+    ASSERT_TRUE(counted);
+    const QPoint counts = counted->changeCountRect().center();
+    ASSERT_FALSE(counted->changeCountRect().isEmpty());
+    QMouseEvent countsPress(QEvent::MouseButtonPress, counts, counted->mapToGlobal(counts), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent countsRelease(QEvent::MouseButtonRelease, counts, counted->mapToGlobal(counts), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(counted, &countsPress);
+    QApplication::sendEvent(counted, &countsRelease);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto* review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 1;
+    }, 20000));
     say("quit");
 }
 
