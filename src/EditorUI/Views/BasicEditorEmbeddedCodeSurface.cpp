@@ -155,8 +155,10 @@ void BasicEditorEmbeddedCodeSurface::refresh()
         const EditorEngine::TextBuffer& buffer = c.buffer();
         QList<qint64> lengths;
         lengths.reserve(snapshot.visibleLineNumbers.size());
-        for (const qint64 line : snapshot.visibleLineNumbers)
+        for (qsizetype index = 0; index < snapshot.visibleLineNumbers.size(); ++index) {
+            const qint64 line = snapshot.visibleLineNumbers.at(index);
             lengths.append(line <= buffer.lineCount() ? buffer.lineInfo(line).contentRange.length : 0);
+        }
         horizontalContentWidth_ = basicEditorHorizontalContentWidth(lengths);
     }
     if (snapshotCache_.buildCount() != pushedSnapshotBuild_ || theme != pushedTheme_ || height != pushedGutterHeight_) {

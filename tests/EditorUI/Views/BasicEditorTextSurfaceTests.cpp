@@ -259,8 +259,8 @@ TEST(BasicEditorTextSurfaceTests, returnBecomesTheSmartNewlineAndFoldsHideTextAn
         EXPECT_FALSE(text->document()->findBlockByNumber(block).isVisible()) << block;
     EXPECT_TRUE(text->document()->findBlockByNumber(5).isVisible());
     QList<qint64> rows;
-    for (const auto& row : shown.surface->gutter()->rows())
-        rows.append(row.line);
+    for (qsizetype index = 0; index < shown.surface->gutter()->rowCount(); ++index)
+        rows.append(shown.surface->gutter()->row(index).line);
     EXPECT_EQ(rows, (QList<qint64> { 1, 6 }));
     shown.surface->gutter()->onToggleFold(1);
     drainPostedEvents();
