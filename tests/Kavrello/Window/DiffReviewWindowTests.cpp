@@ -72,8 +72,11 @@ TEST(DiffReviewWindowTest, APanesDiffActionOpensItsFolderAsAnEditableReview)
     // Typed at the start of the review: the first file's first line.
     auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
     ASSERT_TRUE(text);
-    review->model().coordinator().select(0, 0);
+    // The view takes the built text on a later turn: keys typed before then reach nothing.
+    ASSERT_TRUE(processEventsUntil([&] { return text->document()->text() == review->model().coordinator().text(); }));
     text->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    review->model().coordinator().select(0, 0);
     QTest::keyClicks(text, QStringLiteral("# "));
     ASSERT_TRUE(processEventsUntil([&] { return repository.read("notes.txt").startsWith("# line 1\n"); }));
     EXPECT_TRUE(repository.read("notes.txt").endsWith("line 30\n"));
