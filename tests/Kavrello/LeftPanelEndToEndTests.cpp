@@ -14,7 +14,7 @@
 #include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
-#include "VirtualDisplay.h"
+#include "DisplayApplication.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -44,13 +44,7 @@ protected:
             GTEST_SKIP() << "needs Xvfb and bash (scripts/bootstrap installs them)";
         display = std::make_unique<VirtualDisplay>(xvfb);
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "KavrelloTests";
-        static char* argv[] = { name, nullptr };
-        qtApplication = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        qtApplication = widgetsApplicationOn(*display);
         folders = std::make_unique<WindowTesting::WindowFolders>();
         QFile rc(folders->home.path() + "/.bashrc");
         ASSERT_TRUE(rc.open(QIODevice::WriteOnly));

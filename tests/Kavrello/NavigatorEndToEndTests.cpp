@@ -17,7 +17,7 @@
 #include "Terminal/TerminalProcesses.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
-#include "VirtualDisplay.h"
+#include "DisplayApplication.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -68,13 +68,7 @@ protected:
             GTEST_SKIP() << "needs Xvfb, bash and git (scripts/bootstrap installs them)";
         display = std::make_unique<VirtualDisplay>(xvfb);
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "KavrelloTests";
-        static char* argv[] = { name, nullptr };
-        qtApplication = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        qtApplication = widgetsApplicationOn(*display);
         folders = std::make_unique<WindowTesting::WindowFolders>();
         // The agent contexts and the agents' configuration live in this home.
         previousHome = qgetenv("HOME");
