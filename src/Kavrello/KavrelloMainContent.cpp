@@ -2,6 +2,7 @@
 
 #include "Kavrello/KavrelloRootContext.h"
 
+#include "Common/WhenFinished.h"
 #include "GitInfrastructure/GitRemoteWeb.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/KavrelloExternalOpener.h"
@@ -270,7 +271,7 @@ void KavrelloMainContent::performChromeAction(const TerminalChromeAction& action
         // The branch's page on the host of the repository's origin, when it has one; only a web
         // page is opened.
         if (dto.branch && !dto.branch->isEmpty()) {
-            GitInfrastructure::GitRemoteWeb::branchURL(dto.cwd, *dto.branch).then(this, [](const std::optional<QUrl>& url) {
+            Common::whenFinished(this, GitInfrastructure::GitRemoteWeb::branchURL(dto.cwd, *dto.branch), [](const std::optional<QUrl>& url) {
                 if (url)
                     KavrelloExternalOpener::openWebAddress(*url);
             });

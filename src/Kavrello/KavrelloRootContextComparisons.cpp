@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloRootContext.h"
 
+#include "Common/WhenFinished.h"
 #include "GitEditorIntegration/GitDiffComparisonAdapter.h"
 #include "GitInfrastructure/LocalGitService.h"
 
@@ -17,17 +18,17 @@ void KavrelloRootContext::openWorktreeComparison(const QUrl& worktreeURL, const 
     auto service = std::make_shared<GitInfrastructure::LocalGitService>(worktreeURL, GitInfrastructure::LocalGitService::Options { std::nullopt, environment });
     // The current branch's tip: the working tree's changes since it.
     const GitDomain::GitDiffScope scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
-    service->diff(scope).then(context, [=](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+    Common::whenFinished(context, service->diff(scope), [=](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
         if (!diff)
             return;
-        service->status().then(context, [=](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
+        Common::whenFinished(context, service->status(), [=](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
             QUrl root = worktreeURL;
             if (status)
                 root = status->repository.rootURL.value_or(status->repository.workspaceURL);
             const GitDomain::GitDiffSnapshot snapshot = *diff;
-            QtConcurrent::run([snapshot, scope, root] {
+            Common::whenFinished(context, QtConcurrent::run([snapshot, scope, root] {
                 return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(snapshot, scope, std::nullopt, std::nullopt, root);
-            }).then(context, [=](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
+            }), [=](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
                 send(KavrelloCommand::OpenComparisonBundle { { id, QStringLiteral("%1 (%2)").arg(title).arg(documents.size()), documents } });
             });
         });

@@ -1,5 +1,6 @@
 #include "EditorUI/Themes/VSCodeThemeInstallView.h"
 
+#include "Common/WhenFinished.h"
 #include "EditorEngine/Themes/EditorThemeSelection.h"
 #include "EditorEngine/Themes/SystemColor.h"
 #include "EditorUI/Themes/EditorThemeAppearance.h"
@@ -232,8 +233,8 @@ void VSCodeThemeInstallView::install()
         return;
     setErrorMessage(std::nullopt);
     setInstalling(true);
-    VSCodeThemeInstaller::install(input_->toPlainText(), store_, *network_)
-        .then(this, [this](const VSCodeThemeInstaller::Result& result) {
+    Common::whenFinished(this, VSCodeThemeInstaller::install(input_->toPlainText(), store_, *network_),
+        [this](const VSCodeThemeInstaller::Result& result) {
             if (result) {
                 setRawSelection(installedSelection(result->slug));
                 input_->clear();

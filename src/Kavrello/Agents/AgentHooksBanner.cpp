@@ -1,5 +1,6 @@
 #include "Kavrello/Agents/AgentHooksBanner.h"
 
+#include "Common/WhenFinished.h"
 #include "Kavrello/Agents/CodexHooksInstaller.h"
 #include "Kavrello/Agents/JsonHooksInstaller.h"
 
@@ -74,9 +75,8 @@ void AgentHooksBanner::startInstall()
         return;
     setState(State::of(State::Kind::installing));
     // The installation finishes even when the window closes; its outcome is then dropped.
-    QtConcurrent::run([install = install_] { return install(); }).then(this, [this](const std::expected<void, QString>& result) {
-        finishInstall(result);
-    });
+    Common::whenFinished(this, QtConcurrent::run([install = install_] { return install(); }),
+        [this](const std::expected<void, QString>& result) { finishInstall(result); });
 }
 
 void AgentHooksBanner::dismiss()

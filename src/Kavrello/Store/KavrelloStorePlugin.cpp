@@ -1,5 +1,6 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
+#include "Common/WhenFinished.h"
 #include "Platform/ProcessStat.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
@@ -81,12 +82,10 @@ void KavrelloStore::installClaudePlugin()
                 claudePath = path;
         }
     }
-    const QPointer<KavrelloStore> self(this);
     const std::shared_ptr<ClaudePluginInstallerInterface> installer = pluginInstaller_;
     auto future = QtConcurrent::run([installer, claudePath] { return installer->install(claudePath); });
-    future.then(this, [self](const std::expected<void, QString>& result) {
-        if (self)
-            self->finishClaudePluginInstall(result ? std::nullopt : std::optional<QString>(result.error()));
+    Common::whenFinished(this, std::move(future), [this](const std::expected<void, QString>& result) {
+        finishClaudePluginInstall(result ? std::nullopt : std::optional<QString>(result.error()));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 
+#include "Common/WhenFinished.h"
 #include "GitEditorIntegration/GitDiffComparisonAdapter.h"
 #include "Settings/Telemetry.h"
 
@@ -264,7 +265,7 @@ void KavrelloWorkspacePanelModel::reloadExpandedFolders()
         return;
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const QString signature = rootsSignature_;
-    QtConcurrent::run([adapter, expanded] { return adapter->loadTree(expanded); }).then(this, [this, signature](const QList<Item>& tree) {
+    Common::whenFinished(this, QtConcurrent::run([adapter, expanded] { return adapter->loadTree(expanded); }), [this, signature](const QList<Item>& tree) {
         if (rootsSignature_ != signature)
             return;
         WorkspacePanelState state = fileTreeStore_->state();
@@ -297,8 +298,8 @@ void KavrelloWorkspacePanelModel::reveal(const QUrl& url)
         const ItemID target { descriptor.id.rawValue + u'/' + components.join(u'/') };
         const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
         const QString signature = rootsSignature_;
-        QtConcurrent::run([adapter, expanded] { return adapter->loadTree(expanded); })
-            .then(this, [this, signature, expanded, target](const QList<Item>& tree) {
+        Common::whenFinished(this, QtConcurrent::run([adapter, expanded] { return adapter->loadTree(expanded); }),
+            [this, signature, expanded, target](const QList<Item>& tree) {
                 if (rootsSignature_ != signature)
                     return;
                 WorkspacePanelState state = fileTreeStore_->state();
@@ -316,7 +317,7 @@ void KavrelloWorkspacePanelModel::loadChildren(const ItemID& folder)
 {
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const QString signature = rootsSignature_;
-    QtConcurrent::run([adapter, folder] { return adapter->children(folder); }).then(this, [this, signature, folder](const QList<Item>& children) {
+    Common::whenFinished(this, QtConcurrent::run([adapter, folder] { return adapter->children(folder); }), [this, signature, folder](const QList<Item>& children) {
         if (rootsSignature_ == signature)
             fileTreeStore_->setLoadedChildren(children, folder);
     });
@@ -348,7 +349,7 @@ void KavrelloWorkspacePanelModel::runFileOperation(const ItemIDSet& folders, std
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const ItemIDSet expanded = fileTreeStore_->state().expandedIDs;
     const QString signature = rootsSignature_;
-    QtConcurrent::run([adapter, folders, expanded, operation] {
+    Common::whenFinished(this, QtConcurrent::run([adapter, folders, expanded, operation] {
         OperationOutcome<Result> outcome;
         outcome.result = operation(*adapter);
         // A failure may come partway (some entries already gone or moved): the folders are listed
@@ -356,7 +357,7 @@ void KavrelloWorkspacePanelModel::runFileOperation(const ItemIDSet& folders, std
         for (const ItemID& folder : WorkspacePanelDomain::sortedIDs(folders))
             outcome.folders.append({ folder, adapter->children(folder, expanded) });
         return outcome;
-    }).then(this, [this, signature, completion](const OperationOutcome<Result>& outcome) {
+    }), [this, signature, completion](const OperationOutcome<Result>& outcome) {
         if (rootsSignature_ != signature)
             return;
         for (const auto& [folder, children] : outcome.folders)
@@ -425,11 +426,14 @@ void KavrelloWorkspacePanelModel::refreshGit()
 
 void KavrelloWorkspacePanelModel::loadGitWorkspace(const LocalGitWorkspaceService& service, const QString& signature, std::function<void()> done)
 {
-    service.snapshot().then(this, [this, signature, done](const GitDomain::GitWorkspaceSnapshot& snapshot) {
-        if (rootsSignature_ == signature)
-            applyGitSnapshot(snapshot);
-        done();
-    }).onCanceled([done] { done(); });
+    Common::whenFinished(
+        this, service.snapshot(),
+        [this, signature, done](const GitDomain::GitWorkspaceSnapshot& snapshot) {
+            if (rootsSignature_ == signature)
+                applyGitSnapshot(snapshot);
+            done();
+        },
+        [done] { done(); });
 }
 
 void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspaceSnapshot& snapshot)
@@ -609,8 +613,8 @@ void KavrelloWorkspacePanelModel::startSearch(const WorkspacePanelDomain::Worksp
     const quint64 generation = ++searchGeneration_;
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const QString signature = rootsSignature_;
-    QtConcurrent::run(&searchPool(), [adapter, query] { return adapter->search(query); })
-        .then(this, [this, generation, signature, query](const QList<WorkspacePanelDomain::WorkspacePanelSearchResult>& results) {
+    Common::whenFinished(this, QtConcurrent::run(&searchPool(), [adapter, query] { return adapter->search(query); }),
+        [this, generation, signature, query](const QList<WorkspacePanelDomain::WorkspacePanelSearchResult>& results) {
             // Only the newest search, for the roots and the text it ran with, is shown.
             if (generation == searchGeneration_ && rootsSignature_ == signature && searchStore_->state().query.text == query.text) {
                 SearchPanelState state;
@@ -712,15 +716,15 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
         [&](const auto& each) {
             using T = std::decay_t<decltype(each)>;
             if constexpr (std::is_same_v<T, GitCommand::Stage>) {
-                service->stage(each.paths).then(this, then(QStringLiteral("Stage failed")));
+                Common::whenFinished(this, service->stage(each.paths), then(QStringLiteral("Stage failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Unstage>) {
-                service->unstage(each.paths).then(this, then(QStringLiteral("Unstage failed")));
+                Common::whenFinished(this, service->unstage(each.paths), then(QStringLiteral("Unstage failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Discard>) {
-                service->discard(each.paths).then(this, then(QStringLiteral("Discard failed")));
+                Common::whenFinished(this, service->discard(each.paths), then(QStringLiteral("Discard failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::StashPush>) {
-                service->stashPush(each.message, each.includeUntracked).then(this, then(QStringLiteral("Stash failed")));
+                Common::whenFinished(this, service->stashPush(each.message, each.includeUntracked), then(QStringLiteral("Stash failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::StashPop>) {
-                service->stashPop(each.name).then(this, then(QStringLiteral("Stash pop failed")));
+                Common::whenFinished(this, service->stashPop(each.name), then(QStringLiteral("Stash pop failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Refresh>) {
                 refreshGitNow(done);
             } else if constexpr (std::is_same_v<T, GitCommand::Commit>) {
@@ -728,29 +732,28 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
             } else if constexpr (std::is_same_v<T, GitCommand::CommitAndPush>) {
                 commit(id, service, each.message, each.amend, true, done);
             } else if constexpr (std::is_same_v<T, GitCommand::Fetch>) {
-                service->fetch().then(this, then(QStringLiteral("Fetch failed")));
+                Common::whenFinished(this, service->fetch(), then(QStringLiteral("Fetch failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Pull>) {
-                service->pull().then(this, then(QStringLiteral("Pull failed")));
+                Common::whenFinished(this, service->pull(), then(QStringLiteral("Pull failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Push>) {
-                service->push().then(this, then(QStringLiteral("Push failed")));
+                Common::whenFinished(this, service->push(), then(QStringLiteral("Push failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Sync>) {
                 // Each step runs whatever the one before did; the first failure names the text.
                 auto failure = std::make_shared<std::optional<QString>>();
-                const auto note = [failure](const QString& text) {
-                    return [failure, text](const GitDomain::GitResult<void>& result) {
-                        if (!result && !*failure)
-                            *failure = text;
-                    };
+                const auto note = [failure](const GitDomain::GitResult<void>& result, const QString& text) {
+                    if (!result && !*failure)
+                        *failure = text;
                 };
-                service->fetch()
-                    .then(this, note(QStringLiteral("Sync failed: fetch")))
-                    .then(this, [this, service, note, failure, done] {
-                        service->pull().then(this, note(QStringLiteral("Sync failed: pull"))).then(this, [this, service, note, failure, done] {
-                            service->push().then(this, note(QStringLiteral("Sync failed: push"))).then(this, [this, failure, done] {
-                                finishGitStep(*failure, done);
-                            });
+                Common::whenFinished(this, service->fetch(), [this, service, note, failure, done](const GitDomain::GitResult<void>& fetched) {
+                    note(fetched, QStringLiteral("Sync failed: fetch"));
+                    Common::whenFinished(this, service->pull(), [this, service, note, failure, done](const GitDomain::GitResult<void>& pulled) {
+                        note(pulled, QStringLiteral("Sync failed: pull"));
+                        Common::whenFinished(this, service->push(), [this, note, failure, done](const GitDomain::GitResult<void>& pushed) {
+                            note(pushed, QStringLiteral("Sync failed: push"));
+                            finishGitStep(*failure, done);
                         });
                     });
+                });
             } else if constexpr (std::is_same_v<T, GitCommand::LoadDiff>) {
                 loadDiff(service, each.scope, std::nullopt, false, done);
             } else if constexpr (std::is_same_v<T, GitCommand::LoadAllChanges>) {
@@ -768,7 +771,7 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
 void KavrelloWorkspacePanelModel::loadDiff(const std::shared_ptr<LocalGitService>& service, const GitDomain::GitDiffScope& scope,
     const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done)
 {
-    service->diff(scope).then(this, [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+    Common::whenFinished(this, service->diff(scope), [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
         if (!diff) {
             gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
             // The view opened while loading says so instead of loading for ever.
@@ -778,15 +781,15 @@ void KavrelloWorkspacePanelModel::loadDiff(const std::shared_ptr<LocalGitService
             return;
         }
         // The folder the diff's paths are relative to: the repository's top level.
-        service->status().then(this, [=, this](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
+        Common::whenFinished(this, service->status(), [=, this](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
             std::optional<QUrl> root;
             if (status)
                 root = status->repository.rootURL.value_or(status->repository.workspaceURL);
             gitStore_->showDiff(*diff, scope, QStringLiteral("Diff loaded"));
             const GitDomain::GitDiffSnapshot snapshot = *diff;
-            QtConcurrent::run([snapshot, scope, root] {
+            Common::whenFinished(this, QtConcurrent::run([snapshot, scope, root] {
                 return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(snapshot, scope, std::nullopt, std::nullopt, root);
-            }).then(this, [=, this](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
+            }), [=, this](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
                 if (!allChanges) {
                     if (!documents.empty())
                         dispatch(KavrelloCommand::OpenComparison { documents.front() });
@@ -819,7 +822,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
         state.isAmending = false;
         gitStore_->setState(std::move(state));
     };
-    service->commit(message, amend).then(this, [=, this](const GitDomain::GitResult<QString>& committed) {
+    Common::whenFinished(this, service->commit(message, amend), [=, this](const GitDomain::GitResult<QString>& committed) {
         if (!committed) {
             Settings::captureTelemetryEvent(QStringLiteral("git_commit_failed"), { { QStringLiteral("pushed"), push } });
             QVariantMap properties = exceptionProperties(committed.error());
@@ -836,7 +839,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
             refreshGitNow(done);
             return;
         }
-        service->push().then(this, [=, this](const GitDomain::GitResult<void>& pushed) {
+        Common::whenFinished(this, service->push(), [=, this](const GitDomain::GitResult<void>& pushed) {
             if (!pushed) {
                 QVariantMap properties = exceptionProperties(pushed.error());
                 properties.insert(QStringLiteral("amend"), amend);
