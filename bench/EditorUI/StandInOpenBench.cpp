@@ -11,6 +11,9 @@
 
 #include "EditorUI/TextView/EditorTextView.h"
 
+#include "EditorEngine/TextBuffer.h"
+#include "FileSystemInfrastructure/TextFileReader.h"
+
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
 
 #include "EditorBenchCorpus.h"
@@ -30,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,6 +114,32 @@ void runFor(int ms)
     loop.exec();
 }
 
+// Decodes the file as the editor does, in at most `parts` parts at once; wall and process CPU ms.
+std::pair<double, double> decodeFile(const QByteArray& path, int parts)
+{
+    using EditorEngine::TextBuffer;
+    timespec cpuStart {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<std::unique_ptr<TextBuffer::Utf8Decoder>> decoders;
+    FileSystemInfrastructure::TextFileReader::readInParts(
+        path, parts, [&](int count) {
+            for (int i = 0; i < count; ++i)
+                decoders.push_back(std::make_unique<TextBuffer::Utf8Decoder>());
+        },
+        [&](int part, QByteArrayView bytes) { decoders[std::size_t(part)]->decode(bytes); });
+    std::vector<TextBuffer> texts;
+    for (const auto& decoder : decoders)
+        texts.push_back(decoder->finish());
+    const TextBuffer text = TextBuffer::Utf8Decoder::join(std::move(texts));
+    const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+    timespec cpuEnd {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    (void)text.lineCount();
+    return { wallMs, double(cpuEnd.tv_sec - cpuStart.tv_sec) * 1e3 + double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e6 };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -125,6 +156,14 @@ int main(int argc, char** argv)
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         writeEditorBenchCorpus(file, 2'200'000);
+    }
+
+    // The decode alone, on one thread (as it was) and in parts, alternating.
+    for (int round = 0; round < rounds; ++round) {
+        for (const int parts : { 1, 4 }) {
+            const auto [wallMs, cpuMs] = decodeFile(QFile::encodeName(path), parts);
+            std::printf("decode   100 MB   in %d part%s   wall %6.1f ms   cpu %6.1f ms\n", parts, parts == 1 ? " " : "s", wallMs, cpuMs);
+        }
     }
 
     StallWatch watch;

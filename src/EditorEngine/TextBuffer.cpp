@@ -196,6 +196,14 @@ TextBuffer TextBuffer::Utf8Decoder::finish()
     return TextBuffer(std::move(rope), FinalBreak::startsLine);
 }
 
+TextBuffer TextBuffer::Utf8Decoder::join(std::vector<TextBuffer> parts)
+{
+    TextRope rope;
+    for (const TextBuffer& part : parts)
+        rope = rope.followedBy(part.rope());
+    return TextBuffer(std::move(rope), FinalBreak::startsLine);
+}
+
 TextBuffer TextBuffer::fromUtf8(QByteArrayView utf8)
 {
     Utf8Decoder decoder;

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace EditorEngine {
 
@@ -55,6 +56,9 @@ public:
         void decode(QByteArrayView utf8);
         // The text decoded so far; the decoder is empty afterwards.
         TextBuffer finish();
+        // The texts that decoders made of consecutive parts of one input, as one text. Each part
+        // but the last must end on a line feed.
+        static TextBuffer join(std::vector<TextBuffer> parts);
 
     private:
         struct State;

@@ -312,6 +312,11 @@ TextRope TextRope::Builder::finish()
     return rope;
 }
 
+TextRope TextRope::followedBy(const TextRope& other) const
+{
+    return TextRope(join(root_, other.root_));
+}
+
 qint64 TextRope::length() const
 {
     return root_ ? root_->summary.units : 0;

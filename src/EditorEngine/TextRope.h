@@ -71,6 +71,9 @@ public:
 
     // Replaces [location, location + count) by text (bounds already clamped).
     TextRope replaced(qint64 location, qint64 count, std::u16string_view text) const;
+    // This rope followed by another, sharing both; the seam must not fall between a CR and an LF
+    // nor inside a surrogate pair.
+    TextRope followedBy(const TextRope& other) const;
 
     bool sameTree(const TextRope& other) const { return root_ == other.root_; }
     bool contentEquals(const TextRope& other) const;

@@ -6,9 +6,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <expected>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -60,31 +64,36 @@ QString TextFileReader::message(Error error)
     return {};
 }
 
-std::optional<TextFileReader::Error> TextFileReader::read(const QByteArray& path, const Decoder& decode)
+namespace {
+
+// Opens a regular file without blocking (a pipe or a device under a file's name cannot hold the
+// reader) and gives its size when opened.
+std::expected<std::pair<Platform::UniqueFd, qint64>, TextFileReader::Error> openRegular(const QByteArray& path)
 {
-    // Non-blocking, so a pipe or a device under a file's name cannot hold the reader.
+    using Error = TextFileReader::Error;
     Platform::UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd)
-        return errno == ENOENT || errno == ENOTDIR ? Error::notFound : Error::unreadable;
+        return std::unexpected(errno == ENOENT || errno == ENOTDIR ? Error::notFound : Error::unreadable);
     struct stat status;
     if (::fstat(fd.get(), &status) != 0)
-        return Error::unreadable;
+        return std::unexpected(Error::unreadable);
     if (!S_ISREG(status.st_mode))
-        return Error::notRegularFile;
-    if (status.st_size == 0) {
-        decode(QByteArrayView());
-        return std::nullopt;
-    }
-    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        return std::unexpected(Error::notRegularFile);
+    return std::pair { std::move(fd), qint64(status.st_size) };
+}
 
-    // What the file held when it was opened is read; bytes it gains meanwhile are not.
-    const qint64 size = status.st_size;
+// Decodes bytes [from, to) in pieces that end on whole characters and never between a CR and its
+// LF. What the file held when it was opened is read; bytes it gains meanwhile are not.
+std::optional<TextFileReader::Error> readRange(int fd, qint64 from, qint64 to, const TextFileReader::Decoder& decode)
+{
+    using Error = TextFileReader::Error;
+    constexpr qsizetype pieceSize = TextFileReader::pieceSize;
     std::vector<char> buffer(static_cast<std::size_t>(pieceSize));
-    qint64 offset = 0;
+    qint64 offset = from;
     qsizetype held = 0; // bytes carried over from the previous piece, at the buffer's start
-    while (offset < size) {
-        const auto wanted = static_cast<std::size_t>(std::min<qint64>(pieceSize - held, size - offset));
-        const ssize_t got = ::pread(fd.get(), buffer.data() + held, wanted, off_t(offset));
+    while (offset < to) {
+        const auto wanted = static_cast<std::size_t>(std::min<qint64>(pieceSize - held, to - offset));
+        const ssize_t got = ::pread(fd, buffer.data() + held, wanted, off_t(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -93,7 +102,7 @@ std::optional<TextFileReader::Error> TextFileReader::read(const QByteArray& path
             return Error::truncated;
         offset += got;
         held += got;
-        const qsizetype end = offset < size ? pieceEnd(buffer.data(), held) : held;
+        const qsizetype end = offset < to ? pieceEnd(buffer.data(), held) : held;
         if (end == 0) {
             // A short read left only the start of a character: read on behind it.
             if (held < pieceSize)
@@ -106,6 +115,87 @@ std::optional<TextFileReader::Error> TextFileReader::read(const QByteArray& path
         decode(piece);
         std::memmove(buffer.data(), buffer.data() + end, std::size_t(held - end));
         held -= end;
+    }
+    return std::nullopt;
+}
+
+// Where parts start: after the first line feed at or past each even share of the file. A share
+// with no line feed near its start joins the part before it.
+std::vector<qint64> partStarts(int fd, qint64 size, int maxParts)
+{
+    constexpr std::size_t window = 64 * 1024;
+    std::vector<qint64> starts { 0 };
+    std::vector<char> bytes(window);
+    for (int part = 1; part < maxParts; ++part) {
+        const qint64 nominal = std::max(size / maxParts * part, starts.back());
+        ssize_t got;
+        do
+            got = ::pread(fd, bytes.data(), window, off_t(nominal));
+        while (got < 0 && errno == EINTR);
+        if (got <= 0)
+            break;
+        const auto* feed = static_cast<const char*>(std::memchr(bytes.data(), '\n', std::size_t(got)));
+        if (!feed)
+            continue;
+        const qint64 start = nominal + (feed - bytes.data()) + 1;
+        if (start > starts.back() && start < size)
+            starts.push_back(start);
+    }
+    return starts;
+}
+
+} // namespace
+
+std::optional<TextFileReader::Error> TextFileReader::read(const QByteArray& path, const Decoder& decode)
+{
+    return readInParts(path, 1, [](int) { }, [&decode](int, QByteArrayView bytes) { decode(bytes); });
+}
+
+int TextFileReader::partsToRead()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+std::optional<TextFileReader::Error> TextFileReader::readInParts(const QByteArray& path, int maxParts, const std::function<void(int count)>& prepare,
+    const PartDecoder& decode)
+{
+    auto opened = openRegular(path);
+    if (!opened)
+        return opened.error();
+    const auto& [fd, size] = *opened;
+    if (size == 0) {
+        prepare(1);
+        decode(0, QByteArrayView());
+        return std::nullopt;
+    }
+    (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    const std::vector<qint64> starts = size >= partedReadBytes && maxParts > 1 ? partStarts(fd.get(), size, maxParts) : std::vector<qint64> { 0 };
+    const int count = int(starts.size());
+    prepare(count);
+    std::vector<std::optional<Error>> errors(starts.size());
+    // A decoder that throws (out of memory) does so on the caller's thread, once every part stopped.
+    std::vector<std::exception_ptr> thrown(starts.size());
+    const auto run = [&](int part) {
+        const qint64 end = part + 1 < count ? starts[std::size_t(part) + 1] : size;
+        try {
+            errors[std::size_t(part)] = readRange(fd.get(), starts[std::size_t(part)], end, [&decode, part](QByteArrayView bytes) { decode(part, bytes); });
+        } catch (...) {
+            thrown[std::size_t(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> others;
+    for (int part = 1; part < count; ++part)
+        others.emplace_back(run, part);
+    run(0);
+    for (std::thread& thread : others)
+        thread.join();
+    for (const std::exception_ptr& exception : thrown) {
+        if (exception)
+            std::rethrow_exception(exception);
+    }
+    for (const auto& error : errors) {
+        if (error)
+            return error;
     }
     return std::nullopt;
 }

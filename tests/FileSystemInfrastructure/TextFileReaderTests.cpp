@@ -140,3 +140,54 @@ TEST(TextFileReaderTests, aDecodeCutOffByTruncationLeavesNoMemoryBehind)
     EXPECT_LT(heapInUse(), before + (1 << 20));
 #endif
 }
+
+// A large file is read in parts on several threads: the editor's text is the one a single decoder
+// makes, whatever falls on the seams, and an error in any part is the file's.
+TEST(TextFileReaderTests, aLargeFileDecodedInPartsIsTheSameText)
+{
+    const qsizetype large = qsizetype(TextFileReader::partedReadBytes) + 4096;
+    const auto repeated = [large](QByteArray line) {
+        QByteArray bytes;
+        bytes.reserve(large + line.size());
+        while (bytes.size() < large)
+            bytes += line;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int parts; // 0: more than one
+    };
+    const Case cases[] = {
+        { "ascii lines", repeated("int main() { return 0; }\n"), 0 },
+        { "CR LF lines, a byte-order mark, accents and emoji", "\xEF\xBB\xBF" + repeated("caf\xC3\xA9 \xF0\x9F\x98\x80\r\n"), 0 },
+        { "CR only and LF lines mixed", repeated("a\rb\r\nc\n\n"), 0 },
+        { "one line with no line feed", repeated("x"), 1 },
+        { "a line feed only at the end", repeated("y") + "\n", 1 },
+    };
+    TempTree tree;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        tree.write("large.txt", each.bytes);
+        const QByteArray path = QFile::encodeName(tree.path("large.txt"));
+        int count = 0;
+        EXPECT_FALSE(TextFileReader::readInParts(path, 4, [&](int parts) { count = parts; }, [](int, QByteArrayView) { }));
+        if (each.parts == 0)
+            EXPECT_GT(count, 1);
+        else
+            EXPECT_EQ(count, each.parts);
+        const auto decoded = TextFileReader::decode<EditorEngine::TextBuffer::Utf8Decoder>(path);
+        ASSERT_TRUE(decoded.has_value());
+        const EditorEngine::TextBuffer whole = EditorEngine::TextBuffer::fromUtf8(each.bytes);
+        EXPECT_TRUE(*decoded == whole);
+        EXPECT_EQ(decoded->lineCount(), whole.lineCount());
+        EXPECT_EQ(decoded->storage(), whole.storage());
+    }
+
+    // Bytes that are not UTF-8 near the end, in the last part, make the whole file unreadable.
+    tree.write("large.txt", repeated("line\n") + "\xFF\n");
+    const auto broken = TextFileReader::decode<EditorEngine::TextBuffer::Utf8Decoder>(QFile::encodeName(tree.path("large.txt")));
+    ASSERT_FALSE(broken.has_value());
+    EXPECT_EQ(broken.error(), TextFileReader::Error::notUtf8);
+    EXPECT_EQ(EditorEngine::TextChunkStore::liveBytes(), 0);
+}
