@@ -1,5 +1,7 @@
 #include "EditorUI/Diff/MultibufferEditorModel.h"
 
+#include "EditorUI/Diff/ReviewCursor.h"
+
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
@@ -409,21 +411,11 @@ void MultibufferEditorModel::recomputeMatches()
     }
 }
 
-namespace {
-// The next index from the cursor; from no current entry, forward starts at the first entry and
-// backward at the last.
-qint64 stepped(qint64 cursor, int step, qint64 count)
-{
-    const qint64 from = cursor < 0 ? (step > 0 ? -1 : 0) : cursor;
-    return ((from + step) % count + count) % count;
-}
-} // namespace
-
 void MultibufferEditorModel::moveMatch(int step)
 {
     if (matches_.empty())
         return;
-    matchCursor_ = stepped(matchCursor_, step, qint64(matches_.size()));
+    matchCursor_ = steppedReviewCursor(matchCursor_, step, qint64(matches_.size()));
     const Match match = matches_[size_t(matchCursor_)];
     expandFoldContainingLine(match.line);
     const qint64 line = std::max<qint64>(match.line, 1);
@@ -436,7 +428,7 @@ void MultibufferEditorModel::moveChange(int step)
 {
     if (changeLines_.empty())
         return;
-    changeCursor_ = stepped(changeCursor_, step, qint64(changeLines_.size()));
+    changeCursor_ = steppedReviewCursor(changeCursor_, step, qint64(changeLines_.size()));
     coordinator_->jumpToChange(changeLines_[size_t(changeCursor_)]);
     Q_EMIT changed();
 }
