@@ -5,8 +5,11 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
+#include "EditorDomain/EditorLanguageRegistry.h"
+#include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace EditorUI {
@@ -52,6 +55,10 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
         return self ? self->gutterLineNumber(line) : std::nullopt;
     };
     connect(coordinator_.get(), &EditorCoordinator::changed, this, &MultibufferEditorModel::followCoordinator);
+    retokenizeTimer_ = new QTimer(this);
+    retokenizeTimer_->setSingleShot(true);
+    retokenizeTimer_->setInterval(120);
+    connect(retokenizeTimer_, &QTimer::timeout, this, &MultibufferEditorModel::retokenize);
     if (editable) {
         coordinator_->onAppliedEdit = [self](const EditorEngine::EditorDocumentSessionChange& change) {
             if (self)
@@ -209,6 +216,7 @@ void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, 
     changeCursor_ = -1;
     recomputeMatches();
     activeFile_ = files_.empty() ? QString() : files_.front().display;
+    retokenize();
     if (!didSeedViewState_ && stateStore_ && stateKey_) {
         didSeedViewState_ = true;
         if (savedViewState_)
@@ -254,6 +262,11 @@ std::optional<qint64> MultibufferEditorModel::gutterLineNumber(qint64 line) cons
 
 void MultibufferEditorModel::followCoordinator()
 {
+    if (coordinator_->visibleLineRangeDiagnostic() != visibleLineRange_) {
+        visibleLineRange_ = coordinator_->visibleLineRangeDiagnostic();
+        if (visibleLineRange_)
+            scheduleRetokenize();
+    }
     bool changedAny = false;
     const double scrollY = coordinator_->scrollVerticalDiagnostic();
     if (scrollY != scrollY_ || coordinator_->stickyHeaderDiagnostic() != stickyHeader_) {
@@ -441,6 +454,7 @@ void MultibufferEditorModel::handleAppliedEdit(const EditorDomain::TextChange& c
         rebuildWidgetRows();
         rebuildDecorations();
     }
+    scheduleRetokenize();
     // The text before the edit's start is unchanged, so its offset is the same after it.
     const qint64 start = store_->offset(change.range.start.line, change.range.start.column);
     if (const auto index = store_->excerptIndex(start); index && store_->isExcerptNonEmpty(*index) && size_t(*index) < files_.size())
@@ -494,6 +508,89 @@ QStringList MultibufferEditorModel::writeProblems() const
             problems << writer->writeBack->problem();
     }
     return problems;
+}
+
+void MultibufferEditorModel::scheduleRetokenize()
+{
+    retokenizeTimer_->start();
+}
+
+std::optional<MultibufferEditorModel::TokenRequest> MultibufferEditorModel::tokenRequest(qsizetype index) const
+{
+    const FileState& file = files_[size_t(index)];
+    const Positions at = positions(index);
+    // Longer files stay uncoloured: tokenizing them would hold up every other file's colours.
+    if (at.length < 1 || at.length > 0x40000)
+        return std::nullopt;
+    QStringList candidates { file.display };
+    if (file.document->right.documentID)
+        candidates << file.document->right.documentID->rawValue;
+    if (file.document->left.documentID)
+        candidates << file.document->left.documentID->rawValue;
+    std::optional<EditorDomain::EditorLanguageIdentifier> language;
+    for (const QString& candidate : candidates) {
+        const auto found = EditorDomain::EditorLanguageRegistry::shared().language(QUrl::fromLocalFile(candidate));
+        if (found != EditorDomain::EditorLanguageIdentifier::plaintext) {
+            language = found;
+            break;
+        }
+    }
+    if (!language)
+        return std::nullopt;
+    TokenRequest request { EditorDomain::lspLanguageID(*language), at.lineOffset, QString(), file.fileID };
+    if (store_ && index < store_->excerptCount()) {
+        request.text = store_->excerptText(index);
+    } else {
+        const QString& text = coordinator_->text();
+        if (at.start < 0 || at.start + at.length > text.size())
+            return std::nullopt;
+        request.text = text.mid(at.start, at.length);
+    }
+    return request;
+}
+
+void MultibufferEditorModel::retokenize()
+{
+    retokenizeTimer_->stop();
+    const qint64 generation = ++tokenizeGeneration_;
+    const qint64 lineCount = store_ ? store_->lineCount() : coordinator_->buffer().lineCount();
+    const bool everyFile = lineCount <= wholeBufferColouringLimit || !visibleLineRange_;
+    std::vector<TokenRequest> requests;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const Positions at = positions(qsizetype(i));
+        if (!everyFile && !(at.lineOffset + 1 <= visibleLineRange_->second && at.lineOffset + at.lineCount >= visibleLineRange_->first))
+            continue;
+        if (auto request = tokenRequest(qsizetype(i)))
+            requests.push_back(std::move(*request));
+    }
+    if (requests.empty()) {
+        coordinator_->setExternalTokens(QList<EditorDomain::EditorSyntaxToken> {});
+        return;
+    }
+    auto* watcher = new QFutureWatcher<QList<EditorDomain::EditorSyntaxToken>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // A later pass (a scroll, an edit, a build) has the newer text or range.
+        if (generation == tokenizeGeneration_)
+            coordinator_->setExternalTokens(watcher->future().result());
+    });
+    watcher->setFuture(QtConcurrent::run([requests = std::move(requests)] {
+        QList<EditorDomain::EditorSyntaxToken> combined;
+        const EditorEngine::SyntaxTokenPipeline pipeline;
+        for (const auto& request : requests) {
+            EditorEngine::SyntaxTokenRequest tokenRequest;
+            tokenRequest.languageID = request.languageID;
+            tokenRequest.documentID = request.fileID;
+            for (const auto& token : pipeline.tokens(EditorEngine::TextBuffer(request.text), tokenRequest)) {
+                EditorDomain::EditorPosition start(std::max<qint64>(token.range.start.line + request.lineOffset, 1), std::max<qint64>(token.range.start.column, 1));
+                EditorDomain::EditorPosition end(std::max<qint64>(token.range.end.line + request.lineOffset, 1), std::max<qint64>(token.range.end.column, 1));
+                if (end.line < start.line || (end.line == start.line && end.column < start.column))
+                    std::swap(start, end);
+                combined.append(EditorDomain::EditorSyntaxToken::make(EditorDomain::EditorRange(start, end), token.kind, token.text));
+            }
+        }
+        return combined;
+    }));
 }
 
 } // namespace EditorUI

@@ -11,6 +11,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,6 +95,16 @@ public:
     // Files whose edit did not reach the disk, with why.
     QStringList writeProblems() const;
 
+    // Above this many lines only the files in view are coloured.
+    static constexpr qint64 wholeBufferColouringLimit = 4000;
+    // Colours the buffer now: each file in its own language, off the main thread; the result
+    // replaces the editor's tokens unless a later pass started meanwhile.
+    void retokenize();
+    // A colouring pass once scrolling or typing has paused.
+    void scheduleRetokenize();
+    // Colouring passes started so far.
+    qint64 tokenizeGeneration() const { return tokenizeGeneration_; }
+
     // Told the overall index of each stretch the user expands (to mirror it in another model).
     std::function<void(qint64)> onExpandedFoldIndex;
 
@@ -118,6 +130,13 @@ private:
     void handleAppliedEdit(const EditorDomain::TextChange& change);
     void markEdited(qsizetype index);
     std::optional<qint64> gutterLineNumber(qint64 line) const;
+    struct TokenRequest {
+        QString languageID;
+        qint64 lineOffset = 0;
+        QString text;
+        QString fileID;
+    };
+    std::optional<TokenRequest> tokenRequest(qsizetype index) const;
 
     std::unique_ptr<EditorCoordinator> coordinator_;
     bool editable_ = false;
@@ -149,6 +168,9 @@ private:
     // The documents of the applied build, which the files point into.
     Documents documents_;
     QStringList refusals_;
+    qint64 tokenizeGeneration_ = 0;
+    QTimer* retokenizeTimer_ = nullptr;
+    std::optional<std::pair<qint64, qint64>> visibleLineRange_;
 };
 
 } // namespace EditorUI
