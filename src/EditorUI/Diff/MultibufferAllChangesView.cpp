@@ -33,7 +33,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
     const std::optional<QString>& stateKey, QWidget* parent)
     : QWidget(parent)
-    , bundle_(bundle)
+    , bundle_(std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle))
     , viewMode_(viewMode)
     , themeMode_(themeMode)
     , themeSelectionRaw_(themeSelectionRaw)
@@ -158,7 +158,7 @@ void MultibufferAllChangesView::setShowsList(bool shows)
     if (stateStore_ && stateKey_)
         stateStore_->setShowsList(*stateKey_, shows);
     if (shows && !list_) {
-        list_ = new EditorAllChangesView(bundle_, themeMode_, themeSelectionRaw_, viewMode_, this);
+        list_ = new EditorAllChangesView(*bundle_, themeMode_, themeSelectionRaw_, viewMode_, this);
         auto* showBuffer = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.showBuffer"), QStringLiteral("doc.on.doc"),
             tr("All files in one editor"), list_);
         list_->toolbarEnd()->addWidget(showBuffer);
@@ -178,7 +178,7 @@ bool MultibufferAllChangesView::showsList() const
 
 void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    bundle_ = bundle;
+    bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle);
     if (list_)
         list_->setBundle(bundle);
     reload();
@@ -187,12 +187,14 @@ void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBu
 
 void MultibufferAllChangesView::reload()
 {
-    const QString key = reloadKey(bundle_);
+    const QString key = reloadKey(*bundle_);
     if (key == reloadKey_)
         return;
     reloadKey_ = key;
-    model_->load(bundle_.documents);
-    baseModel_->load(bundle_.documents);
+    // Both models build from the view's own documents, without copies.
+    const MultibufferEditorModel::Documents documents(bundle_, &bundle_->documents);
+    model_->load(documents);
+    baseModel_->load(documents);
 }
 
 void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mode)
@@ -248,7 +250,7 @@ void MultibufferAllChangesView::refresh()
     set("stickyHeader", m.stickyHeader());
     set("activeFile", m.activeFile());
     set("textLength", QStringLiteral("len=%1").arg(m.textLength()));
-    set("bundleTitle", bundle_.title);
+    set("bundleTitle", bundle_->title);
     set("themeFingerprint", QStringLiteral("raw=") + m.coordinator().themeSelectionRaw());
     const QStringList problems = m.writeProblems();
     problems_->setText(problems.join(u'\n'));

@@ -49,7 +49,7 @@ private:
     void refresh();
     void syncScroll(EditorCoordinator& target, QPointF offset);
 
-    EditorDomain::EditorComparisonBundle bundle_;
+    std::shared_ptr<const EditorDomain::EditorComparisonBundle> bundle_;
     QString reloadKey_;
     EditorDomain::EditorDiffViewMode viewMode_;
     EditorEngine::EditorThemeMode themeMode_;

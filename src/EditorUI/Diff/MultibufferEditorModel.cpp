@@ -97,30 +97,52 @@ MultibufferEditorModel::~MultibufferEditorModel()
 
 void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& documents)
 {
-    const QString loadSignature = signature(documents);
+    if (loadedSignature_ != signature(documents))
+        load(std::make_shared<const std::vector<EditorComparisonDocument>>(documents));
+}
+
+void MultibufferEditorModel::load(Documents documents)
+{
+    const QString loadSignature = signature(*documents);
     if (loadedSignature_ == loadSignature)
         return;
     loadedSignature_ = loadSignature;
-    auto loaded = std::make_shared<std::vector<EditorComparisonDocument>>(documents);
-    if (reversed_) {
-        for (auto& document : *loaded)
-            document = document.reversed();
-    }
     const bool reversed = reversed_;
-    // The documents are shared with the worker, not copied for it.
-    auto* watcher = new QFutureWatcher<EditorDomain::MultibufferModel>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loaded, loadSignature] {
+    const bool editable = editable_;
+    auto* watcher = new QFutureWatcher<Build>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loadSignature] {
         watcher->deleteLater();
         // A newer load wins over an older build finishing later.
         if (loadedSignature_ == loadSignature)
-            apply(watcher->future().result(), loaded);
+            apply(watcher->future().takeResult());
     });
-    watcher->setFuture(QtConcurrent::run([loaded, reversed] { return EditorDomain::MultibufferBuilder::build(*loaded, reversed); }));
+    // Everything that grows with the buffer is made here, so the main thread only swaps it in.
+    watcher->setFuture(QtConcurrent::run([documents = std::move(documents), reversed, editable] {
+        Build build;
+        build.documents = documents;
+        if (reversed) {
+            auto turned = std::make_shared<std::vector<EditorComparisonDocument>>();
+            turned->reserve(documents->size());
+            for (const auto& document : *documents)
+                turned->push_back(document.reversed());
+            build.documents = std::move(turned);
+        }
+        build.model = EditorDomain::MultibufferBuilder::build(*build.documents, reversed);
+        build.text = EditorEngine::TextBuffer(build.model.text);
+        if (editable) {
+            QList<std::pair<QString, QString>> excerpts;
+            for (const auto& excerpt : build.model.excerpts)
+                excerpts.append({ excerpt.fileID, excerpt.projection.newText });
+            build.store = std::make_shared<EditorEngine::MultibufferTextStore>(excerpts);
+        }
+        return build;
+    }));
 }
 
-void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, Documents loaded)
+void MultibufferEditorModel::apply(Build build)
 {
-    documents_ = std::move(loaded);
+    const EditorDomain::MultibufferModel& model = build.model;
+    documents_ = std::move(build.documents);
     const auto& documents = *documents_;
     ++buildCount_;
     // Edits of the old buffer still waiting for their quiet period are written now.
@@ -131,15 +153,10 @@ void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, 
     if (!documents.empty())
         path = documentKey(documents.front());
     coordinator_->setShowsFoldGutter(false);
-    coordinator_->replaceDocument(EditorEngine::TextBuffer(model.text), EditorDomain::EditorDocumentDescriptor::file(path));
-    store_.reset();
-    if (editable_) {
-        QList<std::pair<QString, QString>> excerpts;
-        for (const auto& excerpt : model.excerpts)
-            excerpts.append({ excerpt.fileID, excerpt.projection.newText });
-        store_ = std::make_shared<EditorEngine::MultibufferTextStore>(excerpts);
+    coordinator_->replaceDocument(build.text, EditorDomain::EditorDocumentDescriptor::file(path));
+    store_ = std::move(build.store);
+    if (store_)
         coordinator_->setMultibufferTextStore(store_);
-    }
     QList<EditorDomain::EditorLineDecoration> decorations(model.decorations.begin(), model.decorations.end());
     if (reversed_) {
         for (auto& decoration : decorations)
@@ -537,14 +554,15 @@ std::optional<MultibufferEditorModel::TokenRequest> MultibufferEditorModel::toke
     }
     if (!language)
         return std::nullopt;
-    TokenRequest request { EditorDomain::lspLanguageID(*language), at.lineOffset, QString(), file.fileID };
+    // Snapshots of the texts: the worker reads them while the user edits on.
+    TokenRequest request { EditorDomain::lspLanguageID(*language), at.lineOffset, EditorEngine::TextBuffer(), file.fileID };
     if (store_ && index < store_->excerptCount()) {
-        request.text = store_->excerptText(index);
+        request.text = store_->excerpt(index).document->makeTextBuffer();
     } else {
         const QString& text = coordinator_->text();
         if (at.start < 0 || at.start + at.length > text.size())
             return std::nullopt;
-        request.text = text.mid(at.start, at.length);
+        request.text = EditorEngine::TextBuffer(QStringView(text).mid(at.start, at.length));
     }
     return request;
 }
@@ -581,7 +599,7 @@ void MultibufferEditorModel::retokenize()
             EditorEngine::SyntaxTokenRequest tokenRequest;
             tokenRequest.languageID = request.languageID;
             tokenRequest.documentID = request.fileID;
-            for (const auto& token : pipeline.tokens(EditorEngine::TextBuffer(request.text), tokenRequest)) {
+            for (const auto& token : pipeline.tokens(request.text, tokenRequest)) {
                 EditorDomain::EditorPosition start(std::max<qint64>(token.range.start.line + request.lineOffset, 1), std::max<qint64>(token.range.start.column, 1));
                 EditorDomain::EditorPosition end(std::max<qint64>(token.range.end.line + request.lineOffset, 1), std::max<qint64>(token.range.end.column, 1));
                 if (end.line < start.line || (end.line == start.line && end.column < start.column))

@@ -78,7 +78,10 @@ public:
     // How many builds were started and applied (a repeated load starts none).
     int buildCount() const { return buildCount_; }
 
+    using Documents = std::shared_ptr<const std::vector<EditorDomain::EditorComparisonDocument>>;
     // Builds the buffer of these documents, unless they have the last load's ids and hunk counts.
+    // The shared documents go to the build without a copy.
+    void load(Documents documents);
     void load(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
     void setSearchText(const QString& text);
     void moveMatch(int step);
@@ -121,8 +124,14 @@ private:
         qint64 lineCount = 0;
     };
     Positions positions(qsizetype index) const;
-    using Documents = std::shared_ptr<const std::vector<EditorDomain::EditorComparisonDocument>>;
-    void apply(const EditorDomain::MultibufferModel& model, Documents documents);
+    // What a build makes off the main thread: the buffer's parts and its texts, ready to show.
+    struct Build {
+        EditorDomain::MultibufferModel model;
+        EditorEngine::TextBuffer text;
+        std::shared_ptr<EditorEngine::MultibufferTextStore> store;
+        Documents documents;
+    };
+    void apply(Build build);
     void rebuildWidgetRows();
     void rebuildDecorations();
     void recomputeMatches();
@@ -133,7 +142,7 @@ private:
     struct TokenRequest {
         QString languageID;
         qint64 lineOffset = 0;
-        QString text;
+        EditorEngine::TextBuffer text;
         QString fileID;
     };
     std::optional<TokenRequest> tokenRequest(qsizetype index) const;
