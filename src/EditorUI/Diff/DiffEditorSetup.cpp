@@ -5,6 +5,7 @@
 
 #include "Shell/ShellIconImage.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QToolButton>
 
@@ -99,6 +100,18 @@ QLabel* makeWriteBackNotice(DiffFileWriteBack* writeBack, QWidget* parent)
         });
     }
     return notice;
+}
+
+QFrame* makeRule(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setAutoFillBackground(true);
+    line->setBackgroundRole(QPalette::Mid);
+    return line;
 }
 
 QToolButton* makeSymbolButton(const QString& identifier, const QString& symbol, const QString& help, QWidget* parent)

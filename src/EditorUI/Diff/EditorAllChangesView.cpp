@@ -70,15 +70,6 @@ QLabel* textLabel(const QString& text, const QFont& font, QPalette::ColorRole ro
     return label;
 }
 
-QFrame* separator(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    line->setBackgroundRole(QPalette::Mid);
-    return line;
-}
-
 } // namespace
 
 int EditorAllChangesView::sectionHeight(const EditorComparisonDocument& document, EditorDiffViewMode viewMode)
@@ -140,7 +131,7 @@ EditorAllChangesView::EditorAllChangesView(const EditorDomain::EditorComparisonB
     toolbarEnd_->setSpacing(4);
     row->addLayout(toolbarEnd_);
     layout->addWidget(toolbar);
-    layout->addWidget(separator(this));
+    layout->addWidget(DiffEditorSetup::makeRule(Qt::Horizontal, this));
 
     list_ = new QScrollArea(this);
     list_->setObjectName(QStringLiteral("editor.allChanges.list"));
@@ -243,7 +234,7 @@ QWidget* EditorAllChangesView::makeHeader(const Section& section, QWidget* paren
     row->addStretch(1);
     row->addWidget(textLabel(section.sides, sizedFont(10, QFont::Medium, true), QPalette::PlaceholderText, header));
     column->addLayout(row, 1);
-    column->addWidget(separator(header));
+    column->addWidget(DiffEditorSetup::makeRule(Qt::Horizontal, header));
     return header;
 }
 
@@ -300,7 +291,7 @@ void EditorAllChangesView::rebuildSections()
         auto* bodyLayout = new QVBoxLayout(section.body);
         bodyLayout->setContentsMargins(0, 0, 0, 0);
         column->addWidget(section.body);
-        column->addWidget(separator(section.widget));
+        column->addWidget(DiffEditorSetup::makeRule(Qt::Horizontal, section.widget));
         sectionsLayout_->addWidget(section.widget);
         sections_.push_back(std::move(section));
     }
