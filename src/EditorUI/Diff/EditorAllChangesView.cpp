@@ -19,6 +19,7 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -282,7 +283,8 @@ void EditorAllChangesView::rebuildSections()
         column->setSpacing(0);
         column->addWidget(makeHeader(section, section.widget));
         section.body = new QWidget(section.widget);
-        const int bodyHeight = sectionHeight(document, viewMode_);
+        // The rows, and room for a horizontal scroll bar under them: here scroll bars take space.
+        const int bodyHeight = sectionHeight(document, viewMode_) + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         section.body->setFixedHeight(bodyHeight);
         // The header, the diff and the separator line under it.
         section.top = top;
