@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -87,12 +88,23 @@ EditorComparisonDocument comparison(const QString& path, int lines, int hunks)
 void benchSideBySide()
 {
     const EditorComparisonDocument document = comparison(QStringLiteral("/tmp/bench/large.swift"), 20'000, 200);
-    Stopwatch ready;
-    EditorDiffPaneView view(document, true, EditorEngine::EditorThemeMode::dark, std::nullopt, std::nullopt, 0, nullptr, std::nullopt);
-    view.resize(1920, 1080);
-    view.show();
-    view.repaint();
-    printOnce("side by side ready (20,000 lines)", ready);
+    // The first view of a process also grows its heap (every page touched first faults); a later
+    // one reuses it, as the running application does.
+    const auto open = [&document] {
+        auto view = std::make_unique<EditorDiffPaneView>(document, true, EditorEngine::EditorThemeMode::dark, std::nullopt, std::nullopt, 0, nullptr,
+            std::nullopt);
+        view->resize(1920, 1080);
+        view->show();
+        view->repaint();
+        return view;
+    };
+    Stopwatch first;
+    open();
+    printOnce("side by side ready, first", first);
+    Stopwatch again;
+    const auto shown = open();
+    printOnce("side by side ready (20,000 lines)", again);
+    EditorDiffPaneView& view = *shown;
 
     EditorTextView* right = view.rightEditor()->content()->surface()->textView();
     const double step = 3 * right->linesLayout().lineHeight;
@@ -128,9 +140,12 @@ void benchAllChanges()
     waited.start();
     double mainCpu = 0;
     const double before = threadCpuMs();
-    editor.load(documents);
+    // The view hands its documents over shared, as here.
+    editor.load(std::make_shared<const std::vector<EditorComparisonDocument>>(std::move(documents)));
+    // Sleeps until the build's result is posted: processEvents with a time limit would spin and
+    // count its own polling as the main thread's work.
     while (editor.buildCount() == 0 && waited.elapsed() < 60'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     mainCpu = threadCpuMs() - before;
     std::printf("%-34s main-thread CPU %8.2f ms (load to applied)\n", "all changes applied", mainCpu);
 }

@@ -171,15 +171,31 @@ std::optional<FoldingRange> FoldingService::foldingRange(qint64 startingAt, cons
 QSet<qint64> FoldingService::hiddenLines(const QSet<qint64>& foldedLineStarts, const QList<FoldingRange>& ranges)
 {
     QSet<qint64> hidden;
-    if (foldedLineStarts.isEmpty())
-        return hidden;
-    for (const FoldingRange& range : ranges) {
-        if (!foldedLineStarts.contains(range.startLine) || range.startLine >= range.endLine)
-            continue;
-        for (qint64 line = range.startLine + 1; line <= range.endLine; ++line)
+    for (const HiddenRun& run : hiddenLineRuns(foldedLineStarts, ranges)) {
+        for (qint64 line = run.first; line <= run.last; ++line)
             hidden.insert(line);
     }
     return hidden;
+}
+
+QList<FoldingService::HiddenRun> FoldingService::hiddenLineRuns(const QSet<qint64>& foldedLineStarts, const QList<FoldingRange>& ranges)
+{
+    QList<HiddenRun> runs;
+    if (foldedLineStarts.isEmpty())
+        return runs;
+    for (const FoldingRange& range : ranges) {
+        if (foldedLineStarts.contains(range.startLine) && range.startLine < range.endLine)
+            runs.append(HiddenRun { range.startLine + 1, range.endLine });
+    }
+    std::sort(runs.begin(), runs.end(), [](const HiddenRun& a, const HiddenRun& b) { return a.first < b.first; });
+    QList<HiddenRun> merged;
+    for (const HiddenRun& run : std::as_const(runs)) {
+        if (!merged.isEmpty() && run.first <= merged.last().last + 1)
+            merged.last().last = std::max(merged.last().last, run.last);
+        else
+            merged.append(run);
+    }
+    return merged;
 }
 
 QSet<qint64> FoldingService::hiddenLines(const QSet<qint64>& foldedLineStarts, const TextBuffer& buffer) const

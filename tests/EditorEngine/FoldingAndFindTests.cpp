@@ -66,6 +66,30 @@ TEST(Folding, HidesTheLinesOfFoldedRanges)
     EXPECT_EQ(FoldingService::hiddenLines({ 3 }, ranges), (QSet<qint64> { 4 }));
     EXPECT_EQ(FoldingService::hiddenLines({ 7 }, ranges), QSet<qint64>());
 
+    // As runs: sorted, nested and overlapping folds merged, touching ones joined, others apart.
+    using Run = FoldingService::HiddenRun;
+    const QList<FoldingRange> many { FoldingRange(20, 30, FoldKind::braces), FoldingRange(2, 5, FoldKind::braces), FoldingRange(3, 4, FoldKind::braces),
+        FoldingRange(4, 8, FoldKind::braces), FoldingRange(8, 10, FoldKind::braces), FoldingRange(12, 12, FoldKind::braces) };
+    const struct {
+        QSet<qint64> folded;
+        QList<Run> runs;
+    } cases[] = {
+        { {}, {} },
+        { { 2, 3 }, { { 3, 5 } } },
+        { { 2, 4, 8 }, { { 3, 10 } } },
+        { { 20, 2 }, { { 3, 5 }, { 21, 30 } } },
+        { { 12 }, {} },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FoldingService::hiddenLineRuns(c.folded, many), c.runs) << c.folded.size();
+        QSet<qint64> lines;
+        for (const Run& run : c.runs) {
+            for (qint64 line = run.first; line <= run.last; ++line)
+                lines.insert(line);
+        }
+        EXPECT_EQ(FoldingService::hiddenLines(c.folded, many), lines);
+    }
+
     const FileEditorState start { { 4 }, { 2, 9 } };
     EXPECT_EQ(start.togglingBreakpoint(3).togglingBreakpoint(3), start);
     EXPECT_EQ(start.togglingBreakpoint(4).foldedLineStarts, start.foldedLineStarts);

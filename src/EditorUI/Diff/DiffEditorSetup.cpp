@@ -3,7 +3,11 @@
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
+#include "Shell/ShellIconImage.h"
+
+#include <QFrame>
 #include <QLabel>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -96,6 +100,33 @@ QLabel* makeWriteBackNotice(DiffFileWriteBack* writeBack, QWidget* parent)
         });
     }
     return notice;
+}
+
+QFrame* makeRule(Qt::Orientation orientation, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    line->setAutoFillBackground(true);
+    line->setBackgroundRole(QPalette::Mid);
+    return line;
+}
+
+QToolButton* makeSymbolButton(const QString& identifier, const QString& symbol, const QString& help, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(identifier);
+    button->setAutoRaise(true);
+    button->setFixedSize(24, 24);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    if (const auto image = Shell::makeSystemSymbolImage(symbol, help))
+        button->setIcon(QIcon(Shell::templatePixmap(*image, QSizeF(12, 12), button->devicePixelRatioF(), button->palette().color(QPalette::ButtonText))));
+    else
+        button->setText(help);
+    return button;
 }
 
 } // namespace EditorUI::DiffEditorSetup

@@ -12,7 +12,9 @@
 #include <optional>
 #include <vector>
 
+class QFrame;
 class QLabel;
+class QToolButton;
 class QWidget;
 
 namespace EditorUI {
@@ -48,6 +50,12 @@ void setMarkerText(QLabel* marker, const QString& text);
 // A line that says why an edit did not reach the disk, shown only while that is so; without a
 // write-back its owner fills it.
 QLabel* makeWriteBackNotice(DiffFileWriteBack* writeBack, QWidget* parent);
+
+// A one-point line between the parts of a diff view, across (horizontal) or down (vertical).
+QFrame* makeRule(Qt::Orientation orientation, QWidget* parent);
+
+// A flat 24-point button showing the symbol (or, without one, its help text), named for tests.
+QToolButton* makeSymbolButton(const QString& identifier, const QString& symbol, const QString& help, QWidget* parent);
 
 } // namespace DiffEditorSetup
 

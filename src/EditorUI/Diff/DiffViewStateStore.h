@@ -3,6 +3,7 @@
 #include "EditorDomain/EditorWindowState.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -16,10 +17,24 @@ class DiffViewStateStore {
 public:
     std::optional<EditorDomain::EditorViewState> state(const QString& key) const;
     void setState(const EditorDomain::EditorViewState& state, const QString& key) { states_.insert(key, state); }
-    void removeState(const QString& key) { states_.remove(key); }
+    void removeState(const QString& key)
+    {
+        states_.remove(key);
+        listKeys_.remove(key);
+    }
+    // Whether the tab's review shows each file's diff in a list instead of one buffer.
+    bool showsList(const QString& key) const { return listKeys_.contains(key); }
+    void setShowsList(const QString& key, bool shows)
+    {
+        if (shows)
+            listKeys_.insert(key);
+        else
+            listKeys_.remove(key);
+    }
 
 private:
     QHash<QString, EditorDomain::EditorViewState> states_;
+    QSet<QString> listKeys_;
 };
 
 } // namespace EditorUI

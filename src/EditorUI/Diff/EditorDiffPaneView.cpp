@@ -18,15 +18,6 @@ namespace EditorUI {
 
 namespace {
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFixedWidth(1);
-    line->setAutoFillBackground(true);
-    line->setBackgroundRole(QPalette::Mid);
-    return line;
-}
-
 QLabel* titleLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -63,7 +54,7 @@ EditorDiffPaneView::EditorDiffPaneView(const EditorDomain::EditorComparisonDocum
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         row->addWidget(titleLabel(model_->leftTitle(), header), 1);
-        row->addWidget(divider(header));
+        row->addWidget(DiffEditorSetup::makeRule(Qt::Vertical, header));
         row->addWidget(titleLabel(model_->rightTitle(), header), 1);
         layout->addWidget(header);
     }
@@ -84,7 +75,7 @@ EditorDiffPaneView::EditorDiffPaneView(const EditorDomain::EditorComparisonDocum
                 model->syncScroll(EditorDiffPaneModel::Side::right, offset);
         });
         editors->addWidget(leftEditor_, 1);
-        editors->addWidget(divider(this));
+        editors->addWidget(DiffEditorSetup::makeRule(Qt::Vertical, this));
         editors->addWidget(rightEditor_, 1);
         layout->addLayout(editors, 1);
     }

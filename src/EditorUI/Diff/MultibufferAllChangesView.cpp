@@ -1,16 +1,16 @@
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 
 #include "EditorUI/Diff/DiffEditorSetup.h"
+#include "EditorUI/Diff/EditorAllChangesView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorModel.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
-
-#include "Shell/ShellIconImage.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,39 +27,31 @@ QString reloadKey(const EditorDomain::EditorComparisonBundle& bundle)
     return QStringLiteral("%1#%2").arg(bundle.documents.size()).arg(hunks);
 }
 
-QToolButton* stepButton(const QString& identifier, const QString& symbol, const QString& help, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(identifier);
-    button->setAutoRaise(true);
-    button->setFixedSize(24, 24);
-    button->setToolTip(help);
-    button->setAccessibleName(help);
-    if (const auto image = Shell::makeSystemSymbolImage(symbol, help))
-        button->setIcon(QIcon(Shell::templatePixmap(*image, QSizeF(12, 12), button->devicePixelRatioF(), button->palette().color(QPalette::ButtonText))));
-    else
-        button->setText(help);
-    return button;
-}
-
 } // namespace
 
 MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
     const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
     const std::optional<QString>& stateKey, QWidget* parent)
     : QWidget(parent)
-    , bundle_(bundle)
+    , bundle_(std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle))
     , viewMode_(viewMode)
+    , themeMode_(themeMode)
+    , themeSelectionRaw_(themeSelectionRaw)
+    , stateStore_(stateStore)
+    , stateKey_(stateKey)
 {
     setObjectName(QStringLiteral("editor.allChanges"));
     const bool sideBySide = viewMode == EditorDomain::EditorDiffViewMode::sideBySide;
     model_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, true, false, !sideBySide, std::move(stateStore), stateKey, this);
     baseModel_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, false, true, false, nullptr, std::nullopt, this);
 
-    auto* layout = new QVBoxLayout(this);
+    pages_ = new QStackedLayout(this);
+    bufferPage_ = new QWidget(this);
+    pages_->addWidget(bufferPage_);
+    auto* layout = new QVBoxLayout(bufferPage_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* toolbar = new QWidget(this);
+    auto* toolbar = new QWidget(bufferPage_);
     toolbar->setFixedHeight(34);
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(10, 0, 10 + 78, 0);
@@ -71,10 +63,10 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     search_->setFrame(false);
     matchCount_ = new QLabel(toolbar);
     matchCount_->setObjectName(QStringLiteral("editor.allChanges.matchCountLabel"));
-    previousMatch_ = stepButton(QStringLiteral("editor.allChanges.prevMatch"), QStringLiteral("chevron.up"), tr("Previous match"), toolbar);
-    nextMatch_ = stepButton(QStringLiteral("editor.allChanges.nextMatch"), QStringLiteral("chevron.down"), tr("Next match"), toolbar);
-    auto* previousChange = stepButton(QStringLiteral("editor.allChanges.prevChange"), QStringLiteral("arrow.up"), tr("Previous change"), toolbar);
-    auto* nextChange = stepButton(QStringLiteral("editor.allChanges.nextChange"), QStringLiteral("arrow.down"), tr("Next change"), toolbar);
+    previousMatch_ = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.prevMatch"), QStringLiteral("chevron.up"), tr("Previous match"), toolbar);
+    nextMatch_ = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.nextMatch"), QStringLiteral("chevron.down"), tr("Next match"), toolbar);
+    auto* previousChange = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.prevChange"), QStringLiteral("arrow.up"), tr("Previous change"), toolbar);
+    auto* nextChange = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.nextChange"), QStringLiteral("arrow.down"), tr("Next change"), toolbar);
     row->addWidget(search_);
     row->addWidget(matchCount_);
     row->addWidget(previousMatch_);
@@ -82,6 +74,9 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     row->addStretch();
     row->addWidget(previousChange);
     row->addWidget(nextChange);
+    auto* showList = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.showList"), QStringLiteral("text.justify.left"),
+        tr("Each file's diff in a list"), toolbar);
+    row->addWidget(showList);
     layout->addWidget(toolbar);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -134,6 +129,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     connect(nextMatch_, &QToolButton::clicked, model_, [this] { model_->moveMatch(1); });
     connect(previousChange, &QToolButton::clicked, model_, [this] { model_->moveChange(-1); });
     connect(nextChange, &QToolButton::clicked, model_, [this] { model_->moveChange(1); });
+    connect(showList, &QToolButton::clicked, this, [this] { setShowsList(true); });
     connect(model_, &MultibufferEditorModel::changed, this, &MultibufferAllChangesView::refresh);
     connect(model_, &MultibufferEditorModel::writeProblemsChanged, this, &MultibufferAllChangesView::refresh);
     // The editor's find shortcut searches the whole buffer.
@@ -153,27 +149,63 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     setViewMode(viewMode);
     reload();
     refresh();
+    if (stateStore_ && stateKey_ && stateStore_->showsList(*stateKey_))
+        setShowsList(true);
+}
+
+void MultibufferAllChangesView::setShowsList(bool shows)
+{
+    if (stateStore_ && stateKey_)
+        stateStore_->setShowsList(*stateKey_, shows);
+    if (shows && !list_) {
+        list_ = new EditorAllChangesView(*bundle_, themeMode_, themeSelectionRaw_, viewMode_, this);
+        auto* showBuffer = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.showBuffer"), QStringLiteral("doc.on.doc"),
+            tr("All files in one editor"), list_);
+        list_->toolbarEnd()->addWidget(showBuffer);
+        connect(showBuffer, &QToolButton::clicked, this, [this] { setShowsList(false); });
+        pages_->addWidget(list_);
+    }
+    pages_->setCurrentWidget(shows ? static_cast<QWidget*>(list_) : bufferPage_);
+    setFocusProxy(shows ? static_cast<QWidget*>(list_->list()) : nullptr);
+    if (shows)
+        list_->list()->setFocus(Qt::OtherFocusReason);
+}
+
+bool MultibufferAllChangesView::showsList() const
+{
+    return list_ && pages_->currentWidget() == list_;
 }
 
 void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    bundle_ = bundle;
+    bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle);
+    if (list_)
+        list_->setBundle(bundle);
     reload();
     refresh();
 }
 
 void MultibufferAllChangesView::reload()
 {
-    const QString key = reloadKey(bundle_);
+    const QString key = reloadKey(*bundle_);
     if (key == reloadKey_)
         return;
     reloadKey_ = key;
-    model_->load(bundle_.documents);
-    baseModel_->load(bundle_.documents);
+    // Both models build from the view's own documents, without copies.
+    const MultibufferEditorModel::Documents documents(bundle_, &bundle_->documents);
+    model_->load(documents);
+    baseModel_->load(documents);
 }
 
 void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mode)
 {
+    if (list_ && mode != viewMode_) {
+        // The list's diffs are made for one mode: a new list for the other.
+        const bool shown = showsList();
+        delete list_;
+        viewMode_ = mode;
+        setShowsList(shown);
+    }
     viewMode_ = mode;
     const bool sideBySide = mode == EditorDomain::EditorDiffViewMode::sideBySide;
     model_->coordinator().setShowsDeletionBlockText(!sideBySide);
@@ -183,6 +215,11 @@ void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mod
 
 void MultibufferAllChangesView::focusSearch()
 {
+    if (showsList()) {
+        list_->searchField()->setFocus(Qt::ShortcutFocusReason);
+        list_->searchField()->selectAll();
+        return;
+    }
     search_->setFocus(Qt::ShortcutFocusReason);
     search_->selectAll();
 }
@@ -213,7 +250,7 @@ void MultibufferAllChangesView::refresh()
     set("stickyHeader", m.stickyHeader());
     set("activeFile", m.activeFile());
     set("textLength", QStringLiteral("len=%1").arg(m.textLength()));
-    set("bundleTitle", bundle_.title);
+    set("bundleTitle", bundle_->title);
     set("themeFingerprint", QStringLiteral("raw=") + m.coordinator().themeSelectionRaw());
     const QStringList problems = m.writeProblems();
     problems_->setText(problems.join(u'\n'));

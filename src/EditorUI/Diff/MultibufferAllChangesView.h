@@ -1,10 +1,12 @@
 #pragma once
 
+#include "EditorUI/Diff/EditorAllChangesView.h"
 #include "EditorUI/Diff/MultibufferEditorModel.h"
 
 #include "EditorDomain/EditorComparisonBundle.h"
 #include "EditorDomain/EditorDiffViewMode.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -37,15 +39,26 @@ public:
     void setViewMode(EditorDomain::EditorDiffViewMode mode);
     EditorDomain::EditorDiffViewMode viewMode() const { return viewMode_; }
     void focusSearch();
+    // Shows each file's diff in a list of sections instead of the one buffer; kept per review.
+    void setShowsList(bool shows);
+    bool showsList() const;
+    EditorAllChangesView* listView() const { return list_; }
 
 private:
     void reload();
     void refresh();
     void syncScroll(EditorCoordinator& target, QPointF offset);
 
-    EditorDomain::EditorComparisonBundle bundle_;
+    std::shared_ptr<const EditorDomain::EditorComparisonBundle> bundle_;
     QString reloadKey_;
     EditorDomain::EditorDiffViewMode viewMode_;
+    EditorEngine::EditorThemeMode themeMode_;
+    std::optional<QString> themeSelectionRaw_;
+    std::shared_ptr<DiffViewStateStore> stateStore_;
+    std::optional<QString> stateKey_;
+    QStackedLayout* pages_ = nullptr;
+    QWidget* bufferPage_ = nullptr;
+    QPointer<EditorAllChangesView> list_;
     MultibufferEditorModel* model_ = nullptr;
     MultibufferEditorModel* baseModel_ = nullptr;
     QLineEdit* search_ = nullptr;

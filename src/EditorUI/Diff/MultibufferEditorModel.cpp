@@ -1,10 +1,15 @@
 #include "EditorUI/Diff/MultibufferEditorModel.h"
 
+#include "EditorUI/Diff/ReviewCursor.h"
+
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
+#include "EditorDomain/EditorLanguageRegistry.h"
+#include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace EditorUI {
@@ -50,6 +55,10 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
         return self ? self->gutterLineNumber(line) : std::nullopt;
     };
     connect(coordinator_.get(), &EditorCoordinator::changed, this, &MultibufferEditorModel::followCoordinator);
+    retokenizeTimer_ = new QTimer(this);
+    retokenizeTimer_->setSingleShot(true);
+    retokenizeTimer_->setInterval(120);
+    connect(retokenizeTimer_, &QTimer::timeout, this, &MultibufferEditorModel::retokenize);
     if (editable) {
         coordinator_->onAppliedEdit = [self](const EditorEngine::EditorDocumentSessionChange& change) {
             if (self)
@@ -88,30 +97,52 @@ MultibufferEditorModel::~MultibufferEditorModel()
 
 void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& documents)
 {
-    const QString loadSignature = signature(documents);
+    if (loadedSignature_ != signature(documents))
+        load(std::make_shared<const std::vector<EditorComparisonDocument>>(documents));
+}
+
+void MultibufferEditorModel::load(Documents documents)
+{
+    const QString loadSignature = signature(*documents);
     if (loadedSignature_ == loadSignature)
         return;
     loadedSignature_ = loadSignature;
-    auto loaded = std::make_shared<std::vector<EditorComparisonDocument>>(documents);
-    if (reversed_) {
-        for (auto& document : *loaded)
-            document = document.reversed();
-    }
     const bool reversed = reversed_;
-    // The documents are shared with the worker, not copied for it.
-    auto* watcher = new QFutureWatcher<EditorDomain::MultibufferModel>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loaded, loadSignature] {
+    const bool editable = editable_;
+    auto* watcher = new QFutureWatcher<Build>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loadSignature] {
         watcher->deleteLater();
         // A newer load wins over an older build finishing later.
         if (loadedSignature_ == loadSignature)
-            apply(watcher->future().result(), loaded);
+            apply(watcher->future().takeResult());
     });
-    watcher->setFuture(QtConcurrent::run([loaded, reversed] { return EditorDomain::MultibufferBuilder::build(*loaded, reversed); }));
+    // Everything that grows with the buffer is made here, so the main thread only swaps it in.
+    watcher->setFuture(QtConcurrent::run([documents = std::move(documents), reversed, editable] {
+        Build build;
+        build.documents = documents;
+        if (reversed) {
+            auto turned = std::make_shared<std::vector<EditorComparisonDocument>>();
+            turned->reserve(documents->size());
+            for (const auto& document : *documents)
+                turned->push_back(document.reversed());
+            build.documents = std::move(turned);
+        }
+        build.model = EditorDomain::MultibufferBuilder::build(*build.documents, reversed);
+        build.text = EditorEngine::TextBuffer(build.model.text);
+        if (editable) {
+            QList<std::pair<QString, QString>> excerpts;
+            for (const auto& excerpt : build.model.excerpts)
+                excerpts.append({ excerpt.fileID, excerpt.projection.newText });
+            build.store = std::make_shared<EditorEngine::MultibufferTextStore>(excerpts);
+        }
+        return build;
+    }));
 }
 
-void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, Documents loaded)
+void MultibufferEditorModel::apply(Build build)
 {
-    documents_ = std::move(loaded);
+    const EditorDomain::MultibufferModel& model = build.model;
+    documents_ = std::move(build.documents);
     const auto& documents = *documents_;
     ++buildCount_;
     // Edits of the old buffer still waiting for their quiet period are written now.
@@ -122,15 +153,10 @@ void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, 
     if (!documents.empty())
         path = documentKey(documents.front());
     coordinator_->setShowsFoldGutter(false);
-    coordinator_->replaceDocument(EditorEngine::TextBuffer(model.text), EditorDomain::EditorDocumentDescriptor::file(path));
-    store_.reset();
-    if (editable_) {
-        QList<std::pair<QString, QString>> excerpts;
-        for (const auto& excerpt : model.excerpts)
-            excerpts.append({ excerpt.fileID, excerpt.projection.newText });
-        store_ = std::make_shared<EditorEngine::MultibufferTextStore>(excerpts);
+    coordinator_->replaceDocument(build.text, EditorDomain::EditorDocumentDescriptor::file(path));
+    store_ = std::move(build.store);
+    if (store_)
         coordinator_->setMultibufferTextStore(store_);
-    }
     QList<EditorDomain::EditorLineDecoration> decorations(model.decorations.begin(), model.decorations.end());
     if (reversed_) {
         for (auto& decoration : decorations)
@@ -207,6 +233,7 @@ void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, 
     changeCursor_ = -1;
     recomputeMatches();
     activeFile_ = files_.empty() ? QString() : files_.front().display;
+    retokenize();
     if (!didSeedViewState_ && stateStore_ && stateKey_) {
         didSeedViewState_ = true;
         if (savedViewState_)
@@ -252,6 +279,11 @@ std::optional<qint64> MultibufferEditorModel::gutterLineNumber(qint64 line) cons
 
 void MultibufferEditorModel::followCoordinator()
 {
+    if (coordinator_->visibleLineRangeDiagnostic() != visibleLineRange_) {
+        visibleLineRange_ = coordinator_->visibleLineRangeDiagnostic();
+        if (visibleLineRange_)
+            scheduleRetokenize();
+    }
     bool changedAny = false;
     const double scrollY = coordinator_->scrollVerticalDiagnostic();
     if (scrollY != scrollY_ || coordinator_->stickyHeaderDiagnostic() != stickyHeader_) {
@@ -409,21 +441,11 @@ void MultibufferEditorModel::recomputeMatches()
     }
 }
 
-namespace {
-// The next index from the cursor; from no current entry, forward starts at the first entry and
-// backward at the last.
-qint64 stepped(qint64 cursor, int step, qint64 count)
-{
-    const qint64 from = cursor < 0 ? (step > 0 ? -1 : 0) : cursor;
-    return ((from + step) % count + count) % count;
-}
-} // namespace
-
 void MultibufferEditorModel::moveMatch(int step)
 {
     if (matches_.empty())
         return;
-    matchCursor_ = stepped(matchCursor_, step, qint64(matches_.size()));
+    matchCursor_ = steppedReviewCursor(matchCursor_, step, qint64(matches_.size()));
     const Match match = matches_[size_t(matchCursor_)];
     expandFoldContainingLine(match.line);
     const qint64 line = std::max<qint64>(match.line, 1);
@@ -436,7 +458,7 @@ void MultibufferEditorModel::moveChange(int step)
 {
     if (changeLines_.empty())
         return;
-    changeCursor_ = stepped(changeCursor_, step, qint64(changeLines_.size()));
+    changeCursor_ = steppedReviewCursor(changeCursor_, step, qint64(changeLines_.size()));
     coordinator_->jumpToChange(changeLines_[size_t(changeCursor_)]);
     Q_EMIT changed();
 }
@@ -449,6 +471,7 @@ void MultibufferEditorModel::handleAppliedEdit(const EditorDomain::TextChange& c
         rebuildWidgetRows();
         rebuildDecorations();
     }
+    scheduleRetokenize();
     // The text before the edit's start is unchanged, so its offset is the same after it.
     const qint64 start = store_->offset(change.range.start.line, change.range.start.column);
     if (const auto index = store_->excerptIndex(start); index && store_->isExcerptNonEmpty(*index) && size_t(*index) < files_.size())
@@ -502,6 +525,90 @@ QStringList MultibufferEditorModel::writeProblems() const
             problems << writer->writeBack->problem();
     }
     return problems;
+}
+
+void MultibufferEditorModel::scheduleRetokenize()
+{
+    retokenizeTimer_->start();
+}
+
+std::optional<MultibufferEditorModel::TokenRequest> MultibufferEditorModel::tokenRequest(qsizetype index) const
+{
+    const FileState& file = files_[size_t(index)];
+    const Positions at = positions(index);
+    // Longer files stay uncoloured: tokenizing them would hold up every other file's colours.
+    if (at.length < 1 || at.length > 0x40000)
+        return std::nullopt;
+    QStringList candidates { file.display };
+    if (file.document->right.documentID)
+        candidates << file.document->right.documentID->rawValue;
+    if (file.document->left.documentID)
+        candidates << file.document->left.documentID->rawValue;
+    std::optional<EditorDomain::EditorLanguageIdentifier> language;
+    for (const QString& candidate : candidates) {
+        const auto found = EditorDomain::EditorLanguageRegistry::shared().language(QUrl::fromLocalFile(candidate));
+        if (found != EditorDomain::EditorLanguageIdentifier::plaintext) {
+            language = found;
+            break;
+        }
+    }
+    if (!language)
+        return std::nullopt;
+    // Snapshots of the texts: the worker reads them while the user edits on.
+    TokenRequest request { EditorDomain::lspLanguageID(*language), at.lineOffset, EditorEngine::TextBuffer(), file.fileID };
+    if (store_ && index < store_->excerptCount()) {
+        request.text = store_->excerpt(index).document->makeTextBuffer();
+    } else {
+        const QString& text = coordinator_->text();
+        if (at.start < 0 || at.start + at.length > text.size())
+            return std::nullopt;
+        request.text = EditorEngine::TextBuffer(QStringView(text).mid(at.start, at.length));
+    }
+    return request;
+}
+
+void MultibufferEditorModel::retokenize()
+{
+    retokenizeTimer_->stop();
+    const qint64 generation = ++tokenizeGeneration_;
+    const qint64 lineCount = store_ ? store_->lineCount() : coordinator_->buffer().lineCount();
+    const bool everyFile = lineCount <= wholeBufferColouringLimit || !visibleLineRange_;
+    std::vector<TokenRequest> requests;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const Positions at = positions(qsizetype(i));
+        if (!everyFile && !(at.lineOffset + 1 <= visibleLineRange_->second && at.lineOffset + at.lineCount >= visibleLineRange_->first))
+            continue;
+        if (auto request = tokenRequest(qsizetype(i)))
+            requests.push_back(std::move(*request));
+    }
+    if (requests.empty()) {
+        coordinator_->setExternalTokens(QList<EditorDomain::EditorSyntaxToken> {});
+        return;
+    }
+    auto* watcher = new QFutureWatcher<QList<EditorDomain::EditorSyntaxToken>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        // A later pass (a scroll, an edit, a build) has the newer text or range.
+        if (generation == tokenizeGeneration_)
+            coordinator_->setExternalTokens(watcher->future().result());
+    });
+    watcher->setFuture(QtConcurrent::run([requests = std::move(requests)] {
+        QList<EditorDomain::EditorSyntaxToken> combined;
+        const EditorEngine::SyntaxTokenPipeline pipeline;
+        for (const auto& request : requests) {
+            EditorEngine::SyntaxTokenRequest tokenRequest;
+            tokenRequest.languageID = request.languageID;
+            tokenRequest.documentID = request.fileID;
+            for (const auto& token : pipeline.tokens(request.text, tokenRequest)) {
+                EditorDomain::EditorPosition start(std::max<qint64>(token.range.start.line + request.lineOffset, 1), std::max<qint64>(token.range.start.column, 1));
+                EditorDomain::EditorPosition end(std::max<qint64>(token.range.end.line + request.lineOffset, 1), std::max<qint64>(token.range.end.column, 1));
+                if (end.line < start.line || (end.line == start.line && end.column < start.column))
+                    std::swap(start, end);
+                combined.append(EditorDomain::EditorSyntaxToken::make(EditorDomain::EditorRange(start, end), token.kind, token.text));
+            }
+        }
+        return combined;
+    }));
 }
 
 } // namespace EditorUI

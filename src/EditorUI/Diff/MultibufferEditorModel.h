@@ -11,6 +11,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,7 +78,10 @@ public:
     // How many builds were started and applied (a repeated load starts none).
     int buildCount() const { return buildCount_; }
 
+    using Documents = std::shared_ptr<const std::vector<EditorDomain::EditorComparisonDocument>>;
     // Builds the buffer of these documents, unless they have the last load's ids and hunk counts.
+    // The shared documents go to the build without a copy.
+    void load(Documents documents);
     void load(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
     void setSearchText(const QString& text);
     void moveMatch(int step);
@@ -92,6 +97,16 @@ public:
     DiffFileWriteBack* writeBack(qsizetype index) const;
     // Files whose edit did not reach the disk, with why.
     QStringList writeProblems() const;
+
+    // Above this many lines only the files in view are coloured.
+    static constexpr qint64 wholeBufferColouringLimit = 4000;
+    // Colours the buffer now: each file in its own language, off the main thread; the result
+    // replaces the editor's tokens unless a later pass started meanwhile.
+    void retokenize();
+    // A colouring pass once scrolling or typing has paused.
+    void scheduleRetokenize();
+    // Colouring passes started so far.
+    qint64 tokenizeGeneration() const { return tokenizeGeneration_; }
 
     // Told the overall index of each stretch the user expands (to mirror it in another model).
     std::function<void(qint64)> onExpandedFoldIndex;
@@ -109,8 +124,14 @@ private:
         qint64 lineCount = 0;
     };
     Positions positions(qsizetype index) const;
-    using Documents = std::shared_ptr<const std::vector<EditorDomain::EditorComparisonDocument>>;
-    void apply(const EditorDomain::MultibufferModel& model, Documents documents);
+    // What a build makes off the main thread: the buffer's parts and its texts, ready to show.
+    struct Build {
+        EditorDomain::MultibufferModel model;
+        EditorEngine::TextBuffer text;
+        std::shared_ptr<EditorEngine::MultibufferTextStore> store;
+        Documents documents;
+    };
+    void apply(Build build);
     void rebuildWidgetRows();
     void rebuildDecorations();
     void recomputeMatches();
@@ -118,6 +139,13 @@ private:
     void handleAppliedEdit(const EditorDomain::TextChange& change);
     void markEdited(qsizetype index);
     std::optional<qint64> gutterLineNumber(qint64 line) const;
+    struct TokenRequest {
+        QString languageID;
+        qint64 lineOffset = 0;
+        EditorEngine::TextBuffer text;
+        QString fileID;
+    };
+    std::optional<TokenRequest> tokenRequest(qsizetype index) const;
 
     std::unique_ptr<EditorCoordinator> coordinator_;
     bool editable_ = false;
@@ -149,6 +177,9 @@ private:
     // The documents of the applied build, which the files point into.
     Documents documents_;
     QStringList refusals_;
+    qint64 tokenizeGeneration_ = 0;
+    QTimer* retokenizeTimer_ = nullptr;
+    std::optional<std::pair<qint64, qint64>> visibleLineRange_;
 };
 
 } // namespace EditorUI

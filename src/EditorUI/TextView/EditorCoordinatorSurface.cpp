@@ -214,7 +214,7 @@ void EditorCoordinatorSurface::synchronize()
         textView_->applyTheme(c->theme());
     }
 
-    textView_->setHiddenLines(FoldingService::hiddenLines(c->state().foldedLineStarts, c->foldingRanges()));
+    textView_->setHiddenLines(FoldingService::hiddenLineRuns(c->state().foldedLineStarts, c->foldingRanges()));
 
     textView_->setShowsDeletionBlockText(c->showsDeletionBlockText());
 

@@ -141,7 +141,7 @@ void EditorTextView::applyTokens(QList<EditorSyntaxToken> tokens)
     updateVisibleLines();
 }
 
-void EditorTextView::setHiddenLines(const QSet<qint64>& lines)
+void EditorTextView::setHiddenLines(const QList<EditorEngine::FoldingService::HiddenRun>& lines)
 {
     if (lines == hiddenLines_)
         return;

@@ -58,7 +58,8 @@ public:
     const EditorEngine::EditorThemeRef& theme() const { return theme_; }
     void applyTokens(QList<EditorDomain::EditorSyntaxToken> tokens);
     const QList<EditorDomain::EditorSyntaxToken>& tokens() const { return tokens_; }
-    void setHiddenLines(const QSet<qint64>& lines);
+    // Sorted, disjoint runs of folded lines.
+    void setHiddenLines(const QList<EditorEngine::FoldingService::HiddenRun>& runs);
     void setLineDecorations(const QList<EditorDomain::EditorLineDecoration>& decorations);
     void setFindMatches(QList<EditorDomain::EditorRange> matches, std::optional<qint64> activeIndex);
     void setGutter(double width, std::function<std::optional<qint64>(qint64)> lineNumber);
@@ -255,7 +256,7 @@ private:
     // Removed lines' glyph runs by text; dropped with the blocks and with the theme.
     QHash<QString, std::shared_ptr<const EditorLineGlyphs>> deletedLineGlyphs_;
     FoldMap foldMap_;
-    QSet<qint64> hiddenLines_;
+    QList<EditorEngine::FoldingService::HiddenRun> hiddenLines_;
     qint64 foldMapLineCount_ = 0;
     QTimer blinkTimer_;
     bool caretVisible_ = true;

@@ -4,16 +4,20 @@
 
 namespace EditorUI {
 
-FoldMap::FoldMap(qint64 count, const QSet<qint64>& hiddenLines) : documentLineCount(std::max<qint64>(count, 0))
+FoldMap::FoldMap(qint64 count, const QList<EditorEngine::FoldingService::HiddenRun>& hiddenRuns) : documentLineCount(std::max<qint64>(count, 0))
 {
-    if (hiddenLines.isEmpty() || documentLineCount <= 0)
+    if (hiddenRuns.isEmpty() || documentLineCount <= 0)
         return;
+    // The shown lines are the stretches between the sorted runs.
     QList<qint64> lines;
-    lines.reserve(documentLineCount);
-    for (qint64 line = 1; line <= documentLineCount; ++line) {
-        if (!hiddenLines.contains(line))
+    qint64 next = 1;
+    for (const auto& run : hiddenRuns) {
+        for (qint64 line = next; line < std::min(run.first, documentLineCount + 1); ++line)
             lines.append(line);
+        next = std::max(next, run.last + 1);
     }
+    for (qint64 line = next; line <= documentLineCount; ++line)
+        lines.append(line);
     visibleLines = std::move(lines);
 }
 

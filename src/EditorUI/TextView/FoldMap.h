@@ -1,7 +1,8 @@
 #pragma once
 
+#include "EditorEngine/FoldingService.h"
+
 #include <QList>
-#include <QSet>
 
 #include <optional>
 
@@ -14,7 +15,7 @@ struct FoldMap {
     std::optional<QList<qint64>> visibleLines;
 
     FoldMap() = default;
-    FoldMap(qint64 documentLineCount, const QSet<qint64>& hiddenLines);
+    FoldMap(qint64 documentLineCount, const QList<EditorEngine::FoldingService::HiddenRun>& hiddenRuns);
 
     qint64 rowCount() const { return visibleLines ? visibleLines->size() : documentLineCount; }
     // A folded line maps to the row of the nearest shown line above it.

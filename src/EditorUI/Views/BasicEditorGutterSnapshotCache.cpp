@@ -36,16 +36,14 @@ BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoor
     const bool isLarge = policy.exceedsLimits(buffer.utf8Length(), buffer.lineCount());
 
     // The shown lines as the stretches between hidden ones: as cheap for a long text as a short one.
-    const QSet<qint64> hiddenSet = EditorEngine::FoldingService::hiddenLines(state.foldedLineStarts, ranges);
-    QList<qint64> hidden(hiddenSet.cbegin(), hiddenSet.cend());
-    std::sort(hidden.begin(), hidden.end());
     qint64 next = 1;
-    for (const qint64 line : std::as_const(hidden)) {
-        if (line < next || line > snapshot.lineCount)
-            continue;
-        snapshot.visibleLineNumbers.append(next, line - next);
-        next = line + 1;
+    for (const auto& run : EditorEngine::FoldingService::hiddenLineRuns(state.foldedLineStarts, ranges)) {
+        if (run.first > snapshot.lineCount)
+            break;
+        snapshot.visibleLineNumbers.append(next, run.first - next);
+        next = run.last + 1;
     }
+    next = std::min(next, snapshot.lineCount + 1);
     snapshot.visibleLineNumbers.append(next, snapshot.lineCount - next + 1);
 
     QList<GutterItem> items = coordinator.decorationGlyphs({ 1, snapshot.lineCount });

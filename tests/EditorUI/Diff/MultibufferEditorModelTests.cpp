@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <set>
+
 using namespace EditorUI;
 using DiffTesting::ThreeFiles;
 using Model = MultibufferEditorModel;
@@ -159,4 +161,53 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskSinceTheBuildIsNotWrittenAnd
     EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(notice->text().contains(QStringLiteral("a.txt")));
     EXPECT_EQ(repo.repository.read(QStringLiteral("a.txt")), "an agent rewrote this\n");
+}
+
+// Three Python files of `lines` lines, each changed in one line: their comparisons hold every
+// line, so the buffer is about three times as long.
+TEST(MultibufferEditorModelTests, eachFileIsColouredInItsOwnPlaceAndAboveTheLimitOnlyTheFilesInView)
+{
+    for (const int lines : { 1000, 2000 }) {
+        GitTestSupport::GitTestRepository repository;
+        GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
+        for (const char* name : { "a.py", "b.py", "c.py" })
+            repository.write(name, DiffTesting::numbered(1, lines, "def f"));
+        repository.commitAll("base");
+        for (const char* name : { "a.py", "b.py", "c.py" })
+            repository.write(name, DiffTesting::numbered(1, lines, "def f").replace("def f7\n", "return 7\n"));
+        const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
+        const auto documents = GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(
+            service.diff(scope).result().value_or(GitDomain::GitDiffSnapshot {}), scope, std::nullopt, std::nullopt, repository.url());
+        ASSERT_EQ(documents.size(), 3u);
+
+        auto model = built(documents);
+        EditorCoordinator& coordinator = model->coordinator();
+        const bool windowed = coordinator.buffer().lineCount() > Model::wholeBufferColouringLimit;
+        ASSERT_EQ(windowed, lines == 2000) << coordinator.buffer().lineCount();
+        // The files whose lines hold tokens; every token names the combined text under it.
+        const auto coloured = [&] {
+            std::set<size_t> files;
+            const QStringList text = coordinator.text().split(u'\n');
+            for (const auto& token : *coordinator.externalTokens()) {
+                EXPECT_EQ(token.range.start.line, token.range.end.line);
+                EXPECT_EQ(text.value(token.range.start.line - 1).mid(token.range.start.column - 1, token.text.size()), token.text);
+                for (size_t i = 0; i < model->files().size(); ++i) {
+                    const auto& file = model->files()[i];
+                    if (file.lineOffset < token.range.start.line && token.range.start.line <= file.lineOffset + file.lineCount)
+                        files.insert(i);
+                }
+            }
+            return files;
+        };
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return coordinator.externalTokens() && !coordinator.externalTokens()->isEmpty(); }, 30000));
+        EXPECT_EQ(coloured(), (std::set<size_t> { 0, 1, 2 })) << lines;
+
+        // The editor reports b.py's lines in view.
+        const auto& b = model->files()[1];
+        const qint64 revision = coordinator.externalTokensRevision();
+        coordinator.updateVisibleLineRange(std::pair { b.lineOffset + 10, b.lineOffset + 60 });
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return coordinator.externalTokensRevision() > revision; }, 30000));
+        const std::set<size_t> inView = windowed ? std::set<size_t> { 1 } : std::set<size_t> { 0, 1, 2 };
+        EXPECT_EQ(coloured(), inView) << lines;
+    }
 }

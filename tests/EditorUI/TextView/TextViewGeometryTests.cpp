@@ -72,7 +72,7 @@ TEST(TextViewGeometryTests, visibleRangeAddsOverscanWithinTheRows)
 
 TEST(TextViewGeometryTests, foldsAndBlocksTogether)
 {
-    const FoldMap folds(10, { 4, 5, 6 });
+    const FoldMap folds(10, { { 4, 6 } });
     EXPECT_EQ(folds.rowCount(), 7);
     EXPECT_EQ(folds.line(3), 7);
     EXPECT_EQ(folds.row(5), 2);
@@ -86,10 +86,14 @@ TEST(TextViewGeometryTests, foldsAndBlocksTogether)
     EXPECT_EQ(layout.rowTop(folds.row(10)), 126);
     EXPECT_EQ(layout.contentHeight(), 144);
 
-    const FoldMap all(3, { 1, 2, 3 });
+    const FoldMap all(3, { { 1, 3 } });
     EXPECT_EQ(all.rowCount(), 0);
     EXPECT_EQ(all.line(2), 1);
     EXPECT_EQ(all.row(3), 0);
+
+    // A run past the text's end hides only the lines there are.
+    const FoldMap past(5, { { 2, 2 }, { 4, 9 } });
+    EXPECT_EQ(past.visibleLines, (QList<qint64> { 1, 3 }));
 }
 
 TEST(TextViewGeometryTests, tokensSpanningLinesAreCutPerLine)

@@ -8,6 +8,8 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "WindowTestSupport.h"
 
+#include "EditorUI/Diff/EditorAllChangesView.h"
+#include "EditorUI/Diff/EditorDiffPaneView.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
@@ -17,6 +19,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,34 +36,50 @@ QString marker(const QWidget& view, const QString& name)
     return label ? label->accessibleName() : QString();
 }
 
+// A repository with two changed files (notes.txt's line 12, other.txt's only line) and a window
+// whose pane's diff action opened it as a review.
+struct ReviewWindow {
+    GitTestSupport::GitTestRepository repository;
+    WindowTesting::WindowFolders folders;
+    std::unique_ptr<KavrelloApplication> application;
+    KavrelloMainWindow* window = nullptr;
+
+    void open()
+    {
+        QByteArray lines;
+        for (int i = 1; i <= 30; ++i)
+            lines += "line " + QByteArray::number(i) + "\n";
+        repository.write("notes.txt", lines);
+        repository.write("other.txt", "other\n");
+        repository.commitAll("base");
+        repository.write("notes.txt", QByteArray(lines).replace("line 12\n", "line twelve\n"));
+        repository.write("other.txt", "other, changed\n");
+
+        application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+        window = application->openWindow();
+        window->resize(1200, 800);
+        window->show();
+        KavrelloStore& store = window->rootView().context().store();
+        ASSERT_TRUE(processEventsUntil([&] { return store.workspaceStore().activeWorkspaceArea() != nullptr; }));
+
+        TerminalProcessDomain::TerminalActivityDTO activity;
+        activity.workspaceAreaID = *store.workspaceStore().activeWorkspaceAreaID();
+        activity.folder = QStringLiteral("repo");
+        activity.branch = QStringLiteral("main");
+        activity.cwd = repository.url();
+        window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
+    }
+};
+
 TEST(DiffReviewWindowTest, APanesDiffActionOpensItsFolderAsAnEditableReview)
 {
     if (access("/bin/bash", X_OK) != 0)
         GTEST_SKIP() << "needs /bin/bash";
-    GitTestSupport::GitTestRepository repository;
-    QByteArray lines;
-    for (int i = 1; i <= 30; ++i)
-        lines += "line " + QByteArray::number(i) + "\n";
-    repository.write("notes.txt", lines);
-    repository.write("other.txt", "other\n");
-    repository.commitAll("base");
-    repository.write("notes.txt", QByteArray(lines).replace("line 12\n", "line twelve\n"));
-    repository.write("other.txt", "other, changed\n");
-
-    WindowTesting::WindowFolders folders;
-    auto application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
-    KavrelloMainWindow* window = application->openWindow();
-    window->resize(1200, 800);
-    window->show();
-    KavrelloStore& store = window->rootView().context().store();
-    ASSERT_TRUE(processEventsUntil([&] { return store.workspaceStore().activeWorkspaceArea() != nullptr; }));
-
-    TerminalProcessDomain::TerminalActivityDTO activity;
-    activity.workspaceAreaID = *store.workspaceStore().activeWorkspaceAreaID();
-    activity.folder = QStringLiteral("repo");
-    activity.branch = QStringLiteral("main");
-    activity.cwd = repository.url();
-    window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
+    ReviewWindow fixture;
+    ASSERT_NO_FATAL_FAILURE(fixture.open());
+    auto& repository = fixture.repository;
+    auto* window = fixture.window;
+    auto& application = fixture.application;
 
     EditorUI::MultibufferAllChangesView* review = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
@@ -92,6 +112,51 @@ TEST(DiffReviewWindowTest, APanesDiffActionOpensItsFolderAsAnEditableReview)
             && review->baseModel().fileCount() == 2;
     }));
     application.reset();
+}
+
+TEST(DiffReviewWindowTest, TheReviewShowsEachFilesDiffInAListSteppedByKeys)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+    ReviewWindow fixture;
+    ASSERT_NO_FATAL_FAILURE(fixture.open());
+    auto* window = fixture.window;
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 2;
+    }));
+    auto* showList = review->findChild<QToolButton*>(QStringLiteral("editor.allChanges.showList"));
+    ASSERT_TRUE(showList);
+    QTest::mouseClick(showList, Qt::LeftButton);
+    EditorUI::EditorAllChangesView* list = review->listView();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(processEventsUntil([&] { return list->isVisible() && list->list()->hasFocus(); }));
+    const auto& documents = review->model().files();
+    ASSERT_EQ(documents.size(), 2u);
+    const QString notes = documents[0].document->id;
+    const QString other = documents[1].document->id;
+    EXPECT_TRUE(list->sectionDiff(notes));
+
+    // Back from no change: other.txt's line, the last change.
+    QTest::keyClick(list->list(), Qt::Key_Up);
+    EXPECT_EQ(list->controller().reveal()->docID, other);
+    EXPECT_EQ(list->controller().reveal()->line, 1);
+    QTest::keyClick(list->list(), Qt::Key_Down);
+    EXPECT_EQ(list->controller().reveal()->docID, notes);
+    EXPECT_EQ(list->controller().reveal()->line, 12);
+
+    // The review keeps showing the list when it is built again for the other mode.
+    auto* toggle = window->findChild<QPushButton*>(QStringLiteral("kavrello.editor.diffMode"));
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->viewMode() == EditorDomain::EditorDiffViewMode::sideBySide && review->showsList() && review->listView()->isVisible();
+    }));
+    ASSERT_TRUE(processEventsUntil([&] { return review->listView()->sectionDiff(notes) != nullptr; }));
+    EXPECT_TRUE(qobject_cast<EditorUI::EditorDiffPaneView*>(review->listView()->sectionDiff(notes)));
+    fixture.application.reset();
 }
 
 } // namespace
