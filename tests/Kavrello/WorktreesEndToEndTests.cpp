@@ -8,6 +8,8 @@
 #include "GitTestSupport/FakeGh.h"
 #include "GitTestSupport/GitTestRepository.h"
 #include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/KavrelloStandInEditorStore.h"
+#include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Worktrees/WorktreesPanelView.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
@@ -111,6 +113,10 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
     repository.git({ QStringLiteral("branch"), QStringLiteral("feature") });
     repository.commitOn(QStringLiteral("feature"), 1);
     repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+    repository.git({ QStringLiteral("branch"), QStringLiteral("alpha") });
+    repository.git({ QStringLiteral("branch"), QStringLiteral("zeta") });
+    // The base of feature's pull request.
+    repository.git({ QStringLiteral("branch"), QStringLiteral("develop") });
     for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
         qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
     GitTestSupport::FakeGh gh;
@@ -135,6 +141,30 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
     EXPECT_EQ(feature.pr->number, 9);
     EXPECT_TRUE(panel()->row(*shownRow("feature")).layout(300).openWorktree.has_value());
     const auto firstPane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+
+    // A click on a branch's name selects it and opens its changes against its pull request's base
+    // as a review.
+    auto* editor = dynamic_cast<KavrelloStandInEditorStore*>(&store().editorStore());
+    ASSERT_NE(editor, nullptr);
+    int diffsShown = 0;
+    QObject::connect(editor, &KavrelloStandInEditorStore::diffOpened, editor, [&] { ++diffsShown; });
+    ASSERT_EQ(shownRow("feature"), 1);
+    ASSERT_TRUE(clickPart("feature", [](const BranchNodeRow::Layout& layout) { return layout.nameText; }));
+    ASSERT_TRUE(until([&] { return worktrees().selectedID() == feature.id(); }));
+    ASSERT_TRUE(until([&] { return diffsShown >= 2; })) << "the branch's review did not open: " << diffsShown;
+    EXPECT_NE(editor->diffView(store().workspaceStore().activeWorkspaceAreaID().value_or(QUuid())), nullptr);
+
+    // A key the bindings take in the worktrees context moves the selection once, not twice.
+    ASSERT_TRUE(until([&] { return panel()->list()->hasFocus(); }));
+    ASSERT_TRUE(key("Down"));
+    ASSERT_TRUE(until([&] { return worktrees().selectedID() != feature.id(); }));
+    for (int turn = 0; turn < 20; ++turn)
+        until([] { return false; }, 10);
+    EXPECT_EQ(worktrees().selectedID(), worktrees().nodes()[2].id());
+
+    // A worktree git refuses is reported in one toast titled "Worktree".
+    worktrees().createWorktree(QStringLiteral("no-such-branch"), repository.url());
+    ASSERT_TRUE(until([&] { return Notifications::KavrelloToastCenter::shared().lastToast() == QStringLiteral("commandFinished:Worktree"); }));
 
     // "Open worktree": the folder, and a terminal pane working in it.
     ASSERT_TRUE(clickPart("feature", [](const BranchNodeRow::Layout& layout) { return layout.openWorktree; }));
