@@ -102,6 +102,14 @@ void drawBadge(QPainter& painter, const QRect& rect, const QString& symbol, cons
     drawText(painter, rect.adjusted(5 + 7 + 3, 0, 0, 0), label, font(9, QFont::DemiBold), tint);
 }
 
+// At most two lines of the detail's font.
+int detailHeight(const QString& text, int width)
+{
+    const QFontMetrics metrics(font(10, QFont::Normal));
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 10'000), Qt::TextWordWrap, text);
+    return std::clamp(bounds.height() / std::max(1, metrics.lineSpacing()), 1, 2) * metrics.lineSpacing();
+}
+
 } // namespace
 
 QString BranchNodeRow::baseBranchLabel() const
@@ -205,10 +213,7 @@ BranchNodeRow::Layout BranchNodeRow::layout(int width) const
         if (const auto detail = detailLine()) {
             top += lineSpacing;
             const int detailWidth = std::max(20, right - (left + badgeLeading));
-            const QFontMetrics metrics(font(10, QFont::Normal));
-            const QRect bounds = metrics.boundingRect(QRect(0, 0, detailWidth, 10'000), Qt::TextWordWrap, detail->text);
-            const int lines = std::clamp(bounds.height() / std::max(1, metrics.lineSpacing()), 1, 2);
-            layout.detail = QRect(left + badgeLeading, top, detailWidth, lines * metrics.lineSpacing());
+            layout.detail = QRect(left + badgeLeading, top, detailWidth, detailHeight(detail->text, detailWidth));
             top += layout.detail->height();
         }
     }
@@ -220,6 +225,20 @@ BranchNodeRow::Layout BranchNodeRow::layout(int width) const
         layout.diffStats = QRect(width - padding - statsWidth, 6, statsWidth, 14);
     }
     return layout;
+}
+
+int BranchNodeRow::height(int width) const
+{
+    int total = 5 + titleHeight + lineSpacing + badgeLineHeight + 5;
+    if (!hasAgentActivity())
+        return total;
+    total += lineSpacing + agentLineHeight;
+    if (const auto detail = detailLine()) {
+        const int left = int(node.depth) * indent + padding;
+        const int right = std::max(left + 40, width - padding);
+        total += lineSpacing + detailHeight(detail->text, std::max(20, right - (left + badgeLeading)));
+    }
+    return total;
 }
 
 BranchNodeRow::Hit BranchNodeRow::hitAt(const QPoint& point, int width) const

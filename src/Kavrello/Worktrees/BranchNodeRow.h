@@ -63,6 +63,8 @@ struct BranchNodeRow {
     bool isPointing(Hit hit) const { return hit != Hit::none && !(hit == Hit::name && node.isTrunk && !node.hasChildren); }
 
     Layout layout(int width) const;
+    // The layout's height alone, without placing the parts: what the list asks of every row.
+    int height(int width) const;
     Hit hitAt(const QPoint& point, int width) const;
     void paint(QPainter& painter, const QRect& rect, const QWidget* widget) const;
 };

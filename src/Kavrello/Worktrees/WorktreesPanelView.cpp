@@ -70,7 +70,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int width = panel_->list()->viewport()->width();
-        return { width, panel_->row(index.row()).layout(width).height };
+        return { width, panel_->row(index.row()).height(width) };
     }
 
 private:
@@ -199,14 +199,22 @@ BranchNodeRow WorktreesPanelView::row(qsizetype index) const
 {
     const BranchNodeVM& node = store_.nodes().at(index);
     const QString id = node.id();
+    // Folder paths are normalised once per rebuild of the rows: resolving links asks the disk.
+    const QUrl folder = node.worktreePath.value_or(node.repoPath);
+    auto normalized = normalizedFolders_.constFind(folder.path());
+    if (normalized == normalizedFolders_.cend())
+        normalized = normalizedFolders_.insert(folder.path(), WorktreeActivity::WorktreeActivityStore::normalizedPath(folder));
+    const auto& tasks = store_.activityStore().tasks();
+    const auto task = tasks.constFind(*normalized);
     return BranchNodeRow { node, store_.selectedID() == id, store_.collapsedBranches().contains(id),
-        store_.activityStore().task(node.worktreePath.value_or(node.repoPath)), !store_.searchQuery().isEmpty(), hoveredRow_ == index };
+        task == tasks.cend() ? std::nullopt : std::optional(*task), !store_.searchQuery().isEmpty(), hoveredRow_ == index };
 }
 
 void WorktreesPanelView::reloadRows()
 {
     const int scrolled = list_->verticalScrollBar()->value();
     hoveredRow_ = -1;
+    normalizedFolders_.clear();
     static_cast<BranchNodeListModel*>(model_)->reset(store_.nodes());
     list_->verticalScrollBar()->setValue(scrolled);
     updateMessage();

@@ -4,6 +4,7 @@
 #include "Kavrello/Worktrees/WorktreesPanelStore.h"
 #include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -75,6 +76,7 @@ private:
     WorkspacePanel::WorkspacePanelFocusRegistration* registration_;
     QPointer<QWidget> observedWindow_;
     int hoveredRow_ = -1;
+    mutable QHash<QString, QString> normalizedFolders_;
     bool hasAppeared_ = false;
 };
 
