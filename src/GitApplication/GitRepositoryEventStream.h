@@ -15,7 +15,7 @@ public:
     explicit GitRepositoryEventStream(QObject* parent = nullptr);
     ~GitRepositoryEventStream() override;
 
-signals:
+Q_SIGNALS:
     void eventArrived(const GitDomain::GitRepositoryWatchEvent& event);
     // Emitted from the destructor, before the stream is gone: the producer lets go here.
     void ending();

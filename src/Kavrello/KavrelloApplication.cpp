@@ -1,5 +1,7 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "WorktreeActivity/WorktreeActivityStore.h"
+
 #include "Kavrello/Agents/ClaudePluginSync.h"
 #include "Kavrello/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/KavrelloKeyboardReturn.h"
@@ -231,6 +233,8 @@ void KavrelloApplication::terminate()
     }
     // Every window's state of this moment is on disk before any shell ends.
     KavrelloSessionPersistence::flushAll();
+    for (KavrelloMainWindow* window : windows())
+        window->rootView().context().worktreeActivityStore().flush().waitForFinished();
     // Ended shells keep their screens: the saved scrollback holds everything up to their end.
     Terminal::TerminalProcessesRegistry::terminateAll();
     Terminal::TerminalProcessesRegistry::saveScrollbackSnapshots();

@@ -64,9 +64,9 @@ QList<NavigatorPaneSnapshot> paneSnapshots(const KavrelloWorkspaceStore& workspa
 } // namespace
 
 std::function<std::shared_ptr<KavrelloAgentsNavigatorInterface>(KavrelloStore&)> workspaceNavigatorFactory(
-    std::shared_ptr<AppMessaging::KavrelloTimerSource> timers)
+    std::shared_ptr<AppMessaging::KavrelloTimerSource> timers, std::shared_ptr<WorktreeActivity::WorktreeActivityStore> activityStore)
 {
-    return [timers](KavrelloStore& store) -> std::shared_ptr<KavrelloAgentsNavigatorInterface> {
+    return [timers, activityStore](KavrelloStore& store) -> std::shared_ptr<KavrelloAgentsNavigatorInterface> {
         const QPointer<KavrelloStore> weak(&store);
         WorkspaceNavigatorStore::Dependencies dependencies;
         dependencies.paneProvider = [weak] { return weak ? paneSnapshots(weak->workspaceStore()) : QList<NavigatorPaneSnapshot> {}; };
@@ -76,6 +76,7 @@ std::function<std::shared_ptr<KavrelloAgentsNavigatorInterface>(KavrelloStore&)>
         };
         dependencies.terminals = std::make_shared<TerminalProcessesFacts>(store.terminalProcesses());
         dependencies.timers = timers;
+        dependencies.activityStore = activityStore;
         dependencies.toast = [](const QString& title, const QString& detail) {
             Notifications::KavrelloToastCenter::shared().notify(title, detail, QStringLiteral("checkmark.circle"), QColor(Qt::green), [] { });
         };

@@ -5,6 +5,10 @@
 #include <functional>
 #include <memory>
 
+namespace WorktreeActivity {
+class WorktreeActivityStore;
+}
+
 namespace Kavrello {
 
 class KavrelloAgentsNavigatorInterface;
@@ -14,6 +18,6 @@ class KavrelloStore;
 // store's workspaces' terminal panes, its reveal brings a pane into view, and its facts about a
 // pane come from the store's live terminals. Everything it holds of the store it holds weakly.
 std::function<std::shared_ptr<KavrelloAgentsNavigatorInterface>(KavrelloStore&)> workspaceNavigatorFactory(
-    std::shared_ptr<AppMessaging::KavrelloTimerSource> timers);
+    std::shared_ptr<AppMessaging::KavrelloTimerSource> timers, std::shared_ptr<WorktreeActivity::WorktreeActivityStore> activityStore = nullptr);
 
 } // namespace Kavrello

@@ -17,7 +17,9 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 
+#include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsStore.h"
+#include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -86,19 +88,22 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     const QUrl folder = configuration_.workspaceRootURL.value_or(QUrl::fromLocalFile(QDir::homePath()));
     restoresSession_ = restoreDecision(claim.restores, configuration_, options.arguments, options.environment);
 
+    worktreeActivityStore_ = std::make_shared<WorktreeActivity::WorktreeActivityStore>(
+        WorktreeActivity::WorktreeActivityStore::defaultFilePath(), [] { return QDateTime::currentDateTimeUtc(); }, options.timers);
+
     // The right panel's model: before the store, after the bus it sends on.
     KavrelloWorkspacePanelModel::Options panel;
     panel.rootCommandBus = commandBus_;
     panel.usesKeyboardNavigationFixtures = configuration_.isKeyboardNavigationUITest || configuration_.isLayoutPersistenceUITest;
     panel.rootsUpdateDebounceMilliseconds = 200;
     panel.timers = options.timers;
+    panel.worktreeActivity = worktreeActivityStore_;
     panel.platform.copyPath = [](const QString& path) {
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             clipboard->setText(path);
     };
     panel.platform.revealInFileManager = [](const QUrl& url) { KavrelloFileManager::reveal(url); };
     workspacePanelModel_ = std::make_shared<KavrelloWorkspacePanelModel>(std::move(panel));
-    workspacePanelModel_->worktreeStore().actions.openURL = [](const QUrl& url) { KavrelloExternalOpener::openFolder(url); };
 
     KavrelloStore::Dependencies dependencies;
     dependencies.cwdURL = folder;
@@ -108,7 +113,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.replacesLastWorkspace = !options.runsOneProgram;
     dependencies.sessionID = sessionID_;
     dependencies.shell = std::move(options.shell);
-    dependencies.navigatorFactory = workspaceNavigatorFactory(options.timers);
+    dependencies.navigatorFactory = workspaceNavigatorFactory(options.timers, worktreeActivityStore_);
     dependencies.timers = std::move(options.timers);
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();
@@ -120,6 +125,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.pluginInstaller = std::make_shared<ClaudePluginInstaller>(ClaudePluginInstaller::Options { QDir::homePath() });
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
     installAgentInfoProvider();
+    installWorktreesPanelActions();
     // Only the window opened for a hand-off takes it; a window opened for another reason (or
     // reopened at launch) adopts nothing.
     if (options.handoffTicket) {
@@ -170,6 +176,35 @@ void KavrelloRootContext::installAgentInfoProvider()
         }
         return info;
     });
+}
+
+void KavrelloRootContext::installWorktreesPanelActions()
+{
+    const QPointer<KavrelloStore> store(store_.get());
+    WorktreesPanelActions& actions = workspacePanelModel_->worktreeStore().actions;
+    actions.liveAgents = [store] { return store ? store->workspaceNavigator().liveWorktreeAgents() : QList<WorktreeLiveAgent> {}; };
+    actions.reveal = [store](const TerminalDomain::TerminalPaneID& pane) {
+        if (store)
+            store->revealTerminalPane(pane);
+    };
+    actions.worktreeCreated = [store](const QUrl& folder) {
+        if (store)
+            store->openTerminal(folder);
+    };
+    actions.openURL = [](const QUrl& url) { KavrelloExternalOpener::openWebAddress(url); };
+    actions.reportError = [](const QString& message) {
+        Notifications::KavrelloToastCenter::shared().notify(QStringLiteral("Worktree"), message, QStringLiteral("info.circle"), QColor(), nullptr);
+    };
+    const std::weak_ptr<KavrelloCommandBus> bus(commandBus_);
+    actions.openDiff = [self = QPointer<KavrelloRootContext>(this), bus](const QString& ref, const QString& baseRef, const QUrl& repository) {
+        if (!self)
+            return;
+        const auto send = [bus](KavrelloCommand command) {
+            if (const auto live = bus.lock())
+                live->dispatch(std::move(command));
+        };
+        openBranchComparison(repository, ref, baseRef, send, self.data());
+    };
 }
 
 KavrelloRootContext::~KavrelloRootContext()

@@ -23,6 +23,10 @@ namespace Settings {
 class SettingsStore;
 }
 
+namespace WorktreeActivity {
+class WorktreeActivityStore;
+}
+
 namespace Kavrello {
 
 class KavrelloDiagnostics;
@@ -71,6 +75,8 @@ public:
     // The right panel's model; shared so the key bindings and the panel host can hold it weakly.
     const std::shared_ptr<KavrelloWorkspacePanelModel>& workspacePanelModel() const { return workspacePanelModel_; }
     KavrelloDiagnostics& diagnostics() const { return *diagnostics_; }
+    // Each worktree's last agent state, reported by the navigator and shown by the worktrees tab.
+    WorktreeActivity::WorktreeActivityStore& worktreeActivityStore() const { return *worktreeActivityStore_; }
     const QUuid& sessionID() const { return sessionID_; }
     bool isLaunchWindow() const { return isLaunchWindow_; }
     bool restoresSession() const { return restoresSession_; }
@@ -95,6 +101,13 @@ public:
     static void openWorktreeComparison(const QUrl& worktreeURL, const QString& title, std::function<void(KavrelloCommand)> send,
         QObject* context, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
+    // Shows the changes of `ref` since it left `baseRef` (their merge base, else `baseRef` itself)
+    // in the repository as one review: a loading review at once, then its files; a failed diff
+    // leaves the loading one. Results are dropped once `context` is gone.
+    static void openBranchComparison(const QUrl& repositoryURL, const QString& ref, const QString& baseRef,
+        std::function<void(KavrelloCommand)> send, QObject* context,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
     // Whether a window restores the snapshot saved under its id.
     static bool restoreDecision(bool hasSavedSession, const KavrelloLaunchConfiguration& configuration, const QStringList& arguments,
         const QProcessEnvironment& environment);
@@ -104,6 +117,8 @@ private:
     void setUpAutomationFixture();
     // The agent and Claude Code session each pane is saved with.
     void installAgentInfoProvider();
+    // What the worktrees tab does in this window: agents, terminals, links, toasts and diffs.
+    void installWorktreesPanelActions();
 
     KavrelloLaunchConfiguration configuration_;
     WindowSessionCoordinator& sessions_;
@@ -116,6 +131,7 @@ private:
     bool isLaunchWindow_ = false;
     bool restoresSession_ = false;
     std::shared_ptr<KavrelloDiagnostics> diagnostics_;
+    std::shared_ptr<WorktreeActivity::WorktreeActivityStore> worktreeActivityStore_;
     std::shared_ptr<KavrelloWorkspacePanelModel> workspacePanelModel_;
     std::unique_ptr<KavrelloStore> store_;
     std::shared_ptr<KavrelloKeyBindingExecutor> keyExecutor_;

@@ -201,6 +201,7 @@ void WorkspaceNavigatorStore::rebuildAgents()
     if (onAgentsRebuilt)
         onAgentsRebuilt();
     recordAgentContexts(agents_);
+    reportWorktreeActivity(agents_);
     applyAutoTitles(snapshots, agents_);
     for (const auto& [kind, banner] : banners_) {
         const bool uncooperative
@@ -225,6 +226,28 @@ QString endKindFor(const AgentRunState& state, const std::optional<QString>& sto
 }
 
 } // namespace
+
+void WorkspaceNavigatorStore::reportWorktreeActivity(const QList<AgentSession>& sessions)
+{
+    if (!dependencies_.activityStore)
+        return;
+    using WorktreeActivityDomain::WorktreeTaskPhase;
+    for (const AgentSession& session : sessions) {
+        if (session.kind == AgentKind::plainTerminal)
+            continue;
+        const QUrl folder = session.worktree && session.worktree->toplevel ? *session.worktree->toplevel : session.cwd;
+        WorktreeTaskPhase phase = WorktreeTaskPhase::idle;
+        if (const auto reason = session.state.needReason())
+            phase = *reason == AgentNeedReason::reply ? WorktreeTaskPhase::yourTurn : WorktreeTaskPhase::needsApproval;
+        else if (session.state.is<AgentRunState::Working>())
+            phase = WorktreeTaskPhase::working;
+        else if (session.state.is<AgentRunState::Done>())
+            phase = WorktreeTaskPhase::done;
+        else if (session.state.is<AgentRunState::Error>())
+            phase = WorktreeTaskPhase::error;
+        dependencies_.activityStore->update(folder, phase, session.goal, displayName(session.kind), session.lastDetail);
+    }
+}
 
 void WorkspaceNavigatorStore::recordAgentContexts(const QList<AgentSession>& sessions)
 {

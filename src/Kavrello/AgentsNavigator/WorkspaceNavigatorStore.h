@@ -12,6 +12,7 @@
 #include "Kavrello/AgentsNavigator/NavigatorPaneSnapshot.h"
 #include "Kavrello/AgentsNavigator/NavigatorTerminalFacts.h"
 #include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
+#include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -64,6 +65,8 @@ public:
         AgentHooksBanner::Toast toast;
         // Wall-clock time of the agents' start and waiting stamps; the system's when empty.
         std::function<QDateTime()> now;
+        // Where every agent's state is reported, per worktree folder, at each rebuild.
+        std::shared_ptr<WorktreeActivity::WorktreeActivityStore> activityStore;
     };
 
     // One past or live agent session, from its stored context.
@@ -152,9 +155,11 @@ public:
     std::optional<QString> closingSummary(const TerminalDomain::TerminalPaneID& pane) const override;
     std::shared_ptr<CommandPalette::CommandPaletteItemProvider> sessionHistoryProvider() override;
 
-    QList<WorktreeLiveAgent> liveWorktreeAgents() const;
+    QList<WorktreeLiveAgent> liveWorktreeAgents() const override;
 
     // Context recording and resume commands.
+    // Each agent's phase, goal, kind and detail into the activity store, by worktree folder.
+    void reportWorktreeActivity(const QList<AgentSession>& sessions);
     void recordAgentContexts(const QList<AgentSession>& sessions);
     // The folder and command line that resume (or fork) a stored session; none without a session
     // id, for an id that is not safe to type into a shell, or for an agent with no program.

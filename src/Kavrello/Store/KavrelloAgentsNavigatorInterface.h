@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AgentLifecycleDomain/AgentToolActivity.h"
+#include "Kavrello/Agents/WorktreeLiveAgent.h"
 #include "AgentLifecycleDomain/AgentWork.h"
 #include "AgentLifecycleDomain/DiffStats.h"
 #include "CommandPalette/StaticCommandPaletteItemProvider.h"
@@ -92,6 +93,8 @@ public:
     }
     // The window's agent sessions other than plain terminals, in the navigator's order.
     virtual QList<AgentSession> codingAgents() const { return {}; }
+    // Every live agent with the worktree folder it works in.
+    virtual QList<WorktreeLiveAgent> liveWorktreeAgents() const { return {}; }
 
     // Terminal reports the navigator follows; all ignored by the base.
     virtual void noteCommandFinished(const TerminalDomain::TerminalPaneID& pane) { (void)pane; }

@@ -113,7 +113,8 @@ KavrelloWorkspacePanelModel::KavrelloWorkspacePanelModel(Options options, QObjec
     fileTreeStore_ = std::make_unique<WorkspacePanel::FileTreePanelStore>(WorkspacePanelState {}, workspaceCommandBus_);
     searchStore_ = std::make_unique<WorkspacePanel::SearchPanelStore>(SearchPanelState {}, workspaceCommandBus_, options_.timers);
     gitStore_ = std::make_unique<WorkspacePanel::GitPanelStore>(GitPanelState {}, workspaceCommandBus_);
-    worktreeStore_ = std::make_unique<WorktreesPanelStore>(options_.git);
+    worktreeStore_ = std::make_unique<WorktreesPanelStore>(
+        WorktreesPanelStore::Dependencies { options_.worktreeActivity, options_.timers, { options_.git, {} }, {} });
 
     const QPointer<KavrelloWorkspacePanelModel> self(this);
     fileChangeWatcher_->setOnChange([self](const QUrl&) {

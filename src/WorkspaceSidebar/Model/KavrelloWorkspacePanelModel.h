@@ -11,7 +11,7 @@
 #include "WorkspacePanel/Stores/FileTreePanelStore.h"
 #include "WorkspacePanel/Stores/GitPanelStore.h"
 #include "WorkspacePanel/Stores/SearchPanelStore.h"
-#include "WorkspaceSidebar/Model/WorktreesPanelStore.h"
+#include "Kavrello/Worktrees/WorktreesPanelStore.h"
 
 #include <QFuture>
 #include <QHash>
@@ -61,6 +61,9 @@ public:
         std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         // How git runs (tests give an isolated environment).
         GitInfrastructure::LocalGitService::Options git;
+        // The window's record of each worktree's agent, shown and pruned by the worktrees tab;
+        // one kept in memory only when null.
+        std::shared_ptr<WorktreeActivity::WorktreeActivityStore> worktreeActivity;
         Platform platform;
     };
 

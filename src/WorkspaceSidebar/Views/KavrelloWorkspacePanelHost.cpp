@@ -11,7 +11,7 @@
 #include "WorkspacePanel/Views/SearchPanelView.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "WorkspaceSidebar/Views/WorktreesPanelView.h"
+#include "Kavrello/Worktrees/WorktreesPanelView.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
