@@ -5,29 +5,9 @@
 #include "GitInfrastructure/LocalGitService.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace Kavrello {
-
-namespace {
-
-// Runs `done` on `context`'s thread with the result unless `context` is gone first: the watcher
-// belongs to it, so a result arriving while it is destroyed is never dispatched to it.
-template <typename T, typename F>
-void whenDone(QFuture<T> future, QObject* context, F done)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)]() mutable {
-        watcher->deleteLater();
-        const QFuture<T> finished = watcher->future();
-        if (!finished.isCanceled() && finished.resultCount() > 0)
-            done(finished.result());
-    });
-    watcher->setFuture(std::move(future));
-}
-
-} // namespace
 
 void KavrelloRootContext::openWorktreeComparison(const QUrl& worktreeURL, const QString& title, std::function<void(KavrelloCommand)> send,
     QObject* context, const QProcessEnvironment& environment)
@@ -65,18 +45,17 @@ void KavrelloRootContext::openBranchComparison(const QUrl& repositoryURL, const 
     const QString title = ref + QStringLiteral(" \u2194 ") + baseRef;
     send(KavrelloCommand::OpenComparisonBundle { { id, title + QStringLiteral(" \u2014 Loading\u2026"), {} } });
     auto service = std::make_shared<GitInfrastructure::LocalGitService>(repositoryURL, GitInfrastructure::LocalGitService::Options { std::nullopt, environment });
-    whenDone(service->mergeBase(baseRef, ref), context, [=](const std::optional<QString>& mergeBase) {
+    Common::whenFinished(context, service->mergeBase(baseRef, ref), [=](const std::optional<QString>& mergeBase) {
         const GitDomain::GitDiffScope scope = GitDomain::GitDiffScope::commitRange(mergeBase.value_or(baseRef), ref);
-        whenDone(service->diff(scope), context, [=](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+        Common::whenFinished(context, service->diff(scope), [=](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
             if (!diff)
                 return;
             const GitDomain::GitDiffSnapshot snapshot = *diff;
-            whenDone(QtConcurrent::run([snapshot, scope, baseRef, ref, repositoryURL] {
+            Common::whenFinished(context, QtConcurrent::run([snapshot, scope, baseRef, ref, repositoryURL] {
                 return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(snapshot, scope, baseRef, ref, repositoryURL);
-            }),
-                context, [=](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
-                    send(KavrelloCommand::OpenComparisonBundle { { id, QStringLiteral("%1 (%2)").arg(title).arg(documents.size()), documents } });
-                });
+            }), [=](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
+                send(KavrelloCommand::OpenComparisonBundle { { id, QStringLiteral("%1 (%2)").arg(title).arg(documents.size()), documents } });
+            });
         });
     });
 }

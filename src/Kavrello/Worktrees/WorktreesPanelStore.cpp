@@ -1,5 +1,6 @@
 #include "Kavrello/Worktrees/WorktreesPanelStore.h"
 
+#include "Common/WhenFinished.h"
 #include "GitInfrastructure/LocalGitRepositoryMonitor.h"
 
 #include <QThread>
@@ -51,20 +52,6 @@ WorktreesPanelStore::WorktreesPanelStore(Dependencies dependencies, QObject* par
 
 WorktreesPanelStore::~WorktreesPanelStore() = default;
 
-// Runs `done` here with the result unless the store is gone first: the watcher is the store's.
-template <typename T, typename F>
-void WorktreesPanelStore::whenDone(QFuture<T> future, F done)
-{
-    auto* watcher = new QFutureWatcher<T>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)]() mutable {
-        watcher->deleteLater();
-        const QFuture<T> finished = watcher->future();
-        if (!finished.isCanceled() && finished.resultCount() > 0)
-            done(finished.result());
-    });
-    watcher->setFuture(std::move(future));
-}
-
 void WorktreesPanelStore::setRoots(const QList<QUrl>& roots)
 {
     if (paths(roots) == paths(roots_))
@@ -109,7 +96,7 @@ void WorktreesPanelStore::rebuild()
     QFuture<TreeResult> build = QtConcurrent::run(&buildPool(), [roots = roots_, caches = caches_, access = dependencies_.access] {
         return buildTree(roots, caches, access);
     });
-    whenDone(std::move(build), [this, generation](const TreeResult& result) {
+    Common::whenFinished(this, std::move(build), [this, generation](const TreeResult& result) {
         if (generation == generation_)
             applyBuild(result);
         else
@@ -155,7 +142,7 @@ void WorktreesPanelStore::revealAgent(const std::optional<QUrl>& worktree)
 void WorktreesPanelStore::createWorktree(const QString& branch, const QUrl& repoPath)
 {
     const GitInfrastructure::LocalGitService service(repoPath, dependencies_.access.git);
-    whenDone(service.addWorktree(branch), [this, branch](const GitDomain::GitResult<QUrl>& created) {
+    Common::whenFinished(this, service.addWorktree(branch), [this, branch](const GitDomain::GitResult<QUrl>& created) {
         if (!created) {
             actions.reportError(QStringLiteral("No se pudo crear el worktree de ") + branch + QStringLiteral(": ") + created.error().message());
             return;

@@ -146,8 +146,6 @@ private:
     void mergeCaches(const Caches& caches);
     void setNodes(QList<BranchNodeVM> nodes);
     void setLoading(bool loading);
-    template <typename T, typename F>
-    void whenDone(QFuture<T> future, F done);
 
     Dependencies dependencies_;
     QList<BranchNodeVM> nodes_;
