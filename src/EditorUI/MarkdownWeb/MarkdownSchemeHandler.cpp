@@ -11,9 +11,10 @@ MarkdownSchemeHandler::MarkdownSchemeHandler(QObject* parent) : QWebEngineUrlSch
 
 void MarkdownSchemeHandler::registerScheme()
 {
+    // Local, so no web origin reaches it; allowed local access, so the page loads its own files.
     QWebEngineUrlScheme zirko(scheme);
     zirko.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    zirko.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme);
+    zirko.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(zirko);
 }
 

@@ -18,8 +18,10 @@ bool MarkdownWebPage::acceptNavigationRequest(const QUrl& url, NavigationType ty
         QTimer::singleShot(0, this, &QObject::deleteLater);
         return false;
     }
+    // Only the viewer itself (and its anchors): a document or a missing page in its place would
+    // leave the preview blank until it is made anew.
     if (url.scheme() == QLatin1String(MarkdownSchemeHandler::scheme))
-        return true;
+        return url.host() == u"app" && (url.path() == u"/index.html" || url.path().isEmpty() || url.path() == u"/");
     if (type == NavigationTypeLinkClicked && isMainFrame && url.isValid() && !url.isEmpty() && onOpenLink)
         onOpenLink(url);
     return false;

@@ -6,8 +6,8 @@
 
 namespace EditorUI {
 
-// The viewer page's page: navigation stays on the "zirko-md" scheme; any other navigation is
-// cancelled, and a followed link is handed to `onOpenLink` instead. A link that asks for a new
+// The viewer page's page: navigation stays on the viewer; any other navigation is cancelled, and a
+// followed link to another scheme is handed to `onOpenLink` instead. A link that asks for a new
 // window goes the same way, through a page that lives only for that request.
 class MarkdownWebPage final : public QWebEnginePage {
     Q_OBJECT

@@ -6,6 +6,8 @@
 #include "EditorUI/Views/BasicEditorGutterSnapshotCache.h"
 #include "EditorUI/Views/BasicEditorPanelLayout.h"
 #include "EditorUI/Views/BasicEditorScrollBridge.h"
+#include "EditorUI/Views/MarkdownPreviewView.h"
+#include "EditorUI/Views/MarkdownViewStyleToggle.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -21,8 +23,6 @@ class BasicEditorDiagnosticsPanel;
 class BasicEditorGutterColumn;
 class BasicEditorReferencesPanel;
 class EditorCoordinatorSurface;
-class MarkdownPreviewView;
-class MarkdownViewStyleToggle;
 
 // The body of one editor: the gutter column and the coordinator's text surface, the completion
 // popup under the caret, the find or go-to-line bar at the text's top right corner, and under
