@@ -140,6 +140,22 @@ void MarkdownWebView::setInputs(const MarkdownWebViewInputs& inputs)
     renderPending();
 }
 
+void MarkdownWebView::reset()
+{
+    onScrollChange = nullptr;
+    onOpenLink = nullptr;
+    onRendered = nullptr;
+    schemeHandler_->resolver.documentDirectory.clear();
+    lastDocumentToken_.reset();
+    lastSignature_.reset();
+    hasRestoredScroll_ = false;
+    pendingInitialScrollY_ = 0;
+    pendingMarkdown_.clear();
+    pendingRevision_ = 0;
+    if (isLoaded_)
+        page_->runJavaScript(MarkdownPageScripts::render(QString(), pendingTheme_) + QStringLiteral("window.scrollTo(0, 0);"));
+}
+
 void MarkdownWebView::loadFinished(bool ok)
 {
     if (!ok || isLoaded_)

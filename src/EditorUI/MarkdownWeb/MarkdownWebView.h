@@ -26,6 +26,7 @@ public:
     ~MarkdownWebView() override;
 
     void setInputs(const MarkdownWebViewInputs& inputs) override;
+    void reset() override;
     void runScript(const QString& script, std::function<void(const QVariant&)> done) override;
 
     // The folder of the viewer page, beside this library.

@@ -31,6 +31,9 @@ public:
 
     // Renders when the document token, the revision or the theme changed since the last render.
     virtual void setInputs(const MarkdownWebViewInputs& inputs) = 0;
+    // Forgets the document, its callbacks and what was rendered, so the view and its loaded page
+    // can serve another preview.
+    virtual void reset() = 0;
     // Evaluates a script in the page; the callback gets its result (for benchmarks and tests).
     virtual void runScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
 

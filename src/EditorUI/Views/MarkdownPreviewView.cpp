@@ -31,6 +31,7 @@ MarkdownPreviewView::MarkdownPreviewView(EditorCoordinator* coordinator, QWidget
                 QDesktopServices::openUrl(url);
         };
         layout->addWidget(webView_);
+        webView_->show();
     } else {
         unavailable_ = new QLabel(QStringLiteral("Preview unavailable: ") + MarkdownWebLibrary::errorString(), this);
         unavailable_->setObjectName(QStringLiteral("editor.markdownPreview.unavailable"));
@@ -42,6 +43,11 @@ MarkdownPreviewView::MarkdownPreviewView(EditorCoordinator* coordinator, QWidget
         connect(coordinator_, &EditorCoordinator::changed, this, &MarkdownPreviewView::push);
     connect(&Shell::ApplicationAppearance::instance(), &Shell::ApplicationAppearance::colorSchemeChanged, this, &MarkdownPreviewView::push);
     push();
+}
+
+MarkdownPreviewView::~MarkdownPreviewView()
+{
+    MarkdownWebLibrary::release(webView_);
 }
 
 QString MarkdownPreviewView::themeName(const EditorCoordinator& coordinator)

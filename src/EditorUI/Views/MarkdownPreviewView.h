@@ -19,6 +19,8 @@ class MarkdownPreviewView final : public QWidget {
     Q_OBJECT
 public:
     explicit MarkdownPreviewView(EditorCoordinator* coordinator, QWidget* parent = nullptr);
+    // Hands the web view back for the next preview.
+    ~MarkdownPreviewView() override;
 
     MarkdownWebViewHandle* webView() const { return webView_; }
     // "dark" or "light": the theme mode's, or in the system mode the application's appearance.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPointer>
 
 namespace EditorUI {
 
@@ -46,12 +47,39 @@ Loaded& loaded()
         state.error = QStringLiteral("The Markdown preview library is not installed.");
     return state;
 }
+QPointer<MarkdownWebViewHandle>& spare()
+{
+    static QPointer<MarkdownWebViewHandle> view;
+    return view;
+}
 } // namespace
 
 MarkdownWebViewHandle* MarkdownWebLibrary::create(QWidget* parent)
 {
+    if (MarkdownWebViewHandle* view = spare().data()) {
+        spare().clear();
+        view->setParent(parent);
+        return view;
+    }
     const Loaded& state = loaded();
     return state.factory ? state.factory(parent) : nullptr;
+}
+
+void MarkdownWebLibrary::release(MarkdownWebViewHandle* view)
+{
+    if (!view)
+        return;
+    view->reset();
+    if (spare() || QCoreApplication::closingDown()) {
+        delete view;
+        return;
+    }
+    view->hide();
+    view->setParent(nullptr);
+    spare() = view;
+    // Its page and profile go before the engine does.
+    static const QMetaObject::Connection quitting = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete spare().data(); });
+    Q_UNUSED(quitting);
 }
 
 QString MarkdownWebLibrary::errorString()
