@@ -57,6 +57,9 @@ int main(int argc, char** argv)
     Terminal::TerminalEngineLog::install();
     // No GL context is made here (Qt's shared one would load the driver before the first frame):
     // the terminals make theirs off the main thread once the window is on screen.
+    // The Markdown preview's web engine, loaded at the first preview, shares its GL contexts with
+    // the application's; that has to be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));

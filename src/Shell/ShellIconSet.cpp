@@ -123,6 +123,9 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("doc.on.doc"), QStringLiteral("copy") },
         { QStringLiteral("arrow.up.forward.app"), QStringLiteral("link-external") },
         { QStringLiteral("plus.square.on.square"), QStringLiteral("empty-window") },
+        // The Markdown style toggle.
+        { QStringLiteral("doc.plaintext"), QStringLiteral("file-code") },
+        { QStringLiteral("eye"), QStringLiteral("eye") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

@@ -248,6 +248,12 @@ public:
     void setMarkdownViewStyle(EditorDomain::MarkdownViewStyle style);
     EditorDomain::MarkdownViewStyle markdownViewStyle() const { return markdownViewStyle_; }
     qint64 markdownRenderRevision() const { return markdownRenderRevision_; }
+    // The folder of a file document, against which the preview resolves relative links and
+    // images; empty for any other document.
+    QString markdownDocumentDirectory() const;
+    // Where the reader left the preview; kept for the next preview of this document, unpublished.
+    double markdownPreviewScrollY() const { return markdownPreviewScrollY_; }
+    void setMarkdownPreviewScrollY(double y) { markdownPreviewScrollY_ = y; }
     // Re-renders the Markdown preview 150 ms after the last text change, unless shown as source.
     void scheduleMarkdownRefresh();
     void setDecorationsDebounce(int milliseconds) { decorationsTimer_.setInterval(milliseconds); }
@@ -427,6 +433,7 @@ private:
     bool showsDeletionBlockText_ = true;
     EditorDomain::MarkdownViewStyle markdownViewStyle_ = EditorDomain::MarkdownViewStyle::source;
     qint64 markdownRenderRevision_ = 0;
+    double markdownPreviewScrollY_ = 0;
     QTimer markdownTimer_;
 
     QTimer viewStateTimer_;

@@ -311,6 +311,19 @@ void EditorCoordinator::setMarkdownViewStyle(MarkdownViewStyle style)
     publish();
 }
 
+QString EditorCoordinator::markdownDocumentDirectory() const
+{
+    const QString& id = document_.id.rawValue;
+    const QLatin1String prefix("file://");
+    if (!id.startsWith(prefix) || id.size() == prefix.size())
+        return {};
+    const QString path = id.mid(prefix.size());
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return {};
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
 void EditorCoordinator::scheduleMarkdownRefresh()
 {
     if (document_.language == EditorLanguageIdentifier::markdown && markdownViewStyle_ != MarkdownViewStyle::source)

@@ -9,6 +9,8 @@
 #include "EditorUI/Views/BasicEditorGoToLineBar.h"
 #include "EditorUI/Views/BasicEditorGutterColumn.h"
 #include "EditorUI/Views/BasicEditorReferencesPanel.h"
+#include "EditorUI/Views/MarkdownPreviewView.h"
+#include "EditorUI/Views/MarkdownViewStyleToggle.h"
 
 #include "EditorEngine/Themes/EditorMetrics.h"
 
@@ -140,7 +142,30 @@ void BasicEditorContent::refresh()
     if (c.isDiagnosticsPanelOpen())
         problemsPanel_->setContent(c.diagnostics(), c.theme());
     refreshBars();
+    refreshMarkdown();
     relayout();
+}
+
+void BasicEditorContent::refreshMarkdown()
+{
+    const EditorCoordinator& c = *coordinator_;
+    const bool isMarkdown = c.document().language == EditorDomain::EditorLanguageIdentifier::markdown;
+    if (isMarkdown && !markdownToggle_) {
+        markdownToggle_ = new MarkdownViewStyleToggle(coordinator_, editorArea_);
+        markdownToggle_->show();
+    } else if (!isMarkdown) {
+        dismiss(markdownToggle_);
+    }
+    if (markdownToggle_)
+        markdownToggle_->refresh();
+    // The preview and its page exist only while shown: back to source drops them.
+    const bool showsPreview = isMarkdown && c.markdownViewStyle() != EditorDomain::MarkdownViewStyle::source;
+    if (showsPreview && !markdownPreview_) {
+        markdownPreview_ = new MarkdownPreviewView(coordinator_, editorArea_);
+        markdownPreview_->show();
+    } else if (!showsPreview) {
+        dismiss(markdownPreview_);
+    }
 }
 
 void BasicEditorContent::refreshBars()
@@ -196,8 +221,16 @@ void BasicEditorContent::relayout()
     if (layout.editor != pushedGutterHeight_)
         pushGutter();
     const int gutterWidth = coordinator_->usesInlineGutter() ? 0 : gutter_->width();
+    const auto style = markdownPreview_ ? coordinator_->markdownViewStyle() : EditorDomain::MarkdownViewStyle::source;
+    const bool showsText = style != EditorDomain::MarkdownViewStyle::preview;
+    // Split: the text on the left half, the preview on the right.
+    const int textWidth = style == EditorDomain::MarkdownViewStyle::split ? w / 2 : w;
     gutter_->move(0, 0);
-    surface_->setGeometry(gutterWidth, 0, std::max(w - gutterWidth, 0), editorHeight);
+    gutter_->setVisible(showsText && !coordinator_->usesInlineGutter());
+    surface_->setVisible(showsText);
+    surface_->setGeometry(gutterWidth, 0, std::max(textWidth - gutterWidth, 0), editorHeight);
+    if (markdownPreview_)
+        markdownPreview_->setGeometry(showsText ? textWidth : 0, 0, showsText ? w - textWidth : w, editorHeight);
     referencesPanel_->setVisible(coordinator_->referencesState().isOpen);
     if (coordinator_->referencesState().isOpen)
         referencesPanel_->setGeometry(0, int(layout.editor), w, int(layout.references));
@@ -211,6 +244,10 @@ void BasicEditorContent::relayout()
 
 void BasicEditorContent::placeOverlays()
 {
+    if (markdownToggle_) {
+        markdownToggle_->move(editorArea_->width() - barTrailingPadding - markdownToggle_->width(), barTopPadding);
+        markdownToggle_->raise();
+    }
     const QRect text = surface_->geometry();
     completionPopup_->move(text.topLeft() + completionAnchor_.toPoint());
     completionPopup_->raise();

@@ -6,6 +6,8 @@
 #include "EditorUI/Views/BasicEditorGutterSnapshotCache.h"
 #include "EditorUI/Views/BasicEditorPanelLayout.h"
 #include "EditorUI/Views/BasicEditorScrollBridge.h"
+#include "EditorUI/Views/MarkdownPreviewView.h"
+#include "EditorUI/Views/MarkdownViewStyleToggle.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -24,7 +26,9 @@ class EditorCoordinatorSurface;
 
 // The body of one editor: the gutter column and the coordinator's text surface, the completion
 // popup under the caret, the find or go-to-line bar at the text's top right corner, and under
-// the text the references panel, the problems panel and the bottom bar. It keeps no
+// the text the references panel, the problems panel and the bottom bar. A Markdown document also
+// gets the source / preview / split toggle, and its preview in place of the text or beside it. It
+// keeps no
 // document state: after each change the coordinator publishes it redoes only what changed, from
 // a gutter snapshot cached by what can change it. The gutter follows the text's scrolling through
 // the scroll bridge, with no relayout. Main thread.
@@ -44,6 +48,10 @@ public:
     BasicEditorCompletionPopup* completionPopup() const { return completionPopup_; }
     BasicEditorDiagnosticsPanel* problemsPanel() const { return problemsPanel_; }
     BasicEditorReferencesPanel* referencesPanel() const { return referencesPanel_; }
+    // While the document is Markdown.
+    MarkdownViewStyleToggle* markdownToggle() const { return markdownToggle_; }
+    // While a Markdown document is shown as preview or split.
+    MarkdownPreviewView* markdownPreview() const { return markdownPreview_; }
     BasicEditorScrollBridge* scrollBridge() { return &scrollBridge_; }
     const BasicEditorGutterSnapshotCache& gutterCache() const { return gutterCache_; }
     QWidget* editorArea() const { return editorArea_; }
@@ -60,6 +68,7 @@ protected:
 private:
     void refresh();
     void refreshBars();
+    void refreshMarkdown();
     void pushGutter();
     void relayout();
     void placeOverlays();
@@ -82,6 +91,8 @@ private:
     BasicEditorCompletionPopup* completionPopup_ = nullptr;
     BasicEditorDiagnosticsPanel* problemsPanel_ = nullptr;
     BasicEditorReferencesPanel* referencesPanel_ = nullptr;
+    QPointer<MarkdownViewStyleToggle> markdownToggle_;
+    QPointer<MarkdownPreviewView> markdownPreview_;
     QPointer<BasicEditorFindBar> findBar_;
     QPointer<BasicEditorGoToLineBar> goToLineBar_;
 

@@ -1,0 +1,135 @@
+// The Markdown preview on the offscreen platform: the first preview of a run (the web engine's
+// library loaded, its first page and render), later previews of the same document, and a
+// 2,000-line document re-rendered after each revision the coordinator raises while typing. Each
+// time runs to the render's completion reported by the page.
+#include "EditorUI/MarkdownWeb/MarkdownPageScripts.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Views/MarkdownPreviewView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+QString document(int lines)
+{
+    QString text;
+    int line = 0;
+    for (int section = 0; line < lines; ++section) {
+        const QString block = QStringLiteral(
+            "## Section %1\n\nSome *emphasis*, **strong** text, `code` and a [link](https://example.org/%1).\n\n"
+            "- [x] done item\n- [ ] open item\n- plain item\n\n"
+            "```cpp\nint value%1 = %1;\nreturn value%1;\n```\n\n"
+            "| a | b |\n|---|---|\n| %1 | x |\n\n").arg(section);
+        text += block;
+        line += int(block.count(u'\n'));
+    }
+    return text;
+}
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Shows a preview of the coordinator and returns the milliseconds to its first completed render.
+double showPreview(EditorUI::EditorCoordinator& coordinator, std::unique_ptr<EditorUI::MarkdownPreviewView>& preview)
+{
+    QElapsedTimer timer;
+    timer.start();
+    preview = std::make_unique<EditorUI::MarkdownPreviewView>(&coordinator);
+    if (!preview->webView())
+        return -1;
+    bool rendered = false;
+    preview->webView()->onRendered = [&](qint64) { rendered = true; };
+    preview->resize(960, 1000);
+    preview->show();
+    if (!waitFor([&] { return rendered; }))
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+
+    const QString text = document(2000);
+    EditorUI::EditorCoordinator coordinator(text, EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/bench/README.md")),
+        EditorEngine::EditorThemeMode::light, true);
+    coordinator.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
+
+    std::unique_ptr<EditorUI::MarkdownPreviewView> preview;
+    const double first = showPreview(coordinator, preview);
+    std::vector<double> later;
+    for (int i = 0; i < 7; ++i) {
+        preview.reset();
+        later.push_back(showPreview(coordinator, preview));
+    }
+    std::printf("first preview (library load, page, render of %lld lines): %.1f ms\n", (long long)text.count(u'\n'), first);
+    std::printf("later previews: median %.1f ms, max %.1f ms\n", median(later), *std::max_element(later.begin(), later.end()));
+
+    // Typing: each edit raises the revision 150 ms later; timed from that revision to its render.
+    std::vector<double> rerenders;
+    QElapsedTimer sinceRevision;
+    qint64 lastRevision = coordinator.markdownRenderRevision();
+    qint64 renderedRevision = -1;
+    QObject::connect(&coordinator, &EditorUI::EditorCoordinator::changed, &coordinator, [&] {
+        if (coordinator.markdownRenderRevision() != lastRevision) {
+            lastRevision = coordinator.markdownRenderRevision();
+            sinceRevision.start();
+        }
+    });
+    preview->webView()->onRendered = [&](qint64 revision) {
+        renderedRevision = revision;
+        if (sinceRevision.isValid())
+            rerenders.push_back(double(sinceRevision.nsecsElapsed()) / 1e6);
+    };
+    for (int i = 0; i < 15; ++i) {
+        const qint64 before = coordinator.markdownRenderRevision();
+        coordinator.setText(coordinator.text() + QStringLiteral("\nTyped line %1.\n").arg(i));
+        if (!waitFor([&] { return coordinator.markdownRenderRevision() > before && renderedRevision == coordinator.markdownRenderRevision(); }))
+            break;
+    }
+    std::printf("2,000-line re-render after its revision: median %.1f ms, max %.1f ms (%zu renders)\n", median(rerenders),
+        rerenders.empty() ? 0.0 : *std::max_element(rerenders.begin(), rerenders.end()), rerenders.size());
+    // The page's own share of one render: parsing, sanitizing and replacing the content, then the
+    // layout, in the page's clock.
+    QVariant inPage;
+    preview->webView()->runScript(QStringLiteral("window.benchText = ") + EditorUI::MarkdownPageScripts::jsonString(coordinator.text()) + u';', {});
+    preview->webView()->runScript(QStringLiteral("(function () { var t = performance.now(); window.ZirkoViewer.render(window.benchText, { theme: 'light' });"
+                                                 " var render = performance.now() - t; document.body.getBoundingClientRect();"
+                                                 " return [render, performance.now() - t - render]; })()"),
+        [&](const QVariant& value) { inPage = value; });
+    waitFor([&] { return inPage.isValid(); });
+    const QVariantList parts = inPage.toList();
+    std::printf("in the page: render %.1f ms, layout %.1f ms\n", parts.value(0).toDouble(), parts.value(1).toDouble());
+    preview.reset();
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace EditorUI {
+
+// The scripts the web view runs in the viewer page, and the signature that decides whether a new
+// render is due.
+namespace MarkdownPageScripts {
+
+// Reports the vertical offset as {type: 'scroll', y} once scrolling paused for 120 ms.
+QString scrollReporting();
+// Defines window.webkit.messageHandlers.zirko.postMessage over the web channel object "zirko",
+// queueing messages until the channel is up. Follows the web channel's own script.
+QString messageHandlerShim();
+// The text as a JSON string literal.
+QString jsonString(const QString& text);
+QString render(const QString& markdown, const QString& theme);
+// Empty when there is nothing to restore (an offset of 0 or less, or not a number).
+QString scrollRestore(double y);
+QString signature(const QString& documentToken, qint64 revision, const QString& theme);
+
+} // namespace MarkdownPageScripts
+
+} // namespace EditorUI

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "EditorUI/MarkdownWeb/MarkdownWebViewHandle.h"
+
+#include <QString>
+
+namespace EditorUI {
+
+// Loads the Markdown web view's library once, at the first preview, and makes its views. Main
+// thread.
+class MarkdownWebLibrary {
+public:
+    // A web view, or nothing when the library cannot be loaded (`errorString` says why): the one
+    // last released, its page already loaded, else a new one.
+    static MarkdownWebViewHandle* create(QWidget* parent);
+    // Takes back a preview's web view: kept (one at most, until the application quits) for the
+    // next preview, which then needs no new page.
+    static void release(MarkdownWebViewHandle* view);
+    static QString errorString();
+    static bool isLoaded();
+};
+
+} // namespace EditorUI

@@ -1,0 +1,97 @@
+// The Markdown preview in the application's window: a Markdown file followed from a pane opens in
+// the editor with the style toggle; the web engine is loaded only when the preview is first shown,
+// and the preview shows the rendered file, alone or beside its text.
+#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Window/WindowTestSupport.h"
+#include "Terminal/PasteTerminalView.h"
+
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorIconButton.h"
+#include "EditorUI/Views/MarkdownWebLibrary.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+namespace {
+
+using Testing::processEventsUntil;
+
+bool webEngineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+TEST(MarkdownPreviewWindowTest, AMarkdownFileFromAPaneShowsItsPreviewThroughTheToggle)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+    WindowTesting::WindowFolders folders;
+    auto application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+    KavrelloMainWindow* window = application->openWindow();
+    window->resize(1200, 800);
+    window->show();
+    const QString path = folders.home.path() + "/README.md";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# Tolva notes\n\nSome *emphasis* and a [link](https://example.org/).\n");
+    }
+    KavrelloStore& store = window->rootView().context().store();
+    const auto terminal = [&]() -> Terminal::PasteTerminalView* {
+        KavrelloMainContent& content = *window->rootView().shellView().mainContent();
+        const auto area = *store.workspaceStore().activeWorkspaceAreaID();
+        const auto pane = *store.workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        KavrelloPaneLeaf* leaf = content.areaView(area) ? content.areaView(area)->paneLeaf(pane) : nullptr;
+        return leaf ? leaf->terminalView() : nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    // What a Ctrl-click on the file's name in the pane does.
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
+    EditorUI::BasicEditorContent* content = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        content = window->findChild<EditorUI::BasicEditorContent*>();
+        return content && content->markdownToggle() && content->markdownToggle()->isVisible();
+    }));
+    // Shown as source: no preview, no web engine.
+    EXPECT_EQ(content->markdownPreview(), nullptr);
+    EXPECT_TRUE(content->surface()->isVisible());
+    EXPECT_FALSE(EditorUI::MarkdownWebLibrary::isLoaded());
+    EXPECT_FALSE(webEngineMapped());
+
+    QTest::mouseClick(content->markdownToggle()->segment(EditorDomain::MarkdownViewStyle::preview), Qt::LeftButton);
+    ASSERT_NE(content->markdownPreview(), nullptr);
+    EditorUI::MarkdownWebViewHandle* web = content->markdownPreview()->webView();
+    ASSERT_NE(web, nullptr) << EditorUI::MarkdownWebLibrary::errorString().toStdString();
+    EXPECT_TRUE(webEngineMapped());
+    EXPECT_FALSE(content->surface()->isVisible());
+    EXPECT_EQ(content->markdownPreview()->width(), content->editorArea()->width());
+    const auto heading = [&] {
+        auto result = std::make_shared<QString>();
+        web->runScript(QStringLiteral("(document.querySelector('h1') || {}).textContent || ''"),
+            [result](const QVariant& value) { *result = value.toString(); });
+        processEventsUntil([&] { return !result->isEmpty(); }, 2000);
+        return *result;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return heading() == QStringLiteral("Tolva notes"); }, 30000));
+
+    // Split: the text on the left half, the preview on the right.
+    QTest::mouseClick(content->markdownToggle()->segment(EditorDomain::MarkdownViewStyle::split), Qt::LeftButton);
+    EXPECT_TRUE(content->surface()->isVisible());
+    ASSERT_NE(content->markdownPreview(), nullptr);
+    EXPECT_EQ(content->markdownPreview()->geometry().left(), content->editorArea()->width() / 2);
+    EXPECT_LE(content->surface()->geometry().right(), content->editorArea()->width() / 2);
+
+    QTest::mouseClick(content->markdownToggle()->segment(EditorDomain::MarkdownViewStyle::source), Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return content->markdownPreview() == nullptr; }));
+    EXPECT_TRUE(content->surface()->isVisible());
+    application.reset();
+}
+
+} // namespace
+} // namespace Kavrello

@@ -1,0 +1,245 @@
+// The Markdown web view through its library, as the application loads it: what the page renders
+// (sanitized, resources under the document's folder only), when it renders, the messages it takes
+// and the navigations it keeps in the page; and the preview over a coordinator.
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Views/MarkdownPreviewView.h"
+#include "EditorUI/Views/MarkdownWebLibrary.h"
+
+#include "EventLoopTestSupport.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace EditorUI {
+namespace {
+
+using Testing::processEventsUntil;
+
+constexpr int engineTimeoutMs = 30000;
+
+class MarkdownWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.reset(MarkdownWebLibrary::create(nullptr));
+        ASSERT_NE(view, nullptr) << MarkdownWebLibrary::errorString().toStdString();
+        view->onRendered = [this](qint64 revision) { renders.push_back(revision); };
+        view->onScrollChange = [this](double y) { scrolls.push_back(y); };
+        view->onOpenLink = [this](const QUrl& url) { links.push_back(url); };
+        view->resize(700, 500);
+        view->show();
+    }
+
+    QVariant eval(const QString& script)
+    {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        view->runScript(script, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }, engineTimeoutMs)) << script.toStdString();
+        return result->value_or(QVariant());
+    }
+    bool evalUntil(const QString& condition)
+    {
+        return processEventsUntil([&] { return eval(condition).toBool(); }, engineTimeoutMs);
+    }
+    void render(const QString& markdown, qint64 revision, const QString& theme = QStringLiteral("light"), const QString& folder = {})
+    {
+        const std::size_t before = renders.size();
+        view->setInputs({ markdown, theme, folder, QStringLiteral("file:///doc.md"), revision, 0 });
+        ASSERT_TRUE(processEventsUntil([&] { return renders.size() > before; }, engineTimeoutMs));
+    }
+
+    std::unique_ptr<MarkdownWebViewHandle> view;
+    std::vector<qint64> renders;
+    std::vector<double> scrolls;
+    std::vector<QUrl> links;
+};
+
+void writePng(const QString& path, int width)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(width, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path, "PNG"));
+}
+
+// Raw HTML, event attributes and script links are dropped; relative images load from the
+// document's folder, never through a link out of it.
+TEST_F(MarkdownWebViewTest, RendersSanitizedMarkdownWithResourcesFromTheDocumentFolderOnly)
+{
+    QTemporaryDir root;
+    const QString folder = root.path() + "/docs";
+    writePng(folder + "/images/dot.png", 7);
+    writePng(root.path() + "/outside.png", 9);
+    ASSERT_TRUE(QFile::link(root.path() + "/outside.png", folder + "/leak.png"));
+    const QString markdown = QStringLiteral(
+        "# Title\n\n"
+        "- [x] done\n- [ ] open\n\n"
+        "![dot](images/dot.png) ![leak](leak.png) ![climb](../outside.png) ![missing](nope.png)\n\n"
+        "<img alt=\"file\" src=\"file://%1/outside.png\">\n\n"
+        "[rel](notes/other.md) [web](https://example.org/) [bad](javascript:window.pwned=3)\n\n"
+        "<script>window.pwned = 1</script>\n\n"
+        "<img alt=\"raw\" src=\"images/dot.png\" onerror=\"window.pwned = 2\" onload=\"window.pwned = 5\">\n\n"
+        "<a id=\"raw\" href=\"javascript:window.pwned=4\">raw</a> <iframe src=\"https://example.org/\"></iframe>\n").arg(root.path());
+    render(markdown, 1, QStringLiteral("light"), folder);
+
+    EXPECT_EQ(eval("document.querySelector('h1').textContent").toString(), QStringLiteral("Title"));
+    EXPECT_EQ(eval("document.querySelectorAll('input[type=checkbox]:checked').length").toInt(), 1);
+    EXPECT_EQ(eval("document.querySelector('img[alt=dot]').getAttribute('src')").toString(), QStringLiteral("zirko-md://doc/images/dot.png"));
+    EXPECT_EQ(eval("document.querySelector('a[href$=\"other.md\"]').getAttribute('href')").toString(), QStringLiteral("zirko-md://doc/notes/other.md"));
+    ASSERT_TRUE(evalUntil("Array.from(document.images).every(function (i) { return i.complete; })"));
+    EXPECT_EQ(eval("document.querySelector('img[alt=dot]').naturalWidth").toInt(), 7);
+    EXPECT_EQ(eval("document.querySelector('img[alt=raw]').naturalWidth").toInt(), 7);
+    for (const char* refused : { "leak", "climb", "missing", "file" })
+        EXPECT_EQ(eval(QStringLiteral("document.querySelector('img[alt=%1]').naturalWidth").arg(refused)).toInt(), 0) << refused;
+
+    EXPECT_EQ(eval("document.querySelectorAll('script:not([src]), iframe, [onerror], [onload]').length").toInt(), 0);
+    EXPECT_EQ(eval("Array.from(document.querySelectorAll('a')).filter(function (a) { return /^javascript:/i.test(a.getAttribute('href') || ''); }).length").toInt(), 0);
+    // Clicking what is left of the script links runs nothing either.
+    eval("Array.from(document.querySelectorAll('a:not([href^=http])')).forEach(function (a) { a.click(); })");
+    EXPECT_EQ(eval("typeof window.pwned").toString(), QStringLiteral("undefined"));
+    // The policy forbids a script the page did not bring, even one a document smuggles in.
+    eval("window.violations = 0; document.addEventListener('securitypolicyviolation', function () { ++window.violations; });"
+         "var s = document.createElement('script'); s.textContent = 'window.pwned = 6'; document.body.appendChild(s); true");
+    EXPECT_TRUE(evalUntil("window.violations > 0"));
+    EXPECT_EQ(eval("typeof window.pwned").toString(), QStringLiteral("undefined"));
+}
+
+// The text alone never renders: the token, the revision or the theme must change.
+TEST_F(MarkdownWebViewTest, RendersOnlyForANewTokenRevisionOrTheme)
+{
+    // Before the page has loaded: the first render happens when it has, with the latest text.
+    view->setInputs({ QStringLiteral("first"), QStringLiteral("light"), {}, QStringLiteral("t"), 1, 0 });
+    view->setInputs({ QStringLiteral("latest"), QStringLiteral("light"), {}, QStringLiteral("t"), 1, 0 });
+    ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
+    EXPECT_EQ(eval("document.getElementById('content').textContent.trim()").toString(), QStringLiteral("latest"));
+
+    view->setInputs({ QStringLiteral("same signature"), QStringLiteral("light"), {}, QStringLiteral("t"), 1, 0 });
+    view->setInputs({ QStringLiteral("raised"), QStringLiteral("light"), {}, QStringLiteral("t"), 2, 0 });
+    ASSERT_TRUE(processEventsUntil([&] { return renders.size() == 2; }, engineTimeoutMs));
+    EXPECT_EQ(renders, (std::vector<qint64> { 1, 2 }));
+    EXPECT_EQ(eval("document.getElementById('content').textContent.trim()").toString(), QStringLiteral("raised"));
+
+    view->setInputs({ QStringLiteral("raised"), QStringLiteral("dark"), {}, QStringLiteral("t"), 2, 0 });
+    ASSERT_TRUE(processEventsUntil([&] { return renders.size() == 3; }, engineTimeoutMs));
+    EXPECT_EQ(eval("document.documentElement.getAttribute('data-theme')").toString(), QStringLiteral("dark"));
+    EXPECT_TRUE(eval("document.getElementById('theme').getAttribute('href')").toString().contains(QStringLiteral("dark")));
+}
+
+TEST_F(MarkdownWebViewTest, MessagesAndNavigationsStayWithTheView)
+{
+    render(QStringLiteral("[web](https://example.org/page) [mail](mailto:a@example.org)\n\n") + QStringLiteral("line\n\n").repeated(400), 1);
+
+    // Messages through the handler the page scripts see, in order, malformed ones dropped.
+    eval("var h = window.webkit.messageHandlers.zirko;"
+         "h.postMessage({ type: 'other', y: 1 }); h.postMessage({ type: 'scroll', y: -5 }); h.postMessage({ type: 'scroll', y: 'x' });"
+         "h.postMessage('scroll'); h.postMessage({ type: 'scroll', y: 300 }); true");
+    ASSERT_TRUE(processEventsUntil([&] { return scrolls.size() >= 2; }, engineTimeoutMs));
+    EXPECT_EQ(scrolls, (std::vector<double> { 0, 300 }));
+    // Scrolling the page reports where it stopped.
+    eval("window.scrollTo(0, 250); true");
+    ASSERT_TRUE(processEventsUntil([&] { return scrolls.size() == 3; }, engineTimeoutMs));
+    EXPECT_EQ(scrolls.back(), 250);
+
+    // A followed link leaves through the callback; the page stays.
+    eval("document.querySelector('a[href^=https]').click(); true");
+    ASSERT_TRUE(processEventsUntil([&] { return !links.empty(); }, engineTimeoutMs));
+    EXPECT_EQ(links.front(), QUrl("https://example.org/page"));
+    // Navigations the page starts itself leave the viewer where it is. (The engine reports them
+    // as link clicks: the preview lets only web and mail links out, and the page runs no script
+    // of the document's.)
+    eval("window.location.href = 'https://example.org/script'; true");
+    eval("window.open('https://example.org/popup'); true");
+    eval("window.location.href = 'zirko-md://other/page.html'; true");
+    EXPECT_TRUE(evalUntil("typeof window.ZirkoViewer === 'object' && location.href === 'zirko-md://app/index.html'"));
+    eval("window.webkit.messageHandlers.zirko.postMessage({ type: 'openLink', url: 'https://example.org/message' }); true");
+    ASSERT_TRUE(processEventsUntil([&] { return links.size() >= 2; }, engineTimeoutMs));
+    EXPECT_EQ(links.back(), QUrl("https://example.org/message"));
+}
+
+// The preview over a coordinator: theme names by mode, the reader's place kept across previews,
+// and only web and mail links handed to the desktop.
+class LinkReceiver final : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST(MarkdownPreviewViewTest, ThemeNameFollowsTheModeAndOnlyWebAndMailLinksLeave)
+{
+    using EditorEngine::EditorThemeMode;
+    const std::pair<EditorThemeMode, const char*> modes[] = {
+        { EditorThemeMode::dark, "dark" }, { EditorThemeMode::tokyoNight, "dark" }, { EditorThemeMode::catppuccinMocha, "dark" },
+        { EditorThemeMode::light, "light" }, { EditorThemeMode::githubLight, "light" }, { EditorThemeMode::solarizedLight, "light" },
+    };
+    for (const auto& [mode, name] : modes) {
+        EditorCoordinator coordinator(QStringLiteral("# a"), EditorDomain::EditorDocumentDescriptor::file("/tmp/a.md"), mode, true);
+        EXPECT_EQ(MarkdownPreviewView::themeName(coordinator), QString::fromLatin1(name)) << int(mode);
+    }
+    const std::pair<const char*, bool> urls[] = {
+        { "https://example.org/", true }, { "http://example.org/", true }, { "mailto:a@example.org", true }, { "HTTPS://example.org/", true },
+        { "file:///etc/passwd", false }, { "ssh://host/", false }, { "smb://host/share", false }, { "zirko-md://doc/a.md", false },
+        { "javascript:alert(1)", false }, { "tel:123", false }, { "x-custom-app:run", false },
+    };
+    for (const auto& [url, leaves] : urls)
+        EXPECT_EQ(MarkdownPreviewView::opensOutside(QUrl(QString::fromLatin1(url))), leaves) << url;
+}
+
+TEST(MarkdownPreviewViewTest, KeepsTheReadersPlaceAndOpensOnlyWebLinks)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/README.md";
+    EditorCoordinator coordinator(QStringLiteral("[web](https://example.org/w) [tel](tel:123) [ftp](ftp://example.org/f)\n\n")
+                                      + QStringLiteral("line\n\n").repeated(400),
+        EditorDomain::EditorDocumentDescriptor::file(path), EditorEngine::EditorThemeMode::tokyoNight, true);
+    EXPECT_EQ(coordinator.markdownDocumentDirectory(), folder.path());
+    coordinator.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
+    LinkReceiver receiver;
+    for (const char* scheme : { "https", "tel", "ftp" })
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &receiver, "open");
+
+    std::vector<qint64> renders;
+    auto first = std::make_unique<MarkdownPreviewView>(&coordinator);
+    ASSERT_NE(first->webView(), nullptr);
+    first->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
+    first->resize(600, 400);
+    first->show();
+    ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
+    const auto eval = [](MarkdownWebViewHandle* view, const QString& script) {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        view->runScript(script, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }, engineTimeoutMs));
+        return result->value_or(QVariant());
+    };
+    EXPECT_EQ(eval(first->webView(), "document.documentElement.getAttribute('data-theme')").toString(), QStringLiteral("dark"));
+    eval(first->webView(), "Array.from(document.querySelectorAll('a')).forEach(function (a) { a.click(); }); true");
+    ASSERT_TRUE(processEventsUntil([&] { return !receiver.opened.empty(); }, engineTimeoutMs));
+    eval(first->webView(), "window.scrollTo(0, 333); true");
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.markdownPreviewScrollY() == 333; }, engineTimeoutMs));
+    EXPECT_EQ(receiver.opened, (std::vector<QUrl> { QUrl("https://example.org/w") }));
+    for (const char* scheme : { "https", "tel", "ftp" })
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+
+    // Back to source and to preview: a new page, scrolled to where the reader left.
+    first.reset();
+    renders.clear();
+    auto second = std::make_unique<MarkdownPreviewView>(&coordinator);
+    second->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
+    second->resize(600, 400);
+    second->show();
+    ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
+    EXPECT_TRUE(processEventsUntil([&] { return eval(second->webView(), "window.scrollY").toDouble() == 333; }, engineTimeoutMs));
+}
+
+} // namespace
+} // namespace EditorUI
+
+#include "MarkdownWebViewTests.moc"
