@@ -89,49 +89,137 @@ CommandPalettePreparedItems::CommandPalettePreparedItems(QList<CommandPaletteIte
     *this = CommandPalettePreparedItems().appending(std::move(items));
 }
 
-CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<CommandPaletteItem> added) const
+CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<CommandPaletteItem> added, const ParallelRunner& runner) const
 {
     CommandPalettePreparedItems result;
     const qint32 first = qint32(items_.size());
-    result.items_ = items_;
-    result.items_.append(std::move(added));
-    const qint32 count = qint32(result.items_.size());
-
-    auto batch = std::make_shared<Batch>();
-    auto entries = std::make_shared<std::vector<Entry>>();
-    entries->reserve(size_t(count));
-    entries->assign(entries_->begin(), entries_->end());
-    auto keys = std::make_shared<std::vector<QCollatorSortKey>>();
-    keys->reserve(size_t(count));
-    keys->assign(titleKeys_->begin(), titleKeys_->end());
-    const qint32 batchIndex = qint32(batches_->size());
-    for (qint32 i = first; i < count; ++i) {
-        const CommandPaletteItem& item = result.items_[i];
-        Entry entry;
-        entry.batch = batchIndex;
-        prepareEntry(item, *batch, entry);
-        entries->push_back(entry);
-        keys->push_back(FileSystemDomain::NaturalOrder::sortKey(item.title));
+    // The first answer is shared, not copied.
+    if (items_.isEmpty()) {
+        result.items_ = std::move(added);
+    } else {
+        result.items_ = items_;
+        result.items_.append(added);
     }
+    const QList<CommandPaletteItem>& items = std::as_const(result.items_);
+    const qint32 count = qint32(items.size());
+    const qint32 addedCount = count - first;
 
-    // The added entries by title, then merged into the title order kept so far; on equal titles
-    // earlier entries stay first.
-    std::vector<qint32> addedOrder(size_t(count - first));
-    for (qint32 i = first; i < count; ++i)
-        addedOrder[size_t(i - first)] = i;
-    const auto before = [&keys = *keys](qint32 a, qint32 b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; };
-    std::stable_sort(addedOrder.begin(), addedOrder.end(), before);
+    auto entries = std::make_shared<std::vector<Entry>>(*entries_);
+    entries->resize(size_t(count));
+    auto keys = std::make_shared<std::vector<std::optional<QCollatorSortKey>>>(*titleKeys_);
+    keys->resize(size_t(count));
+    const auto before = [&keys = *keys](qint32 a, qint32 b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; };
+
+    // Pieces of at least 4096 entries, each with a batch and a title order of its own.
+    const qsizetype pieces = runner ? std::clamp<qsizetype>(addedCount / 4096, 1, 16) : 1;
+    auto batches = std::vector<std::shared_ptr<Batch>>(size_t(pieces));
+    auto runs = std::vector<std::vector<qint32>>(size_t(pieces));
+    const qint32 firstBatch = qint32(batches_->size());
+    const auto preparePiece = [&](qsizetype piece) {
+        const qint32 begin = first + qint32(addedCount * piece / pieces);
+        const qint32 end = first + qint32(addedCount * (piece + 1) / pieces);
+        auto batch = std::make_shared<Batch>();
+        size_t textCount = 0;
+        size_t textLength = 0;
+        for (qint32 i = begin; i < end; ++i) {
+            const CommandPaletteItem& item = items[i];
+            textCount += 1 + (item.subtitle ? 1 : 0) + (item.detail ? 1 : 0) + size_t(item.keywords.size());
+            textLength += size_t(item.title.size() + (item.subtitle ? item.subtitle->size() : 0) + (item.detail ? item.detail->size() : 0));
+            for (const QString& keyword : item.keywords)
+                textLength += size_t(keyword.size());
+        }
+        // Folding rarely changes a length; a little room keeps the buffer from moving.
+        batch->text.reserve(textLength + textLength / 16 + 16);
+        batch->texts.reserve(textCount);
+        std::vector<qint32>& run = runs[size_t(piece)];
+        run.reserve(size_t(end - begin));
+        for (qint32 i = begin; i < end; ++i) {
+            Entry& entry = (*entries)[size_t(i)];
+            entry.item = i;
+            entry.batch = firstBatch + qint32(piece);
+            prepareEntry(items[i], *batch, entry);
+            (*keys)[size_t(i)] = FileSystemDomain::NaturalOrder::sortKey(items[i].title);
+            run.push_back(i);
+        }
+        std::stable_sort(run.begin(), run.end(), before);
+        batches[size_t(piece)] = std::move(batch);
+    };
+    if (runner)
+        runner(pieces, preparePiece);
+    else
+        preparePiece(0);
+
+    // The pieces' orders merged pairwise, then into the order kept so far; on equal titles the
+    // earlier entry stays first, as the pieces lie in entry order.
+    while (runs.size() > 1) {
+        std::vector<std::vector<qint32>> merged((runs.size() + 1) / 2);
+        const auto mergePair = [&](qsizetype pair) {
+            const size_t left = size_t(pair) * 2;
+            if (left + 1 == runs.size()) {
+                merged[size_t(pair)] = std::move(runs[left]);
+                return;
+            }
+            std::vector<qint32>& out = merged[size_t(pair)];
+            out.reserve(runs[left].size() + runs[left + 1].size());
+            std::merge(runs[left].begin(), runs[left].end(), runs[left + 1].begin(), runs[left + 1].end(), std::back_inserter(out), before);
+        };
+        if (runner)
+            runner(qsizetype(merged.size()), mergePair);
+        else
+            for (qsizetype pair = 0; pair < qsizetype(merged.size()); ++pair)
+                mergePair(pair);
+        runs = std::move(merged);
+    }
     auto order = std::make_shared<std::vector<qint32>>();
     order->reserve(size_t(count));
-    std::merge(titleOrder_->begin(), titleOrder_->end(), addedOrder.begin(), addedOrder.end(), std::back_inserter(*order), before);
+    std::merge(titleOrder_->begin(), titleOrder_->end(), runs.front().begin(), runs.front().end(), std::back_inserter(*order), before);
 
-    auto batches = std::make_shared<std::vector<std::shared_ptr<const Batch>>>(*batches_);
-    batches->push_back(std::move(batch));
-    result.batches_ = std::move(batches);
+    auto allBatches = std::make_shared<std::vector<std::shared_ptr<const Batch>>>(*batches_);
+    allBatches->insert(allBatches->end(), batches.begin(), batches.end());
+    result.batches_ = std::move(allBatches);
     result.entries_ = std::move(entries);
     result.titleKeys_ = std::move(keys);
     result.titleOrder_ = std::move(order);
+    result.ordered_ = result.makeOrdered();
     return result;
+}
+
+std::shared_ptr<const CommandPalettePreparedItems::Ordered> CommandPalettePreparedItems::makeOrdered() const
+{
+    auto ordered = std::make_shared<Ordered>();
+    size_t textCount = 0;
+    size_t textLength = 0;
+    size_t boundaryCount = 0;
+    for (const std::shared_ptr<const Batch>& batch : *batches_) {
+        textCount += batch->texts.size();
+        textLength += batch->text.size();
+        boundaryCount += batch->boundaries.size();
+    }
+    ordered->entries.reserve(entries_->size());
+    Batch& into = ordered->batch;
+    into.texts.reserve(textCount);
+    into.text.reserve(textLength);
+    into.boundaries.reserve(boundaryCount);
+    for (qint32 index : *titleOrder_) {
+        Entry entry = (*entries_)[size_t(index)];
+        const Batch& from = *(*batches_)[size_t(entry.batch)];
+        const qint32 firstText = qint32(into.texts.size());
+        for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
+            Text text = from.texts[size_t(t)];
+            into.text.append(from.text, size_t(text.begin), size_t(text.length));
+            text.begin = qint32(into.text.size()) - text.length;
+            if (text.boundaries >= 0) {
+                const auto boundaries = from.boundaries.begin() + text.boundaries;
+                text.boundaries = qint32(into.boundaries.size());
+                into.boundaries.insert(into.boundaries.end(), boundaries, boundaries + text.clusters + 1);
+            }
+            into.texts.push_back(text);
+        }
+        entry.batch = 0;
+        entry.firstText = firstText;
+        ordered->entries.push_back(entry);
+    }
+    return ordered;
 }
 
 } // namespace CommandPaletteDomain

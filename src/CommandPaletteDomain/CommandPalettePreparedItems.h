@@ -5,6 +5,7 @@
 #include <QCollatorSortKey>
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ public:
         std::vector<Text> texts;
     };
     struct Entry {
+        // Its index among `items()`.
+        qint32 item = 0;
         qint32 batch = 0;
         qint32 firstText = 0;
         qint32 textCount = 0;
@@ -45,8 +48,13 @@ public:
     CommandPalettePreparedItems() = default;
     explicit CommandPalettePreparedItems(QList<CommandPaletteItem> items);
 
-    // These entries followed by `added`; only the added ones are prepared.
-    CommandPalettePreparedItems appending(QList<CommandPaletteItem> added) const;
+    // Runs `job` for every index below the count and returns when all have run; it may run them
+    // on several threads at once.
+    using ParallelRunner = std::function<void(qsizetype count, const std::function<void(qsizetype)>& job)>;
+
+    // These entries followed by `added`; only the added ones are prepared. With a runner the
+    // added entries are prepared in pieces side by side.
+    CommandPalettePreparedItems appending(QList<CommandPaletteItem> added, const ParallelRunner& runner = {}) const;
 
     // In the order they were given.
     const QList<CommandPaletteItem>& items() const { return items_; }
@@ -55,6 +63,10 @@ public:
     const Batch& batch(qint32 index) const { return *(*batches_)[size_t(index)]; }
     // Entry indices by title in a file browser's order; equal titles in the order given.
     const std::vector<qint32>& titleOrder() const { return *titleOrder_; }
+    // The entries in title order with their texts copied into one batch in that order, so that a
+    // ranking reads memory front to back.
+    const std::vector<Entry>& orderedEntries() const { return ordered_->entries; }
+    const Batch& orderedBatch() const { return ordered_->batch; }
 
     // The text a search compares: lower-cased with the root locale's full mapping, then composed.
     static std::u16string foldedText(QStringView text);
@@ -64,11 +76,19 @@ public:
     static std::optional<std::vector<qint32>> clusterBoundaries(std::u16string_view text);
 
 private:
+    struct Ordered;
+    std::shared_ptr<const Ordered> makeOrdered() const;
+
     QList<CommandPaletteItem> items_;
     std::shared_ptr<const std::vector<std::shared_ptr<const Batch>>> batches_ = std::make_shared<std::vector<std::shared_ptr<const Batch>>>();
     std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
-    std::shared_ptr<const std::vector<QCollatorSortKey>> titleKeys_ = std::make_shared<std::vector<QCollatorSortKey>>();
+    std::shared_ptr<const std::vector<std::optional<QCollatorSortKey>>> titleKeys_ = std::make_shared<std::vector<std::optional<QCollatorSortKey>>>();
     std::shared_ptr<const std::vector<qint32>> titleOrder_ = std::make_shared<std::vector<qint32>>();
+    struct Ordered {
+        std::vector<Entry> entries;
+        Batch batch;
+    };
+    std::shared_ptr<const Ordered> ordered_ = std::make_shared<Ordered>();
 };
 
 } // namespace CommandPaletteDomain

@@ -120,19 +120,17 @@ std::optional<qint32> CommandPaletteRankingService::score(const Batch& batch, co
 bool CommandPaletteRankingService::scoreStretch(const CommandPalettePreparedItems& prepared, const Needle& needle, CommandPaletteMode mode,
     qsizetype begin, qsizetype end, std::vector<Match>& matches, const std::atomic<bool>& cancelled)
 {
-    const std::vector<qint32>& order = prepared.titleOrder();
-    const std::vector<CommandPalettePreparedItems::Entry>& entries = prepared.entries();
+    const std::vector<CommandPalettePreparedItems::Entry>& entries = prepared.orderedEntries();
+    const Batch& batch = prepared.orderedBatch();
     qsizetype filtered = 0;
     for (qsizetype position = begin; position < end; ++position) {
-        const qint32 index = order[size_t(position)];
-        const CommandPalettePreparedItems::Entry& entry = entries[size_t(index)];
+        const CommandPalettePreparedItems::Entry& entry = entries[size_t(position)];
         if (!shows(mode, entry.kind))
             continue;
         if (filtered++ % cancellationStride == 0 && cancelled.load(std::memory_order_relaxed))
             return false;
         if ((entry.mask & needle.mask) != needle.mask)
             continue;
-        const Batch& batch = prepared.batch(entry.batch);
         std::optional<qint32> best;
         for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
             const std::optional<qint32> found = score(batch, batch.texts[size_t(t)], needle);
@@ -143,7 +141,7 @@ bool CommandPaletteRankingService::scoreStretch(const CommandPalettePreparedItem
             }
         }
         if (best)
-            matches.push_back({ index, std::max(0, *best) });
+            matches.push_back({ entry.item, std::max(0, *best) });
     }
     return true;
 }
