@@ -76,6 +76,12 @@ public:
 
     QList<CommandPaletteItem> toList() const;
 
+    // Both are copies of one list: equal without looking at an entry.
+    bool sharesStorageWith(const CommandPaletteItemList& other) const
+    {
+        return source_.constData() == other.source_.constData() && source_.size() == other.source_.size() && order_ == other.order_;
+    }
+
     // Entry by entry.
     bool operator==(const CommandPaletteItemList& other) const;
 
