@@ -97,7 +97,7 @@ QString CommandPaletteStore::deduplicationKey(const CommandPaletteAction& action
 void CommandPaletteStore::publish(CommandPaletteState state)
 {
     state_ = std::move(state);
-    emit stateChanged();
+    Q_EMIT stateChanged();
 }
 
 void CommandPaletteStore::setShouldClaimFieldFocus(bool claim)
@@ -105,7 +105,7 @@ void CommandPaletteStore::setShouldClaimFieldFocus(bool claim)
     if (shouldClaimFieldFocus_ == claim)
         return;
     shouldClaimFieldFocus_ = claim;
-    emit shouldClaimFieldFocusChanged(claim);
+    Q_EMIT shouldClaimFieldFocusChanged(claim);
 }
 
 void CommandPaletteStore::configure(QList<Provider> providers, std::optional<ActionSink> actionSink)

@@ -69,7 +69,7 @@ public:
     // The key under which duplicates are dropped: the entry's primary action.
     static QString deduplicationKey(const CommandPaletteAction& action);
 
-signals:
+Q_SIGNALS:
     // Every publication of the state, even one that changes nothing.
     void stateChanged();
     void shouldClaimFieldFocusChanged(bool claim);

@@ -212,7 +212,7 @@ TEST(CommandPaletteView, ARowClickRunsThatRowAndAStaleClickRunsNothing)
     // The list changed between drawing and the click: an entry no longer listed (at an index
     // past the end) runs nothing, and the palette stays open.
     window.open();
-    emit window.view().results().rowClicked({ "gone" }, 7);
+    Q_EMIT window.view().results().rowClicked({ "gone" }, 7);
     EXPECT_TRUE(window.store->state().isPresented);
     Testing::drainPostedEvents();
     EXPECT_EQ(window.sent.size(), 1);

@@ -171,6 +171,8 @@ CommandPaletteOverlay::~CommandPaletteOverlay() = default;
 
 QWidget* CommandPaletteOverlay::backdrop() const { return backdrop_; }
 
+CommandPaletteView* CommandPaletteOverlay::view() const { return view_; }
+
 const QImage& CommandPaletteOverlay::shadowImage(QSize panelSize, qreal devicePixelRatio)
 {
     static std::map<std::tuple<int, int, int>, QImage> cache;

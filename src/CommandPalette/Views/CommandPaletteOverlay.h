@@ -29,7 +29,7 @@ public:
 
     // The backdrop and the panel while open (or closing, for the backdrop); null while closed.
     QWidget* backdrop() const;
-    CommandPaletteView* view() const { return view_; }
+    CommandPaletteView* view() const;
 
     // The panel's shadow for a panel of that size: black at 0.36, blurred over 28 points, 18
     // below; made once per size.

@@ -44,7 +44,7 @@ public:
     // Where the list is scrolled to once its scroll animation ends.
     int scrollTarget() const;
 
-signals:
+Q_SIGNALS:
     void rowClicked(const CommandPaletteDomain::CommandPaletteItemID& id, qint64 index);
 
 protected:

@@ -193,7 +193,7 @@ void CommandPaletteRow::mousePressEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    emit clicked(item_.id, index_);
+    Q_EMIT clicked(item_.id, index_);
 }
 
 } // namespace CommandPalette

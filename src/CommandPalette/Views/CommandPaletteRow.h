@@ -31,7 +31,7 @@ public:
     // The kind's tint: blue files, purple symbols, orange commands, grey agents and sessions.
     static QColor kindColor(CommandPaletteDomain::CommandPaletteItemKind kind, const QWidget* widget);
 
-signals:
+Q_SIGNALS:
     void clicked(const CommandPaletteDomain::CommandPaletteItemID& id, qint64 index);
 
 protected:

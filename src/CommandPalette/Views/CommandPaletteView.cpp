@@ -211,7 +211,7 @@ void CommandPaletteModeTab::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         event->accept();
-        emit clicked(mode_);
+        Q_EMIT clicked(mode_);
         return;
     }
     QWidget::mousePressEvent(event);

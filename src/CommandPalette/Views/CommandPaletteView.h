@@ -83,7 +83,7 @@ public:
     bool isSelected() const { return selected_; }
     QSize sizeHint() const override;
 
-signals:
+Q_SIGNALS:
     void clicked(CommandPaletteMode mode);
 
 protected:
