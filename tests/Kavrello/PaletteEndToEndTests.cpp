@@ -1,0 +1,72 @@
+// The command palette in tolva's main window on an X display, driven by keys through the X server:
+// opened from a terminal with the chord of the commands mode, narrowed by typing, a command run
+// by Return; Ctrl+Tab changes the mode and opens no workspace switcher; Escape gives the keyboard
+// back to the pane.
+#include "CommandPalette/CommandPaletteStore.h"
+#include "CommandPalette/Views/CommandPaletteOverlay.h"
+#include "CommandPalette/Views/CommandPaletteSearchField.h"
+#include "CommandPalette/Views/CommandPaletteView.h"
+#include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
+#include "MainWindowFixture.h"
+
+namespace Kavrello {
+namespace {
+
+using CommandPaletteDomain::CommandPaletteMode;
+using Kavrello::Testing::anyRow;
+using ::Testing::processEventsUntil;
+
+class PaletteEndToEnd : public Kavrello::Testing::MainWindowFixture {
+protected:
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QString::fromLatin1(chord) }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
+    CommandPalette::CommandPaletteStore& palette() const { return window->rootView().context().commandPaletteStore(); }
+    qsizetype paneCount() const { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size(); }
+    bool fieldHasFocus() const
+    {
+        const CommandPalette::CommandPaletteView* view = window->rootView().commandPalette().view();
+        return view && view->searchField().hasFocus();
+    }
+};
+
+TEST_F(PaletteEndToEnd, ACommandFoundByTypingRunsAndEscapeGivesThePaneTheKeys)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    const qsizetype panes = paneCount();
+
+    // In a terminal the commands mode takes Alt as well as Ctrl+Shift.
+    ASSERT_TRUE(key("ctrl+alt+shift+p"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    EXPECT_EQ(palette().state().query.mode, CommandPaletteMode::commands);
+    ASSERT_TRUE(type("new terminal"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto selected = palette().state().selectedItem();
+        return palette().state().query.text == "new terminal" && selected && selected->title == "New Terminal";
+    }));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && paneCount() == panes + 1; }, 20000));
+
+    // Ctrl+Tab cycles the palette's modes; the workspace switcher stays shut.
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(key("ctrl+alt+shift+p"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    ASSERT_TRUE(key("ctrl+Tab"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().query.mode == CommandPaletteMode::all; }))
+        << KavrelloKeyboardShortcutHandler::keyboardShortcutTrace().toStdString();
+    ASSERT_TRUE(key("ctrl+shift+Tab"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().query.mode == CommandPaletteMode::commands; }));
+    EXPECT_FALSE(store().workspaceStore().workspaceSwitcher().has_value());
+
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && window->rootView().commandPalette().backdrop() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "the pane has the keyboard again";
+    ASSERT_TRUE(type("echo back$((40+2))") && key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto* view = focusedView();
+        return view && anyRow(view->getTerminal(), [](const std::string& row) { return row == "back42"; });
+    }, 10000));
+}
+
+} // namespace
+} // namespace Kavrello
