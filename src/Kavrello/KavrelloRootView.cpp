@@ -26,7 +26,6 @@ KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::fu
 KavrelloRootView::~KavrelloRootView()
 {
     // The views go before the store that owns their terminals, the palette before its store.
-    delete commandPalette_->backdrop();
     delete commandPalette_;
     delete shellView_;
 }

@@ -1,7 +1,7 @@
 // The command palette in tolva's main window on an X display, driven by keys through the X server:
 // opened from a terminal with the chord of the commands mode, narrowed by typing, a command run
 // by Return; Ctrl+Tab changes the mode and opens no workspace switcher; Escape gives the keyboard
-// back to the pane.
+// back to the pane; a workspace file found by typing opens in the editor.
 #include "CommandPalette/CommandPaletteStore.h"
 #include "CommandPalette/Views/CommandPaletteOverlay.h"
 #include "CommandPalette/Views/CommandPaletteSearchField.h"
@@ -59,13 +59,36 @@ TEST_F(PaletteEndToEnd, ACommandFoundByTypingRunsAndEscapeGivesThePaneTheKeys)
     EXPECT_FALSE(store().workspaceStore().workspaceSwitcher().has_value());
 
     ASSERT_TRUE(key("Escape"));
-    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && window->rootView().commandPalette().backdrop() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && window->rootView().commandPalette().backdrop() == nullptr; }))
+        << palette().state().isPresented << " " << KavrelloKeyboardShortcutHandler::keyboardShortcutTrace().toStdString() << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
     ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "the pane has the keyboard again";
     ASSERT_TRUE(type("echo back$((40+2))") && key("Return"));
     EXPECT_TRUE(processEventsUntil([&] {
         const auto* view = focusedView();
         return view && anyRow(view->getTerminal(), [](const std::string& row) { return row == "back42"; });
     }, 10000));
+
+    // Files: the workspace's file found by typing opens in the editor.
+    QFile notes(folders->home.path() + "/palette-notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("hello\n");
+    notes.close();
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(key("ctrl+shift+p"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    EXPECT_EQ(palette().state().query.mode, CommandPaletteMode::files);
+    ASSERT_TRUE(type("palette-no"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(100);
+        const auto selected = palette().state().selectedItem();
+        return selected && selected->title == "palette-notes.txt";
+    }));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        KavrelloEditorWorkbenchInterface* bench = store().editorStore().activeWorkbench();
+        return !palette().state().isPresented && bench && bench->hasActiveTab();
+    }, 20000));
 }
 
 } // namespace

@@ -71,6 +71,8 @@ public:
         });
         connect(animation_, &QVariantAnimation::finished, this, [this] {
             if (!opening_) {
+                // Gone from the screen now; the object goes on the next turn.
+                hide();
                 deleteLater();
                 return;
             }
@@ -167,9 +169,14 @@ CommandPaletteOverlay::CommandPaletteOverlay(CommandPaletteStore& store, QWidget
     follow();
 }
 
-CommandPaletteOverlay::~CommandPaletteOverlay() = default;
+CommandPaletteOverlay::~CommandPaletteOverlay()
+{
+    // The panel and the backdrop go with the overlay, before the store they draw.
+    delete view_.data();
+    delete backdrop_.data();
+}
 
-QWidget* CommandPaletteOverlay::backdrop() const { return backdrop_; }
+QWidget* CommandPaletteOverlay::backdrop() const { return backdrop_ && !backdrop_->isHidden() ? backdrop_.data() : nullptr; }
 
 CommandPaletteView* CommandPaletteOverlay::view() const { return view_; }
 

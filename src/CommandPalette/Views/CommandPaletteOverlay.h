@@ -27,7 +27,7 @@ public:
     CommandPaletteOverlay(CommandPaletteStore& store, QWidget* content);
     ~CommandPaletteOverlay() override;
 
-    // The backdrop and the panel while open (or closing, for the backdrop); null while closed.
+    // The backdrop while shown (open or fading out) and the panel while open; null while closed.
     QWidget* backdrop() const;
     CommandPaletteView* view() const;
 
