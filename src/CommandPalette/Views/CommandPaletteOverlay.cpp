@@ -65,7 +65,8 @@ public:
         animation_->setEasingCurve(QEasingCurve::OutCubic);
         connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
             progress_ = value.toDouble();
-            if (panel_ && opening_)
+            // The first frame shows nothing of the panel yet: it is pictured from the second on.
+            if (panel_ && opening_ && progress_ > 0)
                 picture_ = panel_->grab();
             update();
         });
@@ -95,7 +96,6 @@ public:
         opening_ = true;
         // The panel takes keys at once but shows as a picture until the animation ends.
         panel_->move(-20000, panelPosition().y());
-        picture_ = panel_->grab();
         animation_->setDuration(CommandPaletteOverlay::openMilliseconds);
         animation_->setStartValue(0.0);
         animation_->setEndValue(1.0);
@@ -126,6 +126,8 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(0.24 * 255 * progress_))));
+        if (progress_ <= 0)
+            return;
         const QPoint at = panelPosition();
         const QSize size = panel_ ? panel_->size() : picture_.deviceIndependentSize().toSize();
         if (size.isEmpty())
