@@ -40,10 +40,13 @@ TEST_F(PaletteEndToEnd, ACommandFoundByTypingRunsAndEscapeGivesThePaneTheKeys)
     ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
     EXPECT_EQ(palette().state().query.mode, CommandPaletteMode::commands);
     ASSERT_TRUE(type("new terminal"));
+    // The window's timers move as the event loop's would: a key typed before the first answer
+    // came asks the sources again 80 ms later.
     ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(100);
         const auto selected = palette().state().selectedItem();
         return palette().state().query.text == "new terminal" && selected && selected->title == "New Terminal";
-    }));
+    })) << palette().state().query.text.toStdString() << " / " << (palette().state().selectedItem() ? palette().state().selectedItem()->title.toStdString() : "none");
     ASSERT_TRUE(key("Return"));
     ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && paneCount() == panes + 1; }, 20000));
 
