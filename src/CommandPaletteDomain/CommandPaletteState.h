@@ -1,9 +1,8 @@
 #pragma once
 
-#include "CommandPaletteDomain/CommandPaletteItem.h"
+#include "CommandPaletteDomain/CommandPaletteItemList.h"
 #include "CommandPaletteDomain/CommandPaletteQuery.h"
 
-#include <QList>
 #include <QString>
 
 #include <optional>
@@ -15,7 +14,7 @@ struct CommandPaletteState {
     CommandPaletteState() = default;
     // A negative selection becomes 0; nothing clamps it against the item count here (the
     // navigation transitions do).
-    CommandPaletteState(bool isPresented, CommandPaletteQuery query, QList<CommandPaletteItem> items, qint64 selectedIndex,
+    CommandPaletteState(bool isPresented, CommandPaletteQuery query, CommandPaletteItemList items, qint64 selectedIndex,
         std::optional<QString> status, bool isSearching)
         : isPresented(isPresented)
         , query(std::move(query))
@@ -29,7 +28,7 @@ struct CommandPaletteState {
     bool isPresented = false;
     CommandPaletteQuery query;
     // Filtered and ranked, best first.
-    QList<CommandPaletteItem> items;
+    CommandPaletteItemList items;
     qint64 selectedIndex = 0;
     std::optional<QString> status;
     // Providers are being asked or a refresh is pending.

@@ -2,6 +2,7 @@
 
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
 #include "Kavrello/KavrelloLayoutFrames.h"
+#include "Kavrello/KavrelloStatusElement.h"
 #include "Kavrello/Store/KavrelloEditorStoreInterface.h"
 #include "ShellDomain/ShellLayoutState.h"
 
@@ -25,7 +26,7 @@ struct SearchPanelState;
 namespace Kavrello {
 
 class KavrelloFocusCoordinator;
-class KavrelloStatusElement;
+
 class KavrelloStore;
 class KavrelloWorkspacePanelModel;
 

@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloMenuBar.h"
 
+#include "CommandPalette/Views/CommandPaletteView.h"
 #include "Kavrello/Keys/KavrelloLinuxChord.h"
 #include "Kavrello/Keys/KavrelloShortcutTable.h"
 #include "Marrowick/View/TerminalView.h"
@@ -26,7 +27,7 @@ std::optional<KavrelloLinuxChord> chordFor(const QString& title, KavrelloKeyCont
     if (title == u"Quit")
         return context == KavrelloKeyContext::terminal ? KavrelloLinuxChord::terminalForm(quitChord) : KavrelloLinuxChord::baseForm(quitChord);
     const KavrelloShortcut* shortcut = KavrelloShortcutTable::menuItem(title);
-    if (shortcut == nullptr)
+    if (shortcut == nullptr || shortcut->isLeftToPalette(context))
         return std::nullopt;
     return shortcut->form(context) ? shortcut->form(context) : shortcut->baseForm;
 }
@@ -41,6 +42,15 @@ bool isInTerminal(const QWidget* widget)
 {
     for (; widget != nullptr; widget = widget->parentWidget()) {
         if (qobject_cast<const Marrowick::TerminalView*>(widget) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+bool isInPalette(const QWidget* widget)
+{
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<const CommandPalette::CommandPaletteView*>(widget) != nullptr)
             return true;
     }
     return false;
@@ -187,7 +197,9 @@ void KavrelloMenuBar::focusChanged(QWidget* old, QWidget* now)
     // Only this window's keyboard decides its chords.
     if (focus == nullptr || focus->window() != bar_->window())
         return;
-    const KavrelloKeyContext context = isInTerminal(focus) ? KavrelloKeyContext::terminal : KavrelloKeyContext::none;
+    const KavrelloKeyContext context = isInTerminal(focus) ? KavrelloKeyContext::terminal
+        : isInPalette(focus)                               ? KavrelloKeyContext::commandPalette
+                                                           : KavrelloKeyContext::none;
     if (context != context_)
         applyContext(context);
 }

@@ -1,5 +1,8 @@
 #include "Kavrello/KavrelloRootContext.h"
 
+#include "CommandPalette/CommandPaletteStore.h"
+#include "Kavrello/Store/KavrelloCommandPaletteStoreAdapter.h"
+
 #include "Kavrello/KavrelloStandInEditorStore.h"
 #include "Kavrello/KavrelloExternalOpener.h"
 #include "Kavrello/KavrelloFileManager.h"
@@ -114,6 +117,9 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.sessionID = sessionID_;
     dependencies.shell = std::move(options.shell);
     dependencies.navigatorFactory = workspaceNavigatorFactory(options.timers, worktreeActivityStore_);
+    commandPaletteStore_ = std::make_unique<CommandPalette::CommandPaletteStore>(CommandPaletteDomain::CommandPaletteState(),
+        QList<CommandPalette::CommandPaletteStore::Provider> {}, std::nullopt, options.timers);
+    dependencies.commandPaletteStore = std::make_shared<KavrelloCommandPaletteStoreAdapter>(*commandPaletteStore_);
     dependencies.timers = std::move(options.timers);
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();

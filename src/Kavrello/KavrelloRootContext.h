@@ -19,6 +19,10 @@
 
 class QJsonObject;
 
+namespace CommandPalette {
+class CommandPaletteStore;
+}
+
 namespace Settings {
 class SettingsStore;
 }
@@ -72,6 +76,8 @@ public:
     const std::shared_ptr<FocusManagement::FocusRegistry>& focusRegistry() const { return focusRegistry_; }
     const std::shared_ptr<KavrelloCommandBus>& commandBus() const { return commandBus_; }
     KavrelloStore& store() const { return *store_; }
+    // The window's command palette, which the root view lays over its content.
+    CommandPalette::CommandPaletteStore& commandPaletteStore() const { return *commandPaletteStore_; }
     // The right panel's model; shared so the key bindings and the panel host can hold it weakly.
     const std::shared_ptr<KavrelloWorkspacePanelModel>& workspacePanelModel() const { return workspacePanelModel_; }
     KavrelloDiagnostics& diagnostics() const { return *diagnostics_; }
@@ -133,6 +139,7 @@ private:
     std::shared_ptr<KavrelloDiagnostics> diagnostics_;
     std::shared_ptr<WorktreeActivity::WorktreeActivityStore> worktreeActivityStore_;
     std::shared_ptr<KavrelloWorkspacePanelModel> workspacePanelModel_;
+    std::unique_ptr<CommandPalette::CommandPaletteStore> commandPaletteStore_;
     std::unique_ptr<KavrelloStore> store_;
     std::shared_ptr<KavrelloKeyBindingExecutor> keyExecutor_;
     std::shared_ptr<KavrelloKeyboardShortcutHandler> keyHandler_;

@@ -1,5 +1,7 @@
 #include "Kavrello/KavrelloRootView.h"
 
+#include "CommandPalette/Views/CommandPaletteOverlay.h"
+
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
@@ -14,6 +16,7 @@ KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::fu
     , openWindow_(std::move(openWindow))
 {
     shellView_ = new KavrelloShellView(*context_, this);
+    commandPalette_ = new CommandPalette::CommandPaletteOverlay(context_->commandPaletteStore(), this);
     if (context_->configuration().isAutomationLaunch()) {
         firstResponderStatus_ = new KavrelloFirstResponderStatusOverlay(isInterfaceTestLaunch(), this);
         firstResponderStatus_->raise();
@@ -22,7 +25,8 @@ KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::fu
 
 KavrelloRootView::~KavrelloRootView()
 {
-    // The views go before the store that owns their terminals.
+    // The views go before the store that owns their terminals, the palette before its store.
+    delete commandPalette_;
     delete shellView_;
 }
 

@@ -7,6 +7,10 @@
 #include <functional>
 #include <memory>
 
+namespace CommandPalette {
+class CommandPaletteOverlay;
+}
+
 namespace Kavrello {
 
 class KavrelloFirstResponderStatusOverlay;
@@ -24,6 +28,8 @@ public:
 
     KavrelloRootContext& context() const { return *context_; }
     KavrelloShellView& shellView() const { return *shellView_; }
+    // The command palette over the shell view.
+    CommandPalette::CommandPaletteOverlay& commandPalette() const { return *commandPalette_; }
     // Over the shell view on interface-test launches only.
     KavrelloFirstResponderStatusOverlay* firstResponderStatus() const { return firstResponderStatus_; }
 
@@ -40,6 +46,7 @@ protected:
 private:
     std::unique_ptr<KavrelloRootContext> context_;
     KavrelloShellView* shellView_;
+    CommandPalette::CommandPaletteOverlay* commandPalette_;
     KavrelloFirstResponderStatusOverlay* firstResponderStatus_ = nullptr;
     std::function<void()> openWindow_;
 };

@@ -126,6 +126,18 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         // The Markdown style toggle.
         { QStringLiteral("doc.plaintext"), QStringLiteral("file-code") },
         { QStringLiteral("eye"), QStringLiteral("eye") },
+        // The command palette's modes, rows and empty state.
+        { QStringLiteral("clock.arrow.circlepath"), QStringLiteral("history") },
+        { QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("go-to-file") },
+        { QStringLiteral("number"), QStringLiteral("symbol-numeric") },
+        { QStringLiteral("command"), QStringLiteral("terminal-cmd") },
+        { QStringLiteral("sparkle.magnifyingglass"), QStringLiteral("search-fuzzy") },
+        { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("code") },
+        { QStringLiteral("doc.richtext"), QStringLiteral("markdown") },
+        { QStringLiteral("swift"), QStringLiteral("file-code") },
+        { QStringLiteral("square.and.arrow.down"), QStringLiteral("save") },
+        { QStringLiteral("circle.lefthalf.filled"), QStringLiteral("color-mode") },
+        { QStringLiteral("questionmark.square.dashed"), QStringLiteral("symbol-misc") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

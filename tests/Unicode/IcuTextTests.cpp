@@ -1,5 +1,6 @@
 #include "Unicode/Graphemes.h"
 #include "Unicode/IcuRegex.h"
+#include "Unicode/Normalization.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +144,18 @@ TEST(Graphemes, PrefixLengthCutsBetweenClusters)
     EXPECT_EQ(Graphemes::prefixLength(text, 4), 9);
     EXPECT_EQ(Graphemes::prefixLength(text, 99), 9);
     EXPECT_EQ(Graphemes::prefixLength(u"", 3), 0);
+}
+
+TEST(Normalization, NfcMakesCanonicalEquivalentsEqual)
+{
+    // e + combining acute composes; a Hangul syllable's jamo compose; an accent on a letter with
+    // no precomposed form stays two scalars, in canonical order of its marks.
+    EXPECT_EQ(toNFC(u"cafe\u0301"), u"caf\u00e9");
+    EXPECT_EQ(toNFC(u"\u1112\u1161\u11ab"), u"\ud55c");
+    EXPECT_EQ(toNFC(u"q\u0307\u0323"), u"q\u0323\u0307");
+    EXPECT_EQ(toNFC(u"caf\u00e9"), u"caf\u00e9");
+    EXPECT_EQ(toNFC(u"plain.txt"), u"plain.txt");
+    // A singleton decomposition: the Ångström sign becomes Å.
+    EXPECT_EQ(toNFC(u"\u212b"), u"\u00c5");
+    EXPECT_EQ(toNFC(u""), u"");
 }

@@ -133,6 +133,13 @@ bool KavrelloKeyboardShortcutHandler::handle(const QKeyEvent& event, const Kavre
     }
 
     const KavrelloKeyContext context = executor_->currentContext();
+    // The open palette cycles its modes with Ctrl+Tab and Ctrl+Shift+Tab: the workspace
+    // switcher's row leaves them to it.
+    if (context == KavrelloKeyContext::commandPalette && press.key == Qt::Key_Tab
+        && (press.modifiers & KavrelloKeyPress::chordModifiers & ~Qt::ShiftModifier) == Qt::ControlModifier) {
+        trace() = QStringLiteral("palette:modeCycle");
+        return false;
+    }
     if (isResizeModeToggle(press, context)) {
         isResizeModeActive_ = true;
         trace() = QStringLiteral("resizeMode:active");

@@ -41,6 +41,14 @@ struct KavrelloShortcut {
     {
         return context == KavrelloKeyContext::terminal ? terminalForm : baseForm;
     }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab (the workspace switcher's) cycle the open palette's modes: in
+    // the palette the window leaves them to it.
+    bool isLeftToPalette(KavrelloKeyContext context) const
+    {
+        return context == KavrelloKeyContext::commandPalette && chord.control && !chord.command && !chord.option
+            && chord.keyCode == Qt::Key_Tab;
+    }
 };
 
 } // namespace Kavrello

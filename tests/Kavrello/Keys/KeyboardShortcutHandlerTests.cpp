@@ -49,6 +49,21 @@ TEST(KavrelloKeyboardShortcutHandler, ReleasingCtrlCommitsTheSwitcherAndLetsTheE
     EXPECT_FALSE(keys.send(QEvent::KeyRelease, Qt::Key_Tab, ctrl));
 }
 
+TEST(KavrelloKeyboardShortcutHandler, TheOpenPaletteKeepsCtrlTabForItsModesAndNoSwitcherOpens)
+{
+    KeyPath path;
+    Keys keys { path };
+    path.coordinator->paletteWillOpen(std::nullopt);
+    EXPECT_FALSE(keys.press(Qt::Key_Tab, ctrl));
+    EXPECT_FALSE(keys.press(Qt::Key_Backtab, ctrl | shift));
+    EXPECT_TRUE(path.dispatched().empty());
+    // Elsewhere the same chord steps through the workspaces.
+    path.coordinator->paletteDidClose();
+    path.focus(Target::editorPanel());
+    EXPECT_TRUE(keys.press(Qt::Key_Tab, ctrl));
+    EXPECT_EQ(path.dispatched(), (std::vector<std::string> { "advanceWorkspaceSwitcher(reverse: false)" }));
+}
+
 TEST(KavrelloKeyboardShortcutHandler, CtrlShiftLExportsTheDiagnosticsInEveryContext)
 {
     KeyPath path;

@@ -1,22 +1,22 @@
-#include "Kavrello/KavrelloStatusElement.h"
+#include "Shell/ShellStatusElement.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-namespace Kavrello {
+namespace Shell {
 
 namespace {
 
 class StatusElementAccessibility final : public QAccessibleWidget {
 public:
-    explicit StatusElementAccessibility(KavrelloStatusElement* element)
+    explicit StatusElementAccessibility(ShellStatusElement* element)
         : QAccessibleWidget(element, QAccessible::StaticText)
     {
     }
 
     QString text(QAccessible::Text type) const override
     {
-        const auto* element = static_cast<const KavrelloStatusElement*>(widget());
+        const auto* element = static_cast<const ShellStatusElement*>(widget());
         switch (type) {
         case QAccessible::Name:
             return element->identifier();
@@ -33,14 +33,14 @@ public:
 
 QAccessibleInterface* statusElementFactory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("Kavrello::KavrelloStatusElement") && object->isWidgetType())
-        return new StatusElementAccessibility(static_cast<KavrelloStatusElement*>(object));
+    if (className == QLatin1String("Shell::ShellStatusElement") && object->isWidgetType())
+        return new StatusElementAccessibility(static_cast<ShellStatusElement*>(object));
     return nullptr;
 }
 
 } // namespace
 
-KavrelloStatusElement::KavrelloStatusElement(const QString& identifier, const QString& text, bool exposesValue, QWidget* parent)
+ShellStatusElement::ShellStatusElement(const QString& identifier, const QString& text, bool exposesValue, QWidget* parent)
     : QWidget(parent)
     , identifier_(identifier)
     , text_(text)
@@ -57,7 +57,7 @@ KavrelloStatusElement::KavrelloStatusElement(const QString& identifier, const QS
     setFocusPolicy(Qt::NoFocus);
 }
 
-bool KavrelloStatusElement::setText(const QString& text)
+bool ShellStatusElement::setText(const QString& text)
 {
     if (text_ == text)
         return false;
@@ -73,4 +73,4 @@ bool KavrelloStatusElement::setText(const QString& text)
     return true;
 }
 
-} // namespace Kavrello
+} // namespace Shell

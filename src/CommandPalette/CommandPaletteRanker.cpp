@@ -1,0 +1,87 @@
+#include "CommandPalette/CommandPaletteRanker.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <latch>
+#include <vector>
+
+namespace CommandPalette {
+
+namespace {
+
+using CommandPaletteDomain::CommandPaletteRankingService;
+
+// Below this many entries per thread, handing work out costs more than it saves.
+constexpr qsizetype minimumStretch = 8192;
+
+// Runs job(0) … job(count − 1), on the pool's idle threads and this one, and waits for all. A job
+// no idle thread takes runs here: waiting for a busy pool could wait forever.
+void runInParallel(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& job)
+{
+    std::latch done(count);
+    const auto run = [&](qsizetype index) {
+        job(index);
+        done.count_down();
+    };
+    for (qsizetype index = 1; index < count; ++index) {
+        if (!pool->tryStart([&run, index] { run(index); }))
+            run(index);
+    }
+    if (count > 0)
+        run(0);
+    done.wait();
+}
+
+} // namespace
+
+std::optional<CommandPaletteItemList> CommandPaletteRanker::rank(const CommandPalettePreparedItems& prepared, const CommandPaletteQuery& query,
+    const std::atomic<bool>& cancelled, QThreadPool* pool)
+{
+    const CommandPaletteRankingService::Needle needle(query.text);
+    if (needle.isEmpty())
+        return CommandPaletteRankingService::filtered(prepared, query.mode);
+    if (!pool)
+        pool = QThreadPool::globalInstance();
+    const qsizetype count = qsizetype(prepared.titleOrder().size());
+    const qsizetype stretchCount = std::clamp<qsizetype>(count / minimumStretch, 1, std::max(1, pool->maxThreadCount()));
+    auto stretches = std::vector<std::vector<CommandPaletteRankingService::Match>>(size_t(stretchCount));
+    std::vector<char> finished(size_t(stretchCount), 0);
+    runInParallel(pool, stretchCount, [&](qsizetype index) {
+        const qsizetype begin = count * index / stretchCount;
+        const qsizetype end = count * (index + 1) / stretchCount;
+        stretches[size_t(index)].reserve(size_t(end - begin) / 4);
+        finished[size_t(index)]
+            = CommandPaletteRankingService::scoreStretch(prepared, needle, query.mode, begin, end, stretches[size_t(index)], cancelled);
+    });
+    for (char ok : finished) {
+        if (!ok)
+            return std::nullopt;
+    }
+    return CommandPaletteRankingService::ordered(prepared, stretches);
+}
+
+CommandPalettePreparedItems CommandPaletteRanker::prepare(const CommandPalettePreparedItems& base, QList<CommandPaletteItem> added,
+    QThreadPool* pool)
+{
+    if (!pool)
+        pool = QThreadPool::globalInstance();
+    return base.appending(std::move(added), [pool](qsizetype count, const std::function<void(qsizetype)>& job) {
+        runInParallel(pool, count, job);
+    });
+}
+
+QFuture<std::optional<CommandPaletteItemList>> CommandPaletteRanker::rankInBackground(CommandPalettePreparedItems prepared,
+    CommandPaletteQuery query, CancelFlag cancelled)
+{
+    return QtConcurrent::run([prepared = std::move(prepared), query = std::move(query), cancelled = std::move(cancelled)] {
+        return rank(prepared, query, *cancelled);
+    });
+}
+
+QFuture<CommandPalettePreparedItems> CommandPaletteRanker::prepareInBackground(CommandPalettePreparedItems base, QList<CommandPaletteItem> added)
+{
+    return QtConcurrent::run([base = std::move(base), added = std::move(added)] { return prepare(base, added); });
+}
+
+} // namespace CommandPalette

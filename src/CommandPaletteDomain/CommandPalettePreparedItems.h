@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CommandPaletteDomain/CommandPaletteItem.h"
+
+#include <QCollatorSortKey>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CommandPaletteDomain {
+
+// Palette entries made ready for ranking once, so that a keystroke only scores: every searched
+// text lower-cased and composed (NFC), its grapheme-cluster boundaries where a cluster is more
+// than one code unit, a mask of the code units it holds, and the entries in title order. Built
+// off the main thread when a fetch merges an answer; immutable, and cheap to copy.
+class CommandPalettePreparedItems {
+public:
+    // One searched text of an entry.
+    struct Text {
+        qint32 begin = 0;
+        qint32 length = 0;
+        // Index of its boundaries in `Batch::boundaries`, or -1 when every code unit is a cluster.
+        qint32 boundaries = -1;
+        qint32 clusters = 0;
+        quint64 mask = 0;
+    };
+    // The texts of the entries appended together.
+    struct Batch {
+        std::u16string text;
+        std::vector<qint32> boundaries;
+        std::vector<Text> texts;
+    };
+    struct Entry {
+        // Its index among `items()`.
+        qint32 item = 0;
+        qint32 batch = 0;
+        qint32 firstText = 0;
+        qint32 textCount = 0;
+        CommandPaletteItemKind kind = CommandPaletteItemKind::file;
+        // The union of its texts' masks.
+        quint64 mask = 0;
+    };
+
+    CommandPalettePreparedItems() = default;
+    explicit CommandPalettePreparedItems(QList<CommandPaletteItem> items);
+
+    // Runs `job` for every index below the count and returns when all have run; it may run them
+    // on several threads at once.
+    using ParallelRunner = std::function<void(qsizetype count, const std::function<void(qsizetype)>& job)>;
+
+    // These entries followed by `added`; only the added ones are prepared. With a runner the
+    // added entries are prepared in pieces side by side.
+    CommandPalettePreparedItems appending(QList<CommandPaletteItem> added, const ParallelRunner& runner = {}) const;
+
+    // In the order they were given.
+    const QList<CommandPaletteItem>& items() const { return items_; }
+    qsizetype size() const { return items_.size(); }
+    const std::vector<Entry>& entries() const { return *entries_; }
+    const Batch& batch(qint32 index) const { return *(*batches_)[size_t(index)]; }
+    // Entry indices by title in a file browser's order; equal titles in the order given.
+    const std::vector<qint32>& titleOrder() const { return *titleOrder_; }
+    // The entries in title order with their texts copied into one batch in that order, so that a
+    // ranking reads memory front to back.
+    const std::vector<Entry>& orderedEntries() const { return ordered_->entries; }
+    const Batch& orderedBatch() const { return ordered_->batch; }
+
+    // The text a search compares: lower-cased with the root locale's full mapping, then composed.
+    static std::u16string foldedText(QStringView text);
+    // A bit per code unit class; a text can hold a needle only if its mask covers the needle's.
+    static quint64 maskOf(std::u16string_view text);
+    // The cluster boundaries of a text, or none when every code unit is a cluster of its own.
+    static std::optional<std::vector<qint32>> clusterBoundaries(std::u16string_view text);
+
+private:
+    struct Ordered;
+    std::shared_ptr<const Ordered> makeOrdered() const;
+
+    QList<CommandPaletteItem> items_;
+    std::shared_ptr<const std::vector<std::shared_ptr<const Batch>>> batches_ = std::make_shared<std::vector<std::shared_ptr<const Batch>>>();
+    std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
+    std::shared_ptr<const std::vector<std::optional<QCollatorSortKey>>> titleKeys_ = std::make_shared<std::vector<std::optional<QCollatorSortKey>>>();
+    std::shared_ptr<const std::vector<qint32>> titleOrder_ = std::make_shared<std::vector<qint32>>();
+    struct Ordered {
+        std::vector<Entry> entries;
+        Batch batch;
+    };
+    std::shared_ptr<const Ordered> ordered_ = std::make_shared<Ordered>();
+};
+
+} // namespace CommandPaletteDomain

@@ -1,0 +1,98 @@
+// The command palette in tolva's main window on an X display, driven by keys through the X server:
+// opened from a terminal with the chord of the commands mode, narrowed by typing, a command run
+// by Return; Ctrl+Tab changes the mode and opens no workspace switcher; Escape gives the keyboard
+// back to the pane; a workspace file found by typing opens in the editor.
+#include "CommandPalette/CommandPaletteStore.h"
+#include "CommandPalette/Views/CommandPaletteOverlay.h"
+#include "CommandPalette/Views/CommandPaletteSearchField.h"
+#include "CommandPalette/Views/CommandPaletteView.h"
+#include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
+#include "MainWindowFixture.h"
+
+namespace Kavrello {
+namespace {
+
+using CommandPaletteDomain::CommandPaletteMode;
+using Kavrello::Testing::anyRow;
+using ::Testing::processEventsUntil;
+
+class PaletteEndToEnd : public Kavrello::Testing::MainWindowFixture {
+protected:
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QString::fromLatin1(chord) }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
+    CommandPalette::CommandPaletteStore& palette() const { return window->rootView().context().commandPaletteStore(); }
+    qsizetype paneCount() const { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size(); }
+    bool fieldHasFocus() const
+    {
+        const CommandPalette::CommandPaletteView* view = window->rootView().commandPalette().view();
+        return view && view->searchField().hasFocus();
+    }
+};
+
+TEST_F(PaletteEndToEnd, ACommandFoundByTypingRunsAndEscapeGivesThePaneTheKeys)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    const qsizetype panes = paneCount();
+
+    // In a terminal the commands mode takes Alt as well as Ctrl+Shift.
+    ASSERT_TRUE(key("ctrl+alt+shift+p"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    EXPECT_EQ(palette().state().query.mode, CommandPaletteMode::commands);
+    ASSERT_TRUE(type("new terminal"));
+    // The window's timers move as the event loop's would: a key typed before the first answer
+    // came asks the sources again 80 ms later.
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(100);
+        const auto selected = palette().state().selectedItem();
+        return palette().state().query.text == "new terminal" && selected && selected->title == "New Terminal";
+    })) << palette().state().query.text.toStdString() << " / " << (palette().state().selectedItem() ? palette().state().selectedItem()->title.toStdString() : "none");
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && paneCount() == panes + 1; }, 20000));
+
+    // Ctrl+Tab cycles the palette's modes; the workspace switcher stays shut.
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(key("ctrl+alt+shift+p"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    ASSERT_TRUE(key("ctrl+Tab"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().query.mode == CommandPaletteMode::all; }))
+        << KavrelloKeyboardShortcutHandler::keyboardShortcutTrace().toStdString();
+    ASSERT_TRUE(key("ctrl+shift+Tab"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().query.mode == CommandPaletteMode::commands; }));
+    EXPECT_FALSE(store().workspaceStore().workspaceSwitcher().has_value());
+
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && window->rootView().commandPalette().backdrop() == nullptr; }))
+        << palette().state().isPresented << " " << KavrelloKeyboardShortcutHandler::keyboardShortcutTrace().toStdString() << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "the pane has the keyboard again";
+    ASSERT_TRUE(type("echo back$((40+2))") && key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto* view = focusedView();
+        return view && anyRow(view->getTerminal(), [](const std::string& row) { return row == "back42"; });
+    }, 10000));
+
+    // Files: the workspace's file found by typing opens in the editor.
+    QFile notes(folders->home.path() + "/palette-notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("hello\n");
+    notes.close();
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(key("ctrl+shift+p"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    EXPECT_EQ(palette().state().query.mode, CommandPaletteMode::files);
+    ASSERT_TRUE(type("palette-no"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(100);
+        const auto selected = palette().state().selectedItem();
+        return selected && selected->title == "palette-notes.txt";
+    }));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        KavrelloEditorWorkbenchInterface* bench = store().editorStore().activeWorkbench();
+        return !palette().state().isPresented && bench && bench->hasActiveTab();
+    }, 20000));
+}
+
+} // namespace
+} // namespace Kavrello
