@@ -20,6 +20,16 @@ TelemetrySink setTelemetrySink(TelemetrySink sink)
     return std::exchange(sinkSlot(), std::move(sink));
 }
 
+void setTelemetryOptOut(bool optedOut)
+{
+    setTelemetryOptOut(optedOut, SettingsStore::standard());
+}
+
+void setTelemetryOptOut(bool optedOut, SettingsStore& settings)
+{
+    (void)settings.setBool(SettingsKeys::telemetryOptOut.key(), optedOut);
+}
+
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties)
 {
     captureTelemetryEvent(event, properties, SettingsStore::standard());

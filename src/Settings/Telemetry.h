@@ -14,6 +14,11 @@ class SettingsStore;
 // while the user has not opted out ("tolva.telemetry.optOut").
 using TelemetrySink = std::function<void(const QString& event, const QVariantMap& properties)>;
 
+// Stores the user's choice; the client that sends opted-in events follows the key, so it stops
+// before the next event when the user opts out.
+void setTelemetryOptOut(bool optedOut);
+void setTelemetryOptOut(bool optedOut, SettingsStore& settings);
+
 // Replaces the sink (none drops every event); answers the one it replaced.
 TelemetrySink setTelemetrySink(TelemetrySink sink);
 
