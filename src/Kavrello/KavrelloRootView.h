@@ -9,6 +9,7 @@
 
 namespace Kavrello {
 
+class KavrelloCheatSheetLayer;
 class KavrelloFirstResponderStatusOverlay;
 class KavrelloShellView;
 
@@ -26,6 +27,8 @@ public:
     KavrelloShellView& shellView() const { return *shellView_; }
     // Over the shell view on interface-test launches only.
     KavrelloFirstResponderStatusOverlay* firstResponderStatus() const { return firstResponderStatus_; }
+    // The keyboard-shortcut card's layer while the store presents it; null otherwise.
+    KavrelloCheatSheetLayer* cheatSheet() const { return cheatSheet_; }
 
     // Opens the further windows of the last session when this is the launch window and no window
     // of the process did so yet.
@@ -38,9 +41,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showCheatSheet(bool presented);
+
     std::unique_ptr<KavrelloRootContext> context_;
     KavrelloShellView* shellView_;
     KavrelloFirstResponderStatusOverlay* firstResponderStatus_ = nullptr;
+    KavrelloCheatSheetLayer* cheatSheet_ = nullptr;
     std::function<void()> openWindow_;
 };
 
