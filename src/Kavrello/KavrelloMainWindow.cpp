@@ -56,6 +56,7 @@ KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hoo
         return items;
     };
     menus_ = new KavrelloMenuBar(menuBar(), std::move(menuHooks));
+    menus_->action(QStringLiteral("Check for Updates\u2026"))->setEnabled(hooks_.canCheckForUpdates && hooks_.canCheckForUpdates());
 }
 
 KavrelloMainWindow::~KavrelloMainWindow() = default;
