@@ -1,5 +1,6 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "Kavrello/KavrelloTelemetryClient.h"
 #include "OstrelDirectUpdateUI/DirectUpdateNotificationCenter.h"
 #include "OstrelDirectUpdates/DirectUpdateManager.h"
 #include "OstrelDirectUpdates/FeedUpdateFramework.h"
@@ -80,6 +81,11 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
     if (options_.claudePluginHome)
         ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());
     startUpdateNotices();
+    // Interface-test launches send nothing.
+    if (!options_.configuration.isAutomationLaunch()) {
+        new KavrelloTelemetryClient({ &Settings::SettingsStore::standard(), std::chrono::milliseconds(10000), {} }, this);
+        Settings::captureTelemetryEvent(QStringLiteral("app_launched"), {});
+    }
     // Toasts and confirmations publish what they show for interface tests.
     Notifications::KavrelloToastCenter::shared().publishToastState = [](const std::optional<QString>& lastToast, int visibleCount) {
         KavrelloAutomationDiagnostics& state = KavrelloAutomationDiagnostics::shared();
