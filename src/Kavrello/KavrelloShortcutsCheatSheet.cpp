@@ -17,16 +17,40 @@ namespace Kavrello {
 
 namespace {
 
+// Keys on a faint rounded chip; painted, not styled, so a card of fifty chips appears within a
+// frame.
+class KeyChip : public QLabel {
+public:
+    KeyChip(const QString& keys, QWidget* parent)
+        : QLabel(keys, parent)
+    {
+        QFont font = this->font();
+        font.setPixelSize(11);
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+        setContentsMargins(6, 3, 6, 3);
+        QPalette muted = palette();
+        muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
+        setPalette(muted);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 20));
+            painter.drawRoundedRect(QRectF(rect()), 5, 5);
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 QLabel* keyChip(const QString& keys, QWidget* parent)
 {
-    auto* chip = new QLabel(keys, parent);
-    QFont font = chip->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    chip->setFont(font);
-    chip->setContentsMargins(6, 3, 6, 3);
-    chip->setStyleSheet(QStringLiteral("QLabel { background: rgba(255, 255, 255, 20); border-radius: 5px; color: palette(placeholder-text); }"));
-    return chip;
+    return new KeyChip(keys, parent);
 }
 
 QWidget* sectionCell(const KavrelloShortcutCatalog::Section& section, QWidget* parent)

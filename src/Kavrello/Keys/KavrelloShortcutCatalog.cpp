@@ -63,18 +63,15 @@ struct Builder {
         if (used.contains(label))
             return;
         used.insert(label);
-        const auto text = [&](const std::optional<KavrelloLinuxChord>& form) {
-            const QString shown = form ? form->displayString() : QString();
-            return command ? groupKeys(*command, shown) : shown;
-        };
+        const auto text = [&](const QString& shown) { return command ? groupKeys(*command, shown) : shown; };
         Row row { {}, label, {} };
         if (section == terminal) {
-            row.keys = text(shortcut.terminalForm ? shortcut.terminalForm : shortcut.baseForm);
+            row.keys = text(shortcut.terminalForm ? shortcut.terminalText : shortcut.baseText);
         } else {
-            row.keys = text(shortcut.baseForm);
+            row.keys = text(shortcut.baseText);
             // Everywhere-rows: a terminal may take them with other modifiers.
             if (section == general && shortcut.terminalForm && *shortcut.terminalForm != *shortcut.baseForm)
-                row.terminalKeys = text(shortcut.terminalForm);
+                row.terminalKeys = text(shortcut.terminalText);
         }
         rows[section].append(std::move(row));
     }

@@ -163,6 +163,9 @@ std::vector<KavrelloShortcut> makeTable()
         // The export looks at Ctrl and Shift only: one form serves everywhere.
         if (shortcut.source == Source::handler && shortcut.chord.shift)
             shortcut.terminalForm = shortcut.baseForm;
+        // Written once: Qt's text of a key sequence is slow to make.
+        shortcut.baseText = shortcut.baseForm ? shortcut.baseForm->displayString() : QString();
+        shortcut.terminalText = shortcut.terminalForm ? shortcut.terminalForm->displayString() : QString();
     }
     return table;
 }
