@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Kavrello {
 
 namespace {
@@ -69,7 +71,18 @@ QWidget* sectionCell(const KavrelloShortcutCatalog::Section& section, QWidget* p
     QPalette muted = title->palette();
     muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
     title->setPalette(muted);
-    layout->addWidget(title);
+    if (std::any_of(section.rows.cbegin(), section.rows.cend(), [](const auto& row) { return !row.terminalKeys.isEmpty(); })) {
+        auto* titleRow = new QHBoxLayout;
+        titleRow->addWidget(title);
+        titleRow->addStretch();
+        auto* where = new QLabel(QStringLiteral("second keys: in a terminal"), cell);
+        where->setFont(titleFont);
+        where->setPalette(muted);
+        titleRow->addWidget(where);
+        layout->addLayout(titleRow);
+    } else {
+        layout->addWidget(title);
+    }
     for (const KavrelloShortcutCatalog::Row& row : section.rows) {
         auto* line = new QWidget(cell);
         line->setObjectName(QStringLiteral("kavrello.cheatSheet.row.") + row.id());
@@ -152,11 +165,23 @@ KavrelloShortcutsCheatSheet::KavrelloShortcutsCheatSheet(std::function<void()> o
     gridLayout->setContentsMargins(16, 16, 16, 16);
     gridLayout->setHorizontalSpacing(24);
     gridLayout->setVerticalSpacing(18);
-    for (qsizetype index = 0; index < sections.size(); ++index)
-        gridLayout->addWidget(sectionCell(sections[index], grid), int(index / 2), int(index % 2), Qt::AlignTop | Qt::AlignLeft);
+    // Sections fill the two columns left to right; one whose rows show a terminal's keys beside
+    // their own needs the card's whole width.
+    int cell = 0;
+    for (const KavrelloShortcutCatalog::Section& section : sections) {
+        const bool wide = std::any_of(section.rows.cbegin(), section.rows.cend(), [](const auto& row) { return !row.terminalKeys.isEmpty(); });
+        if (wide) {
+            cell += cell % 2;
+            gridLayout->addWidget(sectionCell(section, grid), cell / 2, 0, 1, 2, Qt::AlignTop);
+            cell += 2;
+        } else {
+            gridLayout->addWidget(sectionCell(section, grid), cell / 2, cell % 2, Qt::AlignTop);
+            ++cell;
+        }
+    }
     gridLayout->setColumnStretch(0, 1);
     gridLayout->setColumnStretch(1, 1);
-    gridLayout->setRowStretch(int((sections.size() + 1) / 2), 1);
+    gridLayout->setRowStretch((cell + 1) / 2, 1);
     scroll->setWidget(grid);
     layout->addWidget(scroll);
 
