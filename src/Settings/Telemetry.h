@@ -25,7 +25,8 @@ TelemetrySink setTelemetrySink(TelemetrySink sink);
 // Adds "app" = "tolva" and hands the event on, unless the user opted out.
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties);
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties, const SettingsStore& settings);
-// Only the first time ever: the flag "tolva.telemetry.once.<event>" is set once the event is sent.
+// Only the first time ever: the flag "tolva.telemetry.once.<event>" is set the first time the event
+// is raised, whether or not it is sent then.
 void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties);
 void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties, SettingsStore& settings);
 // A failure as the event "$exception" with its context ("git_commit", …) and the caller's
