@@ -1,5 +1,12 @@
 #include "Kavrello/KavrelloApplication.h"
 
+#include "Kavrello/KavrelloTelemetryClient.h"
+#include "OstrelDirectUpdateUI/DirectUpdateNotificationCenter.h"
+#include "OstrelDirectUpdates/DirectUpdateManager.h"
+#include "OstrelDirectUpdates/FeedUpdateFramework.h"
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+#include "Settings/Telemetry.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include "Kavrello/Agents/ClaudePluginSync.h"
@@ -74,6 +81,12 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
     // Nothing waits for it.
     if (options_.claudePluginHome)
         ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());
+    startUpdateNotices();
+    // Interface-test launches send nothing.
+    if (!options_.configuration.isAutomationLaunch()) {
+        new KavrelloTelemetryClient({ &Settings::SettingsStore::standard(), std::chrono::milliseconds(10000), {} }, this);
+        Settings::captureTelemetryEvent(QStringLiteral("app_launched"), {});
+    }
     // Toasts and confirmations publish what they show for interface tests.
     Notifications::KavrelloToastCenter::shared().publishToastState = [](const std::optional<QString>& lastToast, int visibleCount) {
         KavrelloAutomationDiagnostics& state = KavrelloAutomationDiagnostics::shared();
@@ -81,6 +94,23 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
             state.setLastToast(*lastToast);
         state.setVisibleToastCount(visibleCount);
     };
+}
+
+void KavrelloApplication::startUpdateNotices()
+{
+    using OstrelDirectUpdateUI::DirectUpdateNotificationCenter;
+    connect(this, &KavrelloApplication::directUpdateInstallRequested, this, [] {
+        Settings::captureTelemetryEvent(QStringLiteral("update_check_requested"), {});
+        DirectUpdateNotificationCenter::shared().postInstallRequest();
+    });
+    const QString feed = Settings::SettingsStore::standard().read(Settings::SettingsKeys::updatesFeedURL);
+    if (feed.isEmpty() || options_.configuration.shouldDisableUpdates)
+        return;
+    OstrelDirectUpdates::DirectUpdateManager::Dependencies dependencies;
+    dependencies.framework = std::make_unique<OstrelDirectUpdates::FeedUpdateFramework>(QUrl(feed), QCoreApplication::applicationVersion());
+    dependencies.center = &DirectUpdateNotificationCenter::shared();
+    updateManager_ = new OstrelDirectUpdates::DirectUpdateManager(std::move(dependencies), this);
+    updateManager_->start();
 }
 
 KavrelloApplication::~KavrelloApplication()
@@ -131,6 +161,7 @@ KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> hando
         return open.size() == 1 && open.front() == window;
     };
     hooks.checkForUpdates = [this] { Q_EMIT directUpdateInstallRequested(); };
+    hooks.canCheckForUpdates = [this] { return updateManager_ != nullptr; };
     hooks.reportCloseConfirmation = [this](const QString& text) { setCloseConfirmation(text); };
     auto* window = new KavrelloMainWindow(std::move(context), std::move(hooks));
     windows_.removeAll(nullptr);

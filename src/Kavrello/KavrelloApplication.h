@@ -16,6 +16,10 @@ namespace Terminal {
 class MemoryPressureMonitor;
 }
 
+namespace OstrelDirectUpdates {
+class DirectUpdateManager;
+}
+
 namespace Kavrello {
 
 class KavrelloMainWindow;
@@ -72,6 +76,10 @@ public:
 
     static QString quitConfirmationText(int count);
 
+    // The update notices' manager: made at start when "tolva.updates.feedURL" names a feed and the
+    // launch does not turn updates off; null otherwise.
+    OstrelDirectUpdates::DirectUpdateManager* updateManager() const { return updateManager_; }
+
     // Memory pressure lowers the scrollback of every window's terminals; starts the monitor.
     static void installMemoryPressureHandlers(Terminal::MemoryPressureMonitor& monitor);
 
@@ -87,10 +95,11 @@ public:
 
 Q_SIGNALS:
     void closeConfirmationChanged(const QString& text);
-    // "Check for Updates…" was chosen; the update manager answers it.
+    // "Check for Updates…" was chosen; the update manager answers it (through the update notices).
     void directUpdateInstallRequested();
 
 private:
+    void startUpdateNotices();
     void quitNow();
     void watchProgram(KavrelloMainWindow* window);
 
@@ -101,6 +110,7 @@ private:
     QSocketNotifier* signalNotifier_ = nullptr;
     QLocalServer* server_ = nullptr;
     bool terminated_ = false;
+    OstrelDirectUpdates::DirectUpdateManager* updateManager_ = nullptr;
 };
 
 } // namespace Kavrello

@@ -2,6 +2,7 @@
 
 #include "Kavrello/KavrelloMenuBar.h"
 #include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloSettingsView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Shell/ShellEnvironment.h"
@@ -43,6 +44,7 @@ KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hoo
     KavrelloMenuBar::Hooks menuHooks;
     menuHooks.send = rootView_->shellView().commandActions().send;
     menuHooks.openWindow = hooks_.openWindow;
+    menuHooks.openSettings = [] { KavrelloSettingsView::present(); };
     menuHooks.quit = hooks_.requestQuit;
     menuHooks.checkForUpdates = hooks_.checkForUpdates;
     menuHooks.navigationItems = [store = QPointer<KavrelloStore>(&rootView_->context().store())] {
@@ -54,6 +56,7 @@ KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hoo
         return items;
     };
     menus_ = new KavrelloMenuBar(menuBar(), std::move(menuHooks));
+    menus_->action(QStringLiteral("Check for Updates\u2026"))->setEnabled(hooks_.canCheckForUpdates && hooks_.canCheckForUpdates());
 }
 
 KavrelloMainWindow::~KavrelloMainWindow() = default;

@@ -33,6 +33,8 @@ public:
         std::function<bool()> isQuitting;
         std::function<bool(const KavrelloMainWindow*)> isLastWindow;
         std::function<void()> checkForUpdates;
+        // Whether anything answers a check; "Check for Updates…" is disabled otherwise.
+        std::function<bool()> canCheckForUpdates;
         // The automation text of the window's close question ("window:3", "none").
         std::function<void(const QString&)> reportCloseConfirmation;
     };

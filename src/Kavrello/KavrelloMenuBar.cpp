@@ -70,6 +70,12 @@ KavrelloMenuBar::KavrelloMenuBar(QMenuBar* bar, Hooks hooks)
             hooks_.openWindow();
     });
     file_->addSeparator();
+    QAction* settings = add(file_, QStringLiteral("Settings\u2026"), std::nullopt, [this] {
+        if (hooks_.openSettings)
+            hooks_.openSettings();
+    });
+    settings->setMenuRole(QAction::PreferencesRole);
+    file_->addSeparator();
     QAction* quit = add(file_, QStringLiteral("Quit"), std::nullopt, [this] {
         if (hooks_.quit)
             hooks_.quit();

@@ -26,7 +26,7 @@ struct NavigationMenuEntry {
     bool operator==(const NavigationMenuEntry&) const = default;
 };
 
-// A main window's menus: File (New Window, Quit), Terminal, History and Help (Keyboard Shortcuts,
+// A main window's menus: File (New Window, Settings…, Quit), Terminal, History and Help (Keyboard Shortcuts,
 // Check for Updates…). Items send their command through the window's send function, read when
 // chosen. Chords are the shortcut table's Linux forms for where the keyboard is: in a terminal its
 // terminal forms, so no item takes a plain Ctrl key from a shell; chords the window's key handler
@@ -39,6 +39,7 @@ public:
         // The window's send function; none does nothing.
         std::function<void(KavrelloCommand)> send;
         std::function<void()> openWindow;
+        std::function<void()> openSettings;
         std::function<void()> quit;
         std::function<void()> checkForUpdates;
         // The active workspace's recent locations, read when the History menu opens.

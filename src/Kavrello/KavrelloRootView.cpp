@@ -4,9 +4,12 @@
 
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
 #include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/KavrelloShortcutsCheatSheet.h"
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+
+#include <QPointer>
 
 namespace Kavrello {
 
@@ -21,6 +24,31 @@ KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::fu
         firstResponderStatus_ = new KavrelloFirstResponderStatusOverlay(isInterfaceTestLaunch(), this);
         firstResponderStatus_->raise();
     }
+    KavrelloStore& store = context_->store();
+    connect(&store, &KavrelloStore::shortcutsCheatSheetPresentedChanged, this,
+        [this, &store] { showCheatSheet(store.isShortcutsCheatSheetPresented()); });
+}
+
+void KavrelloRootView::showCheatSheet(bool presented)
+{
+    if (!presented) {
+        delete cheatSheet_;
+        cheatSheet_ = nullptr;
+        return;
+    }
+    if (cheatSheet_ != nullptr)
+        return;
+    // A new catalogue each time the card is made.
+    cheatSheet_ = new KavrelloCheatSheetLayer(
+        [store = QPointer<KavrelloStore>(&context_->store())] {
+            if (store)
+                store->setShortcutsCheatSheetPresented(false);
+        },
+        this);
+    cheatSheet_->show();
+    cheatSheet_->raise();
+    if (firstResponderStatus_ != nullptr)
+        firstResponderStatus_->raise();
 }
 
 KavrelloRootView::~KavrelloRootView()
@@ -59,6 +87,8 @@ void KavrelloRootView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     shellView_->setGeometry(rect());
+    if (cheatSheet_ != nullptr)
+        cheatSheet_->setGeometry(rect());
 }
 
 } // namespace Kavrello

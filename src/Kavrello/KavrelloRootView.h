@@ -13,6 +13,7 @@ class CommandPaletteOverlay;
 
 namespace Kavrello {
 
+class KavrelloCheatSheetLayer;
 class KavrelloFirstResponderStatusOverlay;
 class KavrelloShellView;
 
@@ -32,6 +33,8 @@ public:
     CommandPalette::CommandPaletteOverlay& commandPalette() const { return *commandPalette_; }
     // Over the shell view on interface-test launches only.
     KavrelloFirstResponderStatusOverlay* firstResponderStatus() const { return firstResponderStatus_; }
+    // The keyboard-shortcut card's layer while the store presents it; null otherwise.
+    KavrelloCheatSheetLayer* cheatSheet() const { return cheatSheet_; }
 
     // Opens the further windows of the last session when this is the launch window and no window
     // of the process did so yet.
@@ -44,10 +47,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showCheatSheet(bool presented);
+
     std::unique_ptr<KavrelloRootContext> context_;
     KavrelloShellView* shellView_;
     CommandPalette::CommandPaletteOverlay* commandPalette_;
     KavrelloFirstResponderStatusOverlay* firstResponderStatus_ = nullptr;
+    KavrelloCheatSheetLayer* cheatSheet_ = nullptr;
     std::function<void()> openWindow_;
 };
 

@@ -1,5 +1,9 @@
 #include "Kavrello/KavrelloToolbar.h"
 
+#include "Kavrello/Colors/KavrelloColors.h"
+#include "OstrelDirectUpdateUI/DirectUpdateNotificationCenter.h"
+#include "OstrelDirectUpdateUI/DirectUpdateToolbarButton.h"
+
 #include "Shell/ShellChromeButton.h"
 #include "Shell/ShellHeaderStyle.h"
 #include "Shell/ShellToolbarView.h"
@@ -50,6 +54,9 @@ KavrelloToolbar::KavrelloToolbar(std::function<void(KavrelloCommand)> send, QWid
     updateSlot_->setObjectName(QStringLiteral("kavrello.toolbar.update"));
     auto* updateRow = new QHBoxLayout(updateSlot_);
     updateRow->setContentsMargins(0, 0, 0, 0);
+    updateButton_ = new OstrelDirectUpdateUI::DirectUpdateToolbarButton(
+        28, KavrelloColors::updateAccent(), QColor(255, 59, 48), OstrelDirectUpdateUI::DirectUpdateNotificationCenter::shared(), updateSlot_);
+    updateRow->addWidget(updateButton_);
     search_ = new ShellChromeButton({ Shell::ShellIcon::search, QStringLiteral("Search"), true, false, false,
         sending(C::OpenCommandPalette { CommandPaletteDomain::CommandPaletteMode::files }) });
     rightPanel_ = new ShellChromeButton({ Shell::ShellIcon::panelRight, QStringLiteral("Toggle Workspace Panel"), true, false, false,

@@ -13,6 +13,10 @@ class ShellChromeButton;
 class ShellToolbarView;
 } // namespace Shell
 
+namespace OstrelDirectUpdateUI {
+class DirectUpdateToolbarButton;
+}
+
 namespace Kavrello {
 
 // The strip across the top of a window: the sidebar toggle and the active workspace's back and
@@ -42,6 +46,7 @@ public:
     Shell::ShellChromeButton* rightPanelButton() const { return rightPanel_; }
     // Where the self-update button goes.
     QWidget* updateSlot() const { return updateSlot_; }
+    OstrelDirectUpdateUI::DirectUpdateToolbarButton* updateButton() const { return updateButton_; }
     Shell::ShellToolbarView* band() const { return band_; }
 
 Q_SIGNALS:
@@ -59,6 +64,7 @@ private:
     Shell::ShellChromeButton* back_;
     Shell::ShellChromeButton* forward_;
     QWidget* updateSlot_;
+    OstrelDirectUpdateUI::DirectUpdateToolbarButton* updateButton_;
     Shell::ShellChromeButton* search_;
     Shell::ShellChromeButton* rightPanel_;
 };

@@ -64,9 +64,18 @@ inline constexpr BoolKey sidebarAlwaysCompact { "tolva.sidebar.alwaysCompact", f
 inline constexpr BoolKey sidebarTranslucency { "tolva.sidebar.translucency", true };
 
 // Telemetry.
-inline constexpr BoolKey telemetryOptOut { "tolva.telemetry.optOut", false };
+// Nothing is sent until the user opts in: a missing key reads as opted out.
+inline constexpr BoolKey telemetryOptOut { "tolva.telemetry.optOut", true };
 // "tolva.telemetry.once." followed by an event's wire name; Bool, default false.
 QString telemetryOnce(const QString& eventWireName);
+// Where opted-in events go (https only) and the token sent with them; set by whoever runs the
+// analytics service. Without an endpoint nothing is ever sent.
+inline constexpr StringKey telemetryEndpoint { "tolva.telemetry.endpoint", "", true };
+inline constexpr StringKey telemetryToken { "tolva.telemetry.token", "", true };
+
+// Update notices: the feed describing the latest release (https; a file in tests). Empty: no
+// checks at all.
+inline constexpr StringKey updatesFeedURL { "tolva.updates.feedURL", "", true };
 
 // Editor.
 inline constexpr StringKey editorTheme { "tolva.editor.theme", "system", false, acceptsEditorTheme };

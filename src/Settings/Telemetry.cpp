@@ -20,6 +20,16 @@ TelemetrySink setTelemetrySink(TelemetrySink sink)
     return std::exchange(sinkSlot(), std::move(sink));
 }
 
+void setTelemetryOptOut(bool optedOut)
+{
+    setTelemetryOptOut(optedOut, SettingsStore::standard());
+}
+
+void setTelemetryOptOut(bool optedOut, SettingsStore& settings)
+{
+    (void)settings.setBool(SettingsKeys::telemetryOptOut.key(), optedOut);
+}
+
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties)
 {
     captureTelemetryEvent(event, properties, SettingsStore::standard());
@@ -42,10 +52,12 @@ void captureTelemetryEventOnce(const QString& event, const QVariantMap& properti
 void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties, SettingsStore& settings)
 {
     const QString flag = SettingsKeys::telemetryOnce(event);
-    if (settings.read(SettingsKeys::telemetryOptOut) || !sinkSlot() || settings.boolValue(flag, false))
+    if (settings.boolValue(flag, false))
         return;
-    captureTelemetryEvent(event, properties, settings);
+    // Handled once, sent or not: a moment that passed while the user had not opted in is not
+    // reported later.
     (void)settings.setBool(flag, true);
+    captureTelemetryEvent(event, properties, settings);
 }
 
 void captureTelemetryException(const QString& context, const QVariantMap& properties)

@@ -14,13 +14,19 @@ class SettingsStore;
 // while the user has not opted out ("tolva.telemetry.optOut").
 using TelemetrySink = std::function<void(const QString& event, const QVariantMap& properties)>;
 
+// Stores the user's choice; the client that sends opted-in events follows the key, so it stops
+// before the next event when the user opts out.
+void setTelemetryOptOut(bool optedOut);
+void setTelemetryOptOut(bool optedOut, SettingsStore& settings);
+
 // Replaces the sink (none drops every event); answers the one it replaced.
 TelemetrySink setTelemetrySink(TelemetrySink sink);
 
 // Adds "app" = "tolva" and hands the event on, unless the user opted out.
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties);
 void captureTelemetryEvent(const QString& event, const QVariantMap& properties, const SettingsStore& settings);
-// Only the first time ever: the flag "tolva.telemetry.once.<event>" is set once the event is sent.
+// Only the first time ever: the flag "tolva.telemetry.once.<event>" is set the first time the event
+// is raised, whether or not it is sent then.
 void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties);
 void captureTelemetryEventOnce(const QString& event, const QVariantMap& properties, SettingsStore& settings);
 // A failure as the event "$exception" with its context ("git_commit", …) and the caller's

@@ -5,6 +5,7 @@
 #include "Terminal/TerminalProcessesRegistry.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,13 @@ double fontSize(const Settings::SettingsStore& settings)
 void setFontSize(Settings::SettingsStore& settings, double size)
 {
     (void)settings.setDouble(QLatin1StringView(fontSizeKey), clampedSize(size));
+}
+
+QString unsetFamilyName()
+{
+    if (isInstalledFamily(QLatin1StringView(fallbackFontName)))
+        return QLatin1StringView(fallbackFontName);
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
 }
 
 QFont resolvedFont(const Settings::SettingsStore& settings)

@@ -38,6 +38,8 @@ void setFontSize(Settings::SettingsStore& settings, double size);
 // The stored family when installed, else JetBrains Mono when installed, else the system's fixed
 // font; sized in pixels.
 QFont resolvedFont(const Settings::SettingsStore& settings);
+// The family `resolvedFont` gives when no installed family is set.
+QString unsetFamilyName();
 // Whether the family is installed (an exact family name).
 bool isInstalledFamily(const QString& family);
 

@@ -246,8 +246,17 @@ std::expected<QString, TerminalThemeError> TerminalThemeStore::importITermColors
     return theme.name;
 }
 
+// A theme name is a file name in the folder, nothing more: the selection it may come from is
+// outside input (a hand-edited settings file, a launch override).
+bool TerminalThemeStore::isThemeName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != u"." && name != u"..";
+}
+
 void TerminalThemeStore::deleteTheme(const QString& name) const
 {
+    if (!isThemeName(name))
+        return;
     const auto folder = themesDirectory();
     if (!folder)
         return;
@@ -258,8 +267,7 @@ void TerminalThemeStore::deleteTheme(const QString& name) const
 
 std::optional<TerminalThemeStore::StoredTheme> TerminalThemeStore::storedTheme(const QString& name) const
 {
-    // A theme name is a file name in the folder, nothing more.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == u"." || name == u"..")
+    if (!isThemeName(name))
         return std::nullopt;
     QFile file(directory_ + QLatin1Char('/') + name + QStringLiteral(".json"));
     if (!file.open(QIODevice::ReadOnly))

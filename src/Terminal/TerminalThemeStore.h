@@ -75,8 +75,10 @@ public:
     QStringList storedThemeNames() const;
     // Reads, converts and stores one preset; answers the stored theme's name. Does not select it.
     std::expected<QString, TerminalThemeError> importITermColors(const QString& presetPath) const;
-    // Removes the theme; clears the selection when it named the theme.
+    // Removes the theme; clears the selection when it named the theme. A name that is not a plain
+    // file name of the folder deletes nothing.
     void deleteTheme(const QString& name) const;
+    static bool isThemeName(const QString& name);
     // The stored theme of that name, when its file can be read and decoded.
     std::optional<StoredTheme> storedTheme(const QString& name) const;
     // The selected theme, when one is selected and readable.

@@ -140,7 +140,7 @@ TEST_F(FocusReturn, KeysReachThePaneAfterEachTransientCloses)
     }
 }
 
-TEST_F(FocusReturn, EscapeReachesTheProgramAfterKeyboardShortcutsIsChosen)
+TEST_F(FocusReturn, EscapeClosesTheShortcutCardThenReachesTheProgram)
 {
     ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
     ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
@@ -148,13 +148,16 @@ TEST_F(FocusReturn, EscapeReachesTheProgramAfterKeyboardShortcutsIsChosen)
     QAction* shortcuts = window->findChild<QMenu*>(QStringLiteral("kavrello.menu.help"))->actions().value(0);
     ASSERT_EQ(shortcuts->text(), QStringLiteral("Keyboard Shortcuts"));
     shortcuts->trigger();
-    // The window handles the item's command on a later turn.
-    ::Testing::drainPostedEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return store().isShortcutsCheatSheetPresented(); }));
+    // The card takes the first Escape; the keyboard is still the program's for the next.
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(processEventsUntil([&] { return !store().isShortcutsCheatSheetPresented(); }));
     // cat -v echoes Escape as ^[ once the line ends.
     ASSERT_TRUE(key("Escape") && key("x") && key("Return"));
     EXPECT_TRUE(processEventsUntil([&] { return anyRow(focusedView()->getTerminal(), [](const std::string& row) { return row == "^[x"; }); }))
         << "the Escape never reached the program";
-    EXPECT_FALSE(store().isShortcutsCheatSheetPresented()) << "nothing is shown, so nothing waits for an Escape";
+    EXPECT_FALSE(anyRow(focusedView()->getTerminal(), [](const std::string& row) { return row == "^[^[x"; }))
+        << "the Escape that closed the card reached the program too";
 }
 
 } // namespace

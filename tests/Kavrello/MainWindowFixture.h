@@ -8,6 +8,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Settings/SettingsStore.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"
@@ -59,6 +60,7 @@ protected:
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
         qtApplication = widgetsApplicationOn(*display);
         folders = std::make_unique<WindowTesting::WindowFolders>();
+        prepareSettings(Settings::SettingsStore::standard());
         application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
         window = application->openWindow();
         window->move(20, 20);
@@ -72,6 +74,9 @@ protected:
         folders.reset();
         qtApplication.reset();
     }
+
+    // Settings the application finds at its start, written before it is made.
+    virtual void prepareSettings(Settings::SettingsStore&) { }
 
     bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
     bool click(const QWidget* widget) const

@@ -149,6 +149,23 @@ TEST_F(ThemeStore, ListsSelectsAndDeletes)
     EXPECT_FALSE(store->storedTheme("../settings"));
 }
 
+TEST_F(ThemeStore, DeletesOnlyAThemeOfItsOwnFolder)
+{
+    // A selection from a hand-edited settings file or a launch override names a file elsewhere.
+    ASSERT_TRUE(store->themesDirectory());
+    const QString outside = folder.filePath("data/tolva/keep.json");
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}");
+    file.close();
+    for (const char* name : { "../keep", "..", "../tolva/keep", "" }) {
+        store->setSelectedThemeName(QString::fromUtf8(name));
+        store->deleteTheme(QString::fromUtf8(name));
+        EXPECT_TRUE(QFile::exists(outside)) << name;
+    }
+    EXPECT_TRUE(QDir(folder.filePath("data/tolva/TerminalThemes")).exists()) << "\"..\" is the folder itself";
+}
+
 TEST_F(ThemeStore, TheSelectedThemeColoursEveryPaneWhateverTheAppearance)
 {
     using Terminal::TerminalColorProfile;

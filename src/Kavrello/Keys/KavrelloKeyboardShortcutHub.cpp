@@ -41,9 +41,9 @@ KavrelloKeyboardShortcutHub::KavrelloKeyboardShortcutHub(const KavrelloKeyboardL
 std::shared_ptr<KavrelloKeyboardShortcutHub::Registration> KavrelloKeyboardShortcutHub::registerHandler(
     std::shared_ptr<KavrelloKeyboardShortcutHandler> handler)
 {
-    if (!monitorInstalled_ && QCoreApplication::instance() != nullptr) {
+    if (monitoredApplication_.isNull() && QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->installEventFilter(this);
-        monitorInstalled_ = true;
+        monitoredApplication_ = QCoreApplication::instance();
         if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             connect(gui, &QGuiApplication::focusWindowChanged, this, &KavrelloKeyboardShortcutHub::askPlatformForControl);
             askPlatformForControl();

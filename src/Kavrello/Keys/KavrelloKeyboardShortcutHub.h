@@ -4,6 +4,7 @@
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Lifecycle/Disposable.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -51,7 +52,7 @@ public:
 
     // Installs the event filter on first use; it stays installed.
     std::shared_ptr<Registration> registerHandler(std::shared_ptr<KavrelloKeyboardShortcutHandler> handler);
-    bool isMonitorInstalled() const { return monitorInstalled_; }
+    bool isMonitorInstalled() const { return !monitoredApplication_.isNull(); }
     int registrationCount() const { return int(registrations_.size()); }
 
     // Hands the press to its window's handler; true when it is to be swallowed.
@@ -85,7 +86,9 @@ private:
     KavrelloKeyNormalizer normalizer_;
     std::vector<std::shared_ptr<Registration>> registrations_;
     std::optional<Pending> pending_;
-    bool monitorInstalled_ = false;
+    // The application whose events the hub sees: a later application (a test's next one) gets the
+    // monitor again.
+    QPointer<QCoreApplication> monitoredApplication_;
     bool controlHeld_ = false;
 };
 

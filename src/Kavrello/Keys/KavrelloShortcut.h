@@ -36,6 +36,9 @@ struct KavrelloShortcut {
     std::optional<KavrelloLinuxChord> baseForm;
     // In a terminal; absent where the chord does not apply there.
     std::optional<KavrelloLinuxChord> terminalForm;
+    // The forms' texts as menus show them ("Ctrl+Shift+P"); empty for an absent form.
+    QString baseText;
+    QString terminalText;
 
     const std::optional<KavrelloLinuxChord>& form(KavrelloKeyContext context) const
     {

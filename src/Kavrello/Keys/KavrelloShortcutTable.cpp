@@ -37,6 +37,7 @@ std::vector<KavrelloShortcut> menuItems()
     const auto item = [&](const char* title, KavrelloKeyChord chord) { return entry(Source::menu, title, std::move(chord), all); };
     return {
         item("New Window", chord(true, false, false, false, "n")),
+        item("Settings\u2026", chord(true, false, false, false, ",")),
         item("Keyboard Shortcuts", chord(true, false, false, true, "/")),
         item("New Workspace Area", chord(true, false, false, false, "t")),
         item("New Terminal", chord(true, false, false, true, "n")),
@@ -162,6 +163,9 @@ std::vector<KavrelloShortcut> makeTable()
         // The export looks at Ctrl and Shift only: one form serves everywhere.
         if (shortcut.source == Source::handler && shortcut.chord.shift)
             shortcut.terminalForm = shortcut.baseForm;
+        // Written once: Qt's text of a key sequence is slow to make.
+        shortcut.baseText = shortcut.baseForm ? shortcut.baseForm->displayString() : QString();
+        shortcut.terminalText = shortcut.terminalForm ? shortcut.terminalForm->displayString() : QString();
     }
     return table;
 }

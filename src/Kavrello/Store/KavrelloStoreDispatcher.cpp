@@ -187,8 +187,7 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                     if (const auto pane = focusedPane())
                         terminalProcesses_->copyLastCommandOutput(*pane);
                 } else if constexpr (std::is_same_v<T, C::ToggleShortcutsCheatSheet>) {
-                    // No cheat sheet is drawn yet: a flag raised for none would only take the next
-                    // Escape from whatever has the keyboard (vim's, say).
+                    setShortcutsCheatSheetPresented(!isShortcutsCheatSheetPresented_);
                 } else if constexpr (std::is_same_v<T, C::RestoreFocusAfterModalDismiss>) {
                     const QPointer<KavrelloStore> self(this);
                     QMetaObject::invokeMethod(

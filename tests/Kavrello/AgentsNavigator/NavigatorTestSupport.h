@@ -70,6 +70,8 @@ public:
     {
         QDir().mkpath(home());
         QDir().mkpath(folder.path() + "/work");
+        // Events are recorded as an opted-in user's would be sent.
+        Settings::setTelemetryOptOut(false, settings);
         previousSink_ = Settings::setTelemetrySink([this](const QString& event, const QVariantMap& properties) {
             QVariantMap withoutApp = properties;
             withoutApp.remove("app");

@@ -213,8 +213,11 @@ TEST(KavrelloStoreDispatcher, EveryCaseHasItsEffect)
         { "copyLastCommandOutput", [](StoreWindow&) { return C::CopyLastCommandOutput {}; },
             [](StoreWindow& w) { EXPECT_EQ(w.active().terminalLayout.panes.size(), 2); } },
         { "toggleShortcutsCheatSheet", [](StoreWindow&) { return C::ToggleShortcutsCheatSheet {}; },
-            // No sheet is drawn yet, so none is marked shown to take the next Escape.
-            [](StoreWindow& w) { EXPECT_FALSE(w.store->isShortcutsCheatSheetPresented()); } },
+            [](StoreWindow& w) {
+                EXPECT_TRUE(w.store->isShortcutsCheatSheetPresented());
+                w.store->perform(C::ToggleShortcutsCheatSheet {});
+                EXPECT_FALSE(w.store->isShortcutsCheatSheetPresented()) << "the same command closes it";
+            } },
         { "toggleSessionHistory", [](StoreWindow&) { return C::ToggleSessionHistory {}; },
             [](StoreWindow& w) { EXPECT_EQ(w.palette->presented, QList { CommandPaletteMode::history }); } },
         { "restoreFocusAfterModalDismiss", [](StoreWindow&) { return C::RestoreFocusAfterModalDismiss {}; },

@@ -47,7 +47,7 @@ TEST(KavrelloMenuBar, TheTerminalMenuHoldsItsItemsInOrderAndEachSendsItsCommand)
             "Split Editor Down", "-", "Go to Definition", "Find References", "-", "Focus Left", "Focus Right", "Focus Up", "Focus Down", "-",
             "Resize Left", "Resize Right", "Resize Up", "Resize Down", "-", "Next Workspace", "Previous Workspace", "-", "Next Editor Tab",
             "Previous Editor Tab" }));
-    EXPECT_EQ(fixture.titles(fixture.menus->fileMenu()), (QStringList { "New Window", "-", "Quit" }));
+    EXPECT_EQ(fixture.titles(fixture.menus->fileMenu()), (QStringList { "New Window", "-", "Settings\u2026", "-", "Quit" }));
     EXPECT_EQ(fixture.titles(fixture.menus->helpMenu()), (QStringList { "Keyboard Shortcuts", "Check for Updates\u2026" }));
 
     fixture.menus->action("Split Right")->trigger();
