@@ -231,6 +231,9 @@ void KavrelloApplication::terminate()
     }
     // Every window's state of this moment is on disk before any shell ends.
     KavrelloSessionPersistence::flushAll();
+    // And every editor's unsaved text: exit waits for the writes.
+    for (KavrelloMainWindow* window : windows())
+        window->rootView().context().store().editorStore().waitForWrites();
     // Ended shells keep their screens: the saved scrollback holds everything up to their end.
     Terminal::TerminalProcessesRegistry::terminateAll();
     Terminal::TerminalProcessesRegistry::saveScrollbackSnapshots();

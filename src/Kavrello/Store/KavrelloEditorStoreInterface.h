@@ -91,6 +91,13 @@ public:
     virtual void setActiveAreaID(const std::optional<QUuid>& id) { activeAreaID_ = id; }
     // Makes sure the area has a workbench (created from its pending window state).
     virtual void ensureWorkbench(const QUuid& areaID) { (void)areaID; }
+    // The area closed: its workbench hands on its unsaved texts and goes, with its state.
+    virtual void removeWorkbench(const QUuid& areaID) { (void)areaID; }
+    // The window closes or the application quits: every workbench hands on its unsaved texts
+    // first; the window states stay readable for the session written after.
+    virtual void closeAllWorkbenches() { }
+    // Blocks until every write handed on so far is on disk or failed (at exit).
+    virtual void waitForWrites() { }
     // The active area's workbench; none without an active area or before it was made.
     virtual KavrelloEditorWorkbenchInterface* activeWorkbench() { return nullptr; }
     virtual EditorWindowStates editorWindowStates() const { return {}; }
