@@ -14,6 +14,7 @@
 
 #include "AppMessaging/KavrelloTimerSource.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -164,7 +165,22 @@ private:
         quint64 generation = 0;
     };
 
+    // Runs `then` with the result on the main thread, always on a later turn (never inside the
+    // caller, even when the work is already done); not at all once the store is gone.
+    template <typename T, typename F>
+    void whenReady(QFuture<T> future, F then)
+    {
+        auto* watcher = new QFutureWatcher<T>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [watcher, then = std::move(then)]() mutable {
+            watcher->deleteLater();
+            if (watcher->future().isCanceled() || watcher->future().resultCount() == 0)
+                return;
+            then(watcher->future().result());
+        });
+        watcher->setFuture(std::move(future));
+    }
     void setWindowState(EditorWindowState state);
+    QFuture<EditorLoadResult> readOffThread(const QUrl& file) const;
     std::optional<EditorGroupID> targetGroupID() const;
     void startDocumentLoad(EditorUI::EditorCoordinator* coordinator, const QUrl& file);
     void finishDocumentLoad(const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result);

@@ -141,8 +141,8 @@ void EditorWorkbenchStore::startDocumentLoad(EditorUI::EditorCoordinator* coordi
     QElapsedTimer started;
     started.start();
     const QPointer<EditorUI::EditorCoordinator> weakEditor(coordinator);
-    QtConcurrent::run([loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); })
-        .then(this, [this, file, weakEditor, generation, started](EditorLoadResult result) {
+    whenReady(readOffThread(file),
+        [this, file, weakEditor, generation, started](EditorLoadResult result) {
             if (!weakEditor)
                 return;
             const qint64 bytes = result ? result->utf8Length() : 0;
@@ -150,6 +150,11 @@ void EditorWorkbenchStore::startDocumentLoad(EditorUI::EditorCoordinator* coordi
             logPerformanceEvent(QStringLiteral("document.load"), started,
                 QStringLiteral("path=%1 bytes=%2").arg(file.path(), QString::number(bytes)));
         });
+}
+
+QFuture<EditorLoadResult> EditorWorkbenchStore::readOffThread(const QUrl& file) const
+{
+    return QtConcurrent::run([loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); });
 }
 
 void EditorWorkbenchStore::finishDocumentLoad(const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result)

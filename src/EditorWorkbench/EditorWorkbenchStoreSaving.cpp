@@ -82,10 +82,7 @@ void EditorWorkbenchStore::dispatchSave(const QUrl& url, const QString& reason)
     savesInFlight_.insert(file, SaveInFlight { text, generation });
     QFuture<EditorSaveResult> written = services_.saveHandler(file, text);
     logPerformanceEvent(QStringLiteral("document.save.dispatch"), started, QStringLiteral("reason=%1 path=%2").arg(reason, file.path()));
-    written.then(this, [this, file, generation, text](EditorSaveResult result) { finishSave(file, generation, text, result); })
-        .onCanceled(this, [this, file, generation, text] {
-            finishSave(file, generation, text, std::unexpected(tr("The write was cancelled.")));
-        });
+    whenReady(written, [this, file, generation, text](EditorSaveResult result) { finishSave(file, generation, text, result); });
 }
 
 void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, const TextBuffer& text, const EditorSaveResult& result)
@@ -146,8 +143,8 @@ void EditorWorkbenchStore::handleFileChange(const QUrl& url)
     const QUrl file = standardized(url);
     if (!loadedFileDocuments_.contains(file) || !coordinators_.contains(file))
         return;
-    QtConcurrent::run([loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); })
-        .then(this, [this, file](EditorLoadResult result) { handleDiskChange(file, result); });
+    whenReady(readOffThread(file),
+        [this, file](EditorLoadResult result) { handleDiskChange(file, result); });
 }
 
 void EditorWorkbenchStore::handleDiskChange(const QUrl& url, const EditorLoadResult& diskText)
@@ -204,8 +201,8 @@ void EditorWorkbenchStore::reloadFromDisk(const QUrl& url)
     if (!existingCoordinator(file))
         return;
     // Read on a worker: a large file must not freeze the window.
-    QtConcurrent::run([loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); })
-        .then(this, [this, file](EditorLoadResult result) {
+    whenReady(readOffThread(file),
+        [this, file](EditorLoadResult result) {
             EditorUI::EditorCoordinator* editor = existingCoordinator(file);
             if (!editor || !loadedFileDocuments_.contains(file))
                 return;
