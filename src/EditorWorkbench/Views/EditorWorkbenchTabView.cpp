@@ -5,6 +5,8 @@
 
 #include "Shell/ShellIconImage.h"
 
+#include "Common/LetterMarkOrNumber.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -37,23 +39,10 @@ QString EditorWorkbenchTabView::accessibilitySlug(const QString& title)
     const QList<uint> scalars = QStringView(title).toUcs4();
     for (const uint each : scalars) {
         const char32_t scalar = each;
-        switch (QChar::category(scalar)) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier:
-        case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing:
-        case QChar::Mark_SpacingCombining:
-        case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit:
-        case QChar::Number_Letter:
-        case QChar::Number_Other:
+        if (Common::isLetterMarkOrNumber(scalar))
             slug += QString::fromUcs4(&scalar, 1);
-            break;
-        default:
+        else
             slug += u'-';
-        }
     }
     return slug;
 }
