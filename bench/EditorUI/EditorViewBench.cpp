@@ -9,10 +9,11 @@
 //   growth   memory added by the shown file (resident, and its text's chunk store whole) against its UTF-16 size;
 //   views    (mode "views") the editor content around the text: a scroll frame of text and gutter
 //            together, the gutter snapshot rebuilt after a Return in a 1,000,000-line file, and the
-//            references tree of 5,000 references in 100 files, each with a seven-line preview.
+//            references tree of 5,000 references in 100 files, each with a seven-line preview, and
+//            a colouring pass of the compact editor's text in a 100,000-line file.
 // Each figure is given twice: wall time, and the main thread's own CPU time (what the work costs
 // when the machine is busy with other processes and wall time mostly measures waiting for a core).
-// Usage: EditorViewBench [keys] [small|open|views|references]   (default 300 keys; "small" leaves the 100 MB
+// Usage: EditorViewBench [keys] [small|open|views|references|colouring]   (default 300 keys; "small" leaves the 100 MB
 // text out, "open" measures only its opening, "views" only the editor content). EDITOR_VIEW_BENCH_STEPS=1 breaks the opening's main-thread
 // part into steps and names the slow keys.
 // Offscreen, 1920x1080.
@@ -20,6 +21,7 @@
 #include "EditorUI/Views/BasicEditorContent.h"
 #include "EditorUI/Views/BasicEditorGutterColumn.h"
 #include "EditorUI/Views/BasicEditorReferencesTree.h"
+#include "EditorUI/Views/BasicEditorTextSurface.h"
 
 #include "EditorEngine/TextBuffer.h"
 #include "EditorEngine/TextChunkStore.h"
@@ -36,6 +38,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QFutureWatcher>
@@ -262,13 +265,20 @@ void benchContentScroll(const char* name, const TextBuffer& buffer)
 }
 
 // The gutter snapshot of a 1,000,000-line file rebuilt after each Return.
-void benchGutterSnapshot()
+// A coordinator over `count` lines made from a pattern ("%1" the line's index).
+std::unique_ptr<EditorCoordinator> patternedDocument(int count, const QString& pattern, const QString& path, bool editable)
 {
     QStringList lines;
-    for (int line = 0; line < 1'000'000; ++line)
-        lines.append(QStringLiteral("    let v%1 = f(%1)").arg(line));
-    EditorCoordinator coordinator(lines.join(u'\n'), EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/bench.swift")),
-        EditorThemeMode::dark, true);
+    lines.reserve(count);
+    for (int line = 0; line < count; ++line)
+        lines.append(pattern.arg(line));
+    return std::make_unique<EditorCoordinator>(lines.join(u'\n'), EditorDomain::EditorDocumentDescriptor::file(path), EditorThemeMode::dark, editable);
+}
+
+void benchGutterSnapshot()
+{
+    const auto document = patternedDocument(1'000'000, QStringLiteral("    let v%1 = f(%1)"), QStringLiteral("/tmp/bench.swift"), true);
+    EditorCoordinator& coordinator = *document;
     BasicEditorGutterSnapshotCache cache;
     (void)cache.snapshot(coordinator);
     Samples builds;
@@ -280,6 +290,35 @@ void benchGutterSnapshot()
         builds.add(timer);
     }
     print("gutter snapshot", "1,000,000 lines", builds);
+}
+
+// One colouring pass of the compact editor's text around its viewport, each in a window not seen
+// before (tokens not cached), in a 100,000-line TypeScript file.
+void benchSurfaceColouring()
+{
+    const auto document
+        = patternedDocument(100'000, QStringLiteral("    const value%1 = compute(\"text\", %1); // note"), QStringLiteral("/tmp/bench.ts"), false);
+    EditorCoordinator& coordinator = *document;
+    BasicEditorTextSurface surface;
+    surface.resize(1200, 900);
+    surface.show();
+    BasicEditorTextSurface::Inputs inputs;
+    inputs.coordinator = &coordinator;
+    inputs.buffer = coordinator.buffer();
+    inputs.theme = coordinator.theme();
+    inputs.language = coordinator.document().language;
+    inputs.contentRevision = coordinator.contentRevision();
+    inputs.isEditable = false;
+    surface.update(inputs);
+    QCoreApplication::processEvents();
+    Samples passes;
+    for (int i = 1; i <= 40; ++i) {
+        surface.verticalScrollBar()->setValue(i * 2'000);
+        Stopwatch timer;
+        surface.refreshVisibleAttributes();
+        passes.add(timer);
+    }
+    print("colouring pass", "100,000 lines", passes);
 }
 
 void benchReferencesTree()
@@ -388,12 +427,17 @@ int main(int argc, char** argv)
         benchReferencesTree();
         return 0;
     }
+    if (only == "colouring") {
+        benchSurfaceColouring();
+        return 0;
+    }
     if (only == "views") {
         QTemporaryFile views;
         const QString path = writeCorpus(views, 2'200'000);
         benchContentScroll("100 MB", load(path));
         benchContentScroll("100,000 lines", load(writeCorpus(hundredThousand, 100'000)));
         benchGutterSnapshot();
+        benchSurfaceColouring();
         benchReferencesTree();
         return 0;
     }

@@ -226,7 +226,15 @@ void registerHookRuns()
         add("BM_BinTrueBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/true" }, spawn); });
         add("BM_ShellColonBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/sh", "-c", ":" }, spawn); });
         add("BM_EmptyShellScriptBaseline", [spawn](benchmark::State& state) { emptyScript(state, spawn); });
+        add("BM_DashColonBaseline", [spawn](benchmark::State& state) { baseline(state, { "/usr/bin/dash", "-c", ":" }, spawn); });
         add("BM_AwkStartBaseline", [spawn](benchmark::State& state) { baseline(state, { "/usr/bin/awk", "BEGIN {}" }, spawn); });
+        // The hook's second half alone: awk reading the payload and writing the report, no shell.
+        add("BM_HookAwkAlone", [spawn](benchmark::State& state) {
+            baseline(state,
+                { "/usr/bin/awk", "-v", "event=prompt-submit", "-v", "kind=claude", "-f",
+                    QFile::encodeName(hooks().folder + QStringLiteral("/tolva-hook.awk")) },
+                spawn);
+        });
         // What a hook without awk would pay to read the payload: the shell's read takes a byte per
         // system call from a pipe.
         add("BM_ShellReadBaseline", [spawn](benchmark::State& state) { baseline(state, { "/bin/sh", "-c", "IFS= read -r line" }, spawn); });

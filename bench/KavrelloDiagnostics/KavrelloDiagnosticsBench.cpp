@@ -1,5 +1,6 @@
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -55,7 +56,7 @@ void BM_ExportFullRing(benchmark::State& state)
         benchmark::DoNotOptimize(log.exportJSONL(path));
     state.SetLabel("2000 entries");
 }
-BENCHMARK(BM_ExportFullRing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFullRing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The export without its write: the lines of a full ring.
 void BM_JsonLinesOfFullRing(benchmark::State& state)
@@ -67,6 +68,33 @@ void BM_JsonLinesOfFullRing(benchmark::State& state)
         benchmark::DoNotOptimize(KavrelloDiagnostics::jsonLines(entries));
 }
 BENCHMARK(BM_JsonLinesOfFullRing)->Unit(benchmark::kMillisecond);
+
+// The export's first step: copying the ring out under its lock.
+void BM_SnapshotOfFullRing(benchmark::State& state)
+{
+    KavrelloDiagnostics log;
+    fillRing(log);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(log.snapshot());
+}
+BENCHMARK(BM_SnapshotOfFullRing)->Unit(benchmark::kMillisecond);
+
+// The export's last step: the lines of a full ring replacing the file whole.
+void BM_SaveFileOfFullRing(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    KavrelloDiagnostics log;
+    fillRing(log);
+    const QByteArray lines = KavrelloDiagnostics::jsonLines(log.snapshot());
+    const QString path = folder.path() + QStringLiteral("/diag.jsonl");
+    for (auto _ : state) {
+        QSaveFile file(path);
+        const bool written = file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size() && file.commit();
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetLabel(QStringLiteral("%1 bytes").arg(lines.size()).toStdString());
+}
+BENCHMARK(BM_SaveFileOfFullRing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

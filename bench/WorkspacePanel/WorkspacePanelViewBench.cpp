@@ -3,6 +3,8 @@
 // 5,000 changes in four repositories. For each: the first frame after the state arrives, frames
 // while scrolling through (p50, p99), a Down key's repaint and opening a folder of 250 (or a group),
 // all on the main thread; then loadTree of the same tree from disk, warm.
+// Usage: WorkspacePanelViewBench [open [rounds]]   ("open" times only opening a folder of 250 in
+// the file tree, `rounds` times, default 500).
 
 #include "WorkspacePanel/Adapters/WorkspacePanelMultiRootFileSystemAdapter.h"
 #include "WorkspacePanel/Views/FileTreeListView.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <vector>
@@ -109,6 +112,35 @@ void scrollThrough(QAbstractItemView& list, const char* what)
             list.viewport()->repaint();
         }));
     report(what, frames);
+}
+
+// Opening and closing a loaded folder of 250 in the 100,000-row tree, `rounds` times each.
+void benchTreeOpen(const WorkspacePanelViewServices& services, int rounds)
+{
+    const auto bus = std::make_shared<WorkspacePanelCommandBus>([](const WorkspacePanelCommand&) {});
+    FileTreePanelStore store(bigTree(), bus);
+    FileTreePanelView view(store, {}, services);
+    view.resize(300, 900);
+    view.show();
+    store.selectItem(WorkspacePanelItemID { "r/d10/e10/file100.txt" });
+    QApplication::processEvents();
+    std::vector<Sample> open, close;
+    const WorkspacePanelItemID folder { "r/d15/e15" };
+    for (int i = 0; i < rounds; ++i) {
+        close.push_back(milliseconds([&] {
+            store.toggleExpansion(folder);
+            view.list()->viewport()->repaint();
+        }));
+        QApplication::processEvents();
+        open.push_back(milliseconds([&] {
+            store.toggleExpansion(folder);
+            view.list()->viewport()->repaint();
+        }));
+        QApplication::processEvents();
+    }
+    std::printf("file tree: %d rows\n", view.list()->model()->rowCount());
+    report("file tree: opening a loaded folder of 250", open);
+    report("file tree: closing it", close);
 }
 
 void benchTree(const WorkspacePanelViewServices& services)
@@ -257,6 +289,10 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     const WorkspacePanelViewServices services { AppMessaging::KavrelloTimerSource::eventLoop(), WorkspacePanelConfirmation::messageBox() };
+    if (argc > 1 && QByteArray(argv[1]) == "open") {
+        benchTreeOpen(services, argc > 2 ? std::max(1, std::atoi(argv[2])) : 500);
+        return 0;
+    }
     benchTree(services);
     benchGit(services);
     benchLoadTree();

@@ -46,6 +46,15 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = 60000)
     return Testing::processEventsUntil(condition, timeoutMs);
 }
 
+// A checkout with the event loop running, so watchers see its changes when they happen.
+void checkoutServingEvents(const QString& folder, const QString& branch)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("git"), { QStringLiteral("checkout"), QStringLiteral("-q"), branch });
+    waitFor([&] { return process.state() == QProcess::NotRunning; }, 120000);
+}
+
 KavrelloWorkspaceArea area(const QString& folder)
 {
     KavrelloWorkspaceArea made;
@@ -168,7 +177,7 @@ int main(int argc, char** argv)
         std::vector<double> republish, gitReload;
         for (int run = 0; run < 4; ++run) {
             const int before = reloads;
-            git(repo, { QStringLiteral("checkout"), QStringLiteral("-q"), run % 2 ? QStringLiteral("main") : QStringLiteral("other") });
+            checkoutServingEvents(repo, run % 2 ? QStringLiteral("main") : QStringLiteral("other"));
             QElapsedTimer timer;
             timer.start();
             waitFor([&] { return reloads > before; });

@@ -42,6 +42,9 @@ public:
     void uuid(const QUuid& uuid);
     void url(const QUrl& url);
 
+    // A line feed after a whole value, for JSON lines: one value after another in one text.
+    void lineFeed() { out_ += '\n'; }
+
     // The document written so far; the indented style ends it with a line break, as QJsonDocument does.
     QByteArray take();
 

@@ -4,6 +4,7 @@
 #include "EditorDomain/EditorReferenceRequest.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 namespace EditorDomain {
 
@@ -100,9 +101,10 @@ DomainCoding::Decoded<EditorLocationFields> EditorLocationFields::fromJson(const
 
 QString EditorReferenceLocation::id() const
 {
-    // Concatenated, not formatted: a URI may hold "%2" of its own.
-    return (uri ? *uri : document.id.rawValue) + u'#' + QString::number(range.start.line) + u':' + QString::number(range.start.column)
-        + u'-' + QString::number(range.end.line) + u':' + QString::number(range.end.column);
+    // Concatenated, not formatted: a URI may hold "%2" of its own. Built in one allocation: a
+    // references result asks for thousands.
+    return QString((uri ? *uri : document.id.rawValue) % u'#' % QString::number(range.start.line) % u':' % QString::number(range.start.column)
+        % u'-' % QString::number(range.end.line) % u':' % QString::number(range.end.column));
 }
 
 } // namespace EditorDomain

@@ -149,6 +149,12 @@ public:
 
     // True when both are the same snapshot (a copy, unchanged since): a quick equality.
     bool isSameSnapshot(const TextBuffer& other) const { return snapshot_ == other.snapshot_; }
+    // The snapshot without keeping it alive: what a cache of values derived from one text holds.
+    std::weak_ptr<const void> snapshotIdentity() const { return snapshot_; }
+    bool isSnapshot(const std::weak_ptr<const void>& identity) const
+    {
+        return !identity.expired() && !identity.owner_before(snapshot_) && !snapshot_.owner_before(identity);
+    }
     // Bytes held by the storage tree, for measurement.
     qint64 storageFootprint() const { return rope().footprint(); }
 

@@ -2,6 +2,7 @@
 
 #include "EditorWorkbench/EditorWorkbenchLog.h"
 
+#include "EditorUI/Model/DiffViewStateStore.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include "EditorEngine/Themes/EditorThemeSelection.h"
@@ -25,6 +26,7 @@ EditorWorkbenchStore::EditorWorkbenchStore(Options options, QObject* parent)
     , diffViewMode_(options.diffViewMode)
     , services_(std::move(options.services))
     , timers_(options.timers ? std::move(options.timers) : AppMessaging::KavrelloTimerSource::eventLoop())
+    , diffViewStateStore_(std::make_shared<EditorUI::DiffViewStateStore>())
     , fileChangeWatcher_(std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(options.fileWatchDebounceMilliseconds))
 {
     for (auto it = windowState_.viewStates.cbegin(); it != windowState_.viewStates.cend(); ++it)
@@ -155,6 +157,11 @@ void EditorWorkbenchStore::closeWorkbench()
     pendingDocumentInitialStates_.clear();
     viewStateCache_.clear();
     navigationLocationCache_.clear();
+    comparisonDocuments_.clear();
+    if (!comparisonBundles_.isEmpty()) {
+        comparisonBundles_.clear();
+        Q_EMIT comparisonBundlesChanged();
+    }
     pendingDocumentTexts_.clear();
     readOnlyReasons_.clear();
     // Views may still show a coordinator until they hear of the change: freed on the next turn.
@@ -172,6 +179,10 @@ void EditorWorkbenchStore::stopBackgroundWork()
         fileChangeWatcher_->unwatchAll();
     documentLoadGenerations_.clear();
     saveTimers_.clear();
+    pendingNavigationLocations_.clear();
+    for (const auto& timer : std::as_const(navigationEmissionTimers_))
+        timer->stop();
+    navigationEmissionTimers_.clear();
 }
 
 } // namespace EditorWorkbench

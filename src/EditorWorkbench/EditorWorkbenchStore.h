@@ -1,7 +1,9 @@
 #pragma once
 
+#include "EditorWorkbench/EditorWorkbenchDiagnosticSnapshot.h"
 #include "EditorWorkbench/EditorWorkbenchServices.h"
 
+#include "EditorDomain/EditorComparisonBundle.h"
 #include "EditorDomain/EditorDiffViewMode.h"
 #include "EditorDomain/EditorHostCommand.h"
 #include "EditorDomain/EditorLayoutService.h"
@@ -27,12 +29,20 @@
 
 namespace EditorUI {
 class EditorCoordinator;
+class DiffViewStateStore;
 }
 namespace FileSystemInfrastructure {
 class FileChangeWatcher;
 }
 
 namespace EditorWorkbench {
+
+// A request to show one file's section of an all-changes review; each request is a new token.
+struct EditorSectionReveal {
+    QString path;
+    QUuid token;
+    bool operator==(const EditorSectionReveal&) const = default;
+};
 
 // The editor of one workspace area: its groups of tabs in a tree of splits, one coordinator per
 // open document, loading files in the background, saving them (on demand, after the last edit
@@ -68,6 +78,8 @@ public:
     ~EditorWorkbenchStore() override;
 
     static constexpr int saveDebounceMilliseconds = 300;
+    // A caret that moved within a document is recorded once it rested this long.
+    static constexpr int navigationSelectionDebounceMilliseconds = 220;
 
     // ---- Published state ----
     const EditorWindowState& windowState() const { return windowState_; }
@@ -93,6 +105,39 @@ public:
     std::optional<EditorDomain::EditorViewState> cachedViewState(const QUrl& url) const;
     bool isLoaded(const QUrl& url) const { return loadedFileDocuments_.contains(standardized(url)); }
     bool isLoading(const QUrl& url) const { return documentLoadGenerations_.contains(standardized(url)); }
+
+    // ---- Comparisons ----
+    // Scheme of the tabs that show comparisons and bundles; never written into sessions.
+    static const QString comparisonScheme;
+    static QUrl comparisonURL(const EditorDomain::EditorComparisonDocument& document);
+    static QUrl bundleURL(const EditorDomain::EditorComparisonBundle& bundle);
+    void openComparison(const EditorDomain::EditorComparisonDocument& document, bool recordsNavigation);
+    void openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle, bool recordsNavigation);
+    // Reopens a virtual document by its URL string: its open tab, or its kept comparison.
+    bool open(const QString& uri, bool recordsNavigation);
+    void requestSectionReveal(const QString& path);
+    std::optional<EditorDomain::EditorComparisonDocument> comparisonDocument(const EditorTab& tab) const;
+    std::optional<EditorDomain::EditorComparisonBundle> comparisonBundle(const QUrl& url) const;
+    const std::optional<EditorSectionReveal>& pendingSectionReveal() const { return pendingSectionReveal_; }
+    // Where the diff views keep their editors' places, by the tab URL's string.
+    const std::shared_ptr<EditorUI::DiffViewStateStore>& diffViewStateStore() const { return diffViewStateStore_; }
+
+    // The active tab, its editor and its comparison for the automation probes; changes nothing.
+    EditorWorkbenchDiagnosticSnapshot diagnosticSnapshot() const;
+
+    // ---- Commands on the active tab's editor ----
+    // A comparison or review tab is asked through counters its view follows.
+    void focusActiveEditor();
+    void openFind();
+    void closeFind();
+    void openGoToLine();
+    void goToDefinition();
+    void findReferences();
+    // Runs `action` on the active tab's editor, or says there is none.
+    void runOnFocusedEditor(const std::function<void(EditorUI::EditorCoordinator&)>& action);
+    int allChangesFindToken() const { return allChangesFindToken_; }
+    int editorCaretFocusToken() const { return editorCaretFocusToken_; }
+    bool showsComparison(const EditorTab& tab) const;
 
     // ---- Saving ----
     void handleDocumentChange(const EditorEngine::TextBuffer& text, const QUrl& url);
@@ -155,6 +200,10 @@ Q_SIGNALS:
     // A document's read-only reason, save error or loaded state changed.
     void documentStateChanged(const QUrl& url);
     void diffViewModeChanged();
+    // A bundle was stored or replaced under its URL.
+    void comparisonBundlesChanged();
+    void pendingSectionRevealChanged();
+    void focusTokensChanged();
     void appearanceChanged();
     // A short message for the user (navigation, failed saves and reloads, read-only files).
     void feedbackPosted(const QString& text);
@@ -194,6 +243,12 @@ private:
     void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
     void stopBackgroundWork();
     void emitNavigation(const EditorTab& tab);
+    std::optional<EditorTab> openComparisonTab(const QUrl& url, const QString& title);
+    NavigationHistoryDomain::NavigationLocation navigationLocation(const EditorDomain::EditorComparisonDocument& document, const QUrl& url) const;
+    void emitNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
+    void cacheNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
+    void recordNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
+    void cancelNavigationEmission(const QUrl& key);
     void feedback(const QString& text);
 
     EditorWindowState windowState_;
@@ -219,6 +274,14 @@ private:
     QHash<QUrl, QString> saveErrors_;
     QSet<QUrl> externalChangedURLs_;
     QHash<QUrl, NavigationHistoryDomain::NavigationLocation> navigationLocationCache_;
+    QHash<QUrl, NavigationHistoryDomain::NavigationLocation> pendingNavigationLocations_;
+    QHash<QUrl, std::shared_ptr<AppMessaging::KavrelloTimer>> navigationEmissionTimers_;
+    QHash<QUrl, EditorDomain::EditorComparisonDocument> comparisonDocuments_;
+    QHash<QUrl, EditorDomain::EditorComparisonBundle> comparisonBundles_;
+    std::optional<EditorSectionReveal> pendingSectionReveal_;
+    int allChangesFindToken_ = 0;
+    int editorCaretFocusToken_ = 0;
+    std::shared_ptr<EditorUI::DiffViewStateStore> diffViewStateStore_;
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> fileChangeWatcher_;
     bool closed_ = false;
 };

@@ -1,5 +1,6 @@
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
+#include "EditorWorkbench/EditorWorkbenchComparisonTextRenderer.h"
 #include "EditorWorkbench/EditorWorkbenchLog.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -60,7 +61,7 @@ void EditorWorkbenchStore::openFile(const QUrl& file, const std::optional<Editor
             activeDocumentHandler(url);
     } else {
         // A place reopened from the history is remembered, not recorded again.
-        navigationLocationCache_.insert(url, navigationLocation(tab));
+        cacheNavigationLocation(navigationLocation(tab), url);
     }
     logPerformanceEvent(QStringLiteral("document.open"), started, message);
 }
@@ -96,7 +97,9 @@ EditorUI::EditorCoordinator* EditorWorkbenchStore::coordinator(const EditorTab& 
                                    : EditorDomain::EditorDocumentDescriptor { EditorDomain::EditorDocumentID(url.toString()), tab.title,
                                          EditorDomain::EditorLanguageIdentifier::plaintext };
     const QPointer<EditorWorkbenchStore> self(this);
-    auto created = std::make_shared<EditorUI::EditorCoordinator>(QString(), descriptor, themeMode_, true, [self](const EditorDomain::EditorHostCommand& command) {
+    const auto comparison = comparisonDocuments_.constFind(url);
+    const QString text = comparison == comparisonDocuments_.constEnd() ? QString() : EditorWorkbenchComparisonTextRenderer::text(*comparison);
+    auto created = std::make_shared<EditorUI::EditorCoordinator>(text, descriptor, themeMode_, true, [self](const EditorDomain::EditorHostCommand& command) {
         if (self)
             self->handleEditorHostCommand(command);
     });
@@ -197,6 +200,7 @@ void EditorWorkbenchStore::handleViewStateChange(const EditorDomain::EditorViewS
     viewStateCache_.insert(key, state);
     if (viewStateHandler)
         viewStateHandler(key, state);
+    recordNavigationLocation(navigationLocation(tab), key);
 }
 
 NavigationLocation EditorWorkbenchStore::navigationLocation(const EditorTab& tab)
@@ -220,6 +224,8 @@ NavigationLocation EditorWorkbenchStore::navigationLocation(const EditorTab& tab
         }
         return location;
     }
+    if (const auto found = comparisonDocuments_.constFind(url); found != comparisonDocuments_.constEnd())
+        return navigationLocation(*found, url);
     location.id = NavigationLocationID { QStringLiteral("virtual:") + url.toString() };
     location.kind = NavigationLocationKind::virtualDocument;
     location.title = tab.title;
@@ -229,13 +235,58 @@ NavigationLocation EditorWorkbenchStore::navigationLocation(const EditorTab& tab
 
 void EditorWorkbenchStore::emitNavigation(const EditorTab& tab)
 {
-    const QUrl key = standardized(tab.bufferID);
-    const NavigationLocation location = navigationLocation(tab);
-    if (navigationLocationCache_.value(key) == location && navigationLocationCache_.contains(key))
+    emitNavigationLocation(navigationLocation(tab), tab.bufferID);
+}
+
+void EditorWorkbenchStore::recordNavigationLocation(const NavigationLocation& location, const QUrl& url)
+{
+    const QUrl key = standardized(url);
+    const auto cached = navigationLocationCache_.constFind(key);
+    if (cached != navigationLocationCache_.constEnd() && *cached == location)
+        return;
+    if (cached == navigationLocationCache_.constEnd() || !cached->equalsIgnoringSelection(location)) {
+        emitNavigationLocation(location, key);
+        return;
+    }
+    // Only the caret moved: recorded where it comes to rest, not at every step.
+    pendingNavigationLocations_.insert(key, location);
+    auto& timer = navigationEmissionTimers_[key];
+    if (!timer)
+        timer = std::shared_ptr<AppMessaging::KavrelloTimer>(timers_->makeTimer());
+    const QPointer<EditorWorkbenchStore> self(this);
+    timer->start(navigationSelectionDebounceMilliseconds, [self, key] {
+        if (!self || !self->pendingNavigationLocations_.contains(key))
+            return;
+        const NavigationLocation pending = self->pendingNavigationLocations_.value(key);
+        self->emitNavigationLocation(pending, key);
+    });
+}
+
+void EditorWorkbenchStore::cancelNavigationEmission(const QUrl& key)
+{
+    pendingNavigationLocations_.remove(key);
+    // Dropped on the next turn: this may run inside the timer's own shot.
+    if (auto timer = navigationEmissionTimers_.take(key)) {
+        timer->stop();
+        QMetaObject::invokeMethod(this, [timer] { }, Qt::QueuedConnection);
+    }
+}
+
+void EditorWorkbenchStore::emitNavigationLocation(const NavigationLocation& location, const QUrl& url)
+{
+    const QUrl key = standardized(url);
+    cancelNavigationEmission(key);
+    if (const auto found = navigationLocationCache_.constFind(key); found != navigationLocationCache_.constEnd() && *found == location)
         return;
     navigationLocationCache_.insert(key, location);
     if (navigationHandler)
         navigationHandler(location);
+}
+
+void EditorWorkbenchStore::cacheNavigationLocation(const NavigationLocation& location, const QUrl& url)
+{
+    cancelNavigationEmission(standardized(url));
+    navigationLocationCache_.insert(standardized(url), location);
 }
 
 } // namespace EditorWorkbench

@@ -1,5 +1,6 @@
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
+#include "EditorUI/Model/DiffViewStateStore.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include "FileSystemInfrastructure/FileChangeWatcher.h"
@@ -170,6 +171,12 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     readOnlyReasons_.remove(key);
     viewStateCache_.remove(key);
     navigationLocationCache_.remove(key);
+    cancelNavigationEmission(key);
+    comparisonDocuments_.remove(key);
+    if (comparisonBundles_.remove(key))
+        Q_EMIT comparisonBundlesChanged();
+    if (key.scheme() == comparisonScheme)
+        diffViewStateStore_->removeState(key.toString());
     if (windowState_.viewStates.contains(key) || windowState_.viewStates.contains(tab.bufferID)) {
         EditorWindowState state = windowState_;
         state.viewStates.remove(key);

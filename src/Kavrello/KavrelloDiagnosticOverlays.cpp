@@ -12,6 +12,7 @@
 #include "Terminal/TerminalProcessesRegistry.h"
 #include "Terminal/TerminalStartValues.h"
 #include "Terminal/TerminalThemeStore.h"
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,6 +56,18 @@ KavrelloStatusElement* findElement(const QList<KavrelloStatusElement*>& elements
 }
 
 const QString none = QStringLiteral("none");
+
+// Many changes in one turn of the event loop make one recomputation, on the next turn.
+void refreshOnNextTurn(QObject* owner, bool& scheduled, std::function<void()> refresh)
+{
+    if (scheduled)
+        return;
+    scheduled = true;
+    QTimer::singleShot(0, owner, [&scheduled, refresh = std::move(refresh)] {
+        scheduled = false;
+        refresh();
+    });
+}
 
 } // namespace
 
@@ -257,20 +270,106 @@ QString KavrelloAutomationDiagnosticsOverlay::windowCountText()
     return QString::number(count);
 }
 
+// ---- Right panel ----------------------------------------------------------------------------------
+
+KavrelloWorkspacePanelAccessibilityOverlay::KavrelloWorkspacePanelAccessibilityOverlay(
+    std::shared_ptr<KavrelloWorkspacePanelModel> model, QWidget* parent)
+    : QWidget(parent)
+    , model_(std::move(model))
+{
+    Q_ASSERT(model_);
+    makeInvisibleHolder(this);
+    for (const char* identifier : { "rightPanel.selectedTab", "rightPanel.files.selectedItem", "rightPanel.files.selectedItemID",
+             "rightPanel.files.visibleCount", "rightPanel.search.selectedResult", "rightPanel.search.query",
+             "rightPanel.sourceControl.selectedResource", "rightPanel.sourceControl.resourceCount", "rightPanel.sourceControl.status",
+             "rightPanel.sourceControl.rootSummary", "rightPanel.sourceControl.diffFiles", "rightPanel.sourceControl.commitMessage" })
+        elements_.append(new KavrelloStatusElement(QString::fromLatin1(identifier), none, false, this));
+    const auto scheduleRefresh = [this] { refreshOnNextTurn(this, refreshScheduled_, [this] { refresh(); }); };
+    connect(model_.get(), &KavrelloWorkspacePanelModel::selectedTabChanged, this, scheduleRefresh);
+    connect(model_.get(), &KavrelloWorkspacePanelModel::rootSummaryChanged, this, scheduleRefresh);
+    connect(&model_->fileTreeStore(), &WorkspacePanel::FileTreePanelStore::stateChanged, this, scheduleRefresh);
+    connect(&model_->searchStore(), &WorkspacePanel::SearchPanelStore::stateChanged, this, scheduleRefresh);
+    connect(&model_->gitStore(), &WorkspacePanel::GitPanelStore::stateChanged, this, scheduleRefresh);
+    refresh();
+}
+
+KavrelloStatusElement* KavrelloWorkspacePanelAccessibilityOverlay::element(const QString& identifier) const
+{
+    return findElement(elements_, identifier);
+}
+
+QString KavrelloWorkspacePanelAccessibilityOverlay::selectedResultText(const WorkspacePanelDomain::SearchPanelState& state)
+{
+    if (!state.selectedResultID)
+        return none;
+    for (const WorkspacePanelDomain::WorkspacePanelSearchResult& result : state.results) {
+        if (result.id == *state.selectedResultID)
+            return result.path;
+    }
+    return none;
+}
+
+QString KavrelloWorkspacePanelAccessibilityOverlay::selectedResourceText(const WorkspacePanel::GitPanelStore& store)
+{
+    const std::optional<QString>& selected = store.state().selectedResourceID;
+    if (!selected)
+        return none;
+    for (const WorkspacePanelDomain::GitPanelResourceRow& row : store.visibleResources()) {
+        if (row.resource.id() == *selected)
+            return row.resource.path;
+    }
+    return none;
+}
+
+void KavrelloWorkspacePanelAccessibilityOverlay::refresh()
+{
+    WorkspacePanel::FileTreePanelStore& files = model_->fileTreeStore();
+    const WorkspacePanel::GitPanelStore& git = model_->gitStore();
+    const WorkspacePanelDomain::GitPanelState& gitState = git.state();
+    const WorkspacePanelDomain::SearchPanelState& search = model_->searchStore().state();
+    const std::optional<WorkspacePanelDomain::WorkspacePanelItem> selectedItem = files.selectedItem();
+    QString diffFiles = none;
+    if (gitState.selectedDiff) {
+        QStringList paths;
+        for (const GitDomain::GitDiffFile& file : gitState.selectedDiff->files)
+            paths.append(file.path);
+        diffFiles = paths.join(u',');
+    }
+    const QString texts[] = {
+        WorkspacePanelDomain::rawValue(model_->selectedTab()),
+        selectedItem ? selectedItem->name : none,
+        selectedItem ? selectedItem->id.rawValue : none,
+        QString::number(files.visibleRows()->size()),
+        selectedResultText(search),
+        search.query.text,
+        selectedResourceText(git),
+        QString::number(git.visibleResources().size()),
+        gitState.statusMessage.value_or(none),
+        model_->rootSummary(),
+        diffFiles,
+        gitState.commitMessage,
+    };
+    for (qsizetype i = 0; i < elements_.size(); ++i)
+        elements_[i]->setText(texts[i]);
+}
+
 // ---- The column -----------------------------------------------------------------------------------
 
 KavrelloAccessibilityStatusOverlay::KavrelloAccessibilityStatusOverlay(KavrelloStore& store,
-    std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator, bool probesEnabled, QWidget* parent)
+    std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator, std::shared_ptr<KavrelloWorkspacePanelModel> workspacePanelModel,
+    bool probesEnabled, QWidget* parent)
     : QWidget(parent)
     , store_(store)
     , focusCoordinator_(std::move(focusCoordinator))
 {
+    const auto scheduleRefresh = [this] { refreshOnNextTurn(this, refreshScheduled_, [this] { refresh(); }); };
     makeInvisibleHolder(this);
     setObjectName(QStringLiteral("kavrello.accessibilityStatus"));
     // Children in the order readers walk them.
     add("kavrello.activeFocusTarget", false);
     add("kavrello.activeWorkspace", false);
     add("kavrello.workspaceSwitcherState", false);
+    workspacePanel_ = new KavrelloWorkspacePanelAccessibilityOverlay(std::move(workspacePanelModel), this);
     add("kavrello.index.phase", false);
     add("kavrello.index.rootCount", false);
     add("kavrello.index.fileCount", false);
@@ -298,12 +397,10 @@ KavrelloAccessibilityStatusOverlay::KavrelloAccessibilityStatusOverlay(KavrelloS
     for (auto signal : { &KavrelloWorkspaceStore::workspaceAreasChanged, &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged,
              &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, &KavrelloWorkspaceStore::workspaceSwitcherChanged,
              &KavrelloWorkspaceStore::terminalSplitRatiosChanged, &KavrelloWorkspaceStore::shellLayoutChanged })
-        connect(&workspaces, signal, this, &KavrelloAccessibilityStatusOverlay::scheduleRefresh);
-    connect(&store_, &KavrelloStore::agentStatesChanged, this, &KavrelloAccessibilityStatusOverlay::scheduleRefresh);
-    if (focusCoordinator_) {
-        connect(focusCoordinator_.get(), &KavrelloFocusCoordinator::focusedTargetChanged, this,
-            &KavrelloAccessibilityStatusOverlay::scheduleRefresh);
-    }
+        connect(&workspaces, signal, this, scheduleRefresh);
+    connect(&store_, &KavrelloStore::agentStatesChanged, this, scheduleRefresh);
+    if (focusCoordinator_)
+        connect(focusCoordinator_.get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, scheduleRefresh);
     refresh();
 }
 
@@ -323,7 +420,7 @@ void KavrelloAccessibilityStatusOverlay::setLayoutFrames(const KavrelloLayoutFra
     if (frames == frames_)
         return;
     frames_ = frames;
-    scheduleRefresh();
+    refreshOnNextTurn(this, refreshScheduled_, [this] { refresh(); });
 }
 
 QString KavrelloAccessibilityStatusOverlay::watchedPaneID(const KavrelloStore& store)
@@ -367,17 +464,6 @@ QString KavrelloAccessibilityStatusOverlay::shellLayoutText(const ShellDomain::S
     return QStringLiteral("left=%1 right=%2 bottom=%3 status=%4")
         .arg(side(layout.leftPanel.isVisible, layout.leftPanel.width), side(layout.rightPanel.isVisible, layout.rightPanel.width),
             side(layout.bottomPanel.isVisible, layout.bottomPanel.height), flag(layout.isStatusBarVisible));
-}
-
-void KavrelloAccessibilityStatusOverlay::scheduleRefresh()
-{
-    if (refreshScheduled_)
-        return;
-    refreshScheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        refreshScheduled_ = false;
-        refresh();
-    });
 }
 
 void KavrelloAccessibilityStatusOverlay::refresh()

@@ -15,11 +15,19 @@
 
 class QTimer;
 
+namespace WorkspacePanel {
+class GitPanelStore;
+}
+namespace WorkspacePanelDomain {
+struct SearchPanelState;
+}
+
 namespace Kavrello {
 
 class KavrelloFocusCoordinator;
 class KavrelloStatusElement;
 class KavrelloStore;
+class KavrelloWorkspacePanelModel;
 
 // The invisible views that publish a window's state to interface tests as status elements, each
 // kept current by an 80 ms probe that writes only what changed. A view made with its probes off
@@ -116,6 +124,31 @@ private:
     QTimer* timer_ = nullptr;
 };
 
+// The right panel's state as twelve "rightPanel." elements: the tab shown, the file tree's
+// selection and row count, the search's selected result and query, and the source-control
+// selection, count, status, roots, diff files and commit message. Recomputed once per turn of the
+// event loop after the panel's model or one of its three stores changes.
+class KavrelloWorkspacePanelAccessibilityOverlay : public QWidget {
+    Q_OBJECT
+public:
+    explicit KavrelloWorkspacePanelAccessibilityOverlay(std::shared_ptr<KavrelloWorkspacePanelModel> model, QWidget* parent = nullptr);
+
+    KavrelloStatusElement* element(const QString& identifier) const;
+
+    // The path of the first result with the selected id; "none" without a selection or a match.
+    static QString selectedResultText(const WorkspacePanelDomain::SearchPanelState& state);
+    // The path of the first listed changed file with the selected id; "none" without a selection
+    // or when its group or repository is collapsed.
+    static QString selectedResourceText(const WorkspacePanel::GitPanelStore& store);
+
+private:
+    void refresh();
+
+    std::shared_ptr<KavrelloWorkspacePanelModel> model_;
+    QList<KavrelloStatusElement*> elements_;
+    bool refreshScheduled_ = false;
+};
+
 // The column of status views a window carries on interface-test launches, over its shell view:
 // the window's workspaces, focus, indexing, layout and terminals, then the terminal views that
 // watch the active workspace's focused pane and the shared automation values. Every text is
@@ -124,7 +157,7 @@ class KavrelloAccessibilityStatusOverlay : public QWidget {
     Q_OBJECT
 public:
     KavrelloAccessibilityStatusOverlay(KavrelloStore& store, std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator,
-        bool probesEnabled, QWidget* parent = nullptr);
+        std::shared_ptr<KavrelloWorkspacePanelModel> workspacePanelModel, bool probesEnabled, QWidget* parent = nullptr);
 
     // Where the shell view last measured the window's regions.
     void setLayoutFrames(const KavrelloLayoutFrames& frames);
@@ -133,6 +166,7 @@ public:
     KavrelloTerminalStateStatus* terminalState() const { return terminalState_; }
     KavrelloTerminalAutomationStatus* terminalAutomation() const { return terminalAutomation_; }
     KavrelloAutomationDiagnosticsOverlay* automationDiagnostics() const { return automationDiagnostics_; }
+    KavrelloWorkspacePanelAccessibilityOverlay* workspacePanel() const { return workspacePanel_; }
 
     // The active workspace's focused pane, or "none".
     static QString watchedPaneID(const KavrelloStore& store);
@@ -145,7 +179,6 @@ public:
 
 private:
     KavrelloStatusElement* add(const char* identifier, bool exposesValue);
-    void scheduleRefresh();
     void refresh();
 
     KavrelloStore& store_;
@@ -155,6 +188,7 @@ private:
     KavrelloTerminalStateStatus* terminalState_ = nullptr;
     KavrelloTerminalAutomationStatus* terminalAutomation_ = nullptr;
     KavrelloAutomationDiagnosticsOverlay* automationDiagnostics_ = nullptr;
+    KavrelloWorkspacePanelAccessibilityOverlay* workspacePanel_ = nullptr;
     bool refreshScheduled_ = false;
 };
 

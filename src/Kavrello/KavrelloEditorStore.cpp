@@ -20,7 +20,6 @@ namespace Kavrello {
 namespace {
 Q_LOGGING_CATEGORY(editorStoreLog, "tolva.editor-store")
 
-const QString comparisonScheme = QStringLiteral("editor-workbench-diff");
 
 EditorEngine::EditorThemeMode themeModeOf(const QString& raw)
 {
@@ -39,6 +38,7 @@ KavrelloEditorStore::KavrelloEditorStore()
 
 KavrelloEditorStore::KavrelloEditorStore(Options options)
     : options_(std::move(options))
+    , indexing_(std::make_unique<KavrelloEditorIndexing>(options_.timers, options_.maximumCachedIndexingStates))
 {
     themeSelectionRaw_ = settings().read(Settings::SettingsKeys::editorTheme);
     if (themeSelectionRaw_.isEmpty())
@@ -165,7 +165,7 @@ EditorDomain::EditorWindowState KavrelloEditorStore::persistableWindowState(cons
     for (auto& group : result.groups) {
         std::vector<EditorDomain::EditorTab> kept;
         for (EditorDomain::EditorTab tab : group.tabs) {
-            if (tab.bufferID.scheme() == comparisonScheme)
+            if (tab.bufferID.scheme() == EditorWorkbenchStore::comparisonScheme)
                 continue;
             tab.isDirtySnapshot = false;
             kept.push_back(tab);
@@ -181,7 +181,7 @@ EditorDomain::EditorWindowState KavrelloEditorStore::persistableWindowState(cons
         group.tabs = std::move(kept);
     }
     for (auto it = result.viewStates.begin(); it != result.viewStates.end();) {
-        if (it.key().scheme() == comparisonScheme)
+        if (it.key().scheme() == EditorWorkbenchStore::comparisonScheme)
             it = result.viewStates.erase(it);
         else
             ++it;
@@ -258,6 +258,45 @@ void KavrelloEditorStore::openFileInActiveArea(const QUrl& file, const std::opti
     if (selection)
         range = EditorDomain::EditorRange(selection->startLine, selection->startColumn, selection->endLine, selection->endColumn);
     withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openFile(file, range, userInitiated); });
+}
+
+void KavrelloEditorStore::open(const NavigationHistoryDomain::NavigationLocation& location)
+{
+    const auto* target = location.target.as<NavigationHistoryDomain::NavigationTarget::VirtualDocument>();
+    const auto area = activeAreaID();
+    if (!target || !area)
+        return;
+    if (hooks().editorVisibilitySetter)
+        hooks().editorVisibilitySetter(*area, true);
+    // A place reopened from the history: cached, not recorded again.
+    if (workbench(*area).open(target->uri, false) && hooks().focusActivator)
+        hooks().focusActivator();
+}
+
+bool KavrelloEditorStore::openComparison(const EditorDomain::EditorComparisonDocument& document)
+{
+    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparison(document, true); });
+    return true;
+}
+
+bool KavrelloEditorStore::openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparisonBundle(bundle, true); });
+    return true;
+}
+
+std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> KavrelloEditorStore::indexSnapshot() const
+{
+    if (indexing_->state().snapshot.snapshots.isEmpty())
+        return std::nullopt;
+    return indexing_->state().snapshot;
+}
+
+EditorWorkbench::EditorWorkbenchDiagnosticSnapshot KavrelloEditorStore::diagnosticSnapshot() const
+{
+    const auto area = activeAreaID();
+    const EditorWorkbenchStore* current = area ? existingWorkbench(*area) : nullptr;
+    return current ? current->diagnosticSnapshot() : EditorWorkbench::EditorWorkbenchDiagnosticSnapshot::empty();
 }
 
 void KavrelloEditorStore::splitEditorRight()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kavrello/KavrelloEditorIndexing.h"
 #include "Kavrello/KavrelloEditorWorkbench.h"
 #include "Kavrello/Store/KavrelloEditorStoreInterface.h"
 
@@ -38,6 +39,8 @@ public:
         std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         // Reads files for the workbenches; the UTF-8 loader when empty (tests replace it).
         std::function<EditorWorkbench::EditorLoadResult(const QUrl&)> textLoader;
+        // Finished indexing states kept by set of roots.
+        int maximumCachedIndexingStates = 8;
     };
 
     KavrelloEditorStore();
@@ -57,7 +60,19 @@ public:
     void closeAllWorkbenches() override;
     void waitForWrites() override;
 
+    KavrelloIndexingProgress indexingProgress() const override { return indexing_->progress(); }
+    std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const override;
+    void updateIndexing(const KavrelloIndexingIntent& intent, bool debounce) override { indexing_->update(intent, debounce); }
+    void cancelIndexing(const QString& reason) override { indexing_->cancel(reason); }
+    KavrelloEditorIndexing& indexing() const { return *indexing_; }
+
+    // The active area's editor for the automation probes; the empty snapshot without one.
+    EditorWorkbench::EditorWorkbenchDiagnosticSnapshot diagnosticSnapshot() const;
+
     void openFileInActiveArea(const QUrl& file, const std::optional<KavrelloOrderedTextRange>& selection, bool userInitiated) override;
+    void open(const NavigationHistoryDomain::NavigationLocation& location) override;
+    bool openComparison(const EditorDomain::EditorComparisonDocument& document) override;
+    bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle) override;
     void recordActiveEditorLocation() override;
     void setEditorThemeSelection(const QString& rawValue) override;
     void setEditorLineLayoutMode(EditorEngine::EditorLineLayoutMode mode);
@@ -93,6 +108,7 @@ private:
     QHash<QUuid, EditorDomain::EditorWindowState> pendingWindowStates_;
     std::unique_ptr<KavrelloEditorWorkbench> activeAdapter_;
     EditorWorkbench::EditorWorkbenchFileSaver saver_;
+    std::unique_ptr<KavrelloEditorIndexing> indexing_;
 };
 
 } // namespace Kavrello

@@ -11,14 +11,6 @@ KavrelloEditorWorkbench::KavrelloEditorWorkbench(EditorWorkbench::EditorWorkbenc
 {
 }
 
-EditorUI::EditorCoordinator* KavrelloEditorWorkbench::activeEditor(bool create) const
-{
-    const auto tab = store_ ? store_->activeTab() : std::nullopt;
-    if (!tab)
-        return nullptr;
-    return create ? store_->coordinator(*tab) : store_->existingCoordinator(tab->bufferID);
-}
-
 bool KavrelloEditorWorkbench::hasOpenTabs() const
 {
     return store_ && store_->hasOpenTabs();
@@ -37,8 +29,8 @@ void KavrelloEditorWorkbench::focusFocusedGroup()
 
 void KavrelloEditorWorkbench::focusActiveEditor()
 {
-    if (EditorUI::EditorCoordinator* editor = activeEditor(true))
-        editor->requestFocus(FocusManagement::FocusReason::userInteraction());
+    if (store_)
+        store_->focusActiveEditor();
 }
 
 void KavrelloEditorWorkbench::saveActiveDocument()
@@ -49,30 +41,20 @@ void KavrelloEditorWorkbench::saveActiveDocument()
 
 void KavrelloEditorWorkbench::openFind()
 {
-    EditorUI::EditorCoordinator* editor = activeEditor(false);
-    if (!editor)
-        return;
-    // A selection within one line seeds the query.
-    std::optional<QString> seed;
-    const EditorDomain::EditorRange range = editor->selectionRange();
-    if (range.start != range.end) {
-        const QString text = editor->buffer().text(range);
-        if (!text.contains(u'\n'))
-            seed = text;
-    }
-    editor->openFind(seed);
+    if (store_)
+        store_->openFind();
 }
 
 void KavrelloEditorWorkbench::closeFind()
 {
-    if (EditorUI::EditorCoordinator* editor = activeEditor(false))
-        editor->closeFindFocusingEditor();
+    if (store_)
+        store_->closeFind();
 }
 
 void KavrelloEditorWorkbench::openGoToLine()
 {
-    if (EditorUI::EditorCoordinator* editor = activeEditor(false))
-        editor->openGoToLine();
+    if (store_)
+        store_->openGoToLine();
 }
 
 void KavrelloEditorWorkbench::selectAdjacentTab(bool reverse)
@@ -89,14 +71,20 @@ void KavrelloEditorWorkbench::closeActiveTab()
 
 void KavrelloEditorWorkbench::goToDefinition()
 {
-    if (EditorUI::EditorCoordinator* editor = activeEditor(false))
-        editor->goToDefinitionAtCaret();
+    if (store_)
+        store_->goToDefinition();
 }
 
 void KavrelloEditorWorkbench::findReferences()
 {
-    if (EditorUI::EditorCoordinator* editor = activeEditor(false))
-        editor->findReferencesAtCaret();
+    if (store_)
+        store_->findReferences();
+}
+
+void KavrelloEditorWorkbench::requestSectionReveal(const QString& path)
+{
+    if (store_)
+        store_->requestSectionReveal(path);
 }
 
 } // namespace Kavrello

@@ -32,11 +32,9 @@ public:
     void closeActiveTab() override;
     void goToDefinition() override;
     void findReferences() override;
+    void requestSectionReveal(const QString& path) override;
 
 private:
-    // The active tab's editor; made only when `create` is set.
-    EditorUI::EditorCoordinator* activeEditor(bool create) const;
-
     QPointer<EditorWorkbench::EditorWorkbenchStore> store_;
 };
 

@@ -1,5 +1,7 @@
 #include "Kavrello/KavrelloMainContent.h"
 
+#include "Kavrello/KavrelloRootContext.h"
+
 #include "GitInfrastructure/GitRemoteWeb.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/KavrelloExternalOpener.h"
@@ -246,6 +248,13 @@ void KavrelloMainContent::performChromeAction(const TerminalChromeAction& action
     const TerminalPaneID pane { dto.paneID };
     if (action == TerminalChromeAction { TerminalChromeAction::Plain::openFolder }) {
         KavrelloExternalOpener::openFolder(dto.cwd);
+        return;
+    }
+    if (action == TerminalChromeAction { TerminalChromeAction::Plain::openDiff }) {
+        // The pane's folder's changes as one review, named after the agent's task, else the
+        // branch, else the folder.
+        QString label = dto.isAgent && !dto.title.isEmpty() ? dto.title : dto.branch ? *dto.branch : dto.folder;
+        KavrelloRootContext::openWorktreeComparison(dto.effectiveRoot(), label, send_, this);
         return;
     }
     if (action == TerminalChromeAction { TerminalChromeAction::Plain::openPR }) {

@@ -61,6 +61,8 @@ public:
     // Brings the window forward on the pane's workspace with the pane focused; false when no
     // workspace of the window holds it.
     bool revealPane(const TerminalDomain::TerminalPaneID& pane);
+    // What a pane's header, menu and status bar ask for, with the pane's activity record.
+    void performChromeAction(const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +78,6 @@ private:
     void buildNextHiddenArea();
     void pendingCloseChanged();
     void refreshChrome();
-    void performChromeAction(const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto);
     void pruneLeftPanes();
 
     KavrelloStore& store_;

@@ -89,6 +89,12 @@ public:
     // the launch's own values over them, "true"/"false" as Booleans, numbers as numbers.
     static QJsonObject automationSettingsOverrides(const KavrelloLaunchConfiguration& configuration);
 
+    // Shows a worktree folder's changes against its current branch as one review titled `title`:
+    // a loading review at once, then its files; a failed diff leaves the loading one. `send`
+    // dispatches on the window's command bus; results are dropped once `context` is gone.
+    static void openWorktreeComparison(const QUrl& worktreeURL, const QString& title, std::function<void(KavrelloCommand)> send,
+        QObject* context, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
     // Whether a window restores the snapshot saved under its id.
     static bool restoreDecision(bool hasSavedSession, const KavrelloLaunchConfiguration& configuration, const QStringList& arguments,
         const QProcessEnvironment& environment);

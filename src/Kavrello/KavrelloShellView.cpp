@@ -19,6 +19,8 @@
 #include "WorkspacePanel/Views/WorkspacePanelConfirmation.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceRail.h"
+#include "WorkspaceSidebar/Views/LeftPanelChords.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -71,6 +73,10 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     toolbar_ = new KavrelloToolbar(actions_.send, this);
     leftFull_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
     leftRail_ = new PanelSurface(QStringLiteral("kavrello.leftPanel"), Qt::RightEdge);
+    railView_ = new KavrelloWorkspaceRail(actions_.send, LeftPanelChords::digitModifiers(), leftRail_);
+    auto* railHost = new QVBoxLayout(leftRail_);
+    railHost->setContentsMargins(0, 0, 0, 0);
+    railHost->addWidget(railView_);
     mainContent_ = new KavrelloMainContent(store, context_.focusCoordinator(), actions_.send, context_.diagnostics());
     KavrelloWorkspacePanelHost::Inputs panel;
     panel.model = context_.workspacePanelModel();
@@ -101,9 +107,11 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
             refreshSplit();
             refreshToolbar();
             refreshRightPanel();
+            refreshRail();
             observeToken();
         });
     }
+    connect(&store, &KavrelloStore::agentStatesChanged, this, &KavrelloShellView::refreshRail);
     connect(context_.focusCoordinator().get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, &KavrelloShellView::refreshRightPanel);
     connect(&workspaces, &KavrelloWorkspaceStore::windowCloseRequestIDChanged, this, &KavrelloShellView::followCloseRequest);
     switcher_ = new KavrelloWorkspaceSwitcherOverlay(this);
@@ -118,7 +126,8 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
         });
     }
     if (isInterfaceTestLaunch()) {
-        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(store, context_.focusCoordinator(), true, this);
+        accessibilityStatus_ = new KavrelloAccessibilityStatusOverlay(
+            store, context_.focusCoordinator(), context_.workspacePanelModel(), true, this);
         accessibilityStatus_->raise();
         // Splits, closes and switches move the regions without resizing the window.
         for (auto signal : { &KavrelloWorkspaceStore::terminalLayoutRevisionChanged, &KavrelloWorkspaceStore::workspaceAreasChanged,
@@ -128,6 +137,7 @@ KavrelloShellView::KavrelloShellView(KavrelloRootContext& context, QWidget* pare
     refreshSplit();
     refreshToolbar();
     refreshRightPanel();
+    refreshRail();
     registerCommandHandler();
 }
 
@@ -257,6 +267,13 @@ void KavrelloShellView::refreshRightPanel()
     context_.workspacePanelModel()->scheduleRootsUpdate(area);
     const auto& focused = context_.focusCoordinator()->focusedTarget();
     right_->setFocused(focused && focused->kind() == KavrelloFocusTarget::Kind::rightPanel);
+}
+
+void KavrelloShellView::refreshRail()
+{
+    const KavrelloWorkspaceStore& workspaces = context_.store().workspaceStore();
+    railView_->setInputs({ workspaces.workspaceAreas(), workspaces.activeWorkspaceAreaID(), context_.store().aiActiveAreaIDs(),
+        context_.store().awaitingInputAreaIDs() });
 }
 
 void KavrelloShellView::refreshSwitcher()

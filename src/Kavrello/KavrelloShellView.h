@@ -20,6 +20,7 @@ class KavrelloShellSplit;
 class KavrelloToolbar;
 class KavrelloWorkspaceSwitcherOverlay;
 class KavrelloWorkspacePanelHost;
+class KavrelloWorkspaceRail;
 class WorkspaceNavigatorView;
 
 // A window's layout and wiring: the toolbar across the top, then the three columns (the left
@@ -46,6 +47,8 @@ public:
     // The navigator in the left panel; none in a window without a real navigator.
     WorkspaceNavigatorView* workspaceNavigatorView() const { return navigatorView_; }
     QWidget* leftRail() const { return leftRail_; }
+    // The workspace rail inside the compact column.
+    KavrelloWorkspaceRail* workspaceRail() const { return railView_; }
     KavrelloWorkspacePanelHost* rightPanel() const { return right_; }
     // Shown, centred over the window, while the workspace switcher is open.
     KavrelloWorkspaceSwitcherOverlay* workspaceSwitcher() const { return switcher_; }
@@ -80,6 +83,7 @@ private:
     void refreshToolbar();
     void refreshSplit();
     void refreshSwitcher();
+    void refreshRail();
     // The right panel follows the active workspace and the window's focus.
     void refreshRightPanel();
     void followCloseRequest();
@@ -92,6 +96,7 @@ private:
     QWidget* leftFull_;
     WorkspaceNavigatorView* navigatorView_ = nullptr;
     QWidget* leftRail_;
+    KavrelloWorkspaceRail* railView_;
     KavrelloMainContent* mainContent_;
     KavrelloWorkspacePanelHost* right_;
     KavrelloShellSplit* split_;

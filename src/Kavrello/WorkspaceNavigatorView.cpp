@@ -2,7 +2,12 @@
 
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/Colors/KavrelloColors.h"
+#include "Kavrello/KavrelloRootContext.h"
+#include "Kavrello/KavrelloAutomationDiagnostics.h"
+#include "Kavrello/KavrelloFileManager.h"
+#include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "WorkspaceSidebar/Views/LeftPanelChords.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/ShellEnvironment.h"
@@ -22,121 +27,10 @@ namespace Kavrello {
 
 namespace {
 
-using AgentLifecycleDomain::AgentNeedReason;
-using AgentLifecycleDomain::AgentRunState;
-
 bool isDark(const QWidget* widget)
 {
     return Shell::ShellEnvironment::colorScheme(widget) == Shell::ColorScheme::dark;
 }
-
-QString stateText(const AgentRunState& state)
-{
-    if (const auto reason = state.needReason())
-        return *reason == AgentNeedReason::permission ? QStringLiteral("needs approval") : QStringLiteral("your turn");
-    if (state.isWorking())
-        return QStringLiteral("working");
-    if (state.is<AgentRunState::Done>())
-        return QStringLiteral("done");
-    if (state.is<AgentRunState::Error>())
-        return QStringLiteral("error");
-    return QStringLiteral("idle");
-}
-
-QColor stateColor(const AgentRunState& state)
-{
-    if (state.isNeedsYou())
-        return QColor(245, 158, 11);
-    if (state.isWorking())
-        return QColor(59, 130, 246);
-    if (state.is<AgentRunState::Done>())
-        return QColor(34, 197, 94);
-    if (state.is<AgentRunState::Error>())
-        return QColor(239, 68, 68);
-    return QColor(161, 161, 170);
-}
-
-// One agent: its kind and state, its goal, then its branch and line counts. A click reveals its
-// pane. An agent that needs the user in a workspace not on screen is marked.
-class NavigatorAgentRow : public QWidget {
-public:
-    NavigatorAgentRow(const AgentSession& session, bool marked, std::function<void()> reveal)
-        : session_(session)
-        , marked_(marked)
-        , reveal_(std::move(reveal))
-    {
-        setObjectName(QStringLiteral("leftPanel.agentRow"));
-        setProperty("paneID", session.id);
-        setProperty("needsAttention", marked);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(lines().join(QStringLiteral(" · ")));
-        setFixedHeight(detailLine().isEmpty() ? 40 : 56);
-    }
-
-    QStringList lines() const
-    {
-        QStringList result { displayName(session_.kind) + QStringLiteral(" · ") + stateText(session_.state) };
-        result.append(session_.goal && !session_.goal->isEmpty() ? *session_.goal : session_.title);
-        if (const QString detail = detailLine(); !detail.isEmpty())
-            result.append(detail);
-        return result;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse())
-            painter.fillRect(rect(), KavrelloColors::subtleFill().resolved(this));
-        if (marked_)
-            painter.fillRect(QRect(0, 4, 3, height() - 8), stateColor(session_.state));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(stateColor(session_.state));
-        painter.drawEllipse(QPointF(14, 13), 3.5, 3.5);
-        const QStringList text = lines();
-        QFont font = this->font();
-        font.setPixelSize(12);
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        painter.setPen(KavrelloColors::primaryText().resolved(this));
-        const int width = this->width() - 30;
-        painter.drawText(QRect(24, 4, width, 18), Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(text[0], Qt::ElideRight, width));
-        font.setWeight(QFont::Normal);
-        font.setPixelSize(11);
-        painter.setFont(font);
-        painter.setPen(KavrelloColors::secondaryText().resolved(this));
-        for (int line = 1; line < text.size(); ++line) {
-            painter.drawText(QRect(24, 4 + line * 16, width, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                painter.fontMetrics().elidedText(text[line], Qt::ElideRight, width));
-        }
-    }
-    // Taken here, so the panel's own press (which focuses the panel) does not follow the reveal.
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && reveal_)
-            reveal_();
-        QWidget::mouseReleaseEvent(event);
-    }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
-
-private:
-    QString detailLine() const
-    {
-        QStringList parts;
-        if (const auto branch = session_.branchName() ? session_.branchName() : session_.worktree ? session_.worktree->branch : std::nullopt)
-            parts.append(QStringLiteral("⎇ ") + *branch);
-        if (session_.diffStats)
-            parts.append(u'+' + QString::number(session_.diffStats->additions) + QStringLiteral(" -") + QString::number(session_.diffStats->deletions));
-        return parts.join(QStringLiteral("  "));
-    }
-
-    AgentSession session_;
-    bool marked_;
-    std::function<void()> reveal_;
-};
 
 } // namespace
 
@@ -273,23 +167,45 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
     contentLayout->setSpacing(0);
     banner_ = new NavigatorCodexBannerView(navigator_.codexBanner());
     contentLayout->addWidget(banner_);
-    rows_ = new QWidget;
-    rowsLayout_ = new QVBoxLayout(rows_);
-    rowsLayout_->setContentsMargins(4, 4, 4, 4);
-    rowsLayout_->setSpacing(2);
-    contentLayout->addWidget(rows_);
+    KavrelloWorkspaceTabsPanel::Callbacks callbacks;
+    callbacks.onRevealAgent = [navigator = &navigator_](const TerminalPaneID& pane) {
+        if (navigator->revealAction())
+            navigator->revealAction()(pane);
+    };
+    // As the pane's own close button does: it asks first while a program runs there.
+    callbacks.onClosePane = [store = &store_](const TerminalPaneID& pane) {
+        store->revealTerminalPane(pane);
+        store->closeFocusedTerminal();
+    };
+    // The row's folder's changes as one review, titled by its branch, else its folder.
+    callbacks.onOpenDiff = [this](const TerminalProcessDomain::TerminalActivityDTO& activity) {
+        KavrelloRootContext::openWorktreeComparison(activity.effectiveRoot(), activity.branch ? *activity.branch : activity.folder, send_, this);
+    };
+    callbacks.onManualRename = [navigator = &navigator_](const QUuid& area) { navigator->markManualTitle(area); };
+    callbacks.revealInFileManager = [](const QUrl& url) { KavrelloFileManager::reveal(url); };
+    tabs_ = new KavrelloWorkspaceTabsPanel(send_, LeftPanelChords::digitModifiers(), std::move(callbacks));
+    connect(tabs_, &KavrelloWorkspaceTabsPanel::closeConfirmationChanged, this,
+        [](const QString& text) { KavrelloAutomationDiagnostics::shared().setCloseConfirmation(text); });
+    auto* tabsFrame = new QWidget;
+    auto* tabsLayout = new QVBoxLayout(tabsFrame);
+    tabsLayout->setContentsMargins(4, 4, 4, 0);
+    tabsLayout->addWidget(tabs_);
+    contentLayout->addWidget(tabsFrame);
     contentLayout->addStretch(1);
     scroll_->setWidget(content);
     // The scroll area fills what it is given; the panel's own background shows through instead.
     content->setAutoFillBackground(false);
     layout->addWidget(scroll_, 1);
 
-    connect(&navigator_, &WorkspaceNavigatorStore::agentsChanged, this, &WorkspaceNavigatorView::rebuildRows);
+    connect(&navigator_, &WorkspaceNavigatorStore::agentsChanged, this, &WorkspaceNavigatorView::refreshTabs);
+    connect(&store_, &KavrelloStore::agentStatesChanged, this, &WorkspaceNavigatorView::refreshTabs);
+    connect(&store_.terminalProcessStore(), &TerminalProcessStore::processChanged, this, &WorkspaceNavigatorView::refreshTabs);
     KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
-    for (auto signal : { &KavrelloWorkspaceStore::workspaceAreasChanged, &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged })
-        connect(&workspaces, signal, this, &WorkspaceNavigatorView::rebuildRows);
+    for (auto signal : { &KavrelloWorkspaceStore::workspaceAreasChanged, &KavrelloWorkspaceStore::activeWorkspaceAreaIDChanged,
+             &KavrelloWorkspaceStore::terminalLayoutRevisionChanged })
+        connect(&workspaces, signal, this, &WorkspaceNavigatorView::refreshTabs);
     settings_.observe(QString::fromLatin1(Settings::SettingsKeys::sidebarTranslucency.name), this, [this] { update(); });
-    rebuildRows();
+    refreshTabs();
 }
 
 QWidget* WorkspaceNavigatorView::codexBannerView() const
@@ -320,43 +236,31 @@ void WorkspaceNavigatorView::setPanelFocused(bool focused)
     update();
 }
 
-void WorkspaceNavigatorView::rebuildRows()
+KavrelloWorkspaceTabsPanel::Inputs WorkspaceNavigatorView::tabsInputs() const
 {
-    // A row's own click can lead here (its reveal switches workspaces): rows go on a later turn.
-    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
     const KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
-    const std::optional<QUuid> active = workspaces.activeWorkspaceAreaID();
-    QHash<QUuid, QList<AgentSession>> byArea;
-    for (const AgentSession& session : navigator_.codingAgents())
-        byArea[session.workspaceAreaID].append(session);
-    const QSet<QUuid> awaiting = store_.awaitingInputAreaIDs();
-    for (const KavrelloWorkspaceArea& area : workspaces.workspaceAreas()) {
-        auto* header = new QLabel(area.title);
-        header->setObjectName(QStringLiteral("leftPanel.workspaceRow"));
-        header->setProperty("areaID", area.id.toString());
-        header->setProperty("needsAttention", awaiting.contains(area.id) && area.id != active);
-        QFont font = header->font();
-        font.setPixelSize(12);
-        font.setWeight(area.id == active ? QFont::DemiBold : QFont::Normal);
-        header->setFont(font);
-        header->setContentsMargins(8, 6, 8, 2);
-        rowsLayout_->addWidget(header);
-        for (const AgentSession& session : byArea.value(area.id)) {
-            const bool marked = session.state.isNeedsYou() && area.id != active;
-            const auto reveal = [navigator = &navigator_, pane = session.paneID] {
-                if (navigator->revealAction())
-                    navigator->revealAction()(pane);
-            };
-            rowsLayout_->addWidget(new NavigatorAgentRow(session, marked, reveal));
-        }
+    KavrelloWorkspaceTabsPanel::Inputs inputs;
+    inputs.areas = workspaces.workspaceAreas();
+    inputs.activeAreaID = workspaces.activeWorkspaceAreaID();
+    inputs.aiActiveAreaIDs = store_.aiActiveAreaIDs();
+    inputs.awaitingInputAreaIDs = store_.awaitingInputAreaIDs();
+    // One clock reading for every record of one rendering.
+    TerminalProcessStore& processes = store_.terminalProcessStore();
+    const double now = processes.now();
+    for (const auto& process : processes.processes()) {
+        TerminalProcessDomain::TerminalActivityDTO activity = process.activityDTO(now);
+        inputs.activitiesByArea[activity.workspaceAreaID].append(std::move(activity));
     }
+    for (auto& group : inputs.activitiesByArea)
+        std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.paneID < b.paneID; });
+    if (const KavrelloWorkspaceArea* active = workspaces.activeWorkspaceArea())
+        inputs.focusedPaneID = active->terminalLayout.focusedPaneID;
+    return inputs;
+}
+
+void WorkspaceNavigatorView::refreshTabs()
+{
+    tabs_->setInputs(tabsInputs());
 }
 
 void WorkspaceNavigatorView::paintEvent(QPaintEvent*)

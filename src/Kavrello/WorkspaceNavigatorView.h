@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kavrello/Commands/KavrelloCommandActions.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include <QWidget>
 
@@ -21,9 +22,8 @@ class KavrelloStore;
 class WorkspaceNavigatorStore;
 class NavigatorCodexBannerView;
 
-// The left panel: a strip the window is dragged by, the offer to install Codex's hooks, and each
-// workspace with its coding agents (kind and state, goal, branch, line counts); a row brings its
-// pane into view. While shown it keeps the navigator polling. The background is a tinted
+// The left panel: a strip the window is dragged by, the offer to install Codex's hooks, and the
+// workspace tabs panel with each workspace's panes, their programs and agents. While shown it keeps the navigator polling. The background is a tinted
 // translucent fill or an opaque one, as "tolva.sidebar.translucency" says, switched at once.
 // Main thread only.
 class WorkspaceNavigatorView : public QWidget {
@@ -41,6 +41,9 @@ public:
     // The background as drawn now (tests).
     QColor backgroundColor() const;
     QWidget* codexBannerView() const;
+    KavrelloWorkspaceTabsPanel* tabsPanel() const { return tabs_; }
+    // What the tabs panel is given now, from the stores.
+    KavrelloWorkspaceTabsPanel::Inputs tabsInputs() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +52,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void rebuildRows();
+    void refreshTabs();
 
     KavrelloStore& store_;
     WorkspaceNavigatorStore& navigator_;
@@ -58,8 +61,7 @@ private:
     Shell::WindowDragSurface* dragStrip_;
     QScrollArea* scroll_;
     NavigatorCodexBannerView* banner_;
-    QWidget* rows_;
-    QVBoxLayout* rowsLayout_;
+    KavrelloWorkspaceTabsPanel* tabs_;
     bool isFocused_ = false;
 };
 

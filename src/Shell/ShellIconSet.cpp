@@ -121,8 +121,15 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("number"), QStringLiteral("symbol-numeric") },
         { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("code") },
         { QStringLiteral("gearshape.fill"), QStringLiteral("settings-gear") },
-        { QStringLiteral("gearshape"), QStringLiteral("gear") },
         { QStringLiteral("photo"), QStringLiteral("file-media") },
+        // The left panel's rail, rows and their menus.
+        { QStringLiteral("terminal.fill"), QStringLiteral("terminal") },
+        { QStringLiteral("bell.badge.fill"), QStringLiteral("bell-dot") },
+        { QStringLiteral("xmark.circle.fill"), QStringLiteral("close") },
+        { QStringLiteral("pencil"), QStringLiteral("edit") },
+        { QStringLiteral("doc.on.doc"), QStringLiteral("copy") },
+        { QStringLiteral("arrow.up.forward.app"), QStringLiteral("link-external") },
+        { QStringLiteral("plus.square.on.square"), QStringLiteral("empty-window") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

@@ -55,9 +55,13 @@ bool isBlank(char32_t c)
     return c == U'\t' || inCategories(c, U_GC_ZS_MASK);
 }
 
-std::u16string toLower(std::u16string_view text)
+namespace {
+
+using CaseMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+// Full case mapping with the root locale; ASCII needs no tables, and most text is ASCII.
+std::u16string mapCase(std::u16string_view text, CaseMapping mapping, char16_t asciiFirst, char16_t asciiLast, int asciiShift)
 {
-    // ASCII needs no tables; most identifiers are ASCII.
     bool ascii = true;
     for (char16_t u : text) {
         if (u >= 0x80) {
@@ -68,19 +72,31 @@ std::u16string toLower(std::u16string_view text)
     std::u16string out(text);
     if (ascii) {
         for (char16_t& u : out) {
-            if (u >= u'A' && u <= u'Z')
-                u = static_cast<char16_t>(u + 32);
+            if (u >= asciiFirst && u <= asciiLast)
+                u = static_cast<char16_t>(u + asciiShift);
         }
         return out;
     }
     UErrorCode status = U_ZERO_ERROR;
     const auto length = static_cast<int32_t>(text.size());
     out.resize(static_cast<size_t>(length) * 3 + 4);
-    const int32_t written = u_strToLower(out.data(), static_cast<int32_t>(out.size()), text.data(), length, "", &status);
+    const int32_t written = mapping(out.data(), static_cast<int32_t>(out.size()), text.data(), length, "", &status);
     if (U_FAILURE(status))
         return std::u16string(text);
     out.resize(static_cast<size_t>(written));
     return out;
+}
+
+} // namespace
+
+std::u16string toLower(std::u16string_view text)
+{
+    return mapCase(text, u_strToLower, u'A', u'Z', 32);
+}
+
+std::u16string toUpper(std::u16string_view text)
+{
+    return mapCase(text, u_strToUpper, u'a', u'z', -32);
 }
 
 char32_t firstScalar(std::u16string_view text)

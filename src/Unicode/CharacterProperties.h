@@ -27,6 +27,8 @@ bool isBlank(char32_t c);
 
 // Full lower-casing with the root locale (one scalar may become several, as U+0130 does).
 std::u16string toLower(std::u16string_view text);
+// Full upper-casing with the root locale (ß becomes SS).
+std::u16string toUpper(std::u16string_view text);
 
 // The first scalar of a text (a lone surrogate stands for itself); U+FFFF for empty text.
 char32_t firstScalar(std::u16string_view text);

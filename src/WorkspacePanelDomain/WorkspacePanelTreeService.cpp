@@ -302,34 +302,27 @@ std::shared_ptr<const WorkspacePanelVisibleRows> WorkspacePanelTreeService::visi
     const std::optional<ItemID> toggled = rows ? onlyToggledFolder(listed, state) : std::nullopt;
     if (!toggled)
         return visibleRows(state);
-    const QList<WorkspacePanelVisibleItem>& old = rows->rows();
-    const std::optional<qsizetype> at = rows->rowIndex(*toggled, near);
+    // The rows point into the state's very tree (the two states share it): the folder's row is the
+    // one pointing at its item, found without reading the items of the rows passed over.
+    const Item* folder = find(state.rootItems, *toggled);
+    const std::optional<qsizetype> at = folder ? rows->rowIndex(folder, near) : std::nullopt;
     // A folder inside a closed one has no row, and an empty one shows nothing below it.
-    if (!at || !old.at(*at).item().isFolder() || old.at(*at).item().children.isEmpty())
+    if (!at || !rows->at(*at).item().isFolder() || rows->at(*at).item().children.isEmpty())
         return rows;
-    const int depth = old.at(*at).depth();
-    QList<WorkspacePanelVisibleItem> next;
-    const auto keep = [&](qsizetype from, qsizetype to) { next.append(old.cbegin() + from, old.cbegin() + to); };
+    const int depth = rows->at(*at).depth();
     if (state.expandedIDs.contains(*toggled)) {
         // The state's tree is the very tree the rows point into: the folder's children are listed
         // in place, under a holder of that tree.
         RowLister lister { state, std::make_shared<const Items>(state.rootItems) };
-        const Items& children = old.at(*at).item().children;
+        const Items& children = rows->at(*at).item().children;
         lister.rows.reserve(lister.count(children));
         lister.list(children, depth + 1);
-        next.reserve(old.size() + lister.rows.size());
-        keep(0, *at + 1);
-        next.append(std::move(lister.rows));
-        keep(*at + 1, old.size());
-    } else {
-        qsizetype end = *at + 1;
-        while (end < old.size() && old.at(end).depth() > depth)
-            ++end;
-        next.reserve(old.size() - (end - *at - 1));
-        keep(0, *at + 1);
-        keep(end, old.size());
+        return WorkspacePanelVisibleRows::splicing(rows, *at + 1, 0, std::move(lister.rows));
     }
-    return std::make_shared<const WorkspacePanelVisibleRows>(std::move(next));
+    qsizetype end = *at + 1;
+    while (end < rows->size() && rows->at(end).depth() > depth)
+        ++end;
+    return WorkspacePanelVisibleRows::splicing(rows, *at + 1, end - *at - 1, {});
 }
 
 const Item* WorkspacePanelTreeService::findItem(const ItemID& id, const Items& items) const { return find(items, id); }

@@ -30,6 +30,8 @@ public:
     const WorkspacePanelItemID& id() const { return item().id; }
     int depth() const { return depth_; }
     bool isInlineDraft() const { return isInlineDraft_; }
+    // Whether the row shows that very item, without reading it.
+    bool points(const WorkspacePanelItem* item) const { return item_.get() == item; }
 
     bool operator==(const WorkspacePanelVisibleItem& other) const
     {

@@ -12,7 +12,7 @@
 #include "Terminal/TerminalProcesses.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
-#include "VirtualDisplay.h"
+#include "DisplayApplication.h"
 
 #include <QApplication>
 #include <QFile>
@@ -76,13 +76,7 @@ protected:
             GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
         display = std::make_unique<VirtualDisplay>(xvfb);
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "KavrelloTests";
-        static char* argv[] = { name, nullptr };
-        qtApplication = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        qtApplication = widgetsApplicationOn(*display);
         folders = std::make_unique<WindowTesting::WindowFolders>();
     }
     void TearDown() override

@@ -10,7 +10,7 @@
 #include "Marrowick/View/LocalProcessTerminalView.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
-#include "VirtualDisplay.h"
+#include "DisplayApplication.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -57,13 +57,7 @@ protected:
             GTEST_SKIP() << "needs /bin/bash";
         display = std::make_unique<VirtualDisplay>(xvfb);
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "KavrelloTests";
-        static char* argv[] = { name, nullptr };
-        qtApplication = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        qtApplication = widgetsApplicationOn(*display);
         folders = std::make_unique<WindowTesting::WindowFolders>();
         application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
         window = application->openWindow();

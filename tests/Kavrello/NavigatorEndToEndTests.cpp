@@ -4,6 +4,7 @@
 // branch and line counts; a `git switch` reaches the rows; a hidden workspace's agent that needs
 // the user marks its row and a click reveals it; the Codex banner installs the hooks; the palette's
 // providers list the agents and the session, which the store resumes.
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -11,11 +12,12 @@
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/WorkspaceNavigatorView.h"
+#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
-#include "VirtualDisplay.h"
+#include "DisplayApplication.h"
 #include "MainWindowFixture.h"
 
 #include <QApplication>
@@ -66,13 +68,7 @@ protected:
             GTEST_SKIP() << "needs Xvfb, bash and git (scripts/bootstrap installs them)";
         display = std::make_unique<VirtualDisplay>(xvfb);
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "KavrelloTests";
-        static char* argv[] = { name, nullptr };
-        qtApplication = std::make_unique<QApplication>(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
+        qtApplication = widgetsApplicationOn(*display);
         folders = std::make_unique<WindowTesting::WindowFolders>();
         // The agent contexts and the agents' configuration live in this home.
         previousHome = qgetenv("HOME");
@@ -165,21 +161,22 @@ protected:
     QList<QWidget*> rows() const
     {
         QList<QWidget*> result;
-        for (QWidget* row : panel()->findChildren<QWidget*>("leftPanel.agentRow"))
+        for (QWidget* row : panel()->findChildren<QWidget*>("leftPanel.terminal.agent"))
             result.append(row);
         return result;
     }
-    QWidget* row(const QString& prefix) const
+    // The agent row of the pane, once it has one.
+    QWidget* row(const std::optional<TerminalDomain::TerminalPaneID>& pane) const
     {
         for (QWidget* each : rows()) {
-            if (each->accessibleName().startsWith(prefix))
+            if (pane && static_cast<KavrelloTerminalRow*>(each)->activity().paneID == pane->rawValue)
                 return each;
         }
         return nullptr;
     }
-    bool rowShows(const QString& prefix, const QString& text) const
+    bool rowShows(const std::optional<TerminalDomain::TerminalPaneID>& pane, const QString& text) const
     {
-        const QWidget* found = row(prefix);
+        const QWidget* found = row(pane);
         return found && found->accessibleName().contains(text);
     }
     QString bannerTitle() const
@@ -220,17 +217,18 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
     ASSERT_TRUE(processEventsUntil([&] { return (pipe = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 20000));
     const auto claudePane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
     say("start");
-    EXPECT_TRUE(eventually([&] { return rowShows("Claude · working", "fix the login bug · ⎇ feature/login"); }))
+    EXPECT_TRUE(eventually([&] { return rowShows(claudePane, "running") && rowShows(claudePane, "feature/login"); }))
         << (rows().isEmpty() ? std::string("no rows") : rows().first()->accessibleName().toStdString());
     say("edit");
-    EXPECT_TRUE(eventually([&] { return rowShows("Claude · working", "+1 -0"); }));
+    EXPECT_TRUE(eventually([&] { return rowShows(claudePane, "+1/-0"); })) << row(claudePane)->accessibleName().toStdString();
 
     // The silent one: known by its program, offered the Codex hooks.
     store().perform(C::SplitTerminal {});
     waitForPrompt();
     enterRepository();
     typeLine("~/codex 600");
-    EXPECT_TRUE(eventually([&] { return row("Codex · idle") != nullptr; }));
+    const auto codexPane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    EXPECT_TRUE(eventually([&] { return row(codexPane) != nullptr; }));
     EXPECT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
 
     // Two agents, one branch: the workspace is titled after it.
@@ -239,7 +237,7 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
 
     // A switch in the checkout reaches the row of the agent that declared no branch.
     git({ "switch", "-qc", "other" });
-    EXPECT_TRUE(eventually([&] { return rowShows("Codex · idle", "⎇ other"); })) << row("Codex")->accessibleName().toStdString();
+    EXPECT_TRUE(eventually([&] { return rowShows(codexPane, "· other"); })) << row(codexPane)->accessibleName().toStdString();
 
     // Another workspace in front: the agent that now needs the user marks its row; a click on it
     // brings its pane back.
@@ -247,11 +245,8 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
     store().perform(C::CreateWorkspaceArea {});
     ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceAreaID() != first; }));
     say("permission");
-    EXPECT_TRUE(eventually([&] {
-        const QWidget* claude = row("Claude · needs approval");
-        return claude && claude->property("needsAttention").toBool();
-    }));
-    QWidget* claude = row("Claude");
+    EXPECT_TRUE(eventually([&] { return rowShows(claudePane, "needs attention"); }));
+    QWidget* claude = row(claudePane);
     ASSERT_TRUE(claude);
     const QPoint centre = claude->rect().center();
     QMouseEvent press(QEvent::MouseButtonPress, centre, claude->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -289,6 +284,20 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
     install->click();
     EXPECT_TRUE(eventually([&] { return bannerTitle() == "Restart Codex to activate"; })) << bannerTitle().toStdString();
     EXPECT_TRUE(QFile::exists(home() + "/.codex/config.toml"));
+
+    // A row's change counts open its checkout's changes as one review, titled by the branch.
+    auto* counted = static_cast<KavrelloTerminalRow*>(row(claudePane));
+    ASSERT_TRUE(counted);
+    const QPoint counts = counted->changeCountRect().center();
+    ASSERT_FALSE(counted->changeCountRect().isEmpty());
+    QMouseEvent countsPress(QEvent::MouseButtonPress, counts, counted->mapToGlobal(counts), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent countsRelease(QEvent::MouseButtonRelease, counts, counted->mapToGlobal(counts), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(counted, &countsPress);
+    QApplication::sendEvent(counted, &countsRelease);
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto* review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 1;
+    }, 20000));
     say("quit");
 }
 

@@ -21,6 +21,7 @@ namespace {
 using Notifications::KavrelloInfoToast;
 using Notifications::KavrelloToastCard;
 using Notifications::KavrelloToastCenter;
+using ::Testing::processEventsUntil;
 
 class Toasts : public Kavrello::Testing::MainWindowFixture {
 protected:

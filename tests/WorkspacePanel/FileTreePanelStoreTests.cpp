@@ -59,15 +59,15 @@ TEST(FileTreePanelStore, MovesTheSelectionAndSendsOnlyChanges)
     EXPECT_EQ(f.publishes, 1);
 
     // The rows are listed once per change of the tree and shared meanwhile.
-    const QList<WorkspacePanelVisibleItem> rows = f.store.visibleItems();
+    const auto rows = f.store.visibleRows();
     f.store.moveSelection(10);
     EXPECT_EQ(f.primary(), "r2/main.c");
-    EXPECT_EQ(f.store.visibleItems().constData(), rows.constData());
+    EXPECT_EQ(f.store.visibleRows(), rows);
     f.store.moveSelection(1);
     EXPECT_EQ(f.recording.take(), std::vector<WorkspacePanelCommand> { C::SelectItem { id("r2/main.c") } });
     f.store.toggleExpansion(id("r1/docs"));
-    EXPECT_NE(f.store.visibleItems().constData(), rows.constData());
-    EXPECT_EQ(describe(f.store.visibleItems()).mid(6, 3), QStringList({ QStringLiteral("2 Éclair"), "2 guide", "1 readme.md" }));
+    EXPECT_NE(f.store.visibleRows(), rows);
+    EXPECT_EQ(describe(f.store.visibleRows()->toList()).mid(6, 3), QStringList({ QStringLiteral("2 Éclair"), "2 guide", "1 readme.md" }));
     // Moves start from the selected row wherever it went: shifted by the rows opened above it,
     // or selected by a click far from the last move.
     f.store.moveSelection(-1);
@@ -106,11 +106,11 @@ TEST(FileTreePanelStore, AsksForAFolderOnceWhileItLoads)
 
     // An id that lives in the store's own rows: the rows and the tree it names are replaced
     // while the folder opens and is marked loading.
-    f.store.toggleExpansion(f.store.visibleItems().at(2).id()); // "lib", never loaded
+    f.store.toggleExpansion(f.store.visibleRows()->at(2).id()); // "lib", never loaded
     EXPECT_EQ(f.recording.take(), std::vector<WorkspacePanelCommand> { C::LoadChildren { id("r1/src/lib") } });
 
     // Return on a file opens it; clicking a row selects it first.
-    f.store.activateRow(f.store.visibleItems().at(4)); // "file 2"
+    f.store.activateRow(f.store.visibleRows()->at(4)); // "file 2"
     EXPECT_EQ(f.recording.take(), std::vector<WorkspacePanelCommand> { C::OpenItem { id("r1/src/file 2") } });
     EXPECT_EQ(f.primary(), "r1/src/file 2");
 }

@@ -127,10 +127,61 @@ TEST(WorkspacePanelTreeProperty, RowsFollowingAnOpenedOrClosedFolderEqualRowsLis
                 next = service.togglingExpansion(target.id, state);
                 break;
             }
-            rows = service.visibleRows(next, state, rows, pick(rows->rows().size() + 1));
+            rows = service.visibleRows(next, state, rows, pick(rows->size() + 1));
             state = next;
-            ASSERT_EQ(describe(rows->rows()), describe(service.visibleItems(state))) << "seed " << seed << " after " << log.toStdString();
-            ASSERT_EQ(rows->rows(), service.visibleItems(state)) << "seed " << seed << " after " << log.toStdString();
+            ASSERT_EQ(describe(rows->toList()), describe(service.visibleItems(state))) << "seed " << seed << " after " << log.toStdString();
+            ASSERT_EQ(rows->toList(), service.visibleItems(state)) << "seed " << seed << " after " << log.toStdString();
         }
+    }
+}
+
+// Rows spliced again and again (with short stretches joined early, so rows span many pieces) read
+// as the same splices done on a plain list, find rows by id and by item across pieces, and leave
+// the rows they were made from as they were.
+TEST(WorkspacePanelTreeProperty, SplicedRowsReadAsAPlainListSpliced)
+{
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](qsizetype count) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, count - 1)(random)); };
+        int made = 0;
+        const auto rowsOf = [&](qsizetype count) {
+            QList<WorkspacePanelVisibleItem> rows;
+            for (qsizetype i = 0; i < count; ++i, ++made)
+                rows << WorkspacePanelVisibleItem(file("r", QString::number(made)), 1);
+            return rows;
+        };
+        QList<WorkspacePanelVisibleItem> plain = rowsOf(40);
+        auto rows = std::make_shared<const WorkspacePanelVisibleRows>(plain);
+        for (int step = 0; step < 60; ++step) {
+            const qsizetype at = pick(plain.size() + 1);
+            const qsizetype removed = pick(std::min<qsizetype>(plain.size() - at, 9) + 1);
+            const QList<WorkspacePanelVisibleItem> inserted = rowsOf(pick(9));
+            const QList<WorkspacePanelVisibleItem> before = plain;
+            const auto base = rows;
+            rows = WorkspacePanelVisibleRows::splicing(base, at, removed, inserted, 8);
+            plain.remove(at, removed);
+            for (qsizetype i = 0; i < inserted.size(); ++i)
+                plain.insert(at + i, inserted.at(i));
+            const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            ASSERT_EQ(base->toList(), before) << where;
+            ASSERT_EQ(rows->size(), plain.size()) << where;
+            ASSERT_EQ(rows->toList(), plain) << where;
+            for (qsizetype i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(&rows->at(i).item(), &plain.at(i).item()) << where << " row " << i;
+            ASSERT_TRUE(rows->splice() && rows->splice()->isFrom(base) && !rows->splice()->isFrom(rows)) << where;
+            EXPECT_EQ(rows->splice()->at, at);
+            EXPECT_EQ(rows->splice()->removed, removed);
+            EXPECT_EQ(rows->splice()->inserted, inserted.size());
+            if (!plain.isEmpty()) {
+                const qsizetype target = pick(plain.size());
+                const qsizetype near = pick(plain.size());
+                EXPECT_EQ(rows->rowIndex(plain.at(target).id(), near), target) << where;
+                EXPECT_EQ(rows->rowIndex(&plain.at(target).item(), near), target) << where;
+            }
+            const WorkspacePanelItem stranger = file("r", "0");
+            EXPECT_EQ(rows->rowIndex(&stranger, 0), std::nullopt) << where;
+        }
+        // Short stretches are joined: the rows never scatter into pieces of a row or two.
+        EXPECT_LE(rows->pieceCount(), 2 * plain.size() / 8 + 2) << "seed " << seed;
     }
 }

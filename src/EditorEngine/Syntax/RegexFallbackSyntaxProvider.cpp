@@ -1,6 +1,8 @@
 #include "EditorEngine/Syntax/RegexFallbackSyntaxProvider.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace EditorEngine {
 
@@ -51,6 +53,25 @@ std::vector<std::pair<qint64, qint64>> RegexFallbackSyntaxProvider::blockComment
     return spans;
 }
 
+std::shared_ptr<const std::vector<std::pair<qint64, qint64>>> RegexFallbackSyntaxProvider::sharedBlockCommentSpans(const TextBuffer& buffer)
+{
+    // A view colours one window after another of the same text: the whole-text scan is done once
+    // per snapshot. Any thread.
+    static std::mutex mutex;
+    static std::weak_ptr<const void> identity;
+    static std::shared_ptr<const std::vector<std::pair<qint64, qint64>>> spans;
+    {
+        const std::lock_guard lock(mutex);
+        if (spans && buffer.isSnapshot(identity))
+            return spans;
+    }
+    auto found = std::make_shared<const std::vector<std::pair<qint64, qint64>>>(blockCommentSpans(buffer));
+    const std::lock_guard lock(mutex);
+    identity = buffer.snapshotIdentity();
+    spans = found;
+    return found;
+}
+
 QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const
 {
     const qint64 lineCount = buffer.lineCount();
@@ -67,7 +88,7 @@ QList<EditorSyntaxToken> RegexFallbackSyntaxProvider::tokens(const TextBuffer& b
     if (blockCommentLanguageIDs().contains(request.languageID)) {
         const qint64 from = buffer.lineStartOffset(firstLine - 1);
         const qint64 to = lastLine < lineCount ? buffer.lineStartOffset(lastLine) : buffer.utf16Length();
-        for (const auto& [start, end] : blockCommentSpans(buffer)) {
+        for (const auto& [start, end] : *sharedBlockCommentSpans(buffer)) {
             if (end >= from && start <= to)
                 blocks << EditorSyntaxToken::make(EditorRange(buffer.lineColumn(start), buffer.lineColumn(end)), EditorSyntaxTokenKind::comment,
                     buffer.substring(start, end - start));

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <memory>
+
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,8 @@ public:
     static const QSet<QString>& blockCommentLanguageIDs();
     // The block comments' [start, end) offsets in text order: "/*", the shortest run of anything, "*/".
     static std::vector<std::pair<qint64, qint64>> blockCommentSpans(const TextBuffer& buffer);
+    // The same, remembered for the last snapshot asked about.
+    static std::shared_ptr<const std::vector<std::pair<qint64, qint64>>> sharedBlockCommentSpans(const TextBuffer& buffer);
 
     // The tokens of one line, sorted by range with overlaps removed.
     static QList<EditorSyntaxToken> tokenizeLine(const LineInfo& line, const QString& languageID,

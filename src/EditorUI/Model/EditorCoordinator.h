@@ -193,6 +193,10 @@ public:
     // Folders whose files reference previews may read; a location elsewhere is previewed from an
     // empty text. A language server names the files, so none are read until the owner says where.
     void setReferencePreviewRoots(const QStringList& folders) { referencePreviewRoots_ = folders; }
+    const QStringList& referencePreviewRoots() const { return referencePreviewRoots_; }
+    // A referenced file's text as previews read it (a file url inside the roots, at most 4 MiB,
+    // UTF-8); none otherwise. Reads the file, so it runs on a worker.
+    static std::optional<EditorEngine::TextBuffer> referencedFileText(const std::optional<QString>& uri, const QStringList& roots);
     // The excerpts around references; reads files, so it runs on a worker. Stops early (and
     // answers nothing) once `cancelled` holds.
     static QHash<QString, EditorEngine::EditorReferencePreview> referencePreviews(const QList<EditorDomain::EditorReferenceLocation>& locations,

@@ -260,6 +260,17 @@ void EditorCoordinator::sendHostCommand(const EditorHostCommand& command)
         hostCommandHandler(command);
 }
 
+std::optional<TextBuffer> EditorCoordinator::referencedFileText(const std::optional<QString>& uri, const QStringList& roots)
+{
+    const auto path = localFilePath(uri);
+    if (!path)
+        return std::nullopt;
+    TextBuffer text = previewText(*path, roots);
+    if (text.utf16Length() == 0)
+        return std::nullopt;
+    return text;
+}
+
 QHash<QString, EditorReferencePreview> EditorCoordinator::referencePreviews(const QList<EditorReferenceLocation>& locations,
     const EditorDocumentID& currentDocumentID, const TextBuffer& buffer, const QStringList& roots, const std::function<bool()>& cancelled)
 {

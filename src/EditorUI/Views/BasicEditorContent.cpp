@@ -8,6 +8,7 @@
 #include "EditorUI/Views/BasicEditorFindBar.h"
 #include "EditorUI/Views/BasicEditorGoToLineBar.h"
 #include "EditorUI/Views/BasicEditorGutterColumn.h"
+#include "EditorUI/Views/BasicEditorReferencesPanel.h"
 
 #include "EditorEngine/Themes/EditorMetrics.h"
 
@@ -61,6 +62,17 @@ BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool show
         if (const auto result = coordinator_->acceptCompletion(index))
             coordinator_->select(result->selection.location, result->selection.length);
     };
+    referencesPanel_ = new BasicEditorReferencesPanel(this);
+    referencesPanel_->hide();
+    referencesPanel_->onOpen = [this](const EditorDomain::EditorReferenceLocation& location) {
+        if (coordinator_)
+            coordinator_->openReferenceLocation(location);
+    };
+    referencesPanel_->onClose = [this] {
+        if (coordinator_)
+            coordinator_->closeReferences();
+    };
+    referencesPanel_->onResize = [this](double height) { resizeReferencesPanel(height); };
     problemsPanel_ = new BasicEditorDiagnosticsPanel(this);
     problemsPanel_->hide();
     problemsPanel_->onOpen = [this](const EditorDiagnostic& diagnostic) {
@@ -123,6 +135,8 @@ void BasicEditorContent::refresh()
         bottomBar_->setContent({ snapshot.lineCount, c.document().language, c.completionSourceStatus(), errors, warnings, c.theme() });
     }
     completionPopup_->setContent(c.completionState(), c.theme());
+    // Also while closed: it comes on screen again with everything expanded.
+    referencesPanel_->setContent(coordinator_, c.referencesState(), c.theme());
     if (c.isDiagnosticsPanelOpen())
         problemsPanel_->setContent(c.diagnostics(), c.theme());
     refreshBars();
@@ -184,6 +198,9 @@ void BasicEditorContent::relayout()
     const int gutterWidth = coordinator_->usesInlineGutter() ? 0 : gutter_->width();
     gutter_->move(0, 0);
     surface_->setGeometry(gutterWidth, 0, std::max(w - gutterWidth, 0), editorHeight);
+    referencesPanel_->setVisible(coordinator_->referencesState().isOpen);
+    if (coordinator_->referencesState().isOpen)
+        referencesPanel_->setGeometry(0, int(layout.editor), w, int(layout.references));
     problemsPanel_->setVisible(coordinator_->isDiagnosticsPanelOpen());
     if (coordinator_->isDiagnosticsPanelOpen())
         problemsPanel_->setGeometry(0, int(layout.editor + layout.references), w, int(layout.problems));

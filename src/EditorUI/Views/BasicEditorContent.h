@@ -19,11 +19,12 @@ class BasicEditorBottomBar;
 class BasicEditorCompletionPopup;
 class BasicEditorDiagnosticsPanel;
 class BasicEditorGutterColumn;
+class BasicEditorReferencesPanel;
 class EditorCoordinatorSurface;
 
 // The body of one editor: the gutter column and the coordinator's text surface, the completion
 // popup under the caret, the find or go-to-line bar at the text's top right corner, and under
-// the text the problems panel and the bottom bar. It keeps no
+// the text the references panel, the problems panel and the bottom bar. It keeps no
 // document state: after each change the coordinator publishes it redoes only what changed, from
 // a gutter snapshot cached by what can change it. The gutter follows the text's scrolling through
 // the scroll bridge, with no relayout. Main thread.
@@ -42,6 +43,7 @@ public:
     BasicEditorGoToLineBar* goToLineBar() const { return goToLineBar_; }
     BasicEditorCompletionPopup* completionPopup() const { return completionPopup_; }
     BasicEditorDiagnosticsPanel* problemsPanel() const { return problemsPanel_; }
+    BasicEditorReferencesPanel* referencesPanel() const { return referencesPanel_; }
     BasicEditorScrollBridge* scrollBridge() { return &scrollBridge_; }
     const BasicEditorGutterSnapshotCache& gutterCache() const { return gutterCache_; }
     QWidget* editorArea() const { return editorArea_; }
@@ -79,6 +81,7 @@ private:
     BasicEditorBottomBar* bottomBar_ = nullptr;
     BasicEditorCompletionPopup* completionPopup_ = nullptr;
     BasicEditorDiagnosticsPanel* problemsPanel_ = nullptr;
+    BasicEditorReferencesPanel* referencesPanel_ = nullptr;
     QPointer<BasicEditorFindBar> findBar_;
     QPointer<BasicEditorGoToLineBar> goToLineBar_;
 

@@ -132,34 +132,16 @@ private:
 
 } // namespace
 
-BasicEditorDiagnosticsPanel::BasicEditorDiagnosticsPanel(QWidget* parent) : QWidget(parent)
+BasicEditorDiagnosticsPanel::BasicEditorDiagnosticsPanel(QWidget* parent) : BasicEditorResizablePanel(tr("Resize problems"), parent)
 {
     setObjectName(QStringLiteral("editor.problemsPanel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, handleHeight, 0, 0);
     column->setSpacing(0);
-    header_ = new QWidget(this);
-    header_->setFixedHeight(headerHeight);
-    header_->setAutoFillBackground(true);
-    auto* header = new QHBoxLayout(header_);
-    header->setContentsMargins(10, 0, 10, 0);
-    header->setSpacing(8);
-    auto* icon = new QLabel(header_);
-    icon->setObjectName(QStringLiteral("editor.problemsPanel.icon"));
-    auto* title = new QLabel(tr("Problems"), header_);
-    title->setFont(BasicEditorFloatingBar::monospacedFont(11, QFont::DemiBold));
-    count_ = new QLabel(header_);
-    count_->setObjectName(QStringLiteral("editor.problemsPanel.count"));
-    count_->setFont(BasicEditorFloatingBar::monospacedFont(10, QFont::DemiBold));
-    count_->setContentsMargins(5, 1, 5, 1);
-    close_ = new BasicEditorIconButton(QStringLiteral("xmark"), tr("Close problems"), header_);
-    close_->setFixedSize(22, 22);
-    header->addWidget(icon);
-    header->addWidget(title);
-    header->addWidget(count_);
-    header->addStretch(1);
-    header->addWidget(close_);
-    column->addWidget(header_);
+    header_ = makeHeader(QStringLiteral("editor.problemsPanel"), tr("Problems"), tr("Close problems"));
+    count_ = header_.count;
+    close_ = header_.close;
+    column->addWidget(header_.bar);
 
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("editor.problemsPanel.list"));
@@ -188,7 +170,6 @@ BasicEditorDiagnosticsPanel::BasicEditorDiagnosticsPanel(QWidget* parent) : QWid
         if (row >= 0 && row < rows_.size() && onOpen)
             onOpen(rows_[row]);
     });
-    setMouseTracking(true);
 }
 
 QList<EditorDiagnostic> BasicEditorDiagnosticsPanel::sorted(QList<EditorDiagnostic> diagnostics)
@@ -212,26 +193,13 @@ void BasicEditorDiagnosticsPanel::setContent(const QList<EditorDiagnostic>& diag
 {
     if (theme && theme != theme_) {
         theme_ = theme;
+        setPanelTheme(theme);
         QPalette colors = palette();
         colors.setColor(QPalette::Text, theme->textForeground());
         colors.setColor(QPalette::WindowText, theme->lineNumberColor());
         colors.setColor(QPalette::PlaceholderText, theme->lineNumberColor());
         setPalette(colors);
-        QPalette headerColors = colors;
-        QColor headerFill = theme->editorBackground();
-        headerFill.setAlphaF(headerFill.alphaF() * 0.36f);
-        headerColors.setColor(QPalette::Window, headerFill);
-        header_->setPalette(headerColors);
-        QColor badge = theme->textForeground();
-        badge.setAlphaF(0.08f);
-        count_->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,%4); border-radius: 4px;")
-                                  .arg(badge.red())
-                                  .arg(badge.green())
-                                  .arg(badge.blue())
-                                  .arg(badge.alphaF()));
-        if (const auto image = Shell::makeSystemSymbolImage(QStringLiteral("exclamationmark.triangle"), QString()))
-            findChild<QLabel*>(QStringLiteral("editor.problemsPanel.icon"))
-                ->setPixmap(Shell::templatePixmap(*image, QSizeF(11, 11), devicePixelRatioF(), theme->lineNumberColor()));
+        applyHeaderTheme(header_, *theme, QStringLiteral("exclamationmark.triangle"));
         update();
     }
     QList<EditorDiagnostic> rows = sorted(diagnostics);
@@ -244,65 +212,6 @@ void BasicEditorDiagnosticsPanel::setContent(const QList<EditorDiagnostic>& diag
         list_->addItem(diagnostic.message);
     list_->setVisible(!rows_.isEmpty());
     empty_->setVisible(rows_.isEmpty());
-}
-
-void BasicEditorDiagnosticsPanel::paintEvent(QPaintEvent*)
-{
-    if (!theme_)
-        return;
-    QPainter painter(this);
-    QColor background = theme_->gutterBackground();
-    background.setAlphaF(background.alphaF() * 0.98f);
-    painter.fillRect(rect(), background);
-    QColor strip = theme_->lineNumberColor();
-    strip.setAlphaF(0.20f);
-    painter.fillRect(QRect(0, 0, width(), handleHeight), strip);
-    QColor capsule = theme_->lineNumberColor();
-    capsule.setAlphaF(0.45f);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(capsule);
-    painter.drawRoundedRect(QRectF((width() - 44) / 2.0, (handleHeight - 2) / 2.0, 44, 2), 1, 1);
-    QColor hairline = theme_->lineNumberColor();
-    hairline.setAlphaF(0.22f);
-    painter.fillRect(QRectF(0, 0, width(), 0.5), hairline);
-}
-
-void BasicEditorDiagnosticsPanel::mousePressEvent(QMouseEvent* event)
-{
-    if (event->position().y() < handleHeight && event->button() == Qt::LeftButton) {
-        dragStartY_ = event->globalPosition().y();
-        dragging_ = true;
-        resizeStartHeight_.reset();
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void BasicEditorDiagnosticsPanel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!dragging_) {
-        setCursor(event->position().y() < handleHeight ? Qt::SizeVerCursor : Qt::ArrowCursor);
-        setToolTip(event->position().y() < handleHeight ? tr("Resize problems") : QString());
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    const double translation = event->globalPosition().y() - dragStartY_;
-    if (!resizeStartHeight_ && std::abs(translation) < 1)
-        return;
-    if (!resizeStartHeight_)
-        resizeStartHeight_ = height();
-    if (onResize)
-        onResize(*resizeStartHeight_ - translation);
-    event->accept();
-}
-
-void BasicEditorDiagnosticsPanel::mouseReleaseEvent(QMouseEvent* event)
-{
-    resizeStartHeight_.reset();
-    dragging_ = false;
-    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace EditorUI

@@ -5,7 +5,7 @@
 
 #include <QLabel>
 #include <QListWidget>
-#include <QWidget>
+#include "EditorUI/Views/BasicEditorResizablePanel.h"
 
 #include <functional>
 #include <optional>
@@ -18,18 +18,14 @@ class BasicEditorIconButton;
 // then by line and column; a click on a row reveals it, the close button hides the panel, and
 // dragging the top edge asks for a new height, measured from the height the drag started at.
 // The owner applies and limits the height. Main thread.
-class BasicEditorDiagnosticsPanel final : public QWidget {
+class BasicEditorDiagnosticsPanel final : public BasicEditorResizablePanel {
     Q_OBJECT
 public:
-    static constexpr int handleHeight = 5;
-    static constexpr int headerHeight = 30;
-
     explicit BasicEditorDiagnosticsPanel(QWidget* parent = nullptr);
 
     void setContent(const QList<EditorDomain::EditorDiagnostic>& diagnostics, const EditorEngine::EditorThemeRef& theme);
     std::function<void(const EditorDomain::EditorDiagnostic&)> onOpen;
     std::function<void()> onClose;
-    std::function<void(double)> onResize;
 
     // Stable: equal keys keep their given order.
     static QList<EditorDomain::EditorDiagnostic> sorted(QList<EditorDomain::EditorDiagnostic> diagnostics);
@@ -41,12 +37,6 @@ public:
     QLabel* emptyLabel() const { return empty_; }
     BasicEditorIconButton* closeButton() const { return close_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     QList<EditorDomain::EditorDiagnostic> rows_;
     EditorEngine::EditorThemeRef theme_;
@@ -54,10 +44,7 @@ private:
     QLabel* empty_ = nullptr;
     QListWidget* list_ = nullptr;
     BasicEditorIconButton* close_ = nullptr;
-    QWidget* header_ = nullptr;
-    std::optional<double> resizeStartHeight_;
-    double dragStartY_ = 0;
-    bool dragging_ = false;
+    Header header_;
 };
 
 } // namespace EditorUI

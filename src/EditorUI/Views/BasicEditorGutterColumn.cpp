@@ -109,15 +109,16 @@ void BasicEditorGutterColumn::setContent(const Content& content, BasicEditorGutt
     drawsViewportOnly_ = content.drawsViewportOnly;
     applyOffset(offset());
 
-    double sum = 0;
+    // Listed heights add up; without them every row is a line tall.
+    double sum = content.rowHeights.isEmpty() ? double(content.lineNumbers.size()) * EditorEngine::EditorMetrics::lineHeight() : 0;
     for (const double h : content.rowHeights)
         sum += h;
     const double newContentHeight = std::max(sum, content.minimumHeight);
     const Colors newColors = colorsOf(content.theme);
-    const BasicEditorGutterLayout newLayout = BasicEditorGutterLayout::forItems(
-        content.lineNumbers.isEmpty() ? 1 : *std::max_element(content.lineNumbers.cbegin(), content.lineNumbers.cend()), content.itemsByLine);
-
+    // Shared lists compare at once; only new rows are walked for their largest number.
     const bool rowsChanged = content.lineNumbers != lineNumbers_ || content.rowHeights != rowHeights_;
+    const qint64 maxLineNumber = !rowsChanged ? layout_.maxLineNumber : content.lineNumbers.isEmpty() ? 1 : content.lineNumbers.largest();
+    const BasicEditorGutterLayout newLayout = BasicEditorGutterLayout::forItems(maxLineNumber, content.itemsByLine);
     const bool changed = rowsChanged || content.itemsByLine != itemsByLine_ || content.width != width_ || newContentHeight != contentHeight_
         || newColors != colors_ || !(newLayout == layout_);
 
@@ -165,29 +166,51 @@ void BasicEditorGutterColumn::applyOffset(double offset)
 
 void BasicEditorGutterColumn::rebuildRows()
 {
-    lineOrigins_.clear();
-    rows_.clear();
-    rows_.reserve(lineNumbers_.size());
+    // Rows no taller than a line (every row of a plain text) need no table of origins.
+    const double base = EditorEngine::EditorMetrics::lineHeight();
+    rowOrigins_.clear();
+    if (std::all_of(rowHeights_.cbegin(), rowHeights_.cend(), [base](double height) { return height <= base; }))
+        return;
+    rowOrigins_.reserve(lineNumbers_.size());
     double y = 0;
-    for (const qint64 line : std::as_const(lineNumbers_)) {
-        const double h = lineHeight(line);
-        lineOrigins_.insert(line, y);
-        rows_.append({ line, y, h });
-        y += h;
+    for (qsizetype index = 0; index < lineNumbers_.size(); ++index) {
+        rowOrigins_.append(y);
+        y += lineHeight(lineNumbers_.at(index));
     }
+}
+
+double BasicEditorGutterColumn::rowOrigin(qsizetype index) const
+{
+    return rowOrigins_.isEmpty() ? double(index) * EditorEngine::EditorMetrics::lineHeight() : rowOrigins_[index];
+}
+
+BasicEditorGutterColumn::Row BasicEditorGutterColumn::row(qsizetype index) const
+{
+    const qint64 line = lineNumbers_.at(index);
+    return { line, rowOrigin(index), lineHeight(line) };
 }
 
 std::pair<qsizetype, qsizetype> BasicEditorGutterColumn::rowsMeeting(double top, double bottom) const
 {
-    if (rows_.isEmpty())
+    const qsizetype count = rowCount();
+    if (count == 0)
         return { 0, 0 };
-    auto first = std::partition_point(rows_.cbegin(), rows_.cend(), [top](const Row& row) { return row.originY + row.height < top; });
-    if (first == rows_.cend())
-        first = rows_.cend() - 1;
-    auto last = first;
-    while (last != rows_.cend() && last->originY <= bottom)
+    // The first row reaching the top, then on while rows start above the bottom.
+    qsizetype low = 0;
+    qsizetype high = count;
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const Row candidate = row(middle);
+        if (candidate.originY + candidate.height < top)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    const qsizetype first = std::min(low, count - 1);
+    qsizetype last = first;
+    while (last < count && rowOrigin(last) <= bottom)
         ++last;
-    return { first - rows_.cbegin(), last - rows_.cbegin() };
+    return { first, last };
 }
 
 BasicEditorGutterColumn::Chevron BasicEditorGutterColumn::chevron(qint64 line) const
@@ -208,7 +231,7 @@ void BasicEditorGutterColumn::paintEvent(QPaintEvent* event)
     const QRectF dirty = event->rect();
     painter.fillRect(dirty, colors_.gutterBackground);
     lastPaintedRowCount_ = 0;
-    if (rows_.isEmpty())
+    if (rowCount() == 0)
         return;
     const double shift = drawsViewportOnly_ ? viewportOffset_ : 0;
     const auto [begin, end] = rowsMeeting(dirty.top() + shift, dirty.bottom() + shift);
@@ -217,7 +240,7 @@ void BasicEditorGutterColumn::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(numberFont());
     for (qsizetype index = begin; index < end; ++index) {
-        const Row& row = rows_[index];
+        const Row row = this->row(index);
         const QRectF rect(0, row.originY - shift, width_, row.height);
         if (!rect.intersects(dirty))
             continue;
@@ -271,12 +294,12 @@ void BasicEditorGutterColumn::paintEvent(QPaintEvent* event)
 
 std::optional<qint64> BasicEditorGutterColumn::foldHit(QPointF point) const
 {
-    if (rows_.isEmpty() || point.x() < width_ - 20)
+    if (rowCount() == 0 || point.x() < width_ - 20)
         return std::nullopt;
     const double y = point.y() + (drawsViewportOnly_ ? viewportOffset_ : 0);
     const auto [begin, end] = rowsMeeting(y, y);
     (void)end;
-    const Row& row = rows_[begin];
+    const Row row = this->row(begin);
     if (y < row.originY || y >= row.originY + row.height)
         return std::nullopt;
     const auto found = itemsByLine_.constFind(row.line);
@@ -287,10 +310,10 @@ std::optional<qint64> BasicEditorGutterColumn::foldHit(QPointF point) const
 
 void BasicEditorGutterColumn::invalidateLine(qint64 line)
 {
-    const auto origin = lineOrigins_.constFind(line);
-    if (origin == lineOrigins_.cend())
+    const std::optional<qsizetype> index = lineNumbers_.indexOf(line);
+    if (!index)
         return;
-    const double y = *origin - (drawsViewportOnly_ ? viewportOffset_ : 0);
+    const double y = rowOrigin(*index) - (drawsViewportOnly_ ? viewportOffset_ : 0);
     update(QRectF(0, y, width_, lineHeight(line)).toAlignedRect());
 }
 

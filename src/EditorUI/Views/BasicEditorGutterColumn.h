@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorUI/Views/BasicEditorGutterLayout.h"
+#include "EditorUI/Views/BasicEditorGutterLines.h"
 #include "EditorUI/Views/BasicEditorGutterViewportOffsetSource.h"
 
 #include "EditorEngine/Themes/EditorTheme.h"
@@ -21,8 +22,9 @@ namespace EditorUI {
 class BasicEditorGutterColumn final : public QWidget {
     Q_OBJECT
 public:
+    // Rows are a line tall, or as tall as `rowHeights` says by line (from line 1) where it is taller.
     struct Content {
-        QList<qint64> lineNumbers;
+        BasicEditorGutterLines lineNumbers;
         QList<double> rowHeights;
         double width = 0;
         double minimumHeight = 0;
@@ -55,7 +57,9 @@ public:
 
     double viewportOffset() const { return viewportOffset_; }
     double contentHeight() const { return contentHeight_; }
-    const QList<Row>& rows() const { return rows_; }
+    // The shown rows, one per line number, top to bottom: made when asked for, never all at once.
+    qsizetype rowCount() const { return lineNumbers_.size(); }
+    Row row(qsizetype index) const;
     std::optional<qint64> hoveredFoldLine() const { return hoveredFoldLine_; }
     const BasicEditorGutterLayout& gutterLayout() const { return layout_; }
     // The line whose fold zone holds the point (widget coordinates); none outside one.
@@ -77,15 +81,17 @@ protected:
 private:
     void applyOffset(double offset);
     void rebuildRows();
+    double rowOrigin(qsizetype index) const;
     void invalidateLine(qint64 line);
     void detachSource();
     double lineHeight(qint64 line) const;
 
-    QList<qint64> lineNumbers_;
+    BasicEditorGutterLines lineNumbers_;
     QList<double> rowHeights_;
     BasicEditorGutterLayout::ItemsByLine itemsByLine_;
-    QHash<qint64, double> lineOrigins_;
-    QList<Row> rows_;
+    // Where each row starts, kept only while some row is taller than a line: otherwise a row's
+    // place is its index times the line height.
+    QList<double> rowOrigins_;
     double contentHeight_ = 0;
     double width_ = 0;
     double minimumHeight_ = 0;

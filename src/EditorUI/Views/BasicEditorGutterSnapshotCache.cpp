@@ -17,14 +17,14 @@ const BasicEditorGutterSnapshot& BasicEditorGutterSnapshotCache::snapshot(const 
 {
     Key key { coordinator.document().id, coordinator.buffer().lineCount(), coordinator.renderRevision(), coordinator.state() };
     if (!cachedKey_ || !cached_ || !(*cachedKey_ == key)) {
-        cached_ = build(coordinator);
+        cached_ = build(coordinator, foldMarks_);
         cachedKey_ = std::move(key);
         ++buildCount_;
     }
     return *cached_;
 }
 
-BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoordinator& coordinator)
+BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoordinator& coordinator, FoldMarks foldMarks)
 {
     const EditorEngine::TextBuffer& buffer = coordinator.buffer();
     const EditorEngine::FileEditorState& state = coordinator.state();
@@ -35,15 +35,21 @@ BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoor
     const EditorEngine::EditorLargeFilePolicy policy(1'048'576, 20'000, 80);
     const bool isLarge = policy.exceedsLimits(buffer.utf8Length(), buffer.lineCount());
 
-    const QSet<qint64> hidden = EditorEngine::FoldingService::hiddenLines(state.foldedLineStarts, ranges);
-    snapshot.visibleLineNumbers.reserve(snapshot.lineCount - hidden.size());
-    for (qint64 line = 1; line <= snapshot.lineCount; ++line) {
-        if (hidden.isEmpty() || !hidden.contains(line))
-            snapshot.visibleLineNumbers.append(line);
+    // The shown lines as the stretches between hidden ones: as cheap for a long text as a short one.
+    const QSet<qint64> hiddenSet = EditorEngine::FoldingService::hiddenLines(state.foldedLineStarts, ranges);
+    QList<qint64> hidden(hiddenSet.cbegin(), hiddenSet.cend());
+    std::sort(hidden.begin(), hidden.end());
+    qint64 next = 1;
+    for (const qint64 line : std::as_const(hidden)) {
+        if (line < next || line > snapshot.lineCount)
+            continue;
+        snapshot.visibleLineNumbers.append(next, line - next);
+        next = line + 1;
     }
+    snapshot.visibleLineNumbers.append(next, snapshot.lineCount - next + 1);
 
     QList<GutterItem> items = coordinator.decorationGlyphs({ 1, snapshot.lineCount });
-    if (!isLarge && coordinator.showsFoldGutter()) {
+    if (!isLarge && (foldMarks == FoldMarks::unlessLarge || coordinator.showsFoldGutter())) {
         for (const EditorEngine::FoldingRange& range : ranges) {
             const qint64 s = range.startLine;
             if (s < 1 || s > snapshot.lineCount)
@@ -63,7 +69,6 @@ BasicEditorGutterSnapshot BasicEditorGutterSnapshotCache::build(const EditorCoor
     for (const GutterItem& item : std::as_const(items))
         snapshot.itemsByLine[item.line].append(item);
 
-    snapshot.rowHeights = QList<double>(snapshot.visibleLineNumbers.size(), EditorEngine::EditorMetrics::lineHeight());
     snapshot.gutterWidth = BasicEditorGutterLayout::forItems(snapshot.lineCount, items).width();
     return snapshot;
 }

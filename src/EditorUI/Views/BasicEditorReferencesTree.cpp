@@ -4,16 +4,18 @@
 #include "Unicode/IcuRegex.h"
 
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <QUrl>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace EditorUI {
 
 using EditorDomain::EditorReferenceLocation;
 using EditorEngine::EditorReferencePreview;
 using Node = BasicEditorReferencesTree::Node;
-using FileSystemDomain::NaturalOrder::compare;
 
 namespace {
 
@@ -73,12 +75,30 @@ struct File {
     QString id;
     EditorDomain::EditorDocumentDescriptor document;
     QList<Symbol> symbols;
+    QHash<QString, qsizetype> symbolIndex;
 };
 struct Folder {
     QString id;
     QString title;
     std::optional<QString> subtitle;
     QList<File> files;
+    QHash<QString, qsizetype> fileIndex;
+};
+
+// Collation keys made once per text: a sort compares each text many times.
+class SortKeys {
+public:
+    const QCollatorSortKey& of(const QString& text)
+    {
+        auto found = keys_.find(text);
+        if (found == keys_.end())
+            found = keys_.insert(text, FileSystemDomain::NaturalOrder::sortKey(text));
+        return *found;
+    }
+    bool less(const QString& a, const QString& b) { return a != b && of(a).compare(of(b)) < 0; }
+
+private:
+    QHash<QString, QCollatorSortKey> keys_;
 };
 
 Folder folderOf(const EditorReferenceLocation& location)
@@ -94,7 +114,10 @@ Folder folderOf(const EditorReferenceLocation& location)
     return { QStringLiteral("folder:virtual"), QStringLiteral("Workspace"), std::nullopt, {} };
 }
 
-Symbol symbolOf(const EditorReferenceLocation& location, const EditorReferencePreview* preview)
+// Declarations found so far, by line text: the previews of nearby references share their lines.
+using DeclarationCache = QHash<QString, std::optional<BasicEditorReferencesTree::Declaration>>;
+
+Symbol symbolOf(const EditorReferenceLocation& location, const EditorReferencePreview* preview, DeclarationCache& declarations)
 {
     Symbol symbol;
     const qint64 line = location.range.start.line;
@@ -103,7 +126,10 @@ Symbol symbolOf(const EditorReferenceLocation& location, const EditorReferencePr
         for (auto it = preview->lines.crbegin(); it != preview->lines.crend() && !found; ++it) {
             if (it->lineNumber > line)
                 continue;
-            found = BasicEditorReferencesTree::declaration(it->text);
+            auto known = declarations.constFind(it->text);
+            if (known == declarations.cend())
+                known = declarations.insert(it->text, BasicEditorReferencesTree::declaration(it->text));
+            found = *known;
             if (found)
                 symbol.lineNumber = it->lineNumber;
         }
@@ -113,38 +139,22 @@ Symbol symbolOf(const EditorReferenceLocation& location, const EditorReferencePr
         symbol.kind = found->kind;
     } else {
         symbol.lineNumber = line;
-        symbol.title = QStringLiteral("Line %1").arg(line);
+        symbol.title = QStringLiteral("Line ") + QString::number(line);
         symbol.subtitle = QStringLiteral("References outside a detected symbol");
     }
-    symbol.id = QStringLiteral("symbol:%1:%2:%3").arg(location.document.id.rawValue).arg(symbol.lineNumber).arg(symbol.title);
+    // Concatenated, not formatted: a path or name may hold "%1" of its own.
+    symbol.id = QString(u"symbol:" % location.document.id.rawValue % u':' % QString::number(symbol.lineNumber) % u':' % symbol.title);
     return symbol;
 }
 
-Reference referenceOf(const EditorReferenceLocation& location, const EditorReferencePreview* preview)
+Reference referenceOf(const EditorReferenceLocation& location, const QString& locationID, const EditorReferencePreview* preview)
 {
     const qint64 line = location.range.start.line;
     const qint64 column = location.range.start.column;
     const QString text = preview ? preview->summaryText() : QString();
-    return { QStringLiteral("reference:") + location.id(),
-        text.isEmpty() ? QStringLiteral("%1:%2:%3").arg(location.document.displayName).arg(line).arg(column) : text,
-        QStringLiteral("Line %1, column %2").arg(line).arg(column), location };
-}
-
-// Inserts a new entry keeping the list sorted (stably) and answers its index.
-template <typename T, typename Less, typename Same>
-qsizetype findOrInsert(QList<T>& list, T&& made, Less less, Same same)
-{
-    for (qsizetype index = 0; index < list.size(); ++index) {
-        if (same(list[index]))
-            return index;
-    }
-    list.append(std::move(made));
-    std::stable_sort(list.begin(), list.end(), less);
-    for (qsizetype index = 0; index < list.size(); ++index) {
-        if (same(list[index]))
-            return index;
-    }
-    return list.size() - 1;
+    return { QString(u"reference:" % locationID),
+        text.isEmpty() ? QString(location.document.displayName % u':' % QString::number(line) % u':' % QString::number(column)) : text,
+        QString(u"Line " % QString::number(line) % u", column " % QString::number(column)), location };
 }
 
 } // namespace
@@ -152,10 +162,13 @@ qsizetype findOrInsert(QList<T>& list, T&& made, Less less, Same same)
 std::optional<BasicEditorReferencesTree::Declaration> BasicEditorReferencesTree::declaration(const QString& lineText)
 {
     const QString trimmed = trimmedOfSpaces(lineText);
-    // Every pattern needs one of these words; most lines have none and skip the matching.
-    static const QStringList keywords { QStringLiteral("func"), QStringLiteral("class"), QStringLiteral("struct"), QStringLiteral("interface"),
-        QStringLiteral("enum"), QStringLiteral("type"), QStringLiteral("const"), QStringLiteral("let"), QStringLiteral("var") };
-    if (std::none_of(keywords.cbegin(), keywords.cend(), [&](const QString& word) { return trimmed.contains(word); }))
+    // Every pattern is anchored and begins with one of these words, or (the second) with white
+    // space before "func"; most lines begin otherwise and skip the matching.
+    static const QStringList starts { QStringLiteral("export"), QStringLiteral("async"), QStringLiteral("func"), QStringLiteral("public"),
+        QStringLiteral("private"), QStringLiteral("internal"), QStringLiteral("fileprivate"), QStringLiteral("open"), QStringLiteral("class"),
+        QStringLiteral("struct"), QStringLiteral("interface"), QStringLiteral("enum"), QStringLiteral("type"), QStringLiteral("const"),
+        QStringLiteral("let"), QStringLiteral("var") };
+    if (trimmed.isEmpty() || (!trimmed.front().isSpace() && std::none_of(starts.cbegin(), starts.cend(), [&](const QString& word) { return trimmed.startsWith(word); })))
         return std::nullopt;
     const std::u16string_view text(reinterpret_cast<const char16_t*>(trimmed.utf16()), std::size_t(trimmed.size()));
     for (const SymbolPattern& pattern : symbolPatterns()) {
@@ -168,55 +181,111 @@ std::optional<BasicEditorReferencesTree::Declaration> BasicEditorReferencesTree:
 
 BasicEditorReferencesTree::BasicEditorReferencesTree(const EditorEngine::EditorReferencesState& state)
 {
-    // Collation keys made once per name: a sort compares each name many times.
-    QHash<QString, QCollatorSortKey> keys;
+    SortKeys keys;
+    // Each location's name as a rank in the names' order (names that compare equal share one) and
+    // an index of the name itself, so the sort compares integers.
+    QHash<QString, qsizetype> nameIndex;
+    QStringList names;
     for (const EditorReferenceLocation& location : state.locations) {
-        if (!keys.contains(location.document.displayName))
-            keys.insert(location.document.displayName, FileSystemDomain::NaturalOrder::sortKey(location.document.displayName));
+        if (!nameIndex.contains(location.document.displayName)) {
+            nameIndex.insert(location.document.displayName, names.size());
+            names.append(location.document.displayName);
+        }
     }
-    QList<EditorReferenceLocation> sorted = state.locations;
-    std::stable_sort(sorted.begin(), sorted.end(), [&keys](const EditorReferenceLocation& a, const EditorReferenceLocation& b) {
-        if (a.document.displayName != b.document.displayName)
-            return keys.find(a.document.displayName)->compare(*keys.find(b.document.displayName)) < 0;
-        if (a.range.start.line != b.range.start.line)
-            return a.range.start.line < b.range.start.line;
-        return a.range.start.column < b.range.start.column;
+    QList<qsizetype> byName(names.size());
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(byName.begin(), byName.end(), [&](qsizetype a, qsizetype b) { return keys.less(names[a], names[b]); });
+    QList<qsizetype> rank(names.size());
+    for (qsizetype at = 0; at < byName.size(); ++at)
+        rank[byName[at]] = at > 0 && !keys.less(names[byName[at - 1]], names[byName[at]]) ? rank[byName[at - 1]] : at;
+    struct Sorting {
+        qsizetype rank;
+        qsizetype name;
+        qint64 line;
+        qint64 column;
+        qsizetype index;
+    };
+    std::vector<Sorting> order;
+    order.reserve(std::size_t(state.locations.size()));
+    for (qsizetype index = 0; index < state.locations.size(); ++index) {
+        const EditorReferenceLocation& location = state.locations[index];
+        const qsizetype name = nameIndex.value(location.document.displayName);
+        order.push_back({ rank[name], name, location.range.start.line, location.range.start.column, index });
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Sorting& a, const Sorting& b) {
+        if (a.name != b.name)
+            return a.rank < b.rank;
+        if (a.line != b.line)
+            return a.line < b.line;
+        return a.column < b.column;
     });
 
     QList<Folder> folders;
-    for (const EditorReferenceLocation& location : std::as_const(sorted)) {
-        const auto found = state.previews.constFind(location.id());
+    QHash<QString, qsizetype> folderIndex;
+    QHash<QString, qsizetype> folderOfURI;
+    DeclarationCache declarations;
+    for (const Sorting& each : order) {
+        const EditorReferenceLocation& location = state.locations[each.index];
+        const QString locationID = location.id();
+        const auto found = state.previews.constFind(locationID);
         const EditorReferencePreview* preview = found == state.previews.cend() ? nullptr : &*found;
-        Folder made = folderOf(location);
-        const QString folderID = made.id;
-        Folder& folder = folders[findOrInsert(
-            folders, std::move(made), [](const Folder& a, const Folder& b) { return compare(a.title, b.title) < 0; },
-            [&](const Folder& f) { return f.id == folderID; })];
-        File& file = folder.files[findOrInsert(
-            folder.files, File { QStringLiteral("file:") + location.document.id.rawValue, location.document, {} },
-            [](const File& a, const File& b) { return compare(a.document.displayName, b.document.displayName) < 0; },
-            [&](const File& f) { return f.document.id == location.document.id; })];
-        Symbol symbol = symbolOf(location, preview);
-        const QString symbolID = symbol.id;
-        Symbol& target = file.symbols[findOrInsert(
-            file.symbols, std::move(symbol),
-            [](const Symbol& a, const Symbol& b) { return a.lineNumber != b.lineNumber ? a.lineNumber < b.lineNumber : compare(a.title, b.title) < 0; },
-            [&](const Symbol& s) { return s.id == symbolID; })];
-        target.references.append(referenceOf(location, preview));
+        // Parsing a uri costs more than looking it up: one document's locations share theirs.
+        const QString uri = location.uri.value_or(QString());
+        auto folderAt = folderOfURI.constFind(uri);
+        if (folderAt == folderOfURI.cend()) {
+            Folder made = folderOf(location);
+            auto byID = folderIndex.constFind(made.id);
+            if (byID == folderIndex.cend()) {
+                byID = folderIndex.insert(made.id, folders.size());
+                folders.append(std::move(made));
+            }
+            folderAt = folderOfURI.insert(uri, *byID);
+        }
+        Folder& folder = folders[*folderAt];
+        auto fileAt = folder.fileIndex.constFind(location.document.id.rawValue);
+        if (fileAt == folder.fileIndex.cend()) {
+            fileAt = folder.fileIndex.insert(location.document.id.rawValue, folder.files.size());
+            folder.files.append(File { QStringLiteral("file:") + location.document.id.rawValue, location.document, {}, {} });
+        }
+        File& file = folder.files[*fileAt];
+        Symbol symbol = symbolOf(location, preview, declarations);
+        auto symbolAt = file.symbolIndex.constFind(symbol.id);
+        if (symbolAt == file.symbolIndex.cend()) {
+            symbolAt = file.symbolIndex.insert(symbol.id, file.symbols.size());
+            file.symbols.append(std::move(symbol));
+        }
+        Symbol& target = file.symbols[*symbolAt];
+        target.references.append(referenceOf(location, locationID, preview));
+    }
+    // Appending each new entry and sorting its list again with a stable sort, as entries come,
+    // leaves the order that one stable sort of the entries in the order they first came gives.
+    std::stable_sort(folders.begin(), folders.end(), [&keys](const Folder& a, const Folder& b) { return keys.less(a.title, b.title); });
+    for (Folder& folder : folders) {
+        std::stable_sort(folder.files.begin(), folder.files.end(), [&keys](const File& a, const File& b) { return keys.less(a.document.displayName, b.document.displayName); });
+        for (File& file : folder.files) {
+            std::stable_sort(file.symbols.begin(), file.symbols.end(), [&keys](const Symbol& a, const Symbol& b) {
+                return a.lineNumber != b.lineNumber ? a.lineNumber < b.lineNumber : keys.less(a.title, b.title);
+            });
+        }
     }
 
-    nodesByID.reserve(sorted.size() * 2 + 16);
-    for (const Folder& folder : std::as_const(folders)) {
+    nodesByID.reserve(state.locations.size() * 2 + 16);
+    // The accumulators are spent: their texts move into the nodes.
+    for (Folder& folder : folders) {
         roots.append(folder.id);
-        Node folderNode { folder.id, std::nullopt, 0, Node::Kind::folder, std::nullopt, folder.title, folder.subtitle, 0, std::nullopt, {} };
-        for (const File& file : folder.files) {
+        Node folderNode { folder.id, std::nullopt, 0, Node::Kind::folder, std::nullopt, std::move(folder.title), std::move(folder.subtitle), 0, std::nullopt, {} };
+        folderNode.children.reserve(folder.files.size());
+        for (File& file : folder.files) {
             Node fileNode { file.id, folder.id, 1, Node::Kind::file, std::nullopt, file.document.displayName, file.document.id.rawValue, 0, std::nullopt, {} };
-            for (const Symbol& symbol : file.symbols) {
-                Node symbolNode { symbol.id, file.id, 2, Node::Kind::symbol, symbol.kind, symbol.title, symbol.subtitle, symbol.references.size(), std::nullopt, {} };
-                for (const Reference& reference : symbol.references) {
+            fileNode.children.reserve(file.symbols.size());
+            for (Symbol& symbol : file.symbols) {
+                Node symbolNode { symbol.id, file.id, 2, Node::Kind::symbol, symbol.kind, std::move(symbol.title), std::move(symbol.subtitle),
+                    symbol.references.size(), std::nullopt, {} };
+                symbolNode.children.reserve(symbol.references.size());
+                for (Reference& reference : symbol.references) {
                     symbolNode.children.append(reference.id);
-                    nodesByID.insert(reference.id,
-                        Node { reference.id, symbol.id, 3, Node::Kind::reference, std::nullopt, reference.title, reference.subtitle, 0, reference.location, {} });
+                    nodesByID.insert(reference.id, Node { reference.id, symbol.id, 3, Node::Kind::reference, std::nullopt, std::move(reference.title),
+                                                       std::move(reference.subtitle), 0, std::move(reference.location), {} });
                 }
                 fileNode.children.append(symbol.id);
                 fileNode.count += symbolNode.count;

@@ -38,12 +38,19 @@ public:
     EditorUI::ZirkoTextEditor* editor() const { return editor_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* emptyState() const { return empty_; }
+    // The comparison or all-changes review the active tab shows; null for a file tab.
+    QWidget* comparisonView() const { return comparison_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void showFeedback(const QString& text);
+    // Shows the active tab's comparison or bundle; false when it has neither.
+    bool showComparison(const EditorDomain::EditorTab* active);
+    // The focused group's comparison takes the caret or opens its search when the store asks.
+    void followFocusTokens();
+    QWidget* makeComparisonStack(const EditorDomain::EditorComparisonDocument& document, const QString& key);
 
     QPointer<EditorWorkbenchStore> store_;
     EditorDomain::EditorGroupID groupID_;
@@ -55,6 +62,11 @@ private:
     QPointer<EditorUI::ZirkoTextEditor> editor_;
     QPointer<EditorUI::EditorCoordinator> shownCoordinator_;
     QUrl shownURL_;
+    QPointer<QWidget> comparison_;
+    // What the comparison view was built for: the tab's URL, and the mode of a single comparison.
+    QString comparisonKey_;
+    int caretFocusToken_ = 0;
+    int findToken_ = 0;
     QString feedback_;
     QTimer feedbackTimer_;
 };

@@ -35,7 +35,7 @@ void WorkspaceNavigatorStore::resolveWorktree(const QString& pane, const QUrl& c
 void WorkspaceNavigatorStore::askWorktree(const QString& pane, const QString& path)
 {
     const quint64 request = nextWorktreeRequest(pane);
-    tracked(gitService(QUrl::fromLocalFile(path)).worktreeInfo()).then(this, [this, pane, path, request](const GitWorktreeInfo& info) {
+    whenDone(gitService(QUrl::fromLocalFile(path)).worktreeInfo(), [this, pane, path, request](const GitWorktreeInfo& info) {
         applyWorktreeInfo(info, pane, path, request);
     });
 }
@@ -104,7 +104,7 @@ void WorkspaceNavigatorStore::headMoved(const QString& gitDirPath)
             continue;
         const QString path = *folder;
         const quint64 request = nextWorktreeRequest(pane);
-        tracked(gitService(QUrl::fromLocalFile(path)).worktreeInfo()).then(this, [this, pane, path, request](const GitWorktreeInfo& info) {
+        whenDone(gitService(QUrl::fromLocalFile(path)).worktreeInfo(), [this, pane, path, request](const GitWorktreeInfo& info) {
             if (worktreeComputedCwd_.value(pane) != path || worktreeRequestByPane_.value(pane) != request)
                 return;
             const std::optional<QString> oldBranch = worktreeByPane_.contains(pane) ? worktreeByPane_.value(pane).branch : std::nullopt;
@@ -177,7 +177,7 @@ void WorkspaceNavigatorStore::finishAgentWork(const QString& pane, const std::op
     } else if (existing) {
         complete(existing->branch);
     } else {
-        tracked(gitService(repo).worktreeInfo()).then(this, [complete](const GitWorktreeInfo& info) { complete(info.branch.value_or(QString())); });
+        whenDone(gitService(repo).worktreeInfo(), [complete](const GitWorktreeInfo& info) { complete(info.branch.value_or(QString())); });
     }
 }
 
@@ -197,7 +197,7 @@ void WorkspaceNavigatorStore::repositoryForBranch(const QString& branch, const Q
         done(optionalValue(*cached, branch));
         return;
     }
-    tracked(gitService(base).worktreePathsByBranch()).then(this, [this, key, branch, done](const QHash<QString, QUrl>& paths) {
+    whenDone(gitService(base).worktreePathsByBranch(), [this, key, branch, done](const QHash<QString, QUrl>& paths) {
         worktreesByRepo_.insert(key, paths);
         done(optionalValue(paths, branch));
     });
@@ -253,10 +253,10 @@ void WorkspaceNavigatorStore::refreshDiffStats(const QString& pane)
             onDiffStatsComputed(TerminalPaneID(pane), stats);
         scheduleRefresh();
     };
-    tracked(service->diffBaseRef()).then(this, [this, service, finish, pane, generation](const QString& base) {
+    whenDone(service->diffBaseRef(), [this, service, finish, pane, generation](const QString& base) {
         if (diffGeneration_.value(pane) != generation)
             return;
-        tracked(service->diff(GitDomain::GitDiffScope::workingTree(base))).then(this, [finish](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+        whenDone(service->diff(GitDomain::GitDiffScope::workingTree(base)), [finish](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
             if (!diff) {
                 finish(std::nullopt);
                 return;
@@ -279,8 +279,8 @@ void WorkspaceNavigatorStore::fetchPullRequests(const QUrl& repository)
     if (prReposFetched_.contains(repository))
         return;
     prReposFetched_.insert(repository);
-    tracked(GitInfrastructure::GitHubCLI::openPullRequests(repository, dependencies_.gitHub))
-        .then(this, [this, repository](const QHash<QString, GitInfrastructure::GitHubPR>& prs) {
+    whenDone(GitInfrastructure::GitHubCLI::openPullRequests(repository, dependencies_.gitHub),
+        [this, repository](const QHash<QString, GitInfrastructure::GitHubPR>& prs) {
             prsByRepo_.insert(repository, prs);
             scheduleRefresh();
         });

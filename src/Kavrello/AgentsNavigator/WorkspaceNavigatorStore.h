@@ -13,6 +13,7 @@
 #include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QFuture>
@@ -224,6 +225,21 @@ private:
             --*work;
             return value;
         });
+    }
+    // Runs `done` here on the main thread with the run's result, unless the store is gone first.
+    // A watcher rather than then(this, …): a store destroyed while such a continuation was being
+    // dispatched from the git thread crashed it.
+    template <typename T, typename F>
+    void whenDone(QFuture<T> future, F done)
+    {
+        auto* watcher = new QFutureWatcher<T>(this);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, this, [watcher, done = std::move(done)]() mutable {
+            watcher->deleteLater();
+            const QFuture<T> finished = watcher->future();
+            if (!finished.isCanceled() && finished.resultCount() > 0)
+                done(finished.result());
+        });
+        watcher->setFuture(tracked(std::move(future)));
     }
     QDateTime now() const;
     const AgentSession* session(const QString& pane) const;

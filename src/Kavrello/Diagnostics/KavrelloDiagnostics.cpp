@@ -1,14 +1,12 @@
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 
 #include "AppMessaging/KavrelloTimerSource.h"
+#include "DomainCoding/JsonWriter.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
@@ -533,39 +531,37 @@ std::expected<void, QString> KavrelloDiagnostics::exportJSONL(const QString& pat
 
 QByteArray KavrelloDiagnostics::jsonLines(const QList<KavrelloDiagEntry>& entries)
 {
-    // The outer object's keys are fixed and its texts repeat (a few thread names, one "wall" a
-    // second), so it is written around the data object, which QJsonDocument writes with its keys
-    // sorted. Each value as Qt's JSON writer gives it: JSON text of a one-element array, unwrapped.
-    const auto valueText = [](const QJsonValue& value) {
-        const QByteArray array = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
-        return array.mid(1, array.size() - 2);
-    };
-    QHash<QString, QByteArray> threadTexts;
+    // Written straight into one text, keys in ascending order ("tMs" before "thr"): building a
+    // QJsonObject per line cost most of an export. One "wall" text a second is formatted.
     qint64 wallSecond = std::numeric_limits<qint64>::min();
-    QByteArray wall;
-    QByteArray buffer;
-    buffer.reserve(entries.size() * 192);
+    QString wall;
+    DomainCoding::JsonWriter writer(DomainCoding::JsonWriter::Style::compact);
+    writer.reserve(entries.size() * 256);
     for (const KavrelloDiagEntry& entry : entries) {
         if (const qint64 second = entry.wallclock.toSecsSinceEpoch(); second != wallSecond) {
             wallSecond = second;
-            wall = valueText(KavrelloDiagEntry::wallText(entry.wallclock));
+            wall = KavrelloDiagEntry::wallText(entry.wallclock);
         }
-        auto thread = threadTexts.find(entry.threadName);
-        if (thread == threadTexts.end())
-            thread = threadTexts.insert(entry.threadName, valueText(entry.threadName));
-        const KavrelloDiagEvent::ExportRepresentation representation = entry.event.exportRepresentation();
-        QByteArray line = "{\"data\":" + QJsonDocument(representation.data).toJson(QJsonDocument::Compact) + ",\"kind\":"
-            + valueText(representation.kind) + ",\"tMs\":"
-            + (std::isfinite(entry.timestampMs) ? QByteArray::number(entry.timestampMs, 'g', QLocale::FloatingPointShortest) : QByteArray("null"))
-            + ",\"thr\":" + *thread + ",\"wall\":" + wall + '}';
-        // DEL escaped as jq writes it, so `jq -c -S` reproduces every line; in UTF-8 the byte is
-        // never part of another character.
-        if (line.contains('\x7f'))
-            line.replace('\x7f', "\\u007f");
-        buffer += line;
-        buffer += '\n';
+        writer.beginObject();
+        writer.key(QLatin1StringView("data"));
+        const char* kind = entry.event.writeExportData(writer);
+        writer.key(QLatin1StringView("kind"));
+        writer.string(QLatin1StringView(kind));
+        writer.key(QLatin1StringView("tMs"));
+        writer.number(entry.timestampMs);
+        writer.key(QLatin1StringView("thr"));
+        writer.string(entry.threadName);
+        writer.key(QLatin1StringView("wall"));
+        writer.string(wall);
+        writer.endObject();
+        writer.lineFeed();
     }
-    return buffer;
+    QByteArray lines = writer.take();
+    // DEL escaped as jq writes it, so `jq -c -S` reproduces every line; in UTF-8 the byte is never
+    // part of another character, and outside strings JSON has none.
+    if (lines.contains('\x7f'))
+        lines.replace('\x7f', "\\u007f");
+    return lines;
 }
 
 QString KavrelloDiagnostics::defaultExportURL() const

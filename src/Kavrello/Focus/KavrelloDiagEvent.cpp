@@ -1,112 +1,192 @@
 #include "Kavrello/Focus/KavrelloDiagEvent.h"
 
+#include "DomainCoding/JsonWriter.h"
+
 #include <QJsonValue>
 
 namespace Kavrello {
 
 namespace {
 
-QJsonValue id(const QUuid& uuid)
-{
-    return uuid.toString(QUuid::WithoutBraces).toUpper();
-}
-
-QJsonValue id(const std::optional<QUuid>& uuid)
-{
-    return uuid ? id(*uuid) : QJsonValue(QJsonValue::Null);
-}
-
-QJsonValue text(const std::optional<QString>& value)
-{
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
-}
-
 using E = KavrelloDiagEvent;
-using R = KavrelloDiagEvent::ExportRepresentation;
 
-R represent(const E::WorkspaceSwitchBegan& e)
+// Writes the data object; ids whole and upper case, absent values null.
+struct Sink {
+    DomainCoding::JsonWriter& writer;
+    const char* kindText = nullptr;
+
+    void kind(const char* text) { kindText = text; }
+    template <typename Value>
+    void field(const char* key, const Value& value)
+    {
+        writer.key(QLatin1StringView(key));
+        write(value);
+    }
+
+    void write(const QUuid& id) { writer.uuid(id); }
+    void write(const QString& text) { writer.string(text); }
+    void write(double value) { writer.number(value); }
+    void write(qint64 value) { writer.integer(value); }
+    void write(bool value) { writer.boolean(value); }
+    template <typename Value>
+    void write(const std::optional<Value>& value)
+    {
+        if (value)
+            write(*value);
+        else
+            writer.null();
+    }
+    // View names are the views' own ASCII names, in QMap's (ascending) order.
+    void write(const QMap<QString, qint64>& samples)
+    {
+        QList<QByteArray> names;
+        names.reserve(samples.size());
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it)
+            names.append(it.key().toLatin1());
+        writer.beginObject();
+        qsizetype i = 0;
+        for (auto it = samples.cbegin(); it != samples.cend(); ++it, ++i) {
+            writer.key(QLatin1StringView(names[i]));
+            writer.integer(it.value());
+        }
+        writer.endObject();
+    }
+};
+
+// Each kind's export: its kind text, then its data fields in ascending key order.
+void describe(const E::WorkspaceSwitchBegan& e, Sink& s)
 {
-    return { QStringLiteral("workspaceSwitchBegan"), { { "from", id(e.from) }, { "to", id(e.to) }, { "src", e.source } } };
+    s.kind("workspaceSwitchBegan");
+    s.field("from", e.from);
+    s.field("src", e.source);
+    s.field("to", e.to);
 }
-R represent(const E::WorkspaceSwitchEnded& e)
+void describe(const E::WorkspaceSwitchEnded& e, Sink& s)
 {
-    return { QStringLiteral("workspaceSwitchEnded"), { { "to", id(e.to) }, { "durMs", e.durationMs }, { "reconciles", e.reconcileCount } } };
+    s.kind("workspaceSwitchEnded");
+    s.field("durMs", e.durationMs);
+    s.field("reconciles", qint64(e.reconcileCount));
+    s.field("to", e.to);
 }
-R represent(const E::WorkspaceAreaCreated& e)
+void describe(const E::WorkspaceAreaCreated& e, Sink& s)
 {
-    return { QStringLiteral("workspaceAreaCreated"), { { "id", id(e.id) }, { "root", e.rootURL } } };
+    s.kind("workspaceAreaCreated");
+    s.field("id", e.id);
+    s.field("root", e.rootURL);
 }
-R represent(const E::WorkspaceAreaClosed& e)
+void describe(const E::WorkspaceAreaClosed& e, Sink& s)
 {
-    return { QStringLiteral("workspaceAreaClosed"), { { "id", id(e.id) }, { "reason", e.reason } } };
+    s.kind("workspaceAreaClosed");
+    s.field("id", e.id);
+    s.field("reason", e.reason);
 }
-R represent(const E::ReconcileBegan& e)
+void describe(const E::ReconcileBegan& e, Sink& s)
 {
-    return { QStringLiteral("reconcileBegan"), { { "ws", id(e.workspaceID) }, { "callsite", e.callsite } } };
+    s.kind("reconcileBegan");
+    s.field("callsite", e.callsite);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::ReconcileEnded& e)
+void describe(const E::ReconcileEnded& e, Sink& s)
 {
-    return { QStringLiteral("reconcileEnded"), { { "ws", id(e.workspaceID) }, { "durMs", e.durationMs }, { "pane", text(e.resolvedTarget) } } };
+    s.kind("reconcileEnded");
+    s.field("durMs", e.durationMs);
+    s.field("pane", e.resolvedTarget);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::FocusRequest& e)
+void describe(const E::FocusRequest& e, Sink& s)
 {
-    return { QStringLiteral("focusRequest"), { { "target", e.target }, { "reason", e.reason }, { "granted", e.granted } } };
+    s.kind("focusRequest");
+    s.field("granted", e.granted);
+    s.field("reason", e.reason);
+    s.field("target", e.target);
 }
-R represent(const E::FocusApplyAfterLayoutChange& e)
+void describe(const E::FocusApplyAfterLayoutChange& e, Sink& s)
 {
-    return { QStringLiteral("focusApplyAfterLayoutChange"), { { "ws", id(e.workspaceID) }, { "durMs", e.durationMs } } };
+    s.kind("focusApplyAfterLayoutChange");
+    s.field("durMs", e.durationMs);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::PtyRegister& e)
+void describe(const E::PtyRegister& e, Sink& s)
 {
-    return { QStringLiteral("ptyRegister"), { { "pane", e.paneID.rawValue }, { "ws", id(e.workspaceID) }, { "live", e.totalLive } } };
+    s.kind("ptyRegister");
+    s.field("live", qint64(e.totalLive));
+    s.field("pane", e.paneID.rawValue);
+    s.field("ws", e.workspaceID);
 }
-R represent(const E::PtyRelease& e)
+void describe(const E::PtyRelease& e, Sink& s)
 {
-    return { QStringLiteral("ptyRelease"), { { "pane", e.paneID.rawValue }, { "reason", e.reason }, { "live", e.liveCount } } };
+    s.kind("ptyRelease");
+    s.field("live", qint64(e.liveCount));
+    s.field("pane", e.paneID.rawValue);
+    s.field("reason", e.reason);
 }
-R represent(const E::PtyContainerCacheHit& e)
+void describe(const E::PtyContainerCacheHit& e, Sink& s)
 {
-    return { QStringLiteral("ptyContainerCacheHit"), { { "pane", e.paneID.rawValue } } };
+    s.kind("ptyContainerCacheHit");
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::PtyContainerCacheMiss& e)
+void describe(const E::PtyContainerCacheMiss& e, Sink& s)
 {
-    return { QStringLiteral("ptyContainerCacheMiss"), { { "pane", e.paneID.rawValue }, { "cached", e.totalCached } } };
+    s.kind("ptyContainerCacheMiss");
+    s.field("cached", qint64(e.totalCached));
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::PtyOutputChunk& e)
+void describe(const E::PtyOutputChunk& e, Sink& s)
 {
-    return { QStringLiteral("ptyOutputChunk"), { { "pane", e.paneID.rawValue }, { "bytes", e.bytes }, { "queued", e.queuedBytes } } };
+    s.kind("ptyOutputChunk");
+    s.field("bytes", e.bytes);
+    s.field("pane", e.paneID.rawValue);
+    s.field("queued", e.queuedBytes);
 }
-R represent(const E::PtyFlushScheduled& e)
+void describe(const E::PtyFlushScheduled& e, Sink& s)
 {
-    return { QStringLiteral("ptyFlushScheduled"), { { "pane", e.paneID.rawValue }, { "aheadMs", e.scheduledMsAhead } } };
+    s.kind("ptyFlushScheduled");
+    s.field("aheadMs", e.scheduledMsAhead);
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::PtyFlushExecuted& e)
+void describe(const E::PtyFlushExecuted& e, Sink& s)
 {
-    return { QStringLiteral("ptyFlushExecuted"), { { "pane", e.paneID.rawValue }, { "bytes", e.bytesFlushed }, { "durMs", e.durationMs } } };
+    s.kind("ptyFlushExecuted");
+    s.field("bytes", e.bytesFlushed);
+    s.field("durMs", e.durationMs);
+    s.field("pane", e.paneID.rawValue);
 }
-R represent(const E::RenderTick& e)
+void describe(const E::RenderTick& e, Sink& s)
 {
-    QJsonObject samples;
-    for (auto it = e.samples.cbegin(); it != e.samples.cend(); ++it)
-        samples.insert(it.key(), it.value());
-    return { QStringLiteral("renderTick"), { { "samples", samples } } };
+    s.kind("renderTick");
+    s.field("samples", e.samples);
 }
-R represent(const E::ProcessSample& e)
+void describe(const E::ProcessSample& e, Sink& s)
 {
+    s.kind("processSample");
+    s.field("cpuPercent", e.cpuPercent);
     // A resident size past 2^53 bytes is not a real process's.
-    return { QStringLiteral("processSample"),
-        { { "cpuPercent", e.cpuPercent }, { "rssBytes", static_cast<qint64>(e.residentBytes) }, { "threads", e.totalLiveTasks } } };
+    s.field("rssBytes", static_cast<qint64>(e.residentBytes));
+    s.field("threads", qint64(e.totalLiveTasks));
 }
-R represent(const E::Note& e)
+void describe(const E::Note& e, Sink& s)
 {
-    return { QStringLiteral("note"), { { "msg", e.text } } };
+    s.kind("note");
+    s.field("msg", e.text);
 }
 
 } // namespace
 
 KavrelloDiagEvent::ExportRepresentation KavrelloDiagEvent::exportRepresentation() const
 {
-    return std::visit([](const auto& event) { return represent(event); }, value);
+    // The object is the written text read back: one description serves both forms.
+    DomainCoding::JsonWriter writer(DomainCoding::JsonWriter::Style::compact);
+    const char* kind = writeExportData(writer);
+    return { QString::fromLatin1(kind), DomainCoding::parsedJsonValue(writer.take()).toObject() };
+}
+
+const char* KavrelloDiagEvent::writeExportData(DomainCoding::JsonWriter& writer) const
+{
+    Sink sink { writer };
+    writer.beginObject();
+    std::visit([&](const auto& event) { describe(event, sink); }, value);
+    writer.endObject();
+    return sink.kindText;
 }
 
 } // namespace Kavrello

@@ -10,6 +10,10 @@
 #include <optional>
 #include <variant>
 
+namespace DomainCoding {
+class JsonWriter;
+}
+
 namespace Kavrello {
 
 // One event of the diagnostics log: what the stores, the terminals and the sampler record. Its
@@ -144,6 +148,8 @@ struct KavrelloDiagEvent {
 
     // The export's kind text and data object: ids whole (upper case), absent values null.
     ExportRepresentation exportRepresentation() const;
+    // The same data object written as JSON; the kind text.
+    const char* writeExportData(DomainCoding::JsonWriter& writer) const;
 };
 
 } // namespace Kavrello

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "EditorDomain/EditorComparisonBundle.h"
 #include "NavigationHistoryDomain/NavigationLocation.h"
+#include "WorkspaceIndexingDomain/WorkspaceIndexCollectionSnapshot.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -29,8 +31,10 @@ struct KavrelloOrderedTextRange {
 struct KavrelloIndexingIntent {
     enum class Kind { folder, fileContext, search };
     Kind kind = Kind::folder;
-    // The file of a `fileContext` intent.
+    // The folder of a `folder` intent, the file or folder of a `fileContext` one.
     QUrl url;
+    // The roots of a `search` intent.
+    QList<QUrl> urls;
     bool operator==(const KavrelloIndexingIntent&) const = default;
 };
 
@@ -108,6 +112,8 @@ public:
     }
 
     virtual KavrelloIndexingProgress indexingProgress() const { return {}; }
+    // The files and symbols indexed for the active area, for the palette; none before any.
+    virtual std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const { return std::nullopt; }
     virtual void cancelIndexing(const QString& reason) { (void)reason; }
     virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool force)
     {
@@ -124,6 +130,18 @@ public:
         (void)userInitiated;
     }
     virtual void open(const NavigationHistoryDomain::NavigationLocation& location) { (void)location; }
+    // Shows one file's comparison, or a bundle of them as one review (a bundle with the id of the
+    // one shown replaces it), in the active area; false when this store shows no comparisons.
+    virtual bool openComparison(const EditorDomain::EditorComparisonDocument& document)
+    {
+        (void)document;
+        return false;
+    }
+    virtual bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+    {
+        (void)bundle;
+        return false;
+    }
     virtual void recordActiveEditorLocation() { }
     virtual void setEditorThemeSelection(const QString& rawValue) { (void)rawValue; }
     virtual void splitEditorRight() { }

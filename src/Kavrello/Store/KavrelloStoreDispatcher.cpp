@@ -79,10 +79,11 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                     paneRelocator().relocate(each.paneID, TerminalRelocation::newWindow);
                     focusFallBack();
                 } else if constexpr (std::is_same_v<T, C::OpenComparison>) {
-                    openComparisonFile(each.document);
+                    if (!editorStore_->openComparison(each.document))
+                        openComparisonFile(each.document);
                 } else if constexpr (std::is_same_v<T, C::OpenComparisonBundle>) {
                     // The placeholder of a bundle still loading has nothing to show yet.
-                    if (!each.bundle.documents.empty())
+                    if (!editorStore_->openComparisonBundle(each.bundle) && !each.bundle.documents.empty())
                         openComparisonFile(each.bundle.documents.front());
                 } else if constexpr (std::is_same_v<T, C::RevealComparisonSection>) {
                     if (editorStore_->activeAreaID()) {
@@ -208,7 +209,7 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
 
 void KavrelloStore::openComparisonFile(const EditorDomain::EditorComparisonDocument& document)
 {
-    // Until the editor shows comparisons, a working-tree change opens its file at the first
+    // An editor that shows no comparisons opens a working-tree change's file at its first
     // changed line; a side that is not a file on disk (the index, a commit) opens nothing.
     const auto& editable = document.right.editableDocumentID;
     if (!editable || !QDir::isAbsolutePath(editable->rawValue) || !QFileInfo(editable->rawValue).isFile())

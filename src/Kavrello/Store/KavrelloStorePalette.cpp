@@ -230,7 +230,10 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
     const std::weak_ptr<KavrelloAgentsNavigatorInterface> navigator = navigator_;
     QList<std::shared_ptr<CommandPalette::CommandPaletteItemProvider>> providers;
     providers.append(std::make_shared<CommandPaletteWorkspaceIndexing::WorkspaceIndexCommandPaletteProvider>(
-        []() -> std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> { return std::nullopt; }));
+        [editor]() -> std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> {
+            const auto store = editor.lock();
+            return store ? store->indexSnapshot() : std::nullopt;
+        }));
     providers.append(std::make_shared<KavrelloOnDemandFileCommandPaletteProvider>([self]() -> QList<QUrl> {
         if (!self || !self->workspaceStore_->activeWorkspaceArea())
             return {};

@@ -1,4 +1,5 @@
 #include "Kavrello/Workspace/KavrelloWorkspaceStore.h"
+#include "Kavrello/Workspace/WorkspaceDropTarget.h"
 
 #include "TerminalDomain/StandardizedUrl.h"
 #include "TerminalDomain/TerminalGrid.h"
@@ -247,21 +248,12 @@ void KavrelloWorkspaceStore::renameWorkspaceArea(QUuid id, const QString& title)
 
 void KavrelloWorkspaceStore::moveWorkspaceArea(QUuid id, std::optional<QUuid> beforeID)
 {
-    const QList<QUuid> ids = workspaceAreaIDs();
-    if (beforeID == id || !ids.contains(id))
-        return;
-    QList<QUuid> order = ids;
-    order.removeOne(id);
-    const qsizetype target = beforeID ? order.indexOf(*beforeID) : -1;
-    if (target < 0)
-        order.append(id);
-    else
-        order.insert(target, id);
-    if (order == ids)
+    const std::optional<QList<QUuid>> order = reorderedWorkspaceIDs(workspaceAreaIDs(), id, beforeID);
+    if (!order)
         return;
     QList<KavrelloWorkspaceArea> areas;
-    areas.reserve(order.size());
-    for (const QUuid& each : order) {
+    areas.reserve(order->size());
+    for (const QUuid& each : *order) {
         if (const KavrelloWorkspaceArea* area = workspaceArea(each))
             areas.append(*area);
     }

@@ -31,8 +31,13 @@ public:
     const WorkspacePanelItemIDSet& activeDraggedItemIDs() const { return activeDraggedItemIDs_; }
 
     // The rows of the current state, listed once per change of the tree, the open folders or
-    // the inline edit, and shared until the next.
-    const QList<WorkspacePanelVisibleItem>& visibleItems() const { return rows().rows(); }
+    // the inline edit (made from the last rows when one folder was opened or closed), and shared
+    // until the next.
+    const std::shared_ptr<const WorkspacePanelDomain::WorkspacePanelVisibleRows>& visibleRows() const
+    {
+        (void)rows();
+        return rows_;
+    }
     // The folder a new file or folder goes into: the selected folder, the selected item's parent,
     // or with nothing selected the first root folder.
     std::optional<WorkspacePanelItemID> creationParentID() const;

@@ -11,7 +11,14 @@ FileTreeListModel::FileTreeListModel(const FileTreePanelStore& store, QObject* p
     update();
 }
 
-void FileTreeListModel::update() { replaceRows(store_.visibleItems()); }
+void FileTreeListModel::update()
+{
+    FileTreeRowList next { store_.visibleRows() };
+    if (const auto& splice = next.rows->splice(); splice && splice->isFrom(shownRows().rows))
+        spliceRows(std::move(next), splice->at, splice->removed, splice->inserted);
+    else
+        replaceRows(std::move(next));
+}
 
 QVariant FileTreeListModel::data(const QModelIndex& index, int role) const
 {

@@ -13,10 +13,20 @@ struct FileTreeRowTraits {
     static bool equal(const WorkspacePanelVisibleItem& a, const WorkspacePanelVisibleItem& b) { return a == b; }
 };
 
-// The file tree's rows as a list: the store's visible rows, followed by difference on each change.
+// The store's shared rows as the list model's list: taking them copies no row.
+struct FileTreeRowList {
+    std::shared_ptr<const WorkspacePanelDomain::WorkspacePanelVisibleRows> rows;
+    qsizetype size() const { return rows ? rows->size() : 0; }
+    const WorkspacePanelVisibleItem& at(qsizetype index) const { return rows->at(index); }
+};
+
+inline bool isSameList(const FileTreeRowList& a, const FileTreeRowList& b) { return a.rows == b.rows; }
+
+// The file tree's rows as a list: the store's visible rows, followed by difference on each change;
+// rows made from the shown ones by opening or closing a folder bring that change with them.
 // Automation reads each row's identifier (accessible text) and "selected" or "notSelected"
 // (accessible description).
-class FileTreeListModel : public WorkspacePanelListModel<WorkspacePanelVisibleItem, FileTreeRowTraits> {
+class FileTreeListModel : public WorkspacePanelListModel<WorkspacePanelVisibleItem, FileTreeRowTraits, FileTreeRowList> {
     Q_OBJECT
 public:
     explicit FileTreeListModel(const FileTreePanelStore& store, QObject* parent = nullptr);

@@ -14,8 +14,15 @@ namespace WorkspacePanel {
 // kept row whose content changed is announced as changed. Never a reset.
 //
 // `Traits` gives `static bool same(const Row&, const Row&)` (identity) and
-// `static bool equal(const Row&, const Row&)` (content).
-template <typename Row, typename Traits>
+// `static bool equal(const Row&, const Row&)` (content). `List` is a list of rows with `size()`
+// and `at()`, and `isSameList(a, b)` telling when two are the very same rows.
+template <typename Row>
+bool isSameList(const QList<Row>& a, const QList<Row>& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+template <typename Row, typename Traits, typename List = QList<Row>>
 class WorkspacePanelListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -39,10 +46,12 @@ public:
     }
 
 protected:
-    void replaceRows(QList<Row> next)
+    const List& shownRows() const { return rows_; }
+
+    void replaceRows(List next)
     {
         // The very rows shown already (a change of selection shares the store's list).
-        if (next.constData() == rows_.constData() && next.size() == rows_.size())
+        if (isSameList(next, rows_))
             return;
         const qsizetype oldCount = rows_.size();
         const qsizetype newCount = next.size();
@@ -76,11 +85,23 @@ protected:
                 note(newCount - tail + i);
         }
 
+        apply(std::move(next), head, oldCount - head - tail, newCount - head - tail, changed);
+    }
+
+    // The same when the change is known: `removed` rows from `at` on gave way to `inserted` rows
+    // of `next`, every other row kept as it was.
+    void spliceRows(List next, qsizetype at, qsizetype removed, qsizetype inserted)
+    {
+        Q_ASSERT(at >= 0 && at + removed <= rows_.size() && next.size() == rows_.size() - removed + inserted);
+        apply(std::move(next), at, removed, inserted, {});
+    }
+
+private:
+    void apply(List next, qsizetype head, qsizetype removed, qsizetype inserted, const QList<std::pair<int, int>>& changed)
+    {
         // Removed, then inserted, then the new list in place. The old list stays as it is
         // meanwhile: reads skip the rows announced removed and take the rows announced inserted
         // from the new list, so no row is copied.
-        const qsizetype removed = oldCount - head - tail;
-        const qsizetype inserted = newCount - head - tail;
         change_ = { head, 0, 0, &next };
         if (removed > 0) {
             beginRemoveRows({}, int(head), int(head + removed - 1));
@@ -92,13 +113,12 @@ protected:
             change_.inserted = inserted;
             endInsertRows();
         }
-        const QList<Row> replaced = std::exchange(rows_, std::move(next));
+        const List replaced = std::exchange(rows_, std::move(next));
         change_ = {};
         for (const auto& [first, last] : changed)
             Q_EMIT dataChanged(index(first), index(last));
     }
 
-private:
     int count() const { return int(rows_.size() - change_.removed + change_.inserted); }
 
     // A change under way: from row `at` on, `removed` rows of the old list are gone and
@@ -107,10 +127,10 @@ private:
         qsizetype at = std::numeric_limits<qsizetype>::max();
         qsizetype removed = 0;
         qsizetype inserted = 0;
-        const QList<Row>* next = nullptr;
+        const List* next = nullptr;
     };
 
-    QList<Row> rows_;
+    List rows_;
     Change change_;
 };
 

@@ -83,6 +83,19 @@ TEST(RegexFallbackSyntaxProvider, FindsTheBlockCommentsThePatternFinds)
     }
 }
 
+TEST(RegexFallbackSyntaxProvider, BlockCommentsAreRememberedPerSnapshotOnly)
+{
+    TextBuffer text(QStringLiteral("a /* one */ b"));
+    const auto first = RegexFallbackSyntaxProvider::sharedBlockCommentSpans(text);
+    const TextBuffer copy = text;
+    EXPECT_EQ(RegexFallbackSyntaxProvider::sharedBlockCommentSpans(copy), first);
+    // An edit in place makes another snapshot: its comments are found again, never the old ones.
+    text.replace(0, 0, QStringLiteral("/* two */"));
+    const auto edited = RegexFallbackSyntaxProvider::sharedBlockCommentSpans(text);
+    EXPECT_EQ(*edited, (std::vector<std::pair<qint64, qint64>> { { 0, 9 }, { 11, 20 } }));
+    EXPECT_EQ(*RegexFallbackSyntaxProvider::sharedBlockCommentSpans(copy), *first);
+}
+
 TEST(RegexFallbackSyntaxProvider, SkipsLinesLongerThanTheLimitButNotTheirBlockComments)
 {
     const QString limit = QStringLiteral("1") + QString(1999, u' ');

@@ -67,8 +67,9 @@ TEST(BasicEditorGutterTests, snapshotShowsFoldsAndDiagnosticsInDrawingOrder)
 
     BasicEditorGutterSnapshot snapshot = BasicEditorGutterSnapshotCache::build(*c);
     EXPECT_EQ(snapshot.lineCount, 30);
-    EXPECT_EQ(snapshot.visibleLineNumbers, range(1, 30));
-    EXPECT_EQ(snapshot.rowHeights.size(), 30);
+    EXPECT_EQ(snapshot.visibleLineNumbers.toList(), range(1, 30));
+    // Every row a line tall: no heights listed.
+    EXPECT_TRUE(snapshot.rowHeights.isEmpty());
     // The diagnostic (priority 100) draws before the fold marker of its line.
     ASSERT_EQ(snapshot.itemsByLine.value(2).size(), 2);
     EXPECT_EQ(snapshot.itemsByLine.value(2)[0].lane, EditorGutterLane::diagnostics);
@@ -79,8 +80,10 @@ TEST(BasicEditorGutterTests, snapshotShowsFoldsAndDiagnosticsInDrawingOrder)
 
     c->toggleFold(10);
     snapshot = BasicEditorGutterSnapshotCache::build(*c);
-    EXPECT_EQ(snapshot.visibleLineNumbers, range(1, 10) + range(21, 30));
-    EXPECT_EQ(snapshot.rowHeights.size(), 20);
+    EXPECT_EQ(snapshot.visibleLineNumbers.toList(), range(1, 10) + range(21, 30));
+    EXPECT_EQ(snapshot.visibleLineNumbers.at(10), 21);
+    EXPECT_EQ(snapshot.visibleLineNumbers.indexOf(21), 10);
+    EXPECT_EQ(snapshot.visibleLineNumbers.indexOf(15), std::nullopt);
     EXPECT_EQ(tooltipsOf(snapshot.itemsByLine.value(10)), QStringList { QStringLiteral("Unfold") });
     EXPECT_EQ(std::get<GutterItem::FoldIndicator>(snapshot.itemsByLine.value(10)[0].kind).isFolded, true);
 }
@@ -107,7 +110,7 @@ TEST(BasicEditorGutterTests, anEmptyDocumentStillHasLineOne)
     auto c = makeCoordinator(QString());
     const BasicEditorGutterSnapshot snapshot = BasicEditorGutterSnapshotCache::build(*c);
     EXPECT_EQ(snapshot.lineCount, 1);
-    EXPECT_EQ(snapshot.visibleLineNumbers, QList<qint64> { 1 });
+    EXPECT_EQ(snapshot.visibleLineNumbers.toList(), QList<qint64> { 1 });
 }
 
 TEST(BasicEditorGutterTests, canvasRowsOffsetsAndHits)
@@ -128,8 +131,8 @@ TEST(BasicEditorGutterTests, canvasRowsOffsetsAndHits)
     gutter.show();
 
     QList<double> origins;
-    for (const auto& row : gutter.rows())
-        origins.append(row.originY);
+    for (qsizetype index = 0; index < gutter.rowCount(); ++index)
+        origins.append(gutter.row(index).originY);
     EXPECT_EQ(origins, (QList<double> { 0, 18, 58, 76 }));
     EXPECT_EQ(gutter.contentHeight(), 112);
     EXPECT_EQ(gutter.height(), 50);
@@ -242,8 +245,7 @@ TEST(BasicEditorGutterTests, scrollingMovesTheGutterWithoutRebuildingItsSnapshot
     EXPECT_TRUE(c->state().foldedLineStarts.contains(300));
     Testing::drainPostedEvents();
     EXPECT_EQ(content.gutterCache().buildCount(), builds + 1);
-    EXPECT_FALSE(gutter->rows().isEmpty());
-    EXPECT_EQ(gutter->rows().size(), 400 - 10);
+    EXPECT_EQ(gutter->rowCount(), 400 - 10);
 
     // A gutter made after the text scrolled starts where the text is.
     BasicEditorGutterColumn late;

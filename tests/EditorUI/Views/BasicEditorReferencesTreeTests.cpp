@@ -60,6 +60,11 @@ TEST(BasicEditorReferencesTreeTests, declarationsByPattern)
         { "struct Point {", "Point", K::type },
         { "let value = 1", "value", K::variable },
         { "export const limit = 3", "limit", K::variable },
+        { "async function run() {", "run", K::function },
+        { "publicfunc glued()", "glued", K::function },
+        { "fileprivate func hidden()", "hidden", K::function },
+        { "enum Mode {", "Mode", K::type },
+        { "var count = 0", "count", K::variable },
     };
     for (const Case& c : found) {
         SCOPED_TRACE(c.line);
@@ -141,4 +146,21 @@ TEST(BasicEditorReferencesTreeTests, buildsTheOutlineWithStableIdsOrderAndCounts
     EXPECT_EQ(ids(tree.visibleNodes({ QStringLiteral("folder:/src/app") })).size(), 3 + 3);
     EXPECT_EQ(tree.firstReferenceID(), QStringLiteral("reference:") + file2.id());
     EXPECT_EQ(tree.visibleNodes(tree.expandableNodeIDs()).size(), qsizetype(tree.nodesByID.size()));
+}
+
+TEST(BasicEditorReferencesTreeTests, tiesKeepFirstAppearanceAndNamesAreTakenLiterally)
+{
+    // Two folders titled "x": the one whose file sorts first comes first, whatever the request's order.
+    EditorReferencesState state;
+    const auto late = at(QStringLiteral("/a/x/g.ts"), 1, 1);
+    const auto early = at(QStringLiteral("/b/x/e.ts"), 1, 1);
+    // Percent signs in a path or a name are text, never placeholders.
+    const auto percent = at(QStringLiteral("/w/a%1b/c%2.ts"), 3, 4);
+    state.locations = { late, percent, early };
+    const BasicEditorReferencesTree tree(state);
+    EXPECT_EQ(tree.roots, (QStringList { "folder:/w/a%1b", "folder:/b/x", "folder:/a/x" }));
+    const Node& file = tree.nodesByID.value(QStringLiteral("file:file:///w/a%1b/c%2.ts"));
+    ASSERT_EQ(file.children.size(), 1);
+    EXPECT_EQ(file.children[0], QStringLiteral("symbol:file:///w/a%1b/c%2.ts:3:Line 3"));
+    EXPECT_EQ(tree.nodesByID.value(QStringLiteral("reference:") + percent.id()).title, QStringLiteral("c%2.ts:3:4"));
 }

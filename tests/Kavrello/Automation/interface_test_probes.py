@@ -177,6 +177,25 @@ try:
             return text.startswith("diagExport:diag-") and os.path.exists(os.path.join(logs, text[len("diagExport:"):]))
         check("kavrello.keyboardDiagnostics names the file", wait_until(names_an_export), str(read("kavrello.keyboardDiagnostics")))
     subprocess.run(["xdotool", "keyup", "l", "shift", "ctrl"], env=env, check=True)
+
+    # The right panel: its fixed keyboard-navigation state over the active workspace, the fixture's
+    # first folder.
+    check("rightPanel.selectedTab reads files", wait_until(lambda: read("rightPanel.selectedTab") == "files"),
+          str(read("rightPanel.selectedTab")))
+    check("rightPanel.sourceControl.rootSummary names the active workspace's folder",
+          wait_until(lambda: read("rightPanel.sourceControl.rootSummary") == "Workspace-A"),
+          str(read("rightPanel.sourceControl.rootSummary")))
+    check("rightPanel.sourceControl.resourceCount reads the fixture's 3",
+          wait_until(lambda: read("rightPanel.sourceControl.resourceCount") == "3"), str(read("rightPanel.sourceControl.resourceCount")))
+    check("rightPanel.files.selectedItem reads none", read("rightPanel.files.selectedItem") == "none", str(read("rightPanel.files.selectedItem")))
+    check("rightPanel.files.visibleCount counts the tree's rows", (read("rightPanel.files.visibleCount") or "").isdigit()
+          and int(read("rightPanel.files.visibleCount")) >= 1, str(read("rightPanel.files.visibleCount")))
+    check("rightPanel.sourceControl.diffFiles reads none", read("rightPanel.sourceControl.diffFiles") == "none",
+          str(read("rightPanel.sourceControl.diffFiles")))
+    # Show Search, in the form a focused terminal leaves to the application.
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+alt+shift+f"], env=env, check=True)
+    check("a key switches rightPanel.selectedTab to search", wait_until(lambda: read("rightPanel.selectedTab") == "search"),
+          str(read("rightPanel.selectedTab")))
 finally:
     app_process.send_signal(signal.SIGTERM)
     try:

@@ -13,6 +13,7 @@
 
 #include <pthread.h>
 
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -223,6 +224,56 @@ TEST(DiagnosticsExportTest, JqReproducesTheExportedFileByteForByte)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), file.readAll().toStdString());
+}
+
+// The export writes its numbers and texts itself: jq must still find nothing to rewrite in them,
+// for whole numbers either side of 2^53 (a late whole-millisecond stamp among them), tiny and huge
+// numbers, non-finite ones (null), every control character, DEL and characters outside the BMP.
+TEST(DiagnosticsExportTest, JqFindsNothingToRewriteInAwkwardNumbersAndTexts)
+{
+    const QString jq = QStandardPaths::findExecutable(QStringLiteral("jq"));
+    if (jq.isEmpty())
+        GTEST_SKIP() << "needs jq (scripts/bootstrap installs it)";
+    QString controls;
+    for (char16_t unit = 0; unit < 0x20; ++unit)
+        controls += QChar(unit);
+    const QString texts[] = {
+        controls + QStringLiteral("\"\\/\x7f"),
+        QStringLiteral("caf\u00e9 \u2028 \U0001F600 \uFEFF"),
+        QString(),
+    };
+    const double numbers[] = { 0.5, -3, 12.25, 1e-7, 1e15, 9e15, 9007199254740992.0, 1e16, 2e19, 1.5e300,
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+    QTemporaryDir folder;
+    FakeClockLog clock;
+    // Whole milliseconds late in a session: 3000000.
+    clock.seconds = 3000;
+    for (const QString& text : texts) {
+        clock.log->record(E::Note { text });
+        clock.log->record(E::FocusRequest { text, text, true });
+    }
+    for (const double number : numbers) {
+        clock.log->record(E::WorkspaceSwitchEnded { areaA, number, -1 });
+        clock.log->record(E::ProcessSample { number, std::numeric_limits<quint64>::max() >> 11, 0 });
+    }
+    clock.log->record(E::RenderTick { { { QStringLiteral("KavrelloShellView"), -2 }, { QStringLiteral("KavrelloMainContent"), 0 } } });
+    const QString path = folder.path() + QStringLiteral("/diag.jsonl");
+    ASSERT_TRUE(clock.log->exportJSONL(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    EXPECT_TRUE(contents.startsWith(R"({"data":{"msg":"\u0000\u0001)")) << contents.left(40).toStdString();
+    EXPECT_TRUE(contents.contains(R"(,"tMs":3000000,)"));
+    QProcess process;
+    process.start(jq, { QStringLiteral("-c"), QStringLiteral("-S"), QStringLiteral("."), path });
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QList<QByteArray> rewritten = process.readAllStandardOutput().split('\n');
+    const QList<QByteArray> lines = contents.split('\n');
+    ASSERT_EQ(rewritten.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].toStdString(), rewritten[i].toStdString());
 }
 
 TEST(DiagnosticsExportTest, AnEmptyRingMakesItsFolderAndAnEmptyFile)

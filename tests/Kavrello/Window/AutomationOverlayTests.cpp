@@ -7,9 +7,11 @@
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/TerminalFindController.h"
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 
 #include <QAccessible>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -183,7 +185,8 @@ TEST_F(AutomationWiringTest, TheColumnWatchesTheActiveWorkspacesFocusedPane)
 {
     KavrelloMainWindow* window = open();
     window->show();
-    KavrelloAccessibilityStatusOverlay column(store(window), window->rootView().context().focusCoordinator(), true);
+    const KavrelloRootContext& context = window->rootView().context();
+    KavrelloAccessibilityStatusOverlay column(store(window), context.focusCoordinator(), context.workspacePanelModel(), true);
     const QString pane = focusedPane(window).rawValue;
     EXPECT_EQ(KavrelloAccessibilityStatusOverlay::watchedPaneID(store(window)), pane);
     EXPECT_TRUE(processEventsUntil([&] { return column.terminalState()->element()->text().startsWith("registered=true started=true attached=true"); }))
@@ -228,8 +231,8 @@ TEST_F(AutomationWiringTest, TheColumnPublishesTheWindowsWorkspacesLayoutAndTerm
     KavrelloMainWindow* window = open();
     window->show();
     KavrelloStore& windowStore = store(window);
-    const auto& focus = window->rootView().context().focusCoordinator();
-    KavrelloAccessibilityStatusOverlay column(windowStore, focus, true);
+    const KavrelloRootContext& context = window->rootView().context();
+    KavrelloAccessibilityStatusOverlay column(windowStore, context.focusCoordinator(), context.workspacePanelModel(), true);
     const auto text = [&](const char* identifier) { return column.element(QString::fromLatin1(identifier))->text(); };
     const KavrelloWorkspaceArea& area = *windowStore.workspaceStore().activeWorkspaceArea();
     const QString first = focusedPane(window).rawValue;
@@ -268,6 +271,194 @@ TEST_F(AutomationWiringTest, TheColumnPublishesTheWindowsWorkspacesLayoutAndTerm
     column.setLayoutFrames(KavrelloLayoutFrames({ { KavrelloLayoutFrameKind::window, QRectF(0, 0, 799.5, 600) } }));
     EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.windowSize") == "800x600@0,0"; }));
     EXPECT_EQ(text("kavrello.editorFrame"), "0x0");
+}
+
+
+// ---- Right panel -----------------------------------------------------------------------------------
+
+using WorkspacePanelDomain::WorkspacePanelTab;
+
+// A window's right-panel model over a small folder, with its fixed keyboard-navigation git state
+// (README.md and Sources/App.swift changed, Untracked.txt untracked), and the panel's elements.
+struct PanelOverlayFixture {
+    PanelOverlayFixture()
+    {
+        QDir root(folder.path());
+        root.mkpath(QStringLiteral("Sources"));
+        for (const char* file : { "Sources/App.swift", "README.md", "notes.txt" }) {
+            QFile made(root.filePath(QString::fromLatin1(file)));
+            made.open(QIODevice::WriteOnly);
+        }
+        KavrelloWorkspacePanelModel::Options options;
+        options.rootCommandBus = KavrelloCommandBus::create();
+        options.usesKeyboardNavigationFixtures = true;
+        model = std::make_shared<KavrelloWorkspacePanelModel>(std::move(options));
+        KavrelloWorkspaceArea area;
+        area.id = QUuid::createUuid();
+        area.rootURL = QUrl::fromLocalFile(folder.path());
+        model->scheduleRootsUpdate(area);
+        overlay = std::make_unique<KavrelloWorkspacePanelAccessibilityOverlay>(model);
+    }
+    QString text(const char* identifier) const { return overlay->element(QString::fromLatin1(identifier))->text(); }
+    // Every element once the overlay's next recomputation has run.
+    QString settled(const char* identifier) const
+    {
+        Testing::drainPostedEvents();
+        return text(identifier);
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<KavrelloWorkspacePanelModel> model;
+    std::unique_ptr<KavrelloWorkspacePanelAccessibilityOverlay> overlay;
+};
+
+TEST(WorkspacePanelOverlayTest, TwelveLabelledElementsInOrderFromTheStartingPanel)
+{
+    PanelOverlayFixture panel;
+    const QList<KavrelloStatusElement*> elements = panel.overlay->findChildren<KavrelloStatusElement*>(Qt::FindDirectChildrenOnly);
+    QStringList identifiers;
+    for (const KavrelloStatusElement* element : elements) {
+        identifiers << element->identifier();
+        EXPECT_FALSE(element->exposesValue()) << element->identifier().toStdString();
+        EXPECT_EQ(accessibleText(const_cast<KavrelloStatusElement*>(element), QAccessible::Description), element->text());
+    }
+    EXPECT_EQ(identifiers,
+        QStringList({ "rightPanel.selectedTab", "rightPanel.files.selectedItem", "rightPanel.files.selectedItemID",
+            "rightPanel.files.visibleCount", "rightPanel.search.selectedResult", "rightPanel.search.query",
+            "rightPanel.sourceControl.selectedResource", "rightPanel.sourceControl.resourceCount", "rightPanel.sourceControl.status",
+            "rightPanel.sourceControl.rootSummary", "rightPanel.sourceControl.diffFiles", "rightPanel.sourceControl.commitMessage" }));
+
+    const QString folderName = QDir(panel.folder.path()).dirName();
+    const std::pair<const char*, QString> starts[] = {
+        { "rightPanel.selectedTab", "files" },
+        { "rightPanel.files.selectedItem", "none" },
+        { "rightPanel.files.selectedItemID", "none" },
+        // The root, Sources (open, with App.swift), README.md and notes.txt.
+        { "rightPanel.files.visibleCount", "5" },
+        { "rightPanel.search.selectedResult", "none" },
+        { "rightPanel.search.query", "" },
+        { "rightPanel.sourceControl.selectedResource", "none" },
+        { "rightPanel.sourceControl.resourceCount", "3" },
+        { "rightPanel.sourceControl.status", "Ready" },
+        { "rightPanel.sourceControl.rootSummary", folderName },
+        { "rightPanel.sourceControl.diffFiles", "none" },
+        { "rightPanel.sourceControl.commitMessage", "" },
+    };
+    for (const auto& [identifier, text] : starts)
+        EXPECT_EQ(panel.settled(identifier), text) << identifier;
+}
+
+TEST(WorkspacePanelOverlayTest, TabsAndTheFileTreesSelectionAndRows)
+{
+    PanelOverlayFixture panel;
+    for (const auto& [tab, text] : { std::pair { WorkspacePanelTab::search, "search" }, { WorkspacePanelTab::sourceControl, "sourceControl" },
+             { WorkspacePanelTab::worktrees, "worktrees" }, { WorkspacePanelTab::files, "files" } }) {
+        panel.model->selectTab(tab);
+        EXPECT_EQ(panel.settled("rightPanel.selectedTab"), text);
+    }
+
+    WorkspacePanel::FileTreePanelStore& files = panel.model->fileTreeStore();
+    const auto findRow = [&](const QString& name) {
+        const auto& rows = *files.visibleRows();
+        for (qsizetype index = 0; index < rows.size(); ++index) {
+            if (rows.at(index).item().name == name)
+                return rows.at(index).item().id;
+        }
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return WorkspacePanelDomain::WorkspacePanelItemID {};
+    };
+    const WorkspacePanelDomain::WorkspacePanelItemID readmeID = findRow(QStringLiteral("README.md"));
+    files.selectItem(readmeID);
+    EXPECT_EQ(panel.settled("rightPanel.files.selectedItem"), "README.md");
+    EXPECT_EQ(panel.text("rightPanel.files.selectedItemID"), readmeID.rawValue);
+
+    // Closing Sources hides its file; an inline draft is a row of its own.
+    files.toggleExpansion(findRow(QStringLiteral("Sources")));
+    EXPECT_EQ(panel.settled("rightPanel.files.visibleCount"), "4");
+    files.beginNewFile(std::nullopt);
+    EXPECT_EQ(panel.settled("rightPanel.files.visibleCount"), "5");
+    files.cancelInlineEdit();
+    EXPECT_EQ(panel.settled("rightPanel.files.visibleCount"), "4");
+}
+
+TEST(WorkspacePanelOverlayTest, SearchSelectionFindsItsResultOrReadsNone)
+{
+    PanelOverlayFixture panel;
+    WorkspacePanel::SearchPanelStore& search = panel.model->searchStore();
+    WorkspacePanelDomain::SearchPanelState state;
+    state.query.text = QStringLiteral("needle");
+    state.results = { { QStringLiteral("r1"), QStringLiteral("a.txt"), 3, QStringLiteral("needle") },
+        { QStringLiteral("r2"), QStringLiteral("b/c.txt"), 9, QStringLiteral("a needle") } };
+    const std::pair<std::optional<QString>, const char*> selections[] = {
+        { std::nullopt, "none" },
+        { QStringLiteral("r2"), "b/c.txt" },
+        { QStringLiteral("r9"), "none" },
+    };
+    for (const auto& [selected, text] : selections) {
+        state.selectedResultID = selected;
+        search.setState(state);
+        EXPECT_EQ(panel.settled("rightPanel.search.selectedResult"), text);
+        EXPECT_EQ(panel.text("rightPanel.search.query"), "needle");
+    }
+}
+
+TEST(WorkspacePanelOverlayTest, SourceControlSelectionCountStatusDiffAndMessage)
+{
+    PanelOverlayFixture panel;
+    WorkspacePanel::GitPanelStore& git = panel.model->gitStore();
+    ASSERT_EQ(panel.settled("rightPanel.sourceControl.resourceCount"), "3");
+
+    const auto change = [&](const std::function<void(WorkspacePanelDomain::GitPanelState&)>& edit) {
+        WorkspacePanelDomain::GitPanelState state = git.state();
+        edit(state);
+        git.setState(state);
+    };
+    change([](auto& s) { s.selectedResourceID = QStringLiteral("changes:Sources/App.swift"); });
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.selectedResource"), "Sources/App.swift");
+    // A selection in a collapsed group is not among the listed files, which lose that group.
+    git.toggleGroupCollapsed(GitDomain::GitResourceGroup::changes);
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.selectedResource"), "none");
+    EXPECT_EQ(panel.text("rightPanel.sourceControl.resourceCount"), "1");
+    change([](auto& s) { s.selectedResourceID = QStringLiteral("changes:Gone.txt"); });
+    git.toggleGroupCollapsed(GitDomain::GitResourceGroup::changes);
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.selectedResource"), "none");
+
+    // Only an absent status reads none; an empty one is published empty.
+    change([](auto& s) { s.statusMessage = QString(); });
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.status"), "");
+    change([](auto& s) { s.statusMessage = std::nullopt; });
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.status"), "none");
+
+    GitDomain::GitDiffSnapshot diff;
+    change([&](auto& s) { s.selectedDiff = diff; });
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.diffFiles"), "") << "a diff without files";
+    diff.files = { GitDomain::GitDiffFile { QStringLiteral("z.txt") }, GitDomain::GitDiffFile { QStringLiteral("a b.txt") } };
+    change([&](auto& s) { s.selectedDiff = diff; });
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.diffFiles"), "z.txt,a b.txt");
+
+    git.setCommitMessage(QStringLiteral("Fix the thing"));
+    EXPECT_EQ(panel.settled("rightPanel.sourceControl.commitMessage"), "Fix the thing");
+}
+
+TEST_F(AutomationWiringTest, TheWindowsColumnPublishesItsRightPanelFourth)
+{
+    KavrelloMainWindow* window = open();
+    window->show();
+    const KavrelloRootContext& context = window->rootView().context();
+    KavrelloAccessibilityStatusOverlay column(store(window), context.focusCoordinator(), context.workspacePanelModel(), true);
+    const QObjectList children = column.children();
+    const auto panelAt = std::find(children.begin(), children.end(), column.workspacePanel());
+    ASSERT_NE(panelAt, children.end());
+    EXPECT_EQ(panelAt - children.begin(), 3) << "after the focus, workspace and switcher elements";
+
+    const auto tab = [&] { return column.workspacePanel()->element(QStringLiteral("rightPanel.selectedTab"))->text(); };
+    EXPECT_EQ(tab(), "files");
+    window->rootView().shellView().commandActions().send(KavrelloCommand::SelectRightWorkspacePanelTab { WorkspacePanelTab::sourceControl });
+    EXPECT_TRUE(processEventsUntil([&] { return tab() == "sourceControl"; })) << tab().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return column.workspacePanel()->element(QStringLiteral("rightPanel.sourceControl.rootSummary"))->text()
+            == context.workspacePanelModel()->rootSummary();
+    }));
 }
 
 } // namespace

@@ -207,7 +207,11 @@ TEST_F(EditorWorkbenchWindowTest, ADefinitionInAnotherFileOpensItThere)
     provider->path = writeFile(QStringLiteral("value.h"), "// value\nint value = 1;\n");
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 26);
-    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
+    // The tab shows first and its text later: F12 waits for the text and the linked place.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return textView() != nullptr && textView()->isVisible() && textView()->document()->text().startsWith(QStringLiteral("int main"))
+            && textView()->selectionModel().head == 25;
+    }));
     groupView()->editor()->coordinator()->setDefinitionProvider(provider);
     textView()->setFocus();
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
@@ -232,7 +236,7 @@ TEST_F(EditorWorkbenchWindowTest, TheEditorHasAGutterABottomBarAndItsFindAndGoTo
     auto* content = groupView()->editor()->content();
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->gutter()->isVisible());
-    EXPECT_EQ(content->gutter()->rows().size(), 6);
+    EXPECT_EQ(content->gutter()->rowCount(), 6);
     ASSERT_NE(content->bottomBar(), nullptr);
     EXPECT_EQ(content->bottomBar()->lineCountChip()->text(), QStringLiteral("6 lines"));
     EXPECT_EQ(content->bottomBar()->languageChip()->text(), QStringLiteral("Python"));

@@ -2,6 +2,7 @@
 
 #include "WorkspacePanel/Adapters/WorkspacePanelMultiRootFileSystemAdapter.h"
 #include "WorkspacePanel/Views/FileTreeInlineEditor.h"
+#include "WorkspacePanel/Views/FileTreeItemRow.h"
 #include "WorkspacePanel/Views/FileTreeListModel.h"
 #include "WorkspacePanel/Views/FileTreeListView.h"
 #include "WorkspacePanel/Views/FileTreePanelView.h"
@@ -240,6 +241,60 @@ TEST(FileTreePanelView, RowsChangeByDifferenceKeepingTheScrollPosition)
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(t.list().model()->index(203, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("rightPanel.files.item.y"));
     EXPECT_EQ(t.list().model()->index(203, 0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("notSelected"));
+}
+
+// Opening or closing a folder reaches the list as its own rows put in or taken out right below
+// it, whichever row is selected, and the list then reads as the store's rows, row for row.
+TEST(FileTreePanelView, AFolderOpenedOrClosedInsertsOrRemovesOnlyItsRows)
+{
+    WorkspacePanelState state;
+    QList<WorkspacePanelItem> folders;
+    for (int f = 0; f < 3; ++f) {
+        QList<WorkspacePanelItem> files;
+        for (int i = 0; i < 30; ++i)
+            files << file(QStringLiteral("r/d%1/f%2").arg(f).arg(i, 2, 10, QLatin1Char('0')));
+        folders << folder(QStringLiteral("r/d%1").arg(f), files);
+    }
+    state.rootItems = { folder("r", folders) };
+    state.expandedIDs = { itemID("r"), itemID("r/d0"), itemID("r/d2") };
+    TreeView t(state);
+    t.store.selectItem(itemID("r/d2/f29"));
+    QAbstractItemModel& model = *t.list().model();
+    QStringList changes;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        changes << QStringLiteral("+%1-%2").arg(first).arg(last);
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+        changes << QStringLiteral("-%1-%2").arg(first).arg(last);
+    });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { changes << "reset"; });
+    const auto shown = [&] {
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row)
+            rows << model.index(row, 0).data(Qt::AccessibleTextRole).toString();
+        return rows;
+    };
+    const auto stored = [&] {
+        QStringList rows;
+        for (const WorkspacePanelVisibleItem& row : t.store.visibleRows()->toList())
+            rows << FileTreeItemRow { row }.accessibilityIdentifier();
+        return rows;
+    };
+    struct Step {
+        const char* folder;
+        const char* change;
+    };
+    // r is row 0, d0 row 1 (30 rows below it), d1 row 32, d2 row 33.
+    for (const Step& step : { Step { "r/d1", "+33-62" }, Step { "r/d0", "-2-31" }, Step { "r/d2", "-34-63" }, Step { "r/d0", "+2-31" },
+             Step { "r/d1", "-33-62" } }) {
+        changes.clear();
+        t.store.toggleExpansion(itemID(step.folder));
+        EXPECT_EQ(changes, QStringList { step.change }) << step.folder;
+        ASSERT_EQ(shown(), stored()) << step.folder;
+    }
+    EXPECT_EQ(model.rowCount(), 1 + 3 + 30);
+    // The rows of folders opened and closed over and over stay in a few stretches.
+    EXPECT_LE(t.store.visibleRows()->pieceCount(), 3);
 }
 
 TEST(FileTreePanelView, ARowDroppedOnAFolderMovesOnDisk)

@@ -1,0 +1,200 @@
+// Opening bench/EditorEngine's 100 MB text in the window's editor store, as the window does it
+// (offscreen, 1920x1080): from the open request to the first frame of the text, and what the
+// main thread went through meanwhile and for two seconds after (tokens, folding and the rest of
+// what an opening sets off), given as
+//   event    the longest single event the main thread handled (what it was and for whom), and
+//   stall    the longest a 5 ms timer waiting in the event loop was late,
+// each beside the same for the event loop with nothing opening. Repeated `rounds` times (default
+// 3), each in a new store.
+// Usage: WorkbenchOpenBench [rounds]
+#include "Kavrello/KavrelloEditorStore.h"
+
+#include "EditorUI/TextView/EditorTextView.h"
+
+#include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
+
+#include "EditorBenchCorpus.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times every event the main thread handles outside another one.
+class TimingApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_ > 0)
+            return QApplication::notify(receiver, event);
+        ++depth_;
+        QElapsedTimer timer;
+        timer.start();
+        const QEvent::Type type = event->type();
+        const char* className = receiver ? receiver->metaObject()->className() : "";
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (ms > longest) {
+            longest = ms;
+            longestWhat = QStringLiteral("%1 for %2").arg(int(type)).arg(QLatin1StringView(className));
+        }
+        return handled;
+    }
+    void reset()
+    {
+        longest = 0;
+        longestWhat.clear();
+    }
+
+    double longest = 0;
+    QString longestWhat;
+
+private:
+    int depth_ = 0;
+};
+
+// Runs the event loop for `ms`, with a 5 ms timer; how late its latest tick was.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(5);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            longest = std::max(longest, double(since_.nsecsElapsed()) / 1e6 - 5);
+            since_.restart();
+        });
+    }
+    void start()
+    {
+        longest = 0;
+        since_.start();
+        tick_.start();
+    }
+    void stop() { tick_.stop(); }
+    double longest = 0;
+
+private:
+    QTimer tick_;
+    QElapsedTimer since_;
+};
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimingApplication app(argc, argv);
+    EditorSyntaxTreeSitter::registerTreeSitterProvider();
+    (void)QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).horizontalAdvance(u'M');
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("corpus.swift"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        writeEditorBenchCorpus(file, 2'200'000);
+    }
+
+    StallWatch watch;
+    for (int round = 0; round < rounds; ++round) {
+        // The loop with nothing opening, for comparison.
+        app.reset();
+        watch.start();
+        runFor(1000);
+        watch.stop();
+        const double idleEvent = app.longest;
+        const double idleStall = watch.longest;
+
+        Kavrello::KavrelloEditorStore store;
+        const QUuid area = QUuid::createUuid();
+        store.setActiveAreaID(area);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(store.makeEditorWidget(area));
+        window.resize(1920, 1080);
+        window.show();
+        QCoreApplication::processEvents();
+
+        // Open to the first frame that paints the text.
+        QElapsedTimer total;
+        bool painted = false;
+        double firstFrame = 0;
+        double cpuToFrame = 0;
+        struct PaintSpy final : QObject {
+            std::function<void()> onPaint;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint && onPaint)
+                    QTimer::singleShot(0, this, [this] { if (onPaint) onPaint(); });
+                return false;
+            }
+        } spy;
+        QEventLoop waiting;
+        const QUrl url = QUrl::fromLocalFile(path);
+        QObject::connect(&store.workbench(area), &EditorWorkbench::EditorWorkbenchStore::documentStateChanged, &waiting, [&] {
+            auto* view = window.findChild<EditorUI::EditorTextView*>();
+            if (!view || !store.workbench(area).isLoaded(url))
+                return;
+            spy.onPaint = [&] {
+                if (std::exchange(painted, true))
+                    return;
+                firstFrame = double(total.nsecsElapsed()) / 1e6;
+                waiting.quit();
+            };
+            view->viewport()->installEventFilter(&spy);
+        });
+        app.reset();
+        const double cpuStart = threadCpuMs();
+        total.start();
+        watch.start();
+        store.openFileInActiveArea(url, std::nullopt, true);
+        waiting.exec();
+        cpuToFrame = threadCpuMs() - cpuStart;
+        const double eventToFrame = app.longest;
+        const QString eventToFrameWhat = app.longestWhat;
+        const double stallToFrame = watch.longest;
+        // What the opening sets off after its first frame.
+        app.reset();
+        watch.longest = 0;
+        runFor(2000);
+        watch.stop();
+        std::printf("open     100 MB   first frame %7.1f ms (main thread cpu %6.1f ms)\n", firstFrame, cpuToFrame);
+        std::printf("  to the first frame:  longest event %6.1f ms (%s)   stall %6.1f ms\n", eventToFrame, qPrintable(eventToFrameWhat), stallToFrame);
+        std::printf("  two seconds after:   longest event %6.1f ms (%s)   stall %6.1f ms\n", app.longest, qPrintable(app.longestWhat), watch.longest);
+        std::printf("  nothing opening:     longest event %6.1f ms   stall %6.1f ms\n", idleEvent, idleStall);
+    }
+    return 0;
+}

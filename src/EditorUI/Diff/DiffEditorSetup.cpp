@@ -1,0 +1,101 @@
+#include "EditorUI/Diff/DiffEditorSetup.h"
+
+#include "EditorUI/Diff/DiffFileWriteBack.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace EditorUI::DiffEditorSetup {
+
+QString filePath(const EditorDomain::EditorComparisonDocument& document)
+{
+    if (const auto& id = document.right.documentID)
+        return id->rawValue;
+    if (const auto& id = document.left.documentID)
+        return id->rawValue;
+    return document.title;
+}
+
+void applyProjection(EditorCoordinator& coordinator, const EditorDomain::EditorUnifiedDiffProjection& projection, bool asDeletions)
+{
+    QList<EditorDomain::EditorLineDecoration> decorations(projection.decorations.begin(), projection.decorations.end());
+    if (asDeletions) {
+        for (auto& decoration : decorations)
+            decoration.kind = EditorDomain::EditorDiffDecorationKind::deletion;
+    }
+    coordinator.setLineDecorations(decorations);
+    coordinator.setDeletionBlocks(QList<EditorDomain::EditorDeletionBlock>(projection.deletionBlocks.begin(), projection.deletionBlocks.end()));
+    coordinator.setWidgetRows(QList<EditorDomain::EditorWidgetRow>(projection.widgetRows.begin(), projection.widgetRows.end()));
+}
+
+void foldCollapsed(EditorCoordinator& coordinator, const std::vector<EditorDomain::HalfOpenRange>& collapsed)
+{
+    if (collapsed.empty())
+        return;
+    QList<EditorEngine::FoldingRange> ranges;
+    ranges.reserve(qsizetype(collapsed.size()));
+    for (const auto& range : collapsed) {
+        const qint64 start = std::max<qint64>(range.lower, 1);
+        ranges.append(EditorEngine::FoldingRange(start, std::max(range.upper, start), EditorEngine::FoldingRange::Kind::indentation));
+    }
+    coordinator.setExternalFoldingRanges(ranges, true);
+}
+
+void keepViewState(EditorCoordinator& coordinator, const std::shared_ptr<DiffViewStateStore>& store, const std::optional<QString>& key)
+{
+    if (!store || !key)
+        return;
+    coordinator.viewStateChangeHandler = [weakStore = std::weak_ptr<DiffViewStateStore>(store), key = *key](const EditorDomain::EditorViewState& state) {
+        if (const auto held = weakStore.lock())
+            held->setState(state, key);
+    };
+    if (const auto saved = store->state(*key))
+        coordinator.restoreViewState(*saved);
+}
+
+void reveal(EditorCoordinator& coordinator, const EditorDiffReveal& reveal)
+{
+    const qint64 lineCount = std::max<qint64>(coordinator.buffer().lineCount(), 1);
+    const qint64 line = std::min(lineCount, std::max<qint64>(reveal.line, 1));
+    const EditorDomain::EditorPosition position(line, 1);
+    coordinator.selectRange(EditorDomain::EditorRange(position, position));
+}
+
+QLabel* makeMarker(const QString& identifier, QWidget* parent)
+{
+    auto* marker = new QLabel(parent);
+    marker->setObjectName(identifier);
+    marker->setFixedSize(1, 1);
+    // Nearly transparent: present for accessibility, invisible to the eye.
+    marker->setStyleSheet(QStringLiteral("color: rgba(0,0,0,0); background: transparent;"));
+    marker->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return marker;
+}
+
+void setMarkerText(QLabel* marker, const QString& text)
+{
+    marker->setText(text);
+    marker->setAccessibleName(text);
+    marker->setAccessibleDescription(text);
+}
+
+QLabel* makeWriteBackNotice(DiffFileWriteBack* writeBack, QWidget* parent)
+{
+    auto* notice = new QLabel(parent);
+    notice->setObjectName(QStringLiteral("editor.diff.writeProblem"));
+    notice->setWordWrap(true);
+    notice->setContentsMargins(12, 4, 12, 4);
+    notice->setStyleSheet(QStringLiteral("color: #b3261e;"));
+    notice->hide();
+    if (writeBack) {
+        QObject::connect(writeBack, &DiffFileWriteBack::writeFinished, notice, [notice, writeBack] {
+            notice->setText(writeBack->problem());
+            notice->setVisible(!writeBack->problem().isEmpty());
+        });
+    }
+    return notice;
+}
+
+} // namespace EditorUI::DiffEditorSetup

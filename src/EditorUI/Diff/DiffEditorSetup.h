@@ -1,0 +1,54 @@
+#pragma once
+
+#include "EditorUI/Model/DiffViewStateStore.h"
+#include "EditorUI/Diff/EditorDiffReveal.h"
+
+#include "EditorDomain/EditorComparisonDocument.h"
+#include "EditorDomain/EditorUnifiedDiffProjection.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+namespace EditorUI {
+
+class DiffFileWriteBack;
+class EditorCoordinator;
+
+// The steps the diff views share in putting a comparison into an editor coordinator.
+namespace DiffEditorSetup {
+
+// The right side's document, else the left side's, else the comparison's title.
+QString filePath(const EditorDomain::EditorComparisonDocument& document);
+
+// Decorations, deletion blocks and gap and hunk rows of a projection; `asDeletions` gives every
+// decoration the deletion kind (the old side of a side-by-side view).
+void applyProjection(EditorCoordinator& coordinator, const EditorDomain::EditorUnifiedDiffProjection& projection, bool asDeletions);
+
+// Folds each collapsed stretch as an outside folding range, all of them folded.
+void foldCollapsed(EditorCoordinator& coordinator, const std::vector<EditorDomain::HalfOpenRange>& collapsed);
+
+// With a store and a key: every view state the editor reports is kept under the key (while the
+// store lives), and a state already kept there is restored into the editor.
+void keepViewState(EditorCoordinator& coordinator, const std::shared_ptr<DiffViewStateStore>& store, const std::optional<QString>& key);
+
+// Moves the caret to the start of the revealed line, clamped to the text.
+void reveal(EditorCoordinator& coordinator, const EditorDiffReveal& reveal);
+
+// An invisible text for interface tests: its object name is the identifier and its accessible
+// name and value its text.
+QLabel* makeMarker(const QString& identifier, QWidget* parent);
+void setMarkerText(QLabel* marker, const QString& text);
+
+// A line that says why an edit did not reach the disk, shown only while that is so; without a
+// write-back its owner fills it.
+QLabel* makeWriteBackNotice(DiffFileWriteBack* writeBack, QWidget* parent);
+
+} // namespace DiffEditorSetup
+
+} // namespace EditorUI

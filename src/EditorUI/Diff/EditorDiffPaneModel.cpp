@@ -1,0 +1,126 @@
+#include "EditorUI/Diff/EditorDiffPaneModel.h"
+
+#include "EditorUI/Diff/DiffEditorSetup.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
+
+namespace EditorUI {
+
+using EditorDomain::EditorComparisonUnifiedDiffBuilder;
+using EditorDomain::EditorUnifiedDiffProjection;
+
+EditorDiffPaneModel::EditorDiffPaneModel(const EditorDomain::EditorComparisonDocument& document, EditorEngine::EditorThemeMode themeMode,
+    const std::optional<QString>& themeSelectionRaw, std::shared_ptr<DiffViewStateStore> stateStore, const std::optional<QString>& stateKey,
+    QObject* parent)
+    : QObject(parent)
+    , document_(document)
+{
+    const bool projected = !document.isBinary && !document.hunks.empty();
+    const EditorUnifiedDiffProjection right = projected ? EditorComparisonUnifiedDiffBuilder::build(document) : EditorUnifiedDiffProjection::empty();
+    const EditorUnifiedDiffProjection left = projected ? EditorComparisonUnifiedDiffBuilder::buildLeftSide(document) : EditorUnifiedDiffProjection::empty();
+    rightCollapsed_ = right.foldRanges;
+    leftCollapsed_ = left.foldRanges;
+    filePath_ = DiffEditorSetup::filePath(document);
+    leftTitle_ = document.left.title;
+    rightTitle_ = document.right.title;
+
+    std::optional<DiffFileWriteBack::ReadFile> editable;
+    if (document.right.editableDocumentID && !document.isBinary)
+        editable = DiffFileWriteBack::read(document.right.editableDocumentID->rawValue);
+
+    const auto descriptor = EditorDomain::EditorDocumentDescriptor::file(filePath_);
+    const auto ignoreCommands = [](const EditorDomain::EditorHostCommand&) { };
+    right_ = std::make_unique<EditorCoordinator>(editable ? editable->text : right.newText, descriptor, themeMode, editable.has_value(), ignoreCommands);
+    left_ = std::make_unique<EditorCoordinator>(left.newText, descriptor, themeMode, false, ignoreCommands);
+    for (auto [coordinator, projection, asDeletions] :
+        { std::tuple { right_.get(), &right, false }, std::tuple { left_.get(), &left, true } }) {
+        coordinator->setShowsFoldGutter(false);
+        coordinator->setUsesInlineGutter(true);
+        coordinator->setShowsDeletionBlockText(false);
+        DiffEditorSetup::applyProjection(*coordinator, *projection, asDeletions);
+        DiffEditorSetup::foldCollapsed(*coordinator, projection->foldRanges);
+    }
+    const QPointer<EditorDiffPaneModel> self(this);
+    right_->onExpandGap = [self](const EditorDomain::HalfOpenRange& range) {
+        if (self)
+            self->expandGap(range, Side::right);
+    };
+    left_->onExpandGap = [self](const EditorDomain::HalfOpenRange& range) {
+        if (self)
+            self->expandGap(range, Side::left);
+    };
+    applyThemeSelection(themeSelectionRaw, std::nullopt);
+    DiffEditorSetup::keepViewState(*right_, stateStore, stateKey);
+
+    if (editable) {
+        writeBack_ = std::make_unique<DiffFileWriteBack>(document.right.editableDocumentID->rawValue, editable->bytes);
+        writtenRevision_ = right_->contentRevision();
+        connect(right_.get(), &EditorCoordinator::changed, this, [this] {
+            if (right_->contentRevision() == writtenRevision_)
+                return;
+            writtenRevision_ = right_->contentRevision();
+            writeBack_->textChanged(right_->text());
+        });
+    }
+}
+
+// The write-back goes first and writes what is pending, while the editors still exist.
+EditorDiffPaneModel::~EditorDiffPaneModel()
+{
+    writeBack_.reset();
+}
+
+void EditorDiffPaneModel::syncScroll(Side from, QPointF offset)
+{
+    // Drops only the echo of the scroll this call is causing.
+    if (isSyncing_)
+        return;
+    isSyncing_ = true;
+    EditorCoordinator& target = from == Side::left ? *right_ : *left_;
+    target.requestScroll(offset);
+    isSyncing_ = false;
+}
+
+void EditorDiffPaneModel::expandGap(const EditorDomain::HalfOpenRange& range, Side side)
+{
+    const auto& list = side == Side::right ? rightCollapsed_ : leftCollapsed_;
+    const auto found = std::find(list.begin(), list.end(), range);
+    if (found == list.end())
+        return;
+    const auto index = found - list.begin();
+    const auto unfold = [](EditorCoordinator& coordinator, std::vector<EditorDomain::HalfOpenRange>& collapsed, std::ptrdiff_t at,
+                            const EditorDomain::EditorComparisonDocument& sideDocument) {
+        if (at >= std::ptrdiff_t(collapsed.size()))
+            return;
+        const EditorDomain::HalfOpenRange removed = collapsed[size_t(at)];
+        collapsed.erase(collapsed.begin() + at);
+        coordinator.setState(coordinator.state().togglingFoldedLineStart(std::max<qint64>(removed.lower, 1)));
+        const auto rows = EditorComparisonUnifiedDiffBuilder::widgetRows(sideDocument, collapsed);
+        coordinator.setWidgetRows(QList<EditorDomain::EditorWidgetRow>(rows.begin(), rows.end()));
+    };
+    unfold(*right_, rightCollapsed_, index, document_);
+    unfold(*left_, leftCollapsed_, index, document_.reversed());
+}
+
+void EditorDiffPaneModel::applyThemeSelection(const std::optional<QString>& raw, std::optional<EditorEngine::ColorScheme> colorScheme)
+{
+    if (!raw)
+        return;
+    for (EditorCoordinator* coordinator : { left_.get(), right_.get() }) {
+        if (coordinator->themeSelectionRaw() != *raw)
+            coordinator->applyThemeSelection(*raw, colorScheme);
+    }
+}
+
+void EditorDiffPaneModel::reveal(const EditorDiffReveal& reveal)
+{
+    DiffEditorSetup::reveal(*right_, reveal);
+}
+
+QString EditorDiffPaneModel::markerText() const
+{
+    return filePath_ + QStringLiteral("|editableRight=") + (isRightEditable() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+} // namespace EditorUI

@@ -1,0 +1,223 @@
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+
+#include "EditorUI/Diff/DiffEditorSetup.h"
+#include "EditorUI/Diff/UnifiedDiffEditorModel.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
+
+#include "Shell/ShellIconImage.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace EditorUI {
+
+namespace {
+
+QString reloadKey(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    qsizetype hunks = 0;
+    for (const auto& document : bundle.documents)
+        hunks += qsizetype(document.hunks.size());
+    return QStringLiteral("%1#%2").arg(bundle.documents.size()).arg(hunks);
+}
+
+QToolButton* stepButton(const QString& identifier, const QString& symbol, const QString& help, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(identifier);
+    button->setAutoRaise(true);
+    button->setFixedSize(24, 24);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    if (const auto image = Shell::makeSystemSymbolImage(symbol, help))
+        button->setIcon(QIcon(Shell::templatePixmap(*image, QSizeF(12, 12), button->devicePixelRatioF(), button->palette().color(QPalette::ButtonText))));
+    else
+        button->setText(help);
+    return button;
+}
+
+} // namespace
+
+MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
+    const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
+    const std::optional<QString>& stateKey, QWidget* parent)
+    : QWidget(parent)
+    , bundle_(bundle)
+    , viewMode_(viewMode)
+{
+    setObjectName(QStringLiteral("editor.allChanges"));
+    const bool sideBySide = viewMode == EditorDomain::EditorDiffViewMode::sideBySide;
+    model_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, true, false, !sideBySide, std::move(stateStore), stateKey, this);
+    baseModel_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, false, true, false, nullptr, std::nullopt, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* toolbar = new QWidget(this);
+    toolbar->setFixedHeight(34);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(10, 0, 10 + 78, 0);
+    row->setSpacing(6);
+    search_ = new QLineEdit(toolbar);
+    search_->setObjectName(QStringLiteral("editor.allChanges.search"));
+    search_->setPlaceholderText(tr("Search changes"));
+    search_->setMaximumWidth(220);
+    search_->setFrame(false);
+    matchCount_ = new QLabel(toolbar);
+    matchCount_->setObjectName(QStringLiteral("editor.allChanges.matchCountLabel"));
+    previousMatch_ = stepButton(QStringLiteral("editor.allChanges.prevMatch"), QStringLiteral("chevron.up"), tr("Previous match"), toolbar);
+    nextMatch_ = stepButton(QStringLiteral("editor.allChanges.nextMatch"), QStringLiteral("chevron.down"), tr("Next match"), toolbar);
+    auto* previousChange = stepButton(QStringLiteral("editor.allChanges.prevChange"), QStringLiteral("arrow.up"), tr("Previous change"), toolbar);
+    auto* nextChange = stepButton(QStringLiteral("editor.allChanges.nextChange"), QStringLiteral("arrow.down"), tr("Next change"), toolbar);
+    row->addWidget(search_);
+    row->addWidget(matchCount_);
+    row->addWidget(previousMatch_);
+    row->addWidget(nextMatch_);
+    row->addStretch();
+    row->addWidget(previousChange);
+    row->addWidget(nextChange);
+    layout->addWidget(toolbar);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    layout->addWidget(line);
+
+    auto* contentHost = new QWidget(this);
+    content_ = new QStackedLayout(contentHost);
+    empty_ = new QLabel(tr("No changes to display"), contentHost);
+    empty_->setObjectName(QStringLiteral("editor.allChanges.empty"));
+    static_cast<QLabel*>(empty_)->setAlignment(Qt::AlignCenter);
+    editors_ = new QWidget(contentHost);
+    auto* editorsRow = new QHBoxLayout(editors_);
+    editorsRow->setContentsMargins(0, 0, 0, 0);
+    editorsRow->setSpacing(0);
+    const QPointer<MultibufferAllChangesView> self(this);
+    baseEditor_ = new ZirkoTextEditor(&baseModel_->coordinator(), false, [self](QPointF offset) {
+        if (self && self->viewMode_ == EditorDomain::EditorDiffViewMode::sideBySide)
+            self->syncScroll(self->model_->coordinator(), offset);
+    });
+    editor_ = new ZirkoTextEditor(&model_->coordinator(), false, [self](QPointF offset) {
+        if (self && self->viewMode_ == EditorDomain::EditorDiffViewMode::sideBySide)
+            self->syncScroll(self->baseModel_->coordinator(), offset);
+    });
+    baseColumn_ = new QWidget(editors_);
+    auto* baseLayout = new QHBoxLayout(baseColumn_);
+    baseLayout->setContentsMargins(0, 0, 0, 0);
+    baseLayout->setSpacing(0);
+    baseLayout->addWidget(baseEditor_, 1);
+    auto* divider = new QFrame(baseColumn_);
+    divider->setFrameShape(QFrame::VLine);
+    baseLayout->addWidget(divider);
+    editorsRow->addWidget(baseColumn_, 1);
+    editorsRow->addWidget(editor_, 1);
+    content_->addWidget(empty_);
+    content_->addWidget(editors_);
+    layout->addWidget(contentHost, 1);
+    // Filled from the model's write problems, over every edited file.
+    problems_ = DiffEditorSetup::makeWriteBackNotice(nullptr, this);
+    layout->addWidget(problems_);
+
+    for (const char* name : { "fileCount", "changeCount", "matchCount", "collapsedCount", "scrollY", "stickyHeader", "activeFile", "textLength",
+             "bundleTitle", "themeFingerprint" }) {
+        const QString id = QStringLiteral("editor.allChanges.") + QLatin1String(name);
+        markers_.insert(QLatin1String(name), DiffEditorSetup::makeMarker(id, this));
+    }
+
+    connect(search_, &QLineEdit::textChanged, model_, &MultibufferEditorModel::setSearchText);
+    connect(search_, &QLineEdit::returnPressed, model_, [this] { model_->moveMatch(1); });
+    connect(previousMatch_, &QToolButton::clicked, model_, [this] { model_->moveMatch(-1); });
+    connect(nextMatch_, &QToolButton::clicked, model_, [this] { model_->moveMatch(1); });
+    connect(previousChange, &QToolButton::clicked, model_, [this] { model_->moveChange(-1); });
+    connect(nextChange, &QToolButton::clicked, model_, [this] { model_->moveChange(1); });
+    connect(model_, &MultibufferEditorModel::changed, this, &MultibufferAllChangesView::refresh);
+    connect(model_, &MultibufferEditorModel::writeProblemsChanged, this, &MultibufferAllChangesView::refresh);
+    // The editor's find shortcut searches the whole buffer.
+    model_->coordinator().onFindShortcut = [self] {
+        if (self)
+            self->focusSearch();
+    };
+    baseModel_->coordinator().onFindShortcut = model_->coordinator().onFindShortcut;
+    model_->onExpandedFoldIndex = [base = QPointer<MultibufferEditorModel>(baseModel_)](qint64 index) {
+        if (base)
+            base->expandFold(index);
+    };
+    baseModel_->onExpandedFoldIndex = [main = QPointer<MultibufferEditorModel>(model_)](qint64 index) {
+        if (main)
+            main->expandFold(index);
+    };
+    setViewMode(viewMode);
+    reload();
+    refresh();
+}
+
+void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    bundle_ = bundle;
+    reload();
+    refresh();
+}
+
+void MultibufferAllChangesView::reload()
+{
+    const QString key = reloadKey(bundle_);
+    if (key == reloadKey_)
+        return;
+    reloadKey_ = key;
+    model_->load(bundle_.documents);
+    baseModel_->load(bundle_.documents);
+}
+
+void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mode)
+{
+    viewMode_ = mode;
+    const bool sideBySide = mode == EditorDomain::EditorDiffViewMode::sideBySide;
+    model_->coordinator().setShowsDeletionBlockText(!sideBySide);
+    baseModel_->coordinator().setShowsDeletionBlockText(false);
+    baseColumn_->setVisible(sideBySide);
+}
+
+void MultibufferAllChangesView::focusSearch()
+{
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
+}
+
+void MultibufferAllChangesView::syncScroll(EditorCoordinator& target, QPointF offset)
+{
+    if (syncing_)
+        return;
+    syncing_ = true;
+    target.requestScroll(offset);
+    syncing_ = false;
+}
+
+void MultibufferAllChangesView::refresh()
+{
+    const MultibufferEditorModel& m = *model_;
+    content_->setCurrentWidget(m.isEmpty() ? empty_ : editors_);
+    const bool searching = !m.searchText().isEmpty();
+    matchCount_->setText(QString::number(m.matchCount()));
+    for (QWidget* widget : { static_cast<QWidget*>(matchCount_), static_cast<QWidget*>(previousMatch_), static_cast<QWidget*>(nextMatch_) })
+        widget->setVisible(searching);
+    const auto set = [this](const char* name, const QString& text) { DiffEditorSetup::setMarkerText(markers_.value(QLatin1String(name)), text); };
+    set("fileCount", QStringLiteral("n=%1").arg(m.fileCount()));
+    set("changeCount", QStringLiteral("n=%1").arg(m.changeCount()));
+    set("matchCount", QStringLiteral("n=%1").arg(m.matchCount()));
+    set("collapsedCount", QStringLiteral("n=%1").arg(m.collapsedCount()));
+    set("scrollY", UnifiedDiffEditorModel::scrollYMarker(m.scrollY()));
+    set("stickyHeader", m.stickyHeader());
+    set("activeFile", m.activeFile());
+    set("textLength", QStringLiteral("len=%1").arg(m.textLength()));
+    set("bundleTitle", bundle_.title);
+    set("themeFingerprint", QStringLiteral("raw=") + m.coordinator().themeSelectionRaw());
+    const QStringList problems = m.writeProblems();
+    problems_->setText(problems.join(u'\n'));
+    problems_->setVisible(!problems.isEmpty());
+}
+
+} // namespace EditorUI

@@ -1,0 +1,507 @@
+#include "EditorUI/Diff/MultibufferEditorModel.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace EditorUI {
+
+using EditorDomain::EditorComparisonDocument;
+using EditorDomain::EditorWidgetRow;
+using EditorDomain::HalfOpenRange;
+
+namespace {
+
+QString signature(const std::vector<EditorComparisonDocument>& documents)
+{
+    QStringList parts;
+    for (const auto& document : documents)
+        parts << document.id + u':' + QString::number(document.hunks.size());
+    return parts.join(u'|');
+}
+
+QString documentKey(const EditorComparisonDocument& document)
+{
+    return EditorDomain::MultibufferBuilder::displayPath(document);
+}
+
+} // namespace
+
+MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorComparisonDocument>& documents, EditorEngine::EditorThemeMode themeMode,
+    const std::optional<QString>& themeSelectionRaw, bool editable, bool reversed, bool showsDeletionBlockText,
+    std::shared_ptr<DiffViewStateStore> stateStore, const std::optional<QString>& stateKey, QObject* parent)
+    : QObject(parent)
+    , editable_(editable)
+    , reversed_(reversed)
+    , stateStore_(std::move(stateStore))
+    , stateKey_(stateKey)
+{
+    coordinator_ = std::make_unique<EditorCoordinator>(QString(), EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("AllChanges")), themeMode,
+        editable, [](const EditorDomain::EditorHostCommand&) { });
+    if (themeSelectionRaw)
+        coordinator_->applyThemeSelection(*themeSelectionRaw, std::nullopt);
+    coordinator_->setShowsDeletionBlockText(showsDeletionBlockText);
+    coordinator_->setUsesInlineGutter(true);
+    const QPointer<MultibufferEditorModel> self(this);
+    coordinator_->inlineGutterLineNumber = [self](qint64 line) -> std::optional<qint64> {
+        return self ? self->gutterLineNumber(line) : std::nullopt;
+    };
+    connect(coordinator_.get(), &EditorCoordinator::changed, this, &MultibufferEditorModel::followCoordinator);
+    if (editable) {
+        coordinator_->onAppliedEdit = [self](const EditorEngine::EditorDocumentSessionChange& change) {
+            if (self)
+                self->handleAppliedEdit(change.textChange);
+        };
+    }
+    coordinator_->onExpandGap = [self](const HalfOpenRange& range) {
+        if (self)
+            self->expandGapAtLine(range.lower);
+    };
+    // The state the tab left, taken before this editor reports states of its own.
+    if (stateStore_ && stateKey_)
+        savedViewState_ = stateStore_->state(*stateKey_);
+    if (stateStore_ && stateKey_) {
+        coordinator_->viewStateChangeHandler = [weakStore = std::weak_ptr<DiffViewStateStore>(stateStore_), key = *stateKey_, self](
+                                                   const EditorDomain::EditorViewState& state) {
+            if (const auto store = weakStore.lock())
+                store->setState(state, key);
+            if (self)
+                self->followCoordinator();
+        };
+    } else {
+        coordinator_->viewStateChangeHandler = [self](const EditorDomain::EditorViewState&) {
+            if (self)
+                self->followCoordinator();
+        };
+    }
+    load(documents);
+}
+
+// Pending edits are written (each write-back flushes as it goes) before the editor goes.
+MultibufferEditorModel::~MultibufferEditorModel()
+{
+    writers_.clear();
+}
+
+void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& documents)
+{
+    const QString loadSignature = signature(documents);
+    if (loadedSignature_ == loadSignature)
+        return;
+    loadedSignature_ = loadSignature;
+    auto loaded = std::make_shared<std::vector<EditorComparisonDocument>>(documents);
+    if (reversed_) {
+        for (auto& document : *loaded)
+            document = document.reversed();
+    }
+    const bool reversed = reversed_;
+    // The documents are shared with the worker, not copied for it.
+    auto* watcher = new QFutureWatcher<EditorDomain::MultibufferModel>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loaded, loadSignature] {
+        watcher->deleteLater();
+        // A newer load wins over an older build finishing later.
+        if (loadedSignature_ == loadSignature)
+            apply(watcher->future().result(), loaded);
+    });
+    watcher->setFuture(QtConcurrent::run([loaded, reversed] { return EditorDomain::MultibufferBuilder::build(*loaded, reversed); }));
+}
+
+void MultibufferEditorModel::apply(const EditorDomain::MultibufferModel& model, Documents loaded)
+{
+    documents_ = std::move(loaded);
+    const auto& documents = *documents_;
+    ++buildCount_;
+    // Edits of the old buffer still waiting for their quiet period are written now.
+    writers_.clear();
+    refusals_.clear();
+    isEmpty_ = model.excerpts.empty();
+    QString path = QStringLiteral("AllChanges.txt");
+    if (!documents.empty())
+        path = documentKey(documents.front());
+    coordinator_->setShowsFoldGutter(false);
+    coordinator_->replaceDocument(EditorEngine::TextBuffer(model.text), EditorDomain::EditorDocumentDescriptor::file(path));
+    store_.reset();
+    if (editable_) {
+        QList<std::pair<QString, QString>> excerpts;
+        for (const auto& excerpt : model.excerpts)
+            excerpts.append({ excerpt.fileID, excerpt.projection.newText });
+        store_ = std::make_shared<EditorEngine::MultibufferTextStore>(excerpts);
+        coordinator_->setMultibufferTextStore(store_);
+    }
+    QList<EditorDomain::EditorLineDecoration> decorations(model.decorations.begin(), model.decorations.end());
+    if (reversed_) {
+        for (auto& decoration : decorations)
+            decoration.kind = EditorDomain::EditorDiffDecorationKind::deletion;
+    }
+    coordinator_->setLineDecorations(decorations);
+    coordinator_->setDeletionBlocks(QList<EditorDomain::EditorDeletionBlock>(model.deletionBlocks.begin(), model.deletionBlocks.end()));
+    coordinator_->setWidgetRows(QList<EditorWidgetRow>(model.widgetRows.begin(), model.widgetRows.end()));
+
+    // The builder's file header rows carry each file's counts and note, in excerpt order.
+    std::vector<const EditorWidgetRow::FileHeader*> headers;
+    for (const auto& row : model.widgetRows) {
+        if (const auto* header = std::get_if<EditorWidgetRow::FileHeader>(&row.kind))
+            headers.push_back(header);
+    }
+    files_.clear();
+    // The first document of each key and of each id.
+    QHash<QString, qsizetype> byKey;
+    QHash<QString, qsizetype> byID;
+    for (size_t j = documents.size(); j-- > 0;) {
+        byKey.insert(documentKey(documents[j]), qsizetype(j));
+        byID.insert(documents[j].id, qsizetype(j));
+    }
+    qint64 charStart = 0;
+    for (size_t i = 0; i < model.excerpts.size(); ++i) {
+        const auto& excerpt = model.excerpts[i];
+        FileState file;
+        const auto matched = byKey.constFind(excerpt.fileID);
+        const auto matchedID = matched == byKey.constEnd() ? byID.constFind(excerpt.fileID) : byID.constEnd();
+        const qsizetype at = matched != byKey.constEnd() ? *matched : matchedID != byID.constEnd() ? *matchedID : -1;
+        static const EditorComparisonDocument none;
+        file.document = at >= 0 ? &documents[size_t(at)] : &none;
+        if (file.document->right.editableDocumentID)
+            file.path = file.document->right.editableDocumentID->rawValue;
+        file.fileID = excerpt.fileID;
+        file.display = excerpt.title;
+        file.charStart = charStart;
+        file.charLength = excerpt.projection.newText.size();
+        if (file.charLength >= 1)
+            charStart += file.charLength + 1;
+        file.lineOffset = excerpt.lineStart - 1;
+        file.lineCount = excerpt.lineCount;
+        file.collapsedFolds = excerpt.projection.foldRanges;
+        file.decorations = excerpt.projection.decorations;
+        if (reversed_) {
+            for (auto& decoration : file.decorations)
+                decoration.kind = EditorDomain::EditorDiffDecorationKind::deletion;
+        }
+        file.deletionBlocks = excerpt.projection.deletionBlocks;
+        if (i < headers.size()) {
+            file.added = headers[i]->added;
+            file.removed = headers[i]->removed;
+            file.note = headers[i]->note;
+        }
+        files_.push_back(std::move(file));
+    }
+    writers_.resize(files_.size());
+    builtTexts_.clear();
+    for (const auto& excerpt : model.excerpts)
+        builtTexts_.push_back(excerpt.projection.newText);
+
+    QList<EditorEngine::FoldingRange> folds;
+    for (const auto& range : model.foldRanges) {
+        const qint64 start = std::max<qint64>(range.lower, 1);
+        folds.append(EditorEngine::FoldingRange(start, std::max(start, range.upper), EditorEngine::FoldingRange::Kind::indentation));
+    }
+    coordinator_->setExternalFoldingRanges(folds, true);
+    changeLines_.clear();
+    for (const auto& row : model.widgetRows) {
+        if (row.isHunkHeader())
+            changeLines_.push_back(row.anchorLine);
+    }
+    std::sort(changeLines_.begin(), changeLines_.end());
+    changeCursor_ = -1;
+    recomputeMatches();
+    activeFile_ = files_.empty() ? QString() : files_.front().display;
+    if (!didSeedViewState_ && stateStore_ && stateKey_) {
+        didSeedViewState_ = true;
+        if (savedViewState_)
+            coordinator_->restoreViewState(*savedViewState_);
+    }
+    Q_EMIT changed();
+}
+
+MultibufferEditorModel::Positions MultibufferEditorModel::positions(qsizetype index) const
+{
+    const FileState& file = files_[size_t(index)];
+    if (store_ && index < store_->excerptCount())
+        return { store_->charStart(index), store_->length(index), store_->lineStart(index) - 1, std::max<qint64>(store_->displayLineCount(index), 1) };
+    return { file.charStart, file.charLength, file.lineOffset, file.lineCount };
+}
+
+qint64 MultibufferEditorModel::collapsedCount() const
+{
+    qint64 count = 0;
+    for (const auto& file : files_)
+        count += qint64(file.collapsedFolds.size());
+    return count;
+}
+
+qint64 MultibufferEditorModel::textLength() const
+{
+    return store_ ? store_->length() : coordinator_->buffer().utf16Length();
+}
+
+std::optional<qint64> MultibufferEditorModel::gutterLineNumber(qint64 line) const
+{
+    if (store_) {
+        if (const auto location = store_->excerptLocation(line))
+            return location->second;
+        return std::nullopt;
+    }
+    for (const auto& file : files_) {
+        if (file.lineOffset < line && line <= file.lineOffset + file.lineCount)
+            return line - file.lineOffset;
+    }
+    return std::nullopt;
+}
+
+void MultibufferEditorModel::followCoordinator()
+{
+    bool changedAny = false;
+    const double scrollY = coordinator_->scrollVerticalDiagnostic();
+    if (scrollY != scrollY_ || coordinator_->stickyHeaderDiagnostic() != stickyHeader_) {
+        scrollY_ = scrollY;
+        stickyHeader_ = coordinator_->stickyHeaderDiagnostic();
+        changedAny = true;
+    }
+    const qint64 caret = coordinator_->caretOffsetDiagnostic();
+    std::optional<qsizetype> under;
+    if (store_) {
+        under = store_->excerptIndex(caret);
+    } else {
+        for (size_t i = 0; i < files_.size(); ++i) {
+            const FileState& file = files_[i];
+            if (file.path && file.charLength >= 1 && file.charStart <= caret && caret <= file.charStart + file.charLength) {
+                under = qsizetype(i);
+                break;
+            }
+        }
+    }
+    if (under && size_t(*under) < files_.size() && files_[size_t(*under)].display != activeFile_) {
+        activeFile_ = files_[size_t(*under)].display;
+        changedAny = true;
+    }
+    if (changedAny)
+        Q_EMIT changed();
+}
+
+void MultibufferEditorModel::rebuildWidgetRows()
+{
+    QList<EditorWidgetRow> rows;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const FileState& file = files_[i];
+        const qint64 offset = positions(qsizetype(i)).lineOffset;
+        rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note } });
+        for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(*file.document, file.collapsedFolds)) {
+            if (std::holds_alternative<EditorWidgetRow::FileHeader>(row.kind))
+                continue;
+            row.anchorLine += offset;
+            if (auto* gap = std::get_if<EditorWidgetRow::Gap>(&row.kind))
+                gap->expand = HalfOpenRange { gap->expand.lower + offset, gap->expand.upper + offset };
+            rows.append(row);
+        }
+    }
+    coordinator_->setWidgetRows(rows);
+}
+
+void MultibufferEditorModel::rebuildDecorations()
+{
+    QList<EditorDomain::EditorLineDecoration> decorations;
+    QList<EditorDomain::EditorDeletionBlock> blocks;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const qint64 offset = positions(qsizetype(i)).lineOffset;
+        for (auto decoration : files_[i].decorations) {
+            decoration.line += offset;
+            decorations.append(decoration);
+        }
+        for (auto block : files_[i].deletionBlocks) {
+            block.anchorLine += offset;
+            blocks.append(block);
+        }
+    }
+    coordinator_->setLineDecorations(decorations);
+    coordinator_->setDeletionBlocks(blocks);
+}
+
+void MultibufferEditorModel::expandGapAtLine(qint64 line)
+{
+    qint64 overall = 0;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const qint64 offset = positions(qsizetype(i)).lineOffset;
+        for (const auto& fold : files_[i].collapsedFolds) {
+            if (fold.lower + offset == line) {
+                expandFoldAtLine(line);
+                if (onExpandedFoldIndex)
+                    onExpandedFoldIndex(overall);
+                return;
+            }
+            ++overall;
+        }
+    }
+    expandFoldAtLine(line);
+}
+
+void MultibufferEditorModel::expandFoldAtLine(qint64 line)
+{
+    coordinator_->setState(coordinator_->state().togglingFoldedLineStart(std::max<qint64>(line, 1)));
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const qint64 offset = positions(qsizetype(i)).lineOffset;
+        auto& folds = files_[i].collapsedFolds;
+        const auto at = [&](const HalfOpenRange& fold) { return fold.lower + offset == line; };
+        if (std::none_of(folds.begin(), folds.end(), at))
+            continue;
+        std::erase_if(folds, at);
+        rebuildWidgetRows();
+        Q_EMIT changed();
+        return;
+    }
+}
+
+void MultibufferEditorModel::expandFold(qint64 globalIndex)
+{
+    qint64 overall = 0;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        for (const auto& fold : files_[i].collapsedFolds) {
+            if (overall++ == globalIndex) {
+                expandFoldAtLine(fold.lower + positions(qsizetype(i)).lineOffset);
+                return;
+            }
+        }
+    }
+}
+
+void MultibufferEditorModel::expandFoldContainingLine(qint64 line)
+{
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const qint64 offset = positions(qsizetype(i)).lineOffset;
+        for (const auto& fold : files_[i].collapsedFolds) {
+            // A folded stretch keeps its first line in view.
+            if (fold.lower + offset + 1 <= line && line <= fold.upper + offset) {
+                expandFoldAtLine(fold.lower + offset);
+                return;
+            }
+        }
+    }
+}
+
+void MultibufferEditorModel::setSearchText(const QString& text)
+{
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    recomputeMatches();
+    Q_EMIT changed();
+}
+
+void MultibufferEditorModel::recomputeMatches()
+{
+    matches_.clear();
+    matchCursor_ = -1;
+    const QString query = searchText_.trimmed();
+    if (query.isEmpty())
+        return;
+    const QStringList lines = coordinator_->text().split(u'\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString& line = lines[index];
+        qsizetype from = 0;
+        while (from < line.size()) {
+            const qsizetype found = line.indexOf(query, from, Qt::CaseInsensitive);
+            if (found < 0)
+                break;
+            matches_.push_back(Match { index + 1, found + 1, found + query.size() + 1 });
+            from = found + std::max<qsizetype>(query.size(), 1);
+        }
+    }
+}
+
+namespace {
+// The next index from the cursor; from no current entry, forward starts at the first entry and
+// backward at the last.
+qint64 stepped(qint64 cursor, int step, qint64 count)
+{
+    const qint64 from = cursor < 0 ? (step > 0 ? -1 : 0) : cursor;
+    return ((from + step) % count + count) % count;
+}
+} // namespace
+
+void MultibufferEditorModel::moveMatch(int step)
+{
+    if (matches_.empty())
+        return;
+    matchCursor_ = stepped(matchCursor_, step, qint64(matches_.size()));
+    const Match match = matches_[size_t(matchCursor_)];
+    expandFoldContainingLine(match.line);
+    const qint64 line = std::max<qint64>(match.line, 1);
+    coordinator_->selectRange(EditorDomain::EditorRange(EditorDomain::EditorPosition(line, std::min(match.columnStart, match.columnEnd)),
+        EditorDomain::EditorPosition(line, std::max(match.columnStart, match.columnEnd))));
+    Q_EMIT changed();
+}
+
+void MultibufferEditorModel::moveChange(int step)
+{
+    if (changeLines_.empty())
+        return;
+    changeCursor_ = stepped(changeCursor_, step, qint64(changeLines_.size()));
+    coordinator_->jumpToChange(changeLines_[size_t(changeCursor_)]);
+    Q_EMIT changed();
+}
+
+void MultibufferEditorModel::handleAppliedEdit(const EditorDomain::TextChange& change)
+{
+    if (!store_)
+        return;
+    if (change.replacedText.count(u'\n') != change.insertedText.count(u'\n')) {
+        rebuildWidgetRows();
+        rebuildDecorations();
+    }
+    // The text before the edit's start is unchanged, so its offset is the same after it.
+    const qint64 start = store_->offset(change.range.start.line, change.range.start.column);
+    if (const auto index = store_->excerptIndex(start); index && store_->isExcerptNonEmpty(*index) && size_t(*index) < files_.size())
+        markEdited(*index);
+}
+
+std::optional<QString> MultibufferEditorModel::fileText(qsizetype index) const
+{
+    if (!store_ || index >= store_->excerptCount() || size_t(index) >= writers_.size() || !writers_[size_t(index)])
+        return std::nullopt;
+    return store_->excerptText(index) + writers_[size_t(index)]->finalBreak;
+}
+
+DiffFileWriteBack* MultibufferEditorModel::writeBack(qsizetype index) const
+{
+    return size_t(index) < writers_.size() && writers_[size_t(index)] ? writers_[size_t(index)]->writeBack.get() : nullptr;
+}
+
+void MultibufferEditorModel::markEdited(qsizetype index)
+{
+    const FileState& file = files_[size_t(index)];
+    if (!file.path || file.charLength < 1)
+        return;
+    auto& writer = writers_[size_t(index)];
+    if (!writer) {
+        writer = std::make_unique<Writer>();
+        // The buffer holds the file's lines without its final break: it is written back only
+        // when the disk holds exactly those lines, so the break is known and nothing outside
+        // the shown lines (or changed since) is lost.
+        const auto disk = DiffFileWriteBack::read(*file.path);
+        const QString& built = builtTexts_[size_t(index)];
+        const QString rest = disk && disk->text.startsWith(built) ? disk->text.mid(built.size()) : QStringLiteral("?");
+        if (rest.isEmpty() || rest == QStringLiteral("\n") || rest == QStringLiteral("\r\n")) {
+            writer->finalBreak = rest;
+            writer->writeBack = std::make_unique<DiffFileWriteBack>(*file.path, disk->bytes);
+            connect(writer->writeBack.get(), &DiffFileWriteBack::writeFinished, this, &MultibufferEditorModel::writeProblemsChanged);
+        } else {
+            refusals_ << tr("%1 changed on disk or is shown only in part; edits to it are not written.").arg(file.display);
+            Q_EMIT writeProblemsChanged();
+        }
+    }
+    if (writer->writeBack)
+        writer->writeBack->textChanged(store_->excerptText(index) + writer->finalBreak);
+}
+
+QStringList MultibufferEditorModel::writeProblems() const
+{
+    QStringList problems = refusals_;
+    for (const auto& writer : writers_) {
+        if (writer && writer->writeBack && !writer->writeBack->problem().isEmpty())
+            problems << writer->writeBack->problem();
+    }
+    return problems;
+}
+
+} // namespace EditorUI

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "EditorUI/Diff/DiffFileWriteBack.h"
+#include "EditorUI/Model/DiffViewStateStore.h"
+
+#include "EditorEngine/MultibufferTextStore.h"
+#include "EditorEngine/Themes/EditorThemeMode.h"
+
+#include "EditorDomain/EditorComparisonDocument.h"
+#include "EditorDomain/MultibufferModel.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace EditorUI {
+
+class EditorCoordinator;
+
+// Every changed file of a bundle in one scrolling editor: each file's projection in turn under
+// its header row, built off the main thread, with per-file gutter numbers, the file under the
+// caret, search, stepping through changes and matches and gaps that expand on demand. The
+// editable buffer routes each edit to its file and writes edited files back after a quiet
+// period, each with its own final line break, and only over the text the buffer was built from
+// or last wrote. Main thread.
+class MultibufferEditorModel final : public QObject {
+    Q_OBJECT
+public:
+    struct FileState {
+        QString fileID;
+        QString display;
+        std::optional<QString> path; // the file on disk edits are written to
+        qint64 charStart = 0;
+        qint64 charLength = 0;
+        qint64 lineOffset = 0;
+        qint64 lineCount = 0;
+        std::vector<EditorDomain::HalfOpenRange> collapsedFolds; // the file's own line numbers
+        std::vector<EditorDomain::EditorLineDecoration> decorations;
+        std::vector<EditorDomain::EditorDeletionBlock> deletionBlocks;
+        // The comparison the file came from (an empty one when none matched); owned by the model.
+        const EditorDomain::EditorComparisonDocument* document = nullptr;
+        qint64 added = 0;
+        qint64 removed = 0;
+        QString note;
+    };
+    struct Match {
+        qint64 line = 1;
+        qint64 columnStart = 1;
+        qint64 columnEnd = 1;
+        bool operator==(const Match&) const = default;
+    };
+
+    MultibufferEditorModel(const std::vector<EditorDomain::EditorComparisonDocument>& documents, EditorEngine::EditorThemeMode themeMode,
+        const std::optional<QString>& themeSelectionRaw, bool editable, bool reversed, bool showsDeletionBlockText,
+        std::shared_ptr<DiffViewStateStore> stateStore, const std::optional<QString>& stateKey, QObject* parent = nullptr);
+    ~MultibufferEditorModel() override;
+
+    EditorCoordinator& coordinator() const { return *coordinator_; }
+    bool isEditable() const { return editable_; }
+    bool isEmpty() const { return isEmpty_; }
+    const std::vector<FileState>& files() const { return files_; }
+    qint64 fileCount() const { return qint64(files_.size()); }
+    qint64 changeCount() const { return qint64(changeLines_.size()); }
+    qint64 matchCount() const { return qint64(matches_.size()); }
+    qint64 collapsedCount() const;
+    const QString& activeFile() const { return activeFile_; }
+    double scrollY() const { return scrollY_; }
+    const QString& stickyHeader() const { return stickyHeader_; }
+    const QString& searchText() const { return searchText_; }
+    const std::vector<Match>& matches() const { return matches_; }
+    qint64 changeCursor() const { return changeCursor_; }
+    qint64 matchCursor() const { return matchCursor_; }
+    qint64 textLength() const;
+    // How many builds were started and applied (a repeated load starts none).
+    int buildCount() const { return buildCount_; }
+
+    // Builds the buffer of these documents, unless they have the last load's ids and hunk counts.
+    void load(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
+    void setSearchText(const QString& text);
+    void moveMatch(int step);
+    void moveChange(int step);
+    void expandGapAtLine(qint64 line);
+    void expandFoldAtLine(qint64 line);
+    void expandFold(qint64 globalIndex);
+    void expandFoldContainingLine(qint64 line);
+    // The file's current text as it will be written: the buffer's lines and the file's own final
+    // line break.
+    std::optional<QString> fileText(qsizetype index) const;
+    // The write-back of a file edited so far; none before its first edit.
+    DiffFileWriteBack* writeBack(qsizetype index) const;
+    // Files whose edit did not reach the disk, with why.
+    QStringList writeProblems() const;
+
+    // Told the overall index of each stretch the user expands (to mirror it in another model).
+    std::function<void(qint64)> onExpandedFoldIndex;
+
+Q_SIGNALS:
+    void changed();
+    // A file's edit did or did not reach the disk.
+    void writeProblemsChanged();
+
+private:
+    struct Positions {
+        qint64 start = 0;
+        qint64 length = 0;
+        qint64 lineOffset = 0;
+        qint64 lineCount = 0;
+    };
+    Positions positions(qsizetype index) const;
+    using Documents = std::shared_ptr<const std::vector<EditorDomain::EditorComparisonDocument>>;
+    void apply(const EditorDomain::MultibufferModel& model, Documents documents);
+    void rebuildWidgetRows();
+    void rebuildDecorations();
+    void recomputeMatches();
+    void followCoordinator();
+    void handleAppliedEdit(const EditorDomain::TextChange& change);
+    void markEdited(qsizetype index);
+    std::optional<qint64> gutterLineNumber(qint64 line) const;
+
+    std::unique_ptr<EditorCoordinator> coordinator_;
+    bool editable_ = false;
+    bool reversed_ = false;
+    std::shared_ptr<DiffViewStateStore> stateStore_;
+    std::optional<QString> stateKey_;
+    std::optional<EditorDomain::EditorViewState> savedViewState_;
+    bool didSeedViewState_ = false;
+    bool isEmpty_ = true;
+    std::vector<FileState> files_;
+    std::shared_ptr<EditorEngine::MultibufferTextStore> store_;
+    std::vector<qint64> changeLines_;
+    qint64 changeCursor_ = -1;
+    std::vector<Match> matches_;
+    qint64 matchCursor_ = -1;
+    QString searchText_;
+    QString activeFile_;
+    double scrollY_ = 0;
+    QString stickyHeader_;
+    std::optional<QString> loadedSignature_;
+    int buildCount_ = 0;
+    // Per file, made at its first edit: the write-back and the line break the file ends with.
+    struct Writer {
+        std::unique_ptr<DiffFileWriteBack> writeBack;
+        QString finalBreak;
+    };
+    std::vector<std::unique_ptr<Writer>> writers_;
+    std::vector<QString> builtTexts_;
+    // The documents of the applied build, which the files point into.
+    Documents documents_;
+    QStringList refusals_;
+};
+
+} // namespace EditorUI

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QMenu;
+
+namespace Kavrello {
+
+class BrailleSpinner;
+class KavrelloWorkspaceTabsPanel;
+
+// The header of a workspace of two or more panes: its title in capitals over a hairline, and a
+// trailing slot with, in this precedence, the rename and close buttons while hovered, the digit
+// while the digit modifiers are held, a hand while an agent waits, a spinner while one works. A
+// click activates the workspace; a double click on the title, the pencil or "Rename" edits the
+// title in place (Return and Tab commit, Escape cancels, losing the focus commits). Its state
+// lives in the panel. Identifier "leftPanel.workspace." and the title's slug.
+class KavrelloWorkspaceRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int rowHeight = 28;
+
+    KavrelloWorkspaceRow(KavrelloWorkspaceTabsPanel& panel, const QUuid& areaID);
+
+    void refresh(const KavrelloWorkspaceArea& area, qsizetype index);
+    // Redraws after a change of the panel's view state.
+    void refreshState() { refresh(area_, index_); }
+
+    const KavrelloWorkspaceArea& area() const { return area_; }
+    bool isActive() const;
+    bool isHovered() const;
+    bool isEditing() const;
+    bool isCloseArmed() const;
+    // What the trailing slot shows.
+    enum class Slot {
+        buttons,
+        digit,
+        hand,
+        spinner,
+        empty,
+    };
+    Slot slot() const;
+    QString displayedTitle() const;
+    QRect titleRect() const;
+    QRect renameButtonRect() const;
+    QRect closeButtonRect() const;
+    QLineEdit* editor() const { return editor_; }
+    // The context menu as it is built on a secondary click (tests).
+    QMenu* buildContextMenu();
+    // The help text at a point of the row; empty where there is none.
+    QString helpText(const QPoint& at) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void sendTwo(KavrelloCommand second);
+    void placeChildren();
+
+    KavrelloWorkspaceTabsPanel& panel_;
+    QUuid areaID_;
+    KavrelloWorkspaceArea area_;
+    qsizetype index_ = 0;
+    QLineEdit* editor_;
+    BrailleSpinner* spinner_;
+};
+
+} // namespace Kavrello

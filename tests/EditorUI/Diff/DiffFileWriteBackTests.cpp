@@ -1,0 +1,110 @@
+#include "EditorUI/Diff/DiffFileWriteBack.h"
+
+#include "DiffTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using DiffTesting::readFile;
+using EditorUI::DiffFileWriteBack;
+
+namespace {
+
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct Fixture {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("notes.txt"));
+    std::unique_ptr<DiffFileWriteBack> writeBack;
+
+    Fixture()
+    {
+        writeFile(path, "one\ntwo\n");
+        const auto read = DiffFileWriteBack::read(path);
+        EXPECT_TRUE(read);
+        EXPECT_EQ(read->text, QStringLiteral("one\ntwo\n"));
+        writeBack = std::make_unique<DiffFileWriteBack>(path, read->bytes);
+        writeBack->setQuietPeriod(5);
+    }
+    bool waitForWrite()
+    {
+        bool finished = false;
+        QObject::connect(writeBack.get(), &DiffFileWriteBack::writeFinished, [&finished] { finished = true; });
+        return Testing::processEventsUntil([&finished] { return finished; });
+    }
+};
+
+} // namespace
+
+TEST(DiffFileWriteBackTests, writesTheLastTextAfterTheQuietPeriodAndAgainstItsOwnWrite)
+{
+    Fixture f;
+    f.writeBack->textChanged(QStringLiteral("one\n"));
+    f.writeBack->textChanged(QStringLiteral("one\nTWO\n"));
+    ASSERT_TRUE(f.waitForWrite());
+    EXPECT_EQ(readFile(f.path), "one\nTWO\n");
+    EXPECT_TRUE(f.writeBack->problem().isEmpty());
+
+    // The next edit expects what this view wrote, not what it first read.
+    f.writeBack->textChanged(QStringLiteral("three\n"));
+    ASSERT_TRUE(f.waitForWrite());
+    EXPECT_EQ(readFile(f.path), "three\n");
+}
+
+TEST(DiffFileWriteBackTests, pendingTextIsWrittenWhenTheViewGoesAway)
+{
+    Fixture f;
+    f.writeBack->setQuietPeriod(60 * 60 * 1000);
+    f.writeBack->textChanged(QStringLiteral("kept\n"));
+    f.writeBack.reset();
+    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    EXPECT_EQ(readFile(f.path), "kept\n");
+}
+
+TEST(DiffFileWriteBackTests, aFileChangedOnDiskIsNotWrittenOverAndTheViewSaysSo)
+{
+    Fixture f;
+    writeFile(f.path, "an agent's change\n");
+    f.writeBack->textChanged(QStringLiteral("my edit\n"));
+    ASSERT_TRUE(f.waitForWrite());
+    EXPECT_EQ(readFile(f.path), "an agent's change\n");
+    EXPECT_TRUE(f.writeBack->problem().contains(QStringLiteral("changed on disk"))) << f.writeBack->problem().toStdString();
+
+    // Later edits are not written over it either, not even when the view goes away.
+    f.writeBack->textChanged(QStringLiteral("my second edit\n"));
+    f.writeBack.reset();
+    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    EXPECT_EQ(readFile(f.path), "an agent's change\n");
+}
+
+TEST(DiffFileWriteBackTests, aFailedWriteIsReported)
+{
+    Fixture f;
+    ASSERT_TRUE(QFile::remove(f.path));
+    ASSERT_TRUE(QDir().mkdir(f.path));
+    f.writeBack->textChanged(QStringLiteral("edit\n"));
+    ASSERT_TRUE(f.waitForWrite());
+    EXPECT_FALSE(f.writeBack->problem().isEmpty());
+    EXPECT_TRUE(QFileInfo(f.path).isDir());
+}
+
+TEST(DiffFileWriteBackTests, onlyARegularUtf8FileIsReadForEditing)
+{
+    QTemporaryDir folder;
+    const QString latin1 = folder.filePath(QStringLiteral("latin1.txt"));
+    writeFile(latin1, "caf\xe9\n");
+    EXPECT_FALSE(DiffFileWriteBack::read(latin1));
+    EXPECT_FALSE(DiffFileWriteBack::read(folder.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_FALSE(DiffFileWriteBack::read(folder.path()));
+}

@@ -1,0 +1,91 @@
+#include "EditorUI/Diff/EditorDiffEmptyState.h"
+#include "EditorUI/Diff/EditorDiffPaneView.h"
+#include "EditorUI/Diff/UnifiedDiffEditorView.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
+
+#include "DiffTestSupport.h"
+
+#include <QLabel>
+
+using namespace EditorUI;
+using DiffTesting::ChangedRepository;
+
+namespace {
+QString marker(const QWidget& view, const char* identifier)
+{
+    const auto* label = view.findChild<QLabel*>(QString::fromLatin1(identifier));
+    return label ? label->accessibleName() : QStringLiteral("<no marker>");
+}
+} // namespace
+
+TEST(DiffViewsTests, emptyStatesForBinaryFilesAndComparisonsWithoutHunks)
+{
+    ChangedRepository repo;
+    auto binary = repo.document(QStringLiteral("picture.bin"));
+    ASSERT_TRUE(binary.isBinary);
+    auto noHunks = repo.document(QStringLiteral("edited.txt"));
+    noHunks.hunks.clear();
+    const struct {
+        const EditorDomain::EditorComparisonDocument* document;
+        const char* message;
+        const char* editable;
+    } cases[] = {
+        { &binary, "Binary file — preview not available", "false" },
+        // Still editable: the file can be read and is not binary.
+        { &noHunks, "No textual changes to display", "true" },
+    };
+    for (const auto& item : cases) {
+        EditorDiffPaneView sideBySide(*item.document, true, EditorEngine::EditorThemeMode::light, std::nullopt, std::nullopt, 0, nullptr, std::nullopt);
+        UnifiedDiffEditorView unified(*item.document, EditorEngine::EditorThemeMode::light, std::nullopt, std::nullopt, 0, nullptr, std::nullopt);
+        for (QWidget* view : { static_cast<QWidget*>(&sideBySide), static_cast<QWidget*>(&unified) }) {
+            const auto* empty = view->findChild<EditorDiffEmptyState*>();
+            ASSERT_TRUE(empty) << item.message;
+            EXPECT_EQ(empty->message(), QString::fromUtf8(item.message));
+            EXPECT_FALSE(view->findChild<ZirkoTextEditor*>());
+        }
+        EXPECT_TRUE(marker(sideBySide, "editor.diffPane.renderedFile").endsWith(QStringLiteral("|editableRight=") + QLatin1String(item.editable)));
+        EXPECT_TRUE(marker(unified, "editor.unifiedDiff.renderedFile").endsWith(QStringLiteral("|editable=") + QLatin1String(item.editable)));
+    }
+}
+
+TEST(DiffViewsTests, unifiedMarkersFollowTheModel)
+{
+    ChangedRepository repo;
+    UnifiedDiffEditorView view(repo.document(QStringLiteral("edited.txt")), EditorEngine::EditorThemeMode::light, std::nullopt, std::nullopt, 0, nullptr, std::nullopt);
+    view.resize(700, 500);
+    view.show();
+    ASSERT_TRUE(view.editor());
+    const auto& model = view.model();
+    EXPECT_EQ(marker(view, "editor.unifiedDiff.collapsedCount"), QStringLiteral("n=%1").arg(model.collapsedCount()));
+    const qint64 visible = model.visibleRows();
+    const auto first = model.collapsedFolds().front();
+    view.model().expandGap(first);
+    EXPECT_EQ(marker(view, "editor.unifiedDiff.collapsedCount"), QStringLiteral("n=%1").arg(model.collapsedCount()));
+    EXPECT_EQ(marker(view, "editor.unifiedDiff.visibleRows"), QStringLiteral("v=%1").arg(visible + first.upper - first.lower));
+    EXPECT_EQ(marker(view, "editor.unifiedDiff.scrollY"), QStringLiteral("y=0"));
+}
+
+TEST(DiffViewsTests, sideBySideShowsBothEditorsTitledAndSaysWhenTheDiskChangedUnderAnEdit)
+{
+    ChangedRepository repo;
+    EditorDiffPaneView view(repo.document(QStringLiteral("edited.txt")), true, EditorEngine::EditorThemeMode::light, std::nullopt, std::nullopt, 0, nullptr,
+        std::nullopt);
+    view.resize(900, 500);
+    view.show();
+    ASSERT_TRUE(view.leftEditor() && view.rightEditor());
+    QStringList titles;
+    for (const QLabel* label : view.findChildren<QLabel*>())
+        titles << label->toolTip();
+    EXPECT_TRUE(titles.contains(view.model().leftTitle()) && titles.contains(view.model().rightTitle())) << titles.join(',').toStdString();
+
+    repo.repository.write(QStringLiteral("edited.txt"), "rewritten by an agent\n");
+    auto* writeBack = view.model().writeBack();
+    ASSERT_TRUE(writeBack);
+    writeBack->setQuietPeriod(1);
+    view.model().rightCoordinator().setText(QStringLiteral("my edit\n"));
+    const auto* notice = view.findChild<QLabel*>(QStringLiteral("editor.diff.writeProblem"));
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return notice->isVisible(); }));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("changed on disk")));
+    EXPECT_EQ(repo.repository.read(QStringLiteral("edited.txt")), "rewritten by an agent\n");
+}

@@ -1,0 +1,162 @@
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Diff/MultibufferEditorModel.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "DiffTestSupport.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+using namespace EditorUI;
+using DiffTesting::ThreeFiles;
+using Model = MultibufferEditorModel;
+
+namespace {
+
+std::unique_ptr<Model> built(const std::vector<EditorDomain::EditorComparisonDocument>& documents, bool editable = true, bool reversed = false)
+{
+    auto model = std::make_unique<Model>(documents, EditorEngine::EditorThemeMode::light, std::nullopt, editable, reversed, !reversed, nullptr,
+        std::nullopt);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return model->buildCount() == 1; }, 30000));
+    return model;
+}
+
+qsizetype fileIndex(const Model& model, const QString& name)
+{
+    for (size_t i = 0; i < model.files().size(); ++i) {
+        if (model.files()[i].display.endsWith(name))
+            return qsizetype(i);
+    }
+    ADD_FAILURE() << "no file " << name.toStdString();
+    return 0;
+}
+
+// Types text at the start of a file's first shown line.
+void typeInto(Model& model, qsizetype file, const QString& text)
+{
+    const qint64 at = model.coordinator().multibufferTextStore()->charStart(file);
+    model.coordinator().applyEdit({ at, 0 }, text, EditorDomain::EditorSelection(at + text.size(), 0));
+}
+
+} // namespace
+
+TEST(MultibufferEditorModelTests, filesLineUpInTheCombinedTextWithTheirOwnGutterNumbers)
+{
+    ThreeFiles repo;
+    auto model = built(repo.documents());
+    ASSERT_EQ(model->fileCount(), 3);
+    const auto& files = model->files();
+    const QString text = model->coordinator().text();
+    for (size_t i = 1; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].charStart, files[i - 1].charStart + files[i - 1].charLength + 1);
+        EXPECT_EQ(files[i].lineOffset, files[i - 1].lineOffset + files[i - 1].lineCount);
+        // The first line of each file shows as line 1 and holds that file's first line.
+        EXPECT_EQ(model->coordinator().inlineGutterLineNumber(files[i].lineOffset + 1), 1);
+        EXPECT_EQ(model->coordinator().inlineGutterLineNumber(files[i].lineOffset), files[i - 1].lineCount);
+        EXPECT_EQ(text.mid(files[i].charStart, files[i].charLength), files[i].document->right.text);
+    }
+    EXPECT_EQ(model->textLength(), text.size());
+    EXPECT_EQ(model->activeFile(), files.front().display);
+
+    // The same documents again build nothing; new ones replace the buffer.
+    model->load(repo.documents());
+    Testing::drainPostedEvents();
+    EXPECT_EQ(model->buildCount(), 1);
+}
+
+TEST(MultibufferEditorModelTests, steppingWrapsAndStartsFromTheEndGoingBack)
+{
+    ThreeFiles repo;
+    auto model = built(repo.documents());
+    const qint64 changes = model->changeCount();
+    ASSERT_GE(changes, 3);
+    const struct {
+        int step;
+        qint64 cursor;
+    } walk[] = { { -1, changes - 1 }, { 1, 0 }, { 1, 1 }, { -1, 0 }, { -1, changes - 1 }, { 1, 0 } };
+    for (const auto& move : walk) {
+        model->moveChange(move.step);
+        EXPECT_EQ(model->changeCursor(), move.cursor) << move.step;
+    }
+    ASSERT_TRUE(model->coordinator().requestedChangeJump());
+
+    model->setSearchText(QStringLiteral("  foo \n"));
+    ASSERT_EQ(model->matchCount(), 3);
+    model->moveMatch(-1);
+    EXPECT_EQ(model->matchCursor(), 2);
+    model->setSearchText(QStringLiteral("aa"));
+    std::vector<Model::Match> inC;
+    for (const auto& match : model->matches()) {
+        if (match.line == model->files()[size_t(fileIndex(*model, QStringLiteral("c.txt")))].lineOffset + 1)
+            inC.push_back(match);
+    }
+    const Model::Match line = { inC.empty() ? 0 : inC.front().line, 1, 3 };
+    ASSERT_EQ(inC.size(), 2u);
+    EXPECT_EQ(inC[0], line);
+    EXPECT_EQ(inC[1], (Model::Match { line.line, 3, 5 }));
+}
+
+TEST(MultibufferEditorModelTests, aMatchInsideAFoldedStretchExpandsItAndFoldsMirrorByIndex)
+{
+    ThreeFiles repo;
+    MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
+    Model& model = view.model();
+    const qint64 folded = model.collapsedCount();
+    ASSERT_GE(folded, 2);
+    EXPECT_EQ(view.baseModel().collapsedCount(), folded);
+    for (const auto& decoration : view.baseModel().coordinator().lineDecorations())
+        EXPECT_EQ(decoration.kind, EditorDomain::EditorDiffDecorationKind::deletion);
+
+    // "beta 20" sits in b.txt's folded middle.
+    view.searchField()->setText(QStringLiteral("beta 20"));
+    ASSERT_EQ(model.matchCount(), 1);
+    QTest::keyClick(view.searchField(), Qt::Key_Return);
+    EXPECT_EQ(model.collapsedCount(), folded - 1);
+    EXPECT_EQ(model.coordinator().selectionRange().start.line, model.matches().front().line);
+
+    // A gap expanded in the main editor expands the stretch of the same index in the base one.
+    const auto& file = model.files().front();
+    ASSERT_FALSE(file.collapsedFolds.empty());
+    model.coordinator().onExpandGap({ file.collapsedFolds.front().lower + file.lineOffset, file.collapsedFolds.front().upper + file.lineOffset });
+    EXPECT_EQ(model.collapsedCount(), folded - 2);
+    EXPECT_EQ(view.baseModel().collapsedCount(), folded - 1);
+}
+
+TEST(MultibufferEditorModelTests, anEditReachesItsOwnFileWithItsFinalLineBreakEvenWhenTheBufferIsReplaced)
+{
+    ThreeFiles repo;
+    const QByteArray aBefore = repo.repository.read(QStringLiteral("a.txt"));
+    auto model = built(repo.documents());
+    const qsizetype b = fileIndex(*model, QStringLiteral("b.txt"));
+    typeInto(*model, b, QStringLiteral("// "));
+    ASSERT_TRUE(model->writeBack(b));
+    EXPECT_TRUE(model->writeBack(b)->hasPendingText());
+
+    // A new build (a git refresh) arrives before the quiet period ends: the edit is written.
+    auto documents = repo.documents();
+    documents.pop_back();
+    model->load(documents);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return model->buildCount() == 2; }));
+    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    const QByteArray bAfter = repo.repository.read(QStringLiteral("b.txt"));
+    EXPECT_TRUE(bAfter.startsWith("// beta 1\n")) << bAfter.left(40).toStdString();
+    EXPECT_TRUE(bAfter.endsWith("beta 40\n"));
+    EXPECT_EQ(repo.repository.read(QStringLiteral("a.txt")), aBefore);
+}
+
+TEST(MultibufferEditorModelTests, aFileChangedOnDiskSinceTheBuildIsNotWrittenAndTheViewSaysSo)
+{
+    ThreeFiles repo;
+    MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }, 30000));
+    repo.repository.write(QStringLiteral("a.txt"), "an agent rewrote this\n");
+    typeInto(view.model(), fileIndex(view.model(), QStringLiteral("a.txt")), QStringLiteral("x"));
+    const auto* notice = view.findChild<QLabel*>(QStringLiteral("editor.diff.writeProblem"));
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("a.txt")));
+    EXPECT_EQ(repo.repository.read(QStringLiteral("a.txt")), "an agent rewrote this\n");
+}

@@ -1,0 +1,164 @@
+// The references panel under a real editor: a result arrives expanded with its first reference
+// selected and previewed (the owner's unsaved text for its own document, a referenced file read on
+// a worker, else the collected lines), walked by keyboard, opened by Return; the preview is
+// read-only.
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorEmbeddedCodeSurface.h"
+#include "EditorUI/Views/BasicEditorReferenceEditorPreview.h"
+#include "EditorUI/Views/BasicEditorReferencesPanel.h"
+#include "EditorUI/Views/BasicEditorTextSurface.h"
+
+#include "EditorEngine/ReferenceProvider.h"
+#include "EditorEngine/Themes/EditorThemeMode.h"
+
+#include "EventLoopTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace EditorUI;
+using namespace EditorEngine;
+using namespace EditorDomain;
+using namespace Testing;
+
+namespace {
+
+class ListedReferences final : public ReferenceProvider {
+public:
+    QList<EditorReferenceLocation> locations;
+    QFuture<QList<EditorReferenceLocation>> references(const EditorReferenceRequest&, const TextBuffer&) override
+    {
+        return QtFuture::makeReadyFuture(locations);
+    }
+};
+
+EditorReferenceLocation reference(const QString& path, qint64 line, qint64 column, qint64 length = 3)
+{
+    EditorReferenceLocation location;
+    location.document = EditorDocumentDescriptor::file(path);
+    location.range = EditorRange(EditorPosition(line, column), EditorPosition(line, column + length));
+    location.uri = QUrl::fromLocalFile(path).toString();
+    return location;
+}
+
+void press(QWidget* widget, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST(BasicEditorReferencesPanelTests, aResultIsWalkedByKeyboardAndPreviewedReadOnly)
+{
+    QTemporaryDir root;
+    const QString mainPath = root.filePath(QStringLiteral("main.ts"));
+    const QString otherPath = root.filePath(QStringLiteral("util.ts"));
+    QFile other(otherPath);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("// util\nexport function helper() {\n  return total();\n}\n");
+    other.close();
+
+    EditorCoordinator coordinator(QStringLiteral("function total() {\n  return 1;\n}\ntotal();\n"), EditorDocumentDescriptor::file(mainPath),
+        EditorThemeMode::dark, true);
+    coordinator.setReferencePreviewRoots({ root.path() });
+    auto provider = std::make_shared<ListedReferences>();
+    provider->locations = { reference(otherPath, 3, 10, 5), reference(mainPath, 4, 1, 5), reference(mainPath, 1, 10, 5) };
+    coordinator.setReferenceProvider(provider);
+    BasicEditorContent content(&coordinator, true);
+    content.resize(1000, 700);
+    content.show();
+    drainPostedEvents();
+    BasicEditorReferencesPanel* panel = content.referencesPanel();
+    EXPECT_TRUE(panel->isHidden());
+
+    // Unsaved text of the editor's own document is what its references preview.
+    coordinator.setText(coordinator.text() + QStringLiteral("// unsaved\n"));
+    coordinator.requestReferences(coordinator.buffer().offset(4, 2), true);
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.referencesState().isOpen && !coordinator.referencesState().isLoading; }));
+    drainPostedEvents();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->countBadge()->text(), QStringLiteral("3"));
+    EXPECT_GT(panel->height(), 0);
+    // Everything expanded: folder, files by name, symbols, references (both of main.ts under the
+    // declaration above them); main.ts's first reference, on its declaration line, is selected.
+    QStringList kinds;
+    for (const auto& row : panel->rows())
+        kinds.append(QString::number(int(row.kind)));
+    EXPECT_EQ(kinds.join(u','), QStringLiteral("0,1,2,3,3,1,2,3"));
+    ASSERT_TRUE(panel->selectedLocation());
+    EXPECT_EQ(panel->selectedLocation()->range.start.line, 1);
+    BasicEditorReferenceEditorPreview* preview = panel->preview();
+    ASSERT_TRUE(processEventsUntil([&] { return preview->externalCoordinator() && preview->codeSurface(); }));
+    EXPECT_TRUE(preview->externalCoordinator()->text().endsWith(QStringLiteral("// unsaved\n")));
+    drainPostedEvents();
+    BasicEditorTextSurface* previewText = preview->codeSurface()->textSurface();
+    EXPECT_EQ(previewText->textCursor().selectedText(), QStringLiteral("total"));
+    // Read-only: typing there changes nothing anywhere.
+    EXPECT_FALSE(preview->externalCoordinator()->isEditable());
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    QApplication::sendEvent(previewText, &typed);
+    EXPECT_FALSE(previewText->toPlainText().contains(u'q'));
+
+    // Down to the next reference of the same document keeps the preview's coordinator and moves
+    // its selection.
+    EditorCoordinator* external = preview->externalCoordinator();
+    press(panel->list(), Qt::Key_Down);
+    drainPostedEvents();
+    EXPECT_EQ(panel->selectedLocation()->range.start.line, 4);
+    EXPECT_EQ(preview->externalCoordinator(), external);
+    EXPECT_EQ(previewText->textCursor().selectionStart(), coordinator.buffer().offset(4, 1));
+
+    // Left twice: the symbol, collapsed; Right expands it again.
+    press(panel->list(), Qt::Key_Left);
+    EXPECT_EQ(panel->rows().size(), 8);
+    press(panel->list(), Qt::Key_Left);
+    EXPECT_EQ(panel->rows().size(), 6);
+    press(panel->list(), Qt::Key_Right);
+    EXPECT_EQ(panel->rows().size(), 8);
+
+    // The other file's reference previews that file, read on a worker.
+    panel->selectRow(panel->rows().last().id);
+    ASSERT_TRUE(processEventsUntil([&] { return preview->externalCoordinator() && preview->externalCoordinator()->document().id.rawValue.endsWith(u"util.ts"); }));
+    EXPECT_TRUE(preview->externalCoordinator()->text().startsWith(QStringLiteral("// util\n")));
+
+    // Return on a reference of the editor's own document selects it there.
+    panel->selectRow(panel->rows()[3].id);
+    press(panel->list(), Qt::Key_Return);
+    drainPostedEvents();
+    EXPECT_EQ(coordinator.selectionRange().start, EditorPosition(1, 10));
+
+    // Closing hands the space back to the text.
+    QMetaObject::invokeMethod(panel->closeButton(), "click");
+    drainPostedEvents();
+    EXPECT_FALSE(coordinator.referencesState().isOpen);
+    EXPECT_TRUE(panel->isHidden());
+}
+
+TEST(BasicEditorReferencesPanelTests, aFileOutsideThePreviewRootsShowsTheCollectedLines)
+{
+    BasicEditorReferenceEditorPreview preview;
+    preview.resize(400, 200);
+    preview.show();
+    EditorCoordinator owner(QStringLiteral("x"), EditorDocumentDescriptor::file(QStringLiteral("/w/own.ts")), EditorThemeMode::dark, true);
+    // No roots: nothing is read from disk, whatever the server names.
+    const EditorReferenceLocation location = reference(QStringLiteral("/etc/hostname"), 2, 1);
+    EditorReferencePreview lines;
+    lines.locationID = location.id();
+    lines.document = location.document;
+    lines.lines = { { 1, QStringLiteral("first"), false }, { 2, QStringLiteral("second"), true } };
+    preview.setContent(&owner, std::nullopt, std::nullopt, owner.theme());
+    EXPECT_TRUE(preview.placeholder()->isVisible());
+    preview.setContent(&owner, location, lines, owner.theme());
+    ASSERT_TRUE(processEventsUntil([&] { return preview.externalCoordinator() != nullptr; }));
+    EXPECT_EQ(preview.externalCoordinator()->text(), QStringLiteral("first\nsecond"));
+    EXPECT_FALSE(preview.placeholder()->isVisible());
+}

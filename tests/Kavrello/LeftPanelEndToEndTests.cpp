@@ -1,0 +1,164 @@
+// The left panel in tolva's main window on a real X display (Xvfb) with real bash shells: a
+// workspace renamed in place, a terminal row's close asking first while a program runs, and a
+// workspace dragged to the end of the list, each checked in the window's store.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/WorkspaceNavigatorView.h"
+#include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Terminal/TerminalProcesses.h"
+#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+// Before the display's helpers: both name a Testing namespace.
+#include "Window/WindowTestSupport.h"
+#include "DisplayApplication.h"
+#include "MainWindowFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace Kavrello {
+namespace {
+
+using ::Testing::processEventsUntil;
+using Kavrello::Testing::VirtualDisplay;
+using C = KavrelloCommand;
+
+class LeftPanelEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty() || access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs Xvfb and bash (scripts/bootstrap installs them)";
+        display = std::make_unique<VirtualDisplay>(xvfb);
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        qtApplication = widgetsApplicationOn(*display);
+        folders = std::make_unique<WindowTesting::WindowFolders>();
+        QFile rc(folders->home.path() + "/.bashrc");
+        ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
+        rc.write("PS1='$ '\n");
+        rc.close();
+        KavrelloApplication::Options options = folders->applicationOptions();
+        options.shell = Terminal::LoginShell::fromEnvironment({ "PATH=/usr/bin:/bin", "HOME=" + folders->home.path().toStdString(), "LANG=C.UTF-8",
+                                                                  "SHELL=/bin/bash" },
+            folders->home.path().toStdString(), "tester");
+        application = std::make_unique<KavrelloApplication>(std::move(options));
+        window = application->openWindow();
+        window->resize(1200, 760);
+        ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
+        store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+        ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+        waitForPrompt();
+    }
+    void TearDown() override
+    {
+        application.reset();
+        folders.reset();
+        qtApplication.reset();
+    }
+
+    KavrelloStore& store() const { return window->rootView().context().store(); }
+    KavrelloWorkspaceTabsPanel* panel() const
+    {
+        WorkspaceNavigatorView* navigator = window->rootView().shellView().workspaceNavigatorView();
+        return navigator ? navigator->tabsPanel() : nullptr;
+    }
+    const KavrelloWorkspaceArea& active() const { return *store().workspaceStore().activeWorkspaceArea(); }
+    Marrowick::LocalProcessTerminalView* view() const
+    {
+        const auto pane = active().terminalLayout.focusedPaneID;
+        return pane ? store().terminalProcesses().view(*pane) : nullptr;
+    }
+    void waitForPrompt() const
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return view() != nullptr && !view()->getTerminal().promptMarkRows().empty(); }, 20000));
+    }
+    static void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton) : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> application;
+    KavrelloMainWindow* window = nullptr;
+};
+
+TEST_F(LeftPanelEndToEnd, RenameInPlaceCloseAsksWhileAProgramRunsAndDragAWorkspaceLast)
+{
+    // Two panes: the workspace gets its row; a double click on the title edits it in place.
+    store().perform(C::SplitTerminal {});
+    waitForPrompt();
+    const QUuid first = active().id;
+    ASSERT_TRUE(processEventsUntil([&] { return panel()->workspaceRow(first) && panel()->workspaceRow(first)->isVisible(); }));
+    KavrelloWorkspaceRow* row = panel()->workspaceRow(first);
+    mouse(row, QEvent::MouseButtonDblClick, row->titleRect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return row->editor()->window()->focusWidget() == row->editor(); })) << "the editor takes the keyboard";
+    row->editor()->selectAll();
+    for (const QChar c : QStringLiteral("  build box ")) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(row->editor(), &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(row->editor(), &enter);
+    EXPECT_TRUE(processEventsUntil([&] { return active().title == "build box"; })) << active().title.toStdString();
+    EXPECT_EQ(row->objectName(), "leftPanel.workspace.build-box");
+
+    // A program runs in the focused pane: its row's close button asks instead of closing.
+    const auto pane = *active().terminalLayout.focusedPaneID;
+    view()->send(std::string_view("sleep 600\r"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const KavrelloTerminalRow* terminal = panel()->terminalRow(pane.rawValue);
+        return terminal && terminal->activity().status == TerminalProcessDomain::ActivityStatus::running
+            && store().terminalProcesses().hasForegroundJob(pane);
+    }));
+    KavrelloTerminalRow* terminal = panel()->terminalRow(pane.rawValue);
+    QEnterEvent enterRow(QPointF(5, 5), terminal->mapToGlobal(QPointF(5, 5)), terminal->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(terminal, &enterRow);
+    ASSERT_FALSE(terminal->closeButtonRect().isEmpty());
+    mouse(terminal, QEvent::MouseButtonPress, terminal->closeButtonRect().center());
+    mouse(terminal, QEvent::MouseButtonRelease, terminal->closeButtonRect().center());
+    EXPECT_TRUE(processEventsUntil([&] { return store().pendingTerminalClose().has_value(); }));
+    EXPECT_TRUE(active().terminalLayout.panes.contains(pane)) << "asked, not closed";
+    store().cancelPendingTerminalClose();
+
+    // Three workspaces: the first dragged below every other lands last.
+    store().perform(C::CreateWorkspaceArea {});
+    store().perform(C::CreateWorkspaceArea {});
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().size() == 3 && panel()->rowFrames().size() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto frames = panel()->rowFrames();
+        return std::all_of(frames.begin(), frames.end(), [](const QRectF& frame) { return frame.height() > 0; });
+    }));
+    row = panel()->workspaceRow(first);
+    ASSERT_TRUE(row);
+    const QPointF start = row->rect().center();
+    double lowest = 0;
+    for (const QRectF& frame : panel()->rowFrames())
+        lowest = std::max(lowest, frame.bottom());
+    const QPointF below = row->mapFrom(panel()->list(), QPointF(start.x(), lowest + 30).toPoint());
+    mouse(row, QEvent::MouseButtonPress, start);
+    mouse(row, QEvent::MouseMove, start + QPointF(0, 10));
+    mouse(row, QEvent::MouseMove, below);
+    mouse(row, QEvent::MouseButtonRelease, below);
+    EXPECT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().last().id == first; }));
+    EXPECT_EQ(store().workspaceStore().workspaceAreas().size(), 3);
+}
+
+} // namespace
+} // namespace Kavrello

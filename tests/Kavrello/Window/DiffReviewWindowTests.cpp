@@ -1,0 +1,98 @@
+// A pane's diff action in the window: its folder's changes open as one review in the editor,
+// edits made there reach the files, and the review switches between unified and side by side.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+#include "WindowTestSupport.h"
+
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
+
+#include "GitTestSupport/GitTestRepository.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello {
+namespace {
+
+using Testing::processEventsUntil;
+
+QString marker(const QWidget& view, const QString& name)
+{
+    const auto* label = view.findChild<QLabel*>(QStringLiteral("editor.allChanges.") + name);
+    return label ? label->accessibleName() : QString();
+}
+
+TEST(DiffReviewWindowTest, APanesDiffActionOpensItsFolderAsAnEditableReview)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+    GitTestSupport::GitTestRepository repository;
+    QByteArray lines;
+    for (int i = 1; i <= 30; ++i)
+        lines += "line " + QByteArray::number(i) + "\n";
+    repository.write("notes.txt", lines);
+    repository.write("other.txt", "other\n");
+    repository.commitAll("base");
+    repository.write("notes.txt", QByteArray(lines).replace("line 12\n", "line twelve\n"));
+    repository.write("other.txt", "other, changed\n");
+
+    WindowTesting::WindowFolders folders;
+    auto application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+    KavrelloMainWindow* window = application->openWindow();
+    window->resize(1200, 800);
+    window->show();
+    KavrelloStore& store = window->rootView().context().store();
+    ASSERT_TRUE(processEventsUntil([&] { return store.workspaceStore().activeWorkspaceArea() != nullptr; }));
+
+    TerminalProcessDomain::TerminalActivityDTO activity;
+    activity.workspaceAreaID = *store.workspaceStore().activeWorkspaceAreaID();
+    activity.folder = QStringLiteral("repo");
+    activity.branch = QStringLiteral("main");
+    activity.cwd = repository.url();
+    window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
+
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 2;
+    }));
+    EXPECT_EQ(marker(*review, QStringLiteral("bundleTitle")), QStringLiteral("main (2)"));
+    EXPECT_EQ(review->viewMode(), EditorDomain::EditorDiffViewMode::unified);
+
+    // Typed at the start of the review: the first file's first line.
+    auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_TRUE(text);
+    // The view takes the built text on a later turn: keys typed before then reach nothing.
+    ASSERT_TRUE(processEventsUntil([&] { return text->document()->text() == review->model().coordinator().text(); }));
+    text->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    review->model().coordinator().select(0, 0);
+    QTest::keyClicks(text, QStringLiteral("# "));
+    ASSERT_TRUE(processEventsUntil([&] { return repository.read("notes.txt").startsWith("# line 1\n"); }));
+    EXPECT_TRUE(repository.read("notes.txt").endsWith("line 30\n"));
+    EXPECT_EQ(repository.read("other.txt"), "other, changed\n");
+
+    // Side by side: the old side of every file on the left.
+    auto* toggle = window->findChild<QToolButton*>(QStringLiteral("editor.diff.viewModeToggle.sideBySide"));
+    ASSERT_TRUE(toggle);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->viewMode() == EditorDomain::EditorDiffViewMode::sideBySide && review->baseEditor()->isVisible()
+            && review->baseModel().fileCount() == 2;
+    }));
+    application.reset();
+}
+
+} // namespace
+} // namespace Kavrello
