@@ -77,6 +77,36 @@ TEST(EditorFileTypeIcon, TheLastExtensionInAnyCaseChoosesTheIcon)
 
 using ViewTest = WorkbenchFixture;
 
+// Children nest towards the trailing side; a split without children drops out, one with a
+// single child is that child.
+TEST(EditorWorkbenchSplitSurface, TheLayoutBecomesABinaryTreeNestedTowardsTheTrailingSide)
+{
+    using EditorDomain::EditorLayout;
+    using EditorDomain::EditorSplitOrientation;
+    using Tree = EditorWorkbenchSplitSurface::GroupTree;
+    const EditorDomain::EditorGroupID a(QUuid::createUuid()), b(QUuid::createUuid()), c(QUuid::createUuid());
+    const auto h = Kavrello::SplitAxis::horizontal;
+    const auto v = Kavrello::SplitAxis::vertical;
+    struct Case {
+        const char* what;
+        EditorLayout layout;
+        std::optional<Tree> tree;
+    };
+    const std::vector<Case> cases {
+        { "a group", EditorLayout::group(a), Tree::leaf(a) },
+        { "no children", EditorLayout::split(EditorSplitOrientation::horizontal, {}), std::nullopt },
+        { "one child", EditorLayout::split(EditorSplitOrientation::vertical, { EditorLayout::group(a) }), Tree::leaf(a) },
+        { "three children", EditorLayout::split(EditorSplitOrientation::horizontal, { EditorLayout::group(a), EditorLayout::group(b), EditorLayout::group(c) }),
+            Tree::split(h, Tree::leaf(a), Tree::split(h, Tree::leaf(b), Tree::leaf(c))) },
+        { "an empty split among them",
+            EditorLayout::split(EditorSplitOrientation::vertical,
+                { EditorLayout::split(EditorSplitOrientation::horizontal, {}), EditorLayout::group(a), EditorLayout::group(b) }),
+            Tree::split(v, Tree::leaf(a), Tree::leaf(b)) },
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(EditorWorkbenchSplitSurface::splitTree(each.layout), each.tree) << each.what;
+}
+
 // The menu's entries are enabled as the group allows; Split Right splits this group, not the
 // focused one.
 TEST_F(ViewTest, TheTabMenuFollowsTheGroupAndSplitsItsOwnGroup)
