@@ -19,4 +19,9 @@ void logEvent(const QString& event, const QString& details, bool isFailure)
         qCInfo(editorWorkbenchLog).noquote() << line;
 }
 
+void logDocumentSessionEvent(const QString& event, const QString& details)
+{
+    logEvent(event, details, false);
+}
+
 } // namespace EditorWorkbench

@@ -146,5 +146,50 @@ TEST(EditorStoreSession, UnsavedTextOfEveryAreaOfEveryWindowIsWrittenAtQuit)
     }
 }
 
+// A file tab with unsaved text comes back after the application quit and started again, clean,
+// with the text that was written at the quit.
+TEST(EditorStoreSession, TabsComeBackAfterARestart)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+    WindowTesting::WindowFolders folders;
+    const QString path = folders.home.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("saved\n");
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    auto application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+    KavrelloStore& before = application->openWindow()->rootView().context().store();
+    ASSERT_TRUE(processEventsUntil([&] { return before.editorStore().activeAreaID().has_value(); }));
+    before.editorStore().openFileInActiveArea(url, std::nullopt, true);
+    EditorWorkbench::EditorWorkbenchStore& workbench = static_cast<KavrelloEditorStore&>(before.editorStore()).workbench(*before.editorStore().activeAreaID());
+    ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
+    workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
+    application->terminate();
+    application.reset();
+    // The process that held the sessions has ended.
+    QFile::remove(folders.sessionFolder.filePath(QStringLiteral("session.lock")));
+
+    folders.sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders.sessionFolder.path(), false });
+    KavrelloApplication::Options options = folders.applicationOptions();
+    options.arguments = QStringList { QStringLiteral("--uitest-session-restoration") };
+    application = std::make_unique<KavrelloApplication>(std::move(options));
+    KavrelloStore& after = application->openWindow()->rootView().context().store();
+    EditorWorkbench::EditorWorkbenchStore* restored = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto area = after.editorStore().activeAreaID();
+        restored = area ? static_cast<KavrelloEditorStore&>(after.editorStore()).existingWorkbench(*area) : nullptr;
+        return restored && restored->activeTab();
+    }));
+    EXPECT_EQ(restored->activeTab()->bufferID, url);
+    EXPECT_FALSE(restored->activeTab()->isDirtySnapshot);
+    restored->coordinator(*restored->activeTab());
+    ASSERT_TRUE(processEventsUntil([&] { return restored->isLoaded(url); }));
+    EXPECT_EQ(restored->existingCoordinator(url)->text(), QStringLiteral("saved\nmore\n"));
+    application.reset();
+}
+
 } // namespace
 } // namespace Kavrello
