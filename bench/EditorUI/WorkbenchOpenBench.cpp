@@ -6,7 +6,7 @@
 //   stall    the longest a 5 ms timer waiting in the event loop was late,
 // each beside the same for the event loop with nothing opening. Repeated `rounds` times (default
 // 3), each in a new store.
-// Usage: WorkbenchOpenBench [rounds]
+// Usage: WorkbenchOpenBench [rounds] [lines] (lines: 2,200,000 by default, the 100 MB text)
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/TextView/EditorTextView.h"
@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
@@ -124,7 +125,7 @@ int main(int argc, char** argv)
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        writeEditorBenchCorpus(file, 2'200'000);
+        writeEditorBenchCorpus(file, argc > 2 ? std::max(1, std::atoi(argv[2])) : 2'200'000);
     }
 
     StallWatch watch;
@@ -191,7 +192,7 @@ int main(int argc, char** argv)
         watch.longest = 0;
         runFor(2000);
         watch.stop();
-        std::printf("open     100 MB   first frame %7.1f ms (main thread cpu %6.1f ms)\n", firstFrame, cpuToFrame);
+        std::printf("open     %5.1f MB   first frame %7.1f ms (main thread cpu %6.1f ms)\n", double(QFileInfo(path).size()) / 1e6, firstFrame, cpuToFrame);
         std::printf("  to the first frame:  longest event %6.1f ms (%s)   stall %6.1f ms\n", eventToFrame, qPrintable(eventToFrameWhat), stallToFrame);
         std::printf("  two seconds after:   longest event %6.1f ms (%s)   stall %6.1f ms\n", app.longest, qPrintable(app.longestWhat), watch.longest);
         std::printf("  nothing opening:     longest event %6.1f ms   stall %6.1f ms\n", idleEvent, idleStall);
