@@ -22,6 +22,18 @@ QUrl virtualURL(const QString& host, const QString& id, const QString& fallbackF
         return url;
     return QUrl::fromLocalFile(fallbackFolder + id);
 }
+// A comparison's or a bundle's place: its id under `prefix`, reopened by its tab's URL.
+NavigationLocation diffLocation(const QString& prefix, const QString& id, const QString& title, const QUrl& url)
+{
+    using namespace NavigationHistoryDomain;
+    NavigationLocation location;
+    location.id = NavigationLocationID { prefix + id };
+    location.kind = NavigationLocationKind::gitDiff;
+    location.title = title;
+    location.subtitle = id;
+    location.target = NavigationTarget::VirtualDocument { url.toString() };
+    return location;
+}
 } // namespace
 
 QUrl EditorWorkbenchStore::comparisonURL(const EditorDomain::EditorComparisonDocument& document)
@@ -81,13 +93,7 @@ void EditorWorkbenchStore::openComparisonBundle(const EditorDomain::EditorCompar
     }
     setWindowState(std::move(state));
 
-    using namespace NavigationHistoryDomain;
-    NavigationLocation location;
-    location.id = NavigationLocationID { QStringLiteral("diff-bundle:") + bundle.id };
-    location.kind = NavigationLocationKind::gitDiff;
-    location.title = bundle.title;
-    location.subtitle = bundle.id;
-    location.target = NavigationTarget::VirtualDocument { tab->bufferID.toString() };
+    const NavigationLocation location = diffLocation(QStringLiteral("diff-bundle:"), bundle.id, bundle.title, tab->bufferID);
     if (recordsNavigation)
         emitNavigationLocation(location, tab->bufferID);
     else
@@ -138,14 +144,7 @@ std::optional<EditorDomain::EditorComparisonBundle> EditorWorkbenchStore::compar
 
 NavigationLocation EditorWorkbenchStore::navigationLocation(const EditorDomain::EditorComparisonDocument& document, const QUrl& url) const
 {
-    using namespace NavigationHistoryDomain;
-    NavigationLocation location;
-    location.id = NavigationLocationID { QStringLiteral("diff:") + document.id };
-    location.kind = NavigationLocationKind::gitDiff;
-    location.title = document.title;
-    location.subtitle = document.id;
-    location.target = NavigationTarget::VirtualDocument { url.toString() };
-    return location;
+    return diffLocation(QStringLiteral("diff:"), document.id, document.title, url);
 }
 
 } // namespace EditorWorkbench
