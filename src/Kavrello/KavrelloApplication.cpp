@@ -266,6 +266,9 @@ void KavrelloApplication::terminate()
     KavrelloSessionPersistence::flushAll();
     for (KavrelloMainWindow* window : windows())
         window->rootView().context().worktreeActivityStore().flush().waitForFinished();
+    // And every editor's unsaved text: exit waits for the writes.
+    for (KavrelloMainWindow* window : windows())
+        window->rootView().context().store().editorStore().waitForWrites();
     // Ended shells keep their screens: the saved scrollback holds everything up to their end.
     Terminal::TerminalProcessesRegistry::terminateAll();
     Terminal::TerminalProcessesRegistry::saveScrollbackSnapshots();

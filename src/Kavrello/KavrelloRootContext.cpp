@@ -3,7 +3,7 @@
 #include "CommandPalette/CommandPaletteStore.h"
 #include "Kavrello/Store/KavrelloCommandPaletteStoreAdapter.h"
 
-#include "Kavrello/KavrelloStandInEditorStore.h"
+#include "Kavrello/KavrelloEditorStore.h"
 #include "Kavrello/KavrelloExternalOpener.h"
 #include "Kavrello/KavrelloFileManager.h"
 #include "Kavrello/KavrelloToastCenterAdapter.h"
@@ -123,7 +123,10 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.timers = std::move(options.timers);
     dependencies.persistence.directory = sessions_.directory();
     dependencies.persistence.disabled = sessions_.skipsPersistence();
-    dependencies.editorStore = std::make_shared<KavrelloStandInEditorStore>();
+    KavrelloEditorStore::Options editor;
+    editor.settings = options.settings;
+    editor.timers = dependencies.timers;
+    dependencies.editorStore = std::make_shared<KavrelloEditorStore>(std::move(editor));
     dependencies.diagnostics = diagnostics_;
     KavrelloKeyboardShortcutHub& hub = options.hub != nullptr ? *options.hub : KavrelloKeyboardShortcutHub::shared();
     // The switcher's commit fallback asks whether Control is still down; the hub sees the keys.

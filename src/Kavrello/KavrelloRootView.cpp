@@ -77,6 +77,9 @@ void KavrelloRootView::windowClosed()
     if (context_->sessions().isQuitting || context_->isDisposed())
         return;
     KavrelloStore& store = context_->store();
+    // The window's unsaved editor text is written before the window goes.
+    store.editorStore().closeAllWorkbenches();
+    store.editorStore().waitForWrites();
     store.workspaceStore().cancelPendingSessionSave();
     store.terminalProcesses().pruneTerminals({});
     context_->releaseWindowSession();

@@ -49,7 +49,7 @@ KavrelloWorkspaceAreaView::KavrelloWorkspaceAreaView(Terminal::TerminalProcesses
     : QWidget(parent)
     , processes_(processes)
     , callbacks_(std::move(callbacks))
-    , splitView_(new SplitTreeView([this](const LayoutLeaf& leaf) { return makeLeaf(leaf); }, this))
+    , splitView_(new SplitTreeView<>([this](const LayoutLeaf& leaf) { return makeLeaf(leaf); }, this))
 {
     // The find bar opens and closes on the pane the shared controller names.
     connect(&Terminal::TerminalFindController::shared(), &Terminal::TerminalFindController::activePaneIDChanged, this,
@@ -94,18 +94,18 @@ std::optional<QString> KavrelloWorkspaceAreaView::splitRatioKey(const LayoutTree
     return KavrelloStore::splitRatioKey(terminalSplitAxis(split->axis), *leading, *trailing);
 }
 
-SplitTreeView::FractionSource KavrelloWorkspaceAreaView::fractionSource() const
+SplitTreeView<>::FractionSource KavrelloWorkspaceAreaView::fractionSource() const
 {
     const bool editor = showsEditor();
     return [editor, editorRatio = inputs_.editorRatio, get = inputs_.terminalRatio, set = inputs_.setTerminalRatio](
-               const LayoutTree& split, bool isRoot) -> std::optional<SplitTreeView::FractionBinding> {
+               const LayoutTree& split, bool isRoot) -> std::optional<SplitTreeView<>::FractionBinding> {
         // The editor beside the panes is the root split.
         if (isRoot && editor)
             return editorRatio;
         const auto key = splitRatioKey(split);
         if (!key || !get || !set)
             return std::nullopt;
-        return SplitTreeView::FractionBinding { [get, key = *key] { return clampedSplitRatio(get(key)); },
+        return SplitTreeView<>::FractionBinding { [get, key = *key] { return clampedSplitRatio(get(key)); },
             [set, key = *key](double ratio) { set(key, ratio); } };
     };
 }

@@ -3,7 +3,7 @@
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "TerminalProcessDomain/TerminalActivityDTO.h"
-#include "Kavrello/SplitTreeView.h"
+#include "Kavrello/SplitTreeView/SplitTreeView.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "TerminalDomain/TerminalPane.h"
 
@@ -44,7 +44,7 @@ public:
         // The editor surface's maker; none while the window has no editor.
         std::function<QWidget*()> makeEditor;
         std::optional<KavrelloFocusTarget> focusedTarget;
-        SplitTreeView::FractionBinding editorRatio;
+        SplitTreeView<>::FractionBinding editorRatio;
         // The shares of the pane splits, by split key: what a divider drag or a keyboard resize
         // stored, kept with the window's session.
         std::function<double(const QString& key)> terminalRatio;
@@ -84,7 +84,7 @@ public:
     // else `home`.
     static TerminalLaunch terminalLaunch(const TerminalDomain::TerminalPane& pane, const QString& home);
 
-    SplitTreeView* splitView() const { return splitView_; }
+    SplitTreeView<>* splitView() const { return splitView_; }
     // Rebuilds every pane's header and status bar from the current records.
     void refreshChrome();
     KavrelloPaneLeaf* paneLeaf(const TerminalDomain::TerminalPaneID& pane) const;
@@ -94,12 +94,12 @@ protected:
 
 private:
     QWidget* makeLeaf(const LayoutLeaf& leaf);
-    SplitTreeView::FractionSource fractionSource() const;
+    SplitTreeView<>::FractionSource fractionSource() const;
 
     Terminal::TerminalProcesses& processes_;
     Callbacks callbacks_;
     Inputs inputs_;
-    SplitTreeView* splitView_;
+    SplitTreeView<>* splitView_;
 };
 
 } // namespace Kavrello

@@ -21,6 +21,12 @@ struct NavigationLocation {
     NavigationMetadata metadata;
 
     bool operator==(const NavigationLocation&) const = default;
+    // The same place but for the caret or selection in it.
+    bool equalsIgnoringSelection(const NavigationLocation& other) const
+    {
+        return id == other.id && kind == other.kind && title == other.title && subtitle == other.subtitle && target == other.target
+            && metadata == other.metadata;
+    }
 
     // "subtitle" and "selection" are left out when absent; reading takes a missing or null one
     // as absent.

@@ -115,6 +115,13 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("shippingbox"), QStringLiteral("package") },
         { QStringLiteral("key"), QStringLiteral("symbol-key") },
         { QStringLiteral("text.cursor"), QStringLiteral("symbol-variable") },
+        // The editor tabs' file-type icons.
+        { QStringLiteral("swift"), QStringLiteral("file-code") },
+        { QStringLiteral("text.alignleft"), QStringLiteral("list-flat") },
+        { QStringLiteral("number"), QStringLiteral("symbol-numeric") },
+        { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("code") },
+        { QStringLiteral("gearshape.fill"), QStringLiteral("settings-gear") },
+        { QStringLiteral("photo"), QStringLiteral("file-media") },
         // The left panel's rail, rows and their menus.
         { QStringLiteral("terminal.fill"), QStringLiteral("terminal") },
         { QStringLiteral("bell.badge.fill"), QStringLiteral("bell-dot") },

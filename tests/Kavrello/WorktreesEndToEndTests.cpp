@@ -5,10 +5,10 @@
 // agent line brings its pane back; after a restart the row still shows the last state.
 #include "MainWindowFixture.h"
 
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "GitTestSupport/FakeGh.h"
 #include "GitTestSupport/GitTestRepository.h"
 #include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloStandInEditorStore.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Worktrees/WorktreesPanelView.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
@@ -144,15 +144,13 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
 
     // A click on a branch's name selects it and opens its changes against its pull request's base
     // as a review.
-    auto* editor = dynamic_cast<KavrelloStandInEditorStore*>(&store().editorStore());
-    ASSERT_NE(editor, nullptr);
-    int diffsShown = 0;
-    QObject::connect(editor, &KavrelloStandInEditorStore::diffOpened, editor, [&] { ++diffsShown; });
     ASSERT_EQ(shownRow("feature"), 1);
     ASSERT_TRUE(clickPart("feature", [](const BranchNodeRow::Layout& layout) { return layout.nameText; }));
     ASSERT_TRUE(until([&] { return worktrees().selectedID() == feature.id(); }));
-    ASSERT_TRUE(until([&] { return diffsShown >= 2; })) << "the branch's review did not open: " << diffsShown;
-    EXPECT_NE(editor->diffView(store().workspaceStore().activeWorkspaceAreaID().value_or(QUuid())), nullptr);
+    ASSERT_TRUE(until([&] {
+        const auto* review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() >= 1;
+    })) << "the branch's review did not open";
 
     // A key the bindings take in the worktrees context moves the selection once, not twice.
     ASSERT_TRUE(until([&] { return panel()->list()->hasFocus(); }));

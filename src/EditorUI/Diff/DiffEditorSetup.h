@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorUI/Diff/DiffViewStateStore.h"
+#include "EditorUI/Model/DiffViewStateStore.h"
 #include "EditorUI/Diff/EditorDiffReveal.h"
 
 #include "EditorDomain/EditorComparisonDocument.h"

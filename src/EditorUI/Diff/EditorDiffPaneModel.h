@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
-#include "EditorUI/Diff/DiffViewStateStore.h"
+#include "EditorUI/Model/DiffViewStateStore.h"
 #include "EditorUI/Diff/EditorDiffReveal.h"
 
 #include "EditorEngine/Themes/EditorThemeMode.h"

@@ -2,6 +2,7 @@
 
 #include "EditorDomain/EditorComparisonBundle.h"
 #include "NavigationHistoryDomain/NavigationLocation.h"
+#include "WorkspaceIndexingDomain/WorkspaceIndexCollectionSnapshot.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -30,8 +31,10 @@ struct KavrelloOrderedTextRange {
 struct KavrelloIndexingIntent {
     enum class Kind { folder, fileContext, search };
     Kind kind = Kind::folder;
-    // The file of a `fileContext` intent.
+    // The folder of a `folder` intent, the file or folder of a `fileContext` one.
     QUrl url;
+    // The roots of a `search` intent.
+    QList<QUrl> urls;
     bool operator==(const KavrelloIndexingIntent&) const = default;
 };
 
@@ -92,6 +95,13 @@ public:
     virtual void setActiveAreaID(const std::optional<QUuid>& id) { activeAreaID_ = id; }
     // Makes sure the area has a workbench (created from its pending window state).
     virtual void ensureWorkbench(const QUuid& areaID) { (void)areaID; }
+    // The area closed: its workbench hands on its unsaved texts and goes, with its state.
+    virtual void removeWorkbench(const QUuid& areaID) { (void)areaID; }
+    // The window closes or the application quits: every workbench hands on its unsaved texts
+    // first; the window states stay readable for the session written after.
+    virtual void closeAllWorkbenches() { }
+    // Blocks until every write handed on so far is on disk or failed (at exit).
+    virtual void waitForWrites() { }
     // The active area's workbench; none without an active area or before it was made.
     virtual KavrelloEditorWorkbenchInterface* activeWorkbench() { return nullptr; }
     virtual EditorWindowStates editorWindowStates() const { return {}; }
@@ -102,6 +112,8 @@ public:
     }
 
     virtual KavrelloIndexingProgress indexingProgress() const { return {}; }
+    // The files and symbols indexed for the active area, for the palette; none before any.
+    virtual std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const { return std::nullopt; }
     virtual void cancelIndexing(const QString& reason) { (void)reason; }
     virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool force)
     {

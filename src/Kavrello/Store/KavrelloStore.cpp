@@ -375,6 +375,9 @@ void KavrelloStore::handleEvent(const KavrelloInternalEvent& event)
                     reconcileFocus(QStringLiteral("handleBusEvent.workspaceActivated"));
             } else if constexpr (std::is_same_v<T, E::WorkspaceClosed>) {
                 editorStore_->cancelIndexing(QStringLiteral("workspace-closed"));
+                editorStore_->removeWorkbench(each.id);
+                if (editorStore_->activeAreaID() == std::optional(each.id))
+                    editorStore_->setActiveAreaID(std::nullopt);
                 if (!palette)
                     focusFallBack();
             } else if constexpr (std::is_same_v<T, E::WorkspaceTerminalLayoutChanged>) {
@@ -600,6 +603,8 @@ void KavrelloStore::resetEditorPerformanceFixture(const QUrl& root, const QList<
 void KavrelloStore::prepareForTermination()
 {
     isQuitting_ = true;
+    // Unsaved editor text goes to disk before the session that no longer holds it is written.
+    editorStore_->closeAllWorkbenches();
     workspaceStore_->flushSessionSave();
 }
 

@@ -1,5 +1,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
+#include "Common/LetterMarkOrNumber.h"
+
 #include "CommandPalette/StaticCommandPaletteItemProvider.h"
 #include "CommandPaletteWorkspaceIndexing/WorkspaceIndexCommandPaletteProvider.h"
 #include "DomainCoding/RawValues.h"
@@ -27,22 +29,7 @@ using NavigationHistoryDomain::NavigationSelection;
 
 bool isAlphanumeric(char32_t scalar)
 {
-    switch (QChar::category(scalar)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
+    return Common::isLetterMarkOrNumber(scalar);
 }
 
 // The Linux text of a chord of the binding table: the table's own row for the command when it
@@ -243,7 +230,10 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
     const std::weak_ptr<KavrelloAgentsNavigatorInterface> navigator = navigator_;
     QList<std::shared_ptr<CommandPalette::CommandPaletteItemProvider>> providers;
     providers.append(std::make_shared<CommandPaletteWorkspaceIndexing::WorkspaceIndexCommandPaletteProvider>(
-        []() -> std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> { return std::nullopt; }));
+        [editor]() -> std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> {
+            const auto store = editor.lock();
+            return store ? store->indexSnapshot() : std::nullopt;
+        }));
     providers.append(std::make_shared<KavrelloOnDemandFileCommandPaletteProvider>([self]() -> QList<QUrl> {
         if (!self || !self->workspaceStore_->activeWorkspaceArea())
             return {};

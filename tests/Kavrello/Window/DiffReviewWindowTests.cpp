@@ -18,7 +18,6 @@
 #include "GitTestSupport/GitTestRepository.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QTest>
@@ -103,7 +102,7 @@ TEST(DiffReviewWindowTest, APanesDiffActionOpensItsFolderAsAnEditableReview)
     EXPECT_EQ(repository.read("other.txt"), "other, changed\n");
 
     // Side by side: the old side of every file on the left.
-    auto* toggle = window->findChild<QPushButton*>(QStringLiteral("kavrello.editor.diffMode"));
+    auto* toggle = window->findChild<QToolButton*>(QStringLiteral("editor.diff.viewModeToggle.sideBySide"));
     ASSERT_TRUE(toggle);
     QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] {
@@ -147,7 +146,7 @@ TEST(DiffReviewWindowTest, TheReviewShowsEachFilesDiffInAListSteppedByKeys)
     EXPECT_EQ(list->controller().reveal()->line, 12);
 
     // The review keeps showing the list when it is built again for the other mode.
-    auto* toggle = window->findChild<QPushButton*>(QStringLiteral("kavrello.editor.diffMode"));
+    auto* toggle = window->findChild<QToolButton*>(QStringLiteral("editor.diff.viewModeToggle.sideBySide"));
     ASSERT_TRUE(toggle);
     QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] {

@@ -1,6 +1,6 @@
 // The split tree's arithmetic, its axis conversions, and its view keeping leaves and shares.
 #include "Kavrello/SplitTree/BinarySplitLayout.h"
-#include "Kavrello/SplitTreeView.h"
+#include "Kavrello/SplitTreeView/SplitTreeView.h"
 #include "../../EventLoopTestSupport.h"
 
 #include <QLabel>
@@ -95,7 +95,7 @@ struct TreeViewFixture {
     static LayoutTree leaf(const char* id) { return LayoutTree::leaf(LayoutLeaf::terminal(id)); }
 
     int made = 0;
-    SplitTreeView view;
+    SplitTreeView<> view;
 };
 
 TEST(SplitTreeView, KeepsTheViewsOfLeavesThatStayAndDeletesThoseThatLeave)
@@ -123,7 +123,7 @@ TEST(SplitTreeView, DragsMoveTheShareFromWhereTheLastDragLeftItAndWriteTheRootBi
     TreeViewFixture fixture;
     double bound = 0.5;
     int writes = 0;
-    SplitTreeView::FractionBinding binding { [&] { return bound; }, [&](double value) {
+    SplitTreeView<>::FractionBinding binding { [&] { return bound; }, [&](double value) {
                                                 bound = value;
                                                 ++writes;
                                             } };

@@ -1,13 +1,12 @@
-// The window's stand-in editor: a file link followed in a pane's terminal opens the file in the
-// editor beside the terminals, read-only, at the linked place; a file that cannot be shown says why,
-// and the editor reports where navigation could not go.
+// The window's editor workbench: a file link followed in a pane's terminal opens the file in a
+// tab beside the terminals, at the linked place, editable and saved with Ctrl+S; a file that
+// cannot be shown read-only says why, and the editor reports where navigation could not go.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloStandInEditorView.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Terminal/MarrowickView.h"
@@ -21,6 +20,11 @@
 #include "EditorUI/Views/BasicEditorContent.h"
 #include "EditorUI/Views/BasicEditorGutterColumn.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
+
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 
 #include "EditorEngine/DefinitionProvider.h"
 
@@ -40,7 +44,7 @@ namespace {
 using Testing::processEventsUntil;
 using WindowTesting::WindowFolders;
 
-class StandInEditorTest : public ::testing::Test {
+class EditorWorkbenchWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -70,40 +74,68 @@ protected:
         file.write(bytes);
         return path;
     }
-    EditorUI::EditorTextView* textView() const { return window->findChild<EditorUI::EditorTextView*>(); }
+    // The visible group that is its workbench's focused one.
+    EditorWorkbench::EditorWorkbenchGroupView* groupView() const
+    {
+        for (auto* view : window->findChildren<EditorWorkbench::EditorWorkbenchGroupView*>()) {
+            if (view->isVisible() && view->store() && view->store()->windowState().focusedGroupID == std::optional(view->groupID()))
+                return view;
+        }
+        return nullptr;
+    }
+    EditorUI::EditorTextView* textView() const
+    {
+        auto* group = groupView();
+        return group && group->editor() ? group->editor()->findChild<EditorUI::EditorTextView*>() : nullptr;
+    }
 
     WindowFolders folders;
     std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
 };
 
-TEST_F(StandInEditorTest, AFileLinkInATerminalOpensTheFileReadOnlyAtItsPlace)
+// The main road: a link opens a tab at its place; typing marks it dirty, Ctrl+S writes the file
+// and cleans the tab; a second link opens a second tab beside it.
+TEST_F(EditorWorkbenchWindowTest, AFileLinkOpensATabWhoseEditsCtrlSSaves)
 {
-    const QString path = writeFile(QStringLiteral("main.c"), "#include <stdio.h>\n\n// note\nint main(void) {\n    return 0;\n}\n");
+    const QByteArray original = "#include <stdio.h>\n\n// note\nint main(void) {\n    return 0;\n}\n";
+    const QString path = writeFile(QStringLiteral("main.c"), original);
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
     terminal()->followFileLink(QUrl::fromLocalFile(path), 4, 5);
 
-    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible() && textView()->isEditable(); }));
     EditorUI::EditorTextView* view = textView();
-    EXPECT_EQ(view->document()->text(), QStringLiteral("#include <stdio.h>\n\n// note\nint main(void) {\n    return 0;\n}\n"));
-    EXPECT_FALSE(view->isEditable());
+    EXPECT_EQ(view->document()->text(), QString::fromUtf8(original));
     const qint64 expected = view->document()->offset(4, 5);
     EXPECT_TRUE(processEventsUntil([&] { return view->selectionModel().head == expected; }));
     // Coloured: the tokens arrive after the debounce.
     EXPECT_TRUE(processEventsUntil([&] { return !view->tokens().isEmpty(); }));
-    // Typing changes nothing.
-    view->setFocus();
-    QTest::keyClicks(view, QStringLiteral("xyz"));
-    EXPECT_EQ(view->document()->text().left(8), QStringLiteral("#include"));
+    auto* strip = groupView()->tabStrip();
+    ASSERT_EQ(strip->tabViews().size(), 1);
+    EXPECT_EQ(strip->tabViews().front()->objectName(), QStringLiteral("editor.tab.main-c"));
 
-    // Another file replaces it in the same editor.
+    view->setFocus();
+    ASSERT_TRUE(processEventsUntil([&] { return view->hasFocus(); }));
+    QTest::keyClicks(view, QStringLiteral("xyz"));
+    EXPECT_TRUE(view->document()->text().contains(QStringLiteral("xyz")));
+    EXPECT_TRUE(processEventsUntil([&] { return strip->tabViews().front()->state().tab.isDirtySnapshot; }));
+    // Autosave is off by default: nothing is written until the user saves.
+    EXPECT_EQ(QFile(path).size(), original.size());
+    QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return !strip->tabViews().front()->state().tab.isDirtySnapshot; }));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), view->document()->text());
+
+    // Another file opens in a second tab, and becomes the active one.
     const QString other = writeFile(QStringLiteral("other.py"), "print('hi')\n");
     terminal()->followFileLink(QUrl::fromLocalFile(other), 1, 1);
     EXPECT_TRUE(processEventsUntil([&] { return textView() && textView()->document()->text() == QStringLiteral("print('hi')\n"); }));
+    EXPECT_EQ(groupView()->tabStrip()->tabViews().size(), 2);
 }
 
 // A file too long for tree-sitter to parse is coloured by its language's regex grammar.
-TEST_F(StandInEditorTest, AFileTooLongToParseIsStillColoured)
+TEST_F(EditorWorkbenchWindowTest, AFileTooLongToParseIsStillColoured)
 {
     // As the application does at launch.
     static std::once_flag registered;
@@ -124,22 +156,26 @@ TEST_F(StandInEditorTest, AFileTooLongToParseIsStillColoured)
         30000));
 }
 
-TEST_F(StandInEditorTest, AFileThatIsNotUtf8SaysWhy)
+// A file that is not UTF-8 opens read-only, never as an empty text that a save would write.
+TEST_F(EditorWorkbenchWindowTest, AFileThatIsNotUtf8OpensReadOnlyAndSaysWhy)
 {
     const QString path = writeFile(QStringLiteral("latin1.txt"), "caf\xE9\n");
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
-    ASSERT_TRUE(processEventsUntil([&] {
-        auto* view = window->findChild<KavrelloStandInEditorView*>();
-        return view != nullptr && view->errorLabel()->isVisible();
-    }));
-    const QString message = window->findChild<KavrelloStandInEditorView*>()->errorLabel()->text();
+    ASSERT_TRUE(processEventsUntil([&] { return groupView() != nullptr && groupView()->statusLabel()->isVisible(); }));
+    const QString message = groupView()->statusLabel()->text();
     EXPECT_TRUE(message.contains(QStringLiteral("latin1.txt"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("UTF-8"))) << message.toStdString();
+    ASSERT_NE(textView(), nullptr);
+    EXPECT_FALSE(textView()->isEditable());
+    QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("caf\xE9\n"));
 }
 
 // Without a language server the editor says it cannot go to a definition.
-TEST_F(StandInEditorTest, GoToDefinitionWithoutALanguageServerSaysItIsUnavailable)
+TEST_F(EditorWorkbenchWindowTest, GoToDefinitionWithoutALanguageServerSaysItIsUnavailable)
 {
     const QString path = writeFile(QStringLiteral("main.c"), "int value = 1;\nint other = value;\n");
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
@@ -148,13 +184,12 @@ TEST_F(StandInEditorTest, GoToDefinitionWithoutALanguageServerSaysItIsUnavailabl
     textView()->setFocus();
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
     QTest::keyClick(textView(), Qt::Key_F12);
-    auto* view = window->findChild<KavrelloStandInEditorView*>();
-    ASSERT_TRUE(processEventsUntil([&] { return view->feedbackLabel()->isVisible(); }));
-    EXPECT_EQ(view->feedbackLabel()->text(), QStringLiteral("Go to Definition unavailable"));
+    ASSERT_TRUE(processEventsUntil([&] { return groupView()->statusLabel()->isVisible(); }));
+    EXPECT_EQ(groupView()->statusLabel()->text(), QStringLiteral("Go to Definition unavailable"));
 }
 
 // A definition in another file opens that file in the same editor, at the definition.
-TEST_F(StandInEditorTest, ADefinitionInAnotherFileOpensItThere)
+TEST_F(EditorWorkbenchWindowTest, ADefinitionInAnotherFileOpensItThere)
 {
     struct OtherFile final : EditorEngine::DefinitionProvider {
         QString path;
@@ -172,9 +207,12 @@ TEST_F(StandInEditorTest, ADefinitionInAnotherFileOpensItThere)
     provider->path = writeFile(QStringLiteral("value.h"), "// value\nint value = 1;\n");
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 26);
-    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
-    auto* view = window->findChild<KavrelloStandInEditorView*>();
-    view->editor()->coordinator()->setDefinitionProvider(provider);
+    // The tab shows first and its text later: F12 waits for the text and the linked place.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return textView() != nullptr && textView()->isVisible() && textView()->document()->text().startsWith(QStringLiteral("int main"))
+            && textView()->selectionModel().head == 25;
+    }));
+    groupView()->editor()->coordinator()->setDefinitionProvider(provider);
     textView()->setFocus();
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
     QTest::keyClick(textView(), Qt::Key_F12);
@@ -182,18 +220,20 @@ TEST_F(StandInEditorTest, ADefinitionInAnotherFileOpensItThere)
     ASSERT_TRUE(processEventsUntil([&] { return textView()->document()->text() == QStringLiteral("// value\nint value = 1;\n"); }));
     const qint64 start = textView()->document()->offset(2, 5);
     EXPECT_TRUE(processEventsUntil([&] { return textView()->selectionModel().anchor == start && textView()->selectionModel().head == start + 5; }));
-    EXPECT_EQ(view->feedbackLabel()->text(), QStringLiteral("Opened definition for value"));
+    EXPECT_EQ(groupView()->statusLabel()->text(), QStringLiteral("Opened definition for value"));
+    // In a tab of its own, beside the first.
+    EXPECT_EQ(groupView()->tabStrip()->tabViews().size(), 2);
 }
 
 // A file opened from a terminal has the editor's gutter and bottom bar; Ctrl+F and Ctrl+L in its
 // text open the find and go-to-line bars, and closing them gives the keyboard back to the text.
-TEST_F(StandInEditorTest, TheEditorHasAGutterABottomBarAndItsFindAndGoToLineBars)
+TEST_F(EditorWorkbenchWindowTest, TheEditorHasAGutterABottomBarAndItsFindAndGoToLineBars)
 {
     const QString path = writeFile(QStringLiteral("notes.py"), "def f():\n    return 1\n\nvalue = f()\nvalue = f()\n");
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
-    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
-    auto* content = window->findChild<EditorUI::BasicEditorContent*>();
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible() && textView()->isEditable(); }));
+    auto* content = groupView()->editor()->content();
     ASSERT_NE(content, nullptr);
     EXPECT_TRUE(content->gutter()->isVisible());
     EXPECT_EQ(content->gutter()->rowCount(), 6);

@@ -1,4 +1,4 @@
-#include "EditorUI/Diff/DiffViewStateStore.h"
+#include "EditorUI/Model/DiffViewStateStore.h"
 
 namespace EditorUI {
 

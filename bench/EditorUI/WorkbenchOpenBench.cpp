@@ -1,13 +1,13 @@
-// Opening bench/EditorEngine's 100 MB text in the window's stand-in editor, as the window does it
+// Opening bench/EditorEngine's 100 MB text in the window's editor store, as the window does it
 // (offscreen, 1920x1080): from the open request to the first frame of the text, and what the
 // main thread went through meanwhile and for two seconds after (tokens, folding and the rest of
 // what an opening sets off), given as
 //   event    the longest single event the main thread handled (what it was and for whom), and
 //   stall    the longest a 5 ms timer waiting in the event loop was late,
 // each beside the same for the event loop with nothing opening. Repeated `rounds` times (default
-// 3), each in a new stand-in.
-// Usage: StandInOpenBench [rounds]
-#include "Kavrello/KavrelloStandInEditorStore.h"
+// 3), each in a new store.
+// Usage: WorkbenchOpenBench [rounds] [lines] (lines: 2,200,000 by default, the 100 MB text)
+#include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/TextView/EditorTextView.h"
 
@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        writeEditorBenchCorpus(file, 2'200'000);
+        writeEditorBenchCorpus(file, argc > 2 ? std::max(1, std::atoi(argv[2])) : 2'200'000);
     }
 
     // The decode alone, on one thread (as it was) and in parts, alternating.
@@ -176,7 +177,7 @@ int main(int argc, char** argv)
         const double idleEvent = app.longest;
         const double idleStall = watch.longest;
 
-        Kavrello::KavrelloStandInEditorStore store;
+        Kavrello::KavrelloEditorStore store;
         const QUuid area = QUuid::createUuid();
         store.setActiveAreaID(area);
         QWidget window;
@@ -202,9 +203,10 @@ int main(int argc, char** argv)
             }
         } spy;
         QEventLoop waiting;
-        QObject::connect(&store, &Kavrello::KavrelloStandInEditorStore::fileOpened, &waiting, [&] {
+        const QUrl url = QUrl::fromLocalFile(path);
+        QObject::connect(&store.workbench(area), &EditorWorkbench::EditorWorkbenchStore::documentStateChanged, &waiting, [&] {
             auto* view = window.findChild<EditorUI::EditorTextView*>();
-            if (!view)
+            if (!view || !store.workbench(area).isLoaded(url))
                 return;
             spy.onPaint = [&] {
                 if (std::exchange(painted, true))
@@ -218,7 +220,7 @@ int main(int argc, char** argv)
         const double cpuStart = threadCpuMs();
         total.start();
         watch.start();
-        store.openFileInActiveArea(QUrl::fromLocalFile(path), std::nullopt, true);
+        store.openFileInActiveArea(url, std::nullopt, true);
         waiting.exec();
         cpuToFrame = threadCpuMs() - cpuStart;
         const double eventToFrame = app.longest;
@@ -229,7 +231,7 @@ int main(int argc, char** argv)
         watch.longest = 0;
         runFor(2000);
         watch.stop();
-        std::printf("open     100 MB   first frame %7.1f ms (main thread cpu %6.1f ms)\n", firstFrame, cpuToFrame);
+        std::printf("open     %5.1f MB   first frame %7.1f ms (main thread cpu %6.1f ms)\n", double(QFileInfo(path).size()) / 1e6, firstFrame, cpuToFrame);
         std::printf("  to the first frame:  longest event %6.1f ms (%s)   stall %6.1f ms\n", eventToFrame, qPrintable(eventToFrameWhat), stallToFrame);
         std::printf("  two seconds after:   longest event %6.1f ms (%s)   stall %6.1f ms\n", app.longest, qPrintable(app.longestWhat), watch.longest);
         std::printf("  nothing opening:     longest event %6.1f ms   stall %6.1f ms\n", idleEvent, idleStall);

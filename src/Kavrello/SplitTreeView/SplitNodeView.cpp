@@ -1,4 +1,6 @@
-#include "Kavrello/SplitTreeView.h"
+#include "Kavrello/SplitTreeView/SplitNodeView.h"
+
+#include "Kavrello/SplitTree/BinarySplitLayout.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Shell/ShellEnvironment.h"
@@ -12,18 +14,6 @@ namespace {
 
 // The divider's grab area reaches this far past its 1-point line on each side.
 constexpr int grabMargin = 4;
-
-QString nodeKey(const LayoutTree& tree)
-{
-    const auto* split = tree.asSplit();
-    const auto names = [](const LayoutTree& side) {
-        QStringList ids;
-        for (const LayoutLeaf& leaf : side.leaves())
-            ids << (leaf.pane ? leaf.pane->rawValue : QStringLiteral("\x01editor"));
-        return ids.join(u',');
-    };
-    return (split->axis == SplitAxis::horizontal ? QStringLiteral("h:") : QStringLiteral("v:")) + names(*split->a) + u'|' + names(*split->b);
-}
 
 // The grab strip over a split's line: it draws the line and turns drags into shares.
 class SplitDivider : public QWidget {
@@ -42,8 +32,8 @@ protected:
     {
         QPainter painter(this);
         const bool sideBySide = node_->displayedAxis() == SplitAxis::horizontal;
-        const QRectF line = sideBySide ? QRectF(grabMargin, 0, SplitTreeView::dividerThickness, height())
-                                       : QRectF(0, grabMargin, width(), SplitTreeView::dividerThickness);
+        const QRectF line = sideBySide ? QRectF(grabMargin, 0, splitDividerThickness, height())
+                                       : QRectF(0, grabMargin, width(), splitDividerThickness);
         painter.fillRect(line, node_->dividerColor());
     }
     void enterEvent(QEnterEvent*) override { node_->setHovering(true); }
@@ -76,111 +66,6 @@ private:
 
 } // namespace
 
-SplitTreeView::SplitTreeView(LeafFactory makeLeaf, QWidget* parent)
-    : QWidget(parent)
-    , makeLeaf_(std::move(makeLeaf))
-{
-}
-
-SplitNodeView* SplitTreeView::rootNode() const
-{
-    return qobject_cast<SplitNodeView*>(root_.data());
-}
-
-void SplitTreeView::setTree(const std::optional<LayoutTree>& tree, double minLeaf, std::optional<FractionBinding> rootFraction)
-{
-    FractionSource fractions;
-    if (rootFraction) {
-        fractions = [binding = *rootFraction](const LayoutTree&, bool isRoot) {
-            return isRoot ? std::optional(binding) : std::nullopt;
-        };
-    }
-    setTree(tree, minLeaf, std::move(fractions));
-}
-
-void SplitTreeView::setFractions(FractionSource fractions)
-{
-    fractions_ = std::move(fractions);
-    if (tree_)
-        bindFractions(*tree_, true);
-    relayout();
-}
-
-void SplitTreeView::bindFractions(const LayoutTree& tree, bool isRoot)
-{
-    const auto* split = tree.asSplit();
-    if (split == nullptr)
-        return;
-    if (SplitNodeView* node = nodes_.value(nodeKey(tree)))
-        node->setExternalFraction(fractions_ ? fractions_(tree, isRoot) : std::nullopt);
-    bindFractions(*split->a, false);
-    bindFractions(*split->b, false);
-}
-
-void SplitTreeView::setTree(const std::optional<LayoutTree>& tree, double minLeaf, FractionSource fractions)
-{
-    tree_ = tree;
-    minLeaf_ = minLeaf;
-    fractions_ = std::move(fractions);
-    QHash<LayoutLeaf, QPointer<QWidget>> oldLeaves = std::exchange(leaves_, {});
-    QHash<QString, QPointer<SplitNodeView>> oldNodes = std::exchange(nodes_, {});
-    QWidget* root = tree_ ? build(*tree_, oldLeaves, oldNodes, true) : nullptr;
-    if (root != nullptr && root->parentWidget() != this)
-        root->setParent(this);
-    root_ = root;
-    // Leaves that left go first: a split that goes may still hold one.
-    for (const QPointer<QWidget>& leaf : std::as_const(oldLeaves))
-        delete leaf.data();
-    for (const QPointer<SplitNodeView>& node : std::as_const(oldNodes))
-        delete node.data();
-    // Placed before anything is shown: a leaf moved into a new split gets its size once, never
-    // the new split's unplaced one on the way (a terminal would reflow through it).
-    relayout();
-    if (root != nullptr)
-        root->show();
-    for (const QPointer<SplitNodeView>& node : std::as_const(nodes_))
-        node->showChildren();
-}
-
-QWidget* SplitTreeView::build(const LayoutTree& tree, QHash<LayoutLeaf, QPointer<QWidget>>& oldLeaves,
-    QHash<QString, QPointer<SplitNodeView>>& oldNodes, bool isRoot)
-{
-    if (const LayoutLeaf* leaf = tree.asLeaf()) {
-        QPointer<QWidget> view = oldLeaves.take(*leaf);
-        if (view.isNull())
-            view = makeLeaf_(*leaf);
-        leaves_.insert(*leaf, view);
-        return view;
-    }
-    const auto& split = *tree.asSplit();
-    const QString key = nodeKey(tree);
-    QPointer<SplitNodeView> node = oldNodes.take(key);
-    if (node.isNull())
-        node = new SplitNodeView(this);
-    nodes_.insert(key, node);
-    QWidget* a = build(*split.a, oldLeaves, oldNodes, false);
-    QWidget* b = build(*split.b, oldLeaves, oldNodes, false);
-    node->setContent(split.axis, a, b, Kavrello::minimumSize(*split.a, minLeaf_, dividerThickness),
-        Kavrello::minimumSize(*split.b, minLeaf_, dividerThickness), minLeaf_);
-    node->setExternalFraction(fractions_ ? fractions_(tree, isRoot) : std::nullopt);
-    return node;
-}
-
-void SplitTreeView::relayout()
-{
-    if (root_.isNull())
-        return;
-    root_->setGeometry(rect());
-    if (auto* node = rootNode())
-        node->layoutChildren();
-}
-
-void SplitTreeView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    relayout();
-}
-
 SplitNodeView::SplitNodeView(QWidget* parent)
     : QWidget(parent)
     , divider_(new SplitDivider(this))
@@ -212,7 +97,7 @@ void SplitNodeView::showChildren()
     }
 }
 
-void SplitNodeView::setExternalFraction(std::optional<SplitTreeView::FractionBinding> binding)
+void SplitNodeView::setExternalFraction(std::optional<SplitFractionBinding> binding)
 {
     external_ = std::move(binding);
     layoutChildren();
@@ -275,7 +160,7 @@ void SplitNodeView::layoutChildren()
     BinarySplitLayout layout;
     layout.axis = shown;
     layout.fraction = fraction();
-    layout.dividerThickness = SplitTreeView::dividerThickness;
+    layout.dividerThickness = splitDividerThickness;
     layout.minLead = sideBySide ? minimumA_.width() : minimumA_.height();
     layout.minTrail = sideBySide ? minimumB_.width() : minimumB_.height();
     const BinarySplitLayout::Placement placement = layout.place(QRectF(rect()));

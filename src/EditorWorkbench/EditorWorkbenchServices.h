@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EditorEngine/TextBuffer.h"
+
+#include <QFuture>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+#include <functional>
+
+namespace EditorWorkbench {
+
+// Why a file's text could not be taken into an editor. A missing file is told apart: a file
+// that went away while open changes nothing, one that cannot be read opens read-only.
+struct EditorLoadError {
+    bool isMissing = false;
+    QString message;
+};
+
+using EditorLoadResult = std::expected<EditorEngine::TextBuffer, EditorLoadError>;
+// An empty error message never comes back: a failed write always says why.
+using EditorSaveResult = std::expected<void, QString>;
+
+// What a workbench reads and writes files through.
+struct EditorWorkbenchServices {
+    // The whole text of a file; any thread (called on workers).
+    std::function<EditorLoadResult(const QUrl&)> textLoader;
+    // Starts writing the text to the file and answers when it is on disk or failed; main thread,
+    // returning at once (the snapshot is encoded on the writer's thread). Without one, edits
+    // record no unsaved text and nothing is written.
+    std::function<QFuture<EditorSaveResult>(const QUrl&, const EditorEngine::TextBuffer&)> saveHandler;
+    // Asked at every edit.
+    std::function<bool()> isAutosaveEnabled;
+
+    // Larger files open read-only: the editor would not be usable with them.
+    static constexpr qint64 maximumFileBytes = qint64(256) * 1024 * 1024;
+    // Reads a regular file as UTF-8 (a byte-order mark kept as U+FEFF, line breaks as they are);
+    // a pipe or device, a file over the limit, one that cannot be read or is not UTF-8 fails and
+    // says why.
+    static EditorLoadResult loadUtf8Text(const QUrl& file);
+};
+
+} // namespace EditorWorkbench

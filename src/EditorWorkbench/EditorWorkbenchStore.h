@@ -1,0 +1,289 @@
+#pragma once
+
+#include "EditorWorkbench/EditorWorkbenchDiagnosticSnapshot.h"
+#include "EditorWorkbench/EditorWorkbenchServices.h"
+
+#include "EditorDomain/EditorComparisonBundle.h"
+#include "EditorDomain/EditorDiffViewMode.h"
+#include "EditorDomain/EditorHostCommand.h"
+#include "EditorDomain/EditorLayoutService.h"
+#include "EditorDomain/EditorWindowState.h"
+
+#include "EditorEngine/Themes/EditorLineLayoutMode.h"
+#include "EditorEngine/Themes/EditorThemeMode.h"
+
+#include "NavigationHistoryDomain/NavigationLocation.h"
+
+#include "AppMessaging/KavrelloTimerSource.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+namespace EditorUI {
+class EditorCoordinator;
+class DiffViewStateStore;
+}
+namespace FileSystemInfrastructure {
+class FileChangeWatcher;
+}
+
+namespace EditorWorkbench {
+
+// A request to show one file's section of an all-changes review; each request is a new token.
+struct EditorSectionReveal {
+    QString path;
+    QUuid token;
+    bool operator==(const EditorSectionReveal&) const = default;
+};
+
+// The editor of one workspace area: its groups of tabs in a tree of splits, one coordinator per
+// open document, loading files in the background, saving them (on demand, after the last edit
+// when autosave is on, when their last tab closes and when the workbench closes), and following
+// what other programs write to them. Main thread.
+//
+// Unsaved text is never dropped silently: a document whose file could not be read stays
+// read-only and is never written; a tab turns clean and the remembered disk text moves only when
+// a write succeeded; a failed write keeps the text pending, the tab dirty and says why.
+class EditorWorkbenchStore final : public QObject {
+    Q_OBJECT
+public:
+    using EditorWindowState = EditorDomain::EditorWindowState;
+    using EditorGroupID = EditorDomain::EditorGroupID;
+    using EditorTab = EditorDomain::EditorTab;
+
+    struct PendingInitialState {
+        std::variant<EditorDomain::EditorRange, EditorDomain::EditorViewState> value;
+    };
+
+    struct Options {
+        std::optional<EditorWindowState> windowState;
+        EditorWorkbenchServices services;
+        EditorEngine::EditorThemeMode themeMode = EditorEngine::EditorThemeMode::system;
+        std::optional<QString> themeSelectionRaw;
+        EditorEngine::EditorLineLayoutMode lineLayoutMode = EditorEngine::EditorLineLayoutMode::horizontalScroll;
+        EditorDomain::EditorDiffViewMode diffViewMode = EditorDomain::EditorDiffViewMode::unified;
+        std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
+        int fileWatchDebounceMilliseconds = 150;
+    };
+
+    explicit EditorWorkbenchStore(Options options, QObject* parent = nullptr);
+    ~EditorWorkbenchStore() override;
+
+    static constexpr int saveDebounceMilliseconds = 300;
+    // A caret that moved within a document is recorded once it rested this long.
+    static constexpr int navigationSelectionDebounceMilliseconds = 220;
+
+    // ---- Published state ----
+    const EditorWindowState& windowState() const { return windowState_; }
+    EditorEngine::EditorThemeMode editorThemeMode() const { return themeMode_; }
+    const QString& editorThemeSelectionRaw() const { return themeSelectionRaw_; }
+    EditorEngine::EditorLineLayoutMode editorLineLayoutMode() const { return lineLayoutMode_; }
+    EditorDomain::EditorDiffViewMode diffViewMode() const { return diffViewMode_; }
+    void setDiffViewMode(EditorDomain::EditorDiffViewMode mode);
+    const QSet<QUrl>& externalChangedURLs() const { return externalChangedURLs_; }
+    // Why a file opened read-only (could not be read, not UTF-8, too large); empty when it did not.
+    QString readOnlyReason(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)); }
+    // Why the last write of a file failed; empty once a write succeeded.
+    QString saveError(const QUrl& url) const { return saveErrors_.value(standardized(url)); }
+
+    std::optional<EditorTab> activeTab() const;
+    bool hasOpenTabs() const;
+
+    // ---- Opening and loading ----
+    void openFile(const QUrl& file, const std::optional<EditorDomain::EditorRange>& selection, bool recordsNavigation);
+    EditorUI::EditorCoordinator* coordinator(const EditorTab& tab);
+    // The open coordinator of a document; null when none exists.
+    EditorUI::EditorCoordinator* existingCoordinator(const QUrl& url) const;
+    std::optional<EditorDomain::EditorViewState> cachedViewState(const QUrl& url) const;
+    bool isLoaded(const QUrl& url) const { return loadedFileDocuments_.contains(standardized(url)); }
+    bool isLoading(const QUrl& url) const { return documentLoadGenerations_.contains(standardized(url)); }
+
+    // ---- Comparisons ----
+    // Scheme of the tabs that show comparisons and bundles; never written into sessions.
+    static const QString comparisonScheme;
+    static QUrl comparisonURL(const EditorDomain::EditorComparisonDocument& document);
+    static QUrl bundleURL(const EditorDomain::EditorComparisonBundle& bundle);
+    void openComparison(const EditorDomain::EditorComparisonDocument& document, bool recordsNavigation);
+    void openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle, bool recordsNavigation);
+    // Reopens a virtual document by its URL string: its open tab, or its kept comparison.
+    bool open(const QString& uri, bool recordsNavigation);
+    void requestSectionReveal(const QString& path);
+    std::optional<EditorDomain::EditorComparisonDocument> comparisonDocument(const EditorTab& tab) const;
+    std::optional<EditorDomain::EditorComparisonBundle> comparisonBundle(const QUrl& url) const;
+    const std::optional<EditorSectionReveal>& pendingSectionReveal() const { return pendingSectionReveal_; }
+    // Where the diff views keep their editors' places, by the tab URL's string.
+    const std::shared_ptr<EditorUI::DiffViewStateStore>& diffViewStateStore() const { return diffViewStateStore_; }
+
+    // The active tab, its editor and its comparison for the automation probes; changes nothing.
+    EditorWorkbenchDiagnosticSnapshot diagnosticSnapshot() const;
+
+    // ---- Commands on the active tab's editor ----
+    // A comparison or review tab is asked through counters its view follows.
+    void focusActiveEditor();
+    void openFind();
+    void closeFind();
+    void openGoToLine();
+    void goToDefinition();
+    void findReferences();
+    // Runs `action` on the active tab's editor, or says there is none.
+    void runOnFocusedEditor(const std::function<void(EditorUI::EditorCoordinator&)>& action);
+    int allChangesFindToken() const { return allChangesFindToken_; }
+    int editorCaretFocusToken() const { return editorCaretFocusToken_; }
+    bool showsComparison(const EditorTab& tab) const;
+
+    // ---- Saving ----
+    void handleDocumentChange(const EditorEngine::TextBuffer& text, const QUrl& url);
+    void setDirty(bool dirty, const QUrl& url);
+    void recordPendingText(const EditorEngine::TextBuffer& text, const QUrl& url);
+    void dispatchSave(const QUrl& url, const QString& reason);
+    std::optional<QUrl> saveActiveDocument();
+    bool hasPendingText(const QUrl& url) const { return pendingDocumentTexts_.contains(standardized(url)); }
+    // Writes handed to the save handler that have not answered yet.
+    int savesInFlight() const { return int(savesInFlight_.size()); }
+
+    // ---- Changes on disk ----
+    void handleFileChange(const QUrl& url);
+    void handleDiskChange(const QUrl& url, const EditorLoadResult& diskText);
+    void markExternalChange(const QUrl& url);
+    void clearExternalChange(const QUrl& url);
+    void reloadFromDisk(const QUrl& url);
+
+    // ---- Tabs, groups and splits ----
+    void selectTab(const QUuid& tabID, const EditorGroupID& groupID);
+    void closeTab(const QUuid& tabID, const EditorGroupID& groupID);
+    void closeOtherTabs(const QUuid& tabID, const EditorGroupID& groupID);
+    void closeTabsToRight(const QUuid& tabID, const EditorGroupID& groupID);
+    void closeActiveTab();
+    void selectAdjacentTab(bool reverse);
+    void focusGroup(const EditorGroupID& groupID);
+    void splitRight();
+    void splitDown();
+    void handleTextFocusAdopted(const QUrl& url);
+    bool isOpenInAnyTab(const QUrl& key) const;
+
+    // ---- Appearance ----
+    void setEditorThemeSelection(const QString& raw);
+    void setEditorLineLayoutMode(EditorEngine::EditorLineLayoutMode mode);
+    // The editor font changed size: every editor keeps its place in the text.
+    void rescaleScrollOffsets(double oldSize, double newSize);
+
+    // ---- Lifecycle ----
+    // Hands every unsaved text to the save handler, then stops all background work and forgets
+    // every document. The window state stays readable.
+    void closeWorkbench();
+
+    // ---- Handlers; each may be empty ----
+    std::function<void(const NavigationHistoryDomain::NavigationLocation&)> navigationHandler;
+    std::function<void(const QUrl&, const EditorDomain::EditorViewState&)> viewStateHandler;
+    std::function<void(const QString&)> feedbackHandler;
+    std::function<void()> didBecomeEmptyHandler;
+    std::function<void(const QUrl&)> activeDocumentHandler;
+    std::function<void()> onTextFocusAdopted;
+    std::function<void(const EditorDomain::EditorHostCommand&)> hostCommandHandler;
+
+    // A navigation location for a tab (file or virtual document).
+    NavigationHistoryDomain::NavigationLocation navigationLocation(const EditorTab& tab);
+
+    static QUrl standardized(const QUrl& url);
+
+Q_SIGNALS:
+    void windowStateChanged();
+    void externalChangedURLsChanged();
+    // A document's read-only reason, save error or loaded state changed.
+    void documentStateChanged(const QUrl& url);
+    void diffViewModeChanged();
+    // A bundle was stored or replaced under its URL.
+    void comparisonBundlesChanged();
+    void pendingSectionRevealChanged();
+    void focusTokensChanged();
+    void appearanceChanged();
+    // A short message for the user (navigation, failed saves and reloads, read-only files).
+    void feedbackPosted(const QString& text);
+
+private:
+    struct SaveInFlight {
+        EditorEngine::TextBuffer text;
+        quint64 generation = 0;
+    };
+
+    // Runs `then` with the result on the main thread, always on a later turn (never inside the
+    // caller, even when the work is already done); not at all once the store is gone.
+    template <typename T, typename F>
+    void whenReady(QFuture<T> future, F then)
+    {
+        auto* watcher = new QFutureWatcher<T>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [watcher, then = std::move(then)]() mutable {
+            watcher->deleteLater();
+            if (watcher->future().isCanceled() || watcher->future().resultCount() == 0)
+                return;
+            then(watcher->future().result());
+        });
+        watcher->setFuture(std::move(future));
+    }
+    void setWindowState(EditorWindowState state);
+    QFuture<EditorLoadResult> readOffThread(const QUrl& file) const;
+    std::optional<EditorGroupID> targetGroupID() const;
+    void startDocumentLoad(EditorUI::EditorCoordinator* coordinator, const QUrl& file);
+    void finishDocumentLoad(const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result);
+    void applyPendingInitialState(const QUrl& file, EditorUI::EditorCoordinator& coordinator);
+    void handleEditorHostCommand(const EditorDomain::EditorHostCommand& command);
+    void handleViewStateChange(const EditorDomain::EditorViewState& state, const EditorTab& tab);
+    void stopSaveTimer(const QUrl& file);
+    void finishSave(const QUrl& file, quint64 generation, const EditorEngine::TextBuffer& text, const EditorSaveResult& result);
+    void replaceKeepingViewState(EditorUI::EditorCoordinator& coordinator, const EditorEngine::TextBuffer& text);
+    void releaseDocument(const EditorTab& tab);
+    void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
+    void stopBackgroundWork();
+    void emitNavigation(const EditorTab& tab);
+    std::optional<EditorTab> openComparisonTab(const QUrl& url, const QString& title);
+    NavigationHistoryDomain::NavigationLocation navigationLocation(const EditorDomain::EditorComparisonDocument& document, const QUrl& url) const;
+    void emitNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
+    void cacheNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
+    void recordNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
+    void cancelNavigationEmission(const QUrl& key);
+    void feedback(const QString& text);
+
+    EditorWindowState windowState_;
+    EditorDomain::EditorLayoutService layoutService_;
+    EditorEngine::EditorThemeMode themeMode_;
+    QString themeSelectionRaw_;
+    EditorEngine::EditorLineLayoutMode lineLayoutMode_;
+    EditorDomain::EditorDiffViewMode diffViewMode_;
+    EditorWorkbenchServices services_;
+    std::shared_ptr<AppMessaging::KavrelloTimerSource> timers_;
+
+    QHash<QUrl, std::shared_ptr<EditorUI::EditorCoordinator>> coordinators_;
+    QSet<QUrl> loadedFileDocuments_;
+    QHash<QUrl, quint64> documentLoadGenerations_;
+    quint64 nextGeneration_ = 0;
+    QHash<QUrl, PendingInitialState> pendingDocumentInitialStates_;
+    QHash<QUrl, EditorDomain::EditorViewState> viewStateCache_;
+    QHash<QUrl, EditorEngine::TextBuffer> pendingDocumentTexts_;
+    QHash<QUrl, std::shared_ptr<AppMessaging::KavrelloTimer>> saveTimers_;
+    QHash<QUrl, SaveInFlight> savesInFlight_;
+    QHash<QUrl, EditorEngine::TextBuffer> lastKnownDiskText_;
+    QHash<QUrl, QString> readOnlyReasons_;
+    QHash<QUrl, QString> saveErrors_;
+    QSet<QUrl> externalChangedURLs_;
+    QHash<QUrl, NavigationHistoryDomain::NavigationLocation> navigationLocationCache_;
+    QHash<QUrl, NavigationHistoryDomain::NavigationLocation> pendingNavigationLocations_;
+    QHash<QUrl, std::shared_ptr<AppMessaging::KavrelloTimer>> navigationEmissionTimers_;
+    QHash<QUrl, EditorDomain::EditorComparisonDocument> comparisonDocuments_;
+    QHash<QUrl, EditorDomain::EditorComparisonBundle> comparisonBundles_;
+    std::optional<EditorSectionReveal> pendingSectionReveal_;
+    int allChangesFindToken_ = 0;
+    int editorCaretFocusToken_ = 0;
+    std::shared_ptr<EditorUI::DiffViewStateStore> diffViewStateStore_;
+    std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> fileChangeWatcher_;
+    bool closed_ = false;
+};
+
+} // namespace EditorWorkbench

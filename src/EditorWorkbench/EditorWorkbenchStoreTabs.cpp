@@ -1,0 +1,193 @@
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+
+#include "EditorUI/Model/DiffViewStateStore.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "FileSystemInfrastructure/FileChangeWatcher.h"
+
+namespace EditorWorkbench {
+
+using EditorDomain::EditorGroup;
+using EditorDomain::EditorTab;
+
+void EditorWorkbenchStore::selectTab(const QUuid& tabID, const EditorGroupID& groupID)
+{
+    const auto found = windowState_.groups.constFind(groupID);
+    if (found == windowState_.groups.constEnd())
+        return;
+    EditorWindowState state = windowState_;
+    EditorGroup group = *found;
+    layoutService_.groupService.select(tabID, group);
+    state.groups.insert(groupID, group);
+    layoutService_.focusGroup(groupID, state);
+    setWindowState(std::move(state));
+    const EditorTab* active = group.activeTab();
+    if (!active)
+        return;
+    const EditorTab tab = *active;
+    const QUrl url = standardized(tab.bufferID);
+    EditorUI::EditorCoordinator* editor = coordinator(tab);
+    if (const auto cached = cachedViewState(url); editor && cached && loadedFileDocuments_.contains(url))
+        editor->restoreViewState(*cached);
+    emitNavigation(tab);
+    if (url.isLocalFile() && activeDocumentHandler)
+        activeDocumentHandler(url);
+}
+
+void EditorWorkbenchStore::closeTab(const QUuid& tabID, const EditorGroupID& groupID)
+{
+    EditorWindowState state = windowState_;
+    const auto found = state.groups.find(groupID);
+    if (found == state.groups.end())
+        return;
+    const std::optional<EditorTab> closed = layoutService_.groupService.close(tabID, *found);
+    if (found->tabs.empty())
+        layoutService_.closeGroup(groupID, state);
+    setWindowState(std::move(state));
+    if (closed)
+        releaseDocument(*closed);
+    if (!hasOpenTabs() && didBecomeEmptyHandler)
+        didBecomeEmptyHandler();
+}
+
+void EditorWorkbenchStore::closeOtherTabs(const QUuid& tabID, const EditorGroupID& groupID)
+{
+    closeTabs(tabID, groupID, false);
+}
+
+void EditorWorkbenchStore::closeTabsToRight(const QUuid& tabID, const EditorGroupID& groupID)
+{
+    closeTabs(tabID, groupID, true);
+}
+
+void EditorWorkbenchStore::closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight)
+{
+    const auto found = windowState_.groups.constFind(groupID);
+    if (found == windowState_.groups.constEnd())
+        return;
+    EditorGroup group = *found;
+    const std::vector<EditorTab> removed
+        = toTheRight ? layoutService_.groupService.closeToRight(tabID, group) : layoutService_.groupService.closeOthers(tabID, group);
+    if (removed.empty())
+        return;
+    EditorWindowState state = windowState_;
+    state.groups.insert(groupID, group);
+    setWindowState(std::move(state));
+    for (const EditorTab& tab : removed)
+        releaseDocument(tab);
+}
+
+void EditorWorkbenchStore::closeActiveTab()
+{
+    const auto groupID = targetGroupID();
+    if (!groupID)
+        return;
+    const auto found = windowState_.groups.constFind(*groupID);
+    if (found == windowState_.groups.constEnd() || !found->activeTabID)
+        return;
+    closeTab(*found->activeTabID, *groupID);
+}
+
+void EditorWorkbenchStore::selectAdjacentTab(bool reverse)
+{
+    if (!windowState_.focusedGroupID)
+        return;
+    const auto found = windowState_.groups.constFind(*windowState_.focusedGroupID);
+    if (found == windowState_.groups.constEnd() || !found->activeTabID)
+        return;
+    const qsizetype count = qsizetype(found->tabs.size());
+    const qsizetype index = found->indexOfTab(*found->activeTabID);
+    if (count < 2 || index < 0)
+        return;
+    const qsizetype next = reverse ? (index - 1 + count) % count : (index + 1) % count;
+    selectTab(found->tabs[size_t(next)].id, *windowState_.focusedGroupID);
+}
+
+void EditorWorkbenchStore::focusGroup(const EditorGroupID& groupID)
+{
+    EditorWindowState state = windowState_;
+    layoutService_.focusGroup(groupID, state);
+    setWindowState(std::move(state));
+}
+
+void EditorWorkbenchStore::splitRight()
+{
+    EditorWindowState state = windowState_;
+    layoutService_.splitRight(state);
+    setWindowState(std::move(state));
+}
+
+void EditorWorkbenchStore::splitDown()
+{
+    EditorWindowState state = windowState_;
+    layoutService_.splitDown(state);
+    setWindowState(std::move(state));
+}
+
+void EditorWorkbenchStore::handleTextFocusAdopted(const QUrl& url)
+{
+    const auto isShowing = [&url](const EditorGroup& group) {
+        const EditorTab* tab = group.activeTab();
+        return tab && standardized(tab->bufferID) == url;
+    };
+    const EditorGroup* focused = windowState_.focusedGroup();
+    if (!focused || !isShowing(*focused)) {
+        for (auto it = windowState_.groups.cbegin(); it != windowState_.groups.cend(); ++it) {
+            if (isShowing(*it)) {
+                focusGroup(it.key());
+                break;
+            }
+        }
+    }
+    if (onTextFocusAdopted)
+        onTextFocusAdopted();
+}
+
+bool EditorWorkbenchStore::isOpenInAnyTab(const QUrl& key) const
+{
+    for (const EditorGroup& group : windowState_.groups) {
+        for (const EditorTab& tab : group.tabs) {
+            if (standardized(tab.bufferID) == key)
+                return true;
+        }
+    }
+    return false;
+}
+
+void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
+{
+    const QUrl key = standardized(tab.bufferID);
+    if (isOpenInAnyTab(key))
+        return;
+    dispatchSave(key, QStringLiteral("closeTab"));
+    fileChangeWatcher_->unwatch(key);
+    lastKnownDiskText_.remove(key);
+    clearExternalChange(key);
+    documentLoadGenerations_.remove(key);
+    loadedFileDocuments_.remove(key);
+    pendingDocumentInitialStates_.remove(key);
+    pendingDocumentTexts_.remove(key);
+    saveTimers_.remove(key);
+    readOnlyReasons_.remove(key);
+    viewStateCache_.remove(key);
+    navigationLocationCache_.remove(key);
+    cancelNavigationEmission(key);
+    comparisonDocuments_.remove(key);
+    if (comparisonBundles_.remove(key))
+        Q_EMIT comparisonBundlesChanged();
+    if (key.scheme() == comparisonScheme)
+        diffViewStateStore_->removeState(key.toString());
+    if (windowState_.viewStates.contains(key) || windowState_.viewStates.contains(tab.bufferID)) {
+        EditorWindowState state = windowState_;
+        state.viewStates.remove(key);
+        state.viewStates.remove(tab.bufferID);
+        setWindowState(std::move(state));
+    }
+    // Freed on the next turn: a view may still hold it until it hears of the change.
+    if (auto coordinator = coordinators_.take(key)) {
+        coordinator->documentChangeHandler = nullptr;
+        QMetaObject::invokeMethod(this, [coordinator] { }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace EditorWorkbench

@@ -1,0 +1,151 @@
+#include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
+
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace EditorWorkbench {
+
+EditorWorkbenchTabStripView::EditorWorkbenchTabStripView(EditorWorkbenchStore& store, EditorDomain::EditorGroupID groupID, QWidget* parent)
+    : QWidget(parent)
+    , store_(&store)
+    , groupID_(groupID)
+{
+    setObjectName(QStringLiteral("editor.tabStrip"));
+    setFixedHeight(34);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->viewport()->setAutoFillBackground(false);
+    row_ = new QWidget(scroll_);
+    row_->setAutoFillBackground(false);
+    rowLayout_ = new QHBoxLayout(row_);
+    rowLayout_->setContentsMargins(0, 0, 0, 0);
+    rowLayout_->setSpacing(0);
+    rowLayout_->addStretch(1);
+    scroll_->setWidget(row_);
+    layout->addWidget(scroll_);
+    refresh();
+}
+
+void EditorWorkbenchTabStripView::refresh()
+{
+    if (!store_)
+        return;
+    const auto& state = store_->windowState();
+    const auto found = state.groups.constFind(groupID_);
+    const std::vector<EditorDomain::EditorTab> tabs = found == state.groups.constEnd() ? std::vector<EditorDomain::EditorTab>() : found->tabs;
+    const std::optional<QUuid> active = found == state.groups.constEnd() ? std::nullopt : found->activeTabID;
+    const bool focused = state.focusedGroupID && *state.focusedGroupID == groupID_;
+    // Removed views go on the next turn: a click on one of them may be what closed its tab.
+    while (qsizetype(tabs_.size()) > qsizetype(tabs.size())) {
+        EditorWorkbenchTabView* gone = tabs_.takeLast();
+        gone->hide();
+        gone->deleteLater();
+    }
+    while (tabs_.size() < qsizetype(tabs.size())) {
+        auto* view = new EditorWorkbenchTabView(row_);
+        rowLayout_->insertWidget(int(tabs_.size()), view);
+        tabs_.append(view);
+    }
+    const QPointer<EditorWorkbenchTabStripView> self(this);
+    EditorWorkbenchTabView* activeView = nullptr;
+    for (size_t index = 0; index < tabs.size(); ++index) {
+        const EditorDomain::EditorTab& tab = tabs[index];
+        EditorWorkbenchTabView* view = tabs_[qsizetype(index)];
+        const bool isActive = active && *active == tab.id;
+        view->setState({ tab, isActive, focused, store_->externalChangedURLs().contains(EditorWorkbenchStore::standardized(tab.bufferID)) });
+        const QUuid id = tab.id;
+        const EditorDomain::EditorGroupID group = groupID_;
+        view->onSelect = [self, id, group] {
+            if (self && self->store_)
+                self->store_->selectTab(id, group);
+        };
+        view->onClose = [self, id, group] {
+            if (self && self->store_)
+                self->store_->closeTab(id, group);
+        };
+        view->onContextMenu = [self, id](const QPoint& at) {
+            if (!self)
+                return;
+            QMenu* menu = self->makeContextMenu(id, self);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(at);
+        };
+        if (isActive)
+            activeView = view;
+    }
+    // The active tab is brought into view when the group gains focus or, while focused, changes tab.
+    if (activeView && focused && (!wasFocused_ || shownActiveTab_ != active))
+        scroll_->ensureWidgetVisible(activeView, activeView->width() / 2, 0);
+    wasFocused_ = focused;
+    shownActiveTab_ = active;
+}
+
+QMenu* EditorWorkbenchTabStripView::makeContextMenu(const QUuid& tabID, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    if (!store_)
+        return menu;
+    const auto& state = store_->windowState();
+    const auto found = state.groups.constFind(groupID_);
+    const qsizetype count = found == state.groups.constEnd() ? 0 : qsizetype(found->tabs.size());
+    const qsizetype index = found == state.groups.constEnd() ? -1 : found->indexOfTab(tabID);
+    const QPointer<EditorWorkbenchStore> store = store_;
+    const EditorDomain::EditorGroupID group = groupID_;
+    menu->addAction(tr("Close"), menu, [store, tabID, group] {
+        if (store)
+            store->closeTab(tabID, group);
+    });
+    menu->addAction(tr("Close Others"), menu, [store, tabID, group] {
+        if (store)
+            store->closeOtherTabs(tabID, group);
+    })->setEnabled(count >= 2);
+    menu->addAction(tr("Close to the Right"), menu, [store, tabID, group] {
+        if (store)
+            store->closeTabsToRight(tabID, group);
+    })->setEnabled(index >= 0 && index < count - 1);
+    menu->addSeparator();
+    const QPointer<EditorWorkbenchTabStripView> self(this);
+    menu->addAction(tr("Split Right"), menu, [self] {
+        if (self)
+            self->splitGroup(true);
+    });
+    menu->addAction(tr("Split Down"), menu, [self] {
+        if (self)
+            self->splitGroup(false);
+    });
+    return menu;
+}
+
+void EditorWorkbenchTabStripView::splitGroup(bool right)
+{
+    if (!store_)
+        return;
+    // The group of this strip is split, not whichever is focused.
+    store_->focusGroup(groupID_);
+    if (right)
+        store_->splitRight();
+    else
+        store_->splitDown();
+}
+
+void EditorWorkbenchTabStripView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.14f);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), line);
+}
+
+} // namespace EditorWorkbench

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "EditorDomain/EditorGroupID.h"
+
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+class QMenu;
+class QScrollArea;
+
+namespace EditorWorkbench {
+
+class EditorWorkbenchStore;
+class EditorWorkbenchTabView;
+
+// A group's tabs in one row along its top edge, 34 high, scrolling sideways when they do not
+// fit, with the active one kept in view while the group is focused. Every change goes through
+// the store.
+class EditorWorkbenchTabStripView final : public QWidget {
+    Q_OBJECT
+public:
+    EditorWorkbenchTabStripView(EditorWorkbenchStore& store, EditorDomain::EditorGroupID groupID, QWidget* parent = nullptr);
+
+    // Reads the group from the store again.
+    void refresh();
+    QList<EditorWorkbenchTabView*> tabViews() const { return tabs_; }
+    // The menu of a tab: Close, Close Others, Close to the Right, Split Right, Split Down.
+    QMenu* makeContextMenu(const QUuid& tabID, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void splitGroup(bool right);
+
+    QPointer<EditorWorkbenchStore> store_;
+    EditorDomain::EditorGroupID groupID_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* row_ = nullptr;
+    QHBoxLayout* rowLayout_ = nullptr;
+    QList<EditorWorkbenchTabView*> tabs_;
+    std::optional<QUuid> shownActiveTab_;
+    bool wasFocused_ = false;
+};
+
+} // namespace EditorWorkbench

@@ -1,0 +1,352 @@
+#include "Kavrello/KavrelloEditorStore.h"
+
+#include "Kavrello/KavrelloEditorAreaView.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Themes/EditorFontSettings.h"
+
+#include "EditorEngine/Themes/EditorThemeSelection.h"
+
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+
+#include "DomainCoding/RawValues.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+namespace Kavrello {
+
+namespace {
+Q_LOGGING_CATEGORY(editorStoreLog, "tolva.editor-store")
+
+
+EditorEngine::EditorThemeMode themeModeOf(const QString& raw)
+{
+    const auto selection = EditorEngine::EditorThemeSelection::fromRawValue(raw);
+    const auto* mode = std::get_if<EditorEngine::EditorThemeMode>(&selection.value);
+    return mode ? *mode : EditorEngine::EditorThemeMode::system;
+}
+} // namespace
+
+using EditorWorkbench::EditorWorkbenchStore;
+
+KavrelloEditorStore::KavrelloEditorStore()
+    : KavrelloEditorStore(Options {})
+{
+}
+
+KavrelloEditorStore::KavrelloEditorStore(Options options)
+    : options_(std::move(options))
+    , indexing_(std::make_unique<KavrelloEditorIndexing>(options_.timers, options_.maximumCachedIndexingStates))
+{
+    themeSelectionRaw_ = settings().read(Settings::SettingsKeys::editorTheme);
+    if (themeSelectionRaw_.isEmpty())
+        themeSelectionRaw_ = QStringLiteral("system");
+    themeMode_ = themeModeOf(themeSelectionRaw_);
+    lineLayoutMode_ = settings().read(Settings::SettingsKeys::editorLineLayoutMode) == QLatin1StringView("fullLineWidth")
+        ? EditorEngine::EditorLineLayoutMode::fullLineWidth
+        : EditorEngine::EditorLineLayoutMode::horizontalScroll;
+    EditorUI::EditorFontSettings& fonts = options_.fontSettings ? *options_.fontSettings : EditorUI::EditorFontSettings::shared();
+    // Every editor keeps its place in the text when the font changes size.
+    QObject::connect(&fonts, &EditorUI::EditorFontSettings::sizeDidChange, this, [this](double oldSize, double newSize) {
+        for (const auto& [area, workbench] : workbenches_)
+            workbench->rescaleScrollOffsets(oldSize, newSize);
+    });
+}
+
+KavrelloEditorStore::~KavrelloEditorStore()
+{
+    // Unsaved text is handed on even when nobody closed the workbenches first.
+    closeAllWorkbenches();
+}
+
+Settings::SettingsStore& KavrelloEditorStore::settings() const
+{
+    return options_.settings ? *options_.settings : Settings::SettingsStore::standard();
+}
+
+EditorWorkbenchStore* KavrelloEditorStore::existingWorkbench(const QUuid& areaID) const
+{
+    const auto found = workbenches_.find(areaID);
+    return found == workbenches_.end() ? nullptr : found->second.get();
+}
+
+EditorWorkbenchStore& KavrelloEditorStore::workbench(const QUuid& areaID)
+{
+    if (EditorWorkbenchStore* existing = existingWorkbench(areaID))
+        return *existing;
+    std::optional<EditorDomain::EditorWindowState> state;
+    if (const auto found = pendingWindowStates_.constFind(areaID); found != pendingWindowStates_.constEnd()) {
+        state = *found;
+        pendingWindowStates_.erase(found);
+    }
+    auto& slot = workbenches_[areaID];
+    slot = makeWorkbench(areaID, std::move(state));
+    Q_EMIT workbenchChanged(areaID);
+    return *slot;
+}
+
+std::unique_ptr<EditorWorkbenchStore> KavrelloEditorStore::makeWorkbench(const QUuid& areaID, std::optional<EditorDomain::EditorWindowState> state)
+{
+    EditorWorkbenchStore::Options options;
+    options.windowState = std::move(state);
+    options.themeMode = themeMode_;
+    options.themeSelectionRaw = themeSelectionRaw_;
+    options.lineLayoutMode = lineLayoutMode_;
+    options.timers = options_.timers;
+    options.diffViewMode = settings().read(Settings::SettingsKeys::editorDiffViewMode) == QLatin1StringView("sideBySide")
+        ? EditorDomain::EditorDiffViewMode::sideBySide
+        : EditorDomain::EditorDiffViewMode::unified;
+    options.services.textLoader = options_.textLoader ? options_.textLoader : &EditorWorkbench::EditorWorkbenchServices::loadUtf8Text;
+    options.services.saveHandler = [this](const QUrl& file, const EditorEngine::TextBuffer& text) { return saver_.save(file, text); };
+    const QPointer<KavrelloEditorStore> self(this);
+    // Read at every edit: turning autosave on takes effect without a new workbench.
+    options.services.isAutosaveEnabled = [self] { return self && self->settings().read(Settings::SettingsKeys::editorAutosaveEnabled); };
+    auto made = std::make_unique<EditorWorkbenchStore>(std::move(options));
+    EditorWorkbenchStore* workbench = made.get();
+
+    QObject::connect(workbench, &EditorWorkbenchStore::diffViewModeChanged, this, [self, workbench] {
+        if (self)
+            (void)self->settings().setString(QString::fromLatin1(Settings::SettingsKeys::editorDiffViewMode.name), DomainCoding::rawValue(workbench->diffViewMode()));
+    });
+    workbench->navigationHandler = [self, areaID](const NavigationHistoryDomain::NavigationLocation& location) {
+        if (self && self->hooks().navigationRecorder)
+            self->hooks().navigationRecorder(location, areaID);
+    };
+    workbench->feedbackHandler = [](const QString& text) { qCDebug(editorStoreLog).noquote() << "editor.feedback metadata=" + text; };
+    workbench->didBecomeEmptyHandler = [self, areaID] {
+        EditorWorkbenchStore* current = self ? self->existingWorkbench(areaID) : nullptr;
+        if (!current || current->hasOpenTabs())
+            return;
+        if (self->hooks().editorVisibilitySetter)
+            self->hooks().editorVisibilitySetter(areaID, false);
+        if (self->hooks().scheduleSessionSave)
+            self->hooks().scheduleSessionSave();
+    };
+    workbench->onTextFocusAdopted = [self, areaID] {
+        if (self && self->activeAreaID() == areaID && self->hooks().textFocusAdoptedHandler)
+            self->hooks().textFocusAdoptedHandler();
+    };
+    // Tabs opened, closed or moved are worth a session save.
+    QObject::connect(workbench, &EditorWorkbenchStore::windowStateChanged, this, [self] {
+        if (self && self->hooks().scheduleSessionSave)
+            self->hooks().scheduleSessionSave();
+    });
+    return made;
+}
+
+void KavrelloEditorStore::removeWorkbench(const QUuid& areaID)
+{
+    if (const auto found = workbenches_.find(areaID); found != workbenches_.end()) {
+        std::unique_ptr<EditorWorkbenchStore> workbench = std::move(found->second);
+        workbenches_.erase(found);
+        workbench->closeWorkbench();
+        if (activeAdapter_ && activeAdapter_->store() == workbench.get())
+            activeAdapter_.reset();
+    }
+    pendingWindowStates_.remove(areaID);
+}
+
+KavrelloEditorWorkbenchInterface* KavrelloEditorStore::activeWorkbench()
+{
+    const auto area = activeAreaID();
+    EditorWorkbenchStore* workbench = area ? existingWorkbench(*area) : nullptr;
+    if (!workbench)
+        return nullptr;
+    if (!activeAdapter_ || activeAdapter_->store() != workbench)
+        activeAdapter_ = std::make_unique<KavrelloEditorWorkbench>(workbench);
+    return activeAdapter_.get();
+}
+
+EditorDomain::EditorWindowState KavrelloEditorStore::persistableWindowState(const EditorDomain::EditorWindowState& state)
+{
+    EditorDomain::EditorWindowState result = state;
+    for (auto& group : result.groups) {
+        std::vector<EditorDomain::EditorTab> kept;
+        for (EditorDomain::EditorTab tab : group.tabs) {
+            if (tab.bufferID.scheme() == EditorWorkbenchStore::comparisonScheme)
+                continue;
+            tab.isDirtySnapshot = false;
+            kept.push_back(tab);
+        }
+        if (kept.size() != group.tabs.size()) {
+            const auto isKept = [&kept](const QUuid& id) {
+                return std::any_of(kept.cbegin(), kept.cend(), [&id](const EditorDomain::EditorTab& tab) { return tab.id == id; });
+            };
+            if (group.activeTabID && !isKept(*group.activeTabID))
+                group.activeTabID = kept.empty() ? std::nullopt : std::optional(kept.back().id);
+            std::erase_if(group.mruTabIDs, [&isKept](const QUuid& id) { return !isKept(id); });
+        }
+        group.tabs = std::move(kept);
+    }
+    for (auto it = result.viewStates.begin(); it != result.viewStates.end();) {
+        if (it.key().scheme() == EditorWorkbenchStore::comparisonScheme)
+            it = result.viewStates.erase(it);
+        else
+            ++it;
+    }
+    return result;
+}
+
+KavrelloEditorStoreInterface::EditorWindowStates KavrelloEditorStore::editorWindowStates() const
+{
+    EditorWindowStates states;
+    for (const auto& [area, workbench] : workbenches_)
+        states.insert(area, EditorDomain::toJson(persistableWindowState(workbench->windowState())));
+    for (auto it = pendingWindowStates_.cbegin(); it != pendingWindowStates_.cend(); ++it) {
+        if (!states.contains(it.key()))
+            states.insert(it.key(), EditorDomain::toJson(persistableWindowState(it.value())));
+    }
+    return states;
+}
+
+void KavrelloEditorStore::resetWorkbenches(const EditorWindowStates& states, const std::optional<QUuid>& activeAreaID)
+{
+    auto closing = std::move(workbenches_);
+    workbenches_.clear();
+    activeAdapter_.reset();
+    for (auto& [area, workbench] : closing)
+        workbench->closeWorkbench();
+    pendingWindowStates_.clear();
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        auto decoded = EditorDomain::EditorWindowState::fromJson(it.value(), {});
+        if (!decoded) {
+            qCWarning(editorStoreLog) << "editor window state of area" << it.key() << "is unreadable; the area starts with no tabs";
+            continue;
+        }
+        // A state from disk may break the layout's rules: repaired before any workbench takes it.
+        pendingWindowStates_.insert(it.key(), EditorDomain::EditorLayoutService::repaired(*decoded));
+    }
+    setActiveAreaID(activeAreaID);
+    // Views of the areas follow their new workbenches (made from the pending states).
+    for (const auto& [area, workbench] : closing)
+        Q_EMIT workbenchChanged(area);
+    if (activeAreaID)
+        workbench(*activeAreaID);
+}
+
+void KavrelloEditorStore::closeAllWorkbenches()
+{
+    for (const auto& [area, workbench] : workbenches_)
+        workbench->closeWorkbench();
+}
+
+void KavrelloEditorStore::waitForWrites()
+{
+    saver_.waitForIdle();
+}
+
+template <typename Operation>
+void KavrelloEditorStore::withActiveWorkbench(Operation operation)
+{
+    const auto area = activeAreaID();
+    if (!area)
+        return;
+    if (hooks().editorVisibilitySetter)
+        hooks().editorVisibilitySetter(*area, true);
+    operation(workbench(*area));
+    if (hooks().focusActivator)
+        hooks().focusActivator();
+    if (hooks().scheduleSessionSave)
+        hooks().scheduleSessionSave();
+}
+
+void KavrelloEditorStore::openFileInActiveArea(const QUrl& file, const std::optional<KavrelloOrderedTextRange>& selection, bool userInitiated)
+{
+    std::optional<EditorDomain::EditorRange> range;
+    if (selection)
+        range = EditorDomain::EditorRange(selection->startLine, selection->startColumn, selection->endLine, selection->endColumn);
+    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openFile(file, range, userInitiated); });
+}
+
+void KavrelloEditorStore::open(const NavigationHistoryDomain::NavigationLocation& location)
+{
+    const auto* target = location.target.as<NavigationHistoryDomain::NavigationTarget::VirtualDocument>();
+    const auto area = activeAreaID();
+    if (!target || !area)
+        return;
+    if (hooks().editorVisibilitySetter)
+        hooks().editorVisibilitySetter(*area, true);
+    // A place reopened from the history: cached, not recorded again.
+    if (workbench(*area).open(target->uri, false) && hooks().focusActivator)
+        hooks().focusActivator();
+}
+
+bool KavrelloEditorStore::openComparison(const EditorDomain::EditorComparisonDocument& document)
+{
+    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparison(document, true); });
+    return true;
+}
+
+bool KavrelloEditorStore::openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparisonBundle(bundle, true); });
+    return true;
+}
+
+std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> KavrelloEditorStore::indexSnapshot() const
+{
+    if (indexing_->state().snapshot.snapshots.isEmpty())
+        return std::nullopt;
+    return indexing_->state().snapshot;
+}
+
+EditorWorkbench::EditorWorkbenchDiagnosticSnapshot KavrelloEditorStore::diagnosticSnapshot() const
+{
+    const auto area = activeAreaID();
+    const EditorWorkbenchStore* current = area ? existingWorkbench(*area) : nullptr;
+    return current ? current->diagnosticSnapshot() : EditorWorkbench::EditorWorkbenchDiagnosticSnapshot::empty();
+}
+
+void KavrelloEditorStore::splitEditorRight()
+{
+    withActiveWorkbench([](EditorWorkbenchStore& workbench) { workbench.splitRight(); });
+}
+
+void KavrelloEditorStore::splitEditorDown()
+{
+    withActiveWorkbench([](EditorWorkbenchStore& workbench) { workbench.splitDown(); });
+}
+
+void KavrelloEditorStore::recordActiveEditorLocation()
+{
+    const auto area = activeAreaID();
+    EditorWorkbenchStore* current = area ? existingWorkbench(*area) : nullptr;
+    const auto tab = current ? current->activeTab() : std::nullopt;
+    if (!tab)
+        return;
+    current->coordinator(*tab);
+    if (hooks().navigationRecorder)
+        hooks().navigationRecorder(current->navigationLocation(*tab), *area);
+}
+
+void KavrelloEditorStore::setEditorThemeSelection(const QString& rawValue)
+{
+    if (rawValue == themeSelectionRaw_)
+        return;
+    themeSelectionRaw_ = rawValue;
+    const auto selection = EditorEngine::EditorThemeSelection::fromRawValue(rawValue);
+    if (const auto* mode = std::get_if<EditorEngine::EditorThemeMode>(&selection.value))
+        themeMode_ = *mode;
+    (void)settings().setString(QString::fromLatin1(Settings::SettingsKeys::editorTheme.name), rawValue);
+    for (const auto& [area, workbench] : workbenches_)
+        workbench->setEditorThemeSelection(rawValue);
+}
+
+void KavrelloEditorStore::setEditorLineLayoutMode(EditorEngine::EditorLineLayoutMode mode)
+{
+    if (mode == lineLayoutMode_)
+        return;
+    lineLayoutMode_ = mode;
+    (void)settings().setString(QString::fromLatin1(Settings::SettingsKeys::editorLineLayoutMode.name), DomainCoding::rawValue(mode));
+    for (const auto& [area, workbench] : workbenches_)
+        workbench->setEditorLineLayoutMode(mode);
+}
+
+QWidget* KavrelloEditorStore::makeEditorWidget(const QUuid& areaID)
+{
+    return new KavrelloEditorAreaView(*this, areaID);
+}
+
+} // namespace Kavrello

@@ -1,0 +1,113 @@
+// Changes other programs make to open files, replayed with real writers on real files: a clean
+// editor takes the new text, one with unsaved edits keeps them and is marked, our own save and a
+// deleted file change nothing.
+#include "EditorWorkbenchTestSupport.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace EditorWorkbench::Testing {
+namespace {
+
+using DiskChangeTest = WorkbenchFixture;
+
+bool run(const QString& folder, const QString& script)
+{
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("/bin/bash"), { QStringLiteral("-c"), script });
+    return shell.waitForFinished(20000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
+TEST_F(DiskChangeTest, RealWritersReloadACleanEditorAndMarkAnEditedOne)
+{
+    if (!QFileInfo::exists(QStringLiteral("/bin/bash")))
+        GTEST_SKIP() << "needs /bin/bash";
+    const bool hasGit = QFileInfo::exists(QStringLiteral("/usr/bin/git"));
+    struct Case {
+        const char* name;
+        const char* setUp; // run before the file is opened
+        const char* writer;
+        bool edited;
+        const char* expectedDisk;
+    };
+    const std::vector<Case> cases {
+        { "shell redirect", "printf 'one\\n' > f.txt", "printf 'two\\n' > f.txt", false, "two\n" },
+        { "sed -i", "printf 'one\\n' > f.txt", "sed -i s/one/three/ f.txt", false, "three\n" },
+        { "cp over", "printf 'one\\n' > f.txt; printf 'four\\n' > g.txt", "cp g.txt f.txt", false, "four\n" },
+        { "git checkout", "git init -q . && printf 'five\\n' > f.txt && git add f.txt && git -c user.email=t@t -c user.name=t commit -qm one && printf 'six\\n' > f.txt",
+            "git checkout -- f.txt", false, "five\n" },
+        { "shell redirect over edits", "printf 'one\\n' > f.txt", "printf 'seven\\n' > f.txt", true, "seven\n" },
+        { "sed -i over edits", "printf 'one\\n' > f.txt", "sed -i s/one/eight/ f.txt", true, "eight\n" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        if (QByteArray(each.setUp).contains("git") && !hasGit)
+            continue;
+        QTemporaryDir caseFolder;
+        ASSERT_TRUE(run(caseFolder.path(), QString::fromUtf8(each.setUp)));
+        const QString path = caseFolder.filePath(QStringLiteral("f.txt"));
+        const QUrl url = QUrl::fromLocalFile(path);
+        EditorUI::EditorCoordinator* editor = open(path);
+        ASSERT_NE(editor, nullptr);
+        const QString loaded = editor->text();
+        if (each.edited)
+            type(*editor, QStringLiteral("mine"));
+        ASSERT_TRUE(run(caseFolder.path(), QString::fromUtf8(each.writer)));
+        if (each.edited) {
+            ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
+            EXPECT_EQ(editor->text(), loaded + QStringLiteral("mine"));
+            EXPECT_TRUE(isDirty(path));
+            // Reload takes the disk's text and drops the edits.
+            store->reloadFromDisk(url);
+            ASSERT_TRUE(processEventsUntil([&] { return !store->externalChangedURLs().contains(url); }));
+            EXPECT_FALSE(isDirty(path));
+            EXPECT_FALSE(store->hasPendingText(url));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QString::fromUtf8(each.expectedDisk); }));
+        EXPECT_FALSE(store->externalChangedURLs().contains(url));
+        store->closeActiveTab();
+    }
+    EXPECT_TRUE(saver.calls.isEmpty());
+}
+
+// Our own save, a deleted file, and a change that leaves the text as it was change nothing;
+// Keep Mine keeps the edits, which the next save writes over the change.
+TEST_F(DiskChangeTest, OurSaveADeletedFileAndKeepMineLeaveTheUsersText)
+{
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    QSignalSpy marks(store.get(), &EditorWorkbenchStore::externalChangedURLsChanged);
+    type(*editor, QStringLiteral("two"));
+    store->saveActiveDocument();
+    ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
+    // The watcher's report of our write is ours: nothing is marked or replaced.
+    QElapsedTimer waited;
+    waited.start();
+    processEventsUntil([&] { return waited.elapsed() > 500; }, 1000);
+    EXPECT_EQ(marks.count(), 0);
+    EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo"));
+
+    // Another program's text over unsaved edits: marked; Keep Mine keeps the edits, which the
+    // next save writes over the change.
+    type(*editor, QStringLiteral("!"));
+    write(QStringLiteral("f.txt"), "theirs\n");
+    ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
+    EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo!"));
+    store->clearExternalChange(url);
+    EXPECT_TRUE(isDirty(path));
+    store->saveActiveDocument();
+    ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
+    EXPECT_EQ(read(path), QByteArray("one\ntwo!"));
+
+    // A deleted file changes nothing: the editor keeps its text, unmarked.
+    ASSERT_TRUE(QFile::remove(path));
+    waited.restart();
+    processEventsUntil([&] { return waited.elapsed() > 500; }, 1000);
+    EXPECT_FALSE(store->externalChangedURLs().contains(url));
+    EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo!"));
+}
+
+} // namespace
+} // namespace EditorWorkbench::Testing

@@ -1,0 +1,187 @@
+// Opening, loading and saving documents: the editor is read-only until the file's text is in,
+// a file that cannot be taken stays read-only and is never written, saves keep the text's bytes
+// and only a write that succeeded makes a tab clean.
+#include "EditorWorkbenchTestSupport.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace EditorWorkbench::Testing {
+namespace {
+
+using DocumentTest = WorkbenchFixture;
+
+TEST_F(DocumentTest, AFileOpensReadOnlyThenTakesItsTextAndTheLatestSelection)
+{
+    const QString path = write(QStringLiteral("a.txt"), "one\ntwo\nthree\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    store->openFile(url, EditorDomain::EditorRange(1, 1, 1, 1), true);
+    // Opened again before the text arrived: one load, one tab, the later place wins.
+    store->openFile(url, EditorDomain::EditorRange(3, 2, 3, 4), true);
+    EditorUI::EditorCoordinator* editor = store->existingCoordinator(url);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isEditable());
+    EXPECT_EQ(editor->buffer().utf16Length(), 0);
+    EXPECT_TRUE(store->isLoading(url));
+    ASSERT_TRUE(processEventsUntil([&] { return store->isLoaded(url); }));
+    EXPECT_TRUE(editor->isEditable());
+    EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo\nthree\n"));
+    EXPECT_EQ(editor->selectionRange(), EditorDomain::EditorRange(3, 2, 3, 4));
+    EXPECT_EQ(store->windowState().focusedGroup()->tabs.size(), 1u);
+
+    // Already loaded: a new place applies at once.
+    store->openFile(url, EditorDomain::EditorRange(2, 1, 2, 1), true);
+    EXPECT_EQ(editor->selectionRange(), EditorDomain::EditorRange(2, 1, 2, 1));
+}
+
+// Every file the editor cannot take opens read-only with a reason; a save then writes nothing.
+TEST_F(DocumentTest, FilesThatCannotBeTakenStayReadOnlyAndAreNeverWritten)
+{
+    struct Case {
+        const char* name;
+        std::function<QString()> make;
+        const char* reasonPart;
+    };
+    const QString fifo = folder.filePath(QStringLiteral("pipe"));
+    const QString big = folder.filePath(QStringLiteral("big.log"));
+    const QString locked = folder.filePath(QStringLiteral("locked.txt"));
+    const std::vector<Case> cases {
+        { "latin-1", [&] { return write(QStringLiteral("latin1.txt"), "caf\xE9\n"); }, "UTF-8" },
+        { "fifo", [&] { return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString(); }, "regular" },
+        { "over 256 MiB", [&] {
+             QFile file(big);
+             // Sparse: takes no room on disk.
+             return file.open(QIODevice::WriteOnly) && file.resize(EditorWorkbenchServices::maximumFileBytes + 1) ? big : QString();
+         }, "256 MiB" },
+        { "unreadable", [&] {
+             write(QStringLiteral("locked.txt"), "secret\n");
+             return ::chmod(QFile::encodeName(locked).constData(), 0) == 0 && ::access(QFile::encodeName(locked).constData(), R_OK) != 0 ? locked : QString();
+         }, "read" },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString path = each.make();
+        if (path.isEmpty())
+            continue; // running as root: nothing is unreadable
+        const bool small = QFileInfo(path).isFile() && QFileInfo(path).size() < 1024;
+        const QByteArray before = small ? read(path) : QByteArray();
+        EditorUI::EditorCoordinator* editor = open(path);
+        ASSERT_NE(editor, nullptr);
+        const QUrl url = QUrl::fromLocalFile(path);
+        EXPECT_FALSE(store->isLoaded(url));
+        EXPECT_FALSE(editor->isEditable());
+        EXPECT_TRUE(store->readOnlyReason(url).contains(QLatin1StringView(each.reasonPart))) << store->readOnlyReason(url).toStdString();
+        store->saveActiveDocument();
+        store->closeActiveTab();
+        EXPECT_TRUE(saver.calls.isEmpty());
+        if (small) {
+            EXPECT_EQ(read(path), before);
+        }
+    }
+}
+
+TEST_F(DocumentTest, ASaveKeepsTheByteOrderMarkAndLineEndingsAndCleansTheTabOnlyOnceWritten)
+{
+    const QByteArray original = "\xEF\xBB\xBFline one\r\nline two\r\n";
+    const QString path = write(QStringLiteral("bom.txt"), original);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    type(*editor, QStringLiteral("three"));
+    EXPECT_TRUE(isDirty(path));
+    EXPECT_TRUE(store->hasPendingText(QUrl::fromLocalFile(path)));
+    store->saveActiveDocument();
+    // The write is on its way: the tab is not clean before it landed.
+    EXPECT_TRUE(isDirty(path));
+    ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
+    EXPECT_EQ(read(path), original + "three");
+    EXPECT_FALSE(store->hasPendingText(QUrl::fromLocalFile(path)));
+}
+
+TEST_F(DocumentTest, AFailedWriteKeepsTheTextPendingAndTheTabDirtyAndSaysWhy)
+{
+    const QString path = write(QStringLiteral("a.txt"), "old\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    QStringList feedback;
+    store->feedbackHandler = [&](const QString& text) { feedback << text; };
+    type(*editor, QStringLiteral("new"));
+    saver.failWith = QStringLiteral("No space left on device");
+    store->saveActiveDocument();
+    ASSERT_TRUE(processEventsUntil([&] { return !store->saveError(url).isEmpty(); }));
+    EXPECT_TRUE(isDirty(path));
+    EXPECT_TRUE(store->hasPendingText(url));
+    EXPECT_EQ(read(path), QByteArray("old\n"));
+    ASSERT_EQ(feedback.size(), 1);
+    EXPECT_TRUE(feedback.front().contains(QStringLiteral("No space left on device")));
+
+    // Closing the tab tries again; this time the write lands.
+    saver.failWith.reset();
+    store->closeActiveTab();
+    ASSERT_TRUE(processEventsUntil([&] { return store->savesInFlight() == 0 && read(path) == "old\nnew"; }));
+    ASSERT_EQ(saver.calls.size(), 2);
+    EXPECT_EQ(saver.calls.back().text, QStringLiteral("old\nnew"));
+}
+
+// With autosave on, a burst of edits is written once, 300 ms after its last edit, with its text;
+// with it off, nothing is written until the user saves.
+TEST_F(DocumentTest, AutosaveWritesABurstOnceAfterItsLastEdit)
+{
+    const QString path = write(QStringLiteral("a.txt"), "");
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    type(*editor, QStringLiteral("x"));
+    timers->advance(1000);
+    EXPECT_TRUE(saver.calls.isEmpty());
+    EXPECT_TRUE(isDirty(path));
+
+    autosave = true;
+    for (int edit = 0; edit < 10; ++edit) {
+        type(*editor, QString::number(edit));
+        timers->advance(100);
+    }
+    EXPECT_TRUE(saver.calls.isEmpty());
+    timers->advance(199);
+    EXPECT_TRUE(saver.calls.isEmpty());
+    timers->advance(1);
+    ASSERT_EQ(saver.calls.size(), 1);
+    EXPECT_EQ(saver.calls.front().text, QStringLiteral("x0123456789"));
+    ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
+    EXPECT_EQ(read(path), QByteArray("x0123456789"));
+}
+
+TEST_F(DocumentTest, ClosingTheWorkbenchWritesEveryUnsavedTextButDestroyingItWritesNone)
+{
+    const QString a = write(QStringLiteral("a.txt"), "a");
+    const QString b = write(QStringLiteral("b.txt"), "b");
+    type(*open(a), QStringLiteral("1"));
+    type(*open(b), QStringLiteral("2"));
+    const EditorDomain::EditorWindowState before = store->windowState();
+    store->closeWorkbench();
+    EXPECT_EQ(saver.calls.size(), 2);
+    EXPECT_EQ(store->windowState(), before);
+    saver.real.waitForIdle();
+    EXPECT_EQ(read(a), QByteArray("a1"));
+    EXPECT_EQ(read(b), QByteArray("b2"));
+
+    const QString c = write(QStringLiteral("c.txt"), "c");
+    makeStore();
+    type(*open(c), QStringLiteral("3"));
+    store.reset();
+    EXPECT_EQ(saver.calls.size(), 2);
+}
+
+// A view state the restored window state holds is where the file opens the first time.
+TEST_F(DocumentTest, ARestoredViewStateIsWhereAFileFirstOpens)
+{
+    const QString path = write(QStringLiteral("a.txt"), "one\ntwo\nthree\n");
+    EditorDomain::EditorWindowState state = EditorDomain::EditorLayoutService::makeInitialState();
+    state.viewStates.insert(QUrl::fromLocalFile(path), EditorDomain::EditorViewState { EditorDomain::EditorSelection(8, 0), 0, 0 });
+    makeStore(state);
+    EXPECT_EQ(store->cachedViewState(QUrl::fromLocalFile(path))->selection, EditorDomain::EditorSelection(8, 0));
+    EditorUI::EditorCoordinator* editor = open(path);
+    EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo\nthree\n"));
+    EXPECT_EQ(editor->selectionRange().start, EditorDomain::EditorPosition(3, 1));
+}
+
+} // namespace
+} // namespace EditorWorkbench::Testing

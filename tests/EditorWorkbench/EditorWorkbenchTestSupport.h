@@ -1,0 +1,105 @@
+#pragma once
+
+#include "EditorWorkbench/EditorWorkbenchFileSaver.h"
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+
+#include "EventLoopTestSupport.h"
+#include "FakeTimerSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace EditorWorkbench::Testing {
+
+using ::Testing::processEventsUntil;
+
+// Saves as the application makes them, recorded; a test may make the next ones fail.
+struct RecordingSaver {
+    struct Call {
+        QUrl file;
+        QString text;
+    };
+    QList<Call> calls;
+    std::optional<QString> failWith;
+    EditorWorkbenchFileSaver real;
+
+    QFuture<EditorSaveResult> save(const QUrl& file, const EditorEngine::TextBuffer& text)
+    {
+        calls.append({ file, text.storage() });
+        if (failWith)
+            return QtFuture::makeReadyFuture(EditorSaveResult(std::unexpected(*failWith)));
+        return real.save(file, text);
+    }
+};
+
+// A workbench over real files in a temporary folder, with a fake clock for its automatic saves.
+class WorkbenchFixture : public ::testing::Test {
+protected:
+    void SetUp() override { makeStore(); }
+    void TearDown() override { saver.real.waitForIdle(); }
+
+    void makeStore(std::optional<EditorDomain::EditorWindowState> state = std::nullopt)
+    {
+        store.reset();
+        EditorWorkbenchStore::Options options;
+        options.windowState = std::move(state);
+        options.timers = timers;
+        options.services.textLoader = &EditorWorkbenchServices::loadUtf8Text;
+        options.services.saveHandler = [this](const QUrl& file, const EditorEngine::TextBuffer& text) { return saver.save(file, text); };
+        options.services.isAutosaveEnabled = [this] { return autosave; };
+        store = std::make_unique<EditorWorkbenchStore>(std::move(options));
+        store->didBecomeEmptyHandler = [this] { ++emptied; };
+    }
+
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folder.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Opens the file and waits until its text is in its editor.
+    EditorUI::EditorCoordinator* open(const QString& path, std::optional<EditorDomain::EditorRange> selection = std::nullopt)
+    {
+        const QUrl url = QUrl::fromLocalFile(path);
+        store->openFile(url, selection, true);
+        EXPECT_TRUE(processEventsUntil([&] { return !store->isLoading(url); }));
+        return store->existingCoordinator(url);
+    }
+    // Types at the end of the text, as a view does.
+    static void type(EditorUI::EditorCoordinator& editor, const QString& text)
+    {
+        const qint64 end = editor.buffer().utf16Length();
+        editor.applyEdit({ end, 0 }, text, EditorDomain::EditorSelection(end + text.size(), 0));
+    }
+    bool isDirty(const QString& path) const
+    {
+        for (const auto& group : store->windowState().groups)
+            for (const auto& tab : group.tabs)
+                if (tab.bufferID == QUrl::fromLocalFile(path))
+                    return tab.isDirtySnapshot;
+        return false;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<::Testing::FakeTimerSource> timers = std::make_shared<::Testing::FakeTimerSource>();
+    RecordingSaver saver;
+    bool autosave = false;
+    int emptied = 0;
+    std::unique_ptr<EditorWorkbenchStore> store;
+};
+
+} // namespace EditorWorkbench::Testing
