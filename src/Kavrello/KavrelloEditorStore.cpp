@@ -47,6 +47,16 @@ KavrelloEditorStore::KavrelloEditorStore(Options options)
     lineLayoutMode_ = settings().read(Settings::SettingsKeys::editorLineLayoutMode) == QLatin1StringView("fullLineWidth")
         ? EditorEngine::EditorLineLayoutMode::fullLineWidth
         : EditorEngine::EditorLineLayoutMode::horizontalScroll;
+    // The settings window writes these: every open editor follows.
+    settings().observe(QString::fromLatin1(Settings::SettingsKeys::editorTheme.name), this, [this] {
+        const QString raw = settings().read(Settings::SettingsKeys::editorTheme);
+        setEditorThemeSelection(raw.isEmpty() ? QStringLiteral("system") : raw);
+    });
+    settings().observe(QString::fromLatin1(Settings::SettingsKeys::editorLineLayoutMode.name), this, [this] {
+        setEditorLineLayoutMode(settings().read(Settings::SettingsKeys::editorLineLayoutMode) == QLatin1StringView("fullLineWidth")
+                ? EditorEngine::EditorLineLayoutMode::fullLineWidth
+                : EditorEngine::EditorLineLayoutMode::horizontalScroll);
+    });
     EditorUI::EditorFontSettings& fonts = options_.fontSettings ? *options_.fontSettings : EditorUI::EditorFontSettings::shared();
     // Every editor keeps its place in the text when the font changes size.
     QObject::connect(&fonts, &EditorUI::EditorFontSettings::sizeDidChange, this, [this](double oldSize, double newSize) {

@@ -13,6 +13,9 @@
 
 #include "EditorDomain/EditorLayoutService.h"
 
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -99,6 +102,27 @@ TEST(EditorStoreSession, RestoredStatesComeBackAreaByArea)
     EXPECT_EQ(written.size(), 2);
     EXPECT_EQ(written.value(later), EditorDomain::toJson(state));
     EXPECT_EQ(written.value(active), EditorDomain::toJson(state));
+}
+
+// What the settings window writes reaches the workbenches already open.
+TEST(EditorStoreSession, OpenWorkbenchesFollowTheThemeAndLineLayoutSettings)
+{
+    WindowTesting::WindowFolders folders;
+    Settings::SettingsStore settings(folders.home.filePath(QStringLiteral("settings.json")));
+    KavrelloEditorStore::Options options;
+    options.settings = &settings;
+    KavrelloEditorStore store(options);
+    const QUuid area = QUuid::createUuid();
+    store.ensureWorkbench(area);
+    ASSERT_NE(store.existingWorkbench(area), nullptr);
+
+    ASSERT_TRUE(settings.setString(QString::fromLatin1(Settings::SettingsKeys::editorTheme.name), QStringLiteral("tokyoNight")).has_value());
+    ASSERT_TRUE(settings.setString(QString::fromLatin1(Settings::SettingsKeys::editorLineLayoutMode.name), QStringLiteral("fullLineWidth")).has_value());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return store.existingWorkbench(area)->editorThemeSelectionRaw() == QStringLiteral("tokyoNight")
+            && store.existingWorkbench(area)->editorLineLayoutMode() == EditorEngine::EditorLineLayoutMode::fullLineWidth;
+    }));
+    EXPECT_EQ(store.editorThemeSelectionRaw(), QStringLiteral("tokyoNight"));
 }
 
 // Unsaved text in three areas of two windows is on disk once the application has quit, while
