@@ -1,17 +1,15 @@
 // The workbench against the real servers scripts/bootstrap installs (clangd from Debian,
 // typescript-language-server from the locked npm packages in the build tree), each found, probed
 // and started the way the application does it.
+#include "ChildProcessTestSupport.h"
 #include "EditorWorkbenchTestSupport.h"
 
 #include "EditorWorkbench/EditorWorkbenchLanguageServers.h"
 
 #include "LSPInfrastructure/LanguageServerManager.h"
 
-#include <QDirIterator>
 #include <QStandardPaths>
 
-#include <signal.h>
-#include <unistd.h>
 
 using namespace EditorWorkbench;
 using namespace EditorWorkbench::Testing;
@@ -25,38 +23,6 @@ QString lspServersNodeModules()
     return QFileInfo(folder + "/.bin/typescript-language-server").isExecutable() ? folder : QString();
 }
 
-// The processes this test started, directly or through others, by program name.
-QStringList descendantPrograms()
-{
-    QHash<pid_t, pid_t> parents;
-    QHash<pid_t, QString> names;
-    QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (proc.hasNext()) {
-        const QString dir = proc.next();
-        bool isPid = false;
-        const pid_t pid = QFileInfo(dir).fileName().toInt(&isPid);
-        QFile stat(dir + "/stat");
-        if (!isPid || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-        if (open < 0 || close < 0)
-            continue;
-        names.insert(pid, QString::fromUtf8(line.mid(open + 1, close - open - 1)));
-        parents.insert(pid, line.mid(close + 2).split(' ').value(1).toInt());
-    }
-    QStringList programs;
-    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
-        for (pid_t up = it.value(); up > 1; up = parents.value(up, 0)) {
-            if (up == ::getpid()) {
-                programs.append(names.value(it.key()));
-                break;
-            }
-        }
-    }
-    return programs;
-}
-
 class RealServerWorkbench : public WorkbenchFixture {
 protected:
     void SetUp() override
@@ -67,7 +33,7 @@ protected:
     void TearDown() override
     {
         store->closeWorkbench();
-        EXPECT_TRUE(processEventsUntil([] { return descendantPrograms().isEmpty(); }, 20000)) << descendantPrograms().join(' ').toStdString();
+        EXPECT_TRUE(processEventsUntil([] { return ::Testing::descendantPrograms().isEmpty(); }, 20000)) << ::Testing::descendantPrograms().join(' ').toStdString();
         WorkbenchFixture::TearDown();
     }
     // Opens the file and waits until its server answered and its providers are in.
@@ -142,7 +108,7 @@ TEST_F(RealServerWorkbench, ClangdDiagnosesCompletesAndFindsDefinitionsInOtherFi
     // Go to definition of a function declared in the header opens the header's tab.
     editor->requestDefinition(editor->text().indexOf("helper") + 2);
     EXPECT_TRUE(processEventsUntil([&] { return hasTab(header); }, 30000));
-    EXPECT_FALSE(descendantPrograms().filter("clangd").isEmpty());
+    EXPECT_FALSE(::Testing::descendantPrograms().filter("clangd").isEmpty());
 
     // At the last tab of the file the server is told it closed.
     const QUrl url = QUrl::fromLocalFile(path);
