@@ -403,7 +403,7 @@ void EditorWorkbenchLanguageServers::forwardDocumentChange(
     const auto root = attachedWorkspaceRoots_.constFind(u);
     if (root == attachedWorkspaceRoots_.constEnd())
         return;
-    languageServerDocumentSession().documentDidChange(u, change.document.language, text.storage(), change.afterVersion, *root, change.textChange);
+    languageServerDocumentSession().documentDidChange(u, change.document.language, text, change.afterVersion, *root, change.textChange);
 }
 
 void EditorWorkbenchLanguageServers::detachLanguageServer(const QUrl& url, EditorLanguageIdentifier language)
