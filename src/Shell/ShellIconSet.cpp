@@ -130,6 +130,10 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("doc.on.doc"), QStringLiteral("copy") },
         { QStringLiteral("arrow.up.forward.app"), QStringLiteral("link-external") },
         { QStringLiteral("plus.square.on.square"), QStringLiteral("empty-window") },
+        // The language-server readiness banner.
+        { QStringLiteral("info.circle"), QStringLiteral("info") },
+        { QStringLiteral("bolt.slash.fill"), QStringLiteral("debug-disconnect") },
+        { QStringLiteral("gearshape.2.fill"), QStringLiteral("settings-gear") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

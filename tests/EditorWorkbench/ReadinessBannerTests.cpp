@@ -97,6 +97,7 @@ TEST_F(ReadinessBannerView, ABlockedFileOffersItsRemedyWhichTurnsIntoProgressThe
     openAttached(path);
     ASSERT_TRUE(processEventsUntil([&] { return banner->isVisible(); }));
     EXPECT_EQ(banner->titleLabel()->text(), "server title");
+    EXPECT_FALSE(banner->iconLabel()->pixmap().isNull());
     EXPECT_EQ(banner->actionButton()->text(), "Install");
     EXPECT_EQ(banner->actionButton()->toolTip(), "Install clangd now");
     EXPECT_TRUE(banner->actionButton()->isDefault());
@@ -134,6 +135,7 @@ TEST_F(ReadinessBannerView, AServerThatIsNotRunningOffersRetryAndDismissalIsPerF
         servers().recordLanguageServerAttachFailure("it crashed", QUrl::fromLocalFile(path));
     ASSERT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->titleLabel()->text(), "C++ language server is not running");
+    EXPECT_FALSE(banner->iconLabel()->pixmap().isNull());
     EXPECT_EQ(banner->toolTip(), "it crashed");
     EXPECT_EQ(banner->actionButton()->text(), "Retry");
 

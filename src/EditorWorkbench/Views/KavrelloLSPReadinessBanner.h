@@ -45,6 +45,7 @@ public:
     std::optional<EditorWorkbenchLanguageServerReadiness> activeReadiness() const;
     std::optional<Presentation> currentPresentation() const { return shown_; }
 
+    QLabel* iconLabel() const { return icon_; }
     QLabel* titleLabel() const { return title_; }
     QPushButton* actionButton() const { return action_; }
     QToolButton* dismissButton() const { return dismiss_; }
