@@ -138,7 +138,7 @@ LSPApplication::LanguageServerDocumentSession& EditorWorkbenchLanguageServers::l
             },
             services_.changeDebounce,
             [self](const QUrl& url) { return self && self->store_.existingCoordinator(url) != nullptr; },
-            [](const QString& event, const QString& detail) { logEvent(event, detail); });
+            &logDocumentSessionEvent);
     }
     return *session_;
 }
