@@ -28,6 +28,7 @@ EditorWorkbenchStore::EditorWorkbenchStore(Options options, QObject* parent)
     , timers_(options.timers ? std::move(options.timers) : AppMessaging::KavrelloTimerSource::eventLoop())
     , diffViewStateStore_(std::make_shared<EditorUI::DiffViewStateStore>())
     , fileChangeWatcher_(std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(options.fileWatchDebounceMilliseconds))
+    , languageServers_(std::make_unique<EditorWorkbenchLanguageServers>(*this, std::move(options.languageServers)))
 {
     for (auto it = windowState_.viewStates.cbegin(); it != windowState_.viewStates.cend(); ++it)
         viewStateCache_.insert(standardized(it.key()), it.value());
@@ -148,6 +149,7 @@ void EditorWorkbenchStore::closeWorkbench()
     for (const QUrl& url : pending)
         dispatchSave(url, QStringLiteral("closeWorkbench"));
     stopBackgroundWork();
+    languageServers_->close();
     lastKnownDiskText_.clear();
     if (!externalChangedURLs_.isEmpty()) {
         externalChangedURLs_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorWorkbench/EditorWorkbenchDiagnosticSnapshot.h"
+#include "EditorWorkbench/EditorWorkbenchLanguageServers.h"
 #include "EditorWorkbench/EditorWorkbenchServices.h"
 
 #include "EditorDomain/EditorComparisonBundle.h"
@@ -72,6 +73,7 @@ public:
         EditorDomain::EditorDiffViewMode diffViewMode = EditorDomain::EditorDiffViewMode::unified;
         std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         int fileWatchDebounceMilliseconds = 150;
+        EditorWorkbenchLanguageServerServices languageServers;
     };
 
     explicit EditorWorkbenchStore(Options options, QObject* parent = nullptr);
@@ -180,6 +182,10 @@ public:
     // every document. The window state stays readable.
     void closeWorkbench();
 
+    // ---- Language servers ----
+    EditorWorkbenchLanguageServers& languageServers() { return *languageServers_; }
+    const EditorWorkbenchLanguageServers& languageServers() const { return *languageServers_; }
+
     // ---- Handlers; each may be empty ----
     std::function<void(const NavigationHistoryDomain::NavigationLocation&)> navigationHandler;
     std::function<void(const QUrl&, const EditorDomain::EditorViewState&)> viewStateHandler;
@@ -209,6 +215,8 @@ Q_SIGNALS:
     void feedbackPosted(const QString& text);
 
 private:
+    friend class EditorWorkbenchLanguageServers;
+
     struct SaveInFlight {
         EditorEngine::TextBuffer text;
         quint64 generation = 0;
@@ -284,6 +292,7 @@ private:
     std::shared_ptr<EditorUI::DiffViewStateStore> diffViewStateStore_;
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> fileChangeWatcher_;
     bool closed_ = false;
+    std::unique_ptr<EditorWorkbenchLanguageServers> languageServers_;
 };
 
 } // namespace EditorWorkbench

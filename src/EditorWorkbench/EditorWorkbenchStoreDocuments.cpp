@@ -117,9 +117,11 @@ EditorUI::EditorCoordinator* EditorWorkbenchStore::coordinator(const EditorTab& 
     if (isFile) {
         // Read-only until the file's text is in: typing into the placeholder would be lost.
         editor->setEditable(false);
-        editor->documentChangeHandler = [self, url](const EditorEngine::EditorDocumentSessionChange&, const EditorEngine::TextBuffer& text) {
-            if (self)
-                self->handleDocumentChange(text, url);
+        editor->documentChangeHandler = [self, url](const EditorEngine::EditorDocumentSessionChange& change, const EditorEngine::TextBuffer& text) {
+            if (!self)
+                return;
+            self->handleDocumentChange(text, url);
+            self->languageServers_->forwardDocumentChange(change, text, url);
         };
         startDocumentLoad(editor, url);
     }
@@ -180,6 +182,7 @@ void EditorWorkbenchStore::finishDocumentLoad(const QUrl& file, EditorUI::Editor
     fileChangeWatcher_->watch(file);
     coordinator->setEditable(true);
     applyPendingInitialState(file, *coordinator);
+    languageServers_->attachLanguageServer(coordinator, file);
     Q_EMIT documentStateChanged(file);
 }
 

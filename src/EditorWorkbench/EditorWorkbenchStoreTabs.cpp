@@ -159,6 +159,8 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     const QUrl key = standardized(tab.bufferID);
     if (isOpenInAnyTab(key))
         return;
+    if (const auto* editor = existingCoordinator(key); editor && key.isLocalFile())
+        languageServers_->detachLanguageServer(key, editor->document().language);
     dispatchSave(key, QStringLiteral("closeTab"));
     fileChangeWatcher_->unwatch(key);
     lastKnownDiskText_.remove(key);
@@ -188,6 +190,7 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
         coordinator->documentChangeHandler = nullptr;
         QMetaObject::invokeMethod(this, [coordinator] { }, Qt::QueuedConnection);
     }
+    languageServers_->clearLanguageServerReadiness(key);
 }
 
 } // namespace EditorWorkbench

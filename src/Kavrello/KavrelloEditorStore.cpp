@@ -113,6 +113,8 @@ std::unique_ptr<EditorWorkbenchStore> KavrelloEditorStore::makeWorkbench(const Q
     const QPointer<KavrelloEditorStore> self(this);
     // Read at every edit: turning autosave on takes effect without a new workbench.
     options.services.isAutosaveEnabled = [self] { return self && self->settings().read(Settings::SettingsKeys::editorAutosaveEnabled); };
+    // Every area starts and talks to its own servers, stopped when the area's editor closes.
+    options.languageServers = EditorWorkbench::EditorWorkbenchLanguageServerServices::standard();
     auto made = std::make_unique<EditorWorkbenchStore>(std::move(options));
     EditorWorkbenchStore* workbench = made.get();
 

@@ -140,6 +140,12 @@ QFuture<LSPResult<void>> LanguageServerDocumentSession::openDocument(
 void LanguageServerDocumentSession::documentDidChange(const QUrl& document, EditorLanguageIdentifier language, const QString& text,
     qint64 version, const QUrl& workspaceRoot, const std::optional<EditorDomain::TextChange>& change)
 {
+    documentDidChange(document, language, EditorEngine::TextBuffer(text), version, workspaceRoot, change);
+}
+
+void LanguageServerDocumentSession::documentDidChange(const QUrl& document, EditorLanguageIdentifier language,
+    const EditorEngine::TextBuffer& text, qint64 version, const QUrl& workspaceRoot, const std::optional<EditorDomain::TextChange>& change)
+{
     const QUrl url = standardized(document);
     const QUrl root = standardized(workspaceRoot);
     if (auto it = pendingChanges_.find(url); it != pendingChanges_.end()) {
@@ -202,7 +208,7 @@ QList<LanguageServerContentChange> LanguageServerDocumentSession::makeContentCha
         }
         return ranged;
     }
-    return { LanguageServerContentChange::full(change.text) };
+    return { LanguageServerContentChange::full(change.text.storage()) };
 }
 
 QFuture<void> LanguageServerDocumentSession::flushPendingChange(const QUrl& document)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorDomain/TextChange.h"
+#include "EditorEngine/TextBuffer.h"
 #include "LSPApplication/LanguageServerSessionKey.h"
 #include "LSPDomain/LSPClock.h"
 #include "LSPDomain/LanguageServerClient.h"
@@ -40,6 +41,9 @@ public:
         EditorDomain::EditorLanguageIdentifier language, const QString& text, qint64 version);
     void documentDidChange(const QUrl& document, EditorDomain::EditorLanguageIdentifier language, const QString& text,
         qint64 version, const QUrl& workspaceRoot, const std::optional<EditorDomain::TextChange>& change);
+    // The same with the editor's snapshot: its whole text is only built when a send needs it.
+    void documentDidChange(const QUrl& document, EditorDomain::EditorLanguageIdentifier language, const EditorEngine::TextBuffer& text,
+        qint64 version, const QUrl& workspaceRoot, const std::optional<EditorDomain::TextChange>& change);
     // Finishes once the pending change was sent or dropped; never fails.
     QFuture<void> flushPendingChange(const QUrl& document);
     void closeDocument(const QUrl& document, EditorDomain::EditorLanguageIdentifier language, const std::optional<QUrl>& workspaceRoot);
@@ -56,7 +60,7 @@ public:
 private:
     struct PendingChange {
         EditorDomain::EditorLanguageIdentifier language;
-        QString text;
+        EditorEngine::TextBuffer text;
         qint64 version = 0;
         QUrl workspaceRoot;
         qint64 baseVersion = 0;

@@ -145,6 +145,10 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("square.and.arrow.down"), QStringLiteral("save") },
         { QStringLiteral("circle.lefthalf.filled"), QStringLiteral("color-mode") },
         { QStringLiteral("questionmark.square.dashed"), QStringLiteral("symbol-misc") },
+        // The language-server readiness banner.
+        { QStringLiteral("info.circle"), QStringLiteral("info") },
+        { QStringLiteral("bolt.slash.fill"), QStringLiteral("debug-disconnect") },
+        { QStringLiteral("gearshape.2.fill"), QStringLiteral("settings-gear") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

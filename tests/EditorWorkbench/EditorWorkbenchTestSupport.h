@@ -53,6 +53,7 @@ protected:
         options.services.textLoader = &EditorWorkbenchServices::loadUtf8Text;
         options.services.saveHandler = [this](const QUrl& file, const EditorEngine::TextBuffer& text) { return saver.save(file, text); };
         options.services.isAutosaveEnabled = [this] { return autosave; };
+        options.languageServers = languageServers;
         store = std::make_unique<EditorWorkbenchStore>(std::move(options));
         store->didBecomeEmptyHandler = [this] { ++emptied; };
     }
@@ -99,6 +100,8 @@ protected:
     RecordingSaver saver;
     bool autosave = false;
     int emptied = 0;
+    // None by default: no file is attached to a server.
+    EditorWorkbenchLanguageServerServices languageServers;
     std::unique_ptr<EditorWorkbenchStore> store;
 };
 

@@ -17,6 +17,8 @@ EditorWorkbenchSplitSurface::EditorWorkbenchSplitSurface(EditorWorkbenchStore& s
         [this](const EditorGroupID& id) -> QWidget* { return store_ ? new EditorWorkbenchGroupView(*store_, id) : new QWidget(); },
         [](const EditorGroupID& id) { return id.description(); }, this);
     connect(&store, &EditorWorkbenchStore::windowStateChanged, this, &EditorWorkbenchSplitSurface::rebuild);
+    // Floats over the groups, outside the layout.
+    readinessBanner_ = new KavrelloLSPReadinessBanner(store, this);
     rebuild();
 }
 
@@ -72,6 +74,8 @@ void EditorWorkbenchSplitSurface::rebuild()
     // Shares live with the splits' views: they are not part of the window state.
     tree_->setTree(splitTree(*shownLayout_), minimumLeaf, Kavrello::SplitTreeView<EditorGroupID>::FractionSource {});
     tree_->setGeometry(rect());
+    if (readinessBanner_)
+        readinessBanner_->raise();
 }
 
 } // namespace EditorWorkbench

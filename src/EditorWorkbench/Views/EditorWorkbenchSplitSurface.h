@@ -2,6 +2,7 @@
 
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 #include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
+#include "EditorWorkbench/Views/KavrelloLSPReadinessBanner.h"
 
 #include "EditorDomain/EditorLayout.h"
 
@@ -29,6 +30,7 @@ public:
     EditorWorkbenchStore* store() const { return store_; }
     QList<EditorWorkbenchGroupView*> groupViews() const;
     EditorWorkbenchGroupView* groupView(const EditorDomain::EditorGroupID& id) const;
+    KavrelloLSPReadinessBanner* readinessBanner() const { return readinessBanner_; }
 
     // The layout as a binary tree: children c1, c2, ..., cn become c1 beside (c2 beside (...
     // cn)); a split without children drops out, one with a single child is that child.
@@ -44,6 +46,7 @@ private:
     QPointer<EditorWorkbenchStore> store_;
     std::optional<EditorDomain::EditorLayout> shownLayout_;
     Kavrello::SplitTreeView<EditorDomain::EditorGroupID>* tree_ = nullptr;
+    QPointer<KavrelloLSPReadinessBanner> readinessBanner_;
 };
 
 } // namespace EditorWorkbench

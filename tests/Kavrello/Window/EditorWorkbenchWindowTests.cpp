@@ -26,12 +26,11 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 
-#include "EditorEngine/DefinitionProvider.h"
-
 #include "EditorSyntaxTreeSitter/TreeSitterGrammar.h"
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <mutex>
@@ -174,10 +173,10 @@ TEST_F(EditorWorkbenchWindowTest, AFileThatIsNotUtf8OpensReadOnlyAndSaysWhy)
     EXPECT_EQ(file.readAll(), QByteArray("caf\xE9\n"));
 }
 
-// Without a language server the editor says it cannot go to a definition.
+// Without a language server (plain text has none) the editor says it cannot go to a definition.
 TEST_F(EditorWorkbenchWindowTest, GoToDefinitionWithoutALanguageServerSaysItIsUnavailable)
 {
-    const QString path = writeFile(QStringLiteral("main.c"), "int value = 1;\nint other = value;\n");
+    const QString path = writeFile(QStringLiteral("main.txt"), "int value = 1;\nint other = value;\n");
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
     terminal()->followFileLink(QUrl::fromLocalFile(path), 2, 14);
     ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible(); }));
@@ -188,36 +187,28 @@ TEST_F(EditorWorkbenchWindowTest, GoToDefinitionWithoutALanguageServerSaysItIsUn
     EXPECT_EQ(groupView()->statusLabel()->text(), QStringLiteral("Go to Definition unavailable"));
 }
 
-// A definition in another file opens that file in the same editor, at the definition.
+// A definition in another file, found by the file's language server (clangd), opens that file
+// in the same editor, at the definition.
 TEST_F(EditorWorkbenchWindowTest, ADefinitionInAnotherFileOpensItThere)
 {
-    struct OtherFile final : EditorEngine::DefinitionProvider {
-        QString path;
-        QFuture<QList<EditorDomain::EditorDefinitionLocation>> definitions(const EditorDomain::EditorDefinitionRequest&, const EditorEngine::TextBuffer&) override
-        {
-            EditorDomain::EditorDefinitionLocation location;
-            location.document = EditorDomain::EditorDocumentDescriptor::file(path);
-            location.range = EditorDomain::EditorRange(EditorDomain::EditorPosition(2, 5), EditorDomain::EditorPosition(2, 10));
-            location.uri = QUrl::fromLocalFile(path).toString();
-            return QtFuture::makeReadyFuture(QList { location });
-        }
-    };
-    const QString path = writeFile(QStringLiteral("main.c"), "int main(void) { return value; }\n");
-    auto provider = std::make_shared<OtherFile>();
-    provider->path = writeFile(QStringLiteral("value.h"), "// value\nint value = 1;\n");
+    if (QStandardPaths::findExecutable(QStringLiteral("clangd")).isEmpty())
+        GTEST_SKIP() << "clangd is not installed (scripts/bootstrap installs it)";
+    writeFile(QStringLiteral("value.h"), "// value\nint value = 1;\n");
+    const QString path = writeFile(QStringLiteral("main.c"), "#include \"value.h\"\nint main(void) { return value; }\n");
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
-    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 26);
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 2, 26);
     // The tab shows first and its text later: F12 waits for the text and the linked place.
     ASSERT_TRUE(processEventsUntil([&] {
-        return textView() != nullptr && textView()->isVisible() && textView()->document()->text().startsWith(QStringLiteral("int main"))
-            && textView()->selectionModel().head == 25;
+        return textView() != nullptr && textView()->isVisible() && textView()->document()->text().startsWith(QStringLiteral("#include"))
+            && textView()->selectionModel().head == 19 + 25;
     }));
-    groupView()->editor()->coordinator()->setDefinitionProvider(provider);
+    EditorUI::EditorCoordinator* coordinator = groupView()->editor()->coordinator();
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator->completionSourceStatus().isConnected; }, 30000));
     textView()->setFocus();
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
     QTest::keyClick(textView(), Qt::Key_F12);
 
-    ASSERT_TRUE(processEventsUntil([&] { return textView()->document()->text() == QStringLiteral("// value\nint value = 1;\n"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return textView()->document()->text() == QStringLiteral("// value\nint value = 1;\n"); }, 30000));
     const qint64 start = textView()->document()->offset(2, 5);
     EXPECT_TRUE(processEventsUntil([&] { return textView()->selectionModel().anchor == start && textView()->selectionModel().head == start + 5; }));
     EXPECT_EQ(groupView()->statusLabel()->text(), QStringLiteral("Opened definition for value"));

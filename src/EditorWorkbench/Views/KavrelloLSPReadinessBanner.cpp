@@ -1,0 +1,263 @@
+#include "EditorWorkbench/Views/KavrelloLSPReadinessBanner.h"
+
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+
+#include "Shell/ShellIconImage.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace EditorWorkbench {
+
+namespace State = LSPDomain::ReadinessState;
+using LSPDomain::LanguageServerReadinessIssue;
+using LSPDomain::LanguageServerRemediation;
+
+namespace {
+
+QColor tintColor(KavrelloLSPReadinessBanner::Tint tint, const QPalette& palette)
+{
+    switch (tint) {
+    case KavrelloLSPReadinessBanner::Tint::orange:
+        return QColor(255, 149, 0);
+    case KavrelloLSPReadinessBanner::Tint::red:
+        return QColor(255, 59, 48);
+    case KavrelloLSPReadinessBanner::Tint::secondary:
+        break;
+    }
+    QColor secondary = palette.color(QPalette::WindowText);
+    secondary.setAlphaF(0.55f);
+    return secondary;
+}
+
+KavrelloLSPReadinessBanner::Presentation issuePresentation(const LanguageServerReadinessIssue& issue, const EditorWorkbenchLanguageServerReadiness& readiness,
+    const QString& icon, KavrelloLSPReadinessBanner::Tint tint)
+{
+    KavrelloLSPReadinessBanner::Presentation shown;
+    shown.icon = icon;
+    shown.tint = tint;
+    shown.title = issue.title;
+    shown.detail = readiness.serverName + QStringLiteral(": ") + issue.explanation;
+    shown.issue = issue;
+    shown.dismissKey = readiness.fileURL.path() + u'#' + issue.requirementID;
+    return shown;
+}
+
+bool runsSomething(const std::optional<LanguageServerReadinessIssue>& issue)
+{
+    if (!issue || !issue->remediation)
+        return false;
+    const auto kind = issue->remediation->kind;
+    return kind == LanguageServerRemediation::Kind::runCommand || kind == LanguageServerRemediation::Kind::runCommands
+        || kind == LanguageServerRemediation::Kind::createFile;
+}
+
+QString firstWord(const QString& title)
+{
+    const QStringList words = title.split(u' ', Qt::SkipEmptyParts);
+    return words.isEmpty() ? title : words.first();
+}
+
+} // namespace
+
+KavrelloLSPReadinessBanner::KavrelloLSPReadinessBanner(EditorWorkbenchStore& store, QWidget* parent)
+    : QWidget(parent)
+    , store_(&store)
+{
+    setObjectName(QStringLiteral("editor.lspReadinessBanner"));
+    setAccessibleName(QStringLiteral("editor.lspReadinessBanner"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 5, 6, 5);
+    row->setSpacing(7);
+    icon_ = new QLabel(this);
+    icon_->setFixedSize(12, 12);
+    row->addWidget(icon_);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 0);
+    progress_->setTextVisible(false);
+    progress_->setFixedSize(28, 6);
+    row->addWidget(progress_);
+    title_ = new QLabel(this);
+    QFont font = title_->font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Medium);
+    title_->setFont(font);
+    row->addWidget(title_);
+    action_ = new QPushButton(this);
+    QFont small = action_->font();
+    small.setPixelSize(11);
+    action_->setFont(small);
+    row->addWidget(action_);
+    dismiss_ = new QToolButton(this);
+    dismiss_->setAutoRaise(true);
+    dismiss_->setToolTip(tr("Dismiss"));
+    dismiss_->setAccessibleName(tr("Dismiss"));
+    dismiss_->setIconSize(QSize(9, 9));
+    row->addWidget(dismiss_);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(QColor(0, 0, 0, 31));
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 1);
+    setGraphicsEffect(shadow);
+
+    connect(action_, &QPushButton::clicked, this, &KavrelloLSPReadinessBanner::runAction);
+    connect(dismiss_, &QToolButton::clicked, this, [this] {
+        if (shown_ && shown_->dismissKey)
+            dismissedKeys_.insert(*shown_->dismissKey);
+        refresh();
+    });
+    connect(&store, &EditorWorkbenchStore::windowStateChanged, this, &KavrelloLSPReadinessBanner::refresh);
+    connect(&store.languageServers(), &EditorWorkbenchLanguageServers::languageServerReadinessChanged, this, &KavrelloLSPReadinessBanner::refresh);
+    if (parent)
+        parent->installEventFilter(this);
+    refresh();
+}
+
+std::optional<KavrelloLSPReadinessBanner::Presentation> KavrelloLSPReadinessBanner::presentation(
+    const EditorWorkbenchLanguageServerReadiness& readiness, const QSet<QString>& dismissedKeys)
+{
+    const QString path = readiness.fileURL.path();
+    if (const auto* ready = std::get_if<State::Ready>(&readiness.state)) {
+        for (const auto& advisory : ready->advisories) {
+            if (!dismissedKeys.contains(path + u'#' + advisory.requirementID))
+                return issuePresentation(advisory, readiness, QStringLiteral("info.circle"), Tint::secondary);
+        }
+        return std::nullopt;
+    }
+    if (const auto* blocked = std::get_if<State::Blocked>(&readiness.state)) {
+        const auto& list = blocked->issues.empty() ? blocked->advisories : blocked->issues;
+        if (list.empty() || dismissedKeys.contains(path + u'#' + list.front().requirementID))
+            return std::nullopt;
+        return issuePresentation(list.front(), readiness, QStringLiteral("exclamationmark.triangle.fill"), Tint::orange);
+    }
+    if (const auto* remediating = std::get_if<State::Remediating>(&readiness.state)) {
+        Presentation shown;
+        shown.icon = QStringLiteral("gearshape.2.fill");
+        shown.title = (remediating->issue.remediation ? remediating->issue.remediation->title : remediating->issue.title) + QChar(0x2026);
+        shown.isRemediating = true;
+        return shown;
+    }
+    if (const auto* degraded = std::get_if<State::Degraded>(&readiness.state)) {
+        const QString key = path + QStringLiteral("#degraded");
+        if (dismissedKeys.contains(key))
+            return std::nullopt;
+        Presentation shown;
+        shown.icon = QStringLiteral("bolt.slash.fill");
+        shown.tint = Tint::red;
+        shown.title = readiness.serverName + QStringLiteral(" language server is not running");
+        shown.detail = degraded->reason;
+        shown.isRetry = true;
+        shown.dismissKey = key;
+        return shown;
+    }
+    return std::nullopt;
+}
+
+std::optional<EditorWorkbenchLanguageServerReadiness> KavrelloLSPReadinessBanner::activeReadiness() const
+{
+    if (!store_)
+        return std::nullopt;
+    const auto tab = store_->activeTab();
+    if (!tab || !tab->bufferID.isLocalFile())
+        return std::nullopt;
+    return store_->languageServers().readiness(tab->bufferID);
+}
+
+void KavrelloLSPReadinessBanner::refresh()
+{
+    const auto readiness = activeReadiness();
+    shown_ = readiness ? presentation(*readiness, dismissedKeys_) : std::nullopt;
+    shownFile_ = readiness ? std::optional(readiness->fileURL) : std::nullopt;
+    if (!shown_) {
+        hide();
+        return;
+    }
+    const Presentation& shown = *shown_;
+    progress_->setVisible(shown.isRemediating);
+    icon_->setVisible(!shown.isRemediating);
+    if (const auto image = Shell::makeSystemSymbolImage(shown.icon, QString()))
+        icon_->setPixmap(Shell::templatePixmap(*image, QSizeF(10, 10), devicePixelRatioF(), tintColor(shown.tint, palette())));
+    title_->setText(shown.title);
+    const QString tip = shown.detail ? *shown.detail : shown.title;
+    setToolTip(tip);
+    setAccessibleDescription(tip);
+
+    if (shown.isRetry) {
+        action_->setText(tr("Retry"));
+        action_->setToolTip(QString());
+        action_->setDefault(true);
+        action_->show();
+    } else if (runsSomething(shown.issue)) {
+        const QString title = shown.issue->remediation->title;
+        action_->setText(firstWord(title));
+        action_->setToolTip(title);
+        // Prominent for problems, plain for advice.
+        action_->setDefault(shown.tint != Tint::secondary);
+        action_->show();
+    } else {
+        action_->hide();
+    }
+    dismiss_->setVisible(shown.dismissKey.has_value());
+    if (const auto image = Shell::makeSystemSymbolImage(QStringLiteral("xmark"), QString())) {
+        QColor tertiary = palette().color(QPalette::WindowText);
+        tertiary.setAlphaF(0.35f);
+        dismiss_->setIcon(QIcon(Shell::templatePixmap(*image, QSizeF(9, 9), devicePixelRatioF(), tertiary)));
+    }
+    show();
+    raise();
+    place();
+}
+
+void KavrelloLSPReadinessBanner::runAction()
+{
+    if (!store_ || !shown_ || !shownFile_)
+        return;
+    if (shown_->isRetry)
+        store_->languageServers().retryLanguageServer(*shownFile_);
+    else if (shown_->issue)
+        store_->languageServers().remediateLanguageServerIssue(shown_->issue->requirementID, *shownFile_);
+}
+
+void KavrelloLSPReadinessBanner::place()
+{
+    QWidget* host = parentWidget();
+    if (!host)
+        return;
+    adjustSize();
+    const int width = std::min(sizeHint().width(), std::max(0, host->width() - 28));
+    resize(width, sizeHint().height());
+    move((host->width() - width) / 2, host->height() - height() - 12);
+}
+
+bool KavrelloLSPReadinessBanner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void KavrelloLSPReadinessBanner::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath path;
+    path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.94f);
+    painter.fillPath(path, fill);
+    QColor border = palette().color(QPalette::WindowText);
+    border.setAlphaF(0.14f * 0.6f);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+}
+
+} // namespace EditorWorkbench
