@@ -152,7 +152,9 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
         return review && review->isVisible() && review->model().fileCount() >= 1;
     })) << "the branch's review did not open";
 
-    // A key the bindings take in the worktrees context moves the selection once, not twice.
+    // A key the bindings take in the worktrees context moves the selection once, not twice. (The
+    // review took the keyboard: the list has it back first.)
+    panel()->list()->setFocus();
     ASSERT_TRUE(until([&] { return panel()->list()->hasFocus(); }));
     ASSERT_TRUE(key("Down"));
     ASSERT_TRUE(until([&] { return worktrees().selectedID() != feature.id(); }));

@@ -51,21 +51,17 @@ TEST(MarkdownPreviewWindowTest, AMarkdownFileFromAPaneShowsItsPreviewThroughTheT
         return leaf ? leaf->terminalView() : nullptr;
     };
     ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
-    // What a Ctrl-click on the file's name in the pane does.
+    // No preview yet, no web engine.
+    EXPECT_FALSE(EditorUI::MarkdownWebLibrary::isLoaded());
+    EXPECT_FALSE(webEngineMapped());
+
+    // What a Ctrl-click on the file's name in the pane does: a Markdown file opens as its preview.
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
     EditorUI::BasicEditorContent* content = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         content = window->findChild<EditorUI::BasicEditorContent*>();
-        return content && content->markdownToggle() && content->markdownToggle()->isVisible();
+        return content && content->markdownToggle() && content->markdownToggle()->isVisible() && content->markdownPreview() != nullptr;
     }));
-    // Shown as source: no preview, no web engine.
-    EXPECT_EQ(content->markdownPreview(), nullptr);
-    EXPECT_TRUE(content->surface()->isVisible());
-    EXPECT_FALSE(EditorUI::MarkdownWebLibrary::isLoaded());
-    EXPECT_FALSE(webEngineMapped());
-
-    QTest::mouseClick(content->markdownToggle()->segment(EditorDomain::MarkdownViewStyle::preview), Qt::LeftButton);
-    ASSERT_NE(content->markdownPreview(), nullptr);
     EditorUI::MarkdownWebViewHandle* web = content->markdownPreview()->webView();
     ASSERT_NE(web, nullptr) << EditorUI::MarkdownWebLibrary::errorString().toStdString();
     EXPECT_TRUE(webEngineMapped());
@@ -90,6 +86,8 @@ TEST(MarkdownPreviewWindowTest, AMarkdownFileFromAPaneShowsItsPreviewThroughTheT
     QTest::mouseClick(content->markdownToggle()->segment(EditorDomain::MarkdownViewStyle::source), Qt::LeftButton);
     EXPECT_TRUE(processEventsUntil([&] { return content->markdownPreview() == nullptr; }));
     EXPECT_TRUE(content->surface()->isVisible());
+    QTest::mouseClick(content->markdownToggle()->segment(EditorDomain::MarkdownViewStyle::preview), Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return content->markdownPreview() != nullptr && !content->surface()->isVisible(); }));
     application.reset();
 }
 
