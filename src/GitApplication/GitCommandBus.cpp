@@ -1,5 +1,7 @@
 #include "GitApplication/GitCommandBus.h"
 
+#include "Common/DrainedAtExit.h"
+
 #include <QPromise>
 #include <QThreadPool>
 
@@ -12,12 +14,7 @@ namespace {
 // Commands wait for their service operations here, apart from the pools the operations use.
 QThreadPool& commandPool()
 {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(16);
-        created->setObjectName(QStringLiteral("tolva.git.commands"));
-        return created;
-    }();
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.git.commands"), 16);
     return *pool;
 }
 

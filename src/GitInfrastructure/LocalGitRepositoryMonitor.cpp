@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QThread>
 
+#include "Common/DrainedAtExit.h"
 #include "GitInfrastructure/RepositoryPoller.h"
 
 namespace GitInfrastructure {
@@ -24,20 +25,17 @@ RepositoryPoller::RepositoryPoller(QUrl workspaceURL, std::chrono::nanoseconds i
 
 QThread& RepositoryPoller::pollingThread()
 {
-    static struct Holder {
-        QThread thread;
-        Holder()
-        {
-            thread.setObjectName(QStringLiteral("tolva.git.monitor"));
-            thread.start();
-        }
-        ~Holder()
-        {
-            thread.quit();
-            thread.wait();
-        }
-    } holder;
-    return holder.thread;
+    static QThread* const thread = [] {
+        auto* made = new QThread;
+        made->setObjectName(QStringLiteral("tolva.git.monitor"));
+        made->start();
+        Common::runBeforeExit([made] {
+            made->quit();
+            made->wait();
+        });
+        return made;
+    }();
+    return *thread;
 }
 
 void RepositoryPoller::start() { poll(); }

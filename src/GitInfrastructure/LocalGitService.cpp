@@ -1,5 +1,6 @@
 #include "GitInfrastructure/LocalGitService.h"
 
+#include "Common/DrainedAtExit.h"
 #include "GitInfrastructure/GitOperationPool.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 
@@ -9,12 +10,7 @@ using namespace GitDomain;
 
 QThreadPool& gitOperationPool()
 {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(64);
-        created->setObjectName(QStringLiteral("tolva.git.operations"));
-        return created;
-    }();
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.git.operations"), 64);
     return *pool;
 }
 

@@ -1,5 +1,6 @@
 #include "WorkspaceIndexing/LocalWorkspaceFileIndexer.h"
 
+#include "Common/DrainedAtExit.h"
 #include "EditorDomain/EditorLanguageRegistry.h"
 #include "FileSystemInfrastructure/FileTreeWalk.h"
 #include "WorkspaceIndexing/WorkspaceIndexingError.h"
@@ -30,27 +31,18 @@ namespace {
 
 // Indexing runs wait on their own scans, never on each other, so the two stages keep pools of
 // their own: a run can always make progress itself while its helpers queue. Neither pool is ever
-// destroyed, so no pool thread can end up waiting for its own pool at exit.
+// destroyed, so no pool thread can end up waiting for its own pool at exit; their work ends before
+// the statics go.
 QThreadPool& runPool()
 {
-    static QThreadPool* const pool = [] {
-        auto* created = new QThreadPool;
-        created->setThreadPriority(QThread::LowPriority);
-        created->setObjectName(QStringLiteral("WorkspaceIndexingRuns"));
-        return created;
-    }();
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("WorkspaceIndexingRuns"), -1, QThread::LowPriority);
     return *pool;
 }
 
 QThreadPool& scanPool()
 {
-    static QThreadPool* const pool = [] {
-        auto* created = new QThreadPool;
-        created->setThreadPriority(QThread::LowPriority);
-        created->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
-        created->setObjectName(QStringLiteral("WorkspaceSymbolScans"));
-        return created;
-    }();
+    static QThreadPool* const pool
+        = Common::makeDrainedPool(QStringLiteral("WorkspaceSymbolScans"), std::max(8, QThread::idealThreadCount()), QThread::LowPriority);
     return *pool;
 }
 

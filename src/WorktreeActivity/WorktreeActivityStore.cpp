@@ -1,5 +1,7 @@
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
+#include "Common/DrainedAtExit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,11 +21,9 @@ namespace {
 // One thread for every store's writes, so they reach the disk in the order they were asked.
 QThreadPool& writerThread()
 {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(1);
+    static QThreadPool* const pool = [] {
+        QThreadPool* created = Common::makeDrainedPool(QStringLiteral("tolva.worktreeActivity.writer"), 1);
         created->setExpiryTimeout(-1);
-        created->setObjectName(QStringLiteral("tolva.worktreeActivity.writer"));
         return created;
     }();
     return *pool;

@@ -1,3 +1,4 @@
+#include "Common/DrainedAtExit.h"
 #include "Common/WhenFinished.h"
 
 #include "../EventLoopTestSupport.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -88,3 +91,21 @@ TEST(WhenFinished, AReceiverDestroyedAsTheRunFinishesGetsNothing)
 }
 
 } // namespace
+
+// Work left on a pool of our own when the process ends finishes before the statics go, as a git
+// listing still running when a short test returned did not (it crashed the process at exit).
+TEST(DrainedAtExitDeathTest, WorkStillRunningAtExitFinishesFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QThreadPool* pool = Common::makeDrainedPool(QStringLiteral("test.drained"), 1);
+            pool->start([] {
+                QThread::msleep(200);
+                std::fputs("late work done\n", stderr);
+            });
+            pool->start([] { std::fputs("queued work done\n", stderr); });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "late work done\nqueued work done");
+}

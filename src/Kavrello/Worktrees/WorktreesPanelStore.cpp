@@ -1,5 +1,6 @@
 #include "Kavrello/Worktrees/WorktreesPanelStore.h"
 
+#include "Common/DrainedAtExit.h"
 #include "Common/WhenFinished.h"
 #include "GitInfrastructure/LocalGitRepositoryMonitor.h"
 
@@ -14,13 +15,7 @@ namespace {
 // The builds wait on git most of the time; they get threads of their own, below the interface.
 QThreadPool& buildPool()
 {
-    static QThreadPool* pool = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(2);
-        created->setThreadPriority(QThread::LowPriority);
-        created->setObjectName(QStringLiteral("tolva.worktrees.build"));
-        return created;
-    }();
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.worktrees.build"), 2, QThread::LowPriority);
     return *pool;
 }
 

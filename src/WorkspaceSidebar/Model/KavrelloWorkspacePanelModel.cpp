@@ -1,5 +1,6 @@
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 
+#include "Common/DrainedAtExit.h"
 #include "Common/WhenFinished.h"
 #include "GitEditorIntegration/GitDiffComparisonAdapter.h"
 #include "Settings/Telemetry.h"
@@ -46,12 +47,7 @@ QUrl standardized(const QUrl& url)
 // Searches run below the listings and git work on the shared pool.
 QThreadPool& searchPool()
 {
-    static QThreadPool* pool = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        made->setThreadPriority(QThread::LowPriority);
-        return made;
-    }();
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.workspacePanel.search"), 1, QThread::LowPriority);
     return *pool;
 }
 
