@@ -158,6 +158,11 @@ QFuture<std::optional<std::pair<qint64, qint64>>> LocalGitService::aheadBehindCo
     return inBackground([commands = commands_, first, second] { return commands->aheadBehindCounts(first, second); });
 }
 
+QFuture<std::optional<QList<qint64>>> LocalGitService::exclusiveCommitCounts(const QStringList& tips) const
+{
+    return inBackground([commands = commands_, tips] { return commands->exclusiveCommitCounts(tips); });
+}
+
 QFuture<GitWorktreeDiffStat> LocalGitService::worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const
 {
     return inBackground([commands = commands_, branch, base] { return commands->worktreeDiffStat(branch, base); });

@@ -82,6 +82,9 @@ public:
     QFuture<std::optional<QString>> mergeBase(const QString& first, const QString& second) const;
     // Commits only on the first ref's side, then only on the second's.
     QFuture<std::optional<std::pair<qint64, qint64>>> aheadBehindCounts(const QString& first, const QString& second) const;
+    // For tips t0…tn-1 (commit ids or refs), row i column j counts the commits t_i reaches and
+    // t_j does not: every pair's ahead and behind counts from one walk of the history.
+    QFuture<std::optional<QList<qint64>>> exclusiveCommitCounts(const QStringList& tips) const;
     // Lines added and deleted on `branch` since it left `base`; zeros without a base.
     QFuture<GitDomain::GitWorktreeDiffStat> worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const;
 

@@ -1,6 +1,10 @@
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <vector>
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -194,6 +198,88 @@ std::optional<std::pair<qint64, qint64>> LocalGitCommands::aheadBehindCounts(con
     if (numbers.size() != 2)
         return std::nullopt;
     return std::pair{numbers[0], numbers[1]};
+}
+
+std::optional<QList<qint64>> LocalGitCommands::exclusiveCommitCounts(const QStringList& tips) const
+{
+    const qsizetype count = tips.size();
+    if (count == 0)
+        return std::nullopt;
+    for (const QString& tip : tips)
+        if (tip.isEmpty() || tip.startsWith(u'-'))
+            return std::nullopt;
+    // The walk names commits by id: names are resolved first.
+    QStringList ids = tips;
+    const auto isCommitID = [](const QString& tip) {
+        return (tip.size() == 40 || tip.size() == 64)
+            && std::all_of(tip.cbegin(), tip.cend(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+    };
+    if (!std::all_of(tips.cbegin(), tips.cend(), isCommitID)) {
+        const GitResult<QString> resolved = runGit(QStringList{QStringLiteral("rev-parse")} + tips);
+        if (!resolved)
+            return std::nullopt;
+        ids = resolved->split(u'\n', Qt::SkipEmptyParts);
+        if (ids.size() != count)
+            return std::nullopt;
+    }
+    // What every tip reaches counts for no pair: the walk stops at the tips' common ancestors.
+    QStringList walk{QStringLiteral("rev-list"), QStringLiteral("--topo-order"), QStringLiteral("--parents")};
+    walk += ids;
+    if (count > 1) {
+        if (const auto bases = runGit(QStringList{QStringLiteral("merge-base"), QStringLiteral("--octopus")} + ids))
+            GitOutputText::forEachLine(*bases, [&](QStringView line) {
+                if (!line.trimmed().isEmpty())
+                    walk << u'^' + line.trimmed().toString();
+            });
+    }
+    const GitResult<QString> output = runGit(walk);
+    if (!output)
+        return std::nullopt;
+
+    // One reachability bit per tip on each commit, carried from children to parents (the walk
+    // lists every child before its parents).
+    const qsizetype words = (count + 63) / 64;
+    QHash<QStringView, qsizetype> index;
+    QList<QList<QStringView>> parents;
+    GitOutputText::forEachLine(*output, [&](QStringView line) {
+        const QList<QStringView> ids = line.split(u' ', Qt::SkipEmptyParts);
+        if (ids.isEmpty())
+            return;
+        index.insert(ids.first(), parents.size());
+        parents.append(ids.mid(1));
+    });
+    std::vector<quint64> masks(size_t(parents.size() * words), 0);
+    for (qsizetype tip = 0; tip < count; ++tip) {
+        if (const auto found = index.constFind(QStringView(ids[tip])); found != index.cend())
+            masks[size_t(*found * words + tip / 64)] |= quint64(1) << (tip % 64);
+    }
+    for (qsizetype commit = 0; commit < parents.size(); ++commit) {
+        for (const QStringView parent : parents[commit]) {
+            const auto found = index.constFind(parent);
+            if (found == index.cend())
+                continue;
+            for (qsizetype word = 0; word < words; ++word)
+                masks[size_t(*found * words + word)] |= masks[size_t(commit * words + word)];
+        }
+    }
+    // Commits with the same tips reaching them count together.
+    std::map<std::vector<quint64>, qint64> alike;
+    for (qsizetype commit = 0; commit < parents.size(); ++commit) {
+        const auto begin = masks.begin() + commit * words;
+        ++alike[std::vector<quint64>(begin, begin + words)];
+    }
+    QList<qint64> counts(count * count, 0);
+    const auto has = [](const std::vector<quint64>& mask, qsizetype tip) { return (mask[size_t(tip / 64)] >> (tip % 64)) & 1; };
+    for (const auto& [mask, commits] : alike) {
+        for (qsizetype from = 0; from < count; ++from) {
+            if (!has(mask, from))
+                continue;
+            for (qsizetype other = 0; other < count; ++other)
+                if (!has(mask, other))
+                    counts[from * count + other] += commits;
+        }
+    }
+    return counts;
 }
 
 GitWorktreeDiffStat LocalGitCommands::worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const

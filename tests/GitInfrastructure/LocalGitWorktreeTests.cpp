@@ -151,3 +151,44 @@ TEST(LocalGitWorktrees, MergeBaseAheadBehindAndDiffStat)
     EXPECT_EQ(await(fixture.service.worktreeDiffStat("topic", QString("--output=x"))), (GitWorktreeDiffStat{0, 0, QString("--output=x")}));
     EXPECT_TRUE(fixture.recorder.calls().isEmpty());
 }
+
+// Every pair's counts from one walk equal what git counts pair by pair: branches off branches, a
+// merge, a branch at the tips' common ancestor, two names on one commit, names or commit ids.
+TEST(LocalGitWorktrees, ExclusiveCommitCountsMatchGitsPairwiseCounts)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    repository.write("a", "0\n");
+    repository.commitAll("root");
+    repository.git({"branch", "at-root"});
+    repository.commitAll("main 1");
+    repository.git({"branch", "topic"});
+    repository.git({"branch", "same-as-topic"});
+    repository.commitOn("topic", 3);
+    repository.git({"branch", "sub", "topic"});
+    repository.commitOn("sub", 2);
+    repository.commitOn("main", 2);
+    repository.git({"checkout", "-q", "-b", "merged", "main"});
+    repository.git({"merge", "-q", "--no-edit", "topic"});
+    repository.commitOn("merged", 1);
+    repository.git({"checkout", "-q", "main"});
+
+    const QStringList names{"main", "at-root", "topic", "same-as-topic", "sub", "merged"};
+    QStringList ids;
+    for (const QString& name : names)
+        ids << repository.git({"rev-parse", name}).trimmed();
+    for (const QStringList& tips : {names, ids}) {
+        fixture.recorder.clear();
+        const std::optional<QList<qint64>> counts = await(fixture.service.exclusiveCommitCounts(tips));
+        ASSERT_TRUE(counts.has_value());
+        EXPECT_LE(fixture.recorder.calls().size(), 3) << "one walk, not a run per pair";
+        const qsizetype n = names.size();
+        for (qsizetype i = 0; i < n; ++i)
+            for (qsizetype j = i + 1; j < n; ++j)
+                EXPECT_EQ((std::pair{(*counts)[i * n + j], (*counts)[j * n + i]}), await(fixture.service.aheadBehindCounts(names[i], names[j])))
+                    << names[i].toStdString() << "..." << names[j].toStdString();
+    }
+    EXPECT_EQ(await(fixture.service.exclusiveCommitCounts({"main", "nope"})), std::nullopt);
+    EXPECT_EQ(await(fixture.service.exclusiveCommitCounts({"main", "--all"})), std::nullopt);
+    EXPECT_EQ(await(fixture.service.exclusiveCommitCounts({"main"})), (QList<qint64>{0}));
+}

@@ -133,7 +133,26 @@ QList<BranchNodeVM> WorktreesPanelStore::buildRepositoryNodes(const LocalGitServ
                 pairs.append({ counted[i], counted[j] });
         }
     }
-    const QList<PairResult> counts = mapInBatches<std::pair<QString, QString>, PairResult>(pairs, aheadBehindBatchSize,
+    // One walk of the history counts every pair; a run per pair (batched) only if it fails.
+    QList<PairResult> counts;
+    if (!pairs.isEmpty()) {
+        QStringList tips;
+        for (const QString& name : counted)
+            tips << shas.value(name);
+        if (const std::optional<QList<qint64>> exclusive = service.exclusiveCommitCounts(tips).result()) {
+            const qsizetype n = counted.size();
+            QHash<QString, qsizetype> at;
+            for (qsizetype i = 0; i < n; ++i)
+                at.insert(counted[i], i);
+            for (const auto& [first, second] : pairs) {
+                const qsizetype i = at.value(first), j = at.value(second);
+                const qint64 ahead = (*exclusive)[i * n + j], behind = (*exclusive)[j * n + i];
+                counts.append(std::pair { pairKey(first, second, shas), first < second ? QList<qint64> { ahead, behind } : QList<qint64> { behind, ahead } });
+            }
+            pairs.clear();
+        }
+    }
+    counts += mapInBatches<std::pair<QString, QString>, PairResult>(pairs, aheadBehindBatchSize,
         [&](const std::pair<QString, QString>& pair) {
             const QString key = pairKey(pair.first, pair.second, shas);
             const bool inOrder = pair.first < pair.second;

@@ -85,7 +85,8 @@ TEST(WorktreesTreeBuild, ARebuildWithNothingMovedRunsNoCountOrDiffAndOneMovedBra
 {
     BranchWorld world;
     const auto first = WorktreesPanelStore::buildTree({ world.repository.url() }, {}, world.access());
-    EXPECT_EQ(world.recorder.calls("rev-list").size(), 10) << "five names, ten pairs";
+    EXPECT_EQ(world.recorder.calls("rev-list").size(), 1) << "one walk of the history";
+    EXPECT_EQ(first.caches.pair.size(), 10) << "five names, ten pairs";
     world.recorder.clear();
     const auto second = WorktreesPanelStore::buildTree({ world.repository.url() }, first.caches, world.access());
     EXPECT_EQ(world.recorder.calls("rev-list").size(), 0);
@@ -94,8 +95,9 @@ TEST(WorktreesTreeBuild, ARebuildWithNothingMovedRunsNoCountOrDiffAndOneMovedBra
 
     world.repository.git({ "commit", "-q", "--allow-empty", "-m", "moved" }, world.worktreeA);
     world.recorder.clear();
-    WorktreesPanelStore::buildTree({ world.repository.url() }, second.caches, world.access());
-    EXPECT_EQ(world.recorder.calls("rev-list").size(), 4) << "A against the four others";
+    const auto third = WorktreesPanelStore::buildTree({ world.repository.url() }, second.caches, world.access());
+    EXPECT_EQ(world.recorder.calls("rev-list").size(), 1);
+    EXPECT_EQ(third.caches.pair.size(), 14) << "A against the four others";
     EXPECT_EQ(world.recorder.calls("diff").size(), 1) << "A against main; B's changes since it left A are the same";
 }
 
