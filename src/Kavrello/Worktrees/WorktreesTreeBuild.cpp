@@ -75,11 +75,15 @@ WorktreesPanelStore::TreeResult WorktreesPanelStore::buildTree(const QList<QUrl>
             if (listing.path != mainFolder && !listing.isMain && listing.branch)
                 worktreesByBranch.insert(*listing.branch, listing);
         }
-        QString trunk = service.defaultBranch().result().value_or(QStringLiteral("main"));
+        // Three independent asks, all started before any is waited for.
+        QFuture<std::optional<QString>> defaultBranch = service.defaultBranch();
+        QFuture<QList<GitBranchRef>> branchRefs = service.localBranchRefs();
+        QFuture<QHash<QString, GitHubPR>> openPullRequests = GitInfrastructure::GitHubCLI::openPullRequests(mainFolder, access.gitHub);
+        QString trunk = defaultBranch.result().value_or(QStringLiteral("main"));
         if (trunk.startsWith(QLatin1String("origin/")))
             trunk.remove(0, 7);
-        const QList<GitBranchRef> branches = service.localBranchRefs().result();
-        const QHash<QString, GitHubPR> pullRequests = GitInfrastructure::GitHubCLI::openPullRequests(mainFolder, access.gitHub).result();
+        const QList<GitBranchRef> branches = branchRefs.result();
+        const QHash<QString, GitHubPR> pullRequests = openPullRequests.result();
         const QString repoName = QFileInfo(mainFolder.toLocalFile()).fileName();
         nodes += buildRepositoryNodes(service, mainFolder, repoName, trunk, branches, worktreesByBranch, pullRequests, caches);
     }
