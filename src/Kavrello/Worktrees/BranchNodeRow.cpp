@@ -227,9 +227,11 @@ BranchNodeRow::Layout BranchNodeRow::layout(int width) const
     return layout;
 }
 
+int BranchNodeRow::plainHeight() { return 5 + titleHeight + lineSpacing + badgeLineHeight + 5; }
+
 int BranchNodeRow::height(int width) const
 {
-    int total = 5 + titleHeight + lineSpacing + badgeLineHeight + 5;
+    int total = plainHeight();
     if (!hasAgentActivity())
         return total;
     total += lineSpacing + agentLineHeight;

@@ -65,6 +65,8 @@ struct BranchNodeRow {
     Layout layout(int width) const;
     // The layout's height alone, without placing the parts: what the list asks of every row.
     int height(int width) const;
+    // A row with no agent line: every row but a worktree's with an agent's state.
+    static int plainHeight();
     Hit hitAt(const QPoint& point, int width) const;
     void paint(QPainter& painter, const QRect& rect, const QWidget* widget) const;
 };

@@ -70,7 +70,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const int width = panel_->list()->viewport()->width();
-        return { width, panel_->row(index.row()).height(width) };
+        return { width, panel_->rowHeight(index.row(), width) };
     }
 
 private:
@@ -210,11 +210,24 @@ BranchNodeRow WorktreesPanelView::row(qsizetype index) const
         task == tasks.cend() ? std::nullopt : std::optional(*task), !store_.searchQuery().isEmpty(), hoveredRow_ == index };
 }
 
+int WorktreesPanelView::rowHeight(qsizetype index, int width) const
+{
+    // Laid out for every shown row on each keystroke of a search: only a worktree's row can
+    // carry an agent line, so the others skip building the row.
+    if (!store_.nodes().at(index).worktreePath || store_.activityStore().tasks().isEmpty())
+        return BranchNodeRow::plainHeight();
+    return row(index).height(width);
+}
+
 void WorktreesPanelView::reloadRows()
 {
     const int scrolled = list_->verticalScrollBar()->value();
     hoveredRow_ = -1;
-    normalizedFolders_.clear();
+    // A search only filters the rows it has; a new build may have moved folders on disk.
+    if (!builtNodes_.isSharedWith(store_.allNodes())) {
+        builtNodes_ = store_.allNodes();
+        normalizedFolders_.clear();
+    }
     static_cast<BranchNodeListModel*>(model_)->reset(store_.nodes());
     list_->verticalScrollBar()->setValue(scrolled);
     updateMessage();

@@ -45,6 +45,7 @@ public:
     QLabel* messageHint() const { return messageHint_; }
     // The row as the list draws the node at `index` of the store's shown rows.
     BranchNodeRow row(qsizetype index) const;
+    int rowHeight(qsizetype index, int width) const;
     // A press in the list at a viewport point, as a click does it.
     void clickAt(const QPoint& viewportPoint);
     // The key handling of the list: arrows, Return and keypad Enter without Shift, Ctrl, Alt or
@@ -77,6 +78,7 @@ private:
     QPointer<QWidget> observedWindow_;
     int hoveredRow_ = -1;
     mutable QHash<QString, QString> normalizedFolders_;
+    QList<BranchNodeVM> builtNodes_;
     bool hasAppeared_ = false;
 };
 
