@@ -2,7 +2,8 @@
 // (offscreen, 1920x1080): from the open request to the first frame of the text, and what the
 // main thread went through meanwhile and for two seconds after (tokens, folding and the rest of
 // what an opening sets off), given as
-//   event    the longest single event the main thread handled (what it was and for whom), and
+//   event    the longest single event the main thread handled (what it was, for whom, and the
+//            CPU time it used), and the one that used the most CPU time, and
 //   stall    the longest a 5 ms timer waiting in the event loop was late,
 // each beside the same for the event loop with nothing opening. Repeated `rounds` times (default
 // 3), each in a new store.
@@ -58,25 +59,40 @@ public:
         ++depth_;
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = threadCpuMs();
         const QEvent::Type type = event->type();
         const char* className = receiver ? receiver->metaObject()->className() : "";
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double cpu = threadCpuMs() - cpuStart;
         if (ms > longest) {
             longest = ms;
+            longestCpuOfIt = cpu;
             longestWhat = QStringLiteral("%1 for %2").arg(int(type)).arg(QLatin1StringView(className));
+        }
+        if (cpu > longestCpu) {
+            longestCpu = cpu;
+            longestCpuWhat = QStringLiteral("%1 for %2").arg(int(type)).arg(QLatin1StringView(className));
         }
         return handled;
     }
     void reset()
     {
         longest = 0;
+        longestCpuOfIt = 0;
         longestWhat.clear();
+        longestCpu = 0;
+        longestCpuWhat.clear();
     }
 
     double longest = 0;
+    double longestCpuOfIt = 0;
     QString longestWhat;
+    // Under load the longest event by the clock may be one that waited for the CPU: the one
+    // that used the most of it is given too.
+    double longestCpu = 0;
+    QString longestCpuWhat;
 
 private:
     int depth_ = 0;
@@ -224,7 +240,10 @@ int main(int argc, char** argv)
         waiting.exec();
         cpuToFrame = threadCpuMs() - cpuStart;
         const double eventToFrame = app.longest;
+        const double eventToFrameCpu = app.longestCpuOfIt;
         const QString eventToFrameWhat = app.longestWhat;
+        const double cpuEventToFrame = app.longestCpu;
+        const QString cpuEventToFrameWhat = app.longestCpuWhat;
         const double stallToFrame = watch.longest;
         // What the opening sets off after its first frame.
         app.reset();
@@ -232,8 +251,10 @@ int main(int argc, char** argv)
         runFor(2000);
         watch.stop();
         std::printf("open     %5.1f MB   first frame %7.1f ms (main thread cpu %6.1f ms)\n", double(QFileInfo(path).size()) / 1e6, firstFrame, cpuToFrame);
-        std::printf("  to the first frame:  longest event %6.1f ms (%s)   stall %6.1f ms\n", eventToFrame, qPrintable(eventToFrameWhat), stallToFrame);
-        std::printf("  two seconds after:   longest event %6.1f ms (%s)   stall %6.1f ms\n", app.longest, qPrintable(app.longestWhat), watch.longest);
+        std::printf("  to the first frame:  longest event %6.1f ms (cpu %5.1f, %s)   stall %6.1f ms   most cpu %5.1f ms (%s)\n", eventToFrame,
+            eventToFrameCpu, qPrintable(eventToFrameWhat), stallToFrame, cpuEventToFrame, qPrintable(cpuEventToFrameWhat));
+        std::printf("  two seconds after:   longest event %6.1f ms (cpu %5.1f, %s)   stall %6.1f ms   most cpu %5.1f ms (%s)\n", app.longest,
+            app.longestCpuOfIt, qPrintable(app.longestWhat), watch.longest, app.longestCpu, qPrintable(app.longestCpuWhat));
         std::printf("  nothing opening:     longest event %6.1f ms   stall %6.1f ms\n", idleEvent, idleStall);
     }
     return 0;

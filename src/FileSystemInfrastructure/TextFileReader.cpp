@@ -4,6 +4,8 @@
 
 #include "Platform/UniqueFd.h"
 
+#include <QThread>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -153,7 +155,9 @@ std::optional<TextFileReader::Error> TextFileReader::read(const QByteArray& path
 
 int TextFileReader::partsToRead()
 {
-    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // The cores this process may run on, not the machine's, and one of them left to the UI
+    // thread: it paints while a large file decodes.
+    return std::clamp(QThread::idealThreadCount() - 1, 1, 4);
 }
 
 std::optional<TextFileReader::Error> TextFileReader::readInParts(const QByteArray& path, int maxParts, const std::function<void(int count)>& prepare,

@@ -7,11 +7,14 @@
 
 #include "TempTree.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 using FileSystemInfrastructure::TextFileReader;
 
@@ -190,4 +193,51 @@ TEST(TextFileReaderTests, aLargeFileDecodedInPartsIsTheSameText)
     ASSERT_FALSE(broken.has_value());
     EXPECT_EQ(broken.error(), TextFileReader::Error::notUtf8);
     EXPECT_EQ(EditorEngine::TextChunkStore::liveBytes(), 0);
+}
+
+namespace {
+
+// Counts the parts a decode was made of.
+struct PartCountingSink {
+    static inline int joined = 0;
+    void decode(QByteArrayView) { }
+    int finish() { return 1; }
+    static int join(std::vector<int> parts)
+    {
+        joined = int(parts.size());
+        return joined;
+    }
+};
+
+} // namespace
+
+// A process held to a few cores decodes in parts on all but one of them, leaving that one to the
+// UI thread; one core still reads in one part.
+TEST(TextFileReaderTests, aLargeFileIsReadInPartsOnAllButOneOfTheCoresAllowed)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    }
+    TempTree tree;
+    tree.write("large.txt", QByteArray("0123456789abcdef\n").repeated(int(TextFileReader::partedReadBytes / 17 + 64)));
+    const QByteArray path = QFile::encodeName(tree.path("large.txt"));
+    for (const int cores : { 1, 2, 3, 8 }) {
+        if (std::size_t(cores) > cpus.size())
+            continue;
+        SCOPED_TRACE(cores);
+        cpu_set_t held;
+        CPU_ZERO(&held);
+        for (int i = 0; i < cores; ++i)
+            CPU_SET(cpus[std::size_t(i)], &held);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof held, &held), 0);
+        PartCountingSink::joined = 0;
+        const auto decoded = TextFileReader::decode<PartCountingSink>(path);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(PartCountingSink::joined, std::clamp(cores - 1, 1, 4));
+    }
 }

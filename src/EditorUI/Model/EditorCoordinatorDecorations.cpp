@@ -5,7 +5,8 @@
 
 #include "EditorEngine/FoldingService.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include "Common/BackgroundWork.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -128,7 +129,7 @@ void EditorCoordinator::startFoldingPass()
         ++renderRevision_;
         publish();
     });
-    watcher->setFuture(QtConcurrent::run([snapshot = buffer()] { return FoldingService().foldingRanges(snapshot); }));
+    watcher->setFuture(Common::runInBackground([snapshot = buffer()] { return FoldingService().foldingRanges(snapshot); }));
 }
 
 qint64 EditorCoordinator::toggleFold(qint64 line)

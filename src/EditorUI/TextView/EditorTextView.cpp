@@ -9,6 +9,8 @@
 
 #include "GuiText/TerminalFindPasteboard.h"
 
+#include "Common/BackgroundWork.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -22,7 +24,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -237,7 +238,7 @@ void EditorTextView::recomputeMaxLineWidth()
         maxLineWidth_ = std::max(maxLineWidth_, widthFor(watcher->future().result()));
         updateFrameSize();
     });
-    watcher->setFuture(QtConcurrent::run([snapshot = document_->makeTextBuffer()] { return longestLine(snapshot); }));
+    watcher->setFuture(Common::runInBackground([snapshot = document_->makeTextBuffer()] { return longestLine(snapshot); }));
 }
 
 void EditorTextView::growMaxLineWidth(qint64 line)

@@ -1,8 +1,9 @@
 #include "EditorUI/TextView/EditorTokenizationController.h"
 
+#include "Common/BackgroundWork.h"
+
 #include <QCoreApplication>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace EditorUI {
 
@@ -33,7 +34,7 @@ void EditorTokenizationController::start()
     QPointer<EditorTokenizationController> self(this);
     const EditorEngine::EditorSyntaxTokenizer worker = tokenizer;
     const EditorEngine::SyntaxTokenRequest request = request_;
-    std::ignore = QtConcurrent::run([self, worker, buffer, request, generation, alive = alive_] {
+    std::ignore = Common::runInBackground([self, worker, buffer, request, generation, alive = alive_] {
         if (!*alive)
             return;
         QList<EditorDomain::EditorSyntaxToken> tokens = worker.tokens(buffer, request);

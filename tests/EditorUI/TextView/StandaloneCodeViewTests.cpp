@@ -3,13 +3,23 @@
 #include "EditorUI/TextView/EditorTokenizationController.h"
 #include "EditorUI/TextView/VirtualizedCodeView.h"
 
+#include "EditorEngine/Syntax/SyntaxTokenProvider.h"
 #include "EditorEngine/Themes/EditorThemeMode.h"
+
+#include "Common/BackgroundWork.h"
 
 #include "EventLoopTestSupport.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 using namespace EditorUI;
 using namespace EditorEngine;
@@ -51,6 +61,46 @@ TEST(StandaloneCodeViewTests, tokenizationRunsTheFirstRequestAtOnceAndOnlyTheNew
     EXPECT_TRUE(hasKind(delivered[1], EditorSyntaxTokenKind::string));
     EXPECT_EQ(controller.generation(), 3);
 }
+
+#if defined(Q_OS_LINUX)
+namespace {
+
+int niceOfThisThread() { return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))); }
+
+// Notes the nice value of the thread that tokenizes.
+class NiceRecordingProvider final : public SyntaxTokenProvider {
+public:
+    explicit NiceRecordingProvider(std::atomic<int>& nice)
+        : nice_(nice)
+    {
+    }
+    bool supports(const QString&) const override { return true; }
+    QList<EditorSyntaxToken> tokens(const TextBuffer&, const SyntaxTokenRequest&) const override
+    {
+        nice_ = niceOfThisThread();
+        return {};
+    }
+
+private:
+    std::atomic<int>& nice_;
+};
+
+} // namespace
+
+// Tokenizing a whole file must not take turns with the UI thread (and the threads Qt paints with)
+// as an equal: the first frame of a big file waited on it.
+TEST(StandaloneCodeViewTests, tokenizationRunsBelowTheUIThreadsPriority)
+{
+    std::atomic<int> nice = -100;
+    EditorTokenizationController controller;
+    controller.tokenizer.pipeline.explicitProviders = SyntaxTokenPipeline::Providers { std::make_shared<NiceRecordingProvider>(nice) };
+    bool delivered = false;
+    controller.onTokens = [&](const QList<EditorSyntaxToken>&) { delivered = true; };
+    controller.schedule(SyntaxTokenRequest(), [] { return TextBuffer(QStringLiteral("let x = 1")); });
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return delivered; }));
+    EXPECT_EQ(nice.load(), std::min(niceOfThisThread() + Common::backgroundNiceSteps, 19));
+}
+#endif
 
 TEST(StandaloneCodeViewTests, theCodeViewKeepsTypedTextUntilGivenAnotherText)
 {

@@ -26,6 +26,11 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 
+#include "EditorEngine/Syntax/EditorSyntaxProviderRegistry.h"
+#include "EditorEngine/Syntax/SyntaxTokenProvider.h"
+
+#include "Common/BackgroundWork.h"
+
 #include "EditorSyntaxTreeSitter/TreeSitterGrammar.h"
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
 
@@ -33,7 +38,14 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
 #include <mutex>
+
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -154,6 +166,39 @@ TEST_F(EditorWorkbenchWindowTest, AFileTooLongToParseIsStillColoured)
         },
         30000));
 }
+
+#if defined(Q_OS_LINUX)
+// A provider that takes no language, asked on the thread that tokenizes: it notes that thread's
+// nice value and changes nothing.
+struct NiceProbe final : EditorEngine::SyntaxTokenProvider {
+    bool supports(const QString&) const override
+    {
+        nice = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+        return false;
+    }
+    QList<EditorDomain::EditorSyntaxToken> tokens(const EditorEngine::TextBuffer&, const EditorEngine::SyntaxTokenRequest&) const override
+    {
+        return {};
+    }
+    static inline std::atomic<int> nice = -100;
+};
+
+// Colouring a whole file runs below the UI's priority: a big file's first frames otherwise wait
+// for it (and for Qt's painting helper threads it starves), however little the frame costs.
+TEST_F(EditorWorkbenchWindowTest, ColouringAFileRunsBelowTheUIsPriority)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { EditorEngine::EditorSyntaxProviderRegistry::shared().registerFactory([] { return std::make_shared<NiceProbe>(); }); });
+    NiceProbe::nice = -100;
+
+    const QString path = writeFile(QStringLiteral("colour.py"), "def f():\n    return 'x'\n");
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && !textView()->tokens().isEmpty(); }));
+    const int uiNice = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    EXPECT_EQ(NiceProbe::nice.load(), std::min(uiNice + Common::backgroundNiceSteps, 19));
+}
+#endif
 
 // A file that is not UTF-8 opens read-only, never as an empty text that a save would write.
 TEST_F(EditorWorkbenchWindowTest, AFileThatIsNotUtf8OpensReadOnlyAndSaysWhy)
