@@ -322,6 +322,10 @@ EditorWorkbench::EditorWorkbenchDiagnosticSnapshot KavrelloEditorStore::diagnost
 void KavrelloEditorStore::observeChanges(QObject* context, std::function<void()> changed)
 {
     QObject::connect(this, &KavrelloEditorStore::editorStateChanged, context, std::move(changed));
+    if (!observed_) {
+        observed_ = true;
+        followActiveEditor();
+    }
 }
 
 void KavrelloEditorStore::setActiveAreaID(const std::optional<QUuid>& id)
@@ -332,6 +336,9 @@ void KavrelloEditorStore::setActiveAreaID(const std::optional<QUuid>& id)
 
 void KavrelloEditorStore::followActiveEditor()
 {
+    // Only interface-test launches observe: an ordinary launch pays nothing per keystroke.
+    if (!observed_)
+        return;
     const auto area = activeAreaID();
     EditorWorkbenchStore* workbench = area ? existingWorkbench(*area) : nullptr;
     // A workbench that went away reads null here, so one made at its address is watched anew.

@@ -117,6 +117,7 @@ private:
     std::unique_ptr<KavrelloEditorWorkbench> activeAdapter_;
     EditorWorkbench::EditorWorkbenchFileSaver saver_;
     std::unique_ptr<KavrelloEditorIndexing> indexing_;
+    bool observed_ = false;
     QPointer<EditorWorkbench::EditorWorkbenchStore> watchedWorkbench_;
     QList<QMetaObject::Connection> workbenchConnections_;
     QPointer<EditorUI::EditorCoordinator> watchedEditor_;
