@@ -1,7 +1,12 @@
+#include "../KavrelloWindow/WindowBenchSupport.h"
+
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/KavrelloEditorStore.h"
+#include "Kavrello/KavrelloRootContext.h"
 #include "Kavrello/KavrelloStatusElement.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
@@ -59,6 +64,52 @@ void BM_StatusElementSet(benchmark::State& state)
         element.setText(texts[(i++ / 2) % 2]);
 }
 BENCHMARK(BM_StatusElementSet)->Unit(benchmark::kMicrosecond);
+
+// A window with its status column; with `openFile`, a loaded file of 2000 lines in its editor.
+struct ColumnBench {
+    explicit ColumnBench(bool openFile)
+    {
+        KavrelloStore& store = bench.window->rootView().context().store();
+        if (openFile) {
+            const QString path = bench.home.filePath(QStringLiteral("big.txt"));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            for (int line = 0; line < 2000; ++line)
+                file.write("let value = compute(input, factor) + offset // a line of ordinary length\n");
+            file.close();
+            store.editorStore().openFileInActiveArea(QUrl::fromLocalFile(path), std::nullopt, true);
+            WindowBench::waitFor([&] { return column.element(QStringLiteral("kavrello.editor.activeDocumentByteCount"))->text() != "0"; });
+        }
+    }
+    WindowBench::BenchWindow bench;
+    KavrelloAccessibilityStatusOverlay column { bench.window->rootView().context().store(), bench.window->rootView().context().focusCoordinator(),
+        bench.window->rootView().context().workspacePanelModel(), true };
+};
+
+// One turn of the event loop that recomputes the whole column (new frames each time, so two texts
+// change); range 1 has a file open in the editor.
+void BM_StatusColumnRecompute(benchmark::State& state)
+{
+    ColumnBench fixture(state.range(0) != 0);
+    const KavrelloLayoutFrames frames[] = { KavrelloLayoutFrames({ { KavrelloLayoutFrameKind::window, QRectF(0, 0, 1200, 800) } }),
+        KavrelloLayoutFrames({ { KavrelloLayoutFrameKind::window, QRectF(0, 0, 1201, 800) } }) };
+    int i = 0;
+    for (auto _ : state) {
+        fixture.column.setLayoutFrames(frames[i++ % 2]);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_StatusColumnRecompute)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The editor's share of a recompute: the active workbench's snapshot and its nineteen texts.
+void BM_EditorStatusTexts(benchmark::State& state)
+{
+    ColumnBench fixture(state.range(0) != 0);
+    const KavrelloEditorStoreInterface& editors = fixture.bench.window->rootView().context().store().editorStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KavrelloAccessibilityStatusOverlay::editorTexts(editors.diagnosticSnapshot()));
+}
+BENCHMARK(BM_EditorStatusTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -211,6 +211,8 @@ Q_SIGNALS:
     void pendingSectionRevealChanged();
     void focusTokensChanged();
     void appearanceChanged();
+    // A document got its editor (made on first use, not when its tab opened).
+    void editorCreated(const QUrl& url);
     // A short message for the user (navigation, failed saves and reloads, read-only files).
     void feedbackPosted(const QString& text);
 

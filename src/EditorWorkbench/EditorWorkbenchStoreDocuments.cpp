@@ -134,6 +134,7 @@ EditorUI::EditorCoordinator* EditorWorkbenchStore::coordinator(const EditorTab& 
         if (self)
             self->feedback(text);
     };
+    Q_EMIT editorCreated(url);
     return editor;
 }
 

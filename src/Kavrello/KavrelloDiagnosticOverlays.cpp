@@ -391,6 +391,10 @@ KavrelloAccessibilityStatusOverlay::KavrelloAccessibilityStatusOverlay(KavrelloS
     terminalAutomation_ = new KavrelloTerminalAutomationStatus(pane, probesEnabled, this);
     add("kavrello.shellLayoutSnapshot", true);
     add("kavrello.shellLayoutState", true);
+    for (const auto& [identifier, text] : editorTexts(EditorWorkbench::EditorWorkbenchDiagnosticSnapshot::empty())) {
+        elements_.append(new KavrelloStatusElement(identifier, text, true, this));
+        editorElements_.append(elements_.back());
+    }
     automationDiagnostics_ = new KavrelloAutomationDiagnosticsOverlay(QStringLiteral("1"), probesEnabled, this);
 
     KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
@@ -401,6 +405,7 @@ KavrelloAccessibilityStatusOverlay::KavrelloAccessibilityStatusOverlay(KavrelloS
     connect(&store_, &KavrelloStore::agentStatesChanged, this, scheduleRefresh);
     if (focusCoordinator_)
         connect(focusCoordinator_.get(), &KavrelloFocusCoordinator::focusedTargetChanged, this, scheduleRefresh);
+    store_.editorStore().observeChanges(this, scheduleRefresh);
     refresh();
 }
 
@@ -466,6 +471,34 @@ QString KavrelloAccessibilityStatusOverlay::shellLayoutText(const ShellDomain::S
             side(layout.bottomPanel.isVisible, layout.bottomPanel.height), flag(layout.isStatusBarVisible));
 }
 
+QList<std::pair<QString, QString>> KavrelloAccessibilityStatusOverlay::editorTexts(const EditorWorkbench::EditorWorkbenchDiagnosticSnapshot& snapshot)
+{
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const auto count = [](qint64 value) { return QString::number(value); };
+    return {
+        { QStringLiteral("kavrello.editor.activeTab"), snapshot.activeTabTitle },
+        { QStringLiteral("kavrello.editor.openTabCount"), count(snapshot.openTabCount) },
+        { QStringLiteral("kavrello.editor.activeDocumentByteCount"), count(snapshot.activeDocumentByteCount) },
+        { QStringLiteral("kavrello.editor.activeDocumentLineCount"), count(snapshot.activeDocumentLineCount) },
+        { QStringLiteral("kavrello.editor.referencesState"),
+            QStringLiteral("open=%1 loading=%2").arg(flag(snapshot.referencesIsOpen), flag(snapshot.referencesIsLoading)) },
+        { QStringLiteral("kavrello.editor.referencesCount"), count(snapshot.referencesCount) },
+        { QStringLiteral("kavrello.editor.referencesTitle"), snapshot.referencesTitle },
+        { QStringLiteral("kavrello.editor.completionSource"), snapshot.completionSource },
+        { QStringLiteral("kavrello.editor.completionIsOpen"), flag(snapshot.completionIsOpen) },
+        { QStringLiteral("kavrello.editor.completionCount"), count(snapshot.completionItemCount) },
+        { QStringLiteral("kavrello.editor.definitionCount"), count(snapshot.definitionCount) },
+        { QStringLiteral("kavrello.editor.themeMode"), snapshot.themeModeRawValue },
+        { QStringLiteral("kavrello.editor.effectivePaletteKind"), snapshot.effectivePaletteKindRawValue },
+        { QStringLiteral("kavrello.editor.backgroundLuminance"), QString::asprintf("%.3f", snapshot.editorBackgroundLuminance) },
+        { QStringLiteral("kavrello.editor.diff.kind"), snapshot.activeDiffKind },
+        { QStringLiteral("kavrello.editor.diff.fileCount"), count(snapshot.activeDiffFileCount) },
+        { QStringLiteral("kavrello.editor.diff.rowCount"), count(snapshot.activeDiffRowCount) },
+        { QStringLiteral("kavrello.editor.diff.isBinary"), flag(snapshot.activeDiffIsBinary) },
+        { QStringLiteral("kavrello.editor.diff.file"), snapshot.activeDiffFile },
+    };
+}
+
 void KavrelloAccessibilityStatusOverlay::refresh()
 {
     const KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
@@ -506,6 +539,9 @@ void KavrelloAccessibilityStatusOverlay::refresh()
     };
     for (const auto& [identifier, text] : texts)
         findElement(elements_, QString::fromLatin1(identifier))->setText(text);
+    const QList<std::pair<QString, QString>> editor = editorTexts(store_.editorStore().diagnosticSnapshot());
+    for (qsizetype i = 0; i < editorElements_.size(); ++i)
+        editorElements_[i]->setText(editor[i].second);
     terminalState_->setPaneID(pane);
     terminalAutomation_->setPaneID(pane);
 }

@@ -151,9 +151,10 @@ private:
 };
 
 // The column of status views a window carries on interface-test launches, over its shell view:
-// the window's workspaces, focus, indexing, layout and terminals, then the terminal views that
-// watch the active workspace's focused pane and the shared automation values. Every text is
-// recomputed once per turn of the event loop after an observed store changes or new frames come.
+// the window's workspaces, focus, indexing, layout and terminals, the terminal views that watch
+// the active workspace's focused pane, the active workspace's editor, and the shared automation
+// values. Every text is recomputed once per turn of the event loop after an observed store (the
+// editor store's active editor among them) changes or new frames come.
 class KavrelloAccessibilityStatusOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -177,6 +178,8 @@ public:
     static QString indexPhaseText(const KavrelloIndexingProgress& progress);
     // "left=true:260 right=false:320 bottom=false:220 status=true".
     static QString shellLayoutText(const ShellDomain::ShellLayoutState& layout);
+    // The "kavrello.editor." identifiers with their texts, in the column's order.
+    static QList<std::pair<QString, QString>> editorTexts(const EditorWorkbench::EditorWorkbenchDiagnosticSnapshot& snapshot);
 
 private:
     KavrelloStatusElement* add(const char* identifier, bool exposesValue);
@@ -186,6 +189,8 @@ private:
     std::shared_ptr<KavrelloFocusCoordinator> focusCoordinator_;
     KavrelloLayoutFrames frames_;
     QList<KavrelloStatusElement*> elements_;
+    // The editor's, in `editorTexts` order; also among `elements_`.
+    QList<KavrelloStatusElement*> editorElements_;
     KavrelloTerminalStateStatus* terminalState_ = nullptr;
     KavrelloTerminalAutomationStatus* terminalAutomation_ = nullptr;
     KavrelloAutomationDiagnosticsOverlay* automationDiagnostics_ = nullptr;

@@ -63,10 +63,16 @@ KavrelloEditorStore::KavrelloEditorStore(Options options)
         for (const auto& [area, workbench] : workbenches_)
             workbench->rescaleScrollOffsets(oldSize, newSize);
     });
+    QObject::connect(this, &KavrelloEditorStore::workbenchChanged, this, &KavrelloEditorStore::followActiveEditor);
+    QObject::connect(indexing_.get(), &KavrelloEditorIndexing::stateChanged, this, &KavrelloEditorStore::editorStateChanged);
 }
 
 KavrelloEditorStore::~KavrelloEditorStore()
 {
+    // Workbenches and editors going away below must not call back into a store half gone.
+    for (const QMetaObject::Connection& connection : std::as_const(workbenchConnections_))
+        QObject::disconnect(connection);
+    QObject::disconnect(editorConnection_);
     // Unsaved text is handed on even when nobody closed the workbenches first.
     closeAllWorkbenches();
 }
@@ -156,6 +162,8 @@ void KavrelloEditorStore::removeWorkbench(const QUuid& areaID)
         workbench->closeWorkbench();
         if (activeAdapter_ && activeAdapter_->store() == workbench.get())
             activeAdapter_.reset();
+        workbench.reset();
+        followActiveEditor();
     }
     pendingWindowStates_.remove(areaID);
 }
@@ -309,6 +317,57 @@ EditorWorkbench::EditorWorkbenchDiagnosticSnapshot KavrelloEditorStore::diagnost
     const auto area = activeAreaID();
     const EditorWorkbenchStore* current = area ? existingWorkbench(*area) : nullptr;
     return current ? current->diagnosticSnapshot() : EditorWorkbench::EditorWorkbenchDiagnosticSnapshot::empty();
+}
+
+void KavrelloEditorStore::observeChanges(QObject* context, std::function<void()> changed)
+{
+    QObject::connect(this, &KavrelloEditorStore::editorStateChanged, context, std::move(changed));
+    if (!observed_) {
+        observed_ = true;
+        followActiveEditor();
+    }
+}
+
+void KavrelloEditorStore::setActiveAreaID(const std::optional<QUuid>& id)
+{
+    KavrelloEditorStoreInterface::setActiveAreaID(id);
+    followActiveEditor();
+}
+
+void KavrelloEditorStore::followActiveEditor()
+{
+    // Only interface-test launches observe: an ordinary launch pays nothing per keystroke.
+    if (!observed_)
+        return;
+    const auto area = activeAreaID();
+    EditorWorkbenchStore* workbench = area ? existingWorkbench(*area) : nullptr;
+    // A workbench that went away reads null here, so one made at its address is watched anew.
+    if (workbench != watchedWorkbench_.data()) {
+        for (const QMetaObject::Connection& connection : std::as_const(workbenchConnections_))
+            QObject::disconnect(connection);
+        workbenchConnections_.clear();
+        watchedWorkbench_ = workbench;
+        if (workbench) {
+            const auto follow = [this] { followActiveEditor(); };
+            workbenchConnections_ = {
+                QObject::connect(workbench, &EditorWorkbenchStore::windowStateChanged, this, follow),
+                QObject::connect(workbench, &EditorWorkbenchStore::documentStateChanged, this, follow),
+                QObject::connect(workbench, &EditorWorkbenchStore::comparisonBundlesChanged, this, follow),
+                QObject::connect(workbench, &EditorWorkbenchStore::appearanceChanged, this, follow),
+                QObject::connect(workbench, &EditorWorkbenchStore::editorCreated, this, follow),
+            };
+        }
+    }
+    const auto tab = workbench ? workbench->activeTab() : std::nullopt;
+    EditorUI::EditorCoordinator* editor = tab ? workbench->existingCoordinator(tab->bufferID) : nullptr;
+    if (editor != watchedEditor_.data()) {
+        QObject::disconnect(editorConnection_);
+        watchedEditor_ = editor;
+        // Text, completion, references and definitions all change through the editor alone.
+        if (editor)
+            editorConnection_ = QObject::connect(editor, &EditorUI::EditorCoordinator::changed, this, &KavrelloEditorStore::editorStateChanged);
+    }
+    Q_EMIT editorStateChanged();
 }
 
 void KavrelloEditorStore::splitEditorRight()

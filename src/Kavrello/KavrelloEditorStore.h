@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <map>
@@ -21,6 +22,7 @@ namespace Settings {
 class SettingsStore;
 }
 namespace EditorUI {
+class EditorCoordinator;
 class EditorFontSettings;
 }
 
@@ -67,7 +69,9 @@ public:
     KavrelloEditorIndexing& indexing() const { return *indexing_; }
 
     // The active area's editor for the automation probes; the empty snapshot without one.
-    EditorWorkbench::EditorWorkbenchDiagnosticSnapshot diagnosticSnapshot() const;
+    EditorWorkbench::EditorWorkbenchDiagnosticSnapshot diagnosticSnapshot() const override;
+    void observeChanges(QObject* context, std::function<void()> changed) override;
+    void setActiveAreaID(const std::optional<QUuid>& id) override;
 
     void openFileInActiveArea(const QUrl& file, const std::optional<KavrelloOrderedTextRange>& selection, bool userInitiated) override;
     void open(const NavigationHistoryDomain::NavigationLocation& location) override;
@@ -92,6 +96,8 @@ public:
 Q_SIGNALS:
     // The area's workbench was made or replaced; its views follow the new one.
     void workbenchChanged(const QUuid& areaID);
+    // What `diagnosticSnapshot` or the indexing progress reads may have changed.
+    void editorStateChanged();
 
 private:
     std::unique_ptr<EditorWorkbench::EditorWorkbenchStore> makeWorkbench(const QUuid& areaID,
@@ -99,6 +105,8 @@ private:
     template <typename Operation>
     void withActiveWorkbench(Operation operation);
     Settings::SettingsStore& settings() const;
+    // Watches the active area's workbench and its active editor, and says that something changed.
+    void followActiveEditor();
 
     Options options_;
     EditorEngine::EditorThemeMode themeMode_ = EditorEngine::EditorThemeMode::system;
@@ -109,6 +117,11 @@ private:
     std::unique_ptr<KavrelloEditorWorkbench> activeAdapter_;
     EditorWorkbench::EditorWorkbenchFileSaver saver_;
     std::unique_ptr<KavrelloEditorIndexing> indexing_;
+    bool observed_ = false;
+    QPointer<EditorWorkbench::EditorWorkbenchStore> watchedWorkbench_;
+    QList<QMetaObject::Connection> workbenchConnections_;
+    QPointer<EditorUI::EditorCoordinator> watchedEditor_;
+    QMetaObject::Connection editorConnection_;
 };
 
 } // namespace Kavrello

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorDomain/EditorComparisonBundle.h"
+#include "EditorWorkbench/EditorWorkbenchDiagnosticSnapshot.h"
 #include "NavigationHistoryDomain/NavigationLocation.h"
 #include "WorkspaceIndexingDomain/WorkspaceIndexCollectionSnapshot.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace Kavrello {
@@ -109,6 +111,20 @@ public:
     {
         (void)states;
         activeAreaID_ = activeAreaID;
+    }
+
+    // The active area's editor summed up for interface tests; the empty record without one.
+    virtual EditorWorkbench::EditorWorkbenchDiagnosticSnapshot diagnosticSnapshot() const
+    {
+        return EditorWorkbench::EditorWorkbenchDiagnosticSnapshot::empty();
+    }
+    // Calls `changed`, while `context` lives, whenever the snapshot or the indexing progress may
+    // read differently: the active area or its workbench, its tabs, its active editor. Never
+    // here: nothing changes.
+    virtual void observeChanges(QObject* context, std::function<void()> changed)
+    {
+        (void)context;
+        (void)changed;
     }
 
     virtual KavrelloIndexingProgress indexingProgress() const { return {}; }

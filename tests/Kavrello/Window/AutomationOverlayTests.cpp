@@ -2,10 +2,12 @@
 
 #include "Kavrello/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/KavrelloEditorStore.h"
 #include "Kavrello/KavrelloStatusElement.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsStore.h"
+#include "EditorUI/Model/EditorCoordinator.h"
 #include "Terminal/TerminalFindController.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 
@@ -271,6 +273,186 @@ TEST_F(AutomationWiringTest, TheColumnPublishesTheWindowsWorkspacesLayoutAndTerm
     column.setLayoutFrames(KavrelloLayoutFrames({ { KavrelloLayoutFrameKind::window, QRectF(0, 0, 799.5, 600) } }));
     EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.windowSize") == "800x600@0,0"; }));
     EXPECT_EQ(text("kavrello.editorFrame"), "0x0");
+}
+
+
+// ---- Editor ----------------------------------------------------------------------------------------
+
+TEST(AutomationOverlayTest, EditorTextsFromTheEmptyRecordAndAFullOne)
+{
+    using Snapshot = EditorWorkbench::EditorWorkbenchDiagnosticSnapshot;
+    Snapshot full;
+    full.activeTabTitle = QStringLiteral("main swift");
+    full.openTabCount = 4;
+    full.activeDocumentByteCount = 5'000'000'000;
+    full.activeDocumentLineCount = 120;
+    full.referencesTitle = QStringLiteral("References to run()");
+    full.referencesCount = 7;
+    full.referencesIsLoading = true;
+    full.completionSource = QStringLiteral("languageServer:X:connected");
+    full.completionIsOpen = true;
+    full.completionItemCount = 12;
+    full.definitionCount = 2;
+    full.themeModeRawValue = QStringLiteral("vscode:night-owl");
+    full.editorBackgroundLuminance = Snapshot::luminance(QColor(255, 255, 255));
+    full.effectivePaletteKindRawValue = Snapshot::paletteKind(full.editorBackgroundLuminance);
+    full.activeDiffKind = QStringLiteral("allChanges");
+    full.activeDiffFileCount = 3;
+    full.activeDiffRowCount = 42;
+    full.activeDiffIsBinary = true;
+    full.activeDiffFile = QStringLiteral("/repo/a b.txt");
+    Snapshot black = Snapshot::empty();
+    black.editorBackgroundLuminance = Snapshot::luminance(QColor(0, 0, 0));
+
+    const QStringList identifiers { "kavrello.editor.activeTab", "kavrello.editor.openTabCount", "kavrello.editor.activeDocumentByteCount",
+        "kavrello.editor.activeDocumentLineCount", "kavrello.editor.referencesState", "kavrello.editor.referencesCount",
+        "kavrello.editor.referencesTitle", "kavrello.editor.completionSource", "kavrello.editor.completionIsOpen",
+        "kavrello.editor.completionCount", "kavrello.editor.definitionCount", "kavrello.editor.themeMode",
+        "kavrello.editor.effectivePaletteKind", "kavrello.editor.backgroundLuminance", "kavrello.editor.diff.kind",
+        "kavrello.editor.diff.fileCount", "kavrello.editor.diff.rowCount", "kavrello.editor.diff.isBinary", "kavrello.editor.diff.file" };
+    const std::pair<Snapshot, QStringList> cases[] = {
+        { Snapshot::empty(),
+            { "none", "0", "0", "0", "open=false loading=false", "0", "none", "none", "false", "0", "0", "none", "none", "-1.000", "none", "0",
+                "0", "false", "none" } },
+        { full,
+            { "main swift", "4", "5000000000", "120", "open=false loading=true", "7", "References to run()", "languageServer:X:connected", "true",
+                "12", "2", "vscode:night-owl", "light", "1.000", "allChanges", "3", "42", "true", "/repo/a b.txt" } },
+        { black, { "none", "0", "0", "0", "open=false loading=false", "0", "none", "none", "false", "0", "0", "none", "none", "0.000", "none", "0",
+                     "0", "false", "none" } },
+    };
+    for (const auto& [snapshot, expected] : cases) {
+        const QList<std::pair<QString, QString>> texts = KavrelloAccessibilityStatusOverlay::editorTexts(snapshot);
+        QStringList names;
+        QStringList values;
+        for (const auto& [identifier, text] : texts) {
+            names << identifier;
+            values << text;
+        }
+        EXPECT_EQ(names, identifiers);
+        EXPECT_EQ(values, expected);
+    }
+}
+
+// A window's column follows its active workspace's editor by itself: a file opening and loading,
+// typing into it, a comparison and an all-changes review, and a new workspace without an editor.
+TEST_F(AutomationWiringTest, TheColumnPublishesTheActiveWorkspacesEditor)
+{
+    KavrelloMainWindow* window = open();
+    window->show();
+    KavrelloStore& windowStore = store(window);
+    const KavrelloRootContext& context = window->rootView().context();
+    KavrelloAccessibilityStatusOverlay column(windowStore, context.focusCoordinator(), context.workspacePanelModel(), true);
+    const auto text = [&](const char* identifier) { return column.element(QString::fromLatin1(identifier))->text(); };
+    const auto allEditorTexts = [&] {
+        QStringList values;
+        for (const auto& [identifier, value] : KavrelloAccessibilityStatusOverlay::editorTexts({}))
+            values << identifier + u'=' + column.element(identifier)->text();
+        return values.join(u' ').toStdString();
+    };
+
+    // Every editor element is in the column, after the shell layout and before the shared values,
+    // and publishes its text as label and value.
+    const QObjectList children = column.children();
+    const auto indexOf = [&](QObject* child) { return std::find(children.begin(), children.end(), child) - children.begin(); };
+    const auto editorIdentifiers = KavrelloAccessibilityStatusOverlay::editorTexts({});
+    ASSERT_EQ(editorIdentifiers.size(), 19);
+    for (qsizetype i = 0; i < editorIdentifiers.size(); ++i) {
+        KavrelloStatusElement* element = column.element(editorIdentifiers[i].first);
+        ASSERT_NE(element, nullptr) << editorIdentifiers[i].first.toStdString();
+        EXPECT_EQ(indexOf(element), indexOf(column.element(QStringLiteral("kavrello.shellLayoutState"))) + 1 + i);
+        EXPECT_TRUE(element->exposesValue());
+    }
+    EXPECT_EQ(indexOf(column.automationDiagnostics()), indexOf(column.element(QStringLiteral("kavrello.editor.diff.file"))) + 1);
+    EXPECT_EQ(text("kavrello.editor.activeTab"), "none");
+    EXPECT_EQ(text("kavrello.editor.openTabCount"), "0");
+    EXPECT_EQ(text("kavrello.editor.backgroundLuminance"), "-1.000");
+
+    // "é" is two bytes.
+    const QString path = folders.home.filePath(QStringLiteral("notes.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("one\ntwo\nthree \xc3\xa9");
+    }
+    const QUrl url = QUrl::fromLocalFile(path);
+    windowStore.editorStore().openFileInActiveArea(url, std::nullopt, true);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return text("kavrello.editor.activeTab") == "notes.txt" && text("kavrello.editor.activeDocumentByteCount") == "16"
+            && text("kavrello.editor.activeDocumentLineCount") == "3";
+    })) << allEditorTexts();
+    EXPECT_EQ(text("kavrello.editor.openTabCount"), "1");
+    EXPECT_EQ(text("kavrello.editor.referencesState"), "open=false loading=false");
+    EXPECT_EQ(text("kavrello.editor.diff.kind"), "none");
+    EXPECT_EQ(text("kavrello.editor.diff.file"), "none");
+    auto& editors = dynamic_cast<KavrelloEditorStore&>(windowStore.editorStore());
+    EditorWorkbench::EditorWorkbenchStore& workbench = editors.workbench(*editors.activeAreaID());
+    EXPECT_EQ(text("kavrello.editor.themeMode"), workbench.editorThemeSelectionRaw());
+    const QString kind = text("kavrello.editor.effectivePaletteKind");
+    EXPECT_TRUE(kind == "dark" || kind == "light") << kind.toStdString();
+    EXPECT_NE(text("kavrello.editor.backgroundLuminance"), "-1.000");
+
+    // Typing makes the tab dirty; typing into a tab already dirty changes nothing but the editor.
+    EditorUI::EditorCoordinator* editor = workbench.existingCoordinator(url);
+    editor->applyEdit({ 0, 0 }, QStringLiteral("zero\n"), EditorDomain::EditorSelection(5, 0));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return text("kavrello.editor.activeDocumentByteCount") == "21" && text("kavrello.editor.activeDocumentLineCount") == "4";
+    })) << allEditorTexts();
+    editor->applyEdit({ 5, 0 }, QStringLiteral("+"), EditorDomain::EditorSelection(6, 0));
+    EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.editor.activeDocumentByteCount") == "22"; })) << allEditorTexts();
+
+    // One file's comparison: a hunk header and one changed row.
+    EditorDomain::EditorComparisonDocument comparison;
+    comparison.id = QStringLiteral("HEAD vs work/a.txt");
+    comparison.title = QStringLiteral("a.txt (Working Tree)");
+    comparison.left.text = QStringLiteral("a\n");
+    comparison.right.text = QStringLiteral("b\n");
+    comparison.right.documentID = EditorDomain::EditorDocumentID(QStringLiteral("/repo/a.txt"));
+    EditorDomain::EditorComparisonHunk hunk;
+    hunk.id = QStringLiteral("h1");
+    hunk.header = QStringLiteral("@@ -1 +1 @@");
+    hunk.oldRange = { 1, 1 };
+    hunk.newRange = { 1, 1 };
+    using LineKind = EditorDomain::EditorComparisonLineKind;
+    hunk.lines = { EditorDomain::EditorComparisonLine { QStringLiteral("l1"), LineKind::deletion, 1, std::nullopt, QStringLiteral("a") },
+        EditorDomain::EditorComparisonLine { QStringLiteral("l2"), LineKind::insertion, std::nullopt, 1, QStringLiteral("b") } };
+    comparison.hunks = { hunk };
+    ASSERT_TRUE(windowStore.editorStore().openComparison(comparison));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return text("kavrello.editor.diff.kind") == "single" && text("kavrello.editor.openTabCount") == "2";
+    })) << allEditorTexts();
+    EXPECT_EQ(text("kavrello.editor.activeTab"), comparison.title);
+    EXPECT_EQ(text("kavrello.editor.diff.fileCount"), "1");
+    EXPECT_EQ(text("kavrello.editor.diff.rowCount"), "2");
+    EXPECT_EQ(text("kavrello.editor.diff.isBinary"), "false");
+    EXPECT_EQ(text("kavrello.editor.diff.file"), "/repo/a.txt");
+
+    // Reviews of three files: binary only when every one of them is.
+    EditorDomain::EditorComparisonDocument binary;
+    binary.id = QStringLiteral("bin");
+    binary.title = QStringLiteral("logo.png");
+    binary.isBinary = true;
+    EditorDomain::EditorComparisonDocument untitled = binary;
+    untitled.id = QStringLiteral("bin 2");
+    for (const auto& [id, first, binaryText] : { std::tuple { "mixed", comparison, "false" }, std::tuple { "binaries", binary, "true" } }) {
+        EditorDomain::EditorComparisonBundle bundle { QString::fromLatin1(id), QStringLiteral("All changes"), { first, binary, untitled } };
+        ASSERT_TRUE(windowStore.editorStore().openComparisonBundle(bundle));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return text("kavrello.editor.diff.kind") == "allChanges" && text("kavrello.editor.diff.isBinary") == binaryText;
+        })) << id << ": " << allEditorTexts();
+        EXPECT_EQ(text("kavrello.editor.diff.fileCount"), "3");
+        EXPECT_EQ(text("kavrello.editor.diff.file"), first.isBinary ? "logo.png" : "/repo/a.txt");
+    }
+    EXPECT_EQ(text("kavrello.editor.openTabCount"), "4");
+
+    // A new workspace has no workbench yet: the empty record, whatever the last one showed.
+    windowStore.perform(KavrelloCommand::CreateWorkspaceArea {});
+    EXPECT_TRUE(processEventsUntil([&] { return text("kavrello.editor.openTabCount") == "0"; })) << allEditorTexts();
+    const auto empty = KavrelloAccessibilityStatusOverlay::editorTexts({});
+    for (const auto& [identifier, value] : empty) {
+        if (identifier != "kavrello.editor.themeMode") {
+            EXPECT_EQ(column.element(identifier)->text(), value) << identifier.toStdString();
+        }
+    }
 }
 
 
