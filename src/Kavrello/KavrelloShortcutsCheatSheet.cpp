@@ -2,7 +2,9 @@
 
 #include "Kavrello/Colors/KavrelloColors.h"
 
+#include <QApplication>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,41 +21,132 @@ namespace Kavrello {
 
 namespace {
 
-// Keys on a faint rounded chip; painted, not styled, so a card of fifty chips appears within a
-// frame.
-class KeyChip : public QLabel {
-public:
-    KeyChip(const QString& keys, QWidget* parent)
-        : QLabel(keys, parent)
+// The rows' fonts and the widths of the texts they draw, measured once per process (and again
+// should the application's font change): reopening the card lays nothing out anew.
+struct RowText {
+    QFont labelFont;
+    QFont keysFont;
+    int labelHeight = 0;
+    int labelAscent = 0;
+    int keysAscent = 0;
+    int chipHeight = 0;
+    QHash<QString, int> labelWidths;
+    QHash<QString, int> keysWidths;
+
+    static RowText& shared()
     {
-        QFont font = this->font();
-        font.setPixelSize(11);
-        font.setWeight(QFont::DemiBold);
-        setFont(font);
-        setContentsMargins(6, 3, 6, 3);
-        QPalette muted = palette();
-        muted.setColor(QPalette::WindowText, muted.color(QPalette::PlaceholderText));
-        setPalette(muted);
+        static RowText text;
+        const QFont base = QApplication::font();
+        if (text.labelHeight == 0 || text.base != base)
+            text = RowText(base);
+        return text;
+    }
+    int labelWidth(const QString& label) { return width(labelWidths, labelFont, label); }
+    int keysWidth(const QString& keys) { return width(keysWidths, keysFont, keys); }
+    int chipWidth(const QString& keys) { return keysWidth(keys) + 2 * chipPaddingX; }
+
+    static constexpr int chipPaddingX = 6;
+    static constexpr int chipPaddingY = 3;
+
+private:
+    RowText() = default;
+    explicit RowText(const QFont& font)
+        : labelFont(font)
+        , keysFont(font)
+        , base(font)
+    {
+        labelFont.setPixelSize(12);
+        keysFont.setPixelSize(11);
+        keysFont.setWeight(QFont::DemiBold);
+        const QFontMetrics label(labelFont);
+        const QFontMetrics keys(keysFont);
+        labelHeight = label.height();
+        labelAscent = label.ascent();
+        keysAscent = keys.ascent();
+        chipHeight = keys.height() + 2 * chipPaddingY;
+    }
+    static int width(QHash<QString, int>& widths, const QFont& font, const QString& text)
+    {
+        auto found = widths.constFind(text);
+        if (found == widths.cend())
+            found = widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
+        return *found;
     }
 
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(255, 255, 255, 20));
-            painter.drawRoundedRect(QRectF(rect()), 5, 5);
-        }
-        QLabel::paintEvent(event);
-    }
+    QFont base;
 };
 
-QLabel* keyChip(const QString& keys, QWidget* parent)
-{
-    return new KeyChip(keys, parent);
-}
+// One shortcut: its label on the left (one line), its keys on faint rounded chips on the right,
+// and a terminal's own keys on a second chip where they differ. Painted, not made of labels, so
+// that a card of fifty rows appears within a frame.
+class ShortcutRow : public QWidget {
+public:
+    ShortcutRow(const KavrelloShortcutCatalog::Row& row, QWidget* parent)
+        : QWidget(parent)
+        , label_(row.label)
+        , keys_(row.keys)
+        , terminalKeys_(row.terminalKeys)
+    {
+        setObjectName(QStringLiteral("kavrello.cheatSheet.row.") + row.id());
+        setAccessibleName(row.label + QStringLiteral(", ") + row.keys
+            + (row.terminalKeys.isEmpty() ? QString() : QStringLiteral(", in a terminal ") + row.terminalKeys));
+        if (!terminalKeys_.isEmpty())
+            setToolTip(QStringLiteral("The second keys: while a terminal has the keyboard"));
+        RowText& text = RowText::shared();
+        setFixedHeight(std::max(text.labelHeight, text.chipHeight));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        RowText& text = RowText::shared();
+        return { text.labelWidth(label_) + 2 * spacing + chipsWidth(text), std::max(text.labelHeight, text.chipHeight) };
+    }
+    QSize minimumSizeHint() const override { return { spacing + chipsWidth(RowText::shared()), sizeHint().height() }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        RowText& text = RowText::shared();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette& colors = palette();
+
+        int right = width();
+        const int chipTop = (height() - text.chipHeight) / 2;
+        for (const QString* keys : { &terminalKeys_, &keys_ }) {
+            if (keys->isEmpty())
+                continue;
+            const int chipWidth = text.chipWidth(*keys);
+            const QRectF chip(right - chipWidth, chipTop, chipWidth, text.chipHeight);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 255, 255, 20));
+            painter.drawRoundedRect(chip, 5, 5);
+            painter.setFont(text.keysFont);
+            painter.setPen(colors.color(QPalette::PlaceholderText));
+            painter.drawText(QPointF(chip.left() + RowText::chipPaddingX, chipTop + RowText::chipPaddingY + text.keysAscent), *keys);
+            right -= chipWidth + spacing;
+        }
+
+        const int room = right - spacing;
+        const QString label = text.labelWidth(label_) <= room ? label_ : QFontMetrics(text.labelFont).elidedText(label_, Qt::ElideRight, room);
+        painter.setFont(text.labelFont);
+        painter.setPen(colors.color(QPalette::WindowText));
+        painter.drawText(QPointF(0, (height() - text.labelHeight) / 2 + text.labelAscent), label);
+    }
+
+private:
+    static constexpr int spacing = 8;
+
+    int chipsWidth(RowText& text) const
+    {
+        return text.chipWidth(keys_) + (terminalKeys_.isEmpty() ? 0 : spacing + text.chipWidth(terminalKeys_));
+    }
+
+    QString label_;
+    QString keys_;
+    QString terminalKeys_;
+};
 
 QWidget* sectionCell(const KavrelloShortcutCatalog::Section& section, QWidget* parent)
 {
@@ -83,29 +176,8 @@ QWidget* sectionCell(const KavrelloShortcutCatalog::Section& section, QWidget* p
     } else {
         layout->addWidget(title);
     }
-    for (const KavrelloShortcutCatalog::Row& row : section.rows) {
-        auto* line = new QWidget(cell);
-        line->setObjectName(QStringLiteral("kavrello.cheatSheet.row.") + row.id());
-        line->setAccessibleName(row.label + QStringLiteral(", ") + row.keys
-            + (row.terminalKeys.isEmpty() ? QString() : QStringLiteral(", in a terminal ") + row.terminalKeys));
-        auto* rowLayout = new QHBoxLayout(line);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(8);
-        auto* label = new QLabel(row.label, line);
-        QFont labelFont = label->font();
-        labelFont.setPixelSize(12);
-        label->setFont(labelFont);
-        rowLayout->addWidget(label);
-        rowLayout->addStretch();
-        rowLayout->addSpacing(8);
-        rowLayout->addWidget(keyChip(row.keys, line));
-        if (!row.terminalKeys.isEmpty()) {
-            QLabel* terminal = keyChip(row.terminalKeys, line);
-            terminal->setToolTip(QStringLiteral("While a terminal has the keyboard"));
-            rowLayout->addWidget(terminal);
-        }
-        layout->addWidget(line);
-    }
+    for (const KavrelloShortcutCatalog::Row& row : section.rows)
+        layout->addWidget(new ShortcutRow(row, cell));
     return cell;
 }
 
