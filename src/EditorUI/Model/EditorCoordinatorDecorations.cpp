@@ -3,6 +3,8 @@
 // diff views' line decorations, deletion blocks and widget rows, and the Markdown refresh.
 #include "EditorUI/Model/EditorCoordinator.h"
 
+#include "EditorUI/Model/EditorBackgroundPool.h"
+
 #include "EditorEngine/FoldingService.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -128,7 +130,7 @@ void EditorCoordinator::startFoldingPass()
         ++renderRevision_;
         publish();
     });
-    watcher->setFuture(QtConcurrent::run([snapshot = buffer()] { return FoldingService().foldingRanges(snapshot); }));
+    watcher->setFuture(QtConcurrent::run(editorBackgroundPool(), [snapshot = buffer()] { return FoldingService().foldingRanges(snapshot); }));
 }
 
 qint64 EditorCoordinator::toggleFold(qint64 line)

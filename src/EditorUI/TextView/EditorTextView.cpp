@@ -2,6 +2,8 @@
 
 #include "EditorUI/TextView/EditorTextViewAccessibility.h"
 
+#include "EditorUI/Model/EditorBackgroundPool.h"
+
 #include "EditorEngine/TextDiffBuilder.h"
 #include "EditorEngine/TextDocument.h"
 #include "EditorEngine/Themes/EditorColor.h"
@@ -237,7 +239,7 @@ void EditorTextView::recomputeMaxLineWidth()
         maxLineWidth_ = std::max(maxLineWidth_, widthFor(watcher->future().result()));
         updateFrameSize();
     });
-    watcher->setFuture(QtConcurrent::run([snapshot = document_->makeTextBuffer()] { return longestLine(snapshot); }));
+    watcher->setFuture(QtConcurrent::run(editorBackgroundPool(), [snapshot = document_->makeTextBuffer()] { return longestLine(snapshot); }));
 }
 
 void EditorTextView::growMaxLineWidth(qint64 line)

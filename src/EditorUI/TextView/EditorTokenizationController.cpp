@@ -1,5 +1,7 @@
 #include "EditorUI/TextView/EditorTokenizationController.h"
 
+#include "EditorUI/Model/EditorBackgroundPool.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,7 +35,7 @@ void EditorTokenizationController::start()
     QPointer<EditorTokenizationController> self(this);
     const EditorEngine::EditorSyntaxTokenizer worker = tokenizer;
     const EditorEngine::SyntaxTokenRequest request = request_;
-    std::ignore = QtConcurrent::run([self, worker, buffer, request, generation, alive = alive_] {
+    std::ignore = QtConcurrent::run(editorBackgroundPool(), [self, worker, buffer, request, generation, alive = alive_] {
         if (!*alive)
             return;
         QList<EditorDomain::EditorSyntaxToken> tokens = worker.tokens(buffer, request);
