@@ -210,6 +210,8 @@ void benchSave(const QString& folder, int rounds)
         harness.workbench().saveActiveDocument();
         callWall.push_back(double(wall.nsecsElapsed()) / 1e6);
         callCpu.push_back(threadCpuMs() - cpu0);
+        if (qEnvironmentVariableIsSet("WORKBENCH_BENCH_ROUNDS"))
+            std::fprintf(stderr, "  save %d: call wall %.3f ms, cpu %.3f ms\n", round, callWall.back(), callCpu.back());
         const bool clean = runUntil([&] { return !harness.workbench().activeTab()->isDirtySnapshot && harness.workbench().savesInFlight() == 0; });
         cleanWall.push_back(double(wall.nsecsElapsed()) / 1e6);
         cleanCpu.push_back(threadCpuMs() - cpu0);
@@ -228,7 +230,8 @@ void benchSave(const QString& folder, int rounds)
             std::printf("  our own write was taken for another program's\n");
     }
     std::printf("save 10 MB (%d rounds, medians)\n", rounds);
-    std::printf("  save call         wall %7.3f ms   main-thread cpu %7.3f ms\n", median(callWall), median(callCpu));
+    std::printf("  save call         wall %7.3f ms   main-thread cpu %7.3f ms (max %.3f ms)\n", median(callWall), median(callCpu),
+        *std::max_element(callCpu.begin(), callCpu.end()));
     std::printf("  call to clean tab wall %7.3f ms   main-thread cpu %7.3f ms   longest event %7.3f ms\n", median(cleanWall), median(cleanCpu),
         median(cleanEvent));
     std::printf("  the event publishing the clean tab                    %7.3f ms\n", median(publishEvent));

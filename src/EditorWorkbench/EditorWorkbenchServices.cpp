@@ -31,7 +31,12 @@ EditorLoadResult EditorWorkbenchServices::loadUtf8Text(const QUrl& file)
 
 QThreadPool* EditorWorkbenchServices::filePool()
 {
-    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.editorWorkbench.files"), 4);
+    static QThreadPool* const pool = [] {
+        QThreadPool* made = Common::makeDrainedPool(QStringLiteral("tolva.editorWorkbench.files"), 4);
+        // Kept between saves: a save minutes after the last one starts no thread on the main thread.
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
     return pool;
 }
 
