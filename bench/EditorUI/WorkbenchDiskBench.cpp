@@ -226,6 +226,8 @@ void benchSave(const QString& folder, int rounds)
         runFor(600);
         echoCpu.push_back(threadCpuMs() - cpu1);
         echoEvent.push_back(timing->longest);
+        if (qEnvironmentVariableIsSet("WORKBENCH_BENCH_ROUNDS"))
+            std::fprintf(stderr, "  save %d: echo's longest event %.2f ms (%s)\n", round, timing->longest, qPrintable(timing->longestWhat));
         if (!harness.workbench().externalChangedURLs().isEmpty() || harness.workbench().activeTab()->isDirtySnapshot)
             std::printf("  our own write was taken for another program's\n");
     }
