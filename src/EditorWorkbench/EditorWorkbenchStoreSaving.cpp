@@ -153,12 +153,18 @@ void EditorWorkbenchStore::handleFileChange(const QUrl& url)
     QFuture<Read> read = QtConcurrent::run(EditorWorkbenchServices::filePool(), [loader = services_.textLoader, file, known] {
         Read read { loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file) };
         read.isKnown = read.text && known.matches(*read.text);
+        // Freed here: a large text is not to be freed on the main thread only to be ignored.
+        if (read.isKnown)
+            read.text = EditorEngine::TextBuffer();
         return read;
     });
     whenReady(read, [this, file, known](Read read) {
-        // What we knew may have moved meanwhile (a save answered): then it is compared here.
-        const bool stillKnown = knownDiskTexts(file).isSame(known);
-        applyDiskChange(file, read.text, stillKnown ? std::optional(read.isKnown) : std::nullopt);
+        // What we knew moved meanwhile (a save answered): what the disk holds is read again.
+        if (!knownDiskTexts(file).isSame(known)) {
+            handleFileChange(file);
+            return;
+        }
+        applyDiskChange(file, read.text, read.isKnown);
     });
 }
 
