@@ -64,11 +64,13 @@ public:
         ++depth_;
         QElapsedTimer timer;
         timer.start();
+        const double cpu0 = threadCpuMs();
         const int type = int(event->type());
         const char* className = receiver ? receiver->metaObject()->className() : "";
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
         const double ms = double(timer.nsecsElapsed()) / 1e6;
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpu0);
         if (std::exchange(marked, false))
             markedEvent = ms;
         if (ms > longest) {
@@ -79,6 +81,8 @@ public:
     }
     double longest = 0;
     QString longestWhat;
+    // The most main-thread CPU one event took: `longest` less the time the thread was not running.
+    double longestCpu = 0;
     // Set during an event to have that event's duration kept in `markedEvent`.
     bool marked = false;
     double markedEvent = 0;
@@ -188,7 +192,7 @@ void benchSave(const QString& folder, int rounds)
     const QString path = folder + QStringLiteral("/saved.swift");
     writeFile(path, corpus(220'000));
     Harness harness(folder, path);
-    std::vector<double> callWall, callCpu, cleanWall, cleanCpu, cleanEvent, publishEvent, echoCpu, echoEvent, idleCpu;
+    std::vector<double> callWall, callCpu, cleanWall, cleanCpu, cleanEvent, publishEvent, echoCpu, echoEvent, echoEventCpu, idleCpu;
     // The event in which the tab turns clean: the write's answer handled and published.
     QObject::connect(&harness.workbench(), &EditorWorkbench::EditorWorkbenchStore::windowStateChanged, [&] {
         if (harness.workbench().activeTab() && !harness.workbench().activeTab()->isDirtySnapshot)
@@ -203,6 +207,7 @@ void benchSave(const QString& folder, int rounds)
         idleCpu.push_back((threadCpuMs() - idle0) / 3);
 
         timing->longest = 0;
+        timing->longestCpu = 0;
         timing->markedEvent = -1;
         const double cpu0 = threadCpuMs();
         QElapsedTimer wall;
@@ -222,12 +227,15 @@ void benchSave(const QString& folder, int rounds)
 
         // The watcher's report of the write itself (150 ms debounce) and its re-read.
         timing->longest = 0;
+        timing->longestCpu = 0;
         const double cpu1 = threadCpuMs();
         runFor(600);
         echoCpu.push_back(threadCpuMs() - cpu1);
         echoEvent.push_back(timing->longest);
+        echoEventCpu.push_back(timing->longestCpu);
         if (qEnvironmentVariableIsSet("WORKBENCH_BENCH_ROUNDS"))
-            std::fprintf(stderr, "  save %d: echo's longest event %.2f ms (%s)\n", round, timing->longest, qPrintable(timing->longestWhat));
+            std::fprintf(stderr, "  save %d: echo's longest event %.2f ms (%s), most cpu in one event %.2f ms\n", round, timing->longest,
+                qPrintable(timing->longestWhat), timing->longestCpu);
         if (!harness.workbench().externalChangedURLs().isEmpty() || harness.workbench().activeTab()->isDirtySnapshot)
             std::printf("  our own write was taken for another program's\n");
     }
@@ -238,7 +246,8 @@ void benchSave(const QString& folder, int rounds)
         median(cleanEvent));
     std::printf("  the event publishing the clean tab                    %7.3f ms\n", median(publishEvent));
     std::printf("  (the loop at rest, per 100 ms:                         main-thread cpu %7.3f ms)\n", median(idleCpu));
-    std::printf("  echo of the write (600 ms)         main-thread cpu %7.3f ms   longest event %7.3f ms\n", median(echoCpu), median(echoEvent));
+    std::printf("  echo of the write (600 ms)         main-thread cpu %7.3f ms   longest event %7.3f ms (its cpu at most %.3f ms)\n",
+        median(echoCpu), median(echoEvent), median(echoEventCpu));
 }
 
 void benchRewrite(const QString& folder, int lines, int rounds)
@@ -277,6 +286,7 @@ void benchRewrite(const QString& folder, int lines, int rounds)
                 frameAt = nowMs();
         };
         timing->longest = 0;
+        timing->longestCpu = 0;
         std::thread writer([&] { writeFile(path, next); });
         writer.join();
         const double cpu0 = threadCpuMs();
