@@ -35,8 +35,8 @@ QFuture<EditorSaveResult> EditorWorkbenchFileSaver::save(const QUrl& file, const
     // Encoded on a worker after the file's previous save was queued, so the writer sees them in order.
     QFuture<EditorSaveResult> previous = lastSave_.value(path);
     QFuture<EditorSaveResult> next = previous.isValid()
-        ? previous.then(QtFuture::Launch::Async, [write](const QFuture<EditorSaveResult>&) { return write(); })
-        : QtConcurrent::run(write);
+        ? previous.then(EditorWorkbenchServices::filePool(), [write](const QFuture<EditorSaveResult>&) { return write(); })
+        : QtConcurrent::run(EditorWorkbenchServices::filePool(), write);
     lastSave_.insert(path, next);
     return next;
 }

@@ -2,6 +2,8 @@
 
 #include "FileSystemInfrastructure/TextFileReader.h"
 
+#include "Common/DrainedAtExit.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -25,6 +27,17 @@ EditorLoadResult EditorWorkbenchServices::loadUtf8Text(const QUrl& file)
     if (!decoded)
         return std::unexpected(EditorLoadError { decoded.error() == TextFileReader::Error::notFound, TextFileReader::message(decoded.error()) });
     return std::move(*decoded);
+}
+
+QThreadPool* EditorWorkbenchServices::filePool()
+{
+    static QThreadPool* const pool = [] {
+        QThreadPool* made = Common::makeDrainedPool(QStringLiteral("tolva.editorWorkbench.files"), 4);
+        // Kept between saves: a save minutes after the last one starts no thread on the main thread.
+        made->setExpiryTimeout(-1);
+        return made;
+    }();
+    return pool;
 }
 
 } // namespace EditorWorkbench

@@ -3,6 +3,7 @@
 #include "EditorEngine/TextBuffer.h"
 
 #include <QFuture>
+#include <QThreadPool>
 #include <QString>
 #include <QUrl>
 
@@ -39,6 +40,10 @@ struct EditorWorkbenchServices {
     // a pipe or device, a file over the limit, one that cannot be read or is not UTF-8 fails and
     // says why.
     static EditorLoadResult loadUtf8Text(const QUrl& file);
+
+    // Where the workbench reads and writes files, apart from the shared pool: a re-read after
+    // another program's write must not wait behind syntax and folding passes of large files.
+    static QThreadPool* filePool();
 };
 
 } // namespace EditorWorkbench

@@ -223,6 +223,13 @@ private:
         EditorEngine::TextBuffer text;
         quint64 generation = 0;
     };
+    // The texts a file's disk report may be ours for: the last known one and a write on its way.
+    struct DiskTexts {
+        std::optional<EditorEngine::TextBuffer> lastKnown;
+        std::optional<EditorEngine::TextBuffer> inFlight;
+        bool matches(const EditorEngine::TextBuffer& text) const;
+        bool isSame(const DiskTexts& other) const;
+    };
 
     // Runs `then` with the result on the main thread, always on a later turn (never inside the
     // caller, even when the work is already done); not at all once the store is gone.
@@ -249,6 +256,9 @@ private:
     void stopSaveTimer(const QUrl& file);
     void finishSave(const QUrl& file, quint64 generation, const EditorEngine::TextBuffer& text, const EditorSaveResult& result);
     void replaceKeepingViewState(EditorUI::EditorCoordinator& coordinator, const EditorEngine::TextBuffer& text);
+    DiskTexts knownDiskTexts(const QUrl& file) const;
+    // `isKnown`: whether the text is one of `knownDiskTexts`, when already found out.
+    void applyDiskChange(const QUrl& file, const EditorLoadResult& diskText, std::optional<bool> isKnown);
     void releaseDocument(const EditorTab& tab);
     void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
     void stopBackgroundWork();

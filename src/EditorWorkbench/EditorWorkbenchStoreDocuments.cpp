@@ -160,7 +160,8 @@ void EditorWorkbenchStore::startDocumentLoad(EditorUI::EditorCoordinator* coordi
 
 QFuture<EditorLoadResult> EditorWorkbenchStore::readOffThread(const QUrl& file) const
 {
-    return QtConcurrent::run([loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); });
+    return QtConcurrent::run(EditorWorkbenchServices::filePool(),
+        [loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); });
 }
 
 void EditorWorkbenchStore::finishDocumentLoad(const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result)

@@ -143,13 +143,61 @@ void EditorWorkbenchStore::handleFileChange(const QUrl& url)
     const QUrl file = standardized(url);
     if (!loadedFileDocuments_.contains(file) || !coordinators_.contains(file))
         return;
-    whenReady(readOffThread(file),
-        [this, file](EditorLoadResult result) { handleDiskChange(file, result); });
+    // The new text is compared with what we know on the worker too: every save of a large file
+    // comes back as a report, and comparing it on the main thread would freeze the window.
+    const DiskTexts known = knownDiskTexts(file);
+    struct Read {
+        EditorLoadResult text;
+        bool isKnown = false;
+    };
+    QFuture<Read> read = QtConcurrent::run(EditorWorkbenchServices::filePool(), [loader = services_.textLoader, file, known] {
+        Read read { loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file) };
+        read.isKnown = read.text && known.matches(*read.text);
+        // Freed here: a large text is not to be freed on the main thread only to be ignored.
+        if (read.isKnown)
+            read.text = EditorEngine::TextBuffer();
+        return read;
+    });
+    whenReady(read, [this, file, known](Read read) {
+        // What we knew moved meanwhile (a save answered): what the disk holds is read again.
+        if (!knownDiskTexts(file).isSame(known)) {
+            handleFileChange(file);
+            return;
+        }
+        applyDiskChange(file, read.text, read.isKnown);
+    });
+}
+
+EditorWorkbenchStore::DiskTexts EditorWorkbenchStore::knownDiskTexts(const QUrl& file) const
+{
+    DiskTexts known;
+    if (const auto found = lastKnownDiskText_.constFind(file); found != lastKnownDiskText_.constEnd())
+        known.lastKnown = *found;
+    if (const auto found = savesInFlight_.constFind(file); found != savesInFlight_.constEnd())
+        known.inFlight = found->text;
+    return known;
+}
+
+bool EditorWorkbenchStore::DiskTexts::matches(const EditorEngine::TextBuffer& text) const
+{
+    return (lastKnown && *lastKnown == text) || (inFlight && *inFlight == text);
+}
+
+bool EditorWorkbenchStore::DiskTexts::isSame(const DiskTexts& other) const
+{
+    const auto same = [](const std::optional<TextBuffer>& a, const std::optional<TextBuffer>& b) {
+        return a.has_value() == b.has_value() && (!a || a->isSameSnapshot(*b));
+    };
+    return same(lastKnown, other.lastKnown) && same(inFlight, other.inFlight);
 }
 
 void EditorWorkbenchStore::handleDiskChange(const QUrl& url, const EditorLoadResult& diskText)
 {
-    const QUrl file = standardized(url);
+    applyDiskChange(standardized(url), diskText, std::nullopt);
+}
+
+void EditorWorkbenchStore::applyDiskChange(const QUrl& file, const EditorLoadResult& diskText, std::optional<bool> isKnown)
+{
     EditorUI::EditorCoordinator* editor = existingCoordinator(file);
     if (!editor || !loadedFileDocuments_.contains(file))
         return;
@@ -160,10 +208,10 @@ void EditorWorkbenchStore::handleDiskChange(const QUrl& url, const EditorLoadRes
             logEvent(QStringLiteral("document.diskChange.unreadable"), QStringLiteral("path=%1 error=%2").arg(file.path(), diskText.error().message));
         return;
     }
-    // Our own write, finished or on its way.
-    if (const auto known = lastKnownDiskText_.constFind(file); known != lastKnownDiskText_.constEnd() && *known == *diskText)
-        return;
-    if (const auto inFlight = savesInFlight_.constFind(file); inFlight != savesInFlight_.constEnd() && inFlight->text == *diskText)
+    // Our own write, finished or on its way, or a write that left the text as we know it.
+    if (!isKnown)
+        isKnown = knownDiskTexts(file).matches(*diskText);
+    if (*isKnown)
         return;
     if (pendingDocumentTexts_.contains(file)) {
         markExternalChange(file);

@@ -109,5 +109,48 @@ TEST_F(DiskChangeTest, OurSaveADeletedFileAndKeepMineLeaveTheUsersText)
     EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo!"));
 }
 
+// A re-read is told apart as ours whether our write answers before its result or after it: the
+// comparison made on the worker stands only while the texts it was made with are still the known
+// ones.
+TEST_F(DiskChangeTest, AReReadMeetingOurWriteOnItsWayIsOurs)
+{
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    QSignalSpy marks(store.get(), &EditorWorkbenchStore::externalChangedURLsChanged);
+    saver.holds = true;
+    for (const bool answerFirst : { true, false }) {
+        SCOPED_TRACE(answerFirst ? "answered before the re-read" : "answered after the re-read");
+        type(*editor, QStringLiteral("+"));
+        const QString mine = editor->text();
+        store->saveActiveDocument();
+        ASSERT_EQ(saver.held.size(), answerFirst ? 1u : 2u);
+        // The writer lands; the watcher's report is read while the answer is still to come.
+        write(QStringLiteral("f.txt"), mine.toUtf8());
+        store->handleFileChange(url);
+        if (answerFirst) {
+            saver.held.back()->addResult(EditorSaveResult {});
+            saver.held.back()->finish();
+        } else {
+            ASSERT_TRUE(processEventsUntil([&] { return store->savesInFlight() == 1 && QFileInfo(path).size() == mine.toUtf8().size(); }));
+            QElapsedTimer waited;
+            waited.start();
+            processEventsUntil([&] { return waited.elapsed() > 300; }, 1000);
+            saver.held.back()->addResult(EditorSaveResult {});
+            saver.held.back()->finish();
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path) && store->savesInFlight() == 0; }));
+        QElapsedTimer settled;
+        settled.start();
+        processEventsUntil([&] { return settled.elapsed() > 400; }, 1000);
+        EXPECT_EQ(marks.count(), 0);
+        EXPECT_EQ(editor->text(), mine);
+    }
+    // A text of another program still replaces the clean editor's.
+    write(QStringLiteral("f.txt"), "theirs\n");
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("theirs\n"); }));
+    EXPECT_EQ(marks.count(), 0);
+}
+
 } // namespace
 } // namespace EditorWorkbench::Testing

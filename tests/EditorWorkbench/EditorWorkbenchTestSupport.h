@@ -27,6 +27,9 @@ struct RecordingSaver {
     };
     QList<Call> calls;
     std::optional<QString> failWith;
+    // Set: saves write nothing and answer only when the test finishes their promises.
+    bool holds = false;
+    std::vector<std::shared_ptr<QPromise<EditorSaveResult>>> held;
     EditorWorkbenchFileSaver real;
 
     QFuture<EditorSaveResult> save(const QUrl& file, const EditorEngine::TextBuffer& text)
@@ -34,6 +37,12 @@ struct RecordingSaver {
         calls.append({ file, text.storage() });
         if (failWith)
             return QtFuture::makeReadyFuture(EditorSaveResult(std::unexpected(*failWith)));
+        if (holds) {
+            auto promise = std::make_shared<QPromise<EditorSaveResult>>();
+            promise->start();
+            held.push_back(promise);
+            return promise->future();
+        }
         return real.save(file, text);
     }
 };

@@ -1,5 +1,6 @@
-// The window's editor store and sessions: what a session keeps of each area's editor, restored
-// states taken back area by area, and unsaved text written before a quit.
+// The window's editor store and sessions: what a session keeps of each area's editor, and restored
+// states taken back area by area. Unsaved text at a quit is tested in real windows on an X display
+// (EditorQuitEndToEndTests).
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloEditorStore.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -123,96 +124,6 @@ TEST(EditorStoreSession, OpenWorkbenchesFollowTheThemeAndLineLayoutSettings)
             && store.existingWorkbench(area)->editorLineLayoutMode() == EditorEngine::EditorLineLayoutMode::fullLineWidth;
     }));
     EXPECT_EQ(store.editorThemeSelectionRaw(), QStringLiteral("tokyoNight"));
-}
-
-// Unsaved text in three areas of two windows is on disk once the application has quit, while
-// autosave is off (as it is by default).
-TEST(EditorStoreSession, UnsavedTextOfEveryAreaOfEveryWindowIsWrittenAtQuit)
-{
-    if (access("/bin/bash", X_OK) != 0)
-        GTEST_SKIP() << "needs /bin/bash";
-    WindowTesting::WindowFolders folders;
-    auto application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
-    KavrelloMainWindow* first = application->openWindow();
-    KavrelloMainWindow* second = application->openWindow();
-    first->rootView().context().store().createWorkspaceArea();
-
-    QStringList paths;
-    int index = 0;
-    for (KavrelloMainWindow* window : { first, second }) {
-        KavrelloStore& store = window->rootView().context().store();
-        QList<QUuid> areas;
-        for (const auto& area : store.workspaceStore().workspaceAreas())
-            areas << area.id;
-        for (const QUuid& id : areas) {
-            store.activateWorkspaceArea(id);
-            ASSERT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID() == std::optional(id); }));
-            const QString path = folders.home.filePath(QStringLiteral("file%1.txt").arg(index++));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("saved\n");
-            file.close();
-            paths << path;
-            store.editorStore().openFileInActiveArea(QUrl::fromLocalFile(path), std::nullopt, true);
-            auto& editors = static_cast<KavrelloEditorStore&>(store.editorStore());
-            EditorWorkbench::EditorWorkbenchStore& workbench = editors.workbench(id);
-            ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(QUrl::fromLocalFile(path)); }));
-            EditorUI::EditorCoordinator* editor = workbench.existingCoordinator(QUrl::fromLocalFile(path));
-            editor->applyEdit({ 6, 0 }, QStringLiteral("unsaved\n"), EditorDomain::EditorSelection(14, 0));
-        }
-    }
-    ASSERT_EQ(paths.size(), 3);
-    application->terminate();
-    for (const QString& path : paths) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("saved\nunsaved\n")) << path.toStdString();
-    }
-}
-
-// A file tab with unsaved text comes back after the application quit and started again, clean,
-// with the text that was written at the quit.
-TEST(EditorStoreSession, TabsComeBackAfterARestart)
-{
-    if (access("/bin/bash", X_OK) != 0)
-        GTEST_SKIP() << "needs /bin/bash";
-    WindowTesting::WindowFolders folders;
-    const QString path = folders.home.filePath(QStringLiteral("notes.txt"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("saved\n");
-    }
-    const QUrl url = QUrl::fromLocalFile(path);
-    auto application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
-    KavrelloStore& before = application->openWindow()->rootView().context().store();
-    ASSERT_TRUE(processEventsUntil([&] { return before.editorStore().activeAreaID().has_value(); }));
-    before.editorStore().openFileInActiveArea(url, std::nullopt, true);
-    EditorWorkbench::EditorWorkbenchStore& workbench = static_cast<KavrelloEditorStore&>(before.editorStore()).workbench(*before.editorStore().activeAreaID());
-    ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
-    workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
-    application->terminate();
-    application.reset();
-    // The process that held the sessions has ended.
-    QFile::remove(folders.sessionFolder.filePath(QStringLiteral("session.lock")));
-
-    folders.sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders.sessionFolder.path(), false });
-    KavrelloApplication::Options options = folders.applicationOptions();
-    options.arguments = QStringList { QStringLiteral("--uitest-session-restoration") };
-    application = std::make_unique<KavrelloApplication>(std::move(options));
-    KavrelloStore& after = application->openWindow()->rootView().context().store();
-    EditorWorkbench::EditorWorkbenchStore* restored = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        const auto area = after.editorStore().activeAreaID();
-        restored = area ? static_cast<KavrelloEditorStore&>(after.editorStore()).existingWorkbench(*area) : nullptr;
-        return restored && restored->activeTab();
-    }));
-    EXPECT_EQ(restored->activeTab()->bufferID, url);
-    EXPECT_FALSE(restored->activeTab()->isDirtySnapshot);
-    restored->coordinator(*restored->activeTab());
-    ASSERT_TRUE(processEventsUntil([&] { return restored->isLoaded(url); }));
-    EXPECT_EQ(restored->existingCoordinator(url)->text(), QStringLiteral("saved\nmore\n"));
-    application.reset();
 }
 
 } // namespace

@@ -1,0 +1,190 @@
+// Unsaved editor text at a quit, in real windows on an X display (Xvfb, started by the test):
+// what three areas of two windows hold is on disk once the user quit, and a tab comes back after
+// a restart with the text written at the quit.
+#include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloEditorStore.h"
+#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/Store/KavrelloStore.h"
+// Before the display's helpers: both name a Testing namespace.
+#include "Window/WindowTestSupport.h"
+#include "DisplayApplication.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello::Testing {
+namespace {
+
+using ::Testing::processEventsUntil;
+
+class EditorQuit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || xdotool.isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs both)";
+        if (access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs /bin/bash";
+        display = std::make_unique<VirtualDisplay>(xvfb);
+        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+        qtApplication = widgetsApplicationOn(*display);
+        folders = std::make_unique<WindowTesting::WindowFolders>();
+    }
+    void TearDown() override
+    {
+        application.reset();
+        folders.reset();
+        qtApplication.reset();
+    }
+
+    KavrelloMainWindow* openWindow(QPoint at)
+    {
+        KavrelloMainWindow* window = application->openWindow();
+        window->move(at);
+        window->resize(900, 640);
+        window->show();
+        EXPECT_TRUE(processEventsUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 20000));
+        return window;
+    }
+    static KavrelloEditorStore& editors(KavrelloMainWindow* window)
+    {
+        return static_cast<KavrelloEditorStore&>(window->rootView().context().store().editorStore());
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folders->home.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool click(const QWidget* widget) const
+    {
+        const QPoint centre = widget->mapToGlobal(widget->rect().center());
+        return runTool(xdotool, { QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) }, processEventsUntil)
+            && runTool(xdotool, { QStringLiteral("click"), QStringLiteral("1") }, processEventsUntil);
+    }
+    // The user's quit: asked for, and confirmed through the X server when the question comes up.
+    void quitAsTheUserDoes()
+    {
+        application->requestQuit();
+        if (QMessageBox* question = application->quitConfirmation()) {
+            ASSERT_TRUE(processEventsUntil([&] { return question->windowHandle() && question->windowHandle()->isExposed(); }, 20000));
+            auto* quit = question->findChild<QAbstractButton*>(QStringLiteral("kavrello.quitConfirm.quit"));
+            ASSERT_NE(quit, nullptr);
+            ASSERT_TRUE(click(quit));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting() && !application->quitConfirmation(); }, 20000));
+    }
+
+    QString xvfb;
+    QString xdotool;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> application;
+};
+
+// Autosave is off, as it is by default: nothing is written until the quit, and then all of it.
+TEST_F(EditorQuit, UnsavedTextOfEveryAreaOfEveryWindowIsOnDiskAfterTheQuit)
+{
+    application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+    KavrelloMainWindow* first = openWindow({ 10, 10 });
+    KavrelloMainWindow* second = openWindow({ 340, 360 });
+    first->rootView().context().store().createWorkspaceArea();
+
+    QStringList paths;
+    QList<QByteArray> expected;
+    int index = 0;
+    for (KavrelloMainWindow* window : { first, second }) {
+        KavrelloStore& store = window->rootView().context().store();
+        QList<QUuid> areas;
+        for (const auto& area : store.workspaceStore().workspaceAreas())
+            areas << area.id;
+        for (const QUuid& id : areas) {
+            SCOPED_TRACE(index);
+            store.activateWorkspaceArea(id);
+            ASSERT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID() == std::optional(id); }));
+            const QString path = writeFile(QStringLiteral("file%1.txt").arg(index), "saved\n");
+            const QUrl url = QUrl::fromLocalFile(path);
+            store.editorStore().openFileInActiveArea(url, std::nullopt, true);
+            EditorWorkbench::EditorWorkbenchStore& workbench = editors(window).workbench(id);
+            ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
+            // The tab's editor is on screen in its window.
+            ASSERT_TRUE(processEventsUntil([&] {
+                const auto views = window->findChildren<EditorUI::EditorTextView*>();
+                return std::any_of(views.cbegin(), views.cend(), [](const EditorUI::EditorTextView* view) { return view->isVisible(); });
+            }));
+            const QString typed = QStringLiteral("unsaved %1\n").arg(index);
+            workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, typed, EditorDomain::EditorSelection(6 + typed.size(), 0));
+            ASSERT_TRUE(workbench.activeTab()->isDirtySnapshot);
+            paths << path;
+            expected << "saved\n" + typed.toUtf8();
+            ++index;
+        }
+    }
+    ASSERT_EQ(paths.size(), 3);
+    for (const QString& path : paths)
+        EXPECT_EQ(readFile(path), QByteArray("saved\n")) << "written before the quit: " << path.toStdString();
+
+    quitAsTheUserDoes();
+    for (qsizetype each = 0; each < paths.size(); ++each)
+        EXPECT_EQ(readFile(paths[each]), expected[each]) << paths[each].toStdString();
+}
+
+// A file tab with unsaved text comes back after the application quit and started again, clean,
+// with the text that was written at the quit.
+TEST_F(EditorQuit, TabsComeBackAfterARestart)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+    KavrelloMainWindow* before = openWindow({ 10, 10 });
+    KavrelloStore& store = before->rootView().context().store();
+    ASSERT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID().has_value(); }));
+    store.editorStore().openFileInActiveArea(url, std::nullopt, true);
+    EditorWorkbench::EditorWorkbenchStore& workbench = editors(before).workbench(*store.editorStore().activeAreaID());
+    ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
+    workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
+    quitAsTheUserDoes();
+    application.reset();
+    // The process that held the sessions has ended.
+    QFile::remove(folders->sessionFolder.filePath(QStringLiteral("session.lock")));
+
+    folders->sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+    KavrelloApplication::Options options = folders->applicationOptions();
+    options.arguments = QStringList { QStringLiteral("--uitest-session-restoration") };
+    application = std::make_unique<KavrelloApplication>(std::move(options));
+    KavrelloMainWindow* after = openWindow({ 10, 10 });
+    EditorWorkbench::EditorWorkbenchStore* restored = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto area = after->rootView().context().store().editorStore().activeAreaID();
+        restored = area ? editors(after).existingWorkbench(*area) : nullptr;
+        return restored && restored->activeTab();
+    }));
+    EXPECT_EQ(restored->activeTab()->bufferID, url);
+    EXPECT_FALSE(restored->activeTab()->isDirtySnapshot);
+    restored->coordinator(*restored->activeTab());
+    ASSERT_TRUE(processEventsUntil([&] { return restored->isLoaded(url); }));
+    EXPECT_EQ(restored->existingCoordinator(url)->text(), QStringLiteral("saved\nmore\n"));
+}
+
+} // namespace
+} // namespace Kavrello::Testing
