@@ -116,7 +116,8 @@ TEST_F(FirstRunTourEndToEnd, AFreshStartShowsTheTourAndRightRightReturnOpensTheW
         [&] {
             if (QFile::exists(marker))
                 return true;
-            tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("touch '%1'\n").arg(marker) });
+            tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("touch '%1'").arg(marker) });
+            key(QStringLiteral("Return"));
             return processEventsUntil([&] { return QFile::exists(marker); }, 3000);
         },
         30000))

@@ -54,7 +54,7 @@ TEST(OnboardingTypedLines, LinesAppearOneCharacterAtATimeAndTheCaretFollowsTheLi
     EXPECT_EQ(KavrelloTypedLines::frame(lines, 1.0, 2.0, 7.3, 0), KavrelloTypedLines::frame(lines, 1.0, 2.0, 0, 7.3)) << "the phase shifts the clock";
 
     // Characters are what the user sees: a decomposed "é" is one.
-    EXPECT_EQ(KavrelloTypedLines::frame({ QStringLiteral("e\u0301x") }, 1.0, 1.0, 0, 1.5), (QList<DrawnLine> { { 0, QStringLiteral("e\u0301"), true } }));
+    EXPECT_EQ(KavrelloTypedLines::frame({ QStringLiteral("e\u0301x") }, 1.0, 1.0, 0, 1.1), (QList<DrawnLine> { { 0, QStringLiteral("e\u0301"), true } }));
     // A zero interval or cycle cannot type: every line is shown whole, without a caret.
     EXPECT_EQ(KavrelloTypedLines::frame(lines, 0, 0, 0, 3), (QList<DrawnLine> { { 0, QStringLiteral("$ ab"), false }, { 2, QStringLiteral("cd"), false } }));
 }
