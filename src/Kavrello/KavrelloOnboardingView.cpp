@@ -9,6 +9,7 @@
 #include "Shell/ShellIconImage.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -437,8 +438,12 @@ QWidget* KavrelloOnboardingView::makeStepContent(const KavrelloOnboardingStep& s
     subtitle->setFont(onboardingFont(QStringLiteral("Hanken Grotesk"), 14.5, 440));
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    // A fixed width lets the label grow to every line of its text.
+    // Every line of the text shows: the column's layout gives a centred label no height for
+    // its width of its own.
     subtitle->setFixedWidth(560);
+    subtitle->setFixedHeight(QFontMetrics(subtitle->font())
+                                 .boundingRect(QRect(0, 0, 560, 10000), Qt::TextWordWrap | Qt::AlignHCenter, step.subtitle)
+                                 .height());
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(KavrelloColors::secondaryText().resolved(this))));
     texts->addWidget(subtitle, 0, Qt::AlignHCenter);
     layout->addLayout(texts);
