@@ -41,6 +41,8 @@ inline KavrelloApplication::Options options(const QTemporaryDir& home, WindowSes
                        .runningCommand("cat", "/bin/cat", {});
     result.sessions = &coordinator;
     result.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
+    // Measured is the window's own content, never the first-run tour.
+    result.firstRunTour = false;
     return result;
 }
 

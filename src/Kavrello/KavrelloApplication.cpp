@@ -151,6 +151,7 @@ KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> hando
     context.arguments = options_.arguments;
     context.timers = options_.timers;
     context.runsOneProgram = options_.quitsWhenProgramEnds;
+    context.firstRunTour = options_.firstRunTour;
     KavrelloMainWindow::Hooks hooks;
     hooks.openWindow = [this] { openWindow(); };
     hooks.openWindowAdopting = [this](quint64 ticket) { openWindow(ticket); };

@@ -45,6 +45,9 @@ public:
         // The home folder whose installed Claude Code plug-in gets this version's hooks at launch;
         // none leaves it alone.
         std::optional<QString> claudePluginHome;
+        // Whether its windows show the first-run tour while it is unfinished (see
+        // KavrelloRootContext::Options).
+        std::optional<bool> firstRunTour;
     };
 
     explicit KavrelloApplication(Options options, QObject* parent = nullptr);

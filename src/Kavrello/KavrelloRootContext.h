@@ -66,6 +66,10 @@ public:
         bool runsOneProgram = false;
         // The diagnostics log the window records into; the process's own when null.
         std::shared_ptr<KavrelloDiagnostics> diagnostics;
+        // Whether the window shows the first-run tour while it is unfinished. None: it does, except
+        // in automation launches, in a window running one program and in test hosts
+        // (TOLVA_TEST_HOST), whose windows would otherwise all open on it.
+        std::optional<bool> firstRunTour;
     };
 
     explicit KavrelloRootContext(Options options, QObject* parent = nullptr);

@@ -3,18 +3,33 @@
 #include "CommandPalette/Views/CommandPaletteOverlay.h"
 
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/KavrelloOnboardingView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloShortcutsCheatSheet.h"
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "Kavrello/Focus/KavrelloFocusCoordinator.h"
+#include "Settings/SettingsKeys.h"
+#include "Settings/SettingsStore.h"
+#include "Settings/Telemetry.h"
 
 #include <QPointer>
 
 namespace Kavrello {
 
+bool KavrelloRootView::offersFirstRunTour(const KavrelloRootContext::Options& options)
+{
+    if (options.firstRunTour)
+        return *options.firstRunTour;
+    return !options.configuration.isAutomationLaunch() && !options.runsOneProgram
+        && !options.environment.contains(QStringLiteral("TOLVA_TEST_HOST"));
+}
+
 KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::function<void()> openWindow, QWidget* parent)
     : QWidget(parent)
+    , settings_(options.settings != nullptr ? options.settings : &Settings::SettingsStore::standard())
+    , offersFirstRunTour_(offersFirstRunTour(options))
     , context_(std::make_unique<KavrelloRootContext>(std::move(options)))
     , openWindow_(std::move(openWindow))
 {
@@ -27,6 +42,49 @@ KavrelloRootView::KavrelloRootView(KavrelloRootContext::Options options, std::fu
     KavrelloStore& store = context_->store();
     connect(&store, &KavrelloStore::shortcutsCheatSheetPresentedChanged, this,
         [this, &store] { showCheatSheet(store.isShortcutsCheatSheetPresented()); });
+    if (offersFirstRunTour_) {
+        settings_->observe(Settings::SettingsKeys::onboardingCompleted.key(), this, [this] { followOnboardingCompleted(); });
+        followOnboardingCompleted();
+    }
+}
+
+void KavrelloRootView::followOnboardingCompleted()
+{
+    const bool due = offersFirstRunTour_ && !didFinishOnboarding_ && !settings_->read(Settings::SettingsKeys::onboardingCompleted);
+    if (due == (onboarding_ != nullptr))
+        return;
+    if (due) {
+        // The shell stays hidden behind the tour; hidden, it registers no keys for the window.
+        shellView_->hide();
+        onboarding_ = new KavrelloOnboardingView([this] { finishOnboarding(); }, *settings_, this);
+        onboarding_->setGeometry(rect());
+        onboarding_->show();
+        onboarding_->raise();
+        if (firstResponderStatus_ != nullptr)
+            firstResponderStatus_->raise();
+        onboarding_->setFocus();
+        return;
+    }
+    // Called from the tour's own key press or button click: it goes once that has returned.
+    onboarding_->hide();
+    onboarding_->deleteLater();
+    onboarding_ = nullptr;
+    QWidget* window = this->window();
+    window->setMinimumSize(minimumWindowSize);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    shellView_->show();
+    const auto coordinator = context_->focusCoordinator();
+    const auto& target = coordinator->overlay() ? coordinator->overlay() : coordinator->desiredFocus();
+    if (target)
+        coordinator->applyFocusEffects(target);
+}
+
+void KavrelloRootView::finishOnboarding()
+{
+    didFinishOnboarding_ = true;
+    (void)settings_->setBool(Settings::SettingsKeys::onboardingCompleted.key(), true);
+    Settings::captureTelemetryEventOnce(QStringLiteral("onboarding_completed"), {}, *settings_);
+    followOnboardingCompleted();
 }
 
 void KavrelloRootView::showCheatSheet(bool presented)
@@ -90,6 +148,8 @@ void KavrelloRootView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     shellView_->setGeometry(rect());
+    if (onboarding_ != nullptr)
+        onboarding_->setGeometry(rect());
     if (cheatSheet_ != nullptr)
         cheatSheet_->setGeometry(rect());
 }

@@ -149,6 +149,11 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("info.circle"), QStringLiteral("info") },
         { QStringLiteral("bolt.slash.fill"), QStringLiteral("debug-disconnect") },
         { QStringLiteral("gearshape.2.fill"), QStringLiteral("settings-gear") },
+        // The first-run tour's feature pills and its Continue button.
+        { QStringLiteral("keyboard"), QStringLiteral("record-keys") },
+        { QStringLiteral("rectangle.stack"), QStringLiteral("layers") },
+        { QStringLiteral("wifi.slash"), QStringLiteral("debug-disconnect") },
+        { QStringLiteral("return"), QStringLiteral("newline") },
     };
     const auto found = codicons.constFind(symbolName);
     if (found == codicons.constEnd())

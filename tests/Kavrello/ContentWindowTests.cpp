@@ -123,7 +123,10 @@ TEST_F(ContentWindowTest, TolvaReopensAtTheFrameItWasLeftAt)
     {
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject { { frameKey, "{{123, 87}, {800, 560}}" }, { "tolva.terminal.caretBlink", true } }).toJson());
+        // Past the first-run tour, which holds a window to a size of its own.
+        file.write(QJsonDocument(QJsonObject { { frameKey, "{{123, 87}, {800, 560}}" }, { "tolva.terminal.caretBlink", true },
+                                     { "tolva.onboarding.completed.v1", true } })
+                       .toJson());
     }
 
     // An ordinary start with folders of its own: the window that keeps the saved frame.

@@ -127,6 +127,7 @@ protected:
         environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display->name()));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         Testing::usePrivateFolders(environment, root.path());
+        Testing::finishFirstRunTour(root.path());
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

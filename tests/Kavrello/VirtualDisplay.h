@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -82,6 +84,21 @@ inline void usePrivateFolders(QProcessEnvironment& environment, const QString& r
         environment.insert(QString::fromLatin1(each.variable), path);
     }
     QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Marks the first-run tour as finished in the settings of the folders `usePrivateFolders` made, so
+// that a started `tolva` opens on its window; other settings already written there are kept.
+inline bool finishFirstRunTour(const QString& root)
+{
+    const QString folder = QDir(root).filePath(QStringLiteral("config/tolva"));
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("settings.json")));
+    QJsonObject settings;
+    if (file.open(QIODevice::ReadOnly))
+        settings = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    settings.insert(QStringLiteral("tolva.onboarding.completed.v1"), true);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QJsonDocument(settings).toJson()) > 0;
 }
 
 // Runs a tool to its end while `wait` keeps the caller's events going; its standard output, or

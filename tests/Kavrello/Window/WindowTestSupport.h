@@ -54,6 +54,8 @@ struct WindowFolders {
         options.timers = timers;
         options.hub = hub;
         options.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
+        // The window's content, not the first-run tour, unless a test asks for the tour.
+        options.firstRunTour = false;
         return options;
     }
 
@@ -64,6 +66,8 @@ struct WindowFolders {
         options.sessions = sessions.get();
         options.timers = timers;
         options.configuration.workspaceRootURL = QUrl::fromLocalFile(home.path() + u'/');
+        // The window's content, not the first-run tour, unless a test asks for the tour.
+        options.firstRunTour = false;
         return options;
     }
 
