@@ -81,7 +81,7 @@ class DemoSidebar : public QWidget {
 public:
     explicit DemoSidebar(QWidget* parent)
         : QWidget(parent)
-        , font_(onboardingFont(QStringLiteral("Hanken Grotesk"), 10, 560))
+        , font_(resourceFont(QStringLiteral("Hanken Grotesk"), 10, 560))
     {
         setFixedWidth(110);
     }
@@ -124,10 +124,10 @@ public:
 
     explicit DemoPaletteCard(QWidget* parent)
         : QWidget(parent)
-        , nameFont_(onboardingFont(QStringLiteral("Hanken Grotesk"), 11, 420))
-        , firstNameFont_(onboardingFont(QStringLiteral("Hanken Grotesk"), 11, 560))
-        , hintFont_(onboardingFont(QStringLiteral("Geist Mono"), 10, 400))
-        , chordFont_(onboardingFont(QStringLiteral("Geist Mono"), 10, 600))
+        , nameFont_(resourceFont(QStringLiteral("Hanken Grotesk"), 11, 420))
+        , firstNameFont_(resourceFont(QStringLiteral("Hanken Grotesk"), 11, 560))
+        , hintFont_(resourceFont(QStringLiteral("Geist Mono"), 10, 400))
+        , chordFont_(resourceFont(QStringLiteral("Geist Mono"), 10, 600))
     {
         query_ = new KavrelloTypedLines({ QStringLiteral("routes") }, 0.16, 3.2, 0, this);
         const QFontMetricsF metrics(nameFont_);
@@ -211,15 +211,6 @@ QPainterPath roundedPath(const QRectF& rect, double radius)
     return path;
 }
 
-QFont onboardingFont(const QString& family, double size, int weight)
-{
-    QFont font;
-    font.setFamilies({ family, font.family() });
-    font.setPixelSize(std::max(1, int(std::lround(size))));
-    font.setWeight(QFont::Weight(std::clamp(weight, 1, 1000)));
-    return font;
-}
-
 void cardBorder(QPainter& painter, const QRectF& rect, const QColor& color, double cornerRadius, double opacity)
 {
     painter.save();
@@ -249,7 +240,7 @@ KavrelloTypedLines::KavrelloTypedLines(QStringList lines, double charInterval, d
     , charInterval_(charInterval)
     , hold_(hold)
     , phase_(phase)
-    , font_(onboardingFont(QStringLiteral("Geist Mono"), 11.5, 420))
+    , font_(resourceFont(QStringLiteral("Geist Mono"), 11.5, 420))
     , timer_(new QTimer(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -490,7 +481,7 @@ KavrelloFeaturePill::KavrelloFeaturePill(QString icon, QString text, QWidget* pa
     : QWidget(parent)
     , icon_(std::move(icon))
     , text_(std::move(text))
-    , font_(onboardingFont(QStringLiteral("Hanken Grotesk"), 12, 520))
+    , font_(resourceFont(QStringLiteral("Hanken Grotesk"), 12, 520))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(text_);

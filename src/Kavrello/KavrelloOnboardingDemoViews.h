@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Kavrello/Fonts/ResourceFonts.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -17,10 +19,6 @@ namespace Kavrello {
 
 // The first-run tour's pictures. They take no input and keep no state: the typing demos are a
 // function of the wall clock, so a demo rebuilt at any moment shows the frame of that moment.
-
-// "Hanken Grotesk" or "Geist Mono" at a size in points and a weight (100–900); the desktop's
-// font stands in while the family is not installed.
-QFont onboardingFont(const QString& family, double size, int weight);
 
 // `color` with its opacity multiplied by `opacity`.
 QColor withOpacity(QColor color, double opacity);

@@ -42,7 +42,7 @@ public:
     OnboardingTitle(QString text, QWidget* parent)
         : QWidget(parent)
         , text_(std::move(text))
-        , font_(onboardingFont(QStringLiteral("Hanken Grotesk"), 38, 760))
+        , font_(resourceFont(QStringLiteral("Hanken Grotesk"), 38, 760))
     {
         font_.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
         setAccessibleName(text_);
@@ -105,7 +105,7 @@ private:
 
 QFont buttonFont()
 {
-    return onboardingFont(QStringLiteral("Hanken Grotesk"), 13, 600);
+    return resourceFont(QStringLiteral("Hanken Grotesk"), 13, 600);
 }
 
 } // namespace
@@ -224,12 +224,12 @@ KavrelloOnboardingView::KavrelloOnboardingView(std::function<void()> onFinish, S
     header->addWidget(icon);
     header->addSpacing(9);
     auto* name = new QLabel(QStringLiteral("Tolva"), column_);
-    name->setFont(onboardingFont(QStringLiteral("Geist Mono"), 13, 600));
+    name->setFont(resourceFont(QStringLiteral("Geist Mono"), 13, 600));
     header->addWidget(name);
     header->addStretch(1);
     counter_ = new QLabel(column_);
     counter_->setObjectName(QStringLiteral("kavrello.onboarding.counter"));
-    counter_->setFont(onboardingFont(QStringLiteral("Geist Mono"), 11, 600));
+    counter_->setFont(resourceFont(QStringLiteral("Geist Mono"), 11, 600));
     header->addWidget(counter_);
     layout->addLayout(header);
 
@@ -435,7 +435,7 @@ QWidget* KavrelloOnboardingView::makeStepContent(const KavrelloOnboardingStep& s
     texts->addWidget(new OnboardingTitle(step.title, content));
     auto* subtitle = new QLabel(step.subtitle, content);
     subtitle->setObjectName(QStringLiteral("kavrello.onboarding.subtitle"));
-    subtitle->setFont(onboardingFont(QStringLiteral("Hanken Grotesk"), 14.5, 440));
+    subtitle->setFont(resourceFont(QStringLiteral("Hanken Grotesk"), 14.5, 440));
     subtitle->setWordWrap(true);
     subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     // Every line of the text shows: the column's layout gives a centred label no height for
