@@ -236,10 +236,14 @@ EditorComparisonUnifiedDiffBuilder::UnifiedLines EditorComparisonUnifiedDiffBuil
     for (const EditorComparisonHunk& hunk : document.hunks)
         total += hunk.lines.size();
 
+    // Only the right side's facing lines are ever read (to fold the left side where it folds).
+    const bool facing = !reversedSide;
     UnifiedLines u;
     u.lines.reserve(static_cast<qsizetype>(total));
-    u.oldLineNumbers.reserve(total + 1);
-    u.oldLineNumbers.push_back(std::nullopt);
+    if (facing) {
+        u.oldLineNumbers.reserve(total + 1);
+        u.oldLineNumbers.push_back(std::nullopt);
+    }
     QStringList pending;
     qint64 otherSideLines = 0;
 
@@ -257,13 +261,16 @@ EditorComparisonUnifiedDiffBuilder::UnifiedLines EditorComparisonUnifiedDiffBuil
             case EditorComparisonLineKind::context:
                 flushPending();
                 u.lines.append(line.text);
-                u.oldLineNumbers.push_back(++otherSideLines);
+                ++otherSideLines;
+                if (facing)
+                    u.oldLineNumbers.push_back(otherSideLines);
                 break;
             case EditorComparisonLineKind::insertion:
                 flushPending();
                 u.lines.append(line.text);
                 u.decorations.push_back({ u.lines.size(), EditorDiffDecorationKind::insertion, {} });
-                u.oldLineNumbers.push_back(std::nullopt);
+                if (facing)
+                    u.oldLineNumbers.push_back(std::nullopt);
                 break;
             case EditorComparisonLineKind::deletion:
                 pending.append(line.text);
@@ -416,25 +423,48 @@ EditorUnifiedDiffProjection EditorComparisonUnifiedDiffBuilder::build(const Edit
     return projection(u, foldRanges(u.decorations, u.deletionBlocks, u.lines.size(), contextLineCount));
 }
 
+namespace {
+
+    // The left side folds the run of its lines that each right fold's hidden lines face.
+    std::vector<HalfOpenRange> facingFolds(const Builder::UnifiedLines& right, const std::vector<HalfOpenRange>& rightFolds)
+    {
+        std::vector<HalfOpenRange> mapped;
+        mapped.reserve(rightFolds.size());
+        const auto& faced = right.oldLineNumbers;
+        for (const HalfOpenRange& fold : rightFolds) {
+            if (fold.upper < fold.lower + 1 || fold.lower + 1 < 0 || fold.upper >= static_cast<qint64>(faced.size()))
+                continue;
+            const auto first = faced[static_cast<size_t>(fold.lower + 1)];
+            const auto last = faced[static_cast<size_t>(fold.upper)];
+            if (!first || !last || *last < *first)
+                continue;
+            mapped.push_back({ std::max<qint64>(1, *first - 1), *last });
+        }
+        return mapped;
+    }
+
+} // namespace
+
 EditorUnifiedDiffProjection EditorComparisonUnifiedDiffBuilder::buildLeftSide(const EditorComparisonDocument& document)
 {
     const UnifiedLines right = unifiedLines(document, Side::right);
     const UnifiedLines left = unifiedLines(document, Side::left);
     const std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
+    return projection(left, facingFolds(right, rightFolds));
+}
 
-    // Each right fold hides unchanged lines, which face a run of left lines: fold those.
-    std::vector<HalfOpenRange> mapped;
-    const auto& faced = right.oldLineNumbers;
-    for (const HalfOpenRange& fold : rightFolds) {
-        if (fold.upper < fold.lower + 1 || fold.lower + 1 < 0 || fold.upper >= static_cast<qint64>(faced.size()))
-            continue;
-        const auto first = faced[static_cast<size_t>(fold.lower + 1)];
-        const auto last = faced[static_cast<size_t>(fold.upper)];
-        if (!first || !last || *last < *first)
-            continue;
-        mapped.push_back({ std::max<qint64>(1, *first - 1), *last });
-    }
-    return projection(left, std::move(mapped));
+EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document)
+{
+    UnifiedLines right = unifiedLines(document, Side::right);
+    UnifiedLines left = unifiedLines(document, Side::left);
+    std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
+    std::vector<HalfOpenRange> leftFolds = facingFolds(right, rightFolds);
+    SideBySide sides;
+    sides.right = projection(right, std::move(rightFolds));
+    sides.left = projection(left, std::move(leftFolds));
+    sides.rightLines = std::move(right.lines);
+    sides.leftLines = std::move(left.lines);
+    return sides;
 }
 
 std::vector<EditorWidgetRow> EditorComparisonUnifiedDiffBuilder::widgetRows(const EditorComparisonDocument& document,

@@ -26,6 +26,14 @@ public:
     static EditorUnifiedDiffProjection build(const EditorComparisonDocument& document);
     // The left (old) side, folded where the right side is.
     static EditorUnifiedDiffProjection buildLeftSide(const EditorComparisonDocument& document);
+    // Both sides from one walk of the right side; the line lists are kept for later widget rows.
+    struct SideBySide {
+        EditorUnifiedDiffProjection right;
+        EditorUnifiedDiffProjection left;
+        QStringList rightLines;
+        QStringList leftLines;
+    };
+    static SideBySide buildSideBySide(const EditorComparisonDocument& document);
     // The right side's widget rows for the given folds (after the user expanded a gap).
     static std::vector<EditorWidgetRow> widgetRows(const EditorComparisonDocument& document, const std::vector<HalfOpenRange>& foldRanges);
 

@@ -147,6 +147,7 @@ void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool activ
             if (send_)
                 send_(C::FocusTarget { KavrelloFocusTarget::editorPanel() });
         };
+        callbacks.onEditorFocusAdopted = [this] { store_.focusStore().adoptExternalFocus(KavrelloFocusTarget::editorPanel()); };
         // The question is the toast centre's; the paste runs only when the user agrees.
         callbacks.onConfirmPaste = [](int lineCount, std::function<void()> proceed) {
             Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();

@@ -6,6 +6,7 @@
 #include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalProcesses.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
 
@@ -16,13 +17,18 @@ namespace {
 // The editor's surface takes a click as a request for the editor's focus.
 class EditorLeaf : public QWidget {
 public:
-    EditorLeaf(QWidget* surface, std::function<void()> onFocus)
+    EditorLeaf(QWidget* surface, std::function<void()> onFocus, std::function<void()> onFocusAdopted)
         : onFocus_(std::move(onFocus))
     {
         setObjectName(QStringLiteral("kavrello.editorLeaf"));
         if (surface != nullptr)
             surface->setParent(this);
         surface_ = surface;
+        // Clicks on the editors' own widgets never reach the leaf: where the keyboard goes tells.
+        connect(qApp, &QApplication::focusChanged, this, [this, adopted = std::move(onFocusAdopted)](QWidget* old, QWidget* now) {
+            if (adopted && now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+                adopted();
+        });
     }
 
 protected:
@@ -199,7 +205,7 @@ KavrelloPaneLeaf* KavrelloWorkspaceAreaView::paneLeaf(const TerminalDomain::Term
 QWidget* KavrelloWorkspaceAreaView::makeLeaf(const LayoutLeaf& leaf)
 {
     if (leaf.isEditor())
-        return new EditorLeaf(inputs_.makeEditor ? inputs_.makeEditor() : nullptr, callbacks_.onEditorFocus);
+        return new EditorLeaf(inputs_.makeEditor ? inputs_.makeEditor() : nullptr, callbacks_.onEditorFocus, callbacks_.onEditorFocusAdopted);
     return new KavrelloPaneLeaf(*leaf.pane, processes_,
         { callbacks_.onFocusPane, callbacks_.onPaneFocusAdopted, callbacks_.onOpenFile, callbacks_.onConfirmPaste });
 }

@@ -33,6 +33,9 @@ public:
         std::function<void(const TerminalDomain::TerminalPaneID&)> onFocusPane;
         std::function<void(const TerminalDomain::TerminalPaneID&)> onPaneFocusAdopted;
         std::function<void()> onEditorFocus;
+        // The keyboard went into the editor area some other way than a click on its background (a
+        // button there that gives it to a view of its own): the window takes note, moving nothing.
+        std::function<void()> onEditorFocusAdopted;
         // A file link followed in a pane's terminal.
         std::function<void(const QUrl& file, int line, int column)> onOpenFile;
         std::function<void(int lineCount, std::function<void()> proceed)> onConfirmPaste;

@@ -190,6 +190,18 @@ TEST(UnifiedDiffProjection, LeftSideIsFoldedWhereTheRightSideIs)
     const auto shifted = wholeFile(script({ { 2, 'c' }, { 4, 'i' }, { 20, 'c' } }));
     EXPECT_EQ(Builder::build(shifted).foldRanges, (std::vector<HalfOpenRange> { { 9, 26 } }));
     EXPECT_EQ(Builder::buildLeftSide(shifted).foldRanges, (std::vector<HalfOpenRange> { { 5, 22 } }));
+
+    // Both sides from one walk are the two separate builds, with the lines the gap rows read.
+    for (const auto& each : { document, shifted, wholeFile(script({ { 3, 'd' }, { 30, 'c' }, { 2, 'd' } })) }) {
+        const auto sides = Builder::buildSideBySide(each);
+        EXPECT_EQ(sides.right, Builder::build(each));
+        EXPECT_EQ(sides.left, Builder::buildLeftSide(each));
+        EXPECT_EQ(sides.rightLines.join(u'\n'), sides.right.newText);
+        EXPECT_EQ(sides.leftLines.join(u'\n'), sides.left.newText);
+        EXPECT_EQ(Builder::widgetRows(sides.right.foldRanges, sides.rightLines.size(), sides.rightLines), Builder::widgetRows(each, sides.right.foldRanges));
+        EXPECT_EQ(Builder::widgetRows(sides.left.foldRanges, sides.leftLines.size(), sides.leftLines),
+            Builder::widgetRows(each.reversed(), sides.left.foldRanges));
+    }
 }
 
 TEST(UnifiedDiffProjection, PartialHunksCountPositionsInTheProjection)

@@ -14,11 +14,16 @@ EditorDiffPaneModel::EditorDiffPaneModel(const EditorDomain::EditorComparisonDoc
     const std::optional<QString>& themeSelectionRaw, std::shared_ptr<DiffViewStateStore> stateStore, const std::optional<QString>& stateKey,
     QObject* parent)
     : QObject(parent)
-    , document_(document)
 {
     const bool projected = !document.isBinary && !document.hunks.empty();
-    const EditorUnifiedDiffProjection right = projected ? EditorComparisonUnifiedDiffBuilder::build(document) : EditorUnifiedDiffProjection::empty();
-    const EditorUnifiedDiffProjection left = projected ? EditorComparisonUnifiedDiffBuilder::buildLeftSide(document) : EditorUnifiedDiffProjection::empty();
+    EditorComparisonUnifiedDiffBuilder::SideBySide sides;
+    if (projected) {
+        sides = EditorComparisonUnifiedDiffBuilder::buildSideBySide(document);
+        rightLines_ = std::move(sides.rightLines);
+        leftLines_ = std::move(sides.leftLines);
+    }
+    const EditorUnifiedDiffProjection& right = sides.right;
+    const EditorUnifiedDiffProjection& left = sides.left;
     rightCollapsed_ = right.foldRanges;
     leftCollapsed_ = left.foldRanges;
     filePath_ = DiffEditorSetup::filePath(document);
@@ -90,17 +95,17 @@ void EditorDiffPaneModel::expandGap(const EditorDomain::HalfOpenRange& range, Si
         return;
     const auto index = found - list.begin();
     const auto unfold = [](EditorCoordinator& coordinator, std::vector<EditorDomain::HalfOpenRange>& collapsed, std::ptrdiff_t at,
-                            const EditorDomain::EditorComparisonDocument& sideDocument) {
+                            const QStringList& lines) {
         if (at >= std::ptrdiff_t(collapsed.size()))
             return;
         const EditorDomain::HalfOpenRange removed = collapsed[size_t(at)];
         collapsed.erase(collapsed.begin() + at);
         coordinator.setState(coordinator.state().togglingFoldedLineStart(std::max<qint64>(removed.lower, 1)));
-        const auto rows = EditorComparisonUnifiedDiffBuilder::widgetRows(sideDocument, collapsed);
+        const auto rows = EditorComparisonUnifiedDiffBuilder::widgetRows(collapsed, lines.size(), lines);
         coordinator.setWidgetRows(QList<EditorDomain::EditorWidgetRow>(rows.begin(), rows.end()));
     };
-    unfold(*right_, rightCollapsed_, index, document_);
-    unfold(*left_, leftCollapsed_, index, document_.reversed());
+    unfold(*right_, rightCollapsed_, index, rightLines_);
+    unfold(*left_, leftCollapsed_, index, leftLines_);
 }
 
 void EditorDiffPaneModel::applyThemeSelection(const std::optional<QString>& raw, std::optional<EditorEngine::ColorScheme> colorScheme)

@@ -42,7 +42,6 @@ public:
     bool isRightEditable() const { return writeBack_ != nullptr; }
     // The write-back of the right side's edits; none when it is read-only.
     DiffFileWriteBack* writeBack() const { return writeBack_.get(); }
-    const EditorDomain::EditorComparisonDocument& document() const { return document_; }
     const std::vector<EditorDomain::HalfOpenRange>& rightCollapsed() const { return rightCollapsed_; }
     const std::vector<EditorDomain::HalfOpenRange>& leftCollapsed() const { return leftCollapsed_; }
 
@@ -56,7 +55,10 @@ public:
     QString markerText() const;
 
 private:
-    EditorDomain::EditorComparisonDocument document_;
+    // Each side's projected lines, for the gap rows after an expansion: cheaper to keep than a copy
+    // of the whole comparison, whose lines they share.
+    QStringList rightLines_;
+    QStringList leftLines_;
     std::unique_ptr<EditorCoordinator> left_;
     std::unique_ptr<EditorCoordinator> right_;
     QString leftTitle_;

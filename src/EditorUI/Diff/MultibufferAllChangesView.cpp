@@ -4,8 +4,10 @@
 #include "EditorUI/Diff/EditorAllChangesView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorModel.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,10 +167,23 @@ void MultibufferAllChangesView::setShowsList(bool shows)
         connect(showBuffer, &QToolButton::clicked, this, [this] { setShowsList(false); });
         pages_->addWidget(list_);
     }
-    pages_->setCurrentWidget(shows ? static_cast<QWidget*>(list_) : bufferPage_);
+    QWidget* incoming = shows ? static_cast<QWidget*>(list_) : bufferPage_;
+    QWidget* outgoing = pages_->currentWidget();
+    // A page hidden with the keyboard in it hands the keyboard to the window's next widget, a side
+    // panel's list, which then claims it for itself: the keyboard leaves the page first and goes
+    // to the page shown.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused && outgoing && outgoing != incoming && outgoing->isAncestorOf(focused);
+    if (hadFocus)
+        focused->clearFocus();
+    pages_->setCurrentWidget(incoming);
     setFocusProxy(shows ? static_cast<QWidget*>(list_->list()) : nullptr);
-    if (shows)
+    if (shows) {
         list_->list()->setFocus(Qt::OtherFocusReason);
+    } else if (hadFocus) {
+        if (auto* text = editor_->findChild<EditorTextView*>())
+            text->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool MultibufferAllChangesView::showsList() const

@@ -111,8 +111,11 @@ void EditorTextView::rebuildGapItems()
     for (const EditorDeletionBlock& block : std::as_const(deletionBlocks_))
         deletions.insert(rowOf(block.anchorLine), { GapItemLayout::Deletions { block.lines }, 0, double(block.lines.size()) * lh });
 
+    // A separator in a file header's row is the file above's last gap (a file's own gaps are
+    // never at its first row): it goes above the header, with the file it belongs to.
+    const auto order = { &separators, &fileHeaders, &headers, &deletions };
     QSet<qint64> rows;
-    for (const auto* map : { &fileHeaders, &separators, &headers, &deletions }) {
+    for (const auto* map : order) {
         for (auto it = map->keyBegin(); it != map->keyEnd(); ++it)
             rows.insert(*it);
     }
@@ -121,7 +124,7 @@ void EditorTextView::rebuildGapItems()
     for (const qint64 r : rows) {
         QList<GapItemLayout> group;
         double top = 0;
-        for (const auto* map : { &fileHeaders, &separators, &headers, &deletions }) {
+        for (const auto* map : order) {
             const auto found = map->constFind(r);
             if (found == map->constEnd())
                 continue;

@@ -10,6 +10,7 @@
 #include "DiffTestSupport.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -190,5 +191,64 @@ TEST(AllChangesListTests, anEmptyBundleSaysWhetherItIsStillLoading)
         for (const QLabel* label : view.findChildren<QLabel*>())
             texts << label->text();
         EXPECT_TRUE(texts.contains(loading ? QStringLiteral("Loading changes…") : QStringLiteral("No changes to display"))) << title;
+    }
+}
+
+TEST(AllChangesListTests, nothingIsDrawnOverThePinnedHeaderWhileTheListScrolls)
+{
+    // app.py changes near its top, so its section ends on a gap row; conf.json follows it.
+    GitTestSupport::GitTestRepository repository;
+    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
+    repository.write("app.py", DiffTesting::numbered(1, 60, "value = "));
+    repository.write("conf.json", DiffTesting::numbered(1, 30, "  \"key\": "));
+    repository.commitAll("base");
+    repository.write("app.py", DiffTesting::numbered(1, 60, "value = ").replace("value = 3\n", "value = three\n"));
+    repository.write("conf.json", DiffTesting::numbered(1, 30, "  \"key\": ").replace("\"key\": 15\n", "\"key\": fifteen\n"));
+    const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
+    const auto snapshot = service.diff(scope).result();
+    ASSERT_TRUE(snapshot.has_value());
+    EditorDomain::EditorComparisonBundle bundle { QStringLiteral("review"), QStringLiteral("main (2)"),
+        GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url()) };
+    ASSERT_EQ(bundle.documents.size(), 2u);
+
+    for (const auto mode : { EditorDomain::EditorDiffViewMode::unified, EditorDomain::EditorDiffViewMode::sideBySide }) {
+        EditorAllChangesView view(bundle, EditorEngine::EditorThemeMode::light, std::nullopt, mode);
+        view.resize(700, 260);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QScrollBar* bar = view.list()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), view.sectionTop(bundle.documents[1].id));
+        // What the window shows, as it was painted bit by bit while scrolling.
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            return view.screen()->grabWindow(view.winId()).toImage();
+        };
+        int pinnedFrames = 0;
+        for (int value = 0; value <= bar->maximum(); value += 9) {
+            bar->setValue(value);
+            const QImage painted = shown();
+            const auto* pinned = view.findChild<QWidget*>(QStringLiteral("editor.allChanges.pinnedHeader"));
+            if (!pinned || !pinned->isVisible())
+                continue;
+            ++pinnedFrames;
+            // The header names the file whose rows are at the top of the list.
+            QString atTop;
+            for (const auto& document : bundle.documents) {
+                const QWidget* diff = view.sectionDiff(document.id);
+                ASSERT_TRUE(diff);
+                const QRect section = diff->parentWidget()->parentWidget()->geometry();
+                if (section.top() <= value && value <= section.bottom())
+                    atTop = document.id;
+            }
+            const auto* name = pinned->findChild<QLabel*>(QStringLiteral("editor.allChanges.sectionName"));
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(atTop.endsWith(name->text())) << name->text().toStdString() << " pinned over " << atTop.toStdString() << " at " << value;
+            // The same place painted afresh, every widget in its order.
+            view.repaint();
+            const QImage fresh = shown();
+            const QRect header(pinned->mapTo(&view, QPoint(0, 0)), pinned->size());
+            ASSERT_EQ(painted.copy(header), fresh.copy(header)) << "at scroll " << value << " in mode " << int(mode);
+        }
+        EXPECT_GT(pinnedFrames, 0);
     }
 }

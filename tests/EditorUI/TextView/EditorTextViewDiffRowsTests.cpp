@@ -70,8 +70,9 @@ TEST(EditorTextViewDiffRowsTests, aBandStacksItsItemsAboveItsLineAndMovesTheRows
     ASSERT_EQ(f.view.gapItemsByRow().keys(), QList<qint64> { 2 });
     const auto& group = f.view.gapItemsByRow()[2];
     ASSERT_EQ(group.size(), 4);
-    EXPECT_TRUE(std::holds_alternative<EditorGapItemLayout::FileHeader>(group[0].kind));
-    EXPECT_TRUE(std::holds_alternative<EditorGapItemLayout::Separator>(group[1].kind));
+    // The separator closes the file above: it never sits under the next file's header.
+    EXPECT_TRUE(std::holds_alternative<EditorGapItemLayout::Separator>(group[0].kind));
+    EXPECT_TRUE(std::holds_alternative<EditorGapItemLayout::FileHeader>(group[1].kind));
     EXPECT_TRUE(std::holds_alternative<EditorGapItemLayout::Header>(group[2].kind));
     EXPECT_EQ(group[3], (EditorGapItemLayout { EditorGapItemLayout::Deletions { { "gone 1", "gone 2", "gone 3" } }, 3 * lh, 3 * lh }));
     // Line 3 starts right below its six-line band; line 2 does not move.
@@ -81,7 +82,7 @@ TEST(EditorTextViewDiffRowsTests, aBandStacksItsItemsAboveItsLineAndMovesTheRows
 
     // Back to front: band backgrounds, their texts, then the rows.
     EXPECT_EQ(f.labels(Layer::gapText),
-        (QStringList { QStringLiteral("main.c  src/app/  +3"), QStringLiteral("\u22EF 12 unchanged lines \u00B7 Expand"), QStringLiteral("fn main"),
+        (QStringList { QStringLiteral("\u22EF 12 unchanged lines \u00B7 Expand"), QStringLiteral("main.c  src/app/  +3"), QStringLiteral("fn main"),
             QStringLiteral("gone 1"), QStringLiteral("gone 2"), QStringLiteral("gone 3") }));
     const QList<EditorDisplayItem> texts = f.view.displayList().of(Layer::gapText);
     EXPECT_TRUE(texts[2].italic);
@@ -172,6 +173,31 @@ TEST(EditorTextViewDiffRowsTests, theStickyHeaderNamesTheFileAndHunkAtTheTop)
     EXPECT_LT(index(Layer::stickyHeaderText), index(Layer::gutter));
 }
 
+TEST(EditorTextViewDiffRowsTests, aFilesLastGapStaysAboveTheNextFilesHeader)
+{
+    // app.py shows lines 1-10 and hides the rest behind its last gap, anchored where conf.json
+    // starts (line 11), in the same row as conf.json's header and first hunk.
+    DiffView f(60, { 600, 120 });
+    const double lh = f.lh();
+    f.view.setWidgetRows({ fileHeader(1, QStringLiteral("app.py")), fileHeader(11, QStringLiteral("conf.json")), hunk(11, QStringLiteral("settings")),
+        gap(11, 40, { 10, 50 }) });
+    const double bandTop = f.view.linesLayout().rowTop(f.view.foldMap().row(11)) - 3 * lh;
+    // On the gap: it is app.py's, the header above it says so.
+    f.view.scrollTo(QPointF(0, bandTop));
+    EXPECT_EQ(f.view.activeStickyHeader(), QStringLiteral("app.py"));
+    const auto gapText = f.view.displayList().of(Layer::gapText);
+    ASSERT_FALSE(gapText.isEmpty());
+    EXPECT_EQ(gapText[0].label, QStringLiteral("\u22EF 40 unchanged lines \u00B7 Expand"));
+    const auto conf = std::find_if(gapText.begin(), gapText.end(), [](const auto& item) { return item.label.startsWith(QStringLiteral("conf.json")); });
+    ASSERT_NE(conf, gapText.end());
+    EXPECT_EQ(conf->rect.top() - gapText[0].rect.top(), lh);
+    // Past the gap: conf.json's header is at the top, with nothing of app.py under it.
+    f.view.scrollTo(QPointF(0, bandTop + lh));
+    EXPECT_EQ(f.view.activeStickyHeader(), QStringLiteral("conf.json"));
+    for (const EditorDisplayItem& item : f.view.displayList().of(Layer::gapText))
+        EXPECT_FALSE(item.label.contains(QStringLiteral("unchanged"))) << item.rect.top();
+}
+
 TEST(EditorTextViewDiffRowsTests, aClickOnASeparatorExpandsItAndNothingElse)
 {
     DiffView f(30);
@@ -218,7 +244,7 @@ TEST(EditorTextViewDiffRowsTests, theSurfacePushesDiffRowsByRevisionAndReportsBa
     EditorCoordinatorSurface surface(&coordinator);
     surface.resize(500, 200);
     surface.show();
-    coordinator.setWidgetRows({ fileHeader(1, QStringLiteral("src/d.c"), 2, 1), gap(1, 4, { 0, 4 }) });
+    coordinator.setWidgetRows({ fileHeader(1, QStringLiteral("src/d.c"), 2, 1), gap(2, 4, { 1, 5 }) });
     coordinator.setDeletionBlocks({ { 2, { QStringLiteral("removed") } } });
     coordinator.setLineDecorations({ { 2, EditorDiffDecorationKind::insertion, {} } });
     Testing::drainPostedEvents();
@@ -227,9 +253,10 @@ TEST(EditorTextViewDiffRowsTests, theSurfacePushesDiffRowsByRevisionAndReportsBa
     EXPECT_EQ(view->displayList().of(Layer::diffDecoration).size(), 1);
     EXPECT_EQ(coordinator.stickyHeaderDiagnostic(), QStringLiteral("d.c"));
 
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, int(view->linesLayout().lineHeight * 1.5)));
+    // The header, line 1, then the gap above the removed line.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, int(view->linesLayout().lineHeight * 2.5)));
     ASSERT_TRUE(expanded);
-    EXPECT_EQ(*expanded, (HalfOpenRange { 0, 4 }));
+    EXPECT_EQ(*expanded, (HalfOpenRange { 1, 5 }));
     coordinator.setShowsDeletionBlockText(false);
     Testing::drainPostedEvents();
     EXPECT_FALSE(view->showsDeletionBlockText());

@@ -6,6 +6,9 @@
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "WorkspacePanel/Views/GitPanelView.h"
+#include "WorkspacePanel/Views/GitResourceListView.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "WindowTestSupport.h"
 
 #include "EditorUI/Diff/EditorAllChangesView.h"
@@ -17,6 +20,8 @@
 
 #include "GitTestSupport/GitTestRepository.h"
 
+#include <QApplication>
+#include <QWindow>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -125,6 +130,23 @@ TEST(DiffReviewWindowTest, TheReviewShowsEachFilesDiffInAListSteppedByKeys)
         review = window->findChild<EditorUI::MultibufferAllChangesView*>();
         return review && review->isVisible() && review->model().fileCount() == 2;
     }));
+    // Source Control is shown beside the review, whose editor has the keyboard: hiding the editor
+    // must not hand the keyboard on to the next widget of the window, the Source Control list.
+    window->rootView().shellView().commandActions().send(KavrelloCommand::SelectRightWorkspacePanelTab { WorkspacePanelDomain::WorkspacePanelTab::sourceControl });
+    WorkspacePanel::GitPanelView* git = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        git = window->findChild<WorkspacePanel::GitPanelView*>();
+        return git && git->isVisible();
+    })) << "Source Control is not shown";
+    // Its late claims of the keyboard are over before the user goes on.
+    QTest::qWait(600);
+    auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_TRUE(text);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(60, 30));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == text; }));
+    QTest::qWait(600);
+    ASSERT_EQ(QApplication::focusWidget(), text);
+
     auto* showList = review->findChild<QToolButton*>(QStringLiteral("editor.allChanges.showList"));
     ASSERT_TRUE(showList);
     QTest::mouseClick(showList, Qt::LeftButton);
@@ -137,11 +159,17 @@ TEST(DiffReviewWindowTest, TheReviewShowsEachFilesDiffInAListSteppedByKeys)
     const QString other = documents[1].document->id;
     EXPECT_TRUE(list->sectionDiff(notes));
 
-    // Back from no change: other.txt's line, the last change.
-    QTest::keyClick(list->list(), Qt::Key_Up);
+    // Keys go where the user's keys go, after the window's late focus claims have run.
+    QTest::qWait(600);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_EQ(focused, list->list()) << (focused ? focused->metaObject()->className() : "no focus");
+
+    // Back from no change: other.txt's line, the last change. Typed at the window, as a user does.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Up);
+    ASSERT_TRUE(list->controller().reveal());
     EXPECT_EQ(list->controller().reveal()->docID, other);
     EXPECT_EQ(list->controller().reveal()->line, 1);
-    QTest::keyClick(list->list(), Qt::Key_Down);
+    QTest::keyClick(window->windowHandle(), Qt::Key_Down);
     EXPECT_EQ(list->controller().reveal()->docID, notes);
     EXPECT_EQ(list->controller().reveal()->line, 12);
 
