@@ -196,6 +196,35 @@ TEST(CommandPaletteView, OnlyRowsInViewExistAndTheSelectionScrollsToTheMiddle)
     EXPECT_TRUE(selectedShown);
 }
 
+// Sections interleaved over a long list: the selection deep in the second section scrolls to its
+// row under that section's heading, and the rows in view are the ones at those positions.
+TEST(CommandPaletteView, ScrollingFindsRowsUnderInterleavedSections)
+{
+    QList<CommandPaletteItem> many;
+    for (int i = 0; i < 3000; ++i)
+        many.append(entry(QStringLiteral("entry%1").arg(i), i % 3 ? "Odd" : "Even"));
+    PaletteWindow window(many);
+    window.open();
+    CommandPaletteResultsList& results = window.view().results();
+    const std::vector<CommandPaletteResultsList::Line> lines = results.lines();
+    ASSERT_EQ(lines.size(), size_t(3002));
+    // "Even" holds every third entry from the first; "Odd" starts after them.
+    const qint64 target = 2002;
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const auto& each) { return each.index == target; });
+    ASSERT_NE(line, lines.end());
+    EXPECT_EQ(line - lines.begin(), 1 + 1000 + 1 + 1334);
+    window.store->moveSelection(target);
+    EXPECT_EQ(results.scrollTarget(), line->top + CommandPaletteRow::height / 2 - results.viewport()->height() / 2);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return results.verticalScrollBar()->value() == results.scrollTarget(); }));
+    const int offset = results.verticalScrollBar()->value();
+    for (const CommandPaletteRow* row : results.visibleRows()) {
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const auto& each) { return each.index == row->index(); });
+        ASSERT_NE(at, lines.end());
+        EXPECT_EQ(row->y(), at->top - offset) << row->item().title.toStdString();
+        EXPECT_EQ(row->isSelected(), row->index() == target);
+    }
+}
+
 TEST(CommandPaletteView, ARowClickRunsThatRowAndAStaleClickRunsNothing)
 {
     PaletteWindow window({ entry("a"), entry("b"), entry("c") });

@@ -60,51 +60,80 @@ void CommandPaletteResultsList::setState(const CommandPaletteDomain::CommandPale
 void CommandPaletteResultsList::rebuildLines()
 {
     const CommandPaletteDomain::CommandPaletteItemList& items = state_.items;
-    // One pass: group keys in the order of their first entry; runs of one section skip the map.
-    QList<QString> order;
-    QHash<QString, qsizetype> groupOf;
-    std::vector<std::vector<qint32>> groups;
-    const QString* lastKey = nullptr;
-    qsizetype lastGroup = -1;
+    blocks_.clear();
+    rowOfItem_.clear();
     static const QString none;
-    for (qint64 i = 0; i < items.size(); ++i) {
-        const QString& key = items[i].section ? *items[i].section : none;
-        if (!lastKey || key != *lastKey) {
-            auto found = groupOf.constFind(key);
-            if (found == groupOf.constEnd()) {
-                found = groupOf.insert(key, qsizetype(groups.size()));
-                order.append(key);
-                groups.emplace_back();
+    const auto sectionOf = [&](qint64 i) -> const QString& { return items[i].section ? *items[i].section : none; };
+    const auto same = [](const QString& a, const QString& b) { return a.constData() == b.constData() || a == b; };
+    if (items.isEmpty()) {
+        updateScrollRange();
+        return;
+    }
+    // Usually every entry is in one section: one block, nothing kept per entry.
+    const QString& firstSection = sectionOf(0);
+    qint64 i = 1;
+    while (i < items.size() && same(sectionOf(i), firstSection))
+        ++i;
+    if (i == items.size()) {
+        blocks_.push_back({ firstSection, padding, 0, items.size(), {} });
+        updateScrollRange();
+        return;
+    }
+    // One pass: sections in the order of their first entry; runs of one section skip the map.
+    QHash<QString, qint32> blockOf;
+    const QString* lastKey = nullptr;
+    qint32 lastBlock = -1;
+    rowOfItem_.resize(size_t(items.size()));
+    for (i = 0; i < items.size(); ++i) {
+        const QString& key = sectionOf(i);
+        if (!lastKey || !same(key, *lastKey)) {
+            auto found = blockOf.constFind(key);
+            if (found == blockOf.constEnd()) {
+                found = blockOf.insert(key, qint32(blocks_.size()));
+                blocks_.push_back({ key, 0, 0, 0, {} });
             }
-            lastGroup = *found;
+            lastBlock = *found;
             lastKey = &key;
         }
-        groups[size_t(lastGroup)].push_back(qint32(i));
+        Block& block = blocks_[size_t(lastBlock)];
+        rowOfItem_[size_t(i)] = { lastBlock, qint32(block.items.size()) };
+        block.items.push_back(qint32(i));
     }
-    lines_.clear();
-    lines_.reserve(size_t(items.size()) + groups.size());
-    lineOfItem_.assign(size_t(items.size()), -1);
     int top = padding;
-    for (size_t g = 0; g < groups.size(); ++g) {
-        if (!order[qsizetype(g)].isEmpty()) {
-            lines_.push_back({ -1, order[qsizetype(g)], top });
-            top += headerHeight;
-        }
-        for (qint32 index : groups[g]) {
-            lineOfItem_[size_t(index)] = qint32(lines_.size());
-            lines_.push_back({ index, QString(), top });
-            top += rowPitch;
-        }
+    for (Block& block : blocks_) {
+        block.count = qint64(block.items.size());
+        block.top = top;
+        top = block.rowsTop() + int(block.count) * rowPitch;
     }
     updateScrollRange();
 }
 
+std::vector<CommandPaletteResultsList::Line> CommandPaletteResultsList::lines() const
+{
+    std::vector<Line> lines;
+    for (const Block& block : blocks_) {
+        if (!block.section.isEmpty())
+            lines.push_back({ -1, block.section, block.top });
+        for (qint64 row = 0; row < block.count; ++row)
+            lines.push_back({ block.item(row), QString(), block.rowsTop() + int(row) * rowPitch });
+    }
+    return lines;
+}
+
+int CommandPaletteResultsList::rowTop(qint64 index) const
+{
+    if (rowOfItem_.empty())
+        return blocks_.front().rowsTop() + int(index - blocks_.front().firstItem) * rowPitch;
+    const auto [block, row] = rowOfItem_[size_t(index)];
+    return blocks_[size_t(block)].rowsTop() + row * rowPitch;
+}
+
 int CommandPaletteResultsList::contentHeight() const
 {
-    if (lines_.empty())
+    if (blocks_.empty())
         return 0;
-    const Line& last = lines_.back();
-    return last.top + (last.isHeader() ? headerHeight : CommandPaletteRow::height) + padding;
+    const Block& last = blocks_.back();
+    return last.rowsTop() + int(last.count - 1) * rowPitch + CommandPaletteRow::height + padding;
 }
 
 void CommandPaletteResultsList::updateScrollRange()
@@ -131,22 +160,30 @@ void CommandPaletteResultsList::layoutRows()
 {
     const int offset = verticalScrollBar()->value();
     const int viewHeight = viewport()->height();
-    // The first line reaching into view, found by its position.
-    const auto first = std::upper_bound(lines_.begin(), lines_.end(), offset - CommandPaletteRow::height,
-        [](int y, const Line& line) { return y < line.top; });
     qsizetype used = 0;
-    for (auto line = first; line != lines_.end() && line->top < offset + viewHeight; ++line) {
-        if (line->isHeader())
-            continue;
-        if (used == pool_.size()) {
-            auto* row = new CommandPaletteRow(viewport());
-            connect(row, &CommandPaletteRow::clicked, this, &CommandPaletteResultsList::rowClicked);
-            pool_.append(row);
+    for (const Block& block : blocks_) {
+        const int rowsTop = block.rowsTop();
+        if (rowsTop >= offset + viewHeight)
+            break;
+        // The rows of this block reaching into view, found by their pitch.
+        const qint64 firstRow = std::max<qint64>(0, (offset - CommandPaletteRow::height - rowsTop) / rowPitch);
+        for (qint64 row = firstRow; row < block.count; ++row) {
+            const int top = rowsTop + int(row) * rowPitch;
+            if (top >= offset + viewHeight)
+                break;
+            if (top + CommandPaletteRow::height <= offset)
+                continue;
+            if (used == pool_.size()) {
+                auto* widget = new CommandPaletteRow(viewport());
+                connect(widget, &CommandPaletteRow::clicked, this, &CommandPaletteResultsList::rowClicked);
+                pool_.append(widget);
+            }
+            const qint64 index = block.item(row);
+            CommandPaletteRow* widget = pool_[used++];
+            widget->setItem(state_.items[index], index, index == state_.selectedIndex);
+            widget->setGeometry(padding, top - offset, viewport()->width() - 2 * padding, CommandPaletteRow::height);
+            widget->show();
         }
-        CommandPaletteRow* row = pool_[used++];
-        row->setItem(state_.items[line->index], line->index, line->index == state_.selectedIndex);
-        row->setGeometry(padding, line->top - offset, viewport()->width() - 2 * padding, CommandPaletteRow::height);
-        row->show();
     }
     for (qsizetype i = used; i < pool_.size(); ++i)
         pool_[i]->hide();
@@ -170,11 +207,10 @@ int CommandPaletteResultsList::scrollTarget() const
 void CommandPaletteResultsList::scrollToSelection()
 {
     const qint64 index = state_.selectedIndex;
-    if (index < 0 || index >= qint64(lineOfItem_.size()))
+    if (index < 0 || index >= state_.items.size() || blocks_.empty())
         return;
-    const Line& line = lines_[size_t(lineOfItem_[size_t(index)])];
     QScrollBar* bar = verticalScrollBar();
-    const int target = std::clamp(line.top + CommandPaletteRow::height / 2 - viewport()->height() / 2, 0, bar->maximum());
+    const int target = std::clamp(rowTop(index) + CommandPaletteRow::height / 2 - viewport()->height() / 2, 0, bar->maximum());
     scroll_->stop();
     scrollTarget_ = target;
     if (bar->value() == target)
@@ -220,11 +256,12 @@ void CommandPaletteResultsList::paintEvent(QPaintEvent*)
     header.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     painter.setFont(header);
     painter.setPen(Shell::ShellTheme::secondaryText().resolved(this));
-    const auto first = std::upper_bound(lines_.begin(), lines_.end(), offset - headerHeight, [](int y, const Line& line) { return y < line.top; });
-    for (auto line = first; line != lines_.end() && line->top < offset + area.height(); ++line) {
-        if (line->isHeader())
-            painter.drawText(QRect(padding + 8, line->top - offset + 8, area.width() - 2 * padding - 16, headerHeight - 10),
-                Qt::AlignLeft | Qt::AlignBottom, line->section);
+    for (const Block& block : blocks_) {
+        if (block.top >= offset + area.height())
+            break;
+        if (!block.section.isEmpty() && block.top + headerHeight > offset)
+            painter.drawText(QRect(padding + 8, block.top - offset + 8, area.width() - 2 * padding - 16, headerHeight - 10),
+                Qt::AlignLeft | Qt::AlignBottom, block.section);
     }
 }
 

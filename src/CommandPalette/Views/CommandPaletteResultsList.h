@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 
+#include <utility>
 #include <vector>
 
 class QVariantAnimation;
@@ -38,7 +39,8 @@ public:
 
     void setState(const CommandPaletteDomain::CommandPaletteState& state);
 
-    const std::vector<Line>& lines() const { return lines_; }
+    // Every line, top to bottom (built when asked: the list itself keeps blocks).
+    std::vector<Line> lines() const;
     // The rows that exist now, in view.
     QList<CommandPaletteRow*> visibleRows() const;
     // Where the list is scrolled to once its scroll animation ends.
@@ -53,16 +55,32 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // A heading (none for an empty section) and the rows under it. Rows are laid at a fixed
+    // pitch, so a block places any of its rows without a line of its own.
+    struct Block {
+        QString section;
+        int top = 0;
+        // The entries of its rows: `items` in order, or when that is empty `count` entries from
+        // `firstItem` on (one section for the whole list, the usual case).
+        qint64 firstItem = 0;
+        qint64 count = 0;
+        std::vector<qint32> items;
+        int rowsTop() const { return top + (section.isEmpty() ? 0 : headerHeight); }
+        qint64 item(qint64 row) const { return items.empty() ? firstItem + row : items[size_t(row)]; }
+    };
+
     void rebuildLines();
     void layoutRows();
     void updateScrollRange();
     void scrollToSelection();
     int contentHeight() const;
+    // The top of the row of the entry at `index` of the items.
+    int rowTop(qint64 index) const;
 
     CommandPaletteDomain::CommandPaletteState state_;
-    std::vector<Line> lines_;
-    // Line index of each entry, by its index in the items.
-    std::vector<qint32> lineOfItem_;
+    std::vector<Block> blocks_;
+    // Block and row of each entry, by its index in the items; empty while one block holds all.
+    std::vector<std::pair<qint32, qint32>> rowOfItem_;
     QList<CommandPaletteRow*> pool_;
     QVariantAnimation* scroll_;
     int scrollTarget_ = 0;
