@@ -19,6 +19,7 @@
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "VirtualDisplay.h"
+#include "MainWindowFixture.h"
 
 #include <QApplication>
 #include <QMessageBox>
