@@ -159,12 +159,12 @@ protected:
     // child still between fork and exec is not one yet, and its working folder is still tolva's.
     QList<pid_t> shells(const QProcess& tolva) const
     {
+        // Only the panes' shells: the window also runs git and other tools for a moment.
         const pid_t parent = pid_t(tolva.processId());
-        const QString program = QFileInfo(QStringLiteral("/proc/%1/exe").arg(parent)).symLinkTarget();
+        const QString shell = QFileInfo(QStringLiteral("/bin/bash")).canonicalFilePath();
         QList<pid_t> started;
         for (const pid_t child : childrenOf(parent)) {
-            const QString image = QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget();
-            if (!image.isEmpty() && image != program)
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(child)).symLinkTarget() == shell)
                 started.append(child);
         }
         return started;
@@ -291,7 +291,7 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
         expected.append(QDir(project).filePath(QString::fromLatin1(workspace)));
     expected.append({ path("home"), path("home") });
     expected.sort();
-    EXPECT_EQ(folders, expected);
+    EXPECT_EQ(folders, expected) << folders.join(u'\n').toStdString() << "\n  expected:\n" << expected.join(u'\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(quit(third, seen.front()));
     const QMap<QString, QJsonValue> written = sessionFiles();
     EXPECT_EQ(written.keys(), saved.keys());
