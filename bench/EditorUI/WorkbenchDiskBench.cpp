@@ -10,6 +10,7 @@
 //            the same file (the store's own is private), so it is good to about a millisecond.
 // Each figure is the median of `rounds` (default 7); sizes 2,000 and 100,000 lines, and 10 MB.
 // Usage: WorkbenchDiskBench [rounds] [lines…]   (WORKBENCH_BENCH_ROUNDS=1: each round on stderr)
+#include "EventTimingApplication.h"
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -45,51 +46,8 @@
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Times every event the main thread handles outside another one.
-class TimingApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (depth_ > 0)
-            return QApplication::notify(receiver, event);
-        ++depth_;
-        QElapsedTimer timer;
-        timer.start();
-        const double cpu0 = threadCpuMs();
-        const int type = int(event->type());
-        const char* className = receiver ? receiver->metaObject()->className() : "";
-        const bool handled = QApplication::notify(receiver, event);
-        --depth_;
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        longestCpu = std::max(longestCpu, threadCpuMs() - cpu0);
-        if (std::exchange(marked, false))
-            markedEvent = ms;
-        if (ms > longest) {
-            longest = ms;
-            longestWhat = QStringLiteral("event %1 for %2").arg(type).arg(QLatin1StringView(className));
-        }
-        return handled;
-    }
-    double longest = 0;
-    QString longestWhat;
-    // The most main-thread CPU one event took: `longest` less the time the thread was not running.
-    double longestCpu = 0;
-    // Set during an event to have that event's duration kept in `markedEvent`.
-    bool marked = false;
-    double markedEvent = 0;
-
-private:
-    int depth_ = 0;
-};
+using BenchSupport::threadCpuMs;
+using BenchSupport::TimingApplication;
 
 TimingApplication* timing = nullptr;
 

@@ -8,6 +8,7 @@
 // each beside the same for the event loop with nothing opening. Repeated `rounds` times (default
 // 3), each in a new store.
 // Usage: WorkbenchOpenBench [rounds] [lines] (lines: 2,200,000 by default, the 100 MB text)
+#include "EventTimingApplication.h"
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/TextView/EditorTextView.h"
@@ -40,63 +41,8 @@
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// Times every event the main thread handles outside another one.
-class TimingApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (depth_ > 0)
-            return QApplication::notify(receiver, event);
-        ++depth_;
-        QElapsedTimer timer;
-        timer.start();
-        const double cpuStart = threadCpuMs();
-        const QEvent::Type type = event->type();
-        const char* className = receiver ? receiver->metaObject()->className() : "";
-        const bool handled = QApplication::notify(receiver, event);
-        --depth_;
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        const double cpu = threadCpuMs() - cpuStart;
-        if (ms > longest) {
-            longest = ms;
-            longestCpuOfIt = cpu;
-            longestWhat = QStringLiteral("%1 for %2").arg(int(type)).arg(QLatin1StringView(className));
-        }
-        if (cpu > longestCpu) {
-            longestCpu = cpu;
-            longestCpuWhat = QStringLiteral("%1 for %2").arg(int(type)).arg(QLatin1StringView(className));
-        }
-        return handled;
-    }
-    void reset()
-    {
-        longest = 0;
-        longestCpuOfIt = 0;
-        longestWhat.clear();
-        longestCpu = 0;
-        longestCpuWhat.clear();
-    }
-
-    double longest = 0;
-    double longestCpuOfIt = 0;
-    QString longestWhat;
-    // Under load the longest event by the clock may be one that waited for the CPU: the one
-    // that used the most of it is given too.
-    double longestCpu = 0;
-    QString longestCpuWhat;
-
-private:
-    int depth_ = 0;
-};
+using BenchSupport::threadCpuMs;
+using BenchSupport::TimingApplication;
 
 // Runs the event loop for `ms`, with a 5 ms timer; how late its latest tick was.
 class StallWatch {
