@@ -43,7 +43,7 @@ std::optional<CommandPaletteItemList> CommandPaletteRanker::rank(const CommandPa
         return CommandPaletteRankingService::filtered(prepared, query.mode);
     if (!pool)
         pool = QThreadPool::globalInstance();
-    const qsizetype count = qsizetype(prepared.titleOrder().size());
+    const qsizetype count = qsizetype(prepared.entries().size());
     const qsizetype stretchCount = std::clamp<qsizetype>(count / minimumStretch, 1, std::max(1, pool->maxThreadCount()));
     auto stretches = std::vector<std::vector<CommandPaletteRankingService::Match>>(size_t(stretchCount));
     std::vector<char> finished(size_t(stretchCount), 0);

@@ -6,6 +6,11 @@
 #include "Unicode/Normalization.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <numeric>
+#include <span>
 
 namespace CommandPaletteDomain {
 
@@ -13,25 +18,80 @@ namespace {
 
 std::u16string_view view(QStringView text) { return { reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()) }; }
 
+constexpr quint64 maskBit(char16_t u)
+{
+    int bit;
+    if (u >= u'a' && u <= u'z')
+        bit = u - u'a';
+    else if (u >= u'0' && u <= u'9')
+        bit = 26 + (u - u'0');
+    else
+        bit = 36 + u % 28;
+    return quint64(1) << bit;
+}
+
+// Latin-1 lower-cases by a fixed offset (A-Z, and U+00C0-U+00DE but the multiplication sign);
+// the other Latin-1 characters are their own lower case.
+constexpr char16_t lowerLatin1(char16_t u)
+{
+    return (u >= u'A' && u <= u'Z') || (u >= 0xc0 && u <= 0xde && u != 0xd7) ? char16_t(u + 32) : u;
+}
+
+constexpr auto latin1MaskBits = [] {
+    std::array<quint64, 256> bits {};
+    for (char16_t u = 0; u < 256; ++u)
+        bits[u] = maskBit(lowerLatin1(u));
+    return bits;
+}();
+
+// Most texts are Latin-1, which folds without the Unicode library: lower-cased by a table, already
+// composed (nothing below U+0300 composes), a cluster per code unit but CR LF. Appends the folded
+// text and returns true, or leaves `out` as it was.
+bool appendFoldedLatin1(QStringView text, std::u16string& out, quint64& mask)
+{
+    const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (units[i] >= 0x100 || (units[i] == u'\r' && i + 1 < length && units[i + 1] == u'\n'))
+            return false;
+    }
+    const size_t start = out.size();
+    out.resize(start + size_t(length));
+    char16_t* const into = out.data() + start;
+    quint64 bits = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        into[i] = lowerLatin1(units[i]);
+        bits |= latin1MaskBits[units[i]];
+    }
+    mask = bits;
+    return true;
+}
+
 // Appends one entry's texts to the batch, in the order they are searched.
 void prepareEntry(const CommandPaletteItem& item, CommandPalettePreparedItems::Batch& batch, CommandPalettePreparedItems::Entry& entry)
 {
     entry.firstText = qint32(batch.texts.size());
     entry.kind = item.kind;
+    entry.mask = 0;
     const auto add = [&](const QString& text) {
-        const std::u16string folded = CommandPalettePreparedItems::foldedText(text);
         CommandPalettePreparedItems::Text prepared;
         prepared.begin = qint32(batch.text.size());
-        prepared.length = qint32(folded.size());
-        prepared.mask = CommandPalettePreparedItems::maskOf(folded);
-        if (auto boundaries = CommandPalettePreparedItems::clusterBoundaries(folded)) {
-            prepared.boundaries = qint32(batch.boundaries.size());
-            prepared.clusters = qint32(boundaries->size()) - 1;
-            batch.boundaries.insert(batch.boundaries.end(), boundaries->begin(), boundaries->end());
-        } else {
+        if (appendFoldedLatin1(text, batch.text, prepared.mask)) {
+            prepared.length = qint32(batch.text.size()) - prepared.begin;
             prepared.clusters = prepared.length;
+        } else {
+            const std::u16string folded = CommandPalettePreparedItems::foldedText(text);
+            prepared.length = qint32(folded.size());
+            prepared.mask = CommandPalettePreparedItems::maskOf(folded);
+            if (auto boundaries = CommandPalettePreparedItems::clusterBoundaries(folded)) {
+                prepared.boundaries = qint32(batch.boundaries.size());
+                prepared.clusters = qint32(boundaries->size()) - 1;
+                batch.boundaries.insert(batch.boundaries.end(), boundaries->begin(), boundaries->end());
+            } else {
+                prepared.clusters = prepared.length;
+            }
+            batch.text.append(folded);
         }
-        batch.text.append(folded);
         batch.texts.push_back(prepared);
         entry.mask |= prepared.mask;
     };
@@ -45,6 +105,28 @@ void prepareEntry(const CommandPaletteItem& item, CommandPalettePreparedItems::B
     entry.textCount = qint32(batch.texts.size()) - entry.firstText;
 }
 
+// Whether a run of ASCII digits in the text starts with a zero and goes on.
+bool hasLeadingZero(QStringView text)
+{
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'0' && digit(text[i + 1]) && (i == 0 || !digit(text[i - 1])))
+            return true;
+    }
+    return false;
+}
+
+// Runs job(0) ... job(count - 1) with the runner, or here one after the other.
+void runAll(const CommandPalettePreparedItems::ParallelRunner& runner, qsizetype count, const std::function<void(qsizetype)>& job)
+{
+    if (runner) {
+        runner(count, job);
+        return;
+    }
+    for (qsizetype index = 0; index < count; ++index)
+        job(index);
+}
+
 } // namespace
 
 std::u16string CommandPalettePreparedItems::foldedText(QStringView text)
@@ -55,16 +137,8 @@ std::u16string CommandPalettePreparedItems::foldedText(QStringView text)
 quint64 CommandPalettePreparedItems::maskOf(std::u16string_view text)
 {
     quint64 mask = 0;
-    for (char16_t u : text) {
-        int bit;
-        if (u >= u'a' && u <= u'z')
-            bit = u - u'a';
-        else if (u >= u'0' && u <= u'9')
-            bit = 26 + (u - u'0');
-        else
-            bit = 36 + u % 28;
-        mask |= quint64(1) << bit;
-    }
+    for (char16_t u : text)
+        mask |= maskBit(u);
     return mask;
 }
 
@@ -89,6 +163,55 @@ CommandPalettePreparedItems::CommandPalettePreparedItems(QList<CommandPaletteIte
     *this = CommandPalettePreparedItems().appending(std::move(items));
 }
 
+int CommandPalettePreparedItems::compareTitles(const TitleKey& a, const TitleKey& b, const QString& titleA, const QString& titleB)
+{
+    const qint32 common = std::min(a.length, b.length);
+    // Most pairs part within their first eight bytes.
+    if (a.head != b.head && std::countl_zero(a.head ^ b.head) / 8 < common)
+        return a.head < b.head ? -1 : 1;
+    if (const int bytes = std::memcmp(a.bytes, b.bytes, size_t(common)))
+        return bytes;
+    // A whole key that is the start of a longer one sorts first.
+    if (a.complete && a.length < b.length)
+        return -1;
+    if (b.complete && b.length < a.length)
+        return 1;
+    if (a.complete && b.complete) {
+        if ((a.plain && b.plain) || titleA == titleB)
+            return 0;
+        // Apart by leading zeros, perhaps.
+        return FileSystemDomain::NaturalOrder::compare(titleA, titleB);
+    }
+    if (a.full && b.full)
+        return a.full->compare(*b.full);
+    return FileSystemDomain::NaturalOrder::compare(titleA, titleB);
+}
+
+namespace {
+
+// A title's first sixteen key bytes beside its index, so that a sort mostly compares in place.
+struct TitleRecord {
+    quint64 high = 0;
+    quint64 low = 0;
+    qint32 item = 0;
+    // The key's length, 255 for any longer.
+    quint8 length = 0;
+};
+
+// Whether the records' bytes tell their order: they part within both keys. Negative, positive, or
+// zero when the whole keys must decide.
+int comparePrefixes(const TitleRecord& a, const TitleRecord& b)
+{
+    const int common = std::min(a.length, b.length);
+    if (a.high != b.high)
+        return std::countl_zero(a.high ^ b.high) / 8 < common ? (a.high < b.high ? -1 : 1) : 0;
+    if (a.low != b.low)
+        return 8 + std::countl_zero(a.low ^ b.low) / 8 < common ? (a.low < b.low ? -1 : 1) : 0;
+    return 0;
+}
+
+} // namespace
+
 CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<CommandPaletteItem> added, const ParallelRunner& runner) const
 {
     CommandPalettePreparedItems result;
@@ -104,122 +227,165 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     const qint32 count = qint32(items.size());
     const qint32 addedCount = count - first;
 
-    auto entries = std::make_shared<std::vector<Entry>>(*entries_);
-    entries->resize(size_t(count));
-    auto keys = std::make_shared<std::vector<std::optional<QCollatorSortKey>>>(*titleKeys_);
-    keys->resize(size_t(count));
-    const auto before = [&keys = *keys](qint32 a, qint32 b) { return keys[size_t(a)]->compare(*keys[size_t(b)]) < 0; };
+    auto titleKeys = std::make_shared<TitleKeys>(*titleKeys_);
+    std::vector<TitleKey>& keys = titleKeys->keys;
+    keys.resize(size_t(count));
+    const auto before = [&keys, &items](qint32 a, qint32 b) {
+        return compareTitles(keys[size_t(a)], keys[size_t(b)], items[a].title, items[b].title) < 0;
+    };
+    const auto recordBefore = [&before](const TitleRecord& a, const TitleRecord& b) {
+        const int prefixes = comparePrefixes(a, b);
+        return prefixes ? prefixes < 0 : before(a.item, b.item);
+    };
 
-    // Pieces of at least 4096 entries, each with a batch and a title order of its own.
-    const qsizetype pieces = runner ? std::clamp<qsizetype>(addedCount / 4096, 1, 16) : 1;
-    auto batches = std::vector<std::shared_ptr<Batch>>(size_t(pieces));
-    auto runs = std::vector<std::vector<qint32>>(size_t(pieces));
-    const qint32 firstBatch = qint32(batches_->size());
-    const auto preparePiece = [&](qsizetype piece) {
-        const qint32 begin = first + qint32(addedCount * piece / pieces);
-        const qint32 end = first + qint32(addedCount * (piece + 1) / pieces);
+    // Pieces of at least 4096 entries in the order given, each folded into a batch of its own,
+    // keyed and put in title order, reading the items front to back. On one thread too: no
+    // buffer grows to the size of the whole answer.
+    const qsizetype pieces = std::clamp<qsizetype>(addedCount / 4096, 1, 32);
+    const auto pieceBegin = [&](qsizetype piece) { return qint32(addedCount * piece / pieces); };
+    auto storage = std::vector<std::shared_ptr<const std::string>>(size_t(pieces));
+    auto pieceBatches = std::vector<std::shared_ptr<const Batch>>(size_t(pieces));
+    // The added entries in the order given, their batch a piece's.
+    auto pieceEntries = std::vector<Entry>(size_t(addedCount));
+    auto records = std::vector<TitleRecord>(size_t(addedCount));
+    runAll(runner, pieces, [&](qsizetype piece) {
+        const qint32 begin = pieceBegin(piece);
+        const qint32 end = pieceBegin(piece + 1);
         auto batch = std::make_shared<Batch>();
         size_t textCount = 0;
         size_t textLength = 0;
-        for (qint32 i = begin; i < end; ++i) {
+        size_t titleLength = 0;
+        for (qint32 i = first + begin; i < first + end; ++i) {
             const CommandPaletteItem& item = items[i];
             textCount += 1 + (item.subtitle ? 1 : 0) + (item.detail ? 1 : 0) + size_t(item.keywords.size());
             textLength += size_t(item.title.size() + (item.subtitle ? item.subtitle->size() : 0) + (item.detail ? item.detail->size() : 0));
             for (const QString& keyword : item.keywords)
                 textLength += size_t(keyword.size());
+            titleLength += size_t(item.title.size());
         }
         // Folding rarely changes a length; a little room keeps the buffer from moving.
         batch->text.reserve(textLength + textLength / 16 + 16);
         batch->texts.reserve(textCount);
-        std::vector<qint32>& run = runs[size_t(piece)];
-        run.reserve(size_t(end - begin));
-        for (qint32 i = begin; i < end; ++i) {
-            Entry& entry = (*entries)[size_t(i)];
+        auto bytes = std::make_shared<std::string>();
+        bytes->reserve(titleLength + titleLength / 4 + 16);
+        const auto run = std::span(records).subspan(size_t(begin), size_t(end - begin));
+        std::vector<size_t> offsets(size_t(end - begin));
+        for (qint32 k = begin; k < end; ++k) {
+            const qint32 i = first + k;
+            Entry& entry = pieceEntries[size_t(k)];
             entry.item = i;
-            entry.batch = firstBatch + qint32(piece);
+            entry.batch = qint32(piece);
             prepareEntry(items[i], *batch, entry);
-            (*keys)[size_t(i)] = FileSystemDomain::NaturalOrder::sortKey(items[i].title);
-            run.push_back(i);
+            TitleKey& key = keys[size_t(i)];
+            offsets[size_t(k - begin)] = bytes->size();
+            key.complete = FileSystemDomain::NaturalOrder::appendAsciiKey(items[i].title, *bytes);
+            key.length = qint32(bytes->size() - offsets[size_t(k - begin)]);
+            if (key.complete)
+                key.plain = !hasLeadingZero(items[i].title);
+            else
+                key.full = FileSystemDomain::NaturalOrder::sortKey(items[i].title);
         }
-        std::stable_sort(run.begin(), run.end(), before);
-        batches[size_t(piece)] = std::move(batch);
-    };
-    if (runner)
-        runner(pieces, preparePiece);
-    else
-        preparePiece(0);
-
-    // The pieces' orders merged pairwise, then into the order kept so far; on equal titles the
-    // earlier entry stays first, as the pieces lie in entry order.
-    while (runs.size() > 1) {
-        std::vector<std::vector<qint32>> merged((runs.size() + 1) / 2);
-        const auto mergePair = [&](qsizetype pair) {
-            const size_t left = size_t(pair) * 2;
-            if (left + 1 == runs.size()) {
-                merged[size_t(pair)] = std::move(runs[left]);
-                return;
+        // The bytes stay where they are from here on.
+        for (qint32 k = begin; k < end; ++k) {
+            const qint32 i = first + k;
+            TitleKey& key = keys[size_t(i)];
+            key.bytes = bytes->data() + offsets[size_t(k - begin)];
+            TitleRecord& record = run[size_t(k - begin)];
+            for (qint32 b = 0; b < 16; ++b) {
+                const quint64 byte = b < key.length ? quint64(quint8(key.bytes[b])) : 0;
+                (b < 8 ? record.high : record.low) = (b < 8 ? record.high : record.low) << 8 | byte;
             }
-            std::vector<qint32>& out = merged[size_t(pair)];
-            out.reserve(runs[left].size() + runs[left + 1].size());
-            std::merge(runs[left].begin(), runs[left].end(), runs[left + 1].begin(), runs[left + 1].end(), std::back_inserter(out), before);
-        };
-        if (runner)
-            runner(qsizetype(merged.size()), mergePair);
-        else
-            for (qsizetype pair = 0; pair < qsizetype(merged.size()); ++pair)
-                mergePair(pair);
-        runs = std::move(merged);
-    }
-    auto order = std::make_shared<std::vector<qint32>>();
-    order->reserve(size_t(count));
-    std::merge(titleOrder_->begin(), titleOrder_->end(), runs.front().begin(), runs.front().end(), std::back_inserter(*order), before);
+            key.head = record.high;
+            record.item = i;
+            record.length = quint8(std::min(key.length, 255));
+        }
+        std::stable_sort(run.begin(), run.end(), recordBefore);
+        storage[size_t(piece)] = std::move(bytes);
+        pieceBatches[size_t(piece)] = std::move(batch);
+    });
+    titleKeys->storage.insert(titleKeys->storage.end(), storage.begin(), storage.end());
 
+    // The pieces' orders merged pairwise, between two buffers; on equal titles the earlier entry
+    // stays first, as the pieces lie in the order given.
+    std::vector<TitleRecord> spare(records.size());
+    for (qsizetype width = 1; width < pieces; width *= 2) {
+        const qsizetype pairs = (pieces + 2 * width - 1) / (2 * width);
+        runAll(runner, pairs, [&](qsizetype pair) {
+            const auto at = [&](qsizetype piece) { return records.begin() + pieceBegin(std::min(piece, pieces)); };
+            const qsizetype left = pair * 2 * width;
+            std::merge(at(left), at(left + width), at(left + width), at(left + 2 * width), spare.begin() + (at(left) - records.begin()),
+                recordBefore);
+        });
+        records.swap(spare);
+    }
+    spare = {};
+    const std::vector<TitleRecord>& order = records;
+
+    // The texts copied into title order, in stretches side by side, so that a ranking reads them
+    // front to back.
+    const qint32 firstBatch = qint32(batches_->size());
+    auto batches = std::vector<std::shared_ptr<const Batch>>(size_t(pieces));
+    auto addedEntries = std::vector<Entry>(size_t(addedCount));
+    runAll(runner, pieces, [&](qsizetype stretch) {
+        const qint32 begin = pieceBegin(stretch);
+        const qint32 end = pieceBegin(stretch + 1);
+        auto batch = std::make_shared<Batch>();
+        size_t textCount = 0;
+        size_t textLength = 0;
+        size_t boundaryCount = 0;
+        for (qint32 k = begin; k < end; ++k) {
+            const Entry& entry = pieceEntries[size_t(order[size_t(k)].item - first)];
+            const Batch& from = *pieceBatches[size_t(entry.batch)];
+            textCount += size_t(entry.textCount);
+            for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
+                const Text& text = from.texts[size_t(t)];
+                textLength += size_t(text.length);
+                boundaryCount += text.boundaries >= 0 ? size_t(text.clusters) + 1 : 0;
+            }
+        }
+        batch->text.resize(textLength);
+        batch->texts.resize(textCount);
+        batch->boundaries.resize(boundaryCount);
+        qint32 unit = 0;
+        qint32 boundary = 0;
+        qint32 textIndex = 0;
+        for (qint32 k = begin; k < end; ++k) {
+            Entry entry = pieceEntries[size_t(order[size_t(k)].item - first)];
+            const Batch& from = *pieceBatches[size_t(entry.batch)];
+            const qint32 firstText = textIndex;
+            for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
+                Text text = from.texts[size_t(t)];
+                std::copy_n(from.text.data() + text.begin, text.length, batch->text.data() + unit);
+                text.begin = unit;
+                unit += text.length;
+                if (text.boundaries >= 0) {
+                    std::copy_n(from.boundaries.data() + text.boundaries, text.clusters + 1, batch->boundaries.data() + boundary);
+                    text.boundaries = boundary;
+                    boundary += text.clusters + 1;
+                }
+                batch->texts[size_t(textIndex++)] = text;
+            }
+            entry.batch = firstBatch + qint32(stretch);
+            entry.firstText = firstText;
+            addedEntries[size_t(k)] = entry;
+        }
+        batches[size_t(stretch)] = std::move(batch);
+    });
+
+    auto entries = std::make_shared<std::vector<Entry>>();
+    if (entries_->empty()) {
+        *entries = std::move(addedEntries);
+    } else {
+        entries->reserve(size_t(count));
+        std::merge(entries_->begin(), entries_->end(), addedEntries.begin(), addedEntries.end(), std::back_inserter(*entries),
+            [&](const Entry& a, const Entry& b) { return before(a.item, b.item); });
+    }
     auto allBatches = std::make_shared<std::vector<std::shared_ptr<const Batch>>>(*batches_);
     allBatches->insert(allBatches->end(), batches.begin(), batches.end());
     result.batches_ = std::move(allBatches);
     result.entries_ = std::move(entries);
-    result.titleKeys_ = std::move(keys);
-    result.titleOrder_ = std::move(order);
-    result.ordered_ = result.makeOrdered();
+    result.titleKeys_ = std::move(titleKeys);
     return result;
-}
-
-std::shared_ptr<const CommandPalettePreparedItems::Ordered> CommandPalettePreparedItems::makeOrdered() const
-{
-    auto ordered = std::make_shared<Ordered>();
-    size_t textCount = 0;
-    size_t textLength = 0;
-    size_t boundaryCount = 0;
-    for (const std::shared_ptr<const Batch>& batch : *batches_) {
-        textCount += batch->texts.size();
-        textLength += batch->text.size();
-        boundaryCount += batch->boundaries.size();
-    }
-    ordered->entries.reserve(entries_->size());
-    Batch& into = ordered->batch;
-    into.texts.reserve(textCount);
-    into.text.reserve(textLength);
-    into.boundaries.reserve(boundaryCount);
-    for (qint32 index : *titleOrder_) {
-        Entry entry = (*entries_)[size_t(index)];
-        const Batch& from = *(*batches_)[size_t(entry.batch)];
-        const qint32 firstText = qint32(into.texts.size());
-        for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
-            Text text = from.texts[size_t(t)];
-            into.text.append(from.text, size_t(text.begin), size_t(text.length));
-            text.begin = qint32(into.text.size()) - text.length;
-            if (text.boundaries >= 0) {
-                const auto boundaries = from.boundaries.begin() + text.boundaries;
-                text.boundaries = qint32(into.boundaries.size());
-                into.boundaries.insert(into.boundaries.end(), boundaries, boundaries + text.clusters + 1);
-            }
-            into.texts.push_back(text);
-        }
-        entry.batch = 0;
-        entry.firstText = firstText;
-        ordered->entries.push_back(entry);
-    }
-    return ordered;
 }
 
 } // namespace CommandPaletteDomain

@@ -15,8 +15,9 @@ namespace CommandPaletteDomain {
 
 // Palette entries made ready for ranking once, so that a keystroke only scores: every searched
 // text lower-cased and composed (NFC), its grapheme-cluster boundaries where a cluster is more
-// than one code unit, a mask of the code units it holds, and the entries in title order. Built
-// off the main thread when a fetch merges an answer; immutable, and cheap to copy.
+// than one code unit, a mask of the code units it holds, and the entries in title order with
+// their texts laid out in that order. Built off the main thread when a fetch merges an answer;
+// immutable, and cheap to copy.
 class CommandPalettePreparedItems {
 public:
     // One searched text of an entry.
@@ -28,7 +29,7 @@ public:
         qint32 clusters = 0;
         quint64 mask = 0;
     };
-    // The texts of the entries appended together.
+    // The texts of a stretch of entries appended together.
     struct Batch {
         std::u16string text;
         std::vector<qint32> boundaries;
@@ -59,14 +60,11 @@ public:
     // In the order they were given.
     const QList<CommandPaletteItem>& items() const { return items_; }
     qsizetype size() const { return items_.size(); }
+    // By title in a file browser's order, equal titles in the order given. The texts of one
+    // answer's entries follow each other in their batches in this order, so that a ranking reads
+    // memory front to back.
     const std::vector<Entry>& entries() const { return *entries_; }
     const Batch& batch(qint32 index) const { return *(*batches_)[size_t(index)]; }
-    // Entry indices by title in a file browser's order; equal titles in the order given.
-    const std::vector<qint32>& titleOrder() const { return *titleOrder_; }
-    // The entries in title order with their texts copied into one batch in that order, so that a
-    // ranking reads memory front to back.
-    const std::vector<Entry>& orderedEntries() const { return ordered_->entries; }
-    const Batch& orderedBatch() const { return ordered_->batch; }
 
     // The text a search compares: lower-cased with the root locale's full mapping, then composed.
     static std::u16string foldedText(QStringView text);
@@ -76,19 +74,30 @@ public:
     static std::optional<std::vector<qint32>> clusterBoundaries(std::u16string_view text);
 
 private:
-    struct Ordered;
-    std::shared_ptr<const Ordered> makeOrdered() const;
+    // A title's place in the file browser's order: by bytes for printable ASCII, the rest by a
+    // collation key as well.
+    struct TitleKey {
+        // The first eight bytes, big-endian, zeros past the end.
+        quint64 head = 0;
+        const char* bytes = nullptr;
+        qint32 length = 0;
+        bool complete = false;
+        // Whole, and no digit run starts with a zero: an equal key then means an equal title but
+        // for case, which the order ignores.
+        bool plain = false;
+        std::optional<QCollatorSortKey> full;
+    };
+    struct TitleKeys {
+        std::vector<TitleKey> keys;
+        // Where the keys' bytes live.
+        std::vector<std::shared_ptr<const std::string>> storage;
+    };
+    static int compareTitles(const TitleKey& a, const TitleKey& b, const QString& titleA, const QString& titleB);
 
     QList<CommandPaletteItem> items_;
     std::shared_ptr<const std::vector<std::shared_ptr<const Batch>>> batches_ = std::make_shared<std::vector<std::shared_ptr<const Batch>>>();
     std::shared_ptr<const std::vector<Entry>> entries_ = std::make_shared<std::vector<Entry>>();
-    std::shared_ptr<const std::vector<std::optional<QCollatorSortKey>>> titleKeys_ = std::make_shared<std::vector<std::optional<QCollatorSortKey>>>();
-    std::shared_ptr<const std::vector<qint32>> titleOrder_ = std::make_shared<std::vector<qint32>>();
-    struct Ordered {
-        std::vector<Entry> entries;
-        Batch batch;
-    };
-    std::shared_ptr<const Ordered> ordered_ = std::make_shared<Ordered>();
+    std::shared_ptr<const TitleKeys> titleKeys_ = std::make_shared<TitleKeys>();
 };
 
 } // namespace CommandPaletteDomain

@@ -120,8 +120,9 @@ std::optional<qint32> CommandPaletteRankingService::score(const Batch& batch, co
 bool CommandPaletteRankingService::scoreStretch(const CommandPalettePreparedItems& prepared, const Needle& needle, CommandPaletteMode mode,
     qsizetype begin, qsizetype end, std::vector<Match>& matches, const std::atomic<bool>& cancelled)
 {
-    const std::vector<CommandPalettePreparedItems::Entry>& entries = prepared.orderedEntries();
-    const Batch& batch = prepared.orderedBatch();
+    const std::vector<CommandPalettePreparedItems::Entry>& entries = prepared.entries();
+    const Batch* batch = nullptr;
+    qint32 batchIndex = -1;
     qsizetype filtered = 0;
     for (qsizetype position = begin; position < end; ++position) {
         const CommandPalettePreparedItems::Entry& entry = entries[size_t(position)];
@@ -131,9 +132,13 @@ bool CommandPaletteRankingService::scoreStretch(const CommandPalettePreparedItem
             return false;
         if ((entry.mask & needle.mask) != needle.mask)
             continue;
+        if (entry.batch != batchIndex) {
+            batchIndex = entry.batch;
+            batch = &prepared.batch(batchIndex);
+        }
         std::optional<qint32> best;
         for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
-            const std::optional<qint32> found = score(batch, batch.texts[size_t(t)], needle);
+            const std::optional<qint32> found = score(*batch, batch->texts[size_t(t)], needle);
             if (found && (!best || *found > *best)) {
                 best = found;
                 if (*best == maximumScore)
@@ -170,12 +175,12 @@ CommandPaletteItemList CommandPaletteRankingService::ordered(const CommandPalett
 CommandPaletteItemList CommandPaletteRankingService::filtered(const CommandPalettePreparedItems& prepared, CommandPaletteMode mode)
 {
     std::vector<qint32> order;
-    const std::vector<CommandPalettePreparedItems::Entry>& entries = prepared.entries();
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (shows(mode, entries[i].kind))
+    const QList<CommandPaletteItem>& items = prepared.items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (shows(mode, items[i].kind))
             order.push_back(qint32(i));
     }
-    if (order.size() == entries.size())
+    if (qsizetype(order.size()) == items.size())
         return CommandPaletteItemList(prepared.items());
     return CommandPaletteItemList(prepared.items(), std::move(order));
 }
@@ -194,7 +199,7 @@ std::optional<CommandPaletteItemList> CommandPaletteRankingService::rank(const C
         return filtered(prepared, query.mode);
     std::vector<std::vector<Match>> stretches(1);
     stretches[0].reserve(size_t(prepared.size() / 4));
-    if (!scoreStretch(prepared, needle, query.mode, 0, qsizetype(prepared.titleOrder().size()), stretches[0], cancelled))
+    if (!scoreStretch(prepared, needle, query.mode, 0, qsizetype(prepared.entries().size()), stretches[0], cancelled))
         return std::nullopt;
     return ordered(prepared, stretches);
 }

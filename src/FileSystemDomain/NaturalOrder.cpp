@@ -3,6 +3,10 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace FileSystemDomain::NaturalOrder {
 
 namespace {
@@ -28,7 +32,91 @@ const QCollator& collator()
     return collator;
 }
 
+// The collator's first-level order of printable ASCII, read from it once: a weight per character
+// (both cases alike) and the weight of a digit run. Not usable where the locale may tailor ASCII.
+struct AsciiOrder {
+    std::array<unsigned char, 128> weight {};
+    unsigned char number = 0;
+    bool usable = false;
+};
+
+AsciiOrder readAsciiOrder()
+{
+    AsciiOrder order;
+    static constexpr QLocale::Language plain[] = { QLocale::English, QLocale::German, QLocale::French, QLocale::Italian,
+        QLocale::Portuguese, QLocale::Dutch };
+    if (std::find(std::begin(plain), std::end(plain), collator().locale().language()) == std::end(plain))
+        return order;
+    const auto cmp = [](const QString& a, const QString& b) { return collator().compare(a, b); };
+    if (cmp(QStringLiteral("a"), QStringLiteral("A")) != 0 || cmp(QStringLiteral("file2"), QStringLiteral("file10")) >= 0)
+        return order;
+    // Every character but the digits 1-9; 0 stands for a digit run.
+    std::vector<QString> probes;
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        if (c < u'1' || c > u'9')
+            probes.push_back(QString(QChar(c)));
+    }
+    std::stable_sort(probes.begin(), probes.end(), [&](const QString& a, const QString& b) { return cmp(a, b) < 0; });
+    int weight = 1;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        if (cmp(QString(), probes[i]) >= 0)
+            return order;
+        if (i > 0 && cmp(probes[i - 1], probes[i]) != 0) {
+            // Apart at the first level, so that no later character can turn the order.
+            if (cmp(probes[i - 1] + u'z', probes[i] + u'a') >= 0)
+                return order;
+            ++weight;
+        }
+        const char16_t c = probes[i].front().unicode();
+        if (c == u'0')
+            order.number = (unsigned char)weight;
+        else
+            order.weight[c] = (unsigned char)weight;
+    }
+    for (char16_t c = u'1'; c <= u'9'; ++c)
+        order.weight[c] = order.number;
+    order.usable = weight < 256;
+    return order;
+}
+
 } // namespace
+
+bool appendAsciiKey(QStringView text, std::string& key)
+{
+    static const AsciiOrder order = readAsciiOrder();
+    if (!order.usable)
+        return false;
+    const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype length = text.size();
+    const auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7f; };
+    qsizetype i = 0;
+    while (i < length) {
+        const char16_t c = units[i];
+        if (!printable(c))
+            return false;
+        if (c < u'0' || c > u'9') {
+            key.push_back(char(order.weight[c]));
+            ++i;
+            continue;
+        }
+        // A digit run by its value: its length without leading zeros, then its digits. A digit
+        // of another script could go on with it, and the collator cuts very long runs.
+        qsizetype end = i;
+        while (end < length && units[end] >= u'0' && units[end] <= u'9')
+            ++end;
+        qsizetype lead = i;
+        while (lead + 1 < end && units[lead] == u'0')
+            ++lead;
+        if ((end < length && !printable(units[end])) || end - lead > 200)
+            return false;
+        key.push_back(char(order.number));
+        key.push_back(char(end - lead));
+        for (qsizetype d = lead; d < end; ++d)
+            key.push_back(char(units[d]));
+        i = end;
+    }
+    return true;
+}
 
 int compare(QStringView a, QStringView b) { return collator().compare(a, b); }
 

@@ -3,6 +3,8 @@
 #include <QCollatorSortKey>
 #include <QStringView>
 
+#include <string>
+
 namespace FileSystemDomain::NaturalOrder {
 
 // The order a file browser lists names in: letters without regard to case, runs of digits by
@@ -15,5 +17,14 @@ inline bool less(QStringView a, QStringView b) { return compare(a, b) < 0; }
 // A key that compares like `compare` with a byte comparison: cheaper when one text takes part in
 // many comparisons, as in a sort.
 QCollatorSortKey sortKey(const QString& text);
+
+// Bytes that order printable ASCII names as `compare` does, made without the collator: compared
+// byte by byte, a key that is the start of a longer one first. Appends the key and returns true
+// when it stands for the whole text. Names with equal keys may still differ by case or leading
+// zeros, which `compare` settles. At a character outside printable ASCII the key stops (before a
+// digit run that would end there) and the result is false: such a key orders only against a key
+// that differs from it within both lengths, or a whole one that is a proper start of it. Where the
+// collator's order of ASCII is not a plain one, no key is made at all.
+bool appendAsciiKey(QStringView text, std::string& key);
 
 } // namespace FileSystemDomain::NaturalOrder

@@ -1,10 +1,16 @@
 #include "CommandPaletteDomain/CommandPaletteNavigationService.h"
 #include "CommandPaletteDomain/CommandPaletteRankingService.h"
+#include "FileSystemDomain/NaturalOrder.h"
+#include "Unicode/Graphemes.h"
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 namespace CommandPaletteDomain {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 CommandPaletteItem item(const QString& title, CommandPaletteItemKind kind = CommandPaletteItemKind::file, QStringList keywords = {},
     std::optional<QString> subtitle = std::nullopt)
@@ -134,6 +140,77 @@ TEST(CommandPaletteRanking, PreparingInPiecesGivesTheSameOrderAsAtOnce)
     for (const char* needle : { "file", "1", "e3", "" }) {
         const CommandPaletteQuery query { needle, CommandPaletteMode::files };
         EXPECT_EQ(titles(*ranking.rank(pieces, query, never)), titles(ranking.rank(first + second, query))) << needle;
+    }
+}
+
+// Texts every fast path meets: ASCII, Latin-1 with every case pair, CR LF, combining marks, emoji,
+// CJK, full lower-casing, lone surrogates.
+const char16_t* const mixedTexts[] = { u"", u"Main.CPP", u"a\r\nb\rc\n", u"\u00c0\u00de\u00d7\u00df\u00ff\u00b5 \u00c9T\u00c9",
+    u"\u00a0\u00ad\t\u007f", u"cafe\u0301", u"Cafe\u0301 CAF\u00c9", u"\u0130stanbul", u"\u1e9e\u03a3\u039f\u03a3",
+    u"\U0001F468\u200D\U0001F469\u200D\U0001F467x", u"\U0001F1EB\U0001F1F7ab", u"\u6570\u636e_\u30c7\u30fc\u30bf.txt",
+    u"\u043f\u0440\u0418\u041c\u0435\u0440", u"\u1100\u1161\u11a8", u"\xd800x\xdc00", u"e\u0332\u0301" };
+
+TEST(CommandPaletteRanking, PreparedTextsMatchTheGeneralFolding)
+{
+    QList<CommandPaletteItem> items;
+    for (const char16_t* text : mixedTexts)
+        items.append(item(QString::fromUtf16(text), CommandPaletteItemKind::file, { QString::fromUtf16(text).toUpper() }, u"src/"_s + QString::fromUtf16(text)));
+    const CommandPalettePreparedItems prepared(items);
+    ASSERT_EQ(prepared.entries().size(), items.size());
+    for (const CommandPalettePreparedItems::Entry& entry : prepared.entries()) {
+        const CommandPaletteItem& source = items[entry.item];
+        const QStringList texts { source.title, *source.subtitle, source.keywords.front() };
+        ASSERT_EQ(entry.textCount, texts.size());
+        const CommandPalettePreparedItems::Batch& batch = prepared.batch(entry.batch);
+        for (qsizetype t = 0; t < texts.size(); ++t) {
+            const CommandPalettePreparedItems::Text& text = batch.texts[size_t(entry.firstText + t)];
+            const std::u16string folded = CommandPalettePreparedItems::foldedText(texts[t]);
+            const std::u16string_view got = std::u16string_view(batch.text).substr(size_t(text.begin), size_t(text.length));
+            const std::string label = texts[t].toStdString();
+            EXPECT_EQ(got, folded) << label;
+            EXPECT_EQ(text.mask, CommandPalettePreparedItems::maskOf(folded)) << label;
+            const std::vector<std::int32_t> clusters = Unicode::Graphemes::boundaries(folded);
+            EXPECT_EQ(text.clusters, qint32(clusters.size()) - 1) << label;
+            if (text.boundaries >= 0)
+                EXPECT_TRUE(std::equal(clusters.begin(), clusters.end(), batch.boundaries.begin() + text.boundaries)) << label;
+            else
+                EXPECT_EQ(qsizetype(clusters.size()), qsizetype(folded.size()) + 1) << label;
+        }
+    }
+}
+
+TEST(CommandPaletteRanking, TitleOrderIsTheCollatorsOverPiecesPreparedSideBySide)
+{
+    // Enough entries for several pieces and an odd one out in the merges; titles mixing the fast
+    // paths with names the collator alone can order, equal titles, and titles equal but for case
+    // or leading zeros.
+    const QStringList stems { "file", "File", "f\u00efle", "fi\u0301le", "\u6587\u4ef6", "file_", "file-", "FILE.", "r\u00e9sum\u00e9", "resume",
+        "\U0001F600", "a", "", "zz" };
+    QList<CommandPaletteItem> items;
+    for (int i = 0; i < 13000; ++i) {
+        const QString& stem = stems[i % stems.size()];
+        const int number = (i * 37) % 600;
+        const QString digits = i % 3 ? QString::number(number) : QStringLiteral("%1").arg(number, 4, 10, QChar(u'0'));
+        items.append(item(stem + digits + (i % 5 ? u".txt"_s : u"0"_s), CommandPaletteItemKind::file));
+    }
+    std::vector<QCollatorSortKey> keys;
+    for (const CommandPaletteItem& each : items)
+        keys.push_back(FileSystemDomain::NaturalOrder::sortKey(each.title));
+    std::vector<qint32> expected(size_t(items.size()));
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](qint32 a, qint32 b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+
+    const auto inTurn = [](qsizetype count, const std::function<void(qsizetype)>& job) {
+        for (qsizetype index = count - 1; index >= 0; --index)
+            job(index);
+    };
+    const CommandPalettePreparedItems alone(items);
+    const CommandPalettePreparedItems inPieces = CommandPalettePreparedItems().appending(items.mid(0, 5000), inTurn).appending(items.mid(5000), inTurn);
+    for (const CommandPalettePreparedItems* prepared : { &alone, &inPieces }) {
+        std::vector<qint32> order;
+        for (const CommandPalettePreparedItems::Entry& entry : prepared->entries())
+            order.push_back(entry.item);
+        EXPECT_EQ(order, expected);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "FileSystemDomain/NaturalOrder.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -98,4 +99,43 @@ TEST(NaturalOrder, SortsLikeAFileBrowser)
         EXPECT_LT(NaturalOrder::sortKey(QString::fromUtf8(c.a)).compare(NaturalOrder::sortKey(QString::fromUtf8(c.b))), 0);
     }
     EXPECT_EQ(NaturalOrder::compare(u"Makefile", u"makefile"), 0);
+}
+
+TEST(NaturalOrder, AsciiKeysOrderEveryPairAsTheCollatorDoes)
+{
+    // Case, digit runs of every length, leading zeros, punctuation and spaces, prefixes.
+    const QStringList names { "", "a", "A", "ab", "a b", "a-b", "a_b", "a.b", "a~b", "ab1", "ab01", "ab001x", "ab10", "ab2", "ab2b",
+        "AB2", "ab 2", "0", "00", "007", "7", "10", "9z", "z9", "file10.txt", "file2.txt", "File2.TXT", "file02.txt", "file2", "file",
+        "#1", "(a)", "[a]", "{a}", "@home", "$x", "a+b", "a=b", "a,b", "a;b", "a'b", "a\"b", "a/b", "a\\b", "a|b", "a^b", "a!b", "a?b",
+        "Zebra", "zeal", "~", "12345678901234567890", "12345678901234567891", "9999999999999999999", "v1.10.2", "v1.9.12" };
+    if (std::string probe; !NaturalOrder::appendAsciiKey(u"a", probe))
+        GTEST_SKIP() << "this locale may order ASCII its own way: every name goes to the collator";
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const QString& a : names) {
+        std::string keyA;
+        ASSERT_TRUE(NaturalOrder::appendAsciiKey(a, keyA)) << a.toStdString();
+        for (const QString& b : names) {
+            std::string keyB;
+            ASSERT_TRUE(NaturalOrder::appendAsciiKey(b, keyB));
+            const int collated = sign(NaturalOrder::compare(a, b));
+            if (keyA != keyB)
+                EXPECT_EQ(sign(keyA.compare(keyB)), collated) << a.toStdString() << " against " << b.toStdString();
+            else
+                EXPECT_EQ(a.toLower().remove(QRegularExpression("(?<![0-9])0+(?=[0-9])")),
+                    b.toLower().remove(QRegularExpression("(?<![0-9])0+(?=[0-9])")))
+                    << a.toStdString() << " and " << b.toStdString() << " share a key";
+        }
+    }
+    // Past printable ASCII the key stops and says so, before a digit run that reaches there.
+    const struct {
+        const char16_t* text;
+        const char16_t* keyOf;
+    } partial[] = { { u"caf\u00e9", u"caf" }, { u"ab12\u0663", u"ab" }, { u"a\tb", u"a" }, { u"\u6570\u636e", u"" } };
+    for (const auto& c : partial) {
+        std::string key;
+        std::string prefix;
+        EXPECT_FALSE(NaturalOrder::appendAsciiKey(QString::fromUtf16(c.text), key));
+        NaturalOrder::appendAsciiKey(QString::fromUtf16(c.keyOf), prefix);
+        EXPECT_EQ(key, prefix) << QString::fromUtf16(c.text).toStdString();
+    }
 }
