@@ -105,15 +105,18 @@ void prepareEntry(const CommandPaletteItem& item, CommandPalettePreparedItems::B
     entry.textCount = qint32(batch.texts.size()) - entry.firstText;
 }
 
-// Whether a run of ASCII digits in the text starts with a zero and goes on.
-bool hasLeadingZero(QStringView text)
+// Whether a title with a whole key orders only by that key: ASCII alone, and no run of digits
+// that starts with a zero and goes on.
+bool ordersByKey(QStringView text)
 {
     const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == u'0' && digit(text[i + 1]) && (i == 0 || !digit(text[i - 1])))
-            return true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() >= 0x80)
+            return false;
+        if (text[i] == u'0' && i + 1 < text.size() && digit(text[i + 1]) && (i == 0 || !digit(text[i - 1])))
+            return false;
     }
-    return false;
+    return true;
 }
 
 // Runs job(0) ... job(count - 1) with the runner, or here one after the other.
@@ -179,7 +182,7 @@ int CommandPalettePreparedItems::compareTitles(const TitleKey& a, const TitleKey
     if (a.complete && b.complete) {
         if ((a.plain && b.plain) || titleA == titleB)
             return 0;
-        // Apart by leading zeros, perhaps.
+        // Apart by accents or leading zeros, perhaps.
         return FileSystemDomain::NaturalOrder::compare(titleA, titleB);
     }
     if (a.full && b.full)
@@ -281,7 +284,7 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
             key.complete = FileSystemDomain::NaturalOrder::appendAsciiKey(items[i].title, *bytes);
             key.length = qint32(bytes->size() - offsets[size_t(k - begin)]);
             if (key.complete)
-                key.plain = !hasLeadingZero(items[i].title);
+                key.plain = ordersByKey(items[i].title);
             else
                 key.full = FileSystemDomain::NaturalOrder::sortKey(items[i].title);
         }

@@ -74,16 +74,16 @@ public:
     static std::optional<std::vector<qint32>> clusterBoundaries(std::u16string_view text);
 
 private:
-    // A title's place in the file browser's order: by bytes for printable ASCII, the rest by a
-    // collation key as well.
+    // A title's place in the file browser's order: by bytes as far as they go, the rest by a
+    // collation key.
     struct TitleKey {
         // The first eight bytes, big-endian, zeros past the end.
         quint64 head = 0;
         const char* bytes = nullptr;
         qint32 length = 0;
         bool complete = false;
-        // Whole, and no digit run starts with a zero: an equal key then means an equal title but
-        // for case, which the order ignores.
+        // Whole, ASCII, and no digit run starts with a zero: an equal key then means an equal
+        // title but for case, which the order ignores.
         bool plain = false;
         std::optional<QCollatorSortKey> full;
     };

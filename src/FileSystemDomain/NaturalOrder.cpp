@@ -33,9 +33,11 @@ const QCollator& collator()
 }
 
 // The collator's first-level order of printable ASCII, read from it once: a weight per character
-// (both cases alike) and the weight of a digit run. Not usable where the locale may tailor ASCII.
+// (both cases alike), the weight of a digit run, and the Latin-1 letters that weigh as an ASCII one. Not usable where the locale may tailor ASCII.
 struct AsciiOrder {
-    std::array<unsigned char, 128> weight {};
+    // Printable ASCII, and the Latin-1 letters that are an ASCII letter with accents: the
+    // letter's weight, the accents left to the collator.
+    std::array<unsigned char, 256> weight {};
     unsigned char number = 0;
     bool usable = false;
 };
@@ -73,8 +75,19 @@ AsciiOrder readAsciiOrder()
         else
             order.weight[c] = (unsigned char)weight;
     }
-    for (char16_t c = u'1'; c <= u'9'; ++c)
+    for (char16_t c = u'0'; c <= u'9'; ++c)
         order.weight[c] = order.number;
+    for (char16_t c = 0xc0; c <= 0xff; ++c) {
+        const QString decomposed = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+        const QChar base = decomposed.front();
+        if (decomposed.size() < 2 || !(base.isLetter() && base.unicode() < 0x80)
+            || !std::all_of(decomposed.begin() + 1, decomposed.end(), [](QChar mark) { return mark.unicode() >= 0x300 && mark.unicode() < 0x370; }))
+            continue;
+        // The accents weigh only past the first level, as the letter's own order shows.
+        const QString letter(c);
+        if (cmp(letter + u'a', QString(base) + u'b') < 0 && cmp(letter + u'b', QString(base) + u'a') > 0)
+            order.weight[c] = order.weight[base.unicode()];
+    }
     order.usable = weight < 256;
     return order;
 }
@@ -88,7 +101,7 @@ bool appendAsciiKey(QStringView text, std::string& key)
         return false;
     const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype length = text.size();
-    const auto printable = [](char16_t c) { return c >= 0x20 && c < 0x7f; };
+    const auto printable = [](char16_t c) { return c < 0x100 && order.weight[c] != 0; };
     qsizetype i = 0;
     while (i < length) {
         const char16_t c = units[i];

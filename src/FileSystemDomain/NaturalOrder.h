@@ -18,13 +18,14 @@ inline bool less(QStringView a, QStringView b) { return compare(a, b) < 0; }
 // many comparisons, as in a sort.
 QCollatorSortKey sortKey(const QString& text);
 
-// Bytes that order printable ASCII names as `compare` does, made without the collator: compared
-// byte by byte, a key that is the start of a longer one first. Appends the key and returns true
-// when it stands for the whole text. Names with equal keys may still differ by case or leading
-// zeros, which `compare` settles. At a character outside printable ASCII the key stops (before a
-// digit run that would end there) and the result is false: such a key orders only against a key
-// that differs from it within both lengths, or a whole one that is a proper start of it. Where the
-// collator's order of ASCII is not a plain one, no key is made at all.
+// Bytes that order names of printable ASCII as `compare` does, made without the collator:
+// compared byte by byte, a key that is the start of a longer one first. Latin-1 letters that are
+// an ASCII letter with accents weigh as that letter. Appends the key and returns true when it
+// stands for the whole text. Names with equal keys may still differ by case, accents or leading
+// zeros, which `compare` settles. At any other character the key stops (before a digit run that
+// would end there) and the result is false: such a key orders only against a key that differs
+// from it within both lengths, or a whole one that is a proper start of it. Where the collator's
+// order of ASCII is not a plain one, no key is made at all.
 bool appendAsciiKey(QStringView text, std::string& key);
 
 } // namespace FileSystemDomain::NaturalOrder

@@ -107,10 +107,17 @@ TEST(NaturalOrder, AsciiKeysOrderEveryPairAsTheCollatorDoes)
     const QStringList names { "", "a", "A", "ab", "a b", "a-b", "a_b", "a.b", "a~b", "ab1", "ab01", "ab001x", "ab10", "ab2", "ab2b",
         "AB2", "ab 2", "0", "00", "007", "7", "10", "9z", "z9", "file10.txt", "file2.txt", "File2.TXT", "file02.txt", "file2", "file",
         "#1", "(a)", "[a]", "{a}", "@home", "$x", "a+b", "a=b", "a,b", "a;b", "a'b", "a\"b", "a/b", "a\\b", "a|b", "a^b", "a!b", "a?b",
-        "Zebra", "zeal", "~", "12345678901234567890", "12345678901234567891", "9999999999999999999", "v1.10.2", "v1.9.12" };
+        "Zebra", "zeal", "~", "12345678901234567890", "12345678901234567891", "9999999999999999999", "v1.10.2", "v1.9.12",
+        // Accented Latin-1 letters weigh as their letter; the accents come after.
+        "r\u00e9sum\u00e9", "resume", "R\u00c9SUM\u00c92", "resumes", "caf\u00e9", "cafe", "cafes", "na\u00efve",
+        "\u00fcber", "uber", "se\u00f1al", "senal", "\u00e0", "a1" };
     if (std::string probe; !NaturalOrder::appendAsciiKey(u"a", probe))
         GTEST_SKIP() << "this locale may order ASCII its own way: every name goes to the collator";
     const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    // What a key leaves out: case, accents, leading zeros.
+    const auto bare = [](const QString& name) {
+        return name.normalized(QString::NormalizationForm_D).toLower().remove(QRegularExpression("[\\x{300}-\\x{36f}]|(?<![0-9])0+(?=[0-9])"));
+    };
     for (const QString& a : names) {
         std::string keyA;
         ASSERT_TRUE(NaturalOrder::appendAsciiKey(a, keyA)) << a.toStdString();
@@ -121,16 +128,15 @@ TEST(NaturalOrder, AsciiKeysOrderEveryPairAsTheCollatorDoes)
             if (keyA != keyB)
                 EXPECT_EQ(sign(keyA.compare(keyB)), collated) << a.toStdString() << " against " << b.toStdString();
             else
-                EXPECT_EQ(a.toLower().remove(QRegularExpression("(?<![0-9])0+(?=[0-9])")),
-                    b.toLower().remove(QRegularExpression("(?<![0-9])0+(?=[0-9])")))
-                    << a.toStdString() << " and " << b.toStdString() << " share a key";
+                EXPECT_EQ(bare(a), bare(b)) << a.toStdString() << " and " << b.toStdString() << " share a key";
         }
     }
     // Past printable ASCII the key stops and says so, before a digit run that reaches there.
     const struct {
         const char16_t* text;
         const char16_t* keyOf;
-    } partial[] = { { u"caf\u00e9", u"caf" }, { u"ab12\u0663", u"ab" }, { u"a\tb", u"a" }, { u"\u6570\u636e", u"" } };
+    } partial[] = { { u"cafe\u0301", u"cafe" }, { u"ab12\u0663", u"ab" }, { u"a\tb", u"a" }, { u"\u6570\u636e", u"" },
+        { u"stra\u00dfe", u"stra" }, { u"\u00c6r\u00f8", u"" }, { u"x\u00d7y", u"x" } };
     for (const auto& c : partial) {
         std::string key;
         std::string prefix;
