@@ -3,6 +3,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <latch>
 #include <vector>
 
@@ -15,21 +16,26 @@ using CommandPaletteDomain::CommandPaletteRankingService;
 // Below this many entries per thread, handing work out costs more than it saves.
 constexpr qsizetype minimumStretch = 8192;
 
-// Runs job(0) … job(count − 1), on the pool's idle threads and this one, and waits for all. A job
-// no idle thread takes runs here: waiting for a busy pool could wait forever.
+// Runs job(0) … job(count − 1) on this thread and the pool's idle threads, and waits for all. The
+// jobs are handed out one at a time, so that many small ones spread evenly and a busy pool only
+// leaves more of them here: waiting for it could wait forever.
 void runInParallel(QThreadPool* pool, qsizetype count, const std::function<void(qsizetype)>& job)
 {
-    std::latch done(count);
-    const auto run = [&](qsizetype index) {
-        job(index);
-        done.count_down();
+    std::atomic<qsizetype> next { 0 };
+    const auto work = [&] {
+        for (qsizetype index = next++; index < count; index = next++)
+            job(index);
     };
-    for (qsizetype index = 1; index < count; ++index) {
-        if (!pool->tryStart([&run, index] { run(index); }))
-            run(index);
+    const qsizetype helpers = std::clamp<qsizetype>(count - 1, 0, pool->maxThreadCount());
+    std::latch done(helpers);
+    for (qsizetype helper = 0; helper < helpers; ++helper) {
+        if (!pool->tryStart([&] {
+                work();
+                done.count_down();
+            }))
+            done.count_down();
     }
-    if (count > 0)
-        run(0);
+    work();
     done.wait();
 }
 
