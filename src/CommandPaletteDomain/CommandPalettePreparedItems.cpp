@@ -324,56 +324,63 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     spare = {};
     const std::vector<TitleRecord>& order = records;
 
-    // The texts copied into title order, in stretches side by side, so that a ranking reads them
-    // front to back.
-    const qint32 firstBatch = qint32(batches_->size());
-    auto batches = std::vector<std::shared_ptr<const Batch>>(size_t(pieces));
-    auto addedEntries = std::vector<Entry>(size_t(addedCount));
+    // The texts copied into one batch in title order, so that a ranking reads them front to back:
+    // the stretches measured, then filled side by side.
+    struct Place {
+        size_t text = 0;
+        size_t unit = 0;
+        size_t boundary = 0;
+    };
+    auto places = std::vector<Place>(size_t(pieces) + 1);
     runAll(runner, pieces, [&](qsizetype stretch) {
-        const qint32 begin = pieceBegin(stretch);
-        const qint32 end = pieceBegin(stretch + 1);
-        auto batch = std::make_shared<Batch>();
-        size_t textCount = 0;
-        size_t textLength = 0;
-        size_t boundaryCount = 0;
-        for (qint32 k = begin; k < end; ++k) {
+        Place& size = places[size_t(stretch) + 1];
+        for (qint32 k = pieceBegin(stretch); k < pieceBegin(stretch + 1); ++k) {
             const Entry& entry = pieceEntries[size_t(order[size_t(k)].item - first)];
             const Batch& from = *pieceBatches[size_t(entry.batch)];
-            textCount += size_t(entry.textCount);
+            size.text += size_t(entry.textCount);
             for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
                 const Text& text = from.texts[size_t(t)];
-                textLength += size_t(text.length);
-                boundaryCount += text.boundaries >= 0 ? size_t(text.clusters) + 1 : 0;
+                size.unit += size_t(text.length);
+                size.boundary += text.boundaries >= 0 ? size_t(text.clusters) + 1 : 0;
             }
         }
-        batch->text.resize(textLength);
-        batch->texts.resize(textCount);
-        batch->boundaries.resize(boundaryCount);
-        qint32 unit = 0;
-        qint32 boundary = 0;
-        qint32 textIndex = 0;
-        for (qint32 k = begin; k < end; ++k) {
+    });
+    for (size_t stretch = 1; stretch < places.size(); ++stretch) {
+        places[stretch].text += places[stretch - 1].text;
+        places[stretch].unit += places[stretch - 1].unit;
+        places[stretch].boundary += places[stretch - 1].boundary;
+    }
+    const qint32 batchIndex = qint32(batches_->size());
+    auto batch = std::make_shared<Batch>();
+    batch->text.resize(places.back().unit);
+    batch->texts.resize(places.back().text);
+    batch->boundaries.resize(places.back().boundary);
+    auto addedEntries = std::vector<Entry>(size_t(addedCount));
+    runAll(runner, pieces, [&](qsizetype stretch) {
+        Place at = places[size_t(stretch)];
+        for (qint32 k = pieceBegin(stretch); k < pieceBegin(stretch + 1); ++k) {
             Entry entry = pieceEntries[size_t(order[size_t(k)].item - first)];
             const Batch& from = *pieceBatches[size_t(entry.batch)];
-            const qint32 firstText = textIndex;
+            const qint32 firstText = qint32(at.text);
             for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
                 Text text = from.texts[size_t(t)];
-                std::copy_n(from.text.data() + text.begin, text.length, batch->text.data() + unit);
-                text.begin = unit;
-                unit += text.length;
+                std::copy_n(from.text.data() + text.begin, text.length, batch->text.data() + at.unit);
+                text.begin = qint32(at.unit);
+                at.unit += size_t(text.length);
                 if (text.boundaries >= 0) {
-                    std::copy_n(from.boundaries.data() + text.boundaries, text.clusters + 1, batch->boundaries.data() + boundary);
-                    text.boundaries = boundary;
-                    boundary += text.clusters + 1;
+                    std::copy_n(from.boundaries.data() + text.boundaries, text.clusters + 1, batch->boundaries.data() + at.boundary);
+                    text.boundaries = qint32(at.boundary);
+                    at.boundary += size_t(text.clusters) + 1;
                 }
-                batch->texts[size_t(textIndex++)] = text;
+                batch->texts[at.text++] = text;
             }
-            entry.batch = firstBatch + qint32(stretch);
+            entry.batch = batchIndex;
             entry.firstText = firstText;
             addedEntries[size_t(k)] = entry;
         }
-        batches[size_t(stretch)] = std::move(batch);
     });
+    pieceBatches = {};
+    pieceEntries = {};
 
     auto entries = std::make_shared<std::vector<Entry>>();
     if (entries_->empty()) {
@@ -384,7 +391,7 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
             [&](const Entry& a, const Entry& b) { return before(a.item, b.item); });
     }
     auto allBatches = std::make_shared<std::vector<std::shared_ptr<const Batch>>>(*batches_);
-    allBatches->insert(allBatches->end(), batches.begin(), batches.end());
+    allBatches->push_back(std::move(batch));
     result.batches_ = std::move(allBatches);
     result.entries_ = std::move(entries);
     result.titleKeys_ = std::move(titleKeys);
