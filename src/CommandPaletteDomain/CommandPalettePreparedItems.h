@@ -29,7 +29,7 @@ public:
         qint32 clusters = 0;
         quint64 mask = 0;
     };
-    // The texts of a stretch of entries appended together.
+    // The texts of one answer's entries appended together, in title order.
     struct Batch {
         std::u16string text;
         std::vector<qint32> boundaries;
@@ -61,7 +61,7 @@ public:
     const QList<CommandPaletteItem>& items() const { return items_; }
     qsizetype size() const { return items_.size(); }
     // By title in a file browser's order, equal titles in the order given. The texts of one
-    // answer's entries follow each other in their batches in this order, so that a ranking reads
+    // answer's entries follow each other in its batch in this order, so that a ranking reads
     // memory front to back.
     const std::vector<Entry>& entries() const { return *entries_; }
     const Batch& batch(qint32 index) const { return *(*batches_)[size_t(index)]; }
