@@ -132,6 +132,56 @@ TEST_F(MarkdownWebViewTest, RendersOnlyForANewTokenRevisionOrTheme)
     EXPECT_TRUE(eval("document.getElementById('theme').getAttribute('href')").toString().contains(QStringLiteral("dark")));
 }
 
+// A render rebuilds only the blocks that changed, and ends with the same page a render from
+// nothing makes: references, list numbers and raw HTML that spans blocks included, everything
+// new sanitized.
+TEST_F(MarkdownWebViewTest, AnEditRendersTheSameContentAsARenderFromNothing)
+{
+    const QString body = QStringLiteral("# Title\n\nFirst [ref] paragraph.\n\n- [x] done\n- [ ] open\n\n```cpp\nint a;\n```\n\n"
+                                        "| a | b |\n|---|---|\n| 1 | 2 |\n\nLast paragraph.\n");
+    struct Edit {
+        const char* name;
+        QString before;
+        QString after;
+        // How many nodes the edit makes anew, when it is known.
+        int made = -1;
+    };
+    const Edit edits[] = {
+        { "a word in the middle", body, QString(body).replace("done", "finished"), 2 },
+        { "a line typed at the end", body, body + "\nTyped.\n", 2 },
+        { "a block put first", body, "Intro.\n\n" + body, 2 },
+        { "a block removed", body, QString(body).replace("- [x] done\n- [ ] open\n\n", ""), 0 },
+        { "a reference defined below its use", body, body + "\n[ref]: https://example.org/ref\n", 2 },
+        { "a list renumbered", "3. a\n4. b\n\nafter\n", "7. a\n4. b\n\nafter\n", 2 },
+        { "raw HTML around blocks", "<div class=\"box\">\n\n*inside*\n\n</div>\n\nafter\n",
+            "<div class=\"box\">\n\n*inside* more\n\n</div>\n\nafter\n", 2 },
+        { "an element left open", "a <b>bold\n\nnext\n\nlast\n", "a <b>bold\n\nnext edited\n\nlast\n" },
+        { "a fence left open", "text\n\n```\ncode\n\nmore\n", "text\n\n```\ncode\n\nmore typed\n", 2 },
+        { "a stray end tag of the segments", "a\n\n</zirko-segment>\n\nb\n", "a\n\n</zirko-segment>\n\nb c\n" },
+        { "a raw image with handlers", body, body + "\n<img alt=\"x\" src=\"x.png\" onerror=\"window.pwned = 1\">\n", 2 },
+        { "everything removed", body, QString(), 0 },
+    };
+    const QString html = QStringLiteral("document.getElementById('content').innerHTML");
+    qint64 revision = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        render(QString(), ++revision);
+        render(edit.before, ++revision);
+        // Marks every node on the page, to tell kept nodes from new ones.
+        eval("Array.from(document.getElementById('content').childNodes).forEach(function (n) { n.kept = true; }); true");
+        render(edit.after, ++revision);
+        const QString patched = eval(html).toString();
+        const int made = eval("Array.from(document.getElementById('content').childNodes).filter(function (n) { return !n.kept; }).length").toInt();
+        render(QString(), ++revision);
+        render(edit.after, ++revision);
+        EXPECT_EQ(patched, eval(html).toString());
+        if (edit.made >= 0)
+            EXPECT_EQ(made, edit.made);
+    }
+    EXPECT_EQ(eval("document.querySelectorAll('#content [onerror], #content script').length").toInt(), 0);
+    EXPECT_EQ(eval("typeof window.pwned").toString(), QStringLiteral("undefined"));
+}
+
 TEST_F(MarkdownWebViewTest, MessagesAndNavigationsStayWithTheView)
 {
     render(QStringLiteral("[web](https://example.org/page) [mail](mailto:a@example.org)\n\n") + QStringLiteral("line\n\n").repeated(400), 1);
