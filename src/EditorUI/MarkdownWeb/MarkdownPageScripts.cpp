@@ -62,6 +62,11 @@ QString render(const QString& markdown, const QString& theme)
         + jsonString(theme) + QStringLiteral("});");
 }
 
+QString hide()
+{
+    return QStringLiteral("window.ZirkoViewer && window.ZirkoViewer.hide && window.ZirkoViewer.hide(); window.scrollTo(0, 0);");
+}
+
 QString scrollRestore(double y)
 {
     if (!(y > 0) || !std::isfinite(y))

@@ -153,7 +153,7 @@ void MarkdownWebView::reset()
     pendingMarkdown_.clear();
     pendingRevision_ = 0;
     if (isLoaded_)
-        page_->runJavaScript(MarkdownPageScripts::render(QString(), pendingTheme_) + QStringLiteral("window.scrollTo(0, 0);"));
+        page_->runJavaScript(MarkdownPageScripts::hide());
 }
 
 void MarkdownWebView::loadFinished(bool ok)

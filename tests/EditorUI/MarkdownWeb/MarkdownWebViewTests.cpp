@@ -289,6 +289,50 @@ TEST(MarkdownPreviewViewTest, KeepsTheReadersPlaceAndOpensOnlyWebLinks)
     EXPECT_TRUE(processEventsUntil([&] { return eval(second->webView(), "window.scrollY").toDouble() == 333; }, engineTimeoutMs));
 }
 
+// A closed preview's page waits hidden for the next preview: the same document shows again with
+// the nodes it had, another one with nothing left of the first.
+TEST(MarkdownPreviewViewTest, AClosedPreviewsPageServesTheNextPreview)
+{
+    const auto descriptor = [](const char* name) { return EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/") + name); };
+    EditorCoordinator readme(QStringLiteral("# Readme\n\nfirst document\n"), descriptor("README.md"), EditorEngine::EditorThemeMode::light, true);
+    EditorCoordinator notes(QStringLiteral("# Notes\n\nsecond document\n"), descriptor("NOTES.md"), EditorEngine::EditorThemeMode::light, true);
+    readme.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
+    notes.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
+    const auto eval = [](MarkdownWebViewHandle* view, const QString& script) {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        view->runScript(script, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }, engineTimeoutMs));
+        return result->value_or(QVariant());
+    };
+    const auto show = [](EditorCoordinator& coordinator) {
+        auto preview = std::make_unique<MarkdownPreviewView>(&coordinator);
+        bool rendered = false;
+        preview->webView()->onRendered = [&](qint64) { rendered = true; };
+        preview->resize(600, 400);
+        preview->show();
+        EXPECT_TRUE(processEventsUntil([&] { return rendered; }, engineTimeoutMs));
+        return preview;
+    };
+    const QString shown = QStringLiteral("document.getElementById('content').style.visibility + '|' + document.getElementById('content').textContent.trim()");
+
+    auto preview = show(readme);
+    QPointer<MarkdownWebViewHandle> page = preview->webView();
+    eval(page, "document.querySelector('h1').kept = true; true");
+    preview.reset();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(eval(page, shown).toString().startsWith(QStringLiteral("hidden|")));
+
+    preview = show(readme);
+    EXPECT_EQ(preview->webView(), page.data());
+    EXPECT_EQ(eval(page, shown).toString(), QStringLiteral("|Readme\nfirst document"));
+    EXPECT_TRUE(eval(page, "document.querySelector('h1').kept === true").toBool());
+    preview.reset();
+
+    preview = show(notes);
+    EXPECT_EQ(preview->webView(), page.data());
+    EXPECT_EQ(eval(page, shown).toString(), QStringLiteral("|Notes\nsecond document"));
+}
+
 } // namespace
 } // namespace EditorUI
 
