@@ -119,17 +119,25 @@ int main(int argc, char** argv)
     }
     std::printf("2,000-line re-render after its revision: median %.1f ms, max %.1f ms (%zu renders)\n", median(rerenders),
         rerenders.empty() ? 0.0 : *std::max_element(rerenders.begin(), rerenders.end()), rerenders.size());
-    // The page's own share of one render: parsing, sanitizing and replacing the content, then the
-    // layout, in the page's clock.
-    QVariant inPage;
-    preview->webView()->runScript(QStringLiteral("window.benchText = ") + EditorUI::MarkdownPageScripts::jsonString(coordinator.text()) + u';', {});
-    preview->webView()->runScript(QStringLiteral("(function () { var t = performance.now(); window.ZirkoViewer.render(window.benchText, { theme: 'light' });"
-                                                 " var render = performance.now() - t; document.body.getBoundingClientRect();"
-                                                 " return [render, performance.now() - t - render]; })()"),
-        [&](const QVariant& value) { inPage = value; });
-    waitFor([&] { return inPage.isValid(); });
-    const QVariantList parts = inPage.toList();
-    std::printf("in the page: render %.1f ms, layout %.1f ms\n", parts.value(0).toDouble(), parts.value(1).toDouble());
+    // The page's own share of a render, in the page's clock: parsing, sanitizing and putting the
+    // content in, then the layout; once from nothing, once for a line typed in the middle.
+    const auto inPage = [&](const QString& text) {
+        QVariant parts;
+        preview->webView()->runScript(QStringLiteral("window.benchText = ") + EditorUI::MarkdownPageScripts::jsonString(text) + u';', {});
+        preview->webView()->runScript(QStringLiteral("(function () { var t = performance.now(); window.ZirkoViewer.render(window.benchText, { theme: 'light' });"
+                                                     " var render = performance.now() - t; document.body.getBoundingClientRect();"
+                                                     " return [render, performance.now() - t - render]; })()"),
+            [&](const QVariant& value) { parts = value; });
+        waitFor([&] { return parts.isValid(); });
+        return std::make_pair(parts.toList().value(0).toDouble(), parts.toList().value(1).toDouble());
+    };
+    inPage(QString());
+    const auto fromNothing = inPage(coordinator.text());
+    QString edited = coordinator.text();
+    edited.insert(edited.indexOf(QStringLiteral("## Section 60")), QStringLiteral("A line typed in the middle.\n\n"));
+    const auto oneBlock = inPage(edited);
+    std::printf("in the page, from nothing: render %.1f ms, layout %.1f ms\n", fromNothing.first, fromNothing.second);
+    std::printf("in the page, a line typed in the middle: render %.1f ms, layout %.1f ms\n", oneBlock.first, oneBlock.second);
     preview.reset();
     return 0;
 }
