@@ -168,7 +168,9 @@ void MarkdownWebView::renderPending()
 {
     const qint64 revision = pendingRevision_;
     QPointer<MarkdownWebView> self(this);
-    page_->runJavaScript(MarkdownPageScripts::render(pendingMarkdown_, pendingTheme_), [self, revision](const QVariant&) {
+    // The offset to restore after this render must be laid out by then.
+    const QString reveal = hasRestoredScroll_ ? QString() : MarkdownPageScripts::reveal(pendingInitialScrollY_);
+    page_->runJavaScript(reveal + MarkdownPageScripts::render(pendingMarkdown_, pendingTheme_), [self, revision](const QVariant&) {
         if (!self)
             return;
         self->restoreScroll();

@@ -1,6 +1,7 @@
 // The Markdown web view through its library, as the application loads it: what the page renders
 // (sanitized, resources under the document's folder only), when it renders, the messages it takes
 // and the navigations it keeps in the page; and the preview over a coordinator.
+#include "EditorUI/MarkdownWeb/MarkdownPageScripts.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/Views/MarkdownPreviewView.h"
 #include "EditorUI/Views/MarkdownWebLibrary.h"
@@ -180,6 +181,35 @@ TEST_F(MarkdownWebViewTest, AnEditRendersTheSameContentAsARenderFromNothing)
     }
     EXPECT_EQ(eval("document.querySelectorAll('#content [onerror], #content script').length").toInt(), 0);
     EXPECT_EQ(eval("typeof window.pwned").toString(), QStringLiteral("undefined"));
+}
+
+// A long document from nothing shows its first screens at once and the rest in pieces; a stored
+// offset far down is laid out before it is restored, and an edit while pieces are still to come
+// loses none of them.
+TEST_F(MarkdownWebViewTest, ALongDocumentComesInPiecesAndEndsAsOneRenderWouldMakeIt)
+{
+    QString text;
+    for (int part = 1; part <= 600; ++part)
+        text += QStringLiteral("## Part %1\n\nParagraph %1 with *emphasis*.\n\n").arg(part);
+    const QString expected = QStringLiteral(
+        "(function (text) { return DOMPurify.sanitize(window.markdownit({ html: true, linkify: true }).use(window.markdownitTaskLists).render(text))"
+        " === document.getElementById('content').innerHTML; })");
+    const QString headings = QStringLiteral("document.querySelectorAll('#content h2').length");
+
+    view->setInputs({ text, QStringLiteral("light"), {}, QStringLiteral("file:///long.md"), 1, 20000 });
+    ASSERT_TRUE(processEventsUntil([&] { return renders.size() == 1; }, engineTimeoutMs));
+    EXPECT_GT(eval(headings).toInt(), 0);
+    ASSERT_TRUE(evalUntil(headings + " === 600"));
+    EXPECT_TRUE(eval(expected + "(" + MarkdownPageScripts::jsonString(text) + ")").toBool());
+    EXPECT_TRUE(evalUntil("window.scrollY === 20000"));
+
+    // From nothing again, then at once an edit at the top.
+    render(QString(), 2);
+    render(text, 3);
+    const QString edited = "Intro.\n\n" + text;
+    render(edited, 4);
+    ASSERT_TRUE(evalUntil(headings + " === 600"));
+    EXPECT_TRUE(eval(expected + "(" + MarkdownPageScripts::jsonString(edited) + ")").toBool());
 }
 
 TEST_F(MarkdownWebViewTest, MessagesAndNavigationsStayWithTheView)

@@ -160,7 +160,32 @@
     shown = [{ html: whole, nodes: nodes }];
   }
 
+  // A long document from nothing comes in pieces: the first lays out the screen and the two below
+  // it (or down to the offset asked for with `reveal`) before the render returns, the rest follows
+  // piece by piece, in order, before anything else the page has to do.
+  var piece = 40;
+  var pending = null;
+  var revealY = 0;
+
+  function lastElementOf(entries) {
+    for (var i = entries.length - 1; i >= 0; i--) {
+      for (var j = entries[i].nodes.length - 1; j >= 0; j--) {
+        if (entries[i].nodes[j].nodeType === Node.ELEMENT_NODE) {
+          return entries[i].nodes[j];
+        }
+      }
+    }
+    return null;
+  }
+
   function patch(segments) {
+    if (pending !== null) {
+      // The pieces still to come go in first, so that the page keeps its height and the reader's
+      // place, and the comparison below sees the whole former document.
+      var finish = pending;
+      pending = null;
+      finish();
+    }
     var head = 0;
     while (head < shown.length && head < segments.length && shown[head].html === segments[head]) {
       head++;
@@ -169,12 +194,6 @@
     while (tail < shown.length - head && tail < segments.length - head
         && shown[shown.length - 1 - tail].html === segments[segments.length - 1 - tail]) {
       tail++;
-    }
-    var made = sanitizeSegments(segments.slice(head, segments.length - tail));
-    if (!made) {
-      // Raw HTML that the segments could not hold apart: the whole document as one piece.
-      replaceAll(segments);
-      return;
     }
     var kept = shown.slice(shown.length - tail);
     var anchor = null;
@@ -186,8 +205,57 @@
         node.remove();
       });
     });
-    content.insertBefore(made.fragment, anchor);
-    shown = shown.slice(0, head).concat(made.entries, kept);
+    shown = shown.slice(0, head).concat(kept);
+    var rest = segments.slice(head, segments.length - tail);
+    var at = head;
+
+    // Puts the next `count` segments in; false when the document had to be put in whole.
+    function insert(count) {
+      var made = sanitizeSegments(rest.slice(0, count));
+      if (!made) {
+        // Raw HTML that the segments could not hold apart: the whole document as one piece.
+        replaceAll(segments);
+        rest = [];
+        return false;
+      }
+      rest = rest.slice(count);
+      content.insertBefore(made.fragment, anchor);
+      shown.splice.apply(shown, [at, 0].concat(made.entries));
+      at += made.entries.length;
+      return made.entries;
+    }
+
+    // In pieces only at the end of the page: nothing below would show out of place meanwhile.
+    if (anchor !== null || rest.length <= piece) {
+      insert(rest.length);
+      return;
+    }
+    var goal = revealY + 3 * window.innerHeight;
+    while (rest.length > 0) {
+      var entries = insert(piece);
+      if (!entries) {
+        return;
+      }
+      var last = lastElementOf(entries);
+      if (last && last.getBoundingClientRect().bottom + window.scrollY > goal) {
+        break;
+      }
+    }
+    var timer = null;
+    function next() {
+      if (insert(piece) && rest.length > 0) {
+        timer = setTimeout(next, 0);
+      } else {
+        pending = null;
+      }
+    }
+    if (rest.length > 0) {
+      timer = setTimeout(next, 0);
+      pending = function () {
+        clearTimeout(timer);
+        insert(rest.length);
+      };
+    }
   }
 
   function render(text, options) {
@@ -197,7 +265,14 @@
       patch(segmentsOf(text));
       shownText = text;
     }
+    revealY = 0;
     content.style.visibility = '';
+  }
+
+  // The next render lays out the document at least down to `y` before it returns, so that a
+  // scroll there right after it lands where asked.
+  function reveal(y) {
+    revealY = Math.max(0, Number(y) || 0);
   }
 
   // Hides the content until the next render but keeps it, so that showing the same document
@@ -206,5 +281,5 @@
     content.style.visibility = 'hidden';
   }
 
-  window.ZirkoViewer = Object.freeze({ render: render, hide: hide });
+  window.ZirkoViewer = Object.freeze({ render: render, hide: hide, reveal: reveal });
 })();
