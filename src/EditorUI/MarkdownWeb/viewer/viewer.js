@@ -178,8 +178,9 @@
     return null;
   }
 
-  function patch(segments) {
-    if (pending !== null) {
+  // `atOnce`: no pieces, whatever the length.
+  function patch(segments, atOnce) {
+    while (pending !== null) {
       // The pieces still to come go in first, so that the page keeps its height and the reader's
       // place, and the comparison below sees the whole former document.
       var finish = pending;
@@ -226,7 +227,7 @@
     }
 
     // In pieces only at the end of the page: nothing below would show out of place meanwhile.
-    if (anchor !== null || rest.length <= piece) {
+    if (atOnce || anchor !== null || rest.length <= piece) {
       insert(rest.length);
       return;
     }
@@ -258,11 +259,60 @@
     }
   }
 
+  // The start of a long text that covers the first screens (or down to the offset to reveal): cut
+  // at a blank line outside fenced code, with the text's reference definitions after it so that
+  // its links come out as in the whole. Nothing when the text is not much longer than that.
+  var definitionPattern = /^ {0,3}\[[^\]\n]+\]:.*$/gm;
+  var fencePattern = /^ {0,3}(`{3,}|~{3,})/;
+
+  function firstScreens(text) {
+    // Generous: a line of Markdown takes more than 10 pixels.
+    var wanted = Math.ceil((revealY + 3 * window.innerHeight) / 10);
+    var at = 0;
+    var line = 0;
+    var fence = null;
+    while (at < text.length) {
+      var end = text.indexOf('\n', at);
+      if (end < 0) {
+        return null;
+      }
+      var current = text.slice(at, end);
+      var marker = fencePattern.exec(current);
+      if (++line >= wanted * 2) {
+        return null;
+      }
+      if (marker && (fence === null || marker[1].charAt(0) === fence.charAt(0) && marker[1].length >= fence.length)) {
+        fence = fence === null ? marker[1] : null;
+      } else if (fence === null && line > wanted && current.trim() === '') {
+        var definitions = text.slice(end).match(definitionPattern);
+        return text.slice(0, end + 1) + (definitions ? '\n' + definitions.join('\n') + '\n' : '');
+      }
+      at = end + 1;
+    }
+    return null;
+  }
+
   function render(text, options) {
     setTheme(options && options.theme);
     text = String(text);
     if (text !== shownText) {
-      patch(segmentsOf(text));
+      var first = shown.length === 0 ? firstScreens(text) : null;
+      if (first === null) {
+        patch(segmentsOf(text));
+      } else {
+        // Parsing a long text is the slow part of the page's first render: the start shows first,
+        // the whole follows and changes only what the start could not know.
+        patch(segmentsOf(first), true);
+        var whole = text;
+        var timer = setTimeout(function () {
+          pending = null;
+          patch(segmentsOf(whole));
+        }, 0);
+        pending = function () {
+          clearTimeout(timer);
+          patch(segmentsOf(whole));
+        };
+      }
       shownText = text;
     }
     revealY = 0;
