@@ -190,7 +190,8 @@ TEST_F(MarkdownWebViewTest, ALongDocumentComesInPiecesAndEndsAsOneRenderWouldMak
 {
     QString text;
     for (int part = 1; part <= 600; ++part)
-        text += QStringLiteral("## Part %1\n\nParagraph %1 with *emphasis*.\n\n").arg(part);
+        text += QStringLiteral("## Part %1\n\nParagraph %1 with *emphasis* and a [reference].\n\n").arg(part);
+    text += QStringLiteral("[reference]: https://example.org/defined-at-the-end\n");
     const QString expected = QStringLiteral(
         "(function (text) { return DOMPurify.sanitize(window.markdownit({ html: true, linkify: true }).use(window.markdownitTaskLists).render(text))"
         " === document.getElementById('content').innerHTML; })");
@@ -202,6 +203,12 @@ TEST_F(MarkdownWebViewTest, ALongDocumentComesInPiecesAndEndsAsOneRenderWouldMak
     ASSERT_TRUE(evalUntil(headings + " === 600"));
     EXPECT_TRUE(eval(expected + "(" + MarkdownPageScripts::jsonString(text) + ")").toBool());
     EXPECT_TRUE(evalUntil("window.scrollY === 20000"));
+
+    // The first screens, before the whole text is parsed, know the definitions made further down.
+    EXPECT_EQ(eval("window.ZirkoViewer.render('', { theme: 'light' }); window.ZirkoViewer.render(" + MarkdownPageScripts::jsonString(text)
+                  + ", { theme: 'light' }); document.querySelectorAll('#content h2').length < 600 && document.querySelector('#content p a').getAttribute('href')")
+                  .toString(),
+        QStringLiteral("https://example.org/defined-at-the-end"));
 
     // From nothing again, then at once an edit at the top.
     render(QString(), 2);

@@ -231,7 +231,8 @@
       insert(rest.length);
       return;
     }
-    var goal = revealY + 3 * window.innerHeight;
+    // Down to where the reader is, too: the page must not get shorter under them.
+    var goal = Math.max(revealY, window.scrollY) + 3 * window.innerHeight;
     while (rest.length > 0) {
       var entries = insert(piece);
       if (!entries) {
@@ -304,13 +305,20 @@
         // the whole follows and changes only what the start could not know.
         patch(segmentsOf(first), true);
         var whole = text;
+        var reach = revealY;
+        var follow = function () {
+          // What the start got wrong is laid out again as far down as the start was.
+          revealY = reach;
+          patch(segmentsOf(whole));
+          revealY = 0;
+        };
         var timer = setTimeout(function () {
           pending = null;
-          patch(segmentsOf(whole));
+          follow();
         }, 0);
         pending = function () {
           clearTimeout(timer);
-          patch(segmentsOf(whole));
+          follow();
         };
       }
       shownText = text;
