@@ -308,9 +308,10 @@
         var reach = revealY;
         var follow = function () {
           // What the start got wrong is laid out again as far down as the start was.
-          revealY = reach;
+          var asked = revealY;
+          revealY = Math.max(reach, asked);
           patch(segmentsOf(whole));
-          revealY = 0;
+          revealY = asked;
         };
         var timer = setTimeout(function () {
           pending = null;
