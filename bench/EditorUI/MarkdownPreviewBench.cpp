@@ -1,7 +1,9 @@
 // The Markdown preview on the offscreen platform: the first preview of a run (the web engine's
 // library loaded, its first page and render), later previews of the same document, and a
 // 2,000-line document re-rendered after each revision the coordinator raises while typing. Each
-// time runs to the render's completion reported by the page.
+// time runs to the render's completion reported by the page; a long document from nothing is
+// complete there down to two screens below the first, and the first preview is also timed until
+// the page holds all of it.
 #include "EditorUI/MarkdownWeb/MarkdownPageScripts.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/Views/MarkdownPreviewView.h"
@@ -51,8 +53,18 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Shows a preview of the coordinator and returns the milliseconds to its first completed render.
-double showPreview(EditorUI::EditorCoordinator& coordinator, std::unique_ptr<EditorUI::MarkdownPreviewView>& preview)
+// Whether the page holds the whole document: a long one comes in pieces after the first screens.
+bool wholeDocumentShown(EditorUI::MarkdownWebViewHandle* view, int headings)
+{
+    QVariant count;
+    view->runScript(QStringLiteral("document.querySelectorAll('#content h2').length"), [&](const QVariant& value) { count = value; });
+    waitFor([&] { return count.isValid(); });
+    return count.toInt() == headings;
+}
+
+// Shows a preview of the coordinator and returns the milliseconds to its first completed render;
+// `whole`, when given, gets those until the page holds the whole document.
+double showPreview(EditorUI::EditorCoordinator& coordinator, std::unique_ptr<EditorUI::MarkdownPreviewView>& preview, double* whole = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -65,7 +77,12 @@ double showPreview(EditorUI::EditorCoordinator& coordinator, std::unique_ptr<Edi
     preview->show();
     if (!waitFor([&] { return rendered; }))
         return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double firstRender = double(timer.nsecsElapsed()) / 1e6;
+    if (whole) {
+        const int headings = int(coordinator.text().count(QStringLiteral("## Section")));
+        *whole = waitFor([&] { return wholeDocumentShown(preview->webView(), headings); }) ? double(timer.nsecsElapsed()) / 1e6 : -1;
+    }
+    return firstRender;
 }
 
 } // namespace
@@ -86,13 +103,15 @@ int main(int argc, char** argv)
     coordinator.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
 
     std::unique_ptr<EditorUI::MarkdownPreviewView> preview;
-    const double first = showPreview(coordinator, preview);
+    double firstWhole = 0;
+    const double first = showPreview(coordinator, preview, &firstWhole);
     std::vector<double> later;
     for (int i = 0; i < 7; ++i) {
         preview.reset();
         later.push_back(showPreview(coordinator, preview));
     }
     std::printf("first preview (library load, page, render of %lld lines): %.1f ms\n", (long long)text.count(u'\n'), first);
+    std::printf("first preview, the whole document in the page: %.1f ms\n", firstWhole);
     std::printf("later previews: median %.1f ms, max %.1f ms\n", median(later), *std::max_element(later.begin(), later.end()));
 
     // Typing: each edit raises the revision 150 ms later; timed from that revision to its render.
@@ -119,17 +138,28 @@ int main(int argc, char** argv)
     }
     std::printf("2,000-line re-render after its revision: median %.1f ms, max %.1f ms (%zu renders)\n", median(rerenders),
         rerenders.empty() ? 0.0 : *std::max_element(rerenders.begin(), rerenders.end()), rerenders.size());
-    // The page's own share of one render: parsing, sanitizing and replacing the content, then the
-    // layout, in the page's clock.
-    QVariant inPage;
-    preview->webView()->runScript(QStringLiteral("window.benchText = ") + EditorUI::MarkdownPageScripts::jsonString(coordinator.text()) + u';', {});
-    preview->webView()->runScript(QStringLiteral("(function () { var t = performance.now(); window.ZirkoViewer.render(window.benchText, { theme: 'light' });"
-                                                 " var render = performance.now() - t; document.body.getBoundingClientRect();"
-                                                 " return [render, performance.now() - t - render]; })()"),
-        [&](const QVariant& value) { inPage = value; });
-    waitFor([&] { return inPage.isValid(); });
-    const QVariantList parts = inPage.toList();
-    std::printf("in the page: render %.1f ms, layout %.1f ms\n", parts.value(0).toDouble(), parts.value(1).toDouble());
+    // The page's own share of a render, in the page's clock: parsing, sanitizing and putting the
+    // content in, then the layout; once from nothing (until the render returns, with the first
+    // screens in), once for a line typed in the middle of the whole document.
+    const auto inPage = [&](const QString& text) {
+        QVariant parts;
+        preview->webView()->runScript(QStringLiteral("window.benchText = ") + EditorUI::MarkdownPageScripts::jsonString(text) + u';', {});
+        preview->webView()->runScript(QStringLiteral("(function () { var t = performance.now(); window.ZirkoViewer.render(window.benchText, { theme: 'light' });"
+                                                     " var render = performance.now() - t; document.body.getBoundingClientRect();"
+                                                     " return [render, performance.now() - t - render]; })()"),
+            [&](const QVariant& value) { parts = value; });
+        waitFor([&] { return parts.isValid(); });
+        return std::make_pair(parts.toList().value(0).toDouble(), parts.toList().value(1).toDouble());
+    };
+    inPage(QString());
+    const auto fromNothing = inPage(coordinator.text());
+    const int headings = int(coordinator.text().count(QStringLiteral("## Section")));
+    waitFor([&] { return wholeDocumentShown(preview->webView(), headings); });
+    QString edited = coordinator.text();
+    edited.insert(edited.indexOf(QStringLiteral("## Section 60")), QStringLiteral("A line typed in the middle.\n\n"));
+    const auto oneBlock = inPage(edited);
+    std::printf("in the page, from nothing (the first screens; the rest follows in pieces): render %.1f ms, layout %.1f ms\n", fromNothing.first, fromNothing.second);
+    std::printf("in the page, a line typed in the middle: render %.1f ms, layout %.1f ms\n", oneBlock.first, oneBlock.second);
     preview.reset();
     return 0;
 }

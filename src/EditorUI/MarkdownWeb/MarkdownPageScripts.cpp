@@ -62,13 +62,37 @@ QString render(const QString& markdown, const QString& theme)
         + jsonString(theme) + QStringLiteral("});");
 }
 
-QString scrollRestore(double y)
+QString hide()
+{
+    return QStringLiteral("window.ZirkoViewer && window.ZirkoViewer.hide && window.ZirkoViewer.hide(); window.scrollTo(0, 0);");
+}
+
+namespace {
+// The shortest decimal form with at least one fractional digit; empty for nothing to restore.
+QString offset(double y)
 {
     if (!(y > 0) || !std::isfinite(y))
         return {};
     QString number = QString::number(y, 'g', QLocale::FloatingPointShortest);
     if (!number.contains(u'.') && !number.contains(u'e'))
         number += QStringLiteral(".0");
+    return number;
+}
+} // namespace
+
+QString reveal(double y)
+{
+    const QString number = offset(y);
+    if (number.isEmpty())
+        return {};
+    return QStringLiteral("window.ZirkoViewer && window.ZirkoViewer.reveal && window.ZirkoViewer.reveal(") + number + QStringLiteral(");");
+}
+
+QString scrollRestore(double y)
+{
+    const QString number = offset(y);
+    if (number.isEmpty())
+        return {};
     return QStringLiteral("requestAnimationFrame(function(){ window.scrollTo(0, ") + number + QStringLiteral("); });");
 }
 

@@ -16,6 +16,12 @@ QString messageHandlerShim();
 // The text as a JSON string literal.
 QString jsonString(const QString& text);
 QString render(const QString& markdown, const QString& theme);
+// Hides the rendered content, kept for a later render, and scrolls to the top: the page of a
+// closed preview waits for the next one.
+QString hide();
+// Asks the next render to lay the document out down to `y` before it returns; empty when there is
+// nothing to restore.
+QString reveal(double y);
 // Empty when there is nothing to restore (an offset of 0 or less, or not a number).
 QString scrollRestore(double y);
 QString signature(const QString& documentToken, qint64 revision, const QString& theme);

@@ -153,7 +153,7 @@ void MarkdownWebView::reset()
     pendingMarkdown_.clear();
     pendingRevision_ = 0;
     if (isLoaded_)
-        page_->runJavaScript(MarkdownPageScripts::render(QString(), pendingTheme_) + QStringLiteral("window.scrollTo(0, 0);"));
+        page_->runJavaScript(MarkdownPageScripts::hide());
 }
 
 void MarkdownWebView::loadFinished(bool ok)
@@ -168,7 +168,9 @@ void MarkdownWebView::renderPending()
 {
     const qint64 revision = pendingRevision_;
     QPointer<MarkdownWebView> self(this);
-    page_->runJavaScript(MarkdownPageScripts::render(pendingMarkdown_, pendingTheme_), [self, revision](const QVariant&) {
+    // The offset to restore after this render must be laid out by then.
+    const QString reveal = hasRestoredScroll_ ? QString() : MarkdownPageScripts::reveal(pendingInitialScrollY_);
+    page_->runJavaScript(reveal + MarkdownPageScripts::render(pendingMarkdown_, pendingTheme_), [self, revision](const QVariant&) {
         if (!self)
             return;
         self->restoreScroll();

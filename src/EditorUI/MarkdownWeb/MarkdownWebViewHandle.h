@@ -32,7 +32,8 @@ public:
     // Renders when the document token, the revision or the theme changed since the last render.
     virtual void setInputs(const MarkdownWebViewInputs& inputs) = 0;
     // Forgets the document, its callbacks and what was rendered, so the view and its loaded page
-    // can serve another preview.
+    // can serve another preview. The page keeps its content hidden until the next render, so the
+    // same document shows again without being built anew.
     virtual void reset() = 0;
     // Evaluates a script in the page; the callback gets its result (for benchmarks and tests).
     virtual void runScript(const QString& script, std::function<void(const QVariant&)> done) = 0;

@@ -1,6 +1,7 @@
 // The Markdown web view through its library, as the application loads it: what the page renders
 // (sanitized, resources under the document's folder only), when it renders, the messages it takes
 // and the navigations it keeps in the page; and the preview over a coordinator.
+#include "EditorUI/MarkdownWeb/MarkdownPageScripts.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/Views/MarkdownPreviewView.h"
 #include "EditorUI/Views/MarkdownWebLibrary.h"
@@ -132,6 +133,92 @@ TEST_F(MarkdownWebViewTest, RendersOnlyForANewTokenRevisionOrTheme)
     EXPECT_TRUE(eval("document.getElementById('theme').getAttribute('href')").toString().contains(QStringLiteral("dark")));
 }
 
+// A render rebuilds only the blocks that changed, and ends with the same page a render from
+// nothing makes: references, list numbers and raw HTML that spans blocks included, everything
+// new sanitized.
+TEST_F(MarkdownWebViewTest, AnEditRendersTheSameContentAsARenderFromNothing)
+{
+    const QString body = QStringLiteral("# Title\n\nFirst [ref] paragraph.\n\n- [x] done\n- [ ] open\n\n```cpp\nint a;\n```\n\n"
+                                        "| a | b |\n|---|---|\n| 1 | 2 |\n\nLast paragraph.\n");
+    struct Edit {
+        const char* name;
+        QString before;
+        QString after;
+        // How many nodes the edit makes anew, when it is known.
+        int made = -1;
+    };
+    const Edit edits[] = {
+        { "a word in the middle", body, QString(body).replace("done", "finished"), 2 },
+        { "a line typed at the end", body, body + "\nTyped.\n", 2 },
+        { "a block put first", body, "Intro.\n\n" + body, 2 },
+        { "a block removed", body, QString(body).replace("- [x] done\n- [ ] open\n\n", ""), 0 },
+        { "a reference defined below its use", body, body + "\n[ref]: https://example.org/ref\n", 2 },
+        { "a list renumbered", "3. a\n4. b\n\nafter\n", "7. a\n4. b\n\nafter\n", 2 },
+        { "raw HTML around blocks", "<div class=\"box\">\n\n*inside*\n\n</div>\n\nafter\n",
+            "<div class=\"box\">\n\n*inside* more\n\n</div>\n\nafter\n", 2 },
+        { "an element left open", "a <b>bold\n\nnext\n\nlast\n", "a <b>bold\n\nnext edited\n\nlast\n" },
+        { "a fence left open", "text\n\n```\ncode\n\nmore\n", "text\n\n```\ncode\n\nmore typed\n", 2 },
+        { "a stray end tag of the segments", "a\n\n</zirko-segment>\n\nb\n", "a\n\n</zirko-segment>\n\nb c\n" },
+        { "a raw image with handlers", body, body + "\n<img alt=\"x\" src=\"x.png\" onerror=\"window.pwned = 1\">\n", 2 },
+        { "everything removed", body, QString(), 0 },
+    };
+    const QString html = QStringLiteral("document.getElementById('content').innerHTML");
+    qint64 revision = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        render(QString(), ++revision);
+        render(edit.before, ++revision);
+        // Marks every node on the page, to tell kept nodes from new ones.
+        eval("Array.from(document.getElementById('content').childNodes).forEach(function (n) { n.kept = true; }); true");
+        render(edit.after, ++revision);
+        const QString patched = eval(html).toString();
+        const int made = eval("Array.from(document.getElementById('content').childNodes).filter(function (n) { return !n.kept; }).length").toInt();
+        render(QString(), ++revision);
+        render(edit.after, ++revision);
+        EXPECT_EQ(patched, eval(html).toString());
+        if (edit.made >= 0)
+            EXPECT_EQ(made, edit.made);
+    }
+    EXPECT_EQ(eval("document.querySelectorAll('#content [onerror], #content script').length").toInt(), 0);
+    EXPECT_EQ(eval("typeof window.pwned").toString(), QStringLiteral("undefined"));
+}
+
+// A long document from nothing shows its first screens at once and the rest in pieces; a stored
+// offset far down is laid out before it is restored, and an edit while pieces are still to come
+// loses none of them.
+TEST_F(MarkdownWebViewTest, ALongDocumentComesInPiecesAndEndsAsOneRenderWouldMakeIt)
+{
+    QString text;
+    for (int part = 1; part <= 600; ++part)
+        text += QStringLiteral("## Part %1\n\nParagraph %1 with *emphasis* and a [reference].\n\n").arg(part);
+    text += QStringLiteral("[reference]: https://example.org/defined-at-the-end\n");
+    const QString expected = QStringLiteral(
+        "(function (text) { return DOMPurify.sanitize(window.markdownit({ html: true, linkify: true }).use(window.markdownitTaskLists).render(text))"
+        " === document.getElementById('content').innerHTML; })");
+    const QString headings = QStringLiteral("document.querySelectorAll('#content h2').length");
+
+    view->setInputs({ text, QStringLiteral("light"), {}, QStringLiteral("file:///long.md"), 1, 20000 });
+    ASSERT_TRUE(processEventsUntil([&] { return renders.size() == 1; }, engineTimeoutMs));
+    EXPECT_GT(eval(headings).toInt(), 0);
+    ASSERT_TRUE(evalUntil(headings + " === 600"));
+    EXPECT_TRUE(eval(expected + "(" + MarkdownPageScripts::jsonString(text) + ")").toBool());
+    EXPECT_TRUE(evalUntil("window.scrollY === 20000"));
+
+    // The first screens, before the whole text is parsed, know the definitions made further down.
+    EXPECT_EQ(eval("window.ZirkoViewer.render('', { theme: 'light' }); window.ZirkoViewer.render(" + MarkdownPageScripts::jsonString(text)
+                  + ", { theme: 'light' }); document.querySelectorAll('#content h2').length < 600 && document.querySelector('#content p a').getAttribute('href')")
+                  .toString(),
+        QStringLiteral("https://example.org/defined-at-the-end"));
+
+    // From nothing again, then at once an edit at the top.
+    render(QString(), 2);
+    render(text, 3);
+    const QString edited = "Intro.\n\n" + text;
+    render(edited, 4);
+    ASSERT_TRUE(evalUntil(headings + " === 600"));
+    EXPECT_TRUE(eval(expected + "(" + MarkdownPageScripts::jsonString(edited) + ")").toBool());
+}
+
 TEST_F(MarkdownWebViewTest, MessagesAndNavigationsStayWithTheView)
 {
     render(QStringLiteral("[web](https://example.org/page) [mail](mailto:a@example.org)\n\n") + QStringLiteral("line\n\n").repeated(400), 1);
@@ -237,6 +324,50 @@ TEST(MarkdownPreviewViewTest, KeepsTheReadersPlaceAndOpensOnlyWebLinks)
     second->show();
     ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
     EXPECT_TRUE(processEventsUntil([&] { return eval(second->webView(), "window.scrollY").toDouble() == 333; }, engineTimeoutMs));
+}
+
+// A closed preview's page waits hidden for the next preview: the same document shows again with
+// the nodes it had, another one with nothing left of the first.
+TEST(MarkdownPreviewViewTest, AClosedPreviewsPageServesTheNextPreview)
+{
+    const auto descriptor = [](const char* name) { return EditorDomain::EditorDocumentDescriptor::file(QStringLiteral("/tmp/") + name); };
+    EditorCoordinator readme(QStringLiteral("# Readme\n\nfirst document\n"), descriptor("README.md"), EditorEngine::EditorThemeMode::light, true);
+    EditorCoordinator notes(QStringLiteral("# Notes\n\nsecond document\n"), descriptor("NOTES.md"), EditorEngine::EditorThemeMode::light, true);
+    readme.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
+    notes.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
+    const auto eval = [](MarkdownWebViewHandle* view, const QString& script) {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        view->runScript(script, [result](const QVariant& value) { *result = value; });
+        EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }, engineTimeoutMs));
+        return result->value_or(QVariant());
+    };
+    const auto show = [](EditorCoordinator& coordinator) {
+        auto preview = std::make_unique<MarkdownPreviewView>(&coordinator);
+        bool rendered = false;
+        preview->webView()->onRendered = [&](qint64) { rendered = true; };
+        preview->resize(600, 400);
+        preview->show();
+        EXPECT_TRUE(processEventsUntil([&] { return rendered; }, engineTimeoutMs));
+        return preview;
+    };
+    const QString shown = QStringLiteral("document.getElementById('content').style.visibility + '|' + document.getElementById('content').textContent.trim()");
+
+    auto preview = show(readme);
+    QPointer<MarkdownWebViewHandle> page = preview->webView();
+    eval(page, "document.querySelector('h1').kept = true; true");
+    preview.reset();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(eval(page, shown).toString().startsWith(QStringLiteral("hidden|")));
+
+    preview = show(readme);
+    EXPECT_EQ(preview->webView(), page.data());
+    EXPECT_EQ(eval(page, shown).toString(), QStringLiteral("|Readme\nfirst document"));
+    EXPECT_TRUE(eval(page, "document.querySelector('h1').kept === true").toBool());
+    preview.reset();
+
+    preview = show(notes);
+    EXPECT_EQ(preview->webView(), page.data());
+    EXPECT_EQ(eval(page, shown).toString(), QStringLiteral("|Notes\nsecond document"));
 }
 
 } // namespace
