@@ -2,6 +2,7 @@
 
 #include "EditorUI/Diff/DiffEditorSetup.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorFont.h"
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
 
@@ -15,6 +16,8 @@ EditorDiffPaneModel::EditorDiffPaneModel(const EditorDomain::EditorComparisonDoc
     QObject* parent)
     : QObject(parent)
 {
+    // Resolved meanwhile, while the projections are built; the views need it next.
+    prepareEditorFont();
     const bool projected = !document.isBinary && !document.hunks.empty();
     EditorComparisonUnifiedDiffBuilder::SideBySide sides;
     if (projected) {
