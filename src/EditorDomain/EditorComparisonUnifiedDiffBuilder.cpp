@@ -453,10 +453,21 @@ EditorUnifiedDiffProjection EditorComparisonUnifiedDiffBuilder::buildLeftSide(co
     return projection(left, facingFolds(right, rightFolds));
 }
 
+EditorComparisonUnifiedDiffBuilder::UnifiedLines EditorComparisonUnifiedDiffBuilder::leftUnifiedLines(const EditorComparisonDocument& document)
+{
+    return unifiedLines(document, Side::left);
+}
+
 EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document)
 {
+    return buildSideBySide(document, [&document] { return unifiedLines(document, Side::left); });
+}
+
+EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document,
+    const std::function<UnifiedLines()>& leftWalk)
+{
     UnifiedLines right = unifiedLines(document, Side::right);
-    UnifiedLines left = unifiedLines(document, Side::left);
+    UnifiedLines left = leftWalk();
     std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
     std::vector<HalfOpenRange> leftFolds = facingFolds(right, rightFolds);
     SideBySide sides;

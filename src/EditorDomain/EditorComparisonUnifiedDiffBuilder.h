@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     };
 
     static UnifiedLines unifiedLines(const EditorComparisonDocument& document);
+    // The left side's walk needs nothing of the right side's: a caller may run it on another
+    // thread and hand it over as `leftWalk`, which is called once the right side's walk is done.
+    static UnifiedLines leftUnifiedLines(const EditorComparisonDocument& document);
+    static SideBySide buildSideBySide(const EditorComparisonDocument& document, const std::function<UnifiedLines()>& leftWalk);
     static std::vector<HalfOpenRange> foldRanges(const std::vector<EditorLineDecoration>& decorations,
         const std::vector<EditorDeletionBlock>& deletionBlocks, qint64 lineCount, qint64 context = contextLineCount);
     static std::vector<EditorWidgetRow> widgetRows(const std::vector<HalfOpenRange>& foldRanges, qint64 lineCount, const QStringList& lines);

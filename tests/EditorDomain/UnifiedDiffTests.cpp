@@ -3,6 +3,8 @@
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
 
+#include <thread>
+
 using namespace EditorDomain;
 using namespace EditorDomainTest;
 using Builder = EditorComparisonUnifiedDiffBuilder;
@@ -201,6 +203,16 @@ TEST(UnifiedDiffProjection, LeftSideIsFoldedWhereTheRightSideIs)
         EXPECT_EQ(Builder::widgetRows(sides.right.foldRanges, sides.rightLines.size(), sides.rightLines), Builder::widgetRows(each, sides.right.foldRanges));
         EXPECT_EQ(Builder::widgetRows(sides.left.foldRanges, sides.leftLines.size(), sides.leftLines),
             Builder::widgetRows(each.reversed(), sides.left.foldRanges));
+        // The left side's walk run on another thread meanwhile and handed in gives the same.
+        Builder::UnifiedLines walked;
+        std::thread walker([&] { walked = Builder::leftUnifiedLines(each); });
+        const auto handed = Builder::buildSideBySide(each, [&] {
+            walker.join();
+            return walked;
+        });
+        EXPECT_EQ(handed.right, sides.right);
+        EXPECT_EQ(handed.left, sides.left);
+        EXPECT_EQ(handed.leftLines, sides.leftLines);
     }
 }
 
