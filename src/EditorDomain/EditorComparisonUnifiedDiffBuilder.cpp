@@ -453,28 +453,31 @@ EditorUnifiedDiffProjection EditorComparisonUnifiedDiffBuilder::buildLeftSide(co
     return projection(left, facingFolds(right, rightFolds));
 }
 
-EditorComparisonUnifiedDiffBuilder::UnifiedLines EditorComparisonUnifiedDiffBuilder::leftUnifiedLines(const EditorComparisonDocument& document)
-{
-    return unifiedLines(document, Side::left);
-}
-
 EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document)
 {
-    return buildSideBySide(document, [&document] { return unifiedLines(document, Side::left); });
+    return buildSideBySide(document, [](const std::function<void()>& job) {
+        job();
+        return [] { };
+    });
 }
 
 EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document,
-    const std::function<UnifiedLines()>& leftWalk)
+    const RunAside& aside)
 {
-    UnifiedLines right = unifiedLines(document, Side::right);
-    UnifiedLines left = leftWalk();
-    std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
-    std::vector<HalfOpenRange> leftFolds = facingFolds(right, rightFolds);
     SideBySide sides;
+    UnifiedLines left;
+    const auto waitForWalk = aside([&left, &document] { left = unifiedLines(document, Side::left); });
+    UnifiedLines right = unifiedLines(document, Side::right);
+    std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
+    waitForWalk();
+    std::vector<HalfOpenRange> leftFolds = facingFolds(right, rightFolds);
+    const auto waitForProjection = aside([&sides, &left, &leftFolds] {
+        sides.left = projection(left, std::move(leftFolds));
+        sides.leftLines = std::move(left.lines);
+    });
     sides.right = projection(right, std::move(rightFolds));
-    sides.left = projection(left, std::move(leftFolds));
     sides.rightLines = std::move(right.lines);
-    sides.leftLines = std::move(left.lines);
+    waitForProjection();
     return sides;
 }
 

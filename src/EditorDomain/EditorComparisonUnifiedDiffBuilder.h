@@ -35,6 +35,10 @@ public:
         QStringList leftLines;
     };
     static SideBySide buildSideBySide(const EditorComparisonDocument& document);
+    // The same with the left side's walk and projection handed to `aside`, which starts a job
+    // on another thread and returns what waits for it; the right side's run here meanwhile.
+    using RunAside = std::function<std::function<void()>(std::function<void()>)>;
+    static SideBySide buildSideBySide(const EditorComparisonDocument& document, const RunAside& aside);
     // The right side's widget rows for the given folds (after the user expanded a gap).
     static std::vector<EditorWidgetRow> widgetRows(const EditorComparisonDocument& document, const std::vector<HalfOpenRange>& foldRanges);
 
@@ -50,10 +54,6 @@ public:
     };
 
     static UnifiedLines unifiedLines(const EditorComparisonDocument& document);
-    // The left side's walk needs nothing of the right side's: a caller may run it on another
-    // thread and hand it over as `leftWalk`, which is called once the right side's walk is done.
-    static UnifiedLines leftUnifiedLines(const EditorComparisonDocument& document);
-    static SideBySide buildSideBySide(const EditorComparisonDocument& document, const std::function<UnifiedLines()>& leftWalk);
     static std::vector<HalfOpenRange> foldRanges(const std::vector<EditorLineDecoration>& decorations,
         const std::vector<EditorDeletionBlock>& deletionBlocks, qint64 lineCount, qint64 context = contextLineCount);
     static std::vector<EditorWidgetRow> widgetRows(const std::vector<HalfOpenRange>& foldRanges, qint64 lineCount, const QStringList& lines);

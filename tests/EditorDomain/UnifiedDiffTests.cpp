@@ -203,15 +203,16 @@ TEST(UnifiedDiffProjection, LeftSideIsFoldedWhereTheRightSideIs)
         EXPECT_EQ(Builder::widgetRows(sides.right.foldRanges, sides.rightLines.size(), sides.rightLines), Builder::widgetRows(each, sides.right.foldRanges));
         EXPECT_EQ(Builder::widgetRows(sides.left.foldRanges, sides.leftLines.size(), sides.leftLines),
             Builder::widgetRows(each.reversed(), sides.left.foldRanges));
-        // The left side's walk run on another thread meanwhile and handed in gives the same.
-        Builder::UnifiedLines walked;
-        std::thread walker([&] { walked = Builder::leftUnifiedLines(each); });
-        const auto handed = Builder::buildSideBySide(each, [&] {
-            walker.join();
-            return walked;
+        // The left side's half run on other threads meanwhile gives the same.
+        std::vector<std::thread> threads;
+        const auto handed = Builder::buildSideBySide(each, [&threads](std::function<void()> job) {
+            threads.emplace_back(std::move(job));
+            return std::function<void()>([&threads, at = threads.size() - 1] { threads[at].join(); });
         });
+        EXPECT_EQ(threads.size(), 2u);
         EXPECT_EQ(handed.right, sides.right);
         EXPECT_EQ(handed.left, sides.left);
+        EXPECT_EQ(handed.rightLines, sides.rightLines);
         EXPECT_EQ(handed.leftLines, sides.leftLines);
     }
 }

@@ -34,10 +34,11 @@ EditorDiffPaneModel::EditorDiffPaneModel(const EditorDomain::EditorComparisonDoc
     const bool projected = !document.isBinary && !document.hunks.empty();
     EditorComparisonUnifiedDiffBuilder::SideBySide sides;
     if (projected) {
-        // The two sides' walks over the hunks run side by side; the document outlives both.
-        QFuture<EditorComparisonUnifiedDiffBuilder::UnifiedLines> leftWalk
-            = QtConcurrent::run(sideWalkPool(), [&document] { return EditorComparisonUnifiedDiffBuilder::leftUnifiedLines(document); });
-        sides = EditorComparisonUnifiedDiffBuilder::buildSideBySide(document, [&leftWalk] { return leftWalk.takeResult(); });
+        // The left side is projected on a second thread meanwhile; the document outlives both.
+        sides = EditorComparisonUnifiedDiffBuilder::buildSideBySide(document, [](std::function<void()> job) {
+            QFuture<void> running = QtConcurrent::run(sideWalkPool(), std::move(job));
+            return std::function<void()>([running]() mutable { running.waitForFinished(); });
+        });
         rightLines_ = std::move(sides.rightLines);
         leftLines_ = std::move(sides.leftLines);
     }
