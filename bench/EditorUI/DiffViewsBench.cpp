@@ -1,6 +1,7 @@
 // The diff views on the offscreen platform at 1920x1080:
-//   side by side  a 20,000-line whole-file comparison with 200 hunks built and first painted, on
-//                 the main thread; then a scroll frame that moves and paints both sides
+//   side by side  a 20,000-line whole-file comparison with 200 hunks built, laid out and first
+//                 painted in a window already on screen, on the main thread; then a scroll frame
+//                 that moves and paints both sides
 //   all changes   300 files, 100,000 rows: the buffer built off the main thread, then applied
 // Each figure is wall time and the main thread's CPU time.
 #include "EditorUI/Diff/EditorDiffPaneView.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -85,25 +88,60 @@ EditorComparisonDocument comparison(const QString& path, int lines, int hunks)
     return document;
 }
 
+// Counts the paints of the text views, so a figure that claims a frame can show it had one.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (const auto* view = qobject_cast<EditorTextView*>(watched->parent()); view && view->viewport() == watched)
+            ++paints;
+        return false;
+    }
+};
+
 void benchSideBySide()
 {
     const EditorComparisonDocument document = comparison(QStringLiteral("/tmp/bench/large.swift"), 20'000, 200);
-    // The first view of a process also grows its heap (every page touched first faults); a later
-    // one reuses it, as the running application does.
-    const auto open = [&document] {
+    // The diff appears in a window that is already on screen, as in the application: a window
+    // shown here for the first time would be painted only when the platform exposes it, after the
+    // figure was taken, and would time its own new backing store.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(1920, 1080);
+    window.show();
+    QElapsedTimer exposing;
+    exposing.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && exposing.elapsed() < 5'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    // Built, laid out and painted: the posted layout requests run, then the window paints at once.
+    const auto open = [&document, &window, column] {
         auto view = std::make_unique<EditorDiffPaneView>(document, true, EditorEngine::EditorThemeMode::dark, std::nullopt, std::nullopt, 0, nullptr,
             std::nullopt);
-        view->resize(1920, 1080);
+        column->addWidget(view.get());
         view->show();
-        view->repaint();
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
         return view;
     };
+    // The first view of a process also grows its heap (every page touched first faults); a later
+    // one reuses it, as the running application does.
     Stopwatch first;
-    open();
+    auto shown = open();
     printOnce("side by side ready, first", first);
+    const int firstPaints = std::exchange(counter.paints, 0);
+    shown.reset();
     Stopwatch again;
-    const auto shown = open();
+    shown = open();
     printOnce("side by side ready (20,000 lines)", again);
+    std::printf("%-34s first %d, later %d\n", "  text views painted", firstPaints, std::exchange(counter.paints, 0));
     EditorDiffPaneView& view = *shown;
 
     EditorTextView* right = view.rightEditor()->content()->surface()->textView();
@@ -114,14 +152,15 @@ void benchSideBySide()
         Stopwatch frame;
         right->scrollTo(QPointF(0, right->scrollOffset().y() + (i < 150 ? step : -step)));
         QCoreApplication::sendPostedEvents();
-        view.repaint();
+        window.repaint();
         wall.push_back(frame.wallMs());
         cpu.push_back(frame.cpuMs());
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
-    std::printf("%-34s wall p50 %6.2f p99 %6.2f ms   CPU p50 %6.2f p99 %6.2f ms\n", "scroll frame, both sides", wall[wall.size() / 2],
-        wall[wall.size() * 99 / 100], cpu[cpu.size() / 2], cpu[cpu.size() * 99 / 100]);
+    std::printf("%-34s wall p50 %6.2f p99 %6.2f ms   CPU p50 %6.2f p99 %6.2f ms   (%d text view paints)\n", "scroll frame, both sides",
+        wall[wall.size() / 2], wall[wall.size() * 99 / 100], cpu[cpu.size() / 2], cpu[cpu.size() * 99 / 100], counter.paints);
+    qApp->removeEventFilter(&counter);
 }
 
 void benchAllChanges()

@@ -455,15 +455,29 @@ EditorUnifiedDiffProjection EditorComparisonUnifiedDiffBuilder::buildLeftSide(co
 
 EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document)
 {
-    UnifiedLines right = unifiedLines(document, Side::right);
-    UnifiedLines left = unifiedLines(document, Side::left);
-    std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
-    std::vector<HalfOpenRange> leftFolds = facingFolds(right, rightFolds);
+    return buildSideBySide(document, [](const std::function<void()>& job) {
+        job();
+        return [] { };
+    });
+}
+
+EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document,
+    const RunAside& aside)
+{
     SideBySide sides;
+    UnifiedLines left;
+    const auto waitForWalk = aside([&left, &document] { left = unifiedLines(document, Side::left); });
+    UnifiedLines right = unifiedLines(document, Side::right);
+    std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
+    waitForWalk();
+    std::vector<HalfOpenRange> leftFolds = facingFolds(right, rightFolds);
+    const auto waitForProjection = aside([&sides, &left, &leftFolds] {
+        sides.left = projection(left, std::move(leftFolds));
+        sides.leftLines = std::move(left.lines);
+    });
     sides.right = projection(right, std::move(rightFolds));
-    sides.left = projection(left, std::move(leftFolds));
     sides.rightLines = std::move(right.lines);
-    sides.leftLines = std::move(left.lines);
+    waitForProjection();
     return sides;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
         QStringList leftLines;
     };
     static SideBySide buildSideBySide(const EditorComparisonDocument& document);
+    // The same with the left side's walk and projection handed to `aside`, which starts a job
+    // on another thread and returns what waits for it; the right side's run here meanwhile.
+    using RunAside = std::function<std::function<void()>(std::function<void()>)>;
+    static SideBySide buildSideBySide(const EditorComparisonDocument& document, const RunAside& aside);
     // The right side's widget rows for the given folds (after the user expanded a gap).
     static std::vector<EditorWidgetRow> widgetRows(const EditorComparisonDocument& document, const std::vector<HalfOpenRange>& foldRanges);
 

@@ -1,4 +1,5 @@
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
+#include "EditorUI/TextView/EditorFont.h"
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "EditorUI/Themes/EditorThemeAppearance.h"
 #include "Kavrello/KavrelloApplication.h"
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     EditorUI::EditorThemeAppearance::followApplication();
     Terminal::TerminalFontSettings::registerDefaults(Settings::SettingsStore::standard());
     EditorUI::EditorFontSettings::shared();
+    // The first editor or diff opened then finds the font database loaded.
+    EditorUI::prepareEditorFont();
 
     // Without Qt's own options, which QApplication took out.
     const QStringList arguments = QCoreApplication::arguments();

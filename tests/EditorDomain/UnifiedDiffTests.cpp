@@ -3,6 +3,8 @@
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
 
+#include <thread>
+
 using namespace EditorDomain;
 using namespace EditorDomainTest;
 using Builder = EditorComparisonUnifiedDiffBuilder;
@@ -201,6 +203,17 @@ TEST(UnifiedDiffProjection, LeftSideIsFoldedWhereTheRightSideIs)
         EXPECT_EQ(Builder::widgetRows(sides.right.foldRanges, sides.rightLines.size(), sides.rightLines), Builder::widgetRows(each, sides.right.foldRanges));
         EXPECT_EQ(Builder::widgetRows(sides.left.foldRanges, sides.leftLines.size(), sides.leftLines),
             Builder::widgetRows(each.reversed(), sides.left.foldRanges));
+        // The left side's half run on other threads meanwhile gives the same.
+        std::vector<std::thread> threads;
+        const auto handed = Builder::buildSideBySide(each, [&threads](std::function<void()> job) {
+            threads.emplace_back(std::move(job));
+            return std::function<void()>([&threads, at = threads.size() - 1] { threads[at].join(); });
+        });
+        EXPECT_EQ(threads.size(), 2u);
+        EXPECT_EQ(handed.right, sides.right);
+        EXPECT_EQ(handed.left, sides.left);
+        EXPECT_EQ(handed.rightLines, sides.rightLines);
+        EXPECT_EQ(handed.leftLines, sides.leftLines);
     }
 }
 

@@ -2,23 +2,43 @@
 
 #include "EditorUI/Diff/DiffEditorSetup.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorFont.h"
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
+
+#include "Common/DrainedAtExit.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace EditorUI {
 
 using EditorDomain::EditorComparisonUnifiedDiffBuilder;
 using EditorDomain::EditorUnifiedDiffProjection;
 
+namespace {
+// At the UI's priority: the main thread waits for what it does.
+QThreadPool* sideWalkPool()
+{
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.diffSides"), 1);
+    return pool;
+}
+} // namespace
+
 EditorDiffPaneModel::EditorDiffPaneModel(const EditorDomain::EditorComparisonDocument& document, EditorEngine::EditorThemeMode themeMode,
     const std::optional<QString>& themeSelectionRaw, std::shared_ptr<DiffViewStateStore> stateStore, const std::optional<QString>& stateKey,
     QObject* parent)
     : QObject(parent)
 {
+    // Resolved meanwhile, while the projections are built; the views need it next.
+    prepareEditorFont();
     const bool projected = !document.isBinary && !document.hunks.empty();
     EditorComparisonUnifiedDiffBuilder::SideBySide sides;
     if (projected) {
-        sides = EditorComparisonUnifiedDiffBuilder::buildSideBySide(document);
+        // The left side is projected on a second thread meanwhile; the document outlives both.
+        sides = EditorComparisonUnifiedDiffBuilder::buildSideBySide(document, [](std::function<void()> job) {
+            QFuture<void> running = QtConcurrent::run(sideWalkPool(), std::move(job));
+            return std::function<void()>([running]() mutable { running.waitForFinished(); });
+        });
         rightLines_ = std::move(sides.rightLines);
         leftLines_ = std::move(sides.leftLines);
     }
@@ -36,8 +56,12 @@ EditorDiffPaneModel::EditorDiffPaneModel(const EditorDomain::EditorComparisonDoc
 
     const auto descriptor = EditorDomain::EditorDocumentDescriptor::file(filePath_);
     const auto ignoreCommands = [](const EditorDomain::EditorHostCommand&) { };
-    right_ = std::make_unique<EditorCoordinator>(editable ? editable->text : right.newText, descriptor, themeMode, editable.has_value(), ignoreCommands);
-    left_ = std::make_unique<EditorCoordinator>(left.newText, descriptor, themeMode, false, ignoreCommands);
+    // The two sides' texts are indexed side by side too.
+    const QString& rightText = editable ? editable->text : right.newText;
+    QFuture<EditorEngine::TextBuffer> rightBuffer = QtConcurrent::run(sideWalkPool(), [&rightText] { return EditorEngine::TextBuffer(rightText); });
+    const EditorEngine::TextBuffer leftBuffer(left.newText);
+    right_ = std::make_unique<EditorCoordinator>(rightBuffer.takeResult(), descriptor, themeMode, editable.has_value(), ignoreCommands);
+    left_ = std::make_unique<EditorCoordinator>(leftBuffer, descriptor, themeMode, false, ignoreCommands);
     for (auto [coordinator, projection, asDeletions] :
         { std::tuple { right_.get(), &right, false }, std::tuple { left_.get(), &left, true } }) {
         coordinator->setShowsFoldGutter(false);

@@ -2,6 +2,7 @@
 
 #include "EditorUI/Diff/DiffEditorSetup.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorFont.h"
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
 
@@ -17,6 +18,8 @@ UnifiedDiffEditorModel::UnifiedDiffEditorModel(const EditorDomain::EditorCompari
     : QObject(parent)
     , document_(document)
 {
+    // Resolved meanwhile, while the projection is built; the view needs it next.
+    prepareEditorFont();
     const auto projection = EditorComparisonUnifiedDiffBuilder::build(document);
     collapsedFolds_ = projection.foldRanges;
     filePath_ = DiffEditorSetup::filePath(document);

@@ -1,5 +1,6 @@
 #include "EditorUI/TextView/EditorTextView.h"
 
+#include "EditorUI/TextView/EditorFont.h"
 #include "EditorUI/TextView/EditorTextViewAccessibility.h"
 
 #include "EditorEngine/TextDiffBuilder.h"
@@ -45,15 +46,6 @@ bool isWordUnit(char16_t unit)
 }
 
 bool isWhitespaceUnit(char16_t unit) { return unit == 9 || unit == 10 || unit == 13 || unit == 32; }
-
-QFont editorFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies({ QStringLiteral("JetBrains Mono"), font.family() });
-    font.setPixelSize(std::max(1, int(std::lround(EditorMetrics::fontSize()))));
-    font.setKerning(false);
-    return font;
-}
 
 // The advance of "M", else the font's widest advance.
 double monospaceAdvance(const QFont& font)

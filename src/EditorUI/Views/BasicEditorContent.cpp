@@ -137,8 +137,12 @@ void BasicEditorContent::refresh()
         bottomBar_->setContent({ snapshot.lineCount, c.document().language, c.completionSourceStatus(), errors, warnings, c.theme() });
     }
     completionPopup_->setContent(c.completionState(), c.theme());
-    // Also while closed: it comes on screen again with everything expanded.
-    referencesPanel_->setContent(coordinator_, c.referencesState(), c.theme());
+    // Also while closed: it comes on screen again with everything expanded. Before it first
+    // opens it holds nothing to keep, and laying out its header would be wasted on every editor.
+    if (c.referencesState().isOpen || referencesPanelFilled_) {
+        referencesPanel_->setContent(coordinator_, c.referencesState(), c.theme());
+        referencesPanelFilled_ = true;
+    }
     if (c.isDiagnosticsPanelOpen())
         problemsPanel_->setContent(c.diagnostics(), c.theme());
     refreshBars();

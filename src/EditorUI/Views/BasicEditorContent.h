@@ -91,6 +91,7 @@ private:
     BasicEditorCompletionPopup* completionPopup_ = nullptr;
     BasicEditorDiagnosticsPanel* problemsPanel_ = nullptr;
     BasicEditorReferencesPanel* referencesPanel_ = nullptr;
+    bool referencesPanelFilled_ = false;
     QPointer<MarkdownViewStyleToggle> markdownToggle_;
     QPointer<MarkdownPreviewView> markdownPreview_;
     QPointer<BasicEditorFindBar> findBar_;

@@ -1,4 +1,5 @@
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/TextView/EditorFont.h"
 #include "EditorUI/TextView/EditorTextView.h"
 
 #include "EditorEngine/EditorTextDocument.h"
@@ -404,4 +405,18 @@ TEST(EditorTextViewTests, aRevealBeforeTheViewIsShownWaitsForItsSize)
     const QRectF caret = view.caretRect(target);
     const QRectF visible(view.scrollOffset(), QSizeF(view.viewport()->size()));
     EXPECT_TRUE(visible.contains(caret)) << caret.y() << " outside " << visible.top() << "..." << visible.bottom();
+}
+
+// The font is resolved on its own thread while the main thread makes a view with it: neither
+// waits for ever, both see the same font, and later calls start no second job.
+TEST(EditorTextViewTests, editorFontPreparedAlongsideTheFirstView)
+{
+    QFuture<void> prepared = EditorUI::prepareEditorFont();
+    EditorTextView view(std::make_shared<EditorTextDocument>(QStringLiteral("let a = 1\n")), resolvedTheme(EditorThemeMode::dark, std::nullopt));
+    prepared.waitForFinished();
+    EXPECT_TRUE(prepared.isFinished());
+    EXPECT_TRUE(EditorUI::prepareEditorFont().isFinished());
+    const double advance = QFontMetricsF(EditorUI::editorFont()).horizontalAdvance(QLatin1Char('M'));
+    EXPECT_GT(advance, 0);
+    EXPECT_DOUBLE_EQ(view.charWidth(), advance);
 }
