@@ -114,6 +114,9 @@ void TerminalView::performDisplayUpdate()
 {
     lastDisplayUpdateNs_ = uptimeNanoseconds();
     updateDisplay();
+    // This is the coalesced update: its GL frame is drawn now rather than on the next turn.
+    if (metalView_ != nullptr)
+        metalView_->drawRequestedFrame();
     if (debug_ != nullptr)
         debug_->refresh();
     pendingDisplay_ = false;
