@@ -56,11 +56,10 @@ int main(int argc, char** argv)
     Kavrello::LogFilter::install();
     // The terminal engine's lines join the application's log; those output can cause, at debug level.
     Terminal::TerminalEngineLog::install();
-    // No GL context is made here (Qt's shared one would load the driver before the first frame):
-    // the terminals make theirs off the main thread once the window is on screen.
-    // The Markdown preview's web engine, loaded at the first preview, shares its GL contexts with
-    // the application's; that has to be said before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No GL context is made here: the terminals make theirs off the main thread once the window is
+    // on screen. (Qt::AA_ShareOpenGLContexts set before the application would make Qt's shared
+    // context in its constructor, loading the driver on the main thread before the first frame:
+    // the Markdown preview's library says it when it loads.)
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));

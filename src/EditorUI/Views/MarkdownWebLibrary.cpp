@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QOpenGLContext>
 #include <QPointer>
+
+// Qt's own setter of its shared context, exported beside QOpenGLContext::globalShareContext().
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace EditorUI {
 
@@ -20,6 +24,17 @@ Loaded& sharedState()
     return value;
 }
 
+// The engine wants shared GL contexts and reads Qt's shared context when it loads. Said only
+// now, not before the application exists: then Qt would make that context in its constructor,
+// loading the GL driver on the main thread before the first frame. The page draws in software,
+// so the context is never made current: it only has to be there.
+void shareContextForTheEngine()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (QOpenGLContext::globalShareContext() == nullptr)
+        qt_gl_set_global_share_context(new QOpenGLContext(QCoreApplication::instance()));
+}
+
 Loaded& loaded()
 {
     Loaded& state = sharedState();
@@ -31,6 +46,7 @@ Loaded& loaded()
     for (const QString& path : candidates) {
         if (!QFileInfo::exists(path))
             continue;
+        shareContextForTheEngine();
         // Never unloaded: the engine's threads live as long as the process.
         auto* library = new QLibrary(path);
         if (!library->load()) {

@@ -121,9 +121,9 @@ private:
     std::optional<std::string> loggingDirectory;
 };
 
-// One child and its pseudo-terminal, served by one I/O thread. The thread alone reads, writes
-// and (while it runs) closes the master; the owner reaches the thread only through the
-// guarded fields below and the wake-up eventfd.
+// One child and its pseudo-terminal, served by one I/O thread. The thread alone reads and (while
+// it runs) closes the master; it writes what the terminal could not take at once. The owner
+// reaches the thread only through the guarded fields below and the wake-up eventfd.
 class LocalProcess::Session : public std::enable_shared_from_this<Session> {
 public:
     Session(pid_t pid, int master, int pidfd, int wakefd, std::weak_ptr<LocalProcess> owner,
@@ -161,13 +161,43 @@ public:
         }
     }
 
-    void queueWrite(std::vector<uint8_t> bytes, int64_t number)
+    void queueWrite(std::span<const uint8_t> bytes, int64_t number)
     {
         std::lock_guard lock(mutex_);
         if (abandoned_) {
             return;
         }
-        writes_.push_back({std::move(bytes), number});
+        // With nothing waiting before it, the caller writes what the terminal takes now (a
+        // keystroke: all of it): the thread's wake-up would cost a scheduling round on the way to
+        // the program. The rest, and all while earlier bytes wait, goes through the thread in order.
+        std::size_t written = 0;
+        if (writes_.empty() && !threadWriting_ && master_ >= 0) {
+            while (written < bytes.size()) {
+                const ssize_t n = ::write(master_, bytes.data() + written, bytes.size() - written);
+                if (n < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    break;
+                }
+                if (n < 0) {
+                    // A hung-up terminal takes nothing more; the thread drops its bytes the same way.
+                    if (errno != EIO) {
+                        logLine("Error writing data to the child, errno=" + std::to_string(errno));
+                    }
+                    return;
+                }
+                written += static_cast<std::size_t>(n);
+                settings_->total += n;
+            }
+            if (written == bytes.size()) {
+                if (settings_->debugIO) {
+                    logLine("[SEND-" + std::to_string(number) + "] completed bytes=" + std::to_string(settings_->total.load()));
+                }
+                return;
+            }
+        }
+        writes_.push_back({std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(written), bytes.end()), number});
         wakeLocked();
     }
 
@@ -268,6 +298,8 @@ private:
                     writing.push_back(std::move(w));
                 }
                 writes_.clear();
+                // While it holds bytes, callers queue theirs behind them.
+                threadWriting_ = !writing.empty();
             }
             if (endOfFile && !writing.empty()) {
                 writing.clear();
@@ -548,6 +580,7 @@ private:
     bool threadAlive_ = false;
     bool reaped_ = false;
     std::vector<Write> writes_;
+    bool threadWriting_ = false;
 };
 
 namespace {
@@ -733,7 +766,7 @@ void LocalProcess::send(std::span<const uint8_t> data)
         logLine("[SEND-" + std::to_string(number) + "] Queuing data to client: " + byteList(data) + " ");
     }
     if (session) {
-        session->queueWrite(std::vector<uint8_t>(data.begin(), data.end()), number);
+        session->queueWrite(data, number);
     }
 }
 

@@ -94,13 +94,18 @@ void TerminalView::scheduleDisplayUpdate()
     if (!terminal_ || terminal_->synchronizedOutputActive() || inSyncSequence_ || pendingDisplay_)
         return;
     pendingDisplay_ = true;
-    // An update after a whole frame interval of quiet (a keystroke's echo) has nothing to wait
-    // for: it is drawn on the next turn of the event loop. While output streams, updates wait one
-    // interval, so a burst draws once. Both paths alike: the GL path's frames reach the screen
-    // through the window's backing store too, with no vertical blank to pace them.
+    // Drawn at the first moment a whole frame interval has passed since the last update drew:
+    // at once after quiet, after the rest of the interval when one drew just now. Streamed output
+    // still draws once an interval, while a key typed shortly after a frame waits only for what is
+    // left of it, not for another whole interval. Both paths alike: the GL path's frames reach the
+    // screen through the window's backing store too, with no vertical blank to pace them.
     std::uint64_t delayNs = 0;
-    if (lastDisplayUpdateNs_ && uptimeNanoseconds() - *lastDisplayUpdateNs_ < displayUpdateDelayNs)
-        delayNs = displayUpdateDelayNs;
+    if (lastDisplayUpdateNs_) {
+        const std::uint64_t now = uptimeNanoseconds();
+        const std::uint64_t since = now >= *lastDisplayUpdateNs_ ? now - *lastDisplayUpdateNs_ : 0;
+        if (since < displayUpdateDelayNs)
+            delayNs = displayUpdateDelayNs - since;
+    }
     pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(delayNs) / 1e9,
         [this] { performDisplayUpdate(); });
 }
@@ -109,6 +114,9 @@ void TerminalView::performDisplayUpdate()
 {
     lastDisplayUpdateNs_ = uptimeNanoseconds();
     updateDisplay();
+    // This is the coalesced update: its GL frame is drawn now rather than on the next turn.
+    if (metalView_ != nullptr)
+        metalView_->drawRequestedFrame();
     if (debug_ != nullptr)
         debug_->refresh();
     pendingDisplay_ = false;

@@ -12,6 +12,7 @@
 #include "EditorUI/Views/MarkdownWebLibrary.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ TEST(MarkdownPreviewWindowTest, AMarkdownFileFromAPaneShowsItsPreviewThroughTheT
     // No preview yet, no web engine.
     EXPECT_FALSE(EditorUI::MarkdownWebLibrary::isLoaded());
     EXPECT_FALSE(webEngineMapped());
+    // Nor Qt's shared GL context, whose making loads the GL driver on the main thread.
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 
     // What a Ctrl-click on the file's name in the pane does: a Markdown file opens as its preview.
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
@@ -65,6 +68,7 @@ TEST(MarkdownPreviewWindowTest, AMarkdownFileFromAPaneShowsItsPreviewThroughTheT
     EditorUI::MarkdownWebViewHandle* web = content->markdownPreview()->webView();
     ASSERT_NE(web, nullptr) << EditorUI::MarkdownWebLibrary::errorString().toStdString();
     EXPECT_TRUE(webEngineMapped());
+    EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr) << "the engine reads it as it loads";
     EXPECT_FALSE(content->surface()->isVisible());
     EXPECT_EQ(content->markdownPreview()->width(), content->editorArea()->width());
     const auto heading = [&] {

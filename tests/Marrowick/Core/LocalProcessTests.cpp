@@ -216,6 +216,22 @@ TEST(LocalProcess, SendWritesLargeInputInOrderWithoutBlockingTheCaller)
     h.process->terminate();
 }
 
+TEST(LocalProcess, AKeystrokeWithNothingQueuedIsWrittenBeforeSendReturns)
+{
+    PtyHarness h;
+    h.sh("stty raw -echo && printf ready && exec cat");
+    ASSERT_TRUE(h.waitForOutput("ready"));
+    // No hop through the I/O thread: the bytes are in the terminal when the call returns.
+    const uint8_t key[] = {'k'};
+    h.process->send(key);
+    EXPECT_EQ(h.process->total(), 1);
+    const uint8_t keys[] = {'e', 'y'};
+    h.process->send(keys);
+    EXPECT_EQ(h.process->total(), 3);
+    ASSERT_TRUE(h.waitForOutput("readykey"));
+    h.process->terminate();
+}
+
 TEST(LocalProcess, DebugTracesNameEveryReadAndWrite)
 {
     LogCapture log;

@@ -509,6 +509,34 @@ TEST_F(GpuWindow, AFrameRepaintsOnlyTheRowsItDrewInARasterWindow)
     EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(drawn.rect()) == drawn; }));
 }
 
+// The display update that output (a keystroke's echo) brings draws its frame and paints the rows
+// it changed before it returns, not on a later turn of the event loop.
+TEST_F(GpuWindow, ADisplayUpdateDrawsAndPaintsItsRowsBeforeItReturns)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    TerminalGpuView& gl = *view->metalView();
+    const QSizeF cell = *view->cellDimension();
+    const auto feed = [&](std::string_view bytes) {
+        view->getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    };
+    // The caret on the row first: the frame then changes that row only.
+    feed("\x1b[5;1H");
+    view->performDisplayUpdate();
+    QCoreApplication::processEvents();
+    QRegion painted;
+    EventWatch paints(gl, QEvent::Paint, [&](QEvent& event) { painted += static_cast<QPaintEvent&>(event).region(); });
+    const auto frames = gl.framesDrawn();
+    feed("row five");
+    view->performDisplayUpdate();
+    EXPECT_EQ(gl.framesDrawn(), frames + 1);
+    const QRect row(0, static_cast<int>(4 * cell.height()), static_cast<int>(8 * cell.width()), static_cast<int>(cell.height()));
+    EXPECT_TRUE(painted.contains(row));
+    const QImage drawn = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(measure(drawn, row).ink, 10);
+    EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }));
+}
+
 // A frame can be drawn by a paint of another region (an overlay repainted over the view while the
 // frame waits): the rows it changed still reach the screen.
 TEST_F(GpuWindow, AFrameDrawnForAPaintElsewhereStillShowsItsRows)
@@ -517,10 +545,11 @@ TEST_F(GpuWindow, AFrameDrawnForAPaintElsewhereStillShowsItsRows)
     glImage();
     TerminalGpuView& gl = *view->metalView();
     const QSizeF cell = *view->cellDimension();
-    // Fed past the view's own display update, which would bring a second frame.
+    // Fed past the view's own display update, which would draw the frame at once: the rows are
+    // only handed to the GL view, whose frame waits for its turn.
     const std::string_view change = "\x1b[8;1Hrow eight";
     view->getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(change.data()), change.size()));
-    view->performDisplayUpdate();
+    view->updateDisplay();
     // Before the frame's own turn: a paint of the top-left corner only draws it.
     const auto frames = gl.framesDrawn();
     gl.repaint(QRect(0, 0, 4, 4));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace Marrowick {
 namespace {
@@ -115,41 +116,63 @@ TEST_F(TerminalViewDisplay, ABlinkingCaretRepaintsOnlyItsCellAndOnlyAtVisibleSte
     EXPECT_DOUBLE_EQ(caret.opacity(), 1.0);
 }
 
-TEST_F(TerminalViewDisplay, OutputAfterQuietDrawsAtOnceAndStreamingDrawsOncePerFrame)
+TEST_F(TerminalViewDisplay, OutputDrawsOneFrameIntervalAfterTheLastUpdateAtTheEarliest)
 {
-    // A keystroke's echo after a frame interval of quiet: drawn on the next turn, long before the
-    // interval would have ended.
-    scheduler.advanceMs(frameMs);
-    for (int i = 0; i < 20; ++i)
-        view->feed("x");
-    EXPECT_EQ(scheduler.pendingCount(), 1u);
-    scheduler.advanceMs(0);
-    EXPECT_FALSE(view->pendingDisplay());
-    EXPECT_FALSE(view->getTerminal().dirtyRange().has_value());
-    EXPECT_TRUE(paintedRegion().contains(rowRect(0)));
+    // Output (a keystroke's echo) that comes this long after the last update drew waits this long.
+    struct Case {
+        double sinceLastDrawMs;
+        double waitMs;
+    };
+    const Case cases[] = {
+        { 2 * frameMs, 0 }, // after quiet: at once
+        { frameMs, 0 },
+        { 16, frameMs - 16 }, // keys 16 ms apart: the rest of the interval, not a whole one
+        { 5, frameMs - 5 },
+        { 0, frameMs },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sinceLastDrawMs);
+        scheduler.advanceMs(3 * frameMs);
+        view->feed("\x1b[Ha");
+        scheduler.advanceMs(0);
+        ASSERT_FALSE(view->pendingDisplay());
+        paintedRegion();
 
-    // More output 5 ms later: it waits one frame interval, once for the whole burst.
-    scheduler.advanceMs(5);
-    for (int i = 0; i < 20; ++i)
-        view->feed("y");
-    EXPECT_EQ(scheduler.pendingCount(), 1u);
-    scheduler.advanceMs(frameMs - 0.1);
-    EXPECT_TRUE(view->pendingDisplay());
-    scheduler.advanceMs(0.2);
-    EXPECT_FALSE(view->pendingDisplay());
+        scheduler.advanceMs(c.sinceLastDrawMs);
+        view->feed("\x1b[H");
+        for (int i = 0; i < 20; ++i)
+            view->feed("x");
+        const auto delays = scheduler.pendingDelaysMs();
+        ASSERT_EQ(delays.size(), 1u) << "one update for the burst";
+        EXPECT_NEAR(delays[0], c.waitMs, 0.001);
+        if (c.waitMs > 0) {
+            scheduler.advanceMs(c.waitMs - 0.01);
+            EXPECT_TRUE(view->pendingDisplay());
+        }
+        scheduler.advanceMs(0.02);
+        EXPECT_FALSE(view->pendingDisplay());
+        EXPECT_FALSE(view->getTerminal().dirtyRange().has_value());
+        EXPECT_TRUE(paintedRegion().contains(rowRect(0)));
+    }
+}
 
-    // While output keeps coming every millisecond, the view draws once per frame interval.
-    int updates = 0;
-    for (int ms = 0; ms < 100; ++ms) {
+TEST_F(TerminalViewDisplay, StreamingOutputDrawsOncePerFrameInterval)
+{
+    // Output every millisecond: an update each frame interval, never two within one.
+    std::vector<std::uint64_t> drawnAt;
+    for (int ms = 0; ms < 200; ++ms) {
         view->feed("z");
         const bool pending = view->pendingDisplay();
         scheduler.advanceMs(1);
-        updates += pending && !view->pendingDisplay() ? 1 : 0;
+        if (pending && !view->pendingDisplay())
+            drawnAt.push_back(scheduler.nowNs);
     }
-    EXPECT_GE(updates, 5);
-    EXPECT_LE(updates, 6);
+    ASSERT_GE(drawnAt.size(), 11u);
+    EXPECT_LE(drawnAt.size(), 13u);
+    for (std::size_t i = 1; i < drawnAt.size(); ++i)
+        EXPECT_GE(drawnAt[i] - drawnAt[i - 1], 16'000'000u) << i;
     // The last update drawn, then quiet for a frame interval: the next output draws at once.
-    scheduler.advanceMs(2 * frameMs + 1);
+    scheduler.advanceMs(frameMs + 1);
     view->feed("q");
     scheduler.advanceMs(0);
     EXPECT_FALSE(view->pendingDisplay());

@@ -78,14 +78,19 @@ void TerminalGpuView::requestFrame()
         this,
         [this] {
             frameQueued_ = false;
-            if (!frameRequested_)
-                return;
-            // Shown now, not on a later turn of the event loop: the band is painted and flushed
-            // as soon as it is read.
-            if (const QRect changed = drawFrame(true); !changed.isEmpty())
-                repaint(changed);
+            drawRequestedFrame();
         },
         Qt::QueuedConnection);
+}
+
+void TerminalGpuView::drawRequestedFrame()
+{
+    if (!frameRequested_ || !isVisible())
+        return;
+    // Shown now, not on a later turn of the event loop: the band is painted and flushed as soon
+    // as it is read.
+    if (const QRect changed = drawFrame(true); !changed.isEmpty())
+        repaint(changed);
 }
 
 QRect TerminalGpuView::drawFrame(bool mayDeferRead)
@@ -150,7 +155,8 @@ QRect TerminalGpuView::drawFrame(bool mayDeferRead)
     unread_ = unread_ ? Band { std::min(unread_->bottom, bottom), std::max(unread_->top, top) } : Band { bottom, top };
     // A large band (output streaming, a whole screen) is read on the next turn of the event loop:
     // meanwhile the driver draws it and this thread goes on with the output. A keystroke's rows
-    // are read at once.
+    // are read by the paint that shows them: the window's backing store first waits for the
+    // display server to be done with its last flush of those rows, while the driver draws.
     if (mayDeferRead && unread_->top - unread_->bottom > pixels.height() / 4) {
         if (!readQueued_) {
             readQueued_ = true;
@@ -165,7 +171,15 @@ QRect TerminalGpuView::drawFrame(bool mayDeferRead)
         }
         return {};
     }
-    return readUnread();
+    return mayDeferRead ? bandRect(*unread_) : readUnread();
+}
+
+QRect TerminalGpuView::bandRect(const Band& band) const
+{
+    const double ratio = image_.devicePixelRatio();
+    const int y0 = static_cast<int>(std::floor((image_.height() - band.top) / ratio));
+    const int y1 = static_cast<int>(std::ceil((image_.height() - band.bottom) / ratio));
+    return QRect(0, y0, width(), y1 - y0);
 }
 
 QRect TerminalGpuView::readUnread()
@@ -177,15 +191,14 @@ QRect TerminalGpuView::readUnread()
     // Reading waited for the frame: its buffers can go back to the pool.
     if (renderer_)
         renderer_->checkFrameCompletion();
-    const double ratio = image_.devicePixelRatio();
-    const int y0 = static_cast<int>(std::floor((image_.height() - band.top) / ratio));
-    const int y1 = static_cast<int>(std::ceil((image_.height() - band.bottom) / ratio));
-    return QRect(0, y0, width(), y1 - y0);
+    return bandRect(band);
 }
 
 QImage TerminalGpuView::grabFramebuffer()
 {
-    readUnread();
+    // What it reads here no longer waits to be read by a paint: it is painted on the next turn.
+    if (const QRect changed = readUnread(); !changed.isEmpty())
+        update(changed);
     return image_.copy();
 }
 

@@ -42,6 +42,9 @@ public:
     // A frame on the next turn of the event loop (several requests make one); a hidden view draws
     // when it is shown again.
     void requestFrame();
+    // The frame asked for, drawn and shown now (a display update that is already the coalesced
+    // one need not wait for the next turn); nothing when none is asked for or the view is hidden.
+    void drawRequestedFrame();
     // What the frames drawn so far show, in device pixels.
     QImage grabFramebuffer();
 
@@ -62,9 +65,12 @@ private:
     };
 
     bool buildRenderer();
-    // Draws the frame asked for; the rectangle (in the view's units) of the image it changed. A
-    // large band may be left to read on the next turn.
+    // Draws the frame asked for; the rectangle (in the view's units) of the image it changed. With
+    // `mayDeferRead` the band is left to read: a small one by the paint of that rectangle, a large
+    // one on the next turn (the rectangle is then empty).
     QRect drawFrame(bool mayDeferRead);
+    // The band's rectangle in the view's units.
+    QRect bandRect(const Band& band) const;
     // Reads what frames drew and the image does not hold yet; the rectangle it changed.
     QRect readUnread();
     void readBack(int bottom, int top);
