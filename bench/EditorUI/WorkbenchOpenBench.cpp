@@ -2,6 +2,7 @@
 // (offscreen, 1920x1080): from the open request to the first frame of the text, and what the
 // main thread went through meanwhile and for two seconds after (tokens, folding and the rest of
 // what an opening sets off), given as
+//   request  the open request's own time (handled in an event, as a click is), and
 //   event    the longest single event the main thread handled (what it was, for whom, and the
 //            CPU time it used), and the one that used the most CPU time, and
 //   stall    the longest a 5 ms timer waiting in the event loop was late,
@@ -17,6 +18,8 @@
 #include "FileSystemInfrastructure/TextFileReader.h"
 
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
+
+#include "Shell/ApplicationAppearance.h"
 
 #include "EditorBenchCorpus.h"
 
@@ -111,6 +114,8 @@ int main(int argc, char** argv)
     TimingApplication app(argc, argv);
     EditorSyntaxTreeSitter::registerTreeSitterProvider();
     (void)QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).horizontalAdvance(u'M');
+    // The window reads the colour scheme from its first frame on: it has this before any open.
+    (void)Shell::ApplicationAppearance::instance();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir folder;
@@ -182,7 +187,17 @@ int main(int argc, char** argv)
         const double cpuStart = threadCpuMs();
         total.start();
         watch.start();
-        store.openFileInActiveArea(url, std::nullopt, true);
+        // Handled in an event, as the window's click or key is.
+        double openCallMs = 0;
+        double openCallCpu = 0;
+        QTimer::singleShot(0, &window, [&] {
+            QElapsedTimer call;
+            call.start();
+            const double callCpuStart = threadCpuMs();
+            store.openFileInActiveArea(url, std::nullopt, true);
+            openCallMs = double(call.nsecsElapsed()) / 1e6;
+            openCallCpu = threadCpuMs() - callCpuStart;
+        });
         waiting.exec();
         cpuToFrame = threadCpuMs() - cpuStart;
         const double eventToFrame = app.longest;
@@ -197,6 +212,7 @@ int main(int argc, char** argv)
         runFor(2000);
         watch.stop();
         std::printf("open     %5.1f MB   first frame %7.1f ms (main thread cpu %6.1f ms)\n", double(QFileInfo(path).size()) / 1e6, firstFrame, cpuToFrame);
+        std::printf("  the open request:    %6.1f ms (cpu %5.1f)\n", openCallMs, openCallCpu);
         std::printf("  to the first frame:  longest event %6.1f ms (cpu %5.1f, %s)   stall %6.1f ms   most cpu %5.1f ms (%s)\n", eventToFrame,
             eventToFrameCpu, qPrintable(eventToFrameWhat), stallToFrame, cpuEventToFrame, qPrintable(cpuEventToFrameWhat));
         std::printf("  two seconds after:   longest event %6.1f ms (cpu %5.1f, %s)   stall %6.1f ms   most cpu %5.1f ms (%s)\n", app.longest,

@@ -11,6 +11,8 @@
 
 #if defined(Q_OS_LINUX)
 #include <cerrno>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,6 +23,22 @@ namespace Common {
 // How far below the UI a background thread runs, in nice steps.
 inline constexpr int backgroundNiceSteps = 10;
 
+// Marks the calling thread, once, as one whose wake-ups never take the CPU from a running thread:
+// otherwise a worker woken by the UI thread (a task handed to its pool) may run in its place for
+// a whole time slice, however low its priority, and the frame waits that long. It still gets its
+// fair share, only at the next tick. Threads it starts inherit this.
+inline void markThisThreadAsBatchWork()
+{
+    thread_local bool marked = false;
+    if (std::exchange(marked, true))
+        return;
+#if defined(Q_OS_LINUX)
+    sched_param param {};
+    param.sched_priority = 0;
+    (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param);
+#endif
+}
+
 // Lowers the calling thread's CPU priority once for its lifetime (it cannot be raised again
 // without privileges, hence a pool of its own). On Linux the nice value is per thread; Qt's
 // thread priorities there change nothing under the default scheduler.
@@ -29,6 +47,7 @@ inline void lowerThisThreadForBackgroundWork()
     thread_local bool lowered = false;
     if (std::exchange(lowered, true))
         return;
+    markThisThreadAsBatchWork();
 #if defined(Q_OS_LINUX)
     const auto thread = id_t(::syscall(SYS_gettid));
     errno = 0;

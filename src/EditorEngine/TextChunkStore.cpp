@@ -1,10 +1,18 @@
 #include "EditorEngine/TextChunkStore.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace EditorEngine {
 
@@ -12,12 +20,91 @@ namespace {
 
 std::atomic<qint64> live { 0 };
 
+// Unmapping a store frees every page of its text, milliseconds for a large one, and the last
+// snapshot of a replaced text usually goes on the UI thread (an editor dropping its old document
+// when another program rewrote the file): one thread of its own does it instead. It is started
+// with the first store, on the decoder's worker, and never stops; it runs as batch work, so
+// waking it never takes the CPU from the thread that let a text go.
+class Releaser {
+public:
+    static Releaser& shared()
+    {
+        // Never destroyed: its thread may still be unmapping while statics go.
+        static Releaser* const releaser = new Releaser;
+        return *releaser;
+    }
+
+    void release(void* mapping, size_t bytes)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (running_) {
+                pending_.push_back({ mapping, bytes });
+                ++queued_;
+            }
+        }
+        if (!running_) {
+            ::munmap(mapping, bytes);
+            return;
+        }
+        wake_.notify_one();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return done_ == queued_; });
+    }
+
+private:
+    struct Mapping {
+        void* start;
+        size_t bytes;
+    };
+
+    Releaser()
+    {
+        try {
+            std::thread([this] { run(); }).detach();
+            running_ = true;
+        } catch (const std::system_error&) {
+            running_ = false;
+        }
+    }
+
+    void run()
+    {
+        sched_param param {};
+        (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &param);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !pending_.empty(); });
+            const std::vector<Mapping> batch = std::exchange(pending_, {});
+            lock.unlock();
+            for (const Mapping& mapping : batch)
+                ::munmap(mapping.start, mapping.bytes);
+            lock.lock();
+            done_ += batch.size();
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::vector<Mapping> pending_;
+    size_t queued_ = 0;
+    size_t done_ = 0;
+    bool running_ = false;
+};
+
 } // namespace
 
 std::shared_ptr<TextChunkStore> TextChunkStore::make(qint64 capacityUnits)
 {
     if (capacityUnits <= 0)
         return nullptr;
+    (void)Releaser::shared();
     std::shared_ptr<TextChunkStore> store(new TextChunkStore);
     store->fd_ = ::memfd_create("tolva-text", MFD_CLOEXEC);
     if (store->fd_ < 0)
@@ -38,7 +125,7 @@ std::shared_ptr<TextChunkStore> TextChunkStore::make(qint64 capacityUnits)
 TextChunkStore::~TextChunkStore()
 {
     if (mapping_)
-        ::munmap(mapping_, static_cast<size_t>(capacity_) * sizeof(char16_t));
+        Releaser::shared().release(mapping_, static_cast<size_t>(capacity_) * sizeof(char16_t));
     if (fd_ >= 0)
         ::close(fd_);
     live -= used_ * qint64(sizeof(char16_t));
@@ -78,6 +165,11 @@ void TextChunkStore::seal()
 qint64 TextChunkStore::liveBytes()
 {
     return live.load();
+}
+
+void TextChunkStore::waitForReleases()
+{
+    Releaser::shared().waitUntilIdle();
 }
 
 } // namespace EditorEngine

@@ -32,6 +32,9 @@ public:
     qint64 unitCount() const { return used_; }
     // Bytes held by every live store, for measurement.
     static qint64 liveBytes();
+    // A store's mapping goes on a thread of its own after the store: waits until every store
+    // destroyed so far is unmapped.
+    static void waitForReleases();
 
 private:
     TextChunkStore() = default;

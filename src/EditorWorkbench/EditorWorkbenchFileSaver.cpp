@@ -27,6 +27,7 @@ QFuture<EditorSaveResult> EditorWorkbenchFileSaver::save(const QUrl& file, const
     prune();
     const QString path = file.toLocalFile();
     const auto write = [path, text]() -> EditorSaveResult {
+        Common::markThisThreadAsBatchWork();
         const OrderedFileWriter::Result result = OrderedFileWriter::shared().write(path, encode(text)).result();
         if (!result)
             return std::unexpected(OrderedFileWriter::message(result.error()));

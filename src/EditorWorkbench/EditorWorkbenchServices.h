@@ -2,13 +2,17 @@
 
 #include "EditorEngine/TextBuffer.h"
 
+#include "Common/BackgroundWork.h"
+
 #include <QFuture>
 #include <QThreadPool>
 #include <QString>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <expected>
 #include <functional>
+#include <utility>
 
 namespace EditorWorkbench {
 
@@ -44,6 +48,16 @@ struct EditorWorkbenchServices {
     // Where the workbench reads and writes files, apart from the shared pool: a re-read after
     // another program's write must not wait behind syntax and folding passes of large files.
     static QThreadPool* filePool();
+    // Runs a read or a write there. Its threads keep the UI's priority (a load is waited for) but
+    // never take the CPU from the UI thread when it hands them work.
+    template <typename Function>
+    static auto runOnFilePool(Function&& function)
+    {
+        return QtConcurrent::run(filePool(), [function = std::forward<Function>(function)]() mutable {
+            Common::markThisThreadAsBatchWork();
+            return function();
+        });
+    }
 };
 
 } // namespace EditorWorkbench

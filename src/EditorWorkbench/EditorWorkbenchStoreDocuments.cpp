@@ -160,7 +160,7 @@ void EditorWorkbenchStore::startDocumentLoad(EditorUI::EditorCoordinator* coordi
 
 QFuture<EditorLoadResult> EditorWorkbenchStore::readOffThread(const QUrl& file) const
 {
-    return QtConcurrent::run(EditorWorkbenchServices::filePool(),
+    return EditorWorkbenchServices::runOnFilePool(
         [loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); });
 }
 

@@ -150,7 +150,7 @@ void EditorWorkbenchStore::handleFileChange(const QUrl& url)
         EditorLoadResult text;
         bool isKnown = false;
     };
-    QFuture<Read> read = QtConcurrent::run(EditorWorkbenchServices::filePool(), [loader = services_.textLoader, file, known] {
+    QFuture<Read> read = EditorWorkbenchServices::runOnFilePool([loader = services_.textLoader, file, known] {
         Read read { loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file) };
         read.isKnown = read.text && known.matches(*read.text);
         // Freed here: a large text is not to be freed on the main thread only to be ignored.

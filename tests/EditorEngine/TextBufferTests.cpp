@@ -1,5 +1,6 @@
 #include "TextTestSupport.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 #include <random>
@@ -188,6 +189,13 @@ TEST(TextBuffer, DecodesUtf8StraightIntoTheTree)
 // would, whether decoded in one piece or in several, and the store goes with its last snapshot.
 TEST(TextBuffer, ALargeDecodedTextKeepsItsUnitsInAStoreUntilItsLastSnapshotGoes)
 {
+    // The stores' mappings, as the process's memory map shows them.
+    const auto mappedStores = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) ? maps.readAll().count("tolva-text") : qsizetype(-1);
+    };
+    TextChunkStore::waitForReleases();
+    const qsizetype mappedBefore = mappedStores();
     const qint64 before = TextChunkStore::liveBytes();
     QString model;
     for (int i = 0; model.size() < 1'200'000; ++i)
@@ -219,8 +227,13 @@ TEST(TextBuffer, ALargeDecodedTextKeepsItsUnitsInAStoreUntilItsLastSnapshotGoes)
         EXPECT_TRUE(edited.storage() == model);
         // The edited text still shares the decoded chunks it did not touch.
         EXPECT_GT(TextChunkStore::liveBytes(), before);
+        EXPECT_GT(mappedStores(), mappedBefore);
     }
     EXPECT_EQ(TextChunkStore::liveBytes(), before);
+    // Unmapped on a thread of its own (a large text's pages take milliseconds to free), but
+    // unmapped all the same.
+    TextChunkStore::waitForReleases();
+    EXPECT_EQ(mappedStores(), mappedBefore);
 }
 
 TEST(TextBuffer, DecodesDamagedUtf8AsOneWholeDecodingWould)

@@ -3,6 +3,11 @@
 // and only a write that succeeded makes a tab clean.
 #include "EditorWorkbenchTestSupport.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +37,34 @@ TEST_F(DocumentTest, AFileOpensReadOnlyThenTakesItsTextAndTheLatestSelection)
     // Already loaded: a new place applies at once.
     store->openFile(url, EditorDomain::EditorRange(2, 1, 2, 1), true);
     EXPECT_EQ(editor->selectionRange(), EditorDomain::EditorRange(2, 1, 2, 1));
+}
+
+// A file's reads run on workers whose wake-ups never take the CPU from the UI thread: a large
+// file's decode otherwise took turns with the first frames of its own editor. The UI thread keeps
+// the ordinary policy.
+TEST_F(DocumentTest, ReadsRunOffTheUIThreadAsBatchWork)
+{
+    std::atomic<int> reads = 0;
+    std::atomic<int> batchReads = 0;
+    std::atomic<bool> onUIThread = false;
+    loader = [&](const QUrl& file) {
+        ++reads;
+        batchReads += ::sched_getscheduler(0) == SCHED_BATCH ? 1 : 0;
+        onUIThread = onUIThread || QThread::currentThread() == qApp->thread();
+        return EditorWorkbenchServices::loadUtf8Text(file);
+    };
+    makeStore();
+    const QString path = write(QStringLiteral("a.txt"), "one\n");
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    write(QStringLiteral("a.txt"), "two\n");
+    store->reloadFromDisk(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("two\n"); }));
+    // (The watcher may have read the rewrite too.)
+    EXPECT_GE(reads.load(), 2);
+    EXPECT_EQ(batchReads.load(), reads.load());
+    EXPECT_FALSE(onUIThread.load());
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
 }
 
 // Every file the editor cannot take opens read-only with a reason; a save then writes nothing.

@@ -59,7 +59,7 @@ protected:
         EditorWorkbenchStore::Options options;
         options.windowState = std::move(state);
         options.timers = timers;
-        options.services.textLoader = &EditorWorkbenchServices::loadUtf8Text;
+        options.services.textLoader = loader;
         options.services.saveHandler = [this](const QUrl& file, const EditorEngine::TextBuffer& text) { return saver.save(file, text); };
         options.services.isAutosaveEnabled = [this] { return autosave; };
         options.languageServers = languageServers;
@@ -108,6 +108,7 @@ protected:
     std::shared_ptr<::Testing::FakeTimerSource> timers = std::make_shared<::Testing::FakeTimerSource>();
     RecordingSaver saver;
     bool autosave = false;
+    std::function<EditorLoadResult(const QUrl&)> loader = &EditorWorkbenchServices::loadUtf8Text;
     int emptied = 0;
     // None by default: no file is attached to a server.
     EditorWorkbenchLanguageServerServices languageServers;

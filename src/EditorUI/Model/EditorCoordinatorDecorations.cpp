@@ -43,7 +43,7 @@ EditorCoordinator::Decorations EditorCoordinator::computeDecorations(const Decor
     Decorations result;
     if (!inputs.externalFoldingRanges.isEmpty())
         result.foldingRanges = inputs.externalFoldingRanges;
-    else if (inputs.isLargeDocument)
+    else if (inputs.isLargeDocument || inputs.buffer.utf16Length() == 0)
         result.foldingRanges = QList<FoldingRange>();
     const qint64 lineCount = inputs.buffer.lineCount();
     if (lineCount >= 1) {
@@ -100,10 +100,11 @@ bool EditorCoordinator::recomputeDecorations()
 
 void EditorCoordinator::startFoldingPass()
 {
-    // Ranges supplied from outside, or a text too large to fold, take the place of a pass: one
-    // asked for before they came must not run after them and put the text's own ranges back.
+    // Ranges supplied from outside, or a text empty or too large to fold, take the place of a
+    // pass: one asked for before they came must not run after them and put the text's own ranges
+    // back.
     const TextBuffer& text = buffer();
-    if (!externalFoldingRanges_.isEmpty() || largeDocumentPolicy.exceedsLimits(text.utf8Length(), text.lineCount())) {
+    if (!externalFoldingRanges_.isEmpty() || text.utf16Length() == 0 || largeDocumentPolicy.exceedsLimits(text.utf8Length(), text.lineCount())) {
         foldingPassPending_ = false;
         return;
     }

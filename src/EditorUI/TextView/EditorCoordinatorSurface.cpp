@@ -318,6 +318,15 @@ void EditorCoordinatorSurface::scheduleTokenization()
 {
     if (!document_ || !coordinator_ || coordinator_->externalTokens())
         return;
+    // An empty text has no tokens. Not asking keeps the placeholder of a file still loading from
+    // waking a worker, and loading a grammar, while the file is decoded: on two cores that worker
+    // took turns with the UI thread.
+    if (document_->length() == 0) {
+        tokenization_.cancel();
+        if (!textView_->tokens().isEmpty())
+            textView_->applyTokens({});
+        return;
+    }
     SyntaxTokenRequest request;
     request.languageID = lspLanguageID(coordinator_->document().language);
     if (document_->lineCount() > wholeDocumentTokenizationLimit) {

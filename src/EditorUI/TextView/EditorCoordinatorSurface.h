@@ -27,6 +27,7 @@ public:
     void setCoordinator(EditorCoordinator* coordinator);
     EditorCoordinator* coordinator() const { return coordinator_; }
     EditorTextView* textView() const { return textView_; }
+    const EditorTokenizationController& tokenization() const { return tokenization_; }
     // The synchronisation pass; runs by itself after each change of the coordinator.
     void synchronize();
 

@@ -20,15 +20,23 @@ void EditorTokenizationController::schedule(const EditorEngine::SyntaxTokenReque
 {
     request_ = request;
     snapshot_ = std::move(snapshot);
-    if (++generation_ == 1) {
+    ++generation_;
+    if (!started_) {
         start();
         return;
     }
     debounce_.start();
 }
 
+void EditorTokenizationController::cancel()
+{
+    debounce_.stop();
+    ++generation_;
+}
+
 void EditorTokenizationController::start()
 {
+    started_ = true;
     const qint64 generation = generation_;
     const EditorEngine::TextBuffer buffer = snapshot_ ? snapshot_() : EditorEngine::TextBuffer();
     QPointer<EditorTokenizationController> self(this);

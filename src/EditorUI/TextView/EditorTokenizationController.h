@@ -24,7 +24,11 @@ public:
     ~EditorTokenizationController() override;
 
     void schedule(const EditorEngine::SyntaxTokenRequest& request, std::function<EditorEngine::TextBuffer()> snapshot);
+    // Drops the request waiting or running: nothing of it is delivered.
+    void cancel();
     qint64 generation() const { return generation_; }
+    // Whether a request was ever started (the first one starts at once).
+    bool hasStarted() const { return started_; }
 
     std::function<void(const QList<EditorDomain::EditorSyntaxToken>&)> onTokens;
     EditorEngine::EditorSyntaxTokenizer tokenizer;
@@ -34,6 +38,7 @@ private:
     void deliver(const QList<EditorDomain::EditorSyntaxToken>& tokens, qint64 generation);
 
     qint64 generation_ = 0;
+    bool started_ = false;
     QTimer debounce_;
     EditorEngine::SyntaxTokenRequest request_;
     std::function<EditorEngine::TextBuffer()> snapshot_;

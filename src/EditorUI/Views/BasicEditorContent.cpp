@@ -64,6 +64,22 @@ BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool show
         if (const auto result = coordinator_->acceptCompletion(index))
             coordinator_->select(result->selection.location, result->selection.length);
     };
+    if (showsBottomBar_) {
+        bottomBar_ = new BasicEditorBottomBar(this);
+        bottomBar_->onShowDiagnostics = [this] {
+            if (coordinator_)
+                coordinator_->toggleDiagnosticsPanel();
+        };
+    }
+    if (coordinator_)
+        connect(coordinator_, &EditorCoordinator::changed, this, &BasicEditorContent::refresh);
+    refresh();
+}
+
+BasicEditorReferencesPanel* BasicEditorContent::referencesPanel()
+{
+    if (referencesPanel_)
+        return referencesPanel_;
     referencesPanel_ = new BasicEditorReferencesPanel(this);
     referencesPanel_->hide();
     referencesPanel_->onOpen = [this](const EditorDomain::EditorReferenceLocation& location) {
@@ -75,6 +91,13 @@ BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool show
             coordinator_->closeReferences();
     };
     referencesPanel_->onResize = [this](double height) { resizeReferencesPanel(height); };
+    return referencesPanel_;
+}
+
+BasicEditorDiagnosticsPanel* BasicEditorContent::problemsPanel()
+{
+    if (problemsPanel_)
+        return problemsPanel_;
     problemsPanel_ = new BasicEditorDiagnosticsPanel(this);
     problemsPanel_->hide();
     problemsPanel_->onOpen = [this](const EditorDiagnostic& diagnostic) {
@@ -86,16 +109,7 @@ BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool show
             coordinator_->closeDiagnosticsPanel();
     };
     problemsPanel_->onResize = [this](double height) { resizeProblemsPanel(height); };
-    if (showsBottomBar_) {
-        bottomBar_ = new BasicEditorBottomBar(this);
-        bottomBar_->onShowDiagnostics = [this] {
-            if (coordinator_)
-                coordinator_->toggleDiagnosticsPanel();
-        };
-    }
-    if (coordinator_)
-        connect(coordinator_, &EditorCoordinator::changed, this, &BasicEditorContent::refresh);
-    refresh();
+    return problemsPanel_;
 }
 
 BasicEditorContent::~BasicEditorContent()
@@ -137,14 +151,12 @@ void BasicEditorContent::refresh()
         bottomBar_->setContent({ snapshot.lineCount, c.document().language, c.completionSourceStatus(), errors, warnings, c.theme() });
     }
     completionPopup_->setContent(c.completionState(), c.theme());
-    // Also while closed: it comes on screen again with everything expanded. Before it first
-    // opens it holds nothing to keep, and laying out its header would be wasted on every editor.
-    if (c.referencesState().isOpen || referencesPanelFilled_) {
-        referencesPanel_->setContent(coordinator_, c.referencesState(), c.theme());
-        referencesPanelFilled_ = true;
-    }
+    // Once made, also while closed: it comes on screen again with everything expanded. Most
+    // editors never show either panel, and making them is most of what a first open costs.
+    if (referencesPanel_ || c.referencesState().isOpen)
+        referencesPanel()->setContent(coordinator_, c.referencesState(), c.theme());
     if (c.isDiagnosticsPanelOpen())
-        problemsPanel_->setContent(c.diagnostics(), c.theme());
+        problemsPanel()->setContent(c.diagnostics(), c.theme());
     refreshBars();
     refreshMarkdown();
     relayout();
@@ -235,12 +247,14 @@ void BasicEditorContent::relayout()
     surface_->setGeometry(gutterWidth, 0, std::max(textWidth - gutterWidth, 0), editorHeight);
     if (markdownPreview_)
         markdownPreview_->setGeometry(showsText ? textWidth : 0, 0, showsText ? w - textWidth : w, editorHeight);
-    referencesPanel_->setVisible(coordinator_->referencesState().isOpen);
+    if (referencesPanel_)
+        referencesPanel_->setVisible(coordinator_->referencesState().isOpen);
     if (coordinator_->referencesState().isOpen)
-        referencesPanel_->setGeometry(0, int(layout.editor), w, int(layout.references));
-    problemsPanel_->setVisible(coordinator_->isDiagnosticsPanelOpen());
+        referencesPanel()->setGeometry(0, int(layout.editor), w, int(layout.references));
+    if (problemsPanel_)
+        problemsPanel_->setVisible(coordinator_->isDiagnosticsPanelOpen());
     if (coordinator_->isDiagnosticsPanelOpen())
-        problemsPanel_->setGeometry(0, int(layout.editor + layout.references), w, int(layout.problems));
+        problemsPanel()->setGeometry(0, int(layout.editor + layout.references), w, int(layout.problems));
     if (bottomBar_)
         bottomBar_->setGeometry(0, height() - int(layout.bottom), w, int(layout.bottom));
     placeOverlays();

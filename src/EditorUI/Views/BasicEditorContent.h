@@ -46,8 +46,9 @@ public:
     BasicEditorFindBar* findBar() const { return findBar_; }
     BasicEditorGoToLineBar* goToLineBar() const { return goToLineBar_; }
     BasicEditorCompletionPopup* completionPopup() const { return completionPopup_; }
-    BasicEditorDiagnosticsPanel* problemsPanel() const { return problemsPanel_; }
-    BasicEditorReferencesPanel* referencesPanel() const { return referencesPanel_; }
+    // Made when first shown or asked for.
+    BasicEditorDiagnosticsPanel* problemsPanel();
+    BasicEditorReferencesPanel* referencesPanel();
     // While the document is Markdown.
     MarkdownViewStyleToggle* markdownToggle() const { return markdownToggle_; }
     // While a Markdown document is shown as preview or split.
@@ -91,7 +92,6 @@ private:
     BasicEditorCompletionPopup* completionPopup_ = nullptr;
     BasicEditorDiagnosticsPanel* problemsPanel_ = nullptr;
     BasicEditorReferencesPanel* referencesPanel_ = nullptr;
-    bool referencesPanelFilled_ = false;
     QPointer<MarkdownViewStyleToggle> markdownToggle_;
     QPointer<MarkdownPreviewView> markdownPreview_;
     QPointer<BasicEditorFindBar> findBar_;

@@ -345,6 +345,27 @@ TEST(EditorTextViewTests, tokensArriveAfterTheDebounceAndColourRows)
     EXPECT_TRUE(hasString);
 }
 
+// A file's editor is empty until its text is in: the placeholder is not tokenized (no worker,
+// no grammar loaded while the file decodes), the text that comes is, and a text emptied again
+// drops its tokens.
+TEST(EditorTextViewTests, anEmptyTextIsNotTokenized)
+{
+    EditorCoordinator coordinator(QString(), EditorDocumentDescriptor::file(QStringLiteral("/tmp/t.js")), EditorThemeMode::dark, true);
+    EditorCoordinatorSurface surface(&coordinator);
+    surface.resize(400, 200);
+    surface.show();
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(surface.tokenization().hasStarted());
+
+    coordinator.replaceDocument(TextBuffer(QStringLiteral("const x = \"s\";\n")), coordinator.document());
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !surface.textView()->tokens().isEmpty(); }));
+    EXPECT_TRUE(surface.tokenization().hasStarted());
+
+    coordinator.replaceDocument(TextBuffer(), coordinator.document());
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return surface.textView()->tokens().isEmpty(); }));
+    EXPECT_EQ(surface.textView()->document()->length(), 0);
+}
+
 TEST(EditorTextViewTests, accessibilityAnswersAndClamps)
 {
     ViewFixture f(QStringLiteral("ab\ncde"));

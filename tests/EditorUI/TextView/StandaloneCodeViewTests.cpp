@@ -16,6 +16,7 @@
 
 #include <atomic>
 #if defined(Q_OS_LINUX)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -67,38 +68,45 @@ namespace {
 
 int niceOfThisThread() { return ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))); }
 
-// Notes the nice value of the thread that tokenizes.
+// Notes the nice value and the scheduling policy of the thread that tokenizes.
 class NiceRecordingProvider final : public SyntaxTokenProvider {
 public:
-    explicit NiceRecordingProvider(std::atomic<int>& nice)
+    NiceRecordingProvider(std::atomic<int>& nice, std::atomic<int>& policy)
         : nice_(nice)
+        , policy_(policy)
     {
     }
     bool supports(const QString&) const override { return true; }
     QList<EditorSyntaxToken> tokens(const TextBuffer&, const SyntaxTokenRequest&) const override
     {
         nice_ = niceOfThisThread();
+        policy_ = ::sched_getscheduler(0);
         return {};
     }
 
 private:
     std::atomic<int>& nice_;
+    std::atomic<int>& policy_;
 };
 
 } // namespace
 
 // Tokenizing a whole file must not take turns with the UI thread (and the threads Qt paints with)
-// as an equal: the first frame of a big file waited on it.
+// as an equal, nor take the CPU from it when handed work: the first frame of a big file waited
+// on it.
 TEST(StandaloneCodeViewTests, tokenizationRunsBelowTheUIThreadsPriority)
 {
     std::atomic<int> nice = -100;
+    std::atomic<int> policy = -1;
     EditorTokenizationController controller;
-    controller.tokenizer.pipeline.explicitProviders = SyntaxTokenPipeline::Providers { std::make_shared<NiceRecordingProvider>(nice) };
+    controller.tokenizer.pipeline.explicitProviders = SyntaxTokenPipeline::Providers { std::make_shared<NiceRecordingProvider>(nice, policy) };
     bool delivered = false;
     controller.onTokens = [&](const QList<EditorSyntaxToken>&) { delivered = true; };
     controller.schedule(SyntaxTokenRequest(), [] { return TextBuffer(QStringLiteral("let x = 1")); });
     ASSERT_TRUE(Testing::processEventsUntil([&] { return delivered; }));
     EXPECT_EQ(nice.load(), std::min(niceOfThisThread() + Common::backgroundNiceSteps, 19));
+    EXPECT_EQ(policy.load(), SCHED_BATCH);
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
 }
 #endif
 

@@ -1,6 +1,7 @@
 // The completion popup and the problems panel: the popup's rows and kind icons, placed at the
 // caret of a real editor and accepted by a click; problems ordered by severity, line and column,
-// revealed by a click, closed, and resized by a drag measured from where it started.
+// revealed by a click, closed, and resized by a drag measured from where it started; the panels
+// made only once shown.
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
@@ -8,6 +9,7 @@
 #include "EditorUI/Views/BasicEditorContent.h"
 #include "EditorUI/Views/BasicEditorDiagnosticsPanel.h"
 #include "EditorUI/Views/BasicEditorIconButton.h"
+#include "EditorUI/Views/BasicEditorReferencesPanel.h"
 
 #include "EditorEngine/CompletionProvider.h"
 #include "EditorEngine/Themes/EditorThemeMode.h"
@@ -162,4 +164,27 @@ TEST(BasicEditorPanelsTests, problemsAreOrderedRevealedClosedAndResized)
     panel->closeButton()->click();
     EXPECT_FALSE(coordinator.isDiagnosticsPanelOpen());
     EXPECT_TRUE(panel->isHidden());
+}
+
+// Most editors never show their references or problems, and making the panels was most of what
+// opening a file's first editor cost: neither is made until it is shown.
+TEST(BasicEditorPanelsTests, thePanelsAreMadeOnlyWhenFirstShown)
+{
+    EditorCoordinator coordinator(QStringLiteral("one\ntwo\n"), EditorDocumentDescriptor::file(QStringLiteral("/tmp/a.py")), EditorThemeMode::dark, true);
+    BasicEditorContent content(&coordinator, true);
+    content.resize(600, 700);
+    content.show();
+    Testing::drainPostedEvents();
+    EXPECT_TRUE(content.findChildren<BasicEditorDiagnosticsPanel*>().isEmpty());
+    EXPECT_TRUE(content.findChildren<BasicEditorReferencesPanel*>().isEmpty());
+
+    coordinator.openDiagnosticsPanel();
+    const QList<BasicEditorDiagnosticsPanel*> made = content.findChildren<BasicEditorDiagnosticsPanel*>();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.first()->isVisible());
+    EXPECT_EQ(made.first()->geometry(), QRect(0, 700 - 24 - 220, 600, 220));
+    coordinator.closeDiagnosticsPanel();
+    EXPECT_TRUE(made.first()->isHidden());
+    EXPECT_EQ(content.findChildren<BasicEditorDiagnosticsPanel*>().size(), 1);
+    EXPECT_TRUE(content.findChildren<BasicEditorReferencesPanel*>().isEmpty());
 }
