@@ -6,6 +6,8 @@
 #include <QOpenGLContext>
 #include <QPointer>
 
+#include <unistd.h>
+
 // Qt's own setter of its shared context, exported beside QOpenGLContext::globalShareContext().
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
@@ -39,6 +41,9 @@ Loaded& loaded()
 {
     Loaded& state = sharedState();
     if (std::exchange(state.tried, true))
+        return state;
+    state.error = MarkdownWebLibrary::sandboxRefusal(geteuid(), QProcessEnvironment::systemEnvironment());
+    if (!state.error.isEmpty())
         return state;
     // The build's own library first, then one installed beside the executable.
     QStringList candidates { QStringLiteral(TOLVA_MARKDOWN_WEB_LIBRARY) };
@@ -101,6 +106,17 @@ void MarkdownWebLibrary::release(MarkdownWebViewHandle* view)
 QString MarkdownWebLibrary::errorString()
 {
     return loaded().error;
+}
+
+QString MarkdownWebLibrary::sandboxRefusal(uid_t effectiveUser, const QProcessEnvironment& environment)
+{
+    if (effectiveUser != 0)
+        return {};
+    const QString disabled = environment.value(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    if ((!disabled.isEmpty() && disabled != u'0')
+        || environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")).split(u' ', Qt::SkipEmptyParts).contains(QStringLiteral("--no-sandbox")))
+        return {};
+    return QStringLiteral("the web engine does not run as root with its sandbox on (set QTWEBENGINE_DISABLE_SANDBOX=1 to run it without).");
 }
 
 bool MarkdownWebLibrary::isLoaded()

@@ -2,7 +2,10 @@
 
 #include "EditorUI/MarkdownWeb/MarkdownWebViewHandle.h"
 
+#include <QProcessEnvironment>
 #include <QString>
+
+#include <sys/types.h>
 
 namespace EditorUI {
 
@@ -18,6 +21,9 @@ public:
     static void release(MarkdownWebViewHandle* view);
     static QString errorString();
     static bool isLoaded();
+    // Why the engine would refuse to start for this user, or nothing: as root it exits the
+    // whole process unless its sandbox is turned off on purpose.
+    static QString sandboxRefusal(uid_t effectiveUser, const QProcessEnvironment& environment);
 };
 
 } // namespace EditorUI

@@ -11,7 +11,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // No GPU offscreen; as root (CI) the engine's sandbox refuses to start, the application's does not.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    if (geteuid() == 0)
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("TOLVA_KEEP_WEB_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // Qt::AA_ShareOpenGLContexts is not set here: the library says it when it loads, as in the
     // application.

@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace EditorUI {
 namespace {
@@ -372,5 +375,62 @@ TEST(MarkdownPreviewViewTest, AClosedPreviewsPageServesTheNextPreview)
 
 } // namespace
 } // namespace EditorUI
+
+TEST(MarkdownWebLibraryTest, RefusesTheEngineOnlyWhereItWouldEndTheProcess)
+{
+    struct Case {
+        uid_t user;
+        const char* disableSandbox;
+        const char* chromiumFlags;
+        bool refused;
+    };
+    const Case cases[] = {
+        { 1000, nullptr, nullptr, false },
+        { 0, nullptr, nullptr, true },
+        { 0, "1", nullptr, false },
+        { 0, "0", nullptr, true },
+        { 0, "", "--disable-gpu", true },
+        { 0, nullptr, "--disable-gpu --no-sandbox", false },
+        { 0, nullptr, "--no-sandboxing", true },
+    };
+    for (const Case& each : cases) {
+        QProcessEnvironment environment;
+        if (each.disableSandbox)
+            environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QString::fromUtf8(each.disableSandbox));
+        if (each.chromiumFlags)
+            environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(each.chromiumFlags));
+        const QString refusal = EditorUI::MarkdownWebLibrary::sandboxRefusal(each.user, environment);
+        EXPECT_EQ(!refusal.isEmpty(), each.refused) << each.user << " " << (each.disableSandbox ? each.disableSandbox : "-") << " "
+                                                   << (each.chromiumFlags ? each.chromiumFlags : "-");
+    }
+}
+
+// Run by the test below in a process of its own, as root with the engine's sandbox on.
+TEST(MarkdownWebLibraryChild, AsRootWithTheSandboxOnNoEngineStarts)
+{
+    if (qEnvironmentVariableIsEmpty("TOLVA_KEEP_WEB_SANDBOX"))
+        GTEST_SKIP() << "run by AsRootThePreviewSaysWhyAndTheApplicationLives";
+    EXPECT_EQ(EditorUI::MarkdownWebLibrary::create(nullptr), nullptr);
+    EXPECT_TRUE(EditorUI::MarkdownWebLibrary::errorString().contains(QStringLiteral("root"))) << EditorUI::MarkdownWebLibrary::errorString().toStdString();
+    EXPECT_FALSE(EditorUI::MarkdownWebLibrary::isLoaded());
+}
+
+TEST(MarkdownWebLibraryTest, AsRootThePreviewSaysWhyAndTheApplicationLives)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the engine refuses only root";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    environment.insert(QStringLiteral("TOLVA_KEEP_WEB_SANDBOX"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=MarkdownWebLibraryChild.*") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
 
 #include "MarkdownWebViewTests.moc"
