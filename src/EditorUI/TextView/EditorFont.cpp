@@ -25,7 +25,9 @@ QFuture<void> prepareEditorFont()
 {
     // At the UI's own priority, not the lowered background one: the main thread may wait on the
     // font database's lock while this holds it.
-    static const QFuture<void> prepared = QtConcurrent::run(Common::makeDrainedPool(QStringLiteral("tolva.editorFont"), 1), [] {
+    // Held for the process's life, as every drained pool is.
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.editorFont"), 1);
+    static const QFuture<void> prepared = QtConcurrent::run(pool, [] {
         const QFont font = editorFont();
         (void)QFontMetricsF(font).horizontalAdvance(QLatin1Char('M'));
         // The diff views' titles and the bars' counts use the plain fixed font.
