@@ -1,14 +1,9 @@
 // Unsaved editor text at a quit, in real windows on an X display (Xvfb, started by the test):
 // what three areas of two windows hold is on disk once the user quit, and a tab comes back after
 // a restart with the text written at the quit.
-#include "Kavrello/KavrelloApplication.h"
+#include "MainWindowFixture.h"
+
 #include "Kavrello/KavrelloEditorStore.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/Store/KavrelloStore.h"
-// Before the display's helpers: both name a Testing namespace.
-#include "Window/WindowTestSupport.h"
-#include "DisplayApplication.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
@@ -27,28 +22,8 @@ namespace {
 
 using ::Testing::processEventsUntil;
 
-class EditorQuit : public ::testing::Test {
+class EditorQuit : public DisplayFixture {
 protected:
-    void SetUp() override
-    {
-        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (xvfb.isEmpty() || xdotool.isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs both)";
-        if (access("/bin/bash", X_OK) != 0)
-            GTEST_SKIP() << "needs /bin/bash";
-        display = std::make_unique<VirtualDisplay>(xvfb);
-        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        qtApplication = widgetsApplicationOn(*display);
-        folders = std::make_unique<WindowTesting::WindowFolders>();
-    }
-    void TearDown() override
-    {
-        application.reset();
-        folders.reset();
-        qtApplication.reset();
-    }
-
     KavrelloMainWindow* openWindow(QPoint at)
     {
         KavrelloMainWindow* window = application->openWindow();
@@ -75,12 +50,6 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    bool click(const QWidget* widget) const
-    {
-        const QPoint centre = widget->mapToGlobal(widget->rect().center());
-        return runTool(xdotool, { QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) }, processEventsUntil)
-            && runTool(xdotool, { QStringLiteral("click"), QStringLiteral("1") }, processEventsUntil);
-    }
     // The user's quit: asked for, and confirmed through the X server when the question comes up.
     void quitAsTheUserDoes()
     {
@@ -93,13 +62,6 @@ protected:
         }
         ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting() && !application->quitConfirmation(); }, 20000));
     }
-
-    QString xvfb;
-    QString xdotool;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<QApplication> qtApplication;
-    std::unique_ptr<WindowTesting::WindowFolders> folders;
-    std::unique_ptr<KavrelloApplication> application;
 };
 
 // Autosave is off, as it is by default: nothing is written until the quit, and then all of it.

@@ -46,7 +46,9 @@ inline bool anyRow(const Marrowick::Terminal& terminal, const std::function<bool
     return false;
 }
 
-class MainWindowFixture : public ::testing::Test {
+// An X display of its own with Qt on it and the application's folders; the application is made
+// by the test or a fixture built on this one.
+class DisplayFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -60,13 +62,6 @@ protected:
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
         qtApplication = widgetsApplicationOn(*display);
         folders = std::make_unique<WindowTesting::WindowFolders>();
-        prepareSettings(Settings::SettingsStore::standard());
-        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
-        window = application->openWindow();
-        window->move(20, 20);
-        window->resize(1200, 760);
-        window->activateWindow();
-        ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
     }
     void TearDown() override
     {
@@ -75,9 +70,6 @@ protected:
         qtApplication.reset();
     }
 
-    // Settings the application finds at its start, written before it is made.
-    virtual void prepareSettings(Settings::SettingsStore&) { }
-
     bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
     bool click(const QWidget* widget) const
     {
@@ -85,6 +77,33 @@ protected:
         return tool({ QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) })
             && tool({ QStringLiteral("click"), QStringLiteral("1") });
     }
+
+    QString xvfb;
+    QString xdotool;
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<QApplication> qtApplication;
+    std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<KavrelloApplication> application;
+};
+
+class MainWindowFixture : public DisplayFixture {
+protected:
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        prepareSettings(Settings::SettingsStore::standard());
+        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+        window = application->openWindow();
+        window->move(20, 20);
+        window->resize(1200, 760);
+        window->activateWindow();
+        ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
+    }
+    // Settings the application finds at its start, written before it is made.
+    virtual void prepareSettings(Settings::SettingsStore&) { }
+
     KavrelloStore& store() const { return window->rootView().context().store(); }
     Marrowick::LocalProcessTerminalView* focusedView() const
     {
@@ -97,12 +116,6 @@ protected:
         return view != nullptr && view->hasFocus() && anyRow(view->getTerminal(), [](const std::string& row) { return !row.empty(); });
     }
 
-    QString xvfb;
-    QString xdotool;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<QApplication> qtApplication;
-    std::unique_ptr<WindowTesting::WindowFolders> folders;
-    std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
 };
 
