@@ -234,8 +234,12 @@
         made = null;
       }
     }
-    // The edit runs into the blocks after it: everything from the block before it.
+    // The edit runs into the blocks after it: everything from the block before it, unless that
+    // is the whole text (another document, say), which is parsed whole without comparing.
     if (made === null) {
+      if (from === 0) {
+        return null;
+      }
       made = reparse(oldLines.length, lines.length);
       if (made === null) {
         return null;
