@@ -126,8 +126,9 @@ int main(int argc, char** argv)
     std::printf("first preview, the whole document in the page: %.1f ms\n", firstWhole);
     std::printf("later previews: median %.1f ms, max %.1f ms\n", median(later), *std::max_element(later.begin(), later.end()));
 
-    // Typing: each edit raises the revision 150 ms later; timed from that revision to its render,
-    // and to a layout asked for right after the render call, which the page runs after it.
+    // Typing, by turns at the end and in the middle: each edit raises the revision 150 ms later;
+    // timed from that revision to its render, and to a layout asked for right after the render
+    // call, which the page runs after it.
     std::vector<double> rerenders;
     std::vector<double> laidOut;
     qint64 renderedRevision = -1;
@@ -151,7 +152,12 @@ int main(int argc, char** argv)
     for (int i = 0; i < 15; ++i) {
         const qint64 before = coordinator.markdownRenderRevision();
         const std::size_t layouts = laidOut.size();
-        coordinator.setText(coordinator.text() + QStringLiteral("\nTyped line %1.\n").arg(i));
+        QString typed = coordinator.text();
+        if (i % 2 == 0)
+            typed += QStringLiteral("\nTyped line %1.\n").arg(i);
+        else
+            typed.insert(typed.indexOf(QStringLiteral("## Section %1\n").arg(60 + i)), QStringLiteral("Typed line %1.\n\n").arg(i));
+        coordinator.setText(typed);
         if (!waitFor([&] { return coordinator.markdownRenderRevision() > before && renderedRevision == coordinator.markdownRenderRevision() && laidOut.size() > layouts; }))
             break;
     }
