@@ -4,8 +4,10 @@
 // A render touches only what changed: the document is cut into segments at its top-level blocks,
 // each segment keeps the HTML it rendered to and the nodes that HTML became, and a new render
 // replaces only the segments between the unchanged ones at the start and at the end. Blink then
-// styles and lays out little more than the edited block. Everything that enters the page still
-// passes DOMPurify.
+// styles and lays out little more than the edited block. After an edit only the blocks around it
+// are parsed again: a whole parse of a long text is the slow part of a render, the more so before
+// the script engine has optimized the parser. Everything that enters the page still passes
+// DOMPurify.
 (function () {
   'use strict';
   var renderer = window.markdownit({ html: true, linkify: true }).use(window.markdownitTaskLists);
@@ -94,7 +96,7 @@
 
   // The document's HTML in segments: each top-level block, or a run of blocks that raw HTML ties
   // together. Parsed as a whole, so references and list numbers come out as in one render. Also
-  // the line each segment starts at (`firstLine` added to those of the tokens).
+  // the line each segment starts at (`firstLine` added to those of the tokens; -1 when unknown).
   function segmentsOf(text, env, firstLine) {
     var tokens = renderer.parse(text, env);
     var segments = [];
@@ -114,19 +116,20 @@
       }
       if (token.level === 0 && token.nesting <= 0 && open.length === 0) {
         segments.push(renderer.renderer.render(tokens.slice(start, i + 1), renderer.options, env));
-        starts.push(firstLine + (tokens[start].map ? tokens[start].map[0] : 0));
+        starts.push(tokens[start].map ? firstLine + tokens[start].map[0] : -1);
         start = i + 1;
       }
     }
     if (start < tokens.length) {
       segments.push(renderer.renderer.render(tokens.slice(start), renderer.options, env));
-      starts.push(firstLine + (tokens[start].map ? tokens[start].map[0] : 0));
+      starts.push(tokens[start].map ? firstLine + tokens[start].map[0] : -1);
     }
     return { html: segments, starts: starts };
   }
 
-  // The last text parsed whole: its lines, its segments with the line each starts at, and its
-  // reference definitions.
+  // The text shown last as parsed: its lines, its segments with the line each starts at, and its
+  // reference definitions. Nothing while the page shows only the start of a text, or when a
+  // segment's line is unknown.
   var parsed = null;
 
   // Markdown as the parser sees it, so that lines here are its lines.
@@ -138,7 +141,7 @@
     text = normalized(text);
     var env = {};
     var made = segmentsOf(text, env, 0);
-    parsed = { lines: text.split('\n'), html: made.html, starts: made.starts, references: env.references };
+    parsed = made.starts.indexOf(-1) < 0 ? { lines: text.split('\n'), html: made.html, starts: made.starts, references: env.references } : null;
     return made.html;
   }
 
@@ -241,9 +244,9 @@
         return null;
       }
       made = reparse(oldLines.length, lines.length);
-      if (made === null) {
-        return null;
-      }
+    }
+    if (made === null || made.starts.indexOf(-1) >= 0) {
+      return null;
     }
     parsed = {
       lines: lines,
