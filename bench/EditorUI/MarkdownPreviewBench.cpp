@@ -3,7 +3,8 @@
 // 2,000-line document re-rendered after each revision the coordinator raises while typing. Each
 // time runs to the render's completion reported by the page; a long document from nothing is
 // complete there down to two screens below the first, and the first preview is also timed until
-// the page holds all of it.
+// the page holds all of it. A re-render is timed from the moment the revision is raised, before
+// the preview reads the text, to the render done in the page, and to the page laid out after it.
 #include "EditorUI/MarkdownWeb/MarkdownPageScripts.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/Views/MarkdownPreviewView.h"
@@ -102,6 +103,17 @@ int main(int argc, char** argv)
         EditorEngine::EditorThemeMode::light, true);
     coordinator.setMarkdownViewStyle(EditorDomain::MarkdownViewStyle::preview);
 
+    // Connected before any preview, so that it sees a new revision before the preview does.
+    QElapsedTimer sinceRevision;
+    qint64 lastRevision = coordinator.markdownRenderRevision();
+    bool typing = false;
+    QObject::connect(&coordinator, &EditorUI::EditorCoordinator::changed, &coordinator, [&] {
+        if (typing && coordinator.markdownRenderRevision() != lastRevision) {
+            lastRevision = coordinator.markdownRenderRevision();
+            sinceRevision.start();
+        }
+    });
+
     std::unique_ptr<EditorUI::MarkdownPreviewView> preview;
     double firstWhole = 0;
     const double first = showPreview(coordinator, preview, &firstWhole);
@@ -114,16 +126,23 @@ int main(int argc, char** argv)
     std::printf("first preview, the whole document in the page: %.1f ms\n", firstWhole);
     std::printf("later previews: median %.1f ms, max %.1f ms\n", median(later), *std::max_element(later.begin(), later.end()));
 
-    // Typing: each edit raises the revision 150 ms later; timed from that revision to its render.
+    // Typing, by turns at the end and in the middle: each edit raises the revision 150 ms later;
+    // timed from that revision to its render, and to a layout asked for right after the render
+    // call, which the page runs after it.
     std::vector<double> rerenders;
-    QElapsedTimer sinceRevision;
-    qint64 lastRevision = coordinator.markdownRenderRevision();
+    std::vector<double> laidOut;
     qint64 renderedRevision = -1;
-    QObject::connect(&coordinator, &EditorUI::EditorCoordinator::changed, &coordinator, [&] {
-        if (coordinator.markdownRenderRevision() != lastRevision) {
-            lastRevision = coordinator.markdownRenderRevision();
-            sinceRevision.start();
-        }
+    qint64 laidOutRevision = -1;
+    typing = true;
+    lastRevision = coordinator.markdownRenderRevision();
+    QObject::connect(&coordinator, &EditorUI::EditorCoordinator::changed, preview.get(), [&] {
+        const qint64 revision = coordinator.markdownRenderRevision();
+        if (revision == laidOutRevision || !sinceRevision.isValid())
+            return;
+        laidOutRevision = revision;
+        preview->webView()->runScript(QStringLiteral("document.body.getBoundingClientRect().height"), [&](const QVariant&) {
+            laidOut.push_back(double(sinceRevision.nsecsElapsed()) / 1e6);
+        });
     });
     preview->webView()->onRendered = [&](qint64 revision) {
         renderedRevision = revision;
@@ -132,12 +151,20 @@ int main(int argc, char** argv)
     };
     for (int i = 0; i < 15; ++i) {
         const qint64 before = coordinator.markdownRenderRevision();
-        coordinator.setText(coordinator.text() + QStringLiteral("\nTyped line %1.\n").arg(i));
-        if (!waitFor([&] { return coordinator.markdownRenderRevision() > before && renderedRevision == coordinator.markdownRenderRevision(); }))
+        const std::size_t layouts = laidOut.size();
+        QString typed = coordinator.text();
+        if (i % 2 == 0)
+            typed += QStringLiteral("\nTyped line %1.\n").arg(i);
+        else
+            typed.insert(typed.indexOf(QStringLiteral("## Section %1\n").arg(60 + i)), QStringLiteral("Typed line %1.\n\n").arg(i));
+        coordinator.setText(typed);
+        if (!waitFor([&] { return coordinator.markdownRenderRevision() > before && renderedRevision == coordinator.markdownRenderRevision() && laidOut.size() > layouts; }))
             break;
     }
     std::printf("2,000-line re-render after its revision: median %.1f ms, max %.1f ms (%zu renders)\n", median(rerenders),
         rerenders.empty() ? 0.0 : *std::max_element(rerenders.begin(), rerenders.end()), rerenders.size());
+    std::printf("2,000-line re-render after its revision, laid out: median %.1f ms, max %.1f ms\n", median(laidOut),
+        laidOut.empty() ? 0.0 : *std::max_element(laidOut.begin(), laidOut.end()));
     // The page's own share of a render, in the page's clock: parsing, sanitizing and putting the
     // content in, then the layout; once from nothing (until the render returns, with the first
     // screens in), once for a line typed in the middle of the whole document.

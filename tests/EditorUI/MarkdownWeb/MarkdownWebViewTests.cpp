@@ -164,6 +164,12 @@ TEST_F(MarkdownWebViewTest, AnEditRendersTheSameContentAsARenderFromNothing)
         { "a stray end tag of the segments", "a\n\n</zirko-segment>\n\nb\n", "a\n\n</zirko-segment>\n\nb c\n" },
         { "a raw image with handlers", body, body + "\n<img alt=\"x\" src=\"x.png\" onerror=\"window.pwned = 1\">\n", 2 },
         { "everything removed", body, QString(), 0 },
+        { "a fence opened above the blocks below", body, QString(body).replace("- [x] done", "```\n- [x] done") },
+        { "a raw block opened above the blocks below", "a\n\nb\n\nc\n", "a\n\n<pre>\nb\n\nc\n" },
+        { "a list item joining the list below", "para\n\n- b\n\nend\n", "- a\n\n- b\n\nend\n" },
+        { "an underline typed under a paragraph", "a\n\nb\n\nc\n", "a\n\nb\n===\n\nc\n", 2 },
+        { "a definition changed between its uses", "[r]\n\n[r]: /one\n\n[r]\n", "[r]\n\n[r]: /two\n\n[r]\n" },
+        { "carriage returns", "a\r\n\r\nb\r\n\r\nc\r\n", "a\r\n\r\nb typed\r\n\r\nc\r\n", 2 },
     };
     const QString html = QStringLiteral("document.getElementById('content').innerHTML");
     qint64 revision = 0;
@@ -179,11 +185,49 @@ TEST_F(MarkdownWebViewTest, AnEditRendersTheSameContentAsARenderFromNothing)
         render(QString(), ++revision);
         render(edit.after, ++revision);
         EXPECT_EQ(patched, eval(html).toString());
-        if (edit.made >= 0)
+        if (edit.made >= 0) {
             EXPECT_EQ(made, edit.made);
+        }
     }
     EXPECT_EQ(eval("document.querySelectorAll('#content [onerror], #content script').length").toInt(), 0);
     EXPECT_EQ(eval("typeof window.pwned").toString(), QStringLiteral("undefined"));
+}
+
+// Chains of random edits over lines that make and break blocks (fences, lists, raw HTML,
+// definitions, underlines) end, after each edit, with the page a render from nothing makes.
+TEST_F(MarkdownWebViewTest, RandomEditsRenderAsARenderFromNothing)
+{
+    render(QString(), 1);
+    const QVariant mismatch = eval(QStringLiteral(R"((function () {
+        var pieces = ['# H', 'para text', 'more *text*', '', '- item', '- [ ] task', '  indented', '1. one', '3. three', '```', '~~~', 'code',
+            '    icode', '> quote', '===', '---', '| a | b |', '|---|---|', '| 1 | 2 |', '<div>', '</div>', '<pre>', '</pre>', '<!--', '-->',
+            '[ref]: https://example.org/x', '[ref]: /y', 'see [ref] and [other]', '[other]: /o', 'a <b>bold', '</b>', 'https://example.org/l',
+            '\t', '  - nested', 'lazy', 'cr\r', '> [q]: /q', '<script>', '</script>', '*'];
+        var seed = 61;
+        function random(n) { seed = (seed * 1103515245 + 12345) & 0x7fffffff; return seed % n; }
+        function lines(n) { var made = []; while (made.length < n) made.push(random(3) === 0 ? '' : pieces[random(pieces.length)]); return made; }
+        var content = document.getElementById('content');
+        function show(text) { window.ZirkoViewer.render(text, { theme: 'light' }); return content.innerHTML; }
+        for (var round = 0; round < 300; round++) {
+            var current = lines(5 + random(30));
+            var texts = [current.join('\n')];
+            for (var edit = 0; edit < 5; edit++) {
+                current = current.slice();
+                var at = random(current.length + 1);
+                if (random(2) === 0) current.splice.apply(current, [at, random(3)].concat(lines(random(3))));
+                else if (at < current.length) current[at] += pieces[random(pieces.length)];
+                texts.push(current.join('\n') + (random(2) ? '\n' : ''));
+            }
+            show('');
+            var patched = texts.map(show);
+            for (var i = 0; i < texts.length; i++) {
+                show('');
+                if (show(texts[i]) !== patched[i]) return JSON.stringify(texts.slice(0, i + 1));
+            }
+        }
+        return 'none';
+    })())"));
+    EXPECT_EQ(mismatch.toString(), QStringLiteral("none"));
 }
 
 // A long document from nothing shows its first screens at once and the rest in pieces; a stored

@@ -4,8 +4,10 @@
 // A render touches only what changed: the document is cut into segments at its top-level blocks,
 // each segment keeps the HTML it rendered to and the nodes that HTML became, and a new render
 // replaces only the segments between the unchanged ones at the start and at the end. Blink then
-// styles and lays out little more than the edited block. Everything that enters the page still
-// passes DOMPurify.
+// styles and lays out little more than the edited block. After an edit only the blocks around it
+// are parsed again: a whole parse of a long text is the slow part of a render, the more so before
+// the script engine has optimized the parser. Everything that enters the page still passes
+// DOMPurify.
 (function () {
   'use strict';
   var renderer = window.markdownit({ html: true, linkify: true }).use(window.markdownitTaskLists);
@@ -93,11 +95,12 @@
   }
 
   // The document's HTML in segments: each top-level block, or a run of blocks that raw HTML ties
-  // together. Parsed as a whole, so references and list numbers come out as in one render.
-  function segmentsOf(text) {
-    var env = {};
+  // together. Parsed as a whole, so references and list numbers come out as in one render. Also
+  // the line each segment starts at (`firstLine` added to those of the tokens; -1 when unknown).
+  function segmentsOf(text, env, firstLine) {
     var tokens = renderer.parse(text, env);
     var segments = [];
+    var starts = [];
     var start = 0;
     var open = [];
     for (var i = 0; i < tokens.length; i++) {
@@ -113,13 +116,145 @@
       }
       if (token.level === 0 && token.nesting <= 0 && open.length === 0) {
         segments.push(renderer.renderer.render(tokens.slice(start, i + 1), renderer.options, env));
+        starts.push(tokens[start].map ? firstLine + tokens[start].map[0] : -1);
         start = i + 1;
       }
     }
     if (start < tokens.length) {
       segments.push(renderer.renderer.render(tokens.slice(start), renderer.options, env));
+      starts.push(tokens[start].map ? firstLine + tokens[start].map[0] : -1);
     }
-    return segments;
+    return { html: segments, starts: starts };
+  }
+
+  // The text shown last as parsed: its lines, its segments with the line each starts at, and its
+  // reference definitions. Nothing while the page shows only the start of a text, or when a
+  // segment's line is unknown.
+  var parsed = null;
+
+  // Markdown as the parser sees it, so that lines here are its lines.
+  function normalized(text) {
+    return text.replace(/\r\n?/g, '\n').replace(/\0/g, '\uFFFD');
+  }
+
+  function wholeSegments(text) {
+    text = normalized(text);
+    var env = {};
+    var made = segmentsOf(text, env, 0);
+    parsed = made.starts.indexOf(-1) < 0 ? { lines: text.split('\n'), html: made.html, starts: made.starts, references: env.references } : null;
+    return made.html;
+  }
+
+  function blank(line) {
+    return !/[^ \t]/.test(line);
+  }
+
+  function sameReferences(a, b) {
+    var keysA = Object.keys(a || {});
+    var keysB = Object.keys(b || {});
+    return keysA.length === keysB.length && keysA.every(function (key) {
+      return Object.prototype.hasOwnProperty.call(b, key) && a[key].href === b[key].href && a[key].title === b[key].title;
+    });
+  }
+
+  function definitionsIn(text) {
+    if (text.indexOf(']:') < 0) {
+      return {};
+    }
+    var env = {};
+    renderer.parse(text, env);
+    return env.references || {};
+  }
+
+  // The segments of a text after an edit of the one parsed last, parsing only the lines from the
+  // block before the edit to the block after it: Markdown read from a block that starts a line
+  // after a blank line reads the same as in the whole text. The block after the edit is parsed
+  // too, to check that the edited lines end before it rather than run into it (a fence or a list
+  // left open); when they do, all from the block before the edit is parsed again. Nothing when
+  // the edit changes a reference definition, which applies to the whole text.
+  function editedSegments(text) {
+    if (parsed === null) {
+      return null;
+    }
+    text = normalized(text);
+    var lines = text.split('\n');
+    var old = parsed;
+    var oldLines = old.lines;
+    var same = 0;
+    var least = Math.min(lines.length, oldLines.length);
+    while (same < least && lines[same] === oldLines[same]) {
+      same++;
+    }
+    var sameEnd = 0;
+    while (sameEnd < least - same && lines[lines.length - 1 - sameEnd] === oldLines[oldLines.length - 1 - sameEnd]) {
+      sameEnd++;
+    }
+    var shift = lines.length - oldLines.length;
+    var oldEditEnd = oldLines.length - sameEnd;
+    // The first segment parsed again: the last that starts before the edit, after a blank line.
+    var first = 0;
+    for (var i = old.starts.length - 1; i > 0; i--) {
+      var at = old.starts[i];
+      if (at < same && blank(oldLines[at - 1])) {
+        first = i;
+        break;
+      }
+    }
+    var from = first === 0 ? 0 : old.starts[first];
+    // The segment after the edit that must start where it did.
+    var next = -1;
+    for (var j = first + 1; j < old.starts.length; j++) {
+      var start = old.starts[j];
+      if (start - 1 >= oldEditEnd && blank(oldLines[start - 1])) {
+        next = j;
+        break;
+      }
+    }
+    // The lines from `from` to the given ends parsed again; nothing when their definitions differ.
+    function reparse(oldTo, to) {
+      var part = lines.slice(from, to).join('\n') + (to < lines.length ? '\n' : '');
+      // Definitions apply to the whole text: those of the lines parsed again must not change.
+      if (!sameReferences(definitionsIn(oldLines.slice(from, oldTo).join('\n')), definitionsIn(part))) {
+        return null;
+      }
+      return segmentsOf(part, old.references ? { references: Object.assign({}, old.references) } : {}, from);
+    }
+    var made = null;
+    var tail = [];
+    var tailStarts = [];
+    if (next >= 0) {
+      var oldTo = next + 1 < old.starts.length ? old.starts[next + 1] : oldLines.length;
+      made = reparse(oldTo, oldTo === oldLines.length ? lines.length : oldTo + shift);
+      var joint = made ? made.starts.indexOf(old.starts[next] + shift) : -1;
+      if (joint >= 0) {
+        made.html.length = joint;
+        made.starts.length = joint;
+        tail = old.html.slice(next);
+        tailStarts = old.starts.slice(next).map(function (line) {
+          return line + shift;
+        });
+      } else {
+        made = null;
+      }
+    }
+    // The edit runs into the blocks after it: everything from the block before it, unless that
+    // is the whole text (another document, say), which is parsed whole without comparing.
+    if (made === null) {
+      if (from === 0) {
+        return null;
+      }
+      made = reparse(oldLines.length, lines.length);
+    }
+    if (made === null || made.starts.indexOf(-1) >= 0) {
+      return null;
+    }
+    parsed = {
+      lines: lines,
+      html: old.html.slice(0, first).concat(made.html, tail),
+      starts: old.starts.slice(0, first).concat(made.starts, tailStarts),
+      references: old.references,
+    };
+    return parsed.html;
   }
 
   function nonce() {
@@ -179,14 +314,18 @@
   }
 
   // `atOnce`: no pieces, whatever the length.
-  function patch(segments, atOnce) {
+  // The pieces still to come go in first, so that the page keeps its height and the reader's
+  // place, and what comes next starts from the whole former document.
+  function settle() {
     while (pending !== null) {
-      // The pieces still to come go in first, so that the page keeps its height and the reader's
-      // place, and the comparison below sees the whole former document.
       var finish = pending;
       pending = null;
       finish();
     }
+  }
+
+  function patch(segments, atOnce) {
+    settle();
     var head = 0;
     while (head < shown.length && head < segments.length && shown[head].html === segments[head]) {
       head++;
@@ -297,20 +436,22 @@
     setTheme(options && options.theme);
     text = String(text);
     if (text !== shownText) {
+      settle();
       var first = shown.length === 0 ? firstScreens(text) : null;
       if (first === null) {
-        patch(segmentsOf(text));
+        patch((shown.length > 0 && editedSegments(text)) || wholeSegments(text));
       } else {
         // Parsing a long text is the slow part of the page's first render: the start shows first,
         // the whole follows and changes only what the start could not know.
-        patch(segmentsOf(first), true);
+        parsed = null;
+        patch(segmentsOf(first, {}, 0).html, true);
         var whole = text;
         var reach = revealY;
         var follow = function () {
           // What the start got wrong is laid out again as far down as the start was.
           var asked = revealY;
           revealY = Math.max(reach, asked);
-          patch(segmentsOf(whole));
+          patch(wholeSegments(whole));
           revealY = asked;
         };
         var timer = setTimeout(function () {
