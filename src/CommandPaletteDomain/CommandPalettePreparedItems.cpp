@@ -44,24 +44,36 @@ constexpr auto latin1MaskBits = [] {
     return bits;
 }();
 
-// Most texts are Latin-1, which folds without the Unicode library: lower-cased by a table, already
-// composed (nothing below U+0300 composes), a cluster per code unit but CR LF. Appends the folded
-// text and returns true, or leaves `out` as it was.
-bool appendFoldedLatin1(QStringView text, std::u16string& out, quint64& mask)
+// Most texts fold unit by unit: Latin-1 by a table without the Unicode library (nothing below
+// U+0300 composes, and only CR LF joins there), and many other scripts' letters by the library's
+// table of units that lower-case, compose and stand as clusters alone. Appends the folded text,
+// one cluster per code unit, and returns true, or leaves `out` as it was.
+bool appendFoldedByUnit(QStringView text, std::u16string& out, quint64& mask)
 {
     const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (units[i] >= 0x100 || (units[i] == u'\r' && i + 1 < length && units[i + 1] == u'\n'))
-            return false;
-    }
     const size_t start = out.size();
     out.resize(start + size_t(length));
     char16_t* const into = out.data() + start;
     quint64 bits = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        into[i] = lowerLatin1(units[i]);
-        bits |= latin1MaskBits[units[i]];
+        const char16_t u = units[i];
+        if (u < 0x100) {
+            if (u == u'\r' && i + 1 < length && units[i + 1] == u'\n') {
+                out.resize(start);
+                return false;
+            }
+            into[i] = lowerLatin1(u);
+            bits |= latin1MaskBits[u];
+        } else {
+            const char16_t lower = Unicode::standaloneLower(u);
+            if (!lower) {
+                out.resize(start);
+                return false;
+            }
+            into[i] = lower;
+            bits |= maskBit(lower);
+        }
     }
     mask = bits;
     return true;
@@ -76,7 +88,7 @@ void prepareEntry(const CommandPaletteItem& item, CommandPalettePreparedItems::B
     const auto add = [&](const QString& text) {
         CommandPalettePreparedItems::Text prepared;
         prepared.begin = qint32(batch.text.size());
-        if (appendFoldedLatin1(text, batch.text, prepared.mask)) {
+        if (appendFoldedByUnit(text, batch.text, prepared.mask)) {
             prepared.length = qint32(batch.text.size()) - prepared.begin;
             prepared.clusters = prepared.length;
         } else {
