@@ -263,6 +263,14 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     // The added entries in the order given, their batch a piece's.
     auto pieceEntries = std::vector<Entry>(size_t(addedCount));
     auto records = std::vector<TitleRecord>(size_t(addedCount));
+    // How much of the batch each added entry takes, so that the stretches are measured without
+    // reading their entries.
+    struct Extent {
+        qint32 texts = 0;
+        qint32 units = 0;
+        qint32 boundaries = 0;
+    };
+    auto extents = std::vector<Extent>(size_t(addedCount));
     runAll(runner, pieces, [&](qsizetype piece) {
         const qint32 begin = pieceBegin(piece);
         const qint32 end = pieceBegin(piece + 1);
@@ -290,7 +298,10 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
             Entry& entry = pieceEntries[size_t(k)];
             entry.item = i;
             entry.batch = qint32(piece);
+            const size_t units = batch->text.size();
+            const size_t boundaries = batch->boundaries.size();
             prepareEntry(items[i], *batch, entry);
+            extents[size_t(k)] = { entry.textCount, qint32(batch->text.size() - units), qint32(batch->boundaries.size() - boundaries) };
             TitleKey& key = keys[size_t(i)];
             offsets[size_t(k - begin)] = bytes->size();
             key.complete = FileSystemDomain::NaturalOrder::appendAsciiKey(items[i].title, *bytes);
@@ -347,14 +358,10 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     runAll(runner, pieces, [&](qsizetype stretch) {
         Place& size = places[size_t(stretch) + 1];
         for (qint32 k = pieceBegin(stretch); k < pieceBegin(stretch + 1); ++k) {
-            const Entry& entry = pieceEntries[size_t(order[size_t(k)].item - first)];
-            const Batch& from = *pieceBatches[size_t(entry.batch)];
-            size.text += size_t(entry.textCount);
-            for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
-                const Text& text = from.texts[size_t(t)];
-                size.unit += size_t(text.length);
-                size.boundary += text.boundaries >= 0 ? size_t(text.clusters) + 1 : 0;
-            }
+            const Extent& extent = extents[size_t(order[size_t(k)].item - first)];
+            size.text += size_t(extent.texts);
+            size.unit += size_t(extent.units);
+            size.boundary += size_t(extent.boundaries);
         }
     });
     for (size_t stretch = 1; stretch < places.size(); ++stretch) {
@@ -370,7 +377,22 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     auto addedEntries = std::vector<Entry>(size_t(addedCount));
     runAll(runner, pieces, [&](qsizetype stretch) {
         Place at = places[size_t(stretch)];
-        for (qint32 k = pieceBegin(stretch); k < pieceBegin(stretch + 1); ++k) {
+        const qint32 end = pieceBegin(stretch + 1);
+        // The entries lie scattered over the pieces: each is fetched from memory a few entries
+        // ahead, and its texts a little later, so that the copying seldom waits.
+        constexpr qint32 entryAhead = 16;
+        constexpr qint32 textAhead = 8;
+        for (qint32 k = pieceBegin(stretch); k < end; ++k) {
+            if (k + entryAhead < end)
+                __builtin_prefetch(&pieceEntries[size_t(order[size_t(k + entryAhead)].item - first)]);
+            if (k + textAhead < end) {
+                const Entry& ahead = pieceEntries[size_t(order[size_t(k + textAhead)].item - first)];
+                const Batch& aheadFrom = *pieceBatches[size_t(ahead.batch)];
+                const Text& aheadText = aheadFrom.texts[size_t(ahead.firstText)];
+                __builtin_prefetch(&aheadText);
+                __builtin_prefetch(aheadFrom.text.data() + aheadText.begin);
+                __builtin_prefetch(aheadFrom.text.data() + aheadText.begin + 32);
+            }
             Entry entry = pieceEntries[size_t(order[size_t(k)].item - first)];
             const Batch& from = *pieceBatches[size_t(entry.batch)];
             const qint32 firstText = qint32(at.text);
@@ -393,6 +415,7 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     });
     pieceBatches = {};
     pieceEntries = {};
+    extents = {};
 
     auto entries = std::make_shared<std::vector<Entry>>();
     if (entries_->empty()) {
