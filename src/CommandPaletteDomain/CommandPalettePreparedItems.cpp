@@ -332,15 +332,33 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     titleKeys->storage.insert(titleKeys->storage.end(), storage.begin(), storage.end());
 
     // The pieces' orders merged pairwise, between two buffers; on equal titles the earlier entry
-    // stays first, as the pieces lie in the order given.
+    // stays first, as the pieces lie in the order given. Each pair's merge is cut into parts at
+    // points of its left order, so that the last passes, with few pairs, still keep every
+    // thread busy.
     std::vector<TitleRecord> spare(records.size());
     for (qsizetype width = 1; width < pieces; width *= 2) {
         const qsizetype pairs = (pieces + 2 * width - 1) / (2 * width);
-        runAll(runner, pairs, [&](qsizetype pair) {
+        const qsizetype parts = std::max<qsizetype>(1, pieces / pairs);
+        runAll(runner, pairs * parts, [&](qsizetype job) {
             const auto at = [&](qsizetype piece) { return records.begin() + pieceBegin(std::min(piece, pieces)); };
-            const qsizetype left = pair * 2 * width;
-            std::merge(at(left), at(left + width), at(left + width), at(left + 2 * width), spare.begin() + (at(left) - records.begin()),
-                recordBefore);
+            const qsizetype left = job / parts * 2 * width;
+            const qsizetype part = job % parts;
+            const auto leftBegin = at(left);
+            const auto rightBegin = at(left + width);
+            const auto rightEnd = at(left + 2 * width);
+            // The left part's bounds, and in the right order the first record not before each.
+            const auto leftAt = [&](qsizetype cut) { return leftBegin + (rightBegin - leftBegin) * cut / parts; };
+            const auto rightAt = [&](qsizetype cut) {
+                if (cut == 0)
+                    return rightBegin;
+                if (cut == parts)
+                    return rightEnd;
+                return std::lower_bound(rightBegin, rightEnd, *leftAt(cut), recordBefore);
+            };
+            const auto fromLeft = leftAt(part);
+            const auto fromRight = rightAt(part);
+            std::merge(fromLeft, leftAt(part + 1), fromRight, rightAt(part + 1),
+                spare.begin() + ((fromLeft - leftBegin) + (fromRight - rightBegin) + (leftBegin - records.begin())), recordBefore);
         });
         records.swap(spare);
     }
