@@ -290,7 +290,8 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
         batch->text.reserve(textLength + textLength / 16 + 16);
         batch->texts.reserve(textCount);
         auto bytes = std::make_shared<std::string>();
-        bytes->reserve(titleLength + titleLength / 4 + 16);
+        // Room for the longest keys the titles can make, so that the buffer never moves.
+        bytes->reserve(titleLength * 2 + 16);
         const auto run = std::span(records).subspan(size_t(begin), size_t(end - begin));
         std::vector<size_t> offsets(size_t(end - begin));
         for (qint32 k = begin; k < end; ++k) {

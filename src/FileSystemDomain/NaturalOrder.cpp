@@ -124,6 +124,15 @@ bool appendAsciiKey(QStringView text, std::string& key)
     const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype length = text.size();
     const auto printable = [](char16_t c) { return c < 0x100 && order.weight[c] != 0; };
+    // Written in place: a key takes at most a byte per character and two more per digit run.
+    const size_t start = key.size();
+    key.resize(start + size_t(length) * 2 + 1);
+    char* const first = key.data() + start;
+    char* out = first;
+    const auto finish = [&](bool whole) {
+        key.resize(start + size_t(out - first));
+        return whole;
+    };
     qsizetype i = 0;
     while (i < length) {
         const char16_t c = units[i];
@@ -131,11 +140,11 @@ bool appendAsciiKey(QStringView text, std::string& key)
             // A letter past ASCII decides against any key that goes on here; a mark after it
             // could make it weigh otherwise.
             if (sortsPastAscii(order, c) && (i + 1 == length || !QChar(units[i + 1]).isMark()))
-                key.push_back(char(pastAscii));
-            return false;
+                *out++ = char(pastAscii);
+            return finish(false);
         }
         if (c < u'0' || c > u'9') {
-            key.push_back(char(order.weight[c]));
+            *out++ = char(order.weight[c]);
             ++i;
             continue;
         }
@@ -148,14 +157,14 @@ bool appendAsciiKey(QStringView text, std::string& key)
         while (lead + 1 < end && units[lead] == u'0')
             ++lead;
         if ((end < length && !printable(units[end])) || end - lead > 200)
-            return false;
-        key.push_back(char(order.number));
-        key.push_back(char(end - lead));
+            return finish(false);
+        *out++ = char(order.number);
+        *out++ = char(end - lead);
         for (qsizetype d = lead; d < end; ++d)
-            key.push_back(char(units[d]));
+            *out++ = char(units[d]);
         i = end;
     }
-    return true;
+    return finish(true);
 }
 
 int compare(QStringView a, QStringView b) { return collator().compare(a, b); }
