@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numeric>
 #include <span>
+#include <type_traits>
 
 namespace CommandPaletteDomain {
 
@@ -205,13 +206,36 @@ int CommandPalettePreparedItems::compareTitles(const TitleKey& a, const TitleKey
 namespace {
 
 // A title's first sixteen key bytes beside its index, so that a sort mostly compares in place.
+// Left unwritten when made: every field is set before it is read.
 struct TitleRecord {
-    quint64 high = 0;
-    quint64 low = 0;
-    qint32 item = 0;
+    quint64 high;
+    quint64 low;
+    qint32 item;
     // The key's length, 255 for any longer.
-    quint8 length = 0;
+    quint8 length;
 };
+
+// Makes elements without writing them where their type allows, so that a large buffer is first
+// touched by the threads that fill it rather than all by the one that makes it.
+template <typename T>
+struct LeftUnwritten : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = LeftUnwritten<U>;
+    };
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using UnwrittenVector = std::vector<T, LeftUnwritten<T>>;
 
 // Whether the records' bytes tell their order: they part within both keys. Negative, positive, or
 // zero when the whole keys must decide.
@@ -262,15 +286,15 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     auto pieceBatches = std::vector<std::shared_ptr<const Batch>>(size_t(pieces));
     // The added entries in the order given, their batch a piece's.
     auto pieceEntries = std::vector<Entry>(size_t(addedCount));
-    auto records = std::vector<TitleRecord>(size_t(addedCount));
+    auto records = UnwrittenVector<TitleRecord>(size_t(addedCount));
     // How much of the batch each added entry takes, so that the stretches are measured without
     // reading their entries.
     struct Extent {
-        qint32 texts = 0;
-        qint32 units = 0;
-        qint32 boundaries = 0;
+        qint32 texts;
+        qint32 units;
+        qint32 boundaries;
     };
-    auto extents = std::vector<Extent>(size_t(addedCount));
+    auto extents = UnwrittenVector<Extent>(size_t(addedCount));
     runAll(runner, pieces, [&](qsizetype piece) {
         const qint32 begin = pieceBegin(piece);
         const qint32 end = pieceBegin(piece + 1);
@@ -318,6 +342,8 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
             TitleKey& key = keys[size_t(i)];
             key.bytes = bytes->data() + offsets[size_t(k - begin)];
             TitleRecord& record = run[size_t(k - begin)];
+            record.high = 0;
+            record.low = 0;
             for (qint32 b = 0; b < 16; ++b) {
                 const quint64 byte = b < key.length ? quint64(quint8(key.bytes[b])) : 0;
                 (b < 8 ? record.high : record.low) = (b < 8 ? record.high : record.low) << 8 | byte;
@@ -336,7 +362,7 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     // stays first, as the pieces lie in the order given. Each pair's merge is cut into parts at
     // points of its left order, so that the last passes, with few pairs, still keep every
     // thread busy.
-    std::vector<TitleRecord> spare(records.size());
+    UnwrittenVector<TitleRecord> spare(records.size());
     for (qsizetype width = 1; width < pieces; width *= 2) {
         const qsizetype pairs = (pieces + 2 * width - 1) / (2 * width);
         const qsizetype parts = std::max<qsizetype>(1, pieces / pairs);
@@ -364,7 +390,7 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
         records.swap(spare);
     }
     spare = {};
-    const std::vector<TitleRecord>& order = records;
+    const UnwrittenVector<TitleRecord>& order = records;
 
     // The texts copied into one batch in title order, so that a ranking reads them front to back:
     // the stretches measured, then filled side by side.
@@ -390,7 +416,7 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     }
     const qint32 batchIndex = qint32(batches_->size());
     auto batch = std::make_shared<Batch>();
-    batch->text.resize(places.back().unit);
+    batch->text.resize_and_overwrite(places.back().unit, [](char16_t*, size_t size) { return size; });
     batch->texts.resize(places.back().text);
     batch->boundaries.resize(places.back().boundary);
     auto addedEntries = std::vector<Entry>(size_t(addedCount));
