@@ -38,6 +38,13 @@ constexpr char16_t lowerLatin1(char16_t u)
     return (u >= u'A' && u <= u'Z') || (u >= 0xc0 && u <= 0xde && u != 0xd7) ? char16_t(u + 32) : u;
 }
 
+constexpr auto latin1Lower = [] {
+    std::array<char16_t, 256> lower {};
+    for (char16_t u = 0; u < 256; ++u)
+        lower[u] = lowerLatin1(u);
+    return lower;
+}();
+
 constexpr auto latin1MaskBits = [] {
     std::array<quint64, 256> bits {};
     for (char16_t u = 0; u < 256; ++u)
@@ -52,32 +59,36 @@ constexpr auto latin1MaskBits = [] {
 bool appendFoldedByUnit(QStringView text, std::u16string& out, quint64& mask)
 {
     const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype length = text.size();
+    const size_t length = size_t(text.size());
     const size_t start = out.size();
-    out.resize(start + size_t(length));
-    char16_t* const into = out.data() + start;
-    quint64 bits = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t u = units[i];
-        if (u < 0x100) {
-            if (u == u'\r' && i + 1 < length && units[i + 1] == u'\n') {
-                out.resize(start);
-                return false;
+    bool folded = true;
+    // The room is written here, not cleared first; on failure it is given back.
+    out.resize_and_overwrite(start + length, [&](char16_t* buffer, size_t) {
+        char16_t* const into = buffer + start;
+        quint64 bits = 0;
+        for (size_t i = 0; i < length; ++i) {
+            const char16_t u = units[i];
+            if (u < 0x100) {
+                if (u == u'\r' && i + 1 < length && units[i + 1] == u'\n') {
+                    folded = false;
+                    return start;
+                }
+                into[i] = latin1Lower[u];
+                bits |= latin1MaskBits[u];
+            } else {
+                const char16_t lower = Unicode::standaloneLower(u);
+                if (!lower) {
+                    folded = false;
+                    return start;
+                }
+                into[i] = lower;
+                bits |= maskBit(lower);
             }
-            into[i] = lowerLatin1(u);
-            bits |= latin1MaskBits[u];
-        } else {
-            const char16_t lower = Unicode::standaloneLower(u);
-            if (!lower) {
-                out.resize(start);
-                return false;
-            }
-            into[i] = lower;
-            bits |= maskBit(lower);
         }
-    }
-    mask = bits;
-    return true;
+        mask = bits;
+        return start + length;
+    });
+    return folded;
 }
 
 // Appends one entry's texts to the batch, in the order they are searched.
