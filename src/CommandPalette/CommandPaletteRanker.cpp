@@ -26,7 +26,9 @@ void runInParallel(QThreadPool* pool, qsizetype count, const std::function<void(
         for (qsizetype index = next++; index < count; index = next++)
             job(index);
     };
-    const qsizetype helpers = std::clamp<qsizetype>(count - 1, 0, pool->maxThreadCount());
+    // This thread works too: with as many helpers as the pool has threads, one more thread than
+    // cores would contend for them.
+    const qsizetype helpers = std::clamp<qsizetype>(count - 1, 0, pool->maxThreadCount() - 1);
     std::latch done(helpers);
     for (qsizetype helper = 0; helper < helpers; ++helper) {
         if (!pool->tryStart([&] {

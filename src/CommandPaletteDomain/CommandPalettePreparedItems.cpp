@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numeric>
 #include <span>
+#include <type_traits>
 
 namespace CommandPaletteDomain {
 
@@ -37,6 +38,13 @@ constexpr char16_t lowerLatin1(char16_t u)
     return (u >= u'A' && u <= u'Z') || (u >= 0xc0 && u <= 0xde && u != 0xd7) ? char16_t(u + 32) : u;
 }
 
+constexpr auto latin1Lower = [] {
+    std::array<char16_t, 256> lower {};
+    for (char16_t u = 0; u < 256; ++u)
+        lower[u] = lowerLatin1(u);
+    return lower;
+}();
+
 constexpr auto latin1MaskBits = [] {
     std::array<quint64, 256> bits {};
     for (char16_t u = 0; u < 256; ++u)
@@ -44,27 +52,43 @@ constexpr auto latin1MaskBits = [] {
     return bits;
 }();
 
-// Most texts are Latin-1, which folds without the Unicode library: lower-cased by a table, already
-// composed (nothing below U+0300 composes), a cluster per code unit but CR LF. Appends the folded
-// text and returns true, or leaves `out` as it was.
-bool appendFoldedLatin1(QStringView text, std::u16string& out, quint64& mask)
+// Most texts fold unit by unit: Latin-1 by a table without the Unicode library (nothing below
+// U+0300 composes, and only CR LF joins there), and many other scripts' letters by the library's
+// table of units that lower-case, compose and stand as clusters alone. Appends the folded text,
+// one cluster per code unit, and returns true, or leaves `out` as it was.
+bool appendFoldedByUnit(QStringView text, std::u16string& out, quint64& mask)
 {
     const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype length = text.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (units[i] >= 0x100 || (units[i] == u'\r' && i + 1 < length && units[i + 1] == u'\n'))
-            return false;
-    }
+    const size_t length = size_t(text.size());
     const size_t start = out.size();
-    out.resize(start + size_t(length));
-    char16_t* const into = out.data() + start;
-    quint64 bits = 0;
-    for (qsizetype i = 0; i < length; ++i) {
-        into[i] = lowerLatin1(units[i]);
-        bits |= latin1MaskBits[units[i]];
-    }
-    mask = bits;
-    return true;
+    bool folded = true;
+    // The room is written here, not cleared first; on failure it is given back.
+    out.resize_and_overwrite(start + length, [&](char16_t* buffer, size_t) {
+        char16_t* const into = buffer + start;
+        quint64 bits = 0;
+        for (size_t i = 0; i < length; ++i) {
+            const char16_t u = units[i];
+            if (u < 0x100) {
+                if (u == u'\r' && i + 1 < length && units[i + 1] == u'\n') {
+                    folded = false;
+                    return start;
+                }
+                into[i] = latin1Lower[u];
+                bits |= latin1MaskBits[u];
+            } else {
+                const char16_t lower = Unicode::standaloneLower(u);
+                if (!lower) {
+                    folded = false;
+                    return start;
+                }
+                into[i] = lower;
+                bits |= maskBit(lower);
+            }
+        }
+        mask = bits;
+        return start + length;
+    });
+    return folded;
 }
 
 // Appends one entry's texts to the batch, in the order they are searched.
@@ -76,7 +100,7 @@ void prepareEntry(const CommandPaletteItem& item, CommandPalettePreparedItems::B
     const auto add = [&](const QString& text) {
         CommandPalettePreparedItems::Text prepared;
         prepared.begin = qint32(batch.text.size());
-        if (appendFoldedLatin1(text, batch.text, prepared.mask)) {
+        if (appendFoldedByUnit(text, batch.text, prepared.mask)) {
             prepared.length = qint32(batch.text.size()) - prepared.begin;
             prepared.clusters = prepared.length;
         } else {
@@ -193,13 +217,36 @@ int CommandPalettePreparedItems::compareTitles(const TitleKey& a, const TitleKey
 namespace {
 
 // A title's first sixteen key bytes beside its index, so that a sort mostly compares in place.
+// Left unwritten when made: every field is set before it is read.
 struct TitleRecord {
-    quint64 high = 0;
-    quint64 low = 0;
-    qint32 item = 0;
+    quint64 high;
+    quint64 low;
+    qint32 item;
     // The key's length, 255 for any longer.
-    quint8 length = 0;
+    quint8 length;
 };
+
+// Makes elements without writing them where their type allows, so that a large buffer is first
+// touched by the threads that fill it rather than all by the one that makes it.
+template <typename T>
+struct LeftUnwritten : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = LeftUnwritten<U>;
+    };
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+template <typename T>
+using UnwrittenVector = std::vector<T, LeftUnwritten<T>>;
 
 // Whether the records' bytes tell their order: they part within both keys. Negative, positive, or
 // zero when the whole keys must decide.
@@ -250,7 +297,15 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     auto pieceBatches = std::vector<std::shared_ptr<const Batch>>(size_t(pieces));
     // The added entries in the order given, their batch a piece's.
     auto pieceEntries = std::vector<Entry>(size_t(addedCount));
-    auto records = std::vector<TitleRecord>(size_t(addedCount));
+    auto records = UnwrittenVector<TitleRecord>(size_t(addedCount));
+    // How much of the batch each added entry takes, so that the stretches are measured without
+    // reading their entries.
+    struct Extent {
+        qint32 texts;
+        qint32 units;
+        qint32 boundaries;
+    };
+    auto extents = UnwrittenVector<Extent>(size_t(addedCount));
     runAll(runner, pieces, [&](qsizetype piece) {
         const qint32 begin = pieceBegin(piece);
         const qint32 end = pieceBegin(piece + 1);
@@ -270,7 +325,8 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
         batch->text.reserve(textLength + textLength / 16 + 16);
         batch->texts.reserve(textCount);
         auto bytes = std::make_shared<std::string>();
-        bytes->reserve(titleLength + titleLength / 4 + 16);
+        // Room for the longest keys the titles can make, so that the buffer never moves.
+        bytes->reserve(titleLength * 2 + 16);
         const auto run = std::span(records).subspan(size_t(begin), size_t(end - begin));
         std::vector<size_t> offsets(size_t(end - begin));
         for (qint32 k = begin; k < end; ++k) {
@@ -278,7 +334,10 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
             Entry& entry = pieceEntries[size_t(k)];
             entry.item = i;
             entry.batch = qint32(piece);
+            const size_t units = batch->text.size();
+            const size_t boundaries = batch->boundaries.size();
             prepareEntry(items[i], *batch, entry);
+            extents[size_t(k)] = { entry.textCount, qint32(batch->text.size() - units), qint32(batch->boundaries.size() - boundaries) };
             TitleKey& key = keys[size_t(i)];
             offsets[size_t(k - begin)] = bytes->size();
             key.complete = FileSystemDomain::NaturalOrder::appendAsciiKey(items[i].title, *bytes);
@@ -294,6 +353,8 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
             TitleKey& key = keys[size_t(i)];
             key.bytes = bytes->data() + offsets[size_t(k - begin)];
             TitleRecord& record = run[size_t(k - begin)];
+            record.high = 0;
+            record.low = 0;
             for (qint32 b = 0; b < 16; ++b) {
                 const quint64 byte = b < key.length ? quint64(quint8(key.bytes[b])) : 0;
                 (b < 8 ? record.high : record.low) = (b < 8 ? record.high : record.low) << 8 | byte;
@@ -309,20 +370,38 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     titleKeys->storage.insert(titleKeys->storage.end(), storage.begin(), storage.end());
 
     // The pieces' orders merged pairwise, between two buffers; on equal titles the earlier entry
-    // stays first, as the pieces lie in the order given.
-    std::vector<TitleRecord> spare(records.size());
+    // stays first, as the pieces lie in the order given. Each pair's merge is cut into parts at
+    // points of its left order, so that the last passes, with few pairs, still keep every
+    // thread busy.
+    UnwrittenVector<TitleRecord> spare(records.size());
     for (qsizetype width = 1; width < pieces; width *= 2) {
         const qsizetype pairs = (pieces + 2 * width - 1) / (2 * width);
-        runAll(runner, pairs, [&](qsizetype pair) {
+        const qsizetype parts = std::max<qsizetype>(1, pieces / pairs);
+        runAll(runner, pairs * parts, [&](qsizetype job) {
             const auto at = [&](qsizetype piece) { return records.begin() + pieceBegin(std::min(piece, pieces)); };
-            const qsizetype left = pair * 2 * width;
-            std::merge(at(left), at(left + width), at(left + width), at(left + 2 * width), spare.begin() + (at(left) - records.begin()),
-                recordBefore);
+            const qsizetype left = job / parts * 2 * width;
+            const qsizetype part = job % parts;
+            const auto leftBegin = at(left);
+            const auto rightBegin = at(left + width);
+            const auto rightEnd = at(left + 2 * width);
+            // The left part's bounds, and in the right order the first record not before each.
+            const auto leftAt = [&](qsizetype cut) { return leftBegin + (rightBegin - leftBegin) * cut / parts; };
+            const auto rightAt = [&](qsizetype cut) {
+                if (cut == 0)
+                    return rightBegin;
+                if (cut == parts)
+                    return rightEnd;
+                return std::lower_bound(rightBegin, rightEnd, *leftAt(cut), recordBefore);
+            };
+            const auto fromLeft = leftAt(part);
+            const auto fromRight = rightAt(part);
+            std::merge(fromLeft, leftAt(part + 1), fromRight, rightAt(part + 1),
+                spare.begin() + ((fromLeft - leftBegin) + (fromRight - rightBegin) + (leftBegin - records.begin())), recordBefore);
         });
         records.swap(spare);
     }
     spare = {};
-    const std::vector<TitleRecord>& order = records;
+    const UnwrittenVector<TitleRecord>& order = records;
 
     // The texts copied into one batch in title order, so that a ranking reads them front to back:
     // the stretches measured, then filled side by side.
@@ -335,14 +414,10 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     runAll(runner, pieces, [&](qsizetype stretch) {
         Place& size = places[size_t(stretch) + 1];
         for (qint32 k = pieceBegin(stretch); k < pieceBegin(stretch + 1); ++k) {
-            const Entry& entry = pieceEntries[size_t(order[size_t(k)].item - first)];
-            const Batch& from = *pieceBatches[size_t(entry.batch)];
-            size.text += size_t(entry.textCount);
-            for (qint32 t = entry.firstText; t < entry.firstText + entry.textCount; ++t) {
-                const Text& text = from.texts[size_t(t)];
-                size.unit += size_t(text.length);
-                size.boundary += text.boundaries >= 0 ? size_t(text.clusters) + 1 : 0;
-            }
+            const Extent& extent = extents[size_t(order[size_t(k)].item - first)];
+            size.text += size_t(extent.texts);
+            size.unit += size_t(extent.units);
+            size.boundary += size_t(extent.boundaries);
         }
     });
     for (size_t stretch = 1; stretch < places.size(); ++stretch) {
@@ -352,13 +427,28 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     }
     const qint32 batchIndex = qint32(batches_->size());
     auto batch = std::make_shared<Batch>();
-    batch->text.resize(places.back().unit);
+    batch->text.resize_and_overwrite(places.back().unit, [](char16_t*, size_t size) { return size; });
     batch->texts.resize(places.back().text);
     batch->boundaries.resize(places.back().boundary);
     auto addedEntries = std::vector<Entry>(size_t(addedCount));
     runAll(runner, pieces, [&](qsizetype stretch) {
         Place at = places[size_t(stretch)];
-        for (qint32 k = pieceBegin(stretch); k < pieceBegin(stretch + 1); ++k) {
+        const qint32 end = pieceBegin(stretch + 1);
+        // The entries lie scattered over the pieces: each is fetched from memory a few entries
+        // ahead, and its texts a little later, so that the copying seldom waits.
+        constexpr qint32 entryAhead = 16;
+        constexpr qint32 textAhead = 8;
+        for (qint32 k = pieceBegin(stretch); k < end; ++k) {
+            if (k + entryAhead < end)
+                __builtin_prefetch(&pieceEntries[size_t(order[size_t(k + entryAhead)].item - first)]);
+            if (k + textAhead < end) {
+                const Entry& ahead = pieceEntries[size_t(order[size_t(k + textAhead)].item - first)];
+                const Batch& aheadFrom = *pieceBatches[size_t(ahead.batch)];
+                const Text& aheadText = aheadFrom.texts[size_t(ahead.firstText)];
+                __builtin_prefetch(&aheadText);
+                __builtin_prefetch(aheadFrom.text.data() + aheadText.begin);
+                __builtin_prefetch(aheadFrom.text.data() + aheadText.begin + 32);
+            }
             Entry entry = pieceEntries[size_t(order[size_t(k)].item - first)];
             const Batch& from = *pieceBatches[size_t(entry.batch)];
             const qint32 firstText = qint32(at.text);
@@ -381,6 +471,7 @@ CommandPalettePreparedItems CommandPalettePreparedItems::appending(QList<Command
     });
     pieceBatches = {};
     pieceEntries = {};
+    extents = {};
 
     auto entries = std::make_shared<std::vector<Entry>>();
     if (entries_->empty()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace FileSystemDomain::NaturalOrder {
@@ -39,8 +40,12 @@ struct AsciiOrder {
     // letter's weight, the accents left to the collator.
     std::array<unsigned char, 256> weight {};
     unsigned char number = 0;
+    // The character of the highest weight.
+    QString top;
     bool usable = false;
 };
+
+constexpr unsigned char pastAscii = 0xff;
 
 AsciiOrder readAsciiOrder()
 {
@@ -77,6 +82,7 @@ AsciiOrder readAsciiOrder()
     }
     for (char16_t c = u'0'; c <= u'9'; ++c)
         order.weight[c] = order.number;
+    order.top = probes.back() == u"0" ? QStringLiteral("9") : probes.back();
     for (char16_t c = 0xc0; c <= 0xff; ++c) {
         const QString decomposed = QString(QChar(c)).normalized(QString::NormalizationForm_D);
         const QChar base = decomposed.front();
@@ -88,8 +94,24 @@ AsciiOrder readAsciiOrder()
         if (cmp(letter + u'a', QString(base) + u'b') < 0 && cmp(letter + u'b', QString(base) + u'a') > 0)
             order.weight[c] = order.weight[base.unicode()];
     }
-    order.usable = weight < 256;
+    // The highest byte is kept for characters past them all.
+    order.usable = weight < int(pastAscii);
     return order;
+}
+
+// Whether a letter weighs more at the first level than every character the ASCII keys weigh, as
+// the letters of most scripts but Latin do, asked of the collator once per character.
+bool sortsPastAscii(const AsciiOrder& order, char16_t c)
+{
+    static std::array<std::atomic<unsigned char>, 0x10000> known {};
+    enum : unsigned char { unknown, past, notPast };
+    unsigned char answer = known[c].load(std::memory_order_relaxed);
+    if (answer == unknown) {
+        const QChar letter(c);
+        answer = !letter.isSurrogate() && letter.isLetter() && collator().compare(QString(letter) + u'a', order.top + u'b') > 0 ? past : notPast;
+        known[c].store(answer, std::memory_order_relaxed);
+    }
+    return answer == past;
 }
 
 } // namespace
@@ -102,13 +124,27 @@ bool appendAsciiKey(QStringView text, std::string& key)
     const char16_t* const units = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype length = text.size();
     const auto printable = [](char16_t c) { return c < 0x100 && order.weight[c] != 0; };
+    // Written in place: a key takes at most a byte per character and two more per digit run.
+    const size_t start = key.size();
+    key.resize(start + size_t(length) * 2 + 1);
+    char* const first = key.data() + start;
+    char* out = first;
+    const auto finish = [&](bool whole) {
+        key.resize(start + size_t(out - first));
+        return whole;
+    };
     qsizetype i = 0;
     while (i < length) {
         const char16_t c = units[i];
-        if (!printable(c))
-            return false;
+        if (!printable(c)) {
+            // A letter past ASCII decides against any key that goes on here; a mark after it
+            // could make it weigh otherwise.
+            if (sortsPastAscii(order, c) && (i + 1 == length || !QChar(units[i + 1]).isMark()))
+                *out++ = char(pastAscii);
+            return finish(false);
+        }
         if (c < u'0' || c > u'9') {
-            key.push_back(char(order.weight[c]));
+            *out++ = char(order.weight[c]);
             ++i;
             continue;
         }
@@ -121,14 +157,14 @@ bool appendAsciiKey(QStringView text, std::string& key)
         while (lead + 1 < end && units[lead] == u'0')
             ++lead;
         if ((end < length && !printable(units[end])) || end - lead > 200)
-            return false;
-        key.push_back(char(order.number));
-        key.push_back(char(end - lead));
+            return finish(false);
+        *out++ = char(order.number);
+        *out++ = char(end - lead);
         for (qsizetype d = lead; d < end; ++d)
-            key.push_back(char(units[d]));
+            *out++ = char(units[d]);
         i = end;
     }
-    return true;
+    return finish(true);
 }
 
 int compare(QStringView a, QStringView b) { return collator().compare(a, b); }

@@ -23,8 +23,9 @@ QCollatorSortKey sortKey(const QString& text);
 // an ASCII letter with accents weigh as that letter. Appends the key and returns true when it
 // stands for the whole text. Names with equal keys may still differ by case, accents or leading
 // zeros, which `compare` settles. At any other character the key stops (before a digit run that
-// would end there) and the result is false: such a key orders only against a key that differs
-// from it within both lengths, or a whole one that is a proper start of it. Where the collator's
+// would end there) and the result is false; a letter that weighs more than all of ASCII, as
+// Cyrillic or Han do, leaves a last byte above every other. Such a key orders only against a key
+// that differs from it within both lengths, or a whole one that is a proper start of it. Where the collator's
 // order of ASCII is not a plain one, no key is made at all.
 bool appendAsciiKey(QStringView text, std::string& key);
 

@@ -1,8 +1,13 @@
 #include "Unicode/CharacterProperties.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
 
 namespace Unicode {
 
@@ -97,6 +102,65 @@ std::u16string toLower(std::u16string_view text)
 std::u16string toUpper(std::u16string_view text)
 {
     return mapCase(text, u_strToUpper, u'a', u'z', -32);
+}
+
+namespace {
+
+using StandaloneBlock = std::array<char16_t, 256>;
+
+bool standsAlone(UChar32 c)
+{
+    switch (u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+    case U_GCB_CONTROL:
+    case U_GCB_LF:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char16_t computeStandaloneLower(const icu::Normalizer2* nfc, char16_t u)
+{
+    // Surrogates pair up; final sigma depends on its neighbours; CR joins a following LF.
+    if (U16_IS_SURROGATE(u) || u == 0x3a3 || u == u'\r' || !standsAlone(u))
+        return 0;
+    UChar lower[4];
+    UErrorCode status = U_ZERO_ERROR;
+    const UChar one = u;
+    if (u_strToLower(lower, 4, &one, 1, "", &status) != 1 || U_FAILURE(status) || U16_IS_SURROGATE(lower[0]))
+        return 0;
+    if (!standsAlone(lower[0]) || u_getCombiningClass(lower[0]) != 0 || !nfc
+        || u_getIntPropertyValue(lower[0], UCHAR_NFC_QUICK_CHECK) != UNORM_YES)
+        return 0;
+    return lower[0];
+}
+
+const StandaloneBlock& standaloneBlock(unsigned index)
+{
+    static std::array<std::atomic<const StandaloneBlock*>, 256> blocks {};
+    if (const StandaloneBlock* block = blocks[index].load(std::memory_order_acquire))
+        return *block;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        nfc = nullptr;
+    auto made = std::make_unique<StandaloneBlock>();
+    for (unsigned low = 0; low < 256; ++low)
+        (*made)[low] = computeStandaloneLower(nfc, char16_t(index << 8 | low));
+    // Two threads may fill the same block; the first kept, the same either way. Kept for the
+    // process's life.
+    const StandaloneBlock* expected = nullptr;
+    if (blocks[index].compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        return *made.release();
+    return *expected;
+}
+
+} // namespace
+
+char16_t standaloneLower(char16_t u)
+{
+    return standaloneBlock(u >> 8)[u & 0xff];
 }
 
 char32_t firstScalar(std::u16string_view text)

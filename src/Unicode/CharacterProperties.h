@@ -30,6 +30,12 @@ std::u16string toLower(std::u16string_view text);
 // Full upper-casing with the root locale (ß becomes SS).
 std::u16string toUpper(std::u16string_view text);
 
+// The full root-locale lower case of a basic-plane code unit when that is one code unit which is
+// composed (NFC) and a grapheme cluster of its own whatever stands beside it; 0 otherwise. A text of
+// such units lower-cases and composes unit by unit, each unit a cluster. Read from a table filled
+// block by block on first use; safe from any thread.
+char16_t standaloneLower(char16_t u);
+
 // The first scalar of a text (a lone surrogate stands for itself); U+FFFF for empty text.
 char32_t firstScalar(std::u16string_view text);
 

@@ -183,9 +183,9 @@ TEST(CommandPaletteRanking, TitleOrderIsTheCollatorsOverPiecesPreparedSideBySide
 {
     // Enough entries for several pieces and an odd one out in the merges; titles mixing the fast
     // paths with names the collator alone can order, equal titles, and titles equal but for case
-    // or leading zeros.
+    // or leading zeros, and names of other scripts beside Latin ones of the same start.
     const QStringList stems { "file", "File", "f\u00efle", "fi\u0301le", "\u6587\u4ef6", "file_", "file-", "FILE.", "r\u00e9sum\u00e9", "resume",
-        "\U0001F600", "a", "", "zz" };
+        "\U0001F600", "a", "", "zz", "\u0444\u0430\u0439\u043b", "file_\u0444", "File_\u0424", "file_\u00df" };
     QList<CommandPaletteItem> items;
     for (int i = 0; i < 13000; ++i) {
         const QString& stem = stems[i % stems.size()];

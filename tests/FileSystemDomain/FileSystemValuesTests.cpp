@@ -131,17 +131,51 @@ TEST(NaturalOrder, AsciiKeysOrderEveryPairAsTheCollatorDoes)
                 EXPECT_EQ(bare(a), bare(b)) << a.toStdString() << " and " << b.toStdString() << " share a key";
         }
     }
-    // Past printable ASCII the key stops and says so, before a digit run that reaches there.
+    // Past printable ASCII the key stops and says so, before a digit run that reaches there; a
+    // letter weighing past ASCII, with no mark after it, leaves a byte above all others.
     const struct {
         const char16_t* text;
         const char16_t* keyOf;
-    } partial[] = { { u"cafe\u0301", u"cafe" }, { u"ab12\u0663", u"ab" }, { u"a\tb", u"a" }, { u"\u6570\u636e", u"" },
-        { u"stra\u00dfe", u"stra" }, { u"\u00c6r\u00f8", u"" }, { u"x\u00d7y", u"x" } };
+        bool past;
+    } partial[] = { { u"cafe\u0301", u"cafe", false }, { u"ab12\u0663", u"ab", false }, { u"a\tb", u"a", false },
+        { u"\u6570\u636e", u"", true }, { u"stra\u00dfe", u"stra", false }, { u"\u00c6r\u00f8", u"", false },
+        { u"x\u00d7y", u"x", false }, { u"ab\u043f", u"ab", true }, { u"ab\u043f\u0301", u"ab", false }, { u"a\u0394", u"a", true } };
     for (const auto& c : partial) {
         std::string key;
         std::string prefix;
         EXPECT_FALSE(NaturalOrder::appendAsciiKey(QString::fromUtf16(c.text), key));
         NaturalOrder::appendAsciiKey(QString::fromUtf16(c.keyOf), prefix);
+        if (c.past)
+            prefix += char(0xff);
         EXPECT_EQ(key, prefix) << QString::fromUtf16(c.text).toStdString();
     }
+}
+
+TEST(NaturalOrder, KeysThatStopOrderAsTheCollatorWhereTheyDiffer)
+{
+    // Names that stop at a letter of another script, at one that does not weigh past ASCII, or
+    // not at all, against each other.
+    const QStringList names { "file", "file_", "file_z", "file_zz9", "file_~", "file_\u043f\u0440\u0438\u043c\u0435\u0440",
+        "file_\u6570\u636e", "file_\u0394", "file_\u00df", "file_\u00e6", "file_\u0301x", "FILE_\u0416", "file_10", "file_9\u043f",
+        "\u043f", "z", "zz", "~", "\u3042", "a\u0431", "a\u0431\u0306", "Zebra\u0444", "zebra", "zebras" };
+    if (std::string probe; !NaturalOrder::appendAsciiKey(u"a", probe))
+        GTEST_SKIP() << "this locale may order ASCII its own way: every name goes to the collator";
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    int decided = 0;
+    for (const QString& a : names) {
+        std::string keyA;
+        const bool wholeA = NaturalOrder::appendAsciiKey(a, keyA);
+        for (const QString& b : names) {
+            std::string keyB;
+            const bool wholeB = NaturalOrder::appendAsciiKey(b, keyB);
+            const size_t common = std::min(keyA.size(), keyB.size());
+            const bool differ = keyA.compare(0, common, keyB, 0, common) != 0;
+            const bool startOf = (wholeA && keyA.size() < keyB.size()) || (wholeB && keyB.size() < keyA.size());
+            if (!differ && !startOf)
+                continue;
+            ++decided;
+            EXPECT_EQ(sign(keyA.compare(keyB)), sign(NaturalOrder::compare(a, b))) << a.toStdString() << " against " << b.toStdString();
+        }
+    }
+    EXPECT_GT(decided, 300);
 }

@@ -1,3 +1,4 @@
+#include "Unicode/CharacterProperties.h"
 #include "Unicode/Graphemes.h"
 #include "Unicode/IcuRegex.h"
 #include "Unicode/Normalization.h"
@@ -158,4 +159,30 @@ TEST(Normalization, NfcMakesCanonicalEquivalentsEqual)
     // A singleton decomposition: the Ångström sign becomes Å.
     EXPECT_EQ(toNFC(u"\u212b"), u"\u00c5");
     EXPECT_EQ(toNFC(u""), u"");
+}
+
+TEST(CharacterProperties, StandaloneLowerFoldsAsTheFullMappingAndNormalizationDo)
+{
+    // Every unit the table takes, one after another: lower-cased and composed as a whole, the
+    // text must be the units mapped one by one, each a cluster of its own.
+    std::u16string text;
+    std::u16string mapped;
+    for (char32_t u = 0; u < 0x10000; ++u) {
+        if (const char16_t lower = standaloneLower(char16_t(u))) {
+            text += char16_t(u);
+            mapped += lower;
+        }
+    }
+    ASSERT_GT(text.size(), 30000u);
+    EXPECT_EQ(toNFC(toLower(text)), mapped);
+    EXPECT_EQ(Graphemes::count(mapped), std::int64_t(mapped.size()));
+    EXPECT_EQ(Graphemes::count(text), std::int64_t(text.size()));
+
+    const std::pair<char16_t, char16_t> cases[] = {
+        { u'A', u'a' }, { 0xc0, 0xe0 }, { 0x416, 0x436 }, { 0x6570, 0x6570 }, { 0x3b1, 0x3b1 }, { 0x1f1, 0x1f3 },
+        // Several units, a neighbour-dependent case, or a part of a larger cluster: not taken.
+        { 0x130, 0 }, { 0x3a3, 0 }, { 0x301, 0 }, { 0x200d, 0 }, { 0x903, 0 }, { 0x1100, 0 }, { 0xac00, 0 }, { u'\r', 0 }, { 0xd800, 0 },
+    };
+    for (const auto& [unit, lower] : cases)
+        EXPECT_EQ(standaloneLower(unit), lower) << std::hex << int(unit);
 }
