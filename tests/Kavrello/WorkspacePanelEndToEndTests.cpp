@@ -11,6 +11,7 @@
 #include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -82,7 +83,11 @@ TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
     // Shift+R renames in place.
     model().fileTreeStore().selectItem(item(QStringLiteral("notes.txt")));
     ASSERT_TRUE(key("shift+r"));
-    ASSERT_TRUE(until([&] { return model().fileTreeStore().state().inlineEdit.has_value(); }));
+    // The field takes the keys once it has the focus, a moment after its row appears.
+    ASSERT_TRUE(until([&] {
+        return model().fileTreeStore().state().inlineEdit.has_value() && QApplication::focusWidget() != nullptr
+            && QApplication::focusWidget()->objectName() == QStringLiteral("rightPanel.files.inlineEditor");
+    }));
     ASSERT_TRUE(key("ctrl+a"));
     ASSERT_TRUE(type(QStringLiteral("ideas.txt")));
     ASSERT_TRUE(key("Return"));
