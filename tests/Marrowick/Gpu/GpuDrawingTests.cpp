@@ -117,7 +117,10 @@ protected:
         view->redrawAll();
         const auto before = gl->framesDrawn();
         processEventsUntil([&] { return gl->framesDrawn() > before; });
-        return gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QImage image = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        // What the grab read ahead of a frame's own read is painted now, not in a later test step.
+        QCoreApplication::processEvents();
+        return image;
     }
 
     std::unique_ptr<QWidget> host;
