@@ -260,7 +260,8 @@ void PasteTerminalView::bell(Marrowick::Terminal& source)
 void PasteTerminalView::scrolled(Marrowick::Terminal& source, std::int64_t yDisp)
 {
     LocalProcessTerminalView::scrolled(source, yDisp);
-    refreshOverlay();
+    if (auto* overlay = qobject_cast<TerminalBlocksOverlayView*>(blocksOverlay.data()))
+        overlay->scheduleRefresh();
 }
 
 void PasteTerminalView::bufferActivated(Marrowick::Terminal& source)

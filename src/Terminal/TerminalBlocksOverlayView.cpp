@@ -4,8 +4,10 @@
 #include "Settings/SettingsStore.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Terminal {
@@ -74,15 +76,49 @@ QColor TerminalBlocksOverlayView::lineColor() const
     return dark ? QColor(255, 255, 255, 26) : QColor(0, 0, 0, 26);
 }
 
-void TerminalBlocksOverlayView::paintEvent(QPaintEvent*)
+void TerminalBlocksOverlayView::scheduleRefresh()
+{
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(this, &TerminalBlocksOverlayView::refresh, Qt::QueuedConnection);
+}
+
+void TerminalBlocksOverlayView::refresh()
+{
+    refreshQueued_ = false;
+    QList<int> now = lineOffsets();
+    std::ranges::sort(now);
+    std::ranges::sort(drawn_);
+    QList<int> changed;
+    std::ranges::set_symmetric_difference(drawn_, now, std::back_inserter(changed));
+    // Lines in both stay where they are: what moves under them is the terminal's to repaint.
+    drawn_ = std::move(now);
+    QRegion bands;
+    for (const int y : changed)
+        bands += QRect(0, y, width(), 1);
+    if (!bands.isEmpty())
+        update(bands);
+}
+
+void TerminalBlocksOverlayView::paintEvent(QPaintEvent* event)
 {
     const QList<int> offsets = lineOffsets();
+    // A paint of the whole view leaves only the lines it draws.
+    if (event->region().contains(rect()))
+        drawn_.clear();
     if (offsets.isEmpty())
         return;
     QPainter painter(this);
     const QColor color = lineColor();
-    for (const int y : offsets)
-        painter.fillRect(QRect(0, y, width(), 1), color);
+    for (const int y : offsets) {
+        const QRect line(0, y, width(), 1);
+        if (!event->region().intersects(line))
+            continue;
+        painter.fillRect(line, color);
+        if (!drawn_.contains(y))
+            drawn_.push_back(y);
+    }
 }
 
 } // namespace Terminal

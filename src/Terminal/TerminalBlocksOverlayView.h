@@ -30,14 +30,23 @@ public:
     // The y of each line to draw, top of a 1-pt band, for the terminal's current screen.
     QList<int> lineOffsets() const;
     QColor lineColor() const;
+    // The lines checked on the next turn of the event loop (several asks make one check), and only
+    // the bands of lines that went, came or moved repainted: streamed output scrolls on every line
+    // feed, and repainting the whole view each time would repaint the terminal under it too.
+    void scheduleRefresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refresh();
+
     QPointer<Marrowick::TerminalView> terminal_;
     Settings::SettingsStore* settings_;
+    // Lines that may be on screen: painted since the last check.
+    QList<int> drawn_;
+    bool refreshQueued_ = false;
 };
 
 } // namespace Terminal

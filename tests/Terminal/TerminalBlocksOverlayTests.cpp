@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,61 @@ TEST_F(Blocks, DrawsNothingOnTheAlternateScreenOrWhenSwitchedOff)
     // Only a Boolean false switches them off.
     ASSERT_TRUE(settings->setString(TerminalBlocksOverlayView::settingKey, "false"));
     EXPECT_EQ(overlay->lineOffsets().size(), 1);
+}
+
+// What the overlay is asked to repaint, as the paints it receives; the terminal under it is fed
+// through its engine, so nothing else asks for a repaint.
+struct OverlayPaints : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(Blocks, ARefreshRepaintsOnlyTheBandsOfLinesThatMoved)
+{
+    prompt("$ ls\r\n");
+    view->feed(std::string_view("a\r\nb\r\n"));
+    prompt("$ ");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::qWait(50);
+    OverlayPaints paints;
+    overlay->installEventFilter(&paints);
+
+    // Lines unchanged (output streams below them): nothing repainted, however often asked.
+    for (int i = 0; i < 3; ++i)
+        overlay->scheduleRefresh();
+    QTest::qWait(50);
+    EXPECT_TRUE(paints.painted.isEmpty()) << "repainted " << paints.painted.boundingRect().height() << " rows of pixels";
+
+    const QList<int> before = overlay->lineOffsets();
+    ASSERT_EQ(before.size(), 1);
+    auto& engine = view->getTerminal();
+    const auto scrollUp = [&](std::string_view lines) {
+        const std::string sequence = "\x1b[" + std::string(lines) + "S";
+        engine.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()));
+    };
+    scrollUp("2");
+    const QList<int> after = overlay->lineOffsets();
+    ASSERT_EQ(after.size(), 1);
+    ASSERT_NE(after, before);
+    overlay->scheduleRefresh();
+    QTest::qWait(50);
+    // The old line erased, the new one drawn, the rest of the view left alone.
+    EXPECT_TRUE(paints.painted.intersects(QRect(0, before[0], overlay->width(), 1)));
+    EXPECT_TRUE(paints.painted.intersects(QRect(0, after[0], overlay->width(), 1)));
+    EXPECT_FALSE(paints.painted.intersects(QRect(0, overlay->height() - 20, overlay->width() / 2, 10)));
+
+    // Scrolled off screen: its band is erased.
+    paints.painted = {};
+    scrollUp("5");
+    ASSERT_TRUE(overlay->lineOffsets().isEmpty());
+    overlay->scheduleRefresh();
+    QTest::qWait(50);
+    EXPECT_TRUE(paints.painted.intersects(QRect(0, after[0], overlay->width(), 1)));
 }
 
 } // namespace

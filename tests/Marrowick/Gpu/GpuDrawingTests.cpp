@@ -117,7 +117,10 @@ protected:
         view->redrawAll();
         const auto before = gl->framesDrawn();
         processEventsUntil([&] { return gl->framesDrawn() > before; });
-        return gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QImage image = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        // What the grab read ahead of a frame's own read is painted now, not in a later test step.
+        QCoreApplication::processEvents();
+        return image;
     }
 
     std::unique_ptr<QWidget> host;
@@ -535,6 +538,28 @@ TEST_F(GpuWindow, ADisplayUpdateDrawsAndPaintsItsRowsBeforeItReturns)
     const QImage drawn = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     ASSERT_GT(measure(drawn, row).ink, 10);
     EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }));
+}
+
+// A whole screen of new output, as while it streams, reaches the window by itself once the driver
+// has drawn it: nothing else (a paint, a grab, the next frame) needs to come and read it.
+TEST_F(GpuWindow, AWholeScreenOfOutputShowsOnceDrawn)
+{
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    glImage();
+    TerminalGpuView& gl = *view->metalView();
+    const QSizeF cell = *view->cellDimension();
+    const int rows = static_cast<int>(view->getTerminal().rows());
+    std::string screen;
+    for (int row = 1; row <= rows; ++row)
+        screen += "\x1b[" + std::to_string(row) + ";1H#########";
+    view->getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
+    const auto frames = gl.framesDrawn();
+    view->performDisplayUpdate();
+    ASSERT_EQ(gl.framesDrawn(), frames + 1);
+    for (const int row : { 0, rows / 2, rows - 1 }) {
+        const QRect cells(0, static_cast<int>(row * cell.height()), static_cast<int>(9 * cell.width()), static_cast<int>(cell.height()));
+        EXPECT_TRUE(processEventsUntil([&] { return measure(shownOnScreen(*host, *view), cells).ink > 10; })) << "row " << row;
+    }
 }
 
 // A frame can be drawn by a paint of another region (an overlay repainted over the view while the

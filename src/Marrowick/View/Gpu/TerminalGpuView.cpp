@@ -95,6 +95,16 @@ void TerminalGpuView::drawRequestedFrame()
 
 QRect TerminalGpuView::drawFrame(bool mayDeferRead)
 {
+    // A frame still being drawn and not read refuses the next: read it now, waiting for the
+    // driver, rather than putting this frame off.
+    QRect earlier;
+    if (readQueued_ && renderer_ && renderer_->frameInFlight())
+        earlier = readUnread();
+    return earlier | drawNextFrame(mayDeferRead);
+}
+
+QRect TerminalGpuView::drawNextFrame(bool mayDeferRead)
+{
     frameRequested_ = false;
     if (failed_ || (!renderer_ && !buildRenderer()))
         return {};
@@ -153,25 +163,41 @@ QRect TerminalGpuView::drawFrame(bool mayDeferRead)
     if (top <= bottom)
         return {};
     unread_ = unread_ ? Band { std::min(unread_->bottom, bottom), std::max(unread_->top, top) } : Band { bottom, top };
-    // A large band (output streaming, a whole screen) is read on the next turn of the event loop:
-    // meanwhile the driver draws it and this thread goes on with the output. A keystroke's rows
-    // are read by the paint that shows them: the window's backing store first waits for the
-    // display server to be done with its last flush of those rows, while the driver draws.
+    // A large band (output streaming, a whole screen) is read once the driver has drawn it:
+    // meanwhile this thread goes on with the output. A keystroke's rows are read by the paint
+    // that shows them: the window's backing store first waits for the display server to be done
+    // with its last flush of those rows, while the driver draws.
     if (mayDeferRead && unread_->top - unread_->bottom > pixels.height() / 4) {
+        // Submitted now: a software driver starts drawing only when the commands are flushed.
+        context_->context()->functions()->glFlush();
         if (!readQueued_) {
             readQueued_ = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    readQueued_ = false;
-                    if (const QRect changed = readUnread(); !changed.isEmpty())
-                        repaint(changed);
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TerminalGpuView::readWhenDrawn, Qt::QueuedConnection);
         }
         return {};
     }
     return mayDeferRead ? bandRect(*unread_) : readUnread();
+}
+
+void TerminalGpuView::readWhenDrawn()
+{
+    // Read meanwhile (by a grab or a frame drawn for a paint): nothing left to wait for.
+    if (!readQueued_)
+        return;
+    readRetest_.reset();
+    if (renderer_ && unread_) {
+        renderer_->checkFrameCompletion();
+        if (renderer_->frameInFlight()) {
+            readRetest_ = terminal_.scheduler().scheduleAfter(MetalTerminalRenderer::fenceRetestInterval, [this] {
+                const auto finished = std::move(readRetest_);
+                readWhenDrawn();
+            });
+            return;
+        }
+    }
+    readQueued_ = false;
+    if (const QRect changed = readUnread(); !changed.isEmpty())
+        repaint(changed);
 }
 
 QRect TerminalGpuView::bandRect(const Band& band) const
@@ -187,6 +213,8 @@ QRect TerminalGpuView::readUnread()
     if (!unread_ || !context_ || !context_->makeCurrent() || !target_)
         return {};
     const Band band = *std::exchange(unread_, std::nullopt);
+    readQueued_ = false;
+    readRetest_.reset();
     readBack(band.bottom, band.top);
     // Reading waited for the frame: its buffers can go back to the pool.
     if (renderer_)
@@ -225,7 +253,10 @@ void TerminalGpuView::paintEvent(QPaintEvent* event)
     QRect changed;
     if (frameRequested_)
         changed = drawFrame(false);
-    changed |= readUnread();
+    // A band still being drawn is left to its own read, which repaints it: reading here would
+    // wait for the driver (a paint of the scroller over the view comes with every scrolled turn).
+    if (!readQueued_)
+        changed |= readUnread();
     // What changed outside this paint's region shows with the next one.
     if (const QRegion outside = QRegion(changed).subtracted(event->region()); !outside.isEmpty())
         update(outside);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/View/Gpu/MetalError.h"
 
 #include <QImage>
@@ -69,11 +70,15 @@ private:
     // `mayDeferRead` the band is left to read: a small one by the paint of that rectangle, a large
     // one on the next turn (the rectangle is then empty).
     QRect drawFrame(bool mayDeferRead);
+    QRect drawNextFrame(bool mayDeferRead);
     // The band's rectangle in the view's units.
     QRect bandRect(const Band& band) const;
     // Reads what frames drew and the image does not hold yet; the rectangle it changed.
     QRect readUnread();
     void readBack(int bottom, int top);
+    // Reads a large band once the driver has drawn it, testing without waiting: meanwhile this
+    // thread goes on with the output.
+    void readWhenDrawn();
 
     TerminalView& terminal_;
     QPointer<GlRenderContext> context_;
@@ -86,6 +91,7 @@ private:
     // Drawn into the framebuffer, not read into the image yet.
     std::optional<Band> unread_;
     bool readQueued_ = false;
+    std::unique_ptr<MainLoopScheduler::Task> readRetest_;
     QPointer<QWidget> boundWindow_;
     bool frameRequested_ = false;
     bool frameQueued_ = false;
