@@ -94,12 +94,13 @@ TextCell textCell(const TexturedRect& cell, const Float4& color)
 const MetalTerminalRenderer::FontLines& MetalTerminalRenderer::fontLines(TextAttributes::FontVariant variant, const QFont& font)
 {
     auto& slot = fontLines_[static_cast<std::size_t>(variant) % fontLines_.size()];
-    if (!slot) {
+    if (!slot || !(slot->font == font)) {
         const QFontMetricsF metrics(font);
-        slot = FontLines { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(), metrics.descent(),
-            std::max(0.0, metrics.leading()) };
+        slot = MeasuredFontLines { font,
+            FontLines { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(), metrics.descent(),
+                std::max(0.0, metrics.leading()) } };
     }
-    return *slot;
+    return slot->lines;
 }
 
 std::optional<MetalTerminalRenderer::VisibleRows> MetalTerminalRenderer::visibleRows(const Buffer& buffer)
@@ -132,7 +133,6 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         rowCache_.clear();
         glyphsEpoch_ = glyphs_->epoch();
     }
-    fontLines_ = {};
     rasterizer_.fontSmoothing = view->fontSmoothing();
     Terminal& terminal = *view->terminal();
     pruneKittyTextureCache();
@@ -156,7 +156,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
 
     const KittyGraphicsState& kitty = terminal.kittyGraphicsState;
     const CacheSignature signature { scale, cell.width(), cell.height(), static_cast<double>(view->width()),
-        static_cast<double>(view->height()), visible->yDisp, buffer.rows(), buffer.cols(), view->fontSet().normal.key(),
+        static_cast<double>(view->height()), visible->yDisp, buffer.rows(), buffer.cols(), view->fontSet().normal,
         view->fontSet().normal.pixelSize() > 0 ? double(view->fontSet().normal.pixelSize())
                                                : view->fontSet().normal.pointSizeF(),
         view->showsAlternateScreen(),
