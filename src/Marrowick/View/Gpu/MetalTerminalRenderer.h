@@ -254,6 +254,8 @@ private:
     std::uint64_t glyphsEpoch_ = 0;
     GlyphRasterizer rasterizer_;
     std::unordered_map<std::int64_t, RowCacheEntry> rowCache_;
+    // The first and last row shown when entries outside them were last dropped.
+    std::optional<std::pair<std::int64_t, std::int64_t>> cachePrunedFor_;
     std::optional<MetalBufferingMode> cacheBufferingMode_;
     std::optional<CacheSignature> cacheSignature_;
     struct ImageTextureEntry {

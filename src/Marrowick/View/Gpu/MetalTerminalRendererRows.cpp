@@ -171,8 +171,11 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         signatureChanged = true;
     }
 
-    if (!rowCache_.empty())
+    // Entries are made only for the rows shown: while those stay the same, none lies outside them.
+    const std::pair shownRows { visible->first, visible->last };
+    if (!rowCache_.empty() && cachePrunedFor_ != shownRows)
         std::erase_if(rowCache_, [&](const auto& item) { return item.first < visible->first || item.first > visible->last; });
+    cachePrunedFor_ = shownRows;
 
     // The rows the view marked since the last frame; taken even when every row is rebuilt.
     const auto dirty = view->takeMetalDirtyRange();
@@ -190,6 +193,10 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     result.gridTop = static_cast<double>(view->height()) * scale;
     result.rowHeight = cell.height() * scale;
     const double viewWidthPx = static_cast<double>(view->width()) * scale;
+    const auto rowCount = static_cast<std::size_t>(visible->last - visible->first + 1);
+    result.rows.reserve(rowCount);
+    result.rowsChanged.reserve(rowCount);
+    result.rowExtents.reserve(rowCount);
     for (std::int64_t r = visible->first; r <= visible->last; ++r) {
         const std::shared_ptr<BufferLine> line = buffer.lines().shared(r);
         const std::uint64_t generation = line ? line->generation() : 0;
