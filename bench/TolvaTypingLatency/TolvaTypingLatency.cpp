@@ -589,6 +589,11 @@ void runCase(Display* display, const std::string& displayName, const Subject& su
     const int cellWidth = second->x - first->x;
     const int rowY = first->y;
     const int rowHeight = first->height;
+    // The window's width says nothing of where the terminal wraps (tolva's pane keeps a margin and
+    // a scrollbar to its right): a line that wrapped would put every later key on a row the probe
+    // does not watch. Lines stay within 72 cells, which every subject's 80 columns hold after
+    // bash's prompt.
+    const int lineCells = std::min(72, (width - 20 - first->x) / cellWidth);
     int column = 2; // cells typed on the current line
     int letter = 1;
     const auto newLine = [&] {
@@ -604,7 +609,7 @@ void runCase(Display* display, const std::string& displayName, const Subject& su
     newLine();
     const auto measureKey = [&](double timeoutMs) -> std::optional<double> {
         const int x = first->x + column * cellWidth;
-        if (x + cellWidth > width - 20)
+        if (column >= lineCells)
             return std::nullopt;
         const auto previous = grabber.grab(x, rowY, cellWidth, rowHeight);
         typist.key(XK_a + letter);
@@ -634,7 +639,7 @@ void runCase(Display* display, const std::string& displayName, const Subject& su
     if (timeline != nullptr)
         timeline->count.store(0);
     for (int i = 0; i < presses; ++i) {
-        if (first->x + (column + 1) * cellWidth > width - 20)
+        if (column >= lineCells)
             newLine();
         if (auto latency = measureKey(1000))
             single.values.push_back(*latency);

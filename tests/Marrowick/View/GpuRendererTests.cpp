@@ -106,6 +106,12 @@ TEST_F(GpuRenderer, FrameWidePropertiesRebuildEveryRow)
         { "font smoothing", [&] { view->setFontSmoothing(false); } },
         { "cell size", [&] { view->setCell(QSizeF(9, 18)); } },
         { "alternate screen", [&] { view->feed("\x1b[?1049h"); } },
+        { "font family at the same size", [&] {
+             QFont font = view->fontSet().normal;
+             font.setFamily(font.family() == QStringLiteral("DejaVu Serif") ? QStringLiteral("DejaVu Sans Mono")
+                                                                             : QStringLiteral("DejaVu Serif"));
+             view->setTerminalFont(font);
+         } },
     };
     for (const auto& [name, change] : changes) {
         frame();
@@ -420,6 +426,24 @@ TEST_F(GpuRenderer, DoubleUnderlinesAndStrikethroughs)
     EXPECT_NEAR(std::abs(lines[0].position[1] - lines[1].position[1]), 2 * (1 + lines[0].size[1] / 2), 0.01);
     EXPECT_EQ(lines[2].position[0], 16);
     EXPECT_GT(lines[2].position[1], lines[0].position[1] + 4);
+}
+
+TEST_F(GpuRenderer, LinesAreMeasuredAgainForANewFont)
+{
+    view->feed("\x1b[9mb");
+    // The strikethrough's place and thickness, from the font's measures.
+    const auto strikethrough = [&] {
+        const DrawData data = frame();
+        const auto lines = device.records<ColorCell>(data.rows[0].decorationBuffer->id(), data.rows[0].decorationCount);
+        return lines.empty() ? std::pair { -1.0f, -1.0f } : std::pair { lines[0].position[1], lines[0].size[1] };
+    };
+    const auto before = strikethrough();
+    QFont large = view->fontSet().normal;
+    large.setPixelSize(48);
+    view->setTerminalFont(large);
+    const auto after = strikethrough();
+    EXPECT_NE(after, before);
+    EXPECT_GT(after.first, 0);
 }
 
 TEST_F(GpuRenderer, CursorShapes)

@@ -55,7 +55,8 @@ struct CacheSignature {
     std::int64_t yDisp = 0;
     std::int64_t rows = 0;
     std::int64_t cols = 0;
-    QString fontName;
+    // Compared as a font, not by its key: building the key on every frame cost more than the row.
+    QFont font;
     double fontSize = 0;
     bool isAltBuffer = false;
     KittyCacheStamp kittyStamp;
@@ -239,8 +240,13 @@ private:
 
     GpuDevice& device_;
     QPointer<TerminalView> terminalView_;
-    // Measured once per frame build: measuring per row would cost more than the row.
-    std::array<std::optional<FontLines>, 4> fontLines_;
+    // Measured again only when the variant's font changes: measuring per frame would cost more
+    // than the keystroke's row.
+    struct MeasuredFontLines {
+        QFont font;
+        FontLines lines;
+    };
+    std::array<std::optional<MeasuredFontLines>, 4> fontLines_;
     BufferPool bufferPool_;
     // Shared with the other views of the context; `glyphsEpoch_` is the set's epoch the cached
     // rows were built in.
@@ -248,6 +254,8 @@ private:
     std::uint64_t glyphsEpoch_ = 0;
     GlyphRasterizer rasterizer_;
     std::unordered_map<std::int64_t, RowCacheEntry> rowCache_;
+    // The first and last row shown when entries outside them were last dropped.
+    std::optional<std::pair<std::int64_t, std::int64_t>> cachePrunedFor_;
     std::optional<MetalBufferingMode> cacheBufferingMode_;
     std::optional<CacheSignature> cacheSignature_;
     struct ImageTextureEntry {

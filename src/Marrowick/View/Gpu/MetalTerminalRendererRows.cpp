@@ -94,12 +94,13 @@ TextCell textCell(const TexturedRect& cell, const Float4& color)
 const MetalTerminalRenderer::FontLines& MetalTerminalRenderer::fontLines(TextAttributes::FontVariant variant, const QFont& font)
 {
     auto& slot = fontLines_[static_cast<std::size_t>(variant) % fontLines_.size()];
-    if (!slot) {
+    if (!slot || !(slot->font == font)) {
         const QFontMetricsF metrics(font);
-        slot = FontLines { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(), metrics.descent(),
-            std::max(0.0, metrics.leading()) };
+        slot = MeasuredFontLines { font,
+            FontLines { metrics.underlinePos(), metrics.lineWidth(), metrics.xHeight(), metrics.descent(),
+                std::max(0.0, metrics.leading()) } };
     }
-    return *slot;
+    return slot->lines;
 }
 
 std::optional<MetalTerminalRenderer::VisibleRows> MetalTerminalRenderer::visibleRows(const Buffer& buffer)
@@ -132,7 +133,6 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         rowCache_.clear();
         glyphsEpoch_ = glyphs_->epoch();
     }
-    fontLines_ = {};
     rasterizer_.fontSmoothing = view->fontSmoothing();
     Terminal& terminal = *view->terminal();
     pruneKittyTextureCache();
@@ -156,7 +156,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
 
     const KittyGraphicsState& kitty = terminal.kittyGraphicsState;
     const CacheSignature signature { scale, cell.width(), cell.height(), static_cast<double>(view->width()),
-        static_cast<double>(view->height()), visible->yDisp, buffer.rows(), buffer.cols(), view->fontSet().normal.key(),
+        static_cast<double>(view->height()), visible->yDisp, buffer.rows(), buffer.cols(), view->fontSet().normal,
         view->fontSet().normal.pixelSize() > 0 ? double(view->fontSet().normal.pixelSize())
                                                : view->fontSet().normal.pointSizeF(),
         view->showsAlternateScreen(),
@@ -171,8 +171,11 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         signatureChanged = true;
     }
 
-    if (!rowCache_.empty())
+    // Entries are made only for the rows shown: while those stay the same, none lies outside them.
+    const std::pair shownRows { visible->first, visible->last };
+    if (!rowCache_.empty() && cachePrunedFor_ != shownRows)
         std::erase_if(rowCache_, [&](const auto& item) { return item.first < visible->first || item.first > visible->last; });
+    cachePrunedFor_ = shownRows;
 
     // The rows the view marked since the last frame; taken even when every row is rebuilt.
     const auto dirty = view->takeMetalDirtyRange();
@@ -190,6 +193,10 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     result.gridTop = static_cast<double>(view->height()) * scale;
     result.rowHeight = cell.height() * scale;
     const double viewWidthPx = static_cast<double>(view->width()) * scale;
+    const auto rowCount = static_cast<std::size_t>(visible->last - visible->first + 1);
+    result.rows.reserve(rowCount);
+    result.rowsChanged.reserve(rowCount);
+    result.rowExtents.reserve(rowCount);
     for (std::int64_t r = visible->first; r <= visible->last; ++r) {
         const std::shared_ptr<BufferLine> line = buffer.lines().shared(r);
         const std::uint64_t generation = line ? line->generation() : 0;
