@@ -265,6 +265,7 @@ TEST(WorkspacePanelModelTree, ReloadsOnceAfterABurstOnDiskAndWatchesOnlyOpenFold
     Panel panel(false, {}, true);
     panel.open({ dir.path() });
     EXPECT_EQ(panel.model->watchedDirectoryCount(), 1);
+    panel.model->synchronizeFileWatching();
 
     int reloads = 0;
     QObject::connect(panel.model.get(), &KavrelloWorkspacePanelModel::expandedFoldersReloaded, [&] { ++reloads; });

@@ -85,6 +85,9 @@ public:
     // The repositories the last git load found, by id.
     QList<GitDomain::GitRepositoryID> gitRepositoryIDs() const { return gitServices_.keys(); }
     qsizetype watchedDirectoryCount() const { return watchedDirectoryURLs_.size(); }
+    // Returns once the watcher has taken every watch asked for so far: watches start on its own
+    // thread, so a change made right after asking can come before the watch does.
+    void synchronizeFileWatching() const { fileChangeWatcher_->synchronize(); }
     // A change on disk was reported and the tree's reload waits for its delay.
     bool isTreeRefreshPending() const { return treeRefreshTimer_->isActive(); }
 
