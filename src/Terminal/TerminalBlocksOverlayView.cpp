@@ -104,8 +104,9 @@ void TerminalBlocksOverlayView::refresh()
 void TerminalBlocksOverlayView::paintEvent(QPaintEvent* event)
 {
     const QList<int> offsets = lineOffsets();
-    // A paint of the whole view leaves only the lines it draws.
-    if (event->region().contains(rect()))
+    // A paint of the whole view leaves only the lines it draws; a partial one leaves the others
+    // where they were. (QRegion::contains(QRect) only asks for an overlap.)
+    if (QRegion(rect()).subtracted(event->region()).isEmpty())
         drawn_.clear();
     if (offsets.isEmpty())
         return;

@@ -125,4 +125,29 @@ TEST_F(Blocks, ARefreshRepaintsOnlyTheBandsOfLinesThatMoved)
     EXPECT_TRUE(paints.painted.intersects(QRect(0, after[0], overlay->width(), 1)));
 }
 
+TEST_F(Blocks, APaintOfOneLineKeepsTheOthersToEraseWhenTheyMove)
+{
+    prompt("$ a\r\n");
+    view->feed(std::string_view("x\r\n"));
+    prompt("$ b\r\n");
+    view->feed(std::string_view("y\r\n"));
+    prompt("$ ");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    QTest::qWait(50);
+    const QList<int> before = overlay->lineOffsets();
+    ASSERT_EQ(before.size(), 2);
+
+    // A paint of the second line's band only: the first line stays drawn.
+    overlay->repaint(QRect(0, before[1], overlay->width(), 1));
+    OverlayPaints paints;
+    overlay->installEventFilter(&paints);
+    const std::string scroll = "\x1b[1S";
+    view->getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(scroll.data()), scroll.size()));
+    ASSERT_NE(overlay->lineOffsets(), before);
+    overlay->scheduleRefresh();
+    QTest::qWait(50);
+    for (const int y : before)
+        EXPECT_TRUE(paints.painted.intersects(QRect(0, y, overlay->width(), 1))) << "the line at " << y << " left on screen";
+}
+
 } // namespace
