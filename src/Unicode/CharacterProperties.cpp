@@ -1,7 +1,7 @@
 #include "Unicode/CharacterProperties.h"
 
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
@@ -120,7 +120,7 @@ bool standsAlone(UChar32 c)
     }
 }
 
-char16_t computeStandaloneLower(const icu::Normalizer2* nfc, char16_t u)
+char16_t computeStandaloneLower(char16_t u)
 {
     // Surrogates pair up; final sigma depends on its neighbours; CR joins a following LF.
     if (U16_IS_SURROGATE(u) || u == 0x3a3 || u == u'\r' || !standsAlone(u))
@@ -130,7 +130,7 @@ char16_t computeStandaloneLower(const icu::Normalizer2* nfc, char16_t u)
     const UChar one = u;
     if (u_strToLower(lower, 4, &one, 1, "", &status) != 1 || U_FAILURE(status) || U16_IS_SURROGATE(lower[0]))
         return 0;
-    if (!standsAlone(lower[0]) || u_getCombiningClass(lower[0]) != 0 || !nfc
+    if (!standsAlone(lower[0]) || u_getCombiningClass(lower[0]) != 0
         || u_getIntPropertyValue(lower[0], UCHAR_NFC_QUICK_CHECK) != UNORM_YES)
         return 0;
     return lower[0];
@@ -141,13 +141,9 @@ const StandaloneBlock& standaloneBlock(unsigned index)
     static std::array<std::atomic<const StandaloneBlock*>, 256> blocks {};
     if (const StandaloneBlock* block = blocks[index].load(std::memory_order_acquire))
         return *block;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status))
-        nfc = nullptr;
     auto made = std::make_unique<StandaloneBlock>();
     for (unsigned low = 0; low < 256; ++low)
-        (*made)[low] = computeStandaloneLower(nfc, char16_t(index << 8 | low));
+        (*made)[low] = computeStandaloneLower(char16_t(index << 8 | low));
     // Two threads may fill the same block; the first kept, the same either way. Kept for the
     // process's life.
     const StandaloneBlock* expected = nullptr;
