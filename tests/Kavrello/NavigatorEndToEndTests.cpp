@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <optional>
 #include "Settings/SettingsStore.h"
 #include <QStandardPaths>
 #include <QWindow>
@@ -41,7 +43,6 @@ namespace Kavrello {
 namespace {
 
 using ::Testing::processEventsUntil;
-using Kavrello::Testing::VirtualDisplay;
 using C = KavrelloCommand;
 
 // Reports as Claude Code's hooks would, then follows the words it reads from its pipe.
@@ -59,17 +60,15 @@ while read -r word <&3; do
 done
 )";
 
-class NavigatorEndToEnd : public ::testing::Test {
+class NavigatorEndToEnd : public Testing::DisplayFixture {
 protected:
     void SetUp() override
     {
-        xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || access("/bin/bash", X_OK) != 0 || QStandardPaths::findExecutable("git").isEmpty())
-            GTEST_SKIP() << "needs Xvfb, bash and git (scripts/bootstrap installs them)";
-        display = std::make_unique<VirtualDisplay>(xvfb);
-        ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
-        qtApplication = widgetsApplicationOn(*display);
-        folders = std::make_unique<WindowTesting::WindowFolders>();
+        if (QStandardPaths::findExecutable("git").isEmpty())
+            GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
+        DisplayFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         // The agent contexts and the agents' configuration live in this home.
         previousHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(home()));
@@ -81,10 +80,9 @@ protected:
         // git runs on threads that outlive the window; the process must not end under them.
         if (window)
             processEventsUntil([&] { return navigator().runningGitWork() == 0; }, 30000);
-        application.reset();
-        folders.reset();
-        qtApplication.reset();
-        qputenv("HOME", previousHome);
+        DisplayFixture::TearDown();
+        if (previousHome)
+            qputenv("HOME", *previousHome);
     }
 
     QString home() const { return folders->home.path(); }
@@ -185,12 +183,8 @@ protected:
         return title && panel()->codexBannerView()->isVisible() ? title->text() : QString();
     }
 
-    QString xvfb;
-    QByteArray previousHome;
-    std::unique_ptr<VirtualDisplay> display;
-    std::unique_ptr<QApplication> qtApplication;
-    std::unique_ptr<WindowTesting::WindowFolders> folders;
-    std::unique_ptr<KavrelloApplication> application;
+    // Set once the test's home replaced it.
+    std::optional<QByteArray> previousHome;
     KavrelloMainWindow* window = nullptr;
     int pipe = -1;
 };
