@@ -348,6 +348,17 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
         EXPECT_EQ(partial.size(), whole.size());
         EXPECT_EQ(differing(partial, whole), 0) << change;
     }
+    // A band drawn after the background colour changed is cleared to the new colour.
+    frameAfter([&] { view->feed("\x1b]11;rgb:20/30/40\x1b\\"); });
+    const auto [wasPartial, partial] = frameAfter([&] { view->feed("\x1b[4;2H\x1b[2Kz"); });
+    EXPECT_TRUE(wasPartial);
+    const auto [wholeWasPartial, whole] = frameAfter([&] {
+        renderer.invalidateLastFrame();
+        gl.requestFrame();
+    });
+    EXPECT_FALSE(wholeWasPartial);
+    EXPECT_EQ(differing(partial, whole), 0);
+    EXPECT_EQ(whole.pixel(whole.width() - 2, whole.height() / 8), qRgb(0x20, 0x30, 0x40));
 }
 
 // The box around the pixels of a rectangle that differ from the colour; empty when none do.
