@@ -333,11 +333,8 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
                 count += a.pixel(x, y) != b.pixel(x, y);
         return count;
     };
-    // Text over coloured cells, the cursor moved between rows, a change beside the tall rows, and
-    // marks stacked into the row above, then erased.
-    const char* const changes[] = { "\x1b[3;5H\x1b[44mXY\x1b[0m", "\x1b[9;3Hgjpq", "\x1b[6;1H\x1b[1mB\x1b[0m",
-        "\x1b[2K\x1b[12;20H", "\x1b[14;4Hx\u0302\u0302\u0302\u0302\u0302\u0302", "\x1b[14;4H\x1b[K" };
-    for (const char* change : changes) {
+    // The band a change draws, against a whole frame drawn after it; the whole frame.
+    const auto bandShowsAsAWholeFrame = [&](const char* change) {
         const auto [wasPartial, partial] = frameAfter([&] { view->feed(change); });
         EXPECT_TRUE(wasPartial) << change;
         const auto [wholeWasPartial, whole] = frameAfter([&] {
@@ -347,17 +344,17 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
         EXPECT_FALSE(wholeWasPartial) << change;
         EXPECT_EQ(partial.size(), whole.size());
         EXPECT_EQ(differing(partial, whole), 0) << change;
-    }
+        return whole;
+    };
+    // Text over coloured cells, the cursor moved between rows, a change beside the tall rows, and
+    // marks stacked into the row above, then erased.
+    const char* const changes[] = { "\x1b[3;5H\x1b[44mXY\x1b[0m", "\x1b[9;3Hgjpq", "\x1b[6;1H\x1b[1mB\x1b[0m",
+        "\x1b[2K\x1b[12;20H", "\x1b[14;4Hx\u0302\u0302\u0302\u0302\u0302\u0302", "\x1b[14;4H\x1b[K" };
+    for (const char* change : changes)
+        bandShowsAsAWholeFrame(change);
     // A band drawn after the background colour changed is cleared to the new colour.
     frameAfter([&] { view->feed("\x1b]11;rgb:20/30/40\x1b\\"); });
-    const auto [wasPartial, partial] = frameAfter([&] { view->feed("\x1b[4;2H\x1b[2Kz"); });
-    EXPECT_TRUE(wasPartial);
-    const auto [wholeWasPartial, whole] = frameAfter([&] {
-        renderer.invalidateLastFrame();
-        gl.requestFrame();
-    });
-    EXPECT_FALSE(wholeWasPartial);
-    EXPECT_EQ(differing(partial, whole), 0);
+    const QImage whole = bandShowsAsAWholeFrame("\x1b[4;2H\x1b[2Kz");
     EXPECT_EQ(whole.pixel(whole.width() - 2, whole.height() / 8), qRgb(0x20, 0x30, 0x40));
 }
 
