@@ -167,6 +167,15 @@ PasteTerminalView* TerminalProcesses::makeOrReuseTerminalView(const TerminalPane
     Marrowick::TerminalOptions options = terminal.options();
     options.scrollback = scrollbackLines(*settings_);
     options.kittyImageCacheLimitBytes = terminalKittyImageCacheLimitBytes;
+    // The view is not placed yet, so its screen is the engine's smallest (2×1). A shell started
+    // at that size draws no prompt, and when the pane's real size reaches it before it handles
+    // resizes the pane stays blank; it starts at the usual size instead and takes the pane's
+    // once the view is laid out.
+    if (view->size().isEmpty()) {
+        const Marrowick::TerminalOptions usual;
+        options.cols = usual.cols;
+        options.rows = usual.rows;
+    }
     terminal.setOptions(options);
     terminal.configureFromOptions(true);
     view->setMouseScrollMultiplier(TerminalScrollSettings::mouseScrollMultiplier(*settings_));

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include <sys/ioctl.h>
+
 namespace Terminal {
 namespace {
 
@@ -58,6 +60,35 @@ TEST(TerminalProcesses, APaneRunsItsShellInItsFolderAndPruningEndsIt)
     EXPECT_EQ(processes.viewCount(), 0);
     EXPECT_EQ(processes.view("P1"), nullptr);
     EXPECT_TRUE(Testing::processEventsUntil([&] { return processGone(shell); })) << "the shell ended and was reaped";
+}
+
+// A shell told its screen is 2×1 draws no prompt, and when the pane's size came before it handled
+// resizes the pane stayed blank: one not laid out yet starts at the usual 80×25.
+TEST(TerminalProcesses, AShellStartedBeforeItsPaneIsLaidOutGetsTheUsualSizeAndShowsItsPrompt)
+{
+    QTemporaryDir home;
+    TerminalProcesses processes(bashIn(home.path()));
+    Marrowick::LocalProcessTerminalView* view = processes.makeOrReuseTerminalView(TerminalPane("P1", "t", QUrl::fromLocalFile(home.path())));
+    winsize size {};
+    ASSERT_EQ(ioctl(view->process().childfd(), TIOCGWINSZ, &size), 0);
+    EXPECT_EQ(size.ws_col, 80);
+    EXPECT_EQ(size.ws_row, 25);
+    const auto prompt = [&] {
+        const Marrowick::Terminal& terminal = view->getTerminal();
+        const Marrowick::BufferLine* line = terminal.line(0);
+        return line != nullptr
+            && line->text(true, 0, -1, true, [&](const Marrowick::CharData& cell) { return cell.code == 0 ? std::string(" ") : terminal.stringForCharacterCode(cell.code); })
+                   .starts_with("bash");
+    };
+    EXPECT_TRUE(Testing::processEventsUntil(prompt)) << "the prompt shows on the first row";
+
+    // Laid out, the shell takes the pane's size.
+    view->resize(400, 300);
+    view->show();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view->getTerminal().cols() < 80; }));
+    ASSERT_EQ(ioctl(view->process().childfd(), TIOCGWINSZ, &size), 0);
+    EXPECT_EQ(size.ws_col, view->getTerminal().cols());
+    EXPECT_EQ(size.ws_row, view->getTerminal().rows());
 }
 
 TEST(TerminalProcesses, AVanishedFolderStartsInTheNearestOneAbove)
