@@ -17,6 +17,7 @@
 
 #include "AppMessaging/KavrelloTimerSource.h"
 
+#include <QDateTime>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
@@ -249,7 +250,8 @@ private:
     QFuture<EditorLoadResult> readOffThread(const QUrl& file) const;
     std::optional<EditorGroupID> targetGroupID() const;
     void startDocumentLoad(EditorUI::EditorCoordinator* coordinator, const QUrl& file);
-    void finishDocumentLoad(const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result);
+    void finishDocumentLoad(
+        const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result, const QDateTime& readFrom);
     void applyPendingInitialState(const QUrl& file, EditorUI::EditorCoordinator& coordinator);
     void handleEditorHostCommand(const EditorDomain::EditorHostCommand& command);
     void handleViewStateChange(const EditorDomain::EditorViewState& state, const EditorTab& tab);

@@ -146,13 +146,14 @@ void EditorWorkbenchStore::startDocumentLoad(EditorUI::EditorCoordinator* coordi
     documentLoadGenerations_.insert(file, generation);
     QElapsedTimer started;
     started.start();
+    const QDateTime readFrom = QDateTime::currentDateTimeUtc();
     const QPointer<EditorUI::EditorCoordinator> weakEditor(coordinator);
     whenReady(readOffThread(file),
-        [this, file, weakEditor, generation, started](EditorLoadResult result) {
+        [this, file, weakEditor, generation, started, readFrom](EditorLoadResult result) {
             if (!weakEditor)
                 return;
             const qint64 bytes = result ? result->utf8Length() : 0;
-            finishDocumentLoad(file, weakEditor.data(), generation, std::move(result));
+            finishDocumentLoad(file, weakEditor.data(), generation, std::move(result), readFrom);
             logPerformanceEvent(QStringLiteral("document.load"), started,
                 QStringLiteral("path=%1 bytes=%2").arg(file.path(), QString::number(bytes)));
         });
@@ -164,7 +165,8 @@ QFuture<EditorLoadResult> EditorWorkbenchStore::readOffThread(const QUrl& file) 
         [loader = services_.textLoader, file] { return loader ? loader(file) : EditorWorkbenchServices::loadUtf8Text(file); });
 }
 
-void EditorWorkbenchStore::finishDocumentLoad(const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result)
+void EditorWorkbenchStore::finishDocumentLoad(
+    const QUrl& file, EditorUI::EditorCoordinator* coordinator, quint64 generation, EditorLoadResult result, const QDateTime& readFrom)
 {
     // A load for a closed tab, a closed workbench or a document opened anew is dropped.
     if (documentLoadGenerations_.value(file) != generation || existingCoordinator(file) != coordinator)
@@ -181,7 +183,8 @@ void EditorWorkbenchStore::finishDocumentLoad(const QUrl& file, EditorUI::Editor
     if (coordinator->buffer().utf16Length() == 0 && !pendingDocumentTexts_.contains(file))
         coordinator->replaceDocument(*result, coordinator->document());
     lastKnownDiskText_.insert(file, *result);
-    fileChangeWatcher_->watch(file);
+    // A write after the read began and before the watch is in place is reported all the same.
+    fileChangeWatcher_->watch(file, readFrom);
     coordinator->setEditable(true);
     applyPendingInitialState(file, *coordinator);
     languageServers_->attachLanguageServer(coordinator, file);

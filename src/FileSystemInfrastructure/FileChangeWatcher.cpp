@@ -80,7 +80,10 @@ public:
         onChange_ = std::move(onChange);
     }
 
-    void watch(const QUrl& url) { post({ Command::Watch, standardizedPath(url), nullptr }); }
+    void watch(const QUrl& url, std::optional<QDateTime> changedSince)
+    {
+        post({ Command::Watch, standardizedPath(url), nullptr, std::move(changedSince) });
+    }
     void unwatch(const QUrl& url) { post({ Command::Unwatch, standardizedPath(url), nullptr }); }
     void unwatchAll() { post({ Command::UnwatchAll, {}, nullptr }); }
 
@@ -111,6 +114,7 @@ private:
         enum Kind { Watch, Unwatch, UnwatchAll, Synchronize, Stop } kind;
         QString path;
         Barrier* barrier;
+        std::optional<QDateTime> changedSince = std::nullopt;
     };
     struct Watch {
         int descriptor = -1; // -1 once the kernel dropped it
@@ -164,6 +168,8 @@ private:
                 switch (command.kind) {
                 case Command::Watch:
                     startWatching(command.path);
+                    if (command.changedSince && watches_.contains(command.path) && modifiedSince(command.path, *command.changedSince))
+                        scheduleNotification(command.path);
                     break;
                 case Command::Unwatch:
                     stopWatching(command.path);
@@ -286,6 +292,15 @@ private:
         }
     }
 
+    static bool modifiedSince(const QString& path, const QDateTime& since)
+    {
+        struct stat status;
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return false;
+        const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000;
+        return modified >= since.toMSecsSinceEpoch() - timestampSlack.count();
+    }
+
     bool stillSameInode(const QString& path) const
     {
         const auto watch = watches_.constFind(path);
@@ -387,7 +402,7 @@ FileChangeWatcher::FileChangeWatcher(int debounceMilliseconds, std::shared_ptr<c
 FileChangeWatcher::~FileChangeWatcher() = default;
 
 void FileChangeWatcher::setOnChange(std::function<void(const QUrl&)> onChange) { worker_->setOnChange(std::move(onChange)); }
-void FileChangeWatcher::watch(const QUrl& url) { worker_->watch(url); }
+void FileChangeWatcher::watch(const QUrl& url, std::optional<QDateTime> changedSince) { worker_->watch(url, std::move(changedSince)); }
 void FileChangeWatcher::unwatch(const QUrl& url) { worker_->unwatch(url); }
 void FileChangeWatcher::unwatchAll() { worker_->unwatchAll(); }
 void FileChangeWatcher::synchronize() { worker_->synchronize(); }

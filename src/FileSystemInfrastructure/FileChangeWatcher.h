@@ -2,11 +2,13 @@
 
 #include "FileSystemInfrastructure/FileChangeWatcherClock.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace FileSystemInfrastructure {
 
@@ -25,6 +27,7 @@ namespace FileSystemInfrastructure {
 class FileChangeWatcher {
 public:
     static constexpr std::chrono::milliseconds rearmDelay { 50 };
+    static constexpr std::chrono::milliseconds timestampSlack { 2000 };
 
     explicit FileChangeWatcher(int debounceMilliseconds,
         std::shared_ptr<const FileChangeWatcherClock> clock = FileChangeWatcherClock::system());
@@ -36,7 +39,10 @@ public:
     // Read each time a notification runs; an unset callback drops notifications.
     void setOnChange(std::function<void(const QUrl&)> onChange);
 
-    void watch(const QUrl& url);
+    // With `changedSince`, a file modified at or after that time (less `timestampSlack`, the
+    // coarsest step of file-system times) is reported once its watch is in place: a change made
+    // between a read of the file and its watch is not missed.
+    void watch(const QUrl& url, std::optional<QDateTime> changedSince = std::nullopt);
     // Also cancels the URL's pending notification and any pending re-open.
     void unwatch(const QUrl& url);
     void unwatchAll();

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace FileSystemInfrastructure;
@@ -114,6 +115,28 @@ TEST_F(WatcherTest, KeepsWatchingAFileSavedByRenamingOverIt)
     append(tree_.path("doc.txt"), " more");
     advance(150ms);
     EXPECT_EQ(takeCalls(), QStringList { tree_.path("doc.txt") });
+}
+
+// A file read before its watch was in place: a write in between is reported once the watch is,
+// one long before the read is not.
+TEST_F(WatcherTest, AFileWrittenSinceItsReadIsReportedOnceWatched)
+{
+    const QDateTime readFrom = QDateTime::currentDateTimeUtc();
+    tree_.write("new.txt", "v2");
+    tree_.write("old.txt", "v1");
+    const QDateTime longAgo = readFrom.addSecs(-3600);
+    struct timespec times[2] = { { longAgo.toSecsSinceEpoch(), 0 }, { longAgo.toSecsSinceEpoch(), 0 } };
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree_.path("old.txt").toUtf8().constData(), times, 0), 0);
+
+    watcher_.watch(QUrl::fromLocalFile(tree_.path("new.txt")), readFrom);
+    watcher_.watch(QUrl::fromLocalFile(tree_.path("old.txt")), readFrom);
+    watch(tree_.path("new.txt"));
+    advance(149ms);
+    EXPECT_EQ(takeCalls(), QStringList {});
+    advance(1ms);
+    EXPECT_EQ(takeCalls(), QStringList { tree_.path("new.txt") });
+    advance(1000ms);
+    EXPECT_EQ(takeCalls(), QStringList {}) << "a watch asked for again without a time reports nothing";
 }
 
 TEST_F(WatcherTest, ReportsADeleteOnceAndStopsWatchingThePath)
