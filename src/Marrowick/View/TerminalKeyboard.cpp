@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -373,7 +374,17 @@ bool TerminalKeyboard::takesShortcut(const QKeyEvent& event) const
     const bool control = modifiers.testFlag(Qt::ControlModifier);
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const bool alt = modifiers.testFlag(Qt::AltModifier);
+    if (!control && !alt && !modifiers.testFlag(Qt::MetaModifier) && typesPrintableText(event))
+        return true;
     return !(control && shift) && (control || (alt && optionAsMetaKey));
+}
+
+// A key that types a printable character belongs to the terminal: taking it here also spares each
+// keystroke Qt's walk of the override up every parent and through its shortcut map.
+bool TerminalKeyboard::typesPrintableText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
 }
 
 bool TerminalKeyboard::keyPress(const QKeyEvent& event)

@@ -26,9 +26,11 @@ public:
     // modifier or that a terminal has no use for (media keys and the like).
     static std::optional<LegacyKeyEncoder::KeyPress> keyPressFor(const QKeyEvent& event);
 
-    // Whether the view takes a chord before the application's shortcuts do: every plain Control
-    // key and, with Option as Meta, every Alt key; Ctrl+Shift chords stay the application's.
+    // Whether the view takes a chord before the application's shortcuts do: every key that types
+    // a printable character without Control, Alt or Meta, every plain Control key and, with Option
+    // as Meta, every Alt key; Ctrl+Shift chords stay the application's.
     bool takesShortcut(const QKeyEvent& event) const;
+    static bool typesPrintableText(const QKeyEvent& event);
     // False when the view does not take the event.
     bool keyPress(const QKeyEvent& event);
     void keyRelease(const QKeyEvent& event);

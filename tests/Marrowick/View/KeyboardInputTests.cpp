@@ -157,8 +157,8 @@ TEST_F(KeyboardInput, LinkModifierFollowsControl)
     EXPECT_TRUE(client.sends.empty());
 }
 
-// In a window with application shortcuts: plain Control keys and Tab stay with the terminal,
-// Ctrl+Shift chords go to the application.
+// In a window with application shortcuts: plain Control keys, Tab and typed letters stay with the
+// terminal, Ctrl+Shift chords go to the application.
 TEST(KeyboardShortcuts, TerminalKeepsControlKeysAndTabApplicationKeepsCtrlShift)
 {
     ManualScheduler scheduler;
@@ -180,6 +180,12 @@ TEST(KeyboardShortcuts, TerminalKeepsControlKeysAndTabApplicationKeepsCtrlShift)
     QObject::connect(copyAction, &QAction::triggered, [&] { ++copy; });
     window.addAction(closeAction);
     window.addAction(copyAction);
+    // An action bound to a plain letter does not take it from the terminal.
+    int letter = 0;
+    auto* letterAction = new QAction(&window);
+    letterAction->setShortcut(QKeySequence(Qt::Key_X));
+    QObject::connect(letterAction, &QAction::triggered, [&] { ++letter; });
+    window.addAction(letterAction);
 
     window.show();
     QApplication::setActiveWindow(&window);
@@ -194,10 +200,12 @@ TEST(KeyboardShortcuts, TerminalKeepsControlKeysAndTabApplicationKeepsCtrlShift)
     type(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, "\x03");
     type(Qt::Key_Tab, Qt::NoModifier, "\t");
     type(Qt::Key_Backtab, Qt::ShiftModifier, "");
+    type(Qt::Key_X, Qt::NoModifier, "x");
 
     EXPECT_EQ(closeTab, 0);
     EXPECT_EQ(copy, 1);
-    EXPECT_EQ(client.sends, (std::vector<std::string> { "\x17", "\t", "\x1b[Z" }));
+    EXPECT_EQ(letter, 0);
+    EXPECT_EQ(client.sends, (std::vector<std::string> { "\x17", "\t", "\x1b[Z", "x" }));
     EXPECT_TRUE(view->hasFocus());
 }
 
