@@ -7,16 +7,51 @@
 #include <QKeyEvent>
 #include <QStringList>
 
+#include <optional>
+
 namespace Kavrello {
 
 namespace {
 
 using C = KavrelloCommand;
 
+// The last event is kept as its parts and spelt out only when the trace is read: every keystroke
+// passes here, and the trace is seldom read.
+struct TracedEvent {
+    QStringView tag;
+    int type = 0;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+};
+std::optional<TracedEvent>& tracedEvent()
+{
+    static std::optional<TracedEvent> event;
+    return event;
+}
+
 QString& trace()
 {
     static QString line = QStringLiteral("none");
+    tracedEvent().reset();
     return line;
+}
+
+QString spelt(const TracedEvent& event)
+{
+    QStringList names;
+    if (event.modifiers.testFlag(Qt::ShiftModifier))
+        names << QStringLiteral("shift");
+    if (event.modifiers.testFlag(Qt::ControlModifier))
+        names << QStringLiteral("control");
+    if (event.modifiers.testFlag(Qt::AltModifier))
+        names << QStringLiteral("alt");
+    if (event.modifiers.testFlag(Qt::MetaModifier))
+        names << QStringLiteral("meta");
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(event.tag)
+        .arg(event.type)
+        .arg(event.key)
+        .arg(names.isEmpty() ? QStringLiteral("none") : names.join(QLatin1Char('+')));
 }
 
 std::optional<KavrelloResizeDirection> arrowDirection(int key)
@@ -54,27 +89,19 @@ KavrelloKeyboardShortcutHandler::KavrelloKeyboardShortcutHandler(std::shared_ptr
 
 QString KavrelloKeyboardShortcutHandler::keyboardShortcutTrace()
 {
+    if (const std::optional<TracedEvent> event = tracedEvent())
+        trace() = spelt(*event);
     return trace();
 }
 
 void KavrelloKeyboardShortcutHandler::traceEvent(const QKeyEvent& event, const KavrelloKeyPress& press, QStringView tag)
 {
-    QStringList names;
-    if (press.has(Qt::ShiftModifier))
-        names << QStringLiteral("shift");
-    if (press.has(Qt::ControlModifier))
-        names << QStringLiteral("control");
-    if (press.has(Qt::AltModifier))
-        names << QStringLiteral("alt");
-    if (press.has(Qt::MetaModifier))
-        names << QStringLiteral("meta");
+    Qt::KeyboardModifiers modifiers;
+    for (const Qt::KeyboardModifier each : { Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier })
+        modifiers.setFlag(each, press.has(each));
     // A shortcut override stands for its key press.
     const int type = event.type() == QEvent::ShortcutOverride ? QEvent::KeyPress : event.type();
-    trace() = QStringLiteral("%1:%2:%3:%4")
-                  .arg(tag)
-                  .arg(type)
-                  .arg(event.key())
-                  .arg(names.isEmpty() ? QStringLiteral("none") : names.join(QLatin1Char('+')));
+    tracedEvent() = TracedEvent { tag, type, event.key(), modifiers };
 }
 
 void KavrelloKeyboardShortcutHandler::recordDispatch(const KavrelloCommand& command, const AppMessaging::AppCommandDispatchResult& result)
