@@ -29,6 +29,7 @@ std::optional<TracedEvent>& tracedEvent()
     return event;
 }
 
+// The trace line, for writing a new one: a key event kept for later is dropped with it.
 QString& trace()
 {
     static QString line = QStringLiteral("none");
@@ -96,12 +97,9 @@ QString KavrelloKeyboardShortcutHandler::keyboardShortcutTrace()
 
 void KavrelloKeyboardShortcutHandler::traceEvent(const QKeyEvent& event, const KavrelloKeyPress& press, QStringView tag)
 {
-    Qt::KeyboardModifiers modifiers;
-    for (const Qt::KeyboardModifier each : { Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier, Qt::MetaModifier })
-        modifiers.setFlag(each, press.has(each));
     // A shortcut override stands for its key press.
     const int type = event.type() == QEvent::ShortcutOverride ? QEvent::KeyPress : event.type();
-    tracedEvent() = TracedEvent { tag, type, event.key(), modifiers };
+    tracedEvent() = TracedEvent { tag, type, event.key(), press.modifiers };
 }
 
 void KavrelloKeyboardShortcutHandler::recordDispatch(const KavrelloCommand& command, const AppMessaging::AppCommandDispatchResult& result)
