@@ -290,6 +290,8 @@ BENCHMARK(BM_PainterOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
+    // The driver as the application sets it up.
+    GlRenderContext::configureProcess();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

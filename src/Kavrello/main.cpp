@@ -9,6 +9,7 @@
 #include "Kavrello/LogFilter.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/LoginShell.h"
 #include "Terminal/MemoryPressureMonitor.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
     // Qt sees only the application's own arguments: a program's arguments after "--" are its own.
     int qtArgc = static_cast<int>(commandLine.ownArguments.size());
 
+    // Before any thread starts: the GL driver's settings are read from the environment.
+    Marrowick::GlRenderContext::configureProcess();
     // Before anything Qt prints: its font warnings go through the application's logging rules.
     Kavrello::LogFilter::install();
     // The terminal engine's lines join the application's log; those output can cause, at debug level.

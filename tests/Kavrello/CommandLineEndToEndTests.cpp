@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <sys/prctl.h>
 
 namespace Kavrello {
@@ -132,6 +134,69 @@ TEST_F(ProgramWindow, AProgramThatEndsAtOnceRunsOnceAndTheApplicationEndsWithIt)
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("run\n").repeated(attempt)) << "after run " << attempt;
+    }
+}
+
+// The names of the process's threads.
+QStringList threadNames(qint64 pid)
+{
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromLocal8Bit(comm.readAll()).trimmed());
+    }
+    return names;
+}
+
+TEST_F(ProgramWindow, MesasSoftwareRasterizerDrawsWithOneThreadUnlessTheUserChoseAndTheProgramSeesOnlyTheUsersChoice)
+{
+    struct Case {
+        std::optional<QString> chosen;
+        int threads;
+    };
+    for (const Case& test : { Case { std::nullopt, 1 }, Case { QStringLiteral("3"), 3 } }) {
+        SCOPED_TRACE(test.chosen.value_or(QStringLiteral("not set")).toStdString());
+        const QString seen = path("environment.txt");
+        const QString done = path("done");
+        QFile::remove(seen);
+        QFile::remove(done);
+        QProcessEnvironment environment = this->environment(display->name());
+        environment.remove(QStringLiteral("LP_NUM_THREADS"));
+        if (test.chosen)
+            environment.insert(QStringLiteral("LP_NUM_THREADS"), *test.chosen);
+        // Output on screen makes the terminal load its GL driver.
+        const QString script = QStringLiteral("env > '%1.part' && mv '%1.part' '%1'; echo shown; while [ ! -e '%2' ]; do sleep 0.05; done")
+                                   .arg(seen, done);
+        QProcess tolva;
+        tolva.setProcessEnvironment(environment);
+        tolva.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        tolva.start(QStringLiteral(TOLVA_EXECUTABLE), { QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script });
+        ASSERT_TRUE(tolva.waitForStarted());
+        const auto rasterThreads = [&] {
+            const QStringList names = threadNames(tolva.processId());
+            return std::ranges::count_if(names, [](const QString& name) { return name.startsWith(QStringLiteral("llvmpipe-")); });
+        };
+        // The driver makes its threads as it loads, one after another.
+        EXPECT_TRUE(processEventsUntil([&] { return QFile::exists(seen) && rasterThreads() > 0; }, 30000))
+            << "no GL driver loaded: " << threadNames(tolva.processId()).join(u' ').toStdString();
+        processEventsUntil([&] { return rasterThreads() > test.threads; }, 500);
+        EXPECT_EQ(rasterThreads(), test.threads);
+        QFile file(seen);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(u'\n');
+        if (test.chosen)
+            EXPECT_TRUE(lines.contains(QStringLiteral("LP_NUM_THREADS=") + *test.chosen));
+        else
+            EXPECT_FALSE(std::ranges::any_of(lines, [](const QString& line) { return line.startsWith(QStringLiteral("LP_NUM_THREADS=")); }));
+
+        QFile(done).open(QIODevice::WriteOnly);
+        EXPECT_TRUE(processEventsUntil([&] { return tolva.state() == QProcess::NotRunning; }, 30000));
+        if (tolva.state() != QProcess::NotRunning) {
+            tolva.kill();
+            tolva.waitForFinished();
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <locale.h>
 #include <string_view>
 #include <unordered_set>
@@ -36,14 +37,34 @@ constexpr std::array prefixes = {
     std::string_view("URXVT_"),
 };
 
+// Names set by setOwnEnvironmentVariable: written before other threads start, only read after.
+std::vector<std::string>& ownNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
 } // namespace
 
 EnvironmentEntries processEnvironment()
 {
+    const std::vector<std::string>& own = ownNames();
     EnvironmentEntries entries;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        entries.emplace_back(*entry);
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        if (!own.empty() && std::ranges::find(own, nameOf(text)) != own.end())
+            continue;
+        entries.emplace_back(text);
+    }
     return entries;
+}
+
+void setOwnEnvironmentVariable(const std::string& name, const std::string& value)
+{
+    if (name.empty() || name.find('=') != std::string::npos || ::getenv(name.c_str()) != nullptr)
+        return;
+    if (::setenv(name.c_str(), value.c_str(), 1) == 0)
+        ownNames().push_back(name);
 }
 
 EnvironmentLookup processEnvironmentLookup()

@@ -13,8 +13,14 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const std::st
 // An environment as a program receives it: "NAME=value" entries in order.
 using EnvironmentEntries = std::vector<std::string>;
 
-// The environment of this process.
+// The environment of this process, as programs started from it get it: without the variables set
+// for its own libraries (setOwnEnvironmentVariable).
 EnvironmentEntries processEnvironment();
+
+// Sets a variable this process's own libraries read, unless the user's environment has it already
+// (the user's value holds and is passed on); programs started on a terminal do not get it. Before
+// any other thread starts: the environment is not safe to change while others read it.
+void setOwnEnvironmentVariable(const std::string& name, const std::string& value);
 EnvironmentLookup processEnvironmentLookup();
 
 // Looks variables up in the given entries (the first entry of a name counts).

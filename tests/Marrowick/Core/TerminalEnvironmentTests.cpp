@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -169,4 +172,23 @@ TEST(TerminalEnvironment, SettingAVariableReplacesItsEntriesOrAppends)
     EXPECT_EQ(entries, (Strings {"A=1", "SHELL=/bin/zsh", "B=2", "SHELLX=x"}));
     EXPECT_EQ(environmentLookup(entries)("SHELL"), "/bin/zsh");
     EXPECT_EQ(environmentLookup(entries)("SHEL"), std::nullopt);
+}
+
+TEST(TerminalEnvironment, AVariableSetForThisProcessOnlyReachesNoChildAndTheUsersOwnValueHolds)
+{
+    // Names no other test or library reads.
+    ::unsetenv("TOLVA_TEST_OWN_SETTING");
+    ::setenv("TOLVA_TEST_USER_SETTING", "7", 1);
+    setOwnEnvironmentVariable("TOLVA_TEST_OWN_SETTING", "1");
+    setOwnEnvironmentVariable("TOLVA_TEST_USER_SETTING", "1");
+
+    EXPECT_STREQ(::getenv("TOLVA_TEST_OWN_SETTING"), "1");
+    EXPECT_STREQ(::getenv("TOLVA_TEST_USER_SETTING"), "7");
+    const Strings passedOn = processEnvironment();
+    const auto has = [&](const std::string& entry) { return std::ranges::find(passedOn, entry) != passedOn.end(); };
+    EXPECT_FALSE(std::ranges::any_of(passedOn, [](const std::string& entry) { return entry.starts_with("TOLVA_TEST_OWN_SETTING="); }));
+    EXPECT_TRUE(has("TOLVA_TEST_USER_SETTING=7"));
+    EXPECT_FALSE(std::ranges::any_of(getEnvironmentVariables("xterm-256color", true),
+        [](const std::string& entry) { return entry.starts_with("TOLVA_TEST_OWN_SETTING="); }));
+    ::unsetenv("TOLVA_TEST_USER_SETTING");
 }

@@ -1,5 +1,7 @@
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 
+#include "Marrowick/Core/TerminalEnvironment.h"
+
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 
@@ -134,6 +136,15 @@ QSurfaceFormat GlRenderContext::surfaceFormat()
     format.setStencilBufferSize(0);
     format.setSwapInterval(0);
     return format;
+}
+
+void GlRenderContext::configureProcess()
+{
+    // A terminal's frame is mostly a row or two, and llvmpipe wakes every raster thread for each
+    // frame: with one per core that costs more than they give back, on a keystroke (the wake-ups)
+    // and while output streams (they take the cores the output is read and parsed on). One thread
+    // still draws while this one goes on.
+    setOwnEnvironmentVariable("LP_NUM_THREADS", "1");
 }
 
 GlRenderContext::~GlRenderContext()

@@ -41,6 +41,9 @@ public:
     static GlRenderContext& shared();
     // The format asked for: 3.3 core, no depth or stencil, no swap interval.
     static QSurfaceFormat surfaceFormat();
+    // Settings the driver reads when it loads, made in main before any thread starts: Mesa's
+    // software rasterizer (llvmpipe) gets one raster thread unless the user chose a number.
+    static void configureProcess();
 
     ~GlRenderContext() override;
 
