@@ -13,7 +13,7 @@ enum class TimelineKind : std::uint32_t {
     ptyWrite, // bytes written to the pseudo-terminal
     ptyRead, // bytes read from it (the echo)
     widgetUpdate, // QWidget::update() (the GL widget's frame request)
-    paintGl, // the terminal's paintGL began
+    paintGl, // a framebuffer bound: the terminal frame's GL work begins (its read-back binds again)
     glFenceSync, // the frame's fence: its GL work submitted
     glFlush, // Qt flushes the GL widget before composing
     glFinish,

@@ -1,7 +1,7 @@
 // Preloaded into tolva by the typing-latency benchmark's timeline mode: stamps, on CLOCK_MONOTONIC
 // (the probe's clock), the library calls one keystroke passes through: the X key event read by
 // Qt's event reader, its handling on the main thread, the bytes written to and read from the
-// pseudo-terminal, the GL widget's update request, the frame's GL work, Qt's composition of the
+// pseudo-terminal, the view's update request, the frame's GL work, Qt's composition of the
 // window and the buffer swap; or, for frames shown through the window's raster backing store, the
 // frame's read-back and the backing store's put of the flushed region. Records go to a shared
 // file the probe maps too (TimelineRecord.h).
@@ -80,6 +80,7 @@ using GlFunction = void (*)();
 using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
 ReadPixels realReadPixels = nullptr;
 GlFunction realFlush = nullptr;
+void (*realBindFramebuffer)(unsigned, unsigned) = nullptr;
 GlFunction realFinish = nullptr;
 void* (*realFenceSync)(unsigned, unsigned) = nullptr;
 
@@ -87,6 +88,13 @@ void shimFlush()
 {
     mark(TimelineKind::glFlush);
     realFlush();
+}
+
+// A terminal frame's GL work begins by binding its framebuffer (so does its read-back, later).
+void shimBindFramebuffer(unsigned target, unsigned framebuffer)
+{
+    mark(TimelineKind::paintGl);
+    realBindFramebuffer(target, framebuffer);
 }
 
 void shimFinish()
@@ -124,6 +132,10 @@ GlFunction wrapGl(const char* name, GlFunction real)
     if (std::strcmp(name, "glReadPixels") == 0) {
         realReadPixels = reinterpret_cast<ReadPixels>(real);
         return reinterpret_cast<GlFunction>(shimReadPixels);
+    }
+    if (std::strcmp(name, "glBindFramebuffer") == 0) {
+        realBindFramebuffer = reinterpret_cast<void (*)(unsigned, unsigned)>(real);
+        return reinterpret_cast<GlFunction>(shimBindFramebuffer);
     }
     if (std::strcmp(name, "glFenceSync") == 0) {
         realFenceSync = reinterpret_cast<void* (*)(unsigned, unsigned)>(real);
@@ -242,14 +254,6 @@ __attribute__((visibility("default"))) void _ZN7QWidget6updateEv(void* widget)
     static const auto real = next<void (*)(void*)>("_ZN7QWidget6updateEv");
     mark(TimelineKind::widgetUpdate);
     real(widget);
-}
-
-// QOpenGLWidget::defaultFramebufferObject(): the terminal's paintGL asks for it first.
-__attribute__((visibility("default"))) unsigned _ZNK13QOpenGLWidget24defaultFramebufferObjectEv(const void* widget)
-{
-    static const auto real = next<unsigned (*)(const void*)>("_ZNK13QOpenGLWidget24defaultFramebufferObjectEv");
-    mark(TimelineKind::paintGl);
-    return real(widget);
 }
 
 // QPlatformBackingStore::rhiFlush(): Qt composes the window (raster content and GL widgets).

@@ -15,10 +15,10 @@
 //        alone, three of each subject a round)
 //
 // With --timeline it runs the GPU cases only, with a shim preloaded into tolva that stamps each
-// step of a keystroke (X event read, key handled, pty write, echo read, frame submitted, and then
-// either the frame's read-back and the window's put of the flushed region, or a GL widget's
-// paintGL, the window's OpenGL composition and buffer swap) on the probe's clock, and prints each
-// step's time from the key's flush.
+// step of a keystroke (X event read, key handled, pty write, echo read, the frame's GL work begun
+// and submitted, and then either the frame's read-back and the window's put of the flushed region,
+// or the window's OpenGL composition and buffer swap) on the probe's clock, and prints each step's
+// time from the key's flush.
 
 #include "TimelineRecord.h"
 
@@ -267,7 +267,8 @@ struct Stats {
 };
 
 // Each keystroke's steps, in order, as found after the key's flush (each the first of its kind
-// after the step before); their times from the flush and from the step before, over all keys.
+// after the step before); their times from the flush and from the step before, over all keys
+// (the p99 shows which step the slow keys lose their time in).
 void printTimeline(const TimelineFile& file, pid_t tolva)
 {
     struct Step {
@@ -280,7 +281,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         { TimelineKind::ptyWrite, "bytes written to the pty" },
         { TimelineKind::ptyRead, "echo read from the pty" },
         { TimelineKind::widgetUpdate, "update() requested" },
-        { TimelineKind::paintGl, "paintGL start" },
+        { TimelineKind::paintGl, "frame's GL work begins" },
         { TimelineKind::glFenceSync, "frame submitted (fence)" },
         { TimelineKind::readPixelsBegin, "read-back start" },
         { TimelineKind::readPixelsEnd, "read-back end" },
@@ -361,10 +362,11 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         std::sort(b.begin(), b.end());
         const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
         const auto p90 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 9 / 10)]; };
-        std::printf("    %-28s n=%-4zu median %6.3f p90 %6.3f | median %6.3f p90 %6.3f | %d%%\n", steps[s].name, a.size(),
-            median(a), p90(a), median(b), p90(b), static_cast<int>(100 * onMain[s] / static_cast<int>(a.size())));
+        const auto p99 = [](const std::vector<double>& v) { return v[std::min(v.size() - 1, v.size() * 99 / 100)]; };
+        std::printf("    %-28s n=%-4zu median %6.3f p90 %6.3f p99 %6.3f | median %6.3f p90 %6.3f p99 %6.3f | %d%%\n", steps[s].name,
+            a.size(), median(a), p90(a), p99(a), median(b), p90(b), p99(b), static_cast<int>(100 * onMain[s] / static_cast<int>(a.size())));
     }
-    rendererFrame.print("paintGL start to fence");
+    rendererFrame.print("GL work to fence");
     readBack.print("glReadPixels");
     composition.print("Qt composition (rhiFlush)");
     swap.print("glXSwapBuffers");
@@ -374,7 +376,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
             sum += v;
         return stats.values.empty() ? 0.0 : sum / static_cast<double>(stats.values.size());
     };
-    std::printf("  a key on average: %.2f update() calls, %.2f paintGL, %.2f buffer swaps; raster region composed %.0f pixels, "
+    std::printf("  a key on average: %.2f update() calls, %.2f framebuffer binds, %.2f buffer swaps; raster region composed %.0f pixels, "
                 "put into the window %.0f pixels\n",
         mean(updates), mean(frames), mean(swaps), mean(composedArea), mean(putArea));
 }
