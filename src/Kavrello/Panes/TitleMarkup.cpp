@@ -75,9 +75,14 @@ private:
                     ++count;
                 const QString delimiter(count, c);
                 const qsizetype inner = i + count;
-                // Emphasis opens only before a non-space and closes after one.
-                if (inner < end && !text_.at(inner).isSpace()) {
-                    const qsizetype close = findClosing(delimiter, inner + 1, end);
+                // Emphasis opens only before a non-space and closes after one. Underscores inside
+                // a word are the word's own (snake_case names, LP_NUM_THREADS), as in Markdown.
+                const bool underscore = c == u'_';
+                const auto letterOrDigitAt = [&](qsizetype at) { return at >= 0 && at < text_.size() && text_.at(at).isLetterOrNumber(); };
+                if (inner < end && !text_.at(inner).isSpace() && !(underscore && letterOrDigitAt(i - 1))) {
+                    qsizetype close = findClosing(delimiter, inner + 1, end);
+                    while (underscore && close > inner && letterOrDigitAt(close + delimiter.size()))
+                        close = findClosing(delimiter, close + 1, end);
                     if (close > inner && !text_.at(close - 1).isSpace()) {
                         parse(inner, close, bold || count >= 2, italic || count != 2);
                         i = close + delimiter.size();

@@ -71,6 +71,14 @@ TEST(TitleMarkup, ShowsEmphasisAndCodeButNeverLinks)
         { QStringLiteral("2 * 3 * 4"), { { QStringLiteral("2 * 3 * 4") } } },
         { QStringLiteral("**open"), { { QStringLiteral("**open") } } },
         { QStringLiteral("a \\*b\\* `"), { { QStringLiteral("a *b* `") } } },
+        // Underscores inside a word belong to it; a star may still emphasise part of a word.
+        { QStringLiteral("env | grep -c LP_NUM_THREADS"), { { QStringLiteral("env | grep -c LP_NUM_THREADS") } } },
+        { QStringLiteral("snake_case_name and _real_"),
+            { { QStringLiteral("snake_case_name and ") }, { QStringLiteral("real"), false, true } } },
+        { QStringLiteral("_not_closed_here"), { { QStringLiteral("_not_closed_here") } } },
+        { QStringLiteral("__init__ done"), { { QStringLiteral("init"), true }, { QStringLiteral(" done") } } },
+        { QStringLiteral("un*frigging*believable"),
+            { { QStringLiteral("un") }, { QStringLiteral("frigging"), false, true }, { QStringLiteral("believable") } } },
         { QString(), {} },
     };
     for (const Case& each : cases)
