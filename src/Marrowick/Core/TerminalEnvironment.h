@@ -21,6 +21,7 @@ EnvironmentEntries processEnvironment();
 // (the user's value holds and is passed on); programs started on a terminal do not get it. Before
 // any other thread starts: the environment is not safe to change while others read it.
 void setOwnEnvironmentVariable(const std::string& name, const std::string& value);
+
 EnvironmentLookup processEnvironmentLookup();
 
 // Looks variables up in the given entries (the first entry of a name counts).

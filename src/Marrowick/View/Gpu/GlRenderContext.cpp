@@ -1,7 +1,6 @@
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 
 #include "Marrowick/Core/TerminalEnvironment.h"
-
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 
