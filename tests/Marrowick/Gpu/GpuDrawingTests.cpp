@@ -356,6 +356,28 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
     frameAfter([&] { view->feed("\x1b]11;rgb:20/30/40\x1b\\"); });
     const QImage whole = bandShowsAsAWholeFrame("\x1b[4;2H\x1b[2Kz");
     EXPECT_EQ(whole.pixel(whole.width() - 2, whole.height() / 8), qRgb(0x20, 0x30, 0x40));
+
+    // Output that scrolls on every frame builds every row each time, and from the second such
+    // frame goes up in the frame's own buffers: the same pixels as a frame drawn row by row, and
+    // the keystroke after it draws its band alone again.
+    int line = 0;
+    const auto stream = [&] {
+        for (int i = 0; i < rows + 5; ++i, ++line)
+            view->feed("\x1b[4" + std::to_string(line % 8) + "m line " + std::to_string(line) + " \x1b[0m\r\n");
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        frameAfter(stream);
+        EXPECT_EQ(renderer.rowsBuiltLastFrame(), rows) << "frame " << frame;
+    }
+    const QImage streamed = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const auto [wasPartial, rowByRow] = frameAfter([&] {
+        renderer.invalidateLastFrame();
+        gl.requestFrame();
+    });
+    EXPECT_FALSE(wasPartial);
+    EXPECT_EQ(renderer.rowsBuiltLastFrame(), 0);
+    EXPECT_EQ(differing(streamed, rowByRow), 0);
+    bandShowsAsAWholeFrame("typed");
 }
 
 // The box around the pixels of a rectangle that differ from the colour; empty when none do.

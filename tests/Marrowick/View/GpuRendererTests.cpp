@@ -428,13 +428,53 @@ TEST_F(GpuRenderer, DoubleUnderlinesAndStrikethroughs)
     EXPECT_GT(lines[2].position[1], lines[0].position[1] + 4);
 }
 
+// Output that scrolls the screen on every frame builds every row each time: from the second such
+// frame it goes up in the frame's own buffers with a draw for each kind of cell, not one for each
+// row, and the keystroke after it still draws its own row only.
+TEST_F(GpuRenderer, StreamingOutputIsDrawnInAFewDrawsAndTheKeystrokeAfterItOnlyItsRow)
+{
+    const auto stream = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            view->feed("\x1b[3" + std::to_string(i % 8) + "mstreamed line " + std::to_string(i) + "\x1b[m\r\n");
+    };
+    stream(30);
+    ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    EXPECT_GT(device.drawCount(), 20) << "a first whole frame draws row by row";
+    const auto buffers = device.buffersCreated;
+
+    stream(30);
+    ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    EXPECT_FALSE(device.partialBand);
+    EXPECT_LE(device.drawCount(), 4);
+    EXPECT_LE(device.buffersCreated - buffers, 4) << "no buffers of their own for rows the next frame drops";
+
+    // Every glyph of the screen: "streamed line 7" to "streamed line 29", 12 glyphs and the number's.
+    std::int64_t glyphs = 0;
+    bool text = false;
+    for (const auto& call : device.calls) {
+        if (call.kind == RecordingGpuDevice::Call::Kind::pipeline)
+            text = call.pipeline == GpuPipeline::cellTextGray;
+        else if (call.kind == RecordingGpuDevice::Call::Kind::draw && text)
+            glyphs += call.count;
+    }
+    EXPECT_EQ(glyphs, 23 * 12 + 3 + 20 * 2);
+
+    view->feed("x");
+    ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    EXPECT_EQ(device.partialBand, (std::pair { 0, 16 }));
+    EXPECT_EQ(renderer->rowsEncodedLastFrame(), 1);
+}
+
 TEST_F(GpuRenderer, LinesAreMeasuredAgainForANewFont)
 {
     view->feed("\x1b[9mb");
     // The strikethrough's place and thickness, from the font's measures.
     const auto strikethrough = [&] {
         const DrawData data = frame();
-        const auto lines = device.records<ColorCell>(data.rows[0].decorationBuffer->id(), data.rows[0].decorationCount);
+        // Every row built two frames running goes up in the frame's own buffers.
+        const auto lines = data.frame
+            ? data.frame->decorationCells
+            : device.records<ColorCell>(data.rows[0].decorationBuffer->id(), data.rows[0].decorationCount);
         return lines.empty() ? std::pair { -1.0f, -1.0f } : std::pair { lines[0].position[1], lines[0].size[1] };
     };
     const auto before = strikethrough();

@@ -221,7 +221,7 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
     } else {
         lastBand_.reset();
         device_.beginFrame(drawableWidth, drawableHeight, clear);
-        rowsEncoded_ = static_cast<std::int64_t>(data.rows.size());
+        rowsEncoded_ = static_cast<std::int64_t>(data.frame ? data.rowExtents.size() : data.rows.size());
         if (data.frame)
             encodeFrame(*data.frame, viewport);
         else

@@ -274,6 +274,8 @@ private:
     bool atlasResetDuringBuild_ = false;
     bool atlasResetHandled_ = false;
     std::int64_t rowsBuilt_ = 0;
+    // The last frame built every row again (output streaming, a resize, a new font).
+    bool lastBuildBuiltEveryRow_ = false;
 
     bool cursorBlinkOn_ = true;
     std::unique_ptr<MainLoopScheduler::Task> blinkTask_;

@@ -187,8 +187,25 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         forcedUpper = std::min(dirty->end, visible->last);
     }
 
+    const auto cached = [&](std::int64_t r, const std::shared_ptr<BufferLine>& line) {
+        const auto found = rowCache_.find(r);
+        return found != rowCache_.end() && sameLine(found->second.lineRef, line)
+            && found->second.generation == (line ? line->generation() : 0);
+    };
+    const auto rebuilt = [&](std::int64_t r, bool valid) {
+        return rebuildAll || (r >= forcedLower && r <= forcedUpper) || !valid;
+    };
+    bool everyRowBuilt = true;
+    for (std::int64_t r = visible->first; r <= visible->last && everyRowBuilt && !rebuildAll; ++r)
+        everyRowBuilt = rebuilt(r, cached(r, buffer.lines().shared(r)));
+    // While output streams, every frame builds every row again (the screen scrolled): buffers of
+    // their own would be made for rows the next frame drops, and drawn a row at a time. From the
+    // second such frame running, the rows go up in the frame's own buffers, a few draws in all.
+    const bool previousBuiltEveryRow = lastBuildBuiltEveryRow_;
+    const bool aggregate = mode == MetalBufferingMode::perFrameAggregated || (everyRowBuilt && previousBuiltEveryRow);
+    lastBuildBuiltEveryRow_ = everyRowBuilt;
     DrawData result;
-    if (mode == MetalBufferingMode::perFrameAggregated)
+    if (aggregate)
         result.frame.emplace();
     result.gridTop = static_cast<double>(view->height()) * scale;
     result.rowHeight = cell.height() * scale;
@@ -201,9 +218,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         const std::shared_ptr<BufferLine> line = buffer.lines().shared(r);
         const std::uint64_t generation = line ? line->generation() : 0;
         auto found = rowCache_.find(r);
-        const bool valid = found != rowCache_.end() && sameLine(found->second.lineRef, line)
-            && found->second.generation == generation;
-        const bool rebuild = rebuildAll || (r >= forcedLower && r <= forcedUpper) || !valid;
+        const bool rebuild = rebuilt(r, cached(r, line));
         std::optional<RowDrawData> built;
         const RowDrawData* data = nullptr;
         if (rebuild || !found->second.data) {
@@ -218,7 +233,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             = built ? extentBeyond(*built, rowTop - result.rowHeight, rowTop) : found->second.extentBeyond;
         std::optional<RowDrawBuffers> madeBuffers;
         const RowDrawBuffers* buffers = nullptr;
-        if (mode == MetalBufferingMode::perRowPersistent) {
+        result.rowExtents.emplace_back(rowTop - result.rowHeight - beyond.first, rowTop + beyond.second);
+        if (!aggregate) {
             if (built || !found->second.buffers) {
                 madeBuffers = makeRowDrawBuffers(*data);
                 buffers = &*madeBuffers;
@@ -227,7 +243,6 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             }
             result.rows.push_back(*buffers);
             result.rowsChanged.push_back(built.has_value());
-            result.rowExtents.emplace_back(rowTop - result.rowHeight - beyond.first, rowTop + beyond.second);
         } else {
             FrameDrawData& frame = *result.frame;
             appendAll(frame.backgroundCells, data->backgroundCells);
@@ -260,6 +275,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         // Cells built before the atlas changed point at stale regions: build the frame again.
         atlasResetHandled_ = true;
         rowCache_.clear();
+        // The same frame once more, not a second one.
+        lastBuildBuiltEveryRow_ = previousBuiltEveryRow;
         DrawData rebuilt = buildDrawData(scale);
         atlasResetHandled_ = false;
         return rebuilt;
