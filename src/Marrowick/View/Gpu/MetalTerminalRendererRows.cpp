@@ -187,17 +187,21 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         forcedUpper = std::min(dirty->end, visible->last);
     }
 
-    const auto cached = [&](std::int64_t r, const std::shared_ptr<BufferLine>& line) {
+    // A row is built again when every row is, when the view marked it, or when its line changed.
+    const auto needsBuild = [&](std::int64_t r, const std::shared_ptr<BufferLine>& line) {
+        if (rebuildAll || (r >= forcedLower && r <= forcedUpper))
+            return true;
         const auto found = rowCache_.find(r);
-        return found != rowCache_.end() && sameLine(found->second.lineRef, line)
-            && found->second.generation == (line ? line->generation() : 0);
+        return found == rowCache_.end() || !sameLine(found->second.lineRef, line)
+            || found->second.generation != (line ? line->generation() : 0);
     };
-    const auto rebuilt = [&](std::int64_t r, bool valid) {
-        return rebuildAll || (r >= forcedLower && r <= forcedUpper) || !valid;
-    };
-    bool everyRowBuilt = true;
-    for (std::int64_t r = visible->first; r <= visible->last && everyRowBuilt && !rebuildAll; ++r)
-        everyRowBuilt = rebuilt(r, cached(r, buffer.lines().shared(r)));
+    const bool everyRowBuilt = [&] {
+        for (std::int64_t r = visible->first; r <= visible->last && !rebuildAll; ++r) {
+            if (!needsBuild(r, buffer.lines().shared(r)))
+                return false;
+        }
+        return true;
+    }();
     // While output streams, every frame builds every row again (the screen scrolled): buffers of
     // their own would be made for rows the next frame drops, and drawn a row at a time. From the
     // second such frame running, the rows go up in the frame's own buffers, a few draws in all.
@@ -218,7 +222,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         const std::shared_ptr<BufferLine> line = buffer.lines().shared(r);
         const std::uint64_t generation = line ? line->generation() : 0;
         auto found = rowCache_.find(r);
-        const bool rebuild = rebuilt(r, cached(r, line));
+        const bool rebuild = needsBuild(r, line);
         std::optional<RowDrawData> built;
         const RowDrawData* data = nullptr;
         if (rebuild || !found->second.data) {
