@@ -188,16 +188,15 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     }
 
     // A row is built again when every row is, when the view marked it, or when its line changed.
-    const auto needsBuild = [&](std::int64_t r, const std::shared_ptr<BufferLine>& line) {
+    const auto needsBuild = [&](std::int64_t r, const std::shared_ptr<BufferLine>& line, const auto& found) {
         if (rebuildAll || (r >= forcedLower && r <= forcedUpper))
             return true;
-        const auto found = rowCache_.find(r);
         return found == rowCache_.end() || !sameLine(found->second.lineRef, line)
             || found->second.generation != (line ? line->generation() : 0);
     };
     const bool everyRowBuilt = [&] {
         for (std::int64_t r = visible->first; r <= visible->last && !rebuildAll; ++r) {
-            if (!needsBuild(r, buffer.lines().shared(r)))
+            if (!needsBuild(r, buffer.lines().shared(r), rowCache_.find(r)))
                 return false;
         }
         return true;
@@ -222,7 +221,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         const std::shared_ptr<BufferLine> line = buffer.lines().shared(r);
         const std::uint64_t generation = line ? line->generation() : 0;
         auto found = rowCache_.find(r);
-        const bool rebuild = needsBuild(r, line);
+        const bool rebuild = needsBuild(r, line, found);
         std::optional<RowDrawData> built;
         const RowDrawData* data = nullptr;
         if (rebuild || !found->second.data) {
