@@ -26,6 +26,9 @@ enum class TimelineKind : std::uint32_t {
     readPixelsBegin, // glReadPixels: the frame's changed rows read back
     readPixelsEnd,
     shmPutImage, // the window's raster backing store flushed to the X server (MIT-SHM)
+    xSyncBegin, // a round trip to the X server (Qt's backing store waits for its last MIT-SHM put)
+    xSyncEnd,
+    glFenceSyncEnd, // the fence made: the driver has taken the frame's commands
 };
 
 struct TimelineEntry {

@@ -114,7 +114,9 @@ void shimReadPixels(int x, int y, int width, int height, unsigned format, unsign
 void* shimFenceSync(unsigned condition, unsigned flags)
 {
     mark(TimelineKind::glFenceSync);
-    return realFenceSync(condition, flags);
+    void* fence = realFenceSync(condition, flags);
+    mark(TimelineKind::glFenceSyncEnd);
+    return fence;
 }
 
 GlFunction wrapGl(const char* name, GlFunction real)
@@ -226,6 +228,18 @@ __attribute__((visibility("default"))) xcb_void_cookie_t xcb_shm_put_image(xcb_c
     mark(TimelineKind::shmPutImage, static_cast<std::uint64_t>(srcWidth) << 32 | srcHeight);
     return real(c, drawable, gc, totalWidth, totalHeight, srcX, srcY, srcWidth, srcHeight, dstX, dstY, depth, format,
         sendEvent, shmseg, offset);
+}
+
+// Qt's backing store waits for the X server this way before it paints over what it last put.
+__attribute__((visibility("default"))) xcb_get_input_focus_reply_t* xcb_get_input_focus_reply(xcb_connection_t* c,
+    xcb_get_input_focus_cookie_t cookie, xcb_generic_error_t** error)
+{
+    static const auto real = next<xcb_get_input_focus_reply_t* (*)(xcb_connection_t*, xcb_get_input_focus_cookie_t,
+        xcb_generic_error_t**)>("xcb_get_input_focus_reply");
+    mark(TimelineKind::xSyncBegin);
+    xcb_get_input_focus_reply_t* reply = real(c, cookie, error);
+    mark(TimelineKind::xSyncEnd);
+    return reply;
 }
 
 __attribute__((visibility("default"))) void glXSwapBuffers(Display* display, GLXDrawable drawable)

@@ -14,11 +14,11 @@
 //        (default 200 presses, 1 round, the tolva of this build; --starts-only times the starts
 //        alone, three of each subject a round)
 //
-// With --timeline it runs the GPU cases only, with a shim preloaded into tolva that stamps each
+// With --timeline it runs tolva's cases only, with a shim preloaded into tolva that stamps each
 // step of a keystroke (X event read, key handled, pty write, echo read, the frame's GL work begun
-// and submitted, and then either the frame's read-back and the window's put of the flushed region,
-// or the window's OpenGL composition and buffer swap) on the probe's clock, and prints each step's
-// time from the key's flush.
+// and submitted, the backing store's round trip to the X server, and then either the frame's
+// read-back and the window's put of the flushed region, or the window's OpenGL composition and
+// buffer swap) on the probe's clock, and prints each step's time from the key's flush.
 
 #include "TimelineRecord.h"
 
@@ -283,6 +283,9 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         { TimelineKind::widgetUpdate, "update() requested" },
         { TimelineKind::paintGl, "frame's GL work begins" },
         { TimelineKind::glFenceSync, "frame submitted (fence)" },
+        { TimelineKind::glFenceSyncEnd, "fence made (flushed)" },
+        { TimelineKind::xSyncBegin, "X round trip start" },
+        { TimelineKind::xSyncEnd, "X round trip end" },
         { TimelineKind::readPixelsBegin, "read-back start" },
         { TimelineKind::readPixelsEnd, "read-back end" },
         { TimelineKind::shmPutImage, "backing store put (SHM)" },
@@ -300,7 +303,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
     std::vector<Stats> fromKey(stepCount);
     std::vector<Stats> fromPrevious(stepCount);
     std::vector<int> onMain(stepCount, 0);
-    Stats rendererFrame, readBack, composition, swap, composedArea, putArea, updates, frames, swaps;
+    Stats rendererFrame, xSync, readBack, composition, swap, composedArea, putArea, updates, frames, swaps;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].kind != TimelineKind::keySent)
             continue;
@@ -340,15 +343,23 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
                 }
             }
         }
-        const auto span = [&](std::size_t a, std::size_t b, Stats& into) {
-            if (found[a] != 0 && found[b] >= found[a])
-                into.values.push_back(static_cast<double>(found[b] - found[a]) / 1e6);
+        const auto foundAt = [&](TimelineKind kind) {
+            for (std::size_t s = 0; s < stepCount; ++s) {
+                if (steps[s].kind == kind)
+                    return found[s];
+            }
+            return std::uint64_t { 0 };
         };
-        span(5, 6, rendererFrame);
-        span(7, 8, readBack);
-        span(11, 14, composition);
-        span(12, 13, swap);
-        if (found[11] != 0)
+        const auto span = [&](TimelineKind a, TimelineKind b, Stats& into) {
+            if (foundAt(a) != 0 && foundAt(b) >= foundAt(a))
+                into.values.push_back(static_cast<double>(foundAt(b) - foundAt(a)) / 1e6);
+        };
+        span(TimelineKind::paintGl, TimelineKind::glFenceSync, rendererFrame);
+        span(TimelineKind::xSyncBegin, TimelineKind::xSyncEnd, xSync);
+        span(TimelineKind::readPixelsBegin, TimelineKind::readPixelsEnd, readBack);
+        span(TimelineKind::composeBegin, TimelineKind::composeEnd, composition);
+        span(TimelineKind::swapBegin, TimelineKind::swapEnd, swap);
+        if (foundAt(TimelineKind::composeBegin) != 0)
             composedArea.values.push_back(static_cast<double>((composedRegion >> 32) * (composedRegion & 0xffffffffu)));
     }
     std::printf("  timeline (ms; cumulative from the key's flush | from the step before | share on tolva's main thread)\n");
@@ -367,6 +378,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
             a.size(), median(a), p90(a), p99(a), median(b), p90(b), p99(b), static_cast<int>(100 * onMain[s] / static_cast<int>(a.size())));
     }
     rendererFrame.print("GL work to fence");
+    xSync.print("X round trip");
     readBack.print("glReadPixels");
     composition.print("Qt composition (rhiFlush)");
     swap.print("glXSwapBuffers");
@@ -785,8 +797,7 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < tolvas.size(); ++i) {
         const std::string name = tolvas.size() == 1 ? "tolva" : "tolva[" + std::to_string(i + 1) + "]";
         subjects.push_back({ name + " GPU", { tolvas[i], "--" }, {}, "Tolva", true });
-        if (!timelineMode)
-            subjects.push_back({ name + " QPainter", { tolvas[i], "--" }, { { "QT_XCB_GL_INTEGRATION", "none" } }, "Tolva", false });
+        subjects.push_back({ name + " QPainter", { tolvas[i], "--" }, { { "QT_XCB_GL_INTEGRATION", "none" } }, "Tolva", false });
     }
     const std::string peerTitle = "TolvaBenchPeer";
     if (peers && !timelineMode) {
