@@ -5,6 +5,7 @@
 
 #include "Marrowick/Core/Base64.h"
 #include "Marrowick/View/CaretView.h"
+#include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
@@ -16,6 +17,7 @@
 #include <QFontDatabase>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -203,6 +205,32 @@ bool closeColour(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
         && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Cells are drawn as one vertex list reading their records through a buffer texture; a buffer too
+// large for one is drawn instanced. Both land on the same pixels.
+TEST_F(GpuWindow, CellsReadThroughABufferTextureDrawWhatInstancedCellsDraw)
+{
+    feedFixture();
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    TerminalGpuView* gl = view->metalView();
+    ASSERT_NE(gl, nullptr);
+    const QImage fromTexture = glImage();
+    ASSERT_NE(gl->device(), nullptr);
+    const std::int64_t drawsFromTexture = gl->device()->cellDrawsFromTexture();
+    EXPECT_GT(drawsFromTexture, 0);
+    gl->device()->limitCellTexels(0);
+    const QImage instanced = glImage();
+    EXPECT_EQ(gl->device()->cellDrawsFromTexture(), drawsFromTexture);
+    ASSERT_FALSE(fromTexture.isNull());
+    ASSERT_EQ(fromTexture.size(), instanced.size());
+    QSet<QRgb> colours;
+    for (int y = 0; y < fromTexture.height(); y += 3) {
+        for (int x = 0; x < fromTexture.width(); x += 3)
+            colours.insert(fromTexture.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 8) << "the fixture's text and colours are drawn";
+    EXPECT_TRUE(fromTexture == instanced);
 }
 
 TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)

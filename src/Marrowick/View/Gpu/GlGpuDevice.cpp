@@ -24,19 +24,28 @@ struct PipelineSource {
 };
 
 // Pipeline order as the renderer names them: text, text gray, cell text, cell text gray, colour,
-// cell colour.
-constexpr std::array<PipelineSource, 6> pipelineSources { {
+// cell colour; then the cell pipelines drawn instanced, in the same order.
+constexpr std::array<PipelineSource, GlPrograms::count> pipelineSources { {
     { GpuPipeline::text, "terminal_text_vertex", "terminal_text_fragment" },
     { GpuPipeline::textGray, "terminal_text_vertex", "terminal_text_fragment_gray" },
     { GpuPipeline::cellText, "terminal_cell_text_vertex", "terminal_text_fragment" },
     { GpuPipeline::cellTextGray, "terminal_cell_text_vertex", "terminal_text_fragment_gray" },
     { GpuPipeline::color, "terminal_color_vertex", "terminal_color_fragment" },
     { GpuPipeline::cellColor, "terminal_cell_color_vertex", "terminal_color_fragment" },
+    { GpuPipeline::cellText, "terminal_cell_text_instanced_vertex", "terminal_text_fragment" },
+    { GpuPipeline::cellTextGray, "terminal_cell_text_instanced_vertex", "terminal_text_fragment_gray" },
+    { GpuPipeline::cellColor, "terminal_cell_color_instanced_vertex", "terminal_color_fragment" },
 } };
 
 bool isCellPipeline(GpuPipeline pipeline)
 {
     return pipeline == GpuPipeline::cellText || pipeline == GpuPipeline::cellTextGray || pipeline == GpuPipeline::cellColor;
+}
+
+// Four-float texels a cell record takes in its buffer texture.
+int texelsPerCell(GpuPipeline pipeline)
+{
+    return pipeline == GpuPipeline::cellColor ? static_cast<int>(sizeof(ColorCell) / 16) : static_cast<int>(sizeof(TextCell) / 16);
 }
 
 bool isTextPipeline(GpuPipeline pipeline)
@@ -47,11 +56,18 @@ bool isTextPipeline(GpuPipeline pipeline)
 
 } // namespace
 
-const std::array<const char*, 7>& GlGpuDevice::requiredFunctions()
+std::size_t GlPrograms::slot(GpuPipeline pipeline, bool instanced)
 {
-    static const std::array<const char*, 7> names { "terminal_text_vertex", "terminal_cell_text_vertex",
+    if (!instanced || !isCellPipeline(pipeline))
+        return static_cast<std::size_t>(pipeline);
+    return pipeline == GpuPipeline::cellText ? 6 : pipeline == GpuPipeline::cellTextGray ? 7 : 8;
+}
+
+const std::array<const char*, 9>& GlGpuDevice::requiredFunctions()
+{
+    static const std::array<const char*, 9> names { "terminal_text_vertex", "terminal_cell_text_vertex",
         "terminal_text_fragment", "terminal_text_fragment_gray", "terminal_color_vertex", "terminal_cell_color_vertex",
-        "terminal_color_fragment" };
+        "terminal_color_fragment", "terminal_cell_text_instanced_vertex", "terminal_cell_color_instanced_vertex" };
     return names;
 }
 
@@ -84,6 +100,9 @@ std::expected<std::unique_ptr<GlGpuDevice>, MetalError> GlGpuDevice::create(
         programs = std::move(*compiled);
     }
     std::unique_ptr<GlGpuDevice> device(new GlGpuDevice(gl, std::move(ensureCurrent), std::move(programs)));
+    GLint texels = 0;
+    gl->glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &texels);
+    device->maxCellTexels_ = std::max<GLint>(texels, 0);
     // A vertex array is one of the few objects contexts never share.
     gl->glGenVertexArrays(1, &device->vertexArray_);
     if (device->vertexArray_ == 0)
@@ -134,14 +153,15 @@ std::expected<std::shared_ptr<const GlPrograms>, MetalError> GlGpuDevice::compil
                 gl->glDeleteProgram(program.id);
         }
     };
-    for (const PipelineSource& source : pipelineSources) {
+    for (std::size_t index = 0; index < pipelineSources.size(); ++index) {
+        const PipelineSource& source = pipelineSources[index];
         const GLuint program = gl->glCreateProgram();
         gl->glAttachShader(program, shaders.at(source.vertex));
         gl->glAttachShader(program, shaders.at(source.fragment));
         gl->glLinkProgram(program);
         GLint ok = 0;
         gl->glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        GlPrograms::Program& slot = programs->programs[static_cast<std::size_t>(source.pipeline)];
+        GlPrograms::Program& slot = programs->programs[index];
         slot.id = program;
         if (!ok) {
             dropShaders();
@@ -150,6 +170,12 @@ std::expected<std::shared_ptr<const GlPrograms>, MetalError> GlGpuDevice::compil
         }
         slot.viewportLocation = gl->glGetUniformLocation(program, "viewportSize");
         slot.atlasLocation = gl->glGetUniformLocation(program, "atlas");
+        // Cell records are read from a buffer texture on unit 1; the atlas is on unit 0.
+        if (const GLint cells = gl->glGetUniformLocation(program, "cells"); cells >= 0) {
+            gl->glUseProgram(program);
+            gl->glUniform1i(cells, 1);
+            gl->glUseProgram(0);
+        }
     }
     dropShaders();
     return std::shared_ptr<const GlPrograms>(std::move(programs));
@@ -166,6 +192,10 @@ GlGpuDevice::~GlGpuDevice()
     current();
     for (const auto& [id, sync] : fences_)
         gl_->glDeleteSync(static_cast<GLsync>(sync));
+    for (const auto& [id, record] : buffers_) {
+        if (record.cellTexture != 0)
+            gl_->glDeleteTextures(1, &record.cellTexture);
+    }
     // The programs stay: other views draw with them.
     if (vertexArray_ != 0)
         gl_->glDeleteVertexArrays(1, &vertexArray_);
@@ -233,6 +263,7 @@ std::uint32_t GlGpuDevice::createBuffer(std::size_t length)
         return 0;
     gl_->glBindBuffer(GL_ARRAY_BUFFER, buffer);
     gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_DYNAMIC_DRAW);
+    buffers_[buffer] = BufferRecord { length, 0 };
     return buffer;
 }
 
@@ -246,6 +277,14 @@ void GlGpuDevice::writeBuffer(std::uint32_t buffer, const void* data, std::size_
 void GlGpuDevice::deleteBuffer(std::uint32_t buffer)
 {
     current();
+    if (const auto found = buffers_.find(buffer); found != buffers_.end()) {
+        if (found->second.cellTexture != 0) {
+            if (boundCellTexture_ == found->second.cellTexture)
+                boundCellTexture_ = 0;
+            gl_->glDeleteTextures(1, &found->second.cellTexture);
+        }
+        buffers_.erase(found);
+    }
     GLuint id = buffer;
     gl_->glDeleteBuffers(1, &id);
 }
@@ -303,6 +342,9 @@ void GlGpuDevice::beginFrameState(int width, int height, const Float4& clearColo
     gl_->glBindVertexArray(vertexArray_);
     gl_->glActiveTexture(GL_TEXTURE0);
     attributeLayout_.reset();
+    arraysOff_ = false;
+    boundProgram_.reset();
+    boundCellTexture_ = 0;
 }
 
 void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearColor, int bottom, int top)
@@ -318,14 +360,65 @@ void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearCo
 void GlGpuDevice::setPipeline(GpuPipeline pipeline, const Float2& viewport)
 {
     pipeline_ = pipeline;
-    const GlPrograms::Program& program = programs_->programs[static_cast<std::size_t>(pipeline)];
-    gl_->glUseProgram(program.id);
-    gl_->glUniform2f(program.viewportLocation, viewport[0], viewport[1]);
-    if (program.atlasLocation >= 0)
-        gl_->glUniform1i(program.atlasLocation, 0);
+    viewport_ = viewport;
+    // A cell pipeline's program depends on its draw's buffer: bound by the draw.
+    boundProgram_.reset();
+    if (!isCellPipeline(pipeline))
+        useProgram(GlPrograms::slot(pipeline, false));
     // Text pipelines take premultiplied colour, colour pipelines straight colour.
     gl_->glBlendFuncSeparate(isTextPipeline(pipeline) ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
         GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void GlGpuDevice::useProgram(std::size_t slot)
+{
+    if (boundProgram_ == slot)
+        return;
+    boundProgram_ = slot;
+    const GlPrograms::Program& program = programs_->programs[slot];
+    gl_->glUseProgram(program.id);
+    gl_->glUniform2f(program.viewportLocation, viewport_[0], viewport_[1]);
+    if (program.atlasLocation >= 0)
+        gl_->glUniform1i(program.atlasLocation, 0);
+}
+
+bool GlGpuDevice::drawCellsFromTexture(std::uint32_t buffer, std::int64_t count)
+{
+    // A software driver runs its whole vertex pipeline once for each instance: cells are drawn as
+    // one list of vertices instead, each reading its record from the buffer through a texture.
+    const auto found = buffers_.find(buffer);
+    if (found == buffers_.end())
+        return false;
+    BufferRecord& record = found->second;
+    const std::int64_t texels = static_cast<std::int64_t>(record.length / 16);
+    if (texels > maxCellTexels_ || count > texels / texelsPerCell(pipeline_))
+        return false;
+    if (record.cellTexture == 0) {
+        gl_->glGenTextures(1, &record.cellTexture);
+        if (record.cellTexture == 0)
+            return false;
+        gl_->glActiveTexture(GL_TEXTURE1);
+        gl_->glBindTexture(GL_TEXTURE_BUFFER, record.cellTexture);
+        gl_->glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
+        gl_->glActiveTexture(GL_TEXTURE0);
+        boundCellTexture_ = record.cellTexture;
+    } else if (boundCellTexture_ != record.cellTexture) {
+        gl_->glActiveTexture(GL_TEXTURE1);
+        gl_->glBindTexture(GL_TEXTURE_BUFFER, record.cellTexture);
+        gl_->glActiveTexture(GL_TEXTURE0);
+        boundCellTexture_ = record.cellTexture;
+    }
+    useProgram(GlPrograms::slot(pipeline_, false));
+    // No array may stay on: it would be read for every vertex, past its buffer's end.
+    if (!arraysOff_) {
+        for (GLuint location = 0; location < 5; ++location)
+            gl_->glDisableVertexAttribArray(location);
+        attributeLayout_.reset();
+        arraysOff_ = true;
+    }
+    gl_->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * verticesPerCell));
+    ++cellDrawsFromTexture_;
+    return true;
 }
 
 void GlGpuDevice::setTexture(GpuTextureId texture)
@@ -337,6 +430,11 @@ void GlGpuDevice::draw(std::uint32_t buffer, std::int64_t count)
 {
     if (count <= 0)
         return;
+    if (isCellPipeline(pipeline_)) {
+        if (drawCellsFromTexture(buffer, count))
+            return;
+        useProgram(GlPrograms::slot(pipeline_, true));
+    }
     gl_->glBindBuffer(GL_ARRAY_BUFFER, buffer);
     // Which arrays are on and their divisors depend on the pipeline only: set again only when it
     // changes. The pointers follow each draw's buffer.
@@ -345,6 +443,7 @@ void GlGpuDevice::draw(std::uint32_t buffer, std::int64_t count)
         for (GLuint location = 0; location < 5; ++location)
             gl_->glDisableVertexAttribArray(location);
         attributeLayout_ = pipeline_;
+        arraysOff_ = false;
     }
     const auto attribute = [&](GLuint location, GLint size, GLsizei stride, std::size_t offset, GLuint divisor) {
         if (layoutChanged) {
@@ -390,6 +489,12 @@ void GlGpuDevice::endFrame()
     gl_->glUseProgram(0);
     gl_->glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl_->glBindTexture(GL_TEXTURE_2D, 0);
+    if (boundCellTexture_ != 0) {
+        gl_->glActiveTexture(GL_TEXTURE1);
+        gl_->glBindTexture(GL_TEXTURE_BUFFER, 0);
+        gl_->glActiveTexture(GL_TEXTURE0);
+        boundCellTexture_ = 0;
+    }
     gl_->glDisable(GL_BLEND);
     gl_->glDisable(GL_SCISSOR_TEST);
 }

@@ -16,24 +16,29 @@ class QOpenGLFunctions_3_3_Core;
 
 namespace Marrowick {
 
-// The six linked programs with their uniform places, linked once and shared by every view drawing
-// with the context; the context frees them as it goes.
+// The linked programs with their uniform places, linked once and shared by every view drawing with
+// the context; the context frees them as it goes. One a pipeline, and the cell pipelines once more
+// drawn instanced.
 struct GlPrograms {
+    static constexpr std::size_t count = 9;
     struct Program {
         unsigned id = 0;
         int viewportLocation = -1;
         int atlasLocation = -1;
     };
-    std::array<Program, 6> programs {};
+    // Where a pipeline's program is: cell pipelines read their records from a buffer texture
+    // unless `instanced`.
+    static std::size_t slot(GpuPipeline pipeline, bool instanced);
+    std::array<Program, count> programs {};
 };
 
-// The renderer's device on OpenGL 3.3 core: six linked programs, one vertex array, textures,
-// buffers and fences. Made and used with its context current; `ensureCurrent` makes it current for
+// The renderer's device on OpenGL 3.3 core: linked programs, one vertex array, textures, buffers
+// and fences. Made and used with its context current; `ensureCurrent` makes it current for
 // calls that come from timers.
 class GlGpuDevice final : public GpuDevice {
 public:
-    // Names of the seven shader stages, in the order the lookup requires them.
-    static const std::array<const char*, 7>& requiredFunctions();
+    // Names of the shader stages, in the order the lookup requires them.
+    static const std::array<const char*, 9>& requiredFunctions();
     // The source of one stage from the embedded resources; none when it is missing.
     static std::optional<QString> shaderSource(const char* function);
 
@@ -42,7 +47,7 @@ public:
     // linked here.
     static std::expected<std::unique_ptr<GlGpuDevice>, MetalError> create(
         std::function<void()> ensureCurrent = {}, std::shared_ptr<const GlPrograms> programs = {});
-    // Compiles and links the six programs in the current context.
+    // Compiles and links the programs in the current context.
     static std::expected<std::shared_ptr<const GlPrograms>, MetalError> compilePrograms(QOpenGLFunctions_3_3_Core& gl);
     const std::shared_ptr<const GlPrograms>& programs() const { return programs_; }
     ~GlGpuDevice() override;
@@ -50,6 +55,11 @@ public:
     // The framebuffer frames draw into (the view's, or one of a chosen scale). Frames hold each
     // pixel's B, G, R, A in its red, green, blue and alpha channels, read back as they are.
     void setTargetFramebuffer(unsigned framebuffer) { targetFramebuffer_ = framebuffer; }
+    // Cells whose buffer holds more four-float texels than this are drawn instanced: the driver's
+    // largest buffer texture at first.
+    void limitCellTexels(std::int64_t texels) { maxCellTexels_ = texels; }
+    // Cell draws that read their records through a buffer texture so far.
+    std::int64_t cellDrawsFromTexture() const { return cellDrawsFromTexture_; }
 
     GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override;
     void uploadTexture(GpuTextureId texture, GpuTextureFormat format, int x, int y, int width, int height, int rowLength,
@@ -73,6 +83,16 @@ private:
     void current();
     // Viewport, blending and the clear every frame starts with.
     void beginFrameState(int width, int height, const Float4& clearColor);
+    void useProgram(std::size_t slot);
+    // Draws cells as a vertex list reading their buffer as a texture; false where the buffer is too
+    // large for one.
+    bool drawCellsFromTexture(std::uint32_t buffer, std::int64_t count);
+
+    struct BufferRecord {
+        std::size_t length = 0;
+        // The buffer texture cells read it through; made at its first draw.
+        unsigned cellTexture = 0;
+    };
 
     QOpenGLFunctions_3_3_Core* gl_;
     std::function<void()> ensureCurrent_;
@@ -80,8 +100,16 @@ private:
     unsigned vertexArray_ = 0;
     unsigned targetFramebuffer_ = 0;
     GpuPipeline pipeline_ = GpuPipeline::cellColor;
+    Float2 viewport_ {};
+    std::optional<std::size_t> boundProgram_;
     // The pipeline whose vertex arrays are on in the vertex array object; none at a frame's start.
     std::optional<GpuPipeline> attributeLayout_;
+    // Every array known to be off (cells read from a texture).
+    bool arraysOff_ = false;
+    std::unordered_map<std::uint32_t, BufferRecord> buffers_;
+    unsigned boundCellTexture_ = 0;
+    std::int64_t maxCellTexels_ = 0;
+    std::int64_t cellDrawsFromTexture_ = 0;
     std::unordered_map<std::uint64_t, void*> fences_;
     std::uint64_t nextFence_ = 1;
 };

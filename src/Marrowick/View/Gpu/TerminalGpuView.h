@@ -34,6 +34,7 @@ public:
 
     // None until the first frame makes it.
     MetalTerminalRenderer* renderer() const { return renderer_.get(); }
+    GlGpuDevice* device() const { return device_.get(); }
     // The top-level window the last frame was drawn for.
     QWidget* boundWindow() const { return boundWindow_; }
     // Renderers made so far.
