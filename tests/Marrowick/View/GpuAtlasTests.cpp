@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 namespace Marrowick {
 namespace {
 
@@ -135,6 +137,32 @@ TEST(GlyphKey, NegativeZeroSizeIsTheSameKey)
     EXPECT_EQ(std::hash<GlyphKey> {}(a), std::hash<GlyphKey> {}(b));
     b.smoothing = false;
     EXPECT_NE(a, b);
+}
+
+// A glyph looked up by its face's key and hash finds what was stored under the whole key, and
+// only that.
+TEST(GlyphKey, ALookupByFaceFindsOnlyItsOwnGlyph)
+{
+    const GlyphKey face { QStringLiteral("JetBrains Mono"), QStringLiteral("Regular"), 400, false, 14.0, 0, true };
+    std::unordered_map<GlyphKey, int, GlyphKeyHash, GlyphKeyEqual> glyphs;
+    GlyphKey stored = face;
+    stored.glyph = 7;
+    glyphs.emplace(stored, 1);
+    GlyphKey bold = stored;
+    bold.weight = 700;
+    glyphs.emplace(bold, 2);
+
+    const std::size_t faceHash = GlyphKeyHash::faceHash(face);
+    EXPECT_EQ(GlyphKeyHash {}(GlyphLookup { face, faceHash, 7, true }), GlyphKeyHash {}(stored));
+    const auto found = glyphs.find(GlyphLookup { face, faceHash, 7, true });
+    ASSERT_NE(found, glyphs.end());
+    EXPECT_EQ(found->second, 1);
+    EXPECT_EQ(glyphs.find(GlyphLookup { face, faceHash, 8, true }), glyphs.end());
+    EXPECT_EQ(glyphs.find(GlyphLookup { face, faceHash, 7, false }), glyphs.end());
+    GlyphKey italic = face;
+    italic.italic = true;
+    EXPECT_EQ(glyphs.find(GlyphLookup { italic, GlyphKeyHash::faceHash(italic), 7, true }), glyphs.end());
+    EXPECT_EQ(glyphs.find(GlyphLookup { bold, GlyphKeyHash::faceHash(bold), 7, true })->second, 2);
 }
 
 } // namespace

@@ -56,9 +56,11 @@ const ScaledFace& GlyphAtlasSet::scaledFace(const QRawFont& font, double scale)
             return entry->face;
     }
     const QRawFont scaled = scaledFont(font, scale);
-    scaledFaces_.push_back(std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale,
-        ScaledFace { scaled, GlyphKey { scaled.familyName(), scaled.styleName(), scaled.weight(),
-                                 scaled.style() != QFont::StyleNormal, scaled.pixelSize(), 0, true } } }));
+    GlyphKey key { scaled.familyName(), scaled.styleName(), scaled.weight(), scaled.style() != QFont::StyleNormal,
+        scaled.pixelSize(), 0, true };
+    const std::size_t faceHash = GlyphKeyHash::faceHash(key);
+    scaledFaces_.push_back(
+        std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale, ScaledFace { scaled, std::move(key), faceHash } }));
     return scaledFaces_.back()->face;
 }
 

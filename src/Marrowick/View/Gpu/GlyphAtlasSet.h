@@ -35,6 +35,7 @@ struct CustomGlyphEntry {
 struct ScaledFace {
     QRawFont font;
     GlyphKey key;
+    std::size_t faceHash = 0; // GlyphKeyHash::faceHash of the key
 };
 
 // The glyph atlases and everything keyed to what they hold: placed glyphs and custom glyphs, plus
@@ -63,7 +64,7 @@ public:
     void dropPlacements();
     std::uint64_t epoch() const { return epoch_; }
 
-    std::unordered_map<GlyphKey, GlyphEntry> glyphs;
+    std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash, GlyphKeyEqual> glyphs;
     std::unordered_map<CustomGlyphKey, CustomGlyphEntry> customGlyphs;
     ShaperCache shaper;
     // A font at a scale, by the source font and scale (searched: there are only a few).

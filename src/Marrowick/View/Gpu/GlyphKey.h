@@ -43,22 +43,56 @@ inline std::size_t hashCombine(std::size_t seed, std::size_t value)
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-} // namespace Marrowick
+// A glyph of a face whose key and hash are at hand: looked up without copying or hashing the
+// face's names again, once for every glyph drawn.
+struct GlyphLookup {
+    const GlyphKey& face; // its glyph and smoothing are not read
+    std::size_t faceHash = 0;
+    std::uint32_t glyph = 0;
+    bool smoothing = true;
+};
 
-template <>
-struct std::hash<Marrowick::GlyphKey> {
-    std::size_t operator()(const Marrowick::GlyphKey& key) const noexcept
+struct GlyphKeyHash {
+    using is_transparent = void;
+    // Of the face alone: family, style, weight, italic and size.
+    static std::size_t faceHash(const GlyphKey& key) noexcept
     {
         // -0 and 0 are equal sizes and hash alike.
         const double size = key.size == 0 ? 0.0 : key.size;
         std::size_t h = qHash(key.family);
-        h = Marrowick::hashCombine(h, qHash(key.style));
-        h = Marrowick::hashCombine(h, std::hash<int> {}(key.weight));
-        h = Marrowick::hashCombine(h, key.italic ? 1 : 0);
-        h = Marrowick::hashCombine(h, std::hash<double> {}(size));
-        h = Marrowick::hashCombine(h, key.glyph);
-        return Marrowick::hashCombine(h, key.smoothing ? 1 : 0);
+        h = hashCombine(h, qHash(key.style));
+        h = hashCombine(h, std::hash<int> {}(key.weight));
+        h = hashCombine(h, key.italic ? 1 : 0);
+        return hashCombine(h, std::hash<double> {}(size));
     }
+    static std::size_t combine(std::size_t faceHash, std::uint32_t glyph, bool smoothing) noexcept
+    {
+        return hashCombine(hashCombine(faceHash, glyph), smoothing ? 1 : 0);
+    }
+    std::size_t operator()(const GlyphKey& key) const noexcept { return combine(faceHash(key), key.glyph, key.smoothing); }
+    std::size_t operator()(const GlyphLookup& lookup) const noexcept
+    {
+        return combine(lookup.faceHash, lookup.glyph, lookup.smoothing);
+    }
+};
+
+struct GlyphKeyEqual {
+    using is_transparent = void;
+    bool operator()(const GlyphKey& a, const GlyphKey& b) const { return a == b; }
+    bool operator()(const GlyphLookup& a, const GlyphKey& b) const
+    {
+        const GlyphKey& face = a.face;
+        return a.glyph == b.glyph && face.size == b.size && face.weight == b.weight && face.italic == b.italic
+            && a.smoothing == b.smoothing && face.family == b.family && face.style == b.style;
+    }
+    bool operator()(const GlyphKey& a, const GlyphLookup& b) const { return (*this)(b, a); }
+};
+
+} // namespace Marrowick
+
+template <>
+struct std::hash<Marrowick::GlyphKey> {
+    std::size_t operator()(const Marrowick::GlyphKey& key) const noexcept { return Marrowick::GlyphKeyHash {}(key); }
 };
 
 template <>

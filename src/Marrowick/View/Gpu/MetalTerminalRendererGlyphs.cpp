@@ -49,10 +49,8 @@ std::vector<ShapedSegment> MetalTerminalRenderer::shapeSegments(const std::vecto
 
 std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& face, std::uint32_t glyph)
 {
-    GlyphKey key = face.key;
-    key.glyph = glyph;
-    key.smoothing = rasterizer_.fontSmoothing;
-    if (const auto found = glyphs_->glyphs.find(key); found != glyphs_->glyphs.end())
+    if (const auto found = glyphs_->glyphs.find(GlyphLookup { face.key, face.faceHash, glyph, rasterizer_.fontSmoothing });
+        found != glyphs_->glyphs.end())
         return found->second;
     return glyphEntry(face.font, glyph);
 }
