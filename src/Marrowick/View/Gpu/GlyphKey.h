@@ -69,7 +69,9 @@ struct GlyphKeyHash {
     {
         return hashCombine(hashCombine(faceHash, glyph), smoothing ? 1 : 0);
     }
-    std::size_t operator()(const GlyphKey& key) const noexcept { return combine(faceHash(key), key.glyph, key.smoothing); }
+    // Not noexcept: a map keeps each key's hash then, instead of hashing the names of every key it
+    // passes in a bucket again.
+    std::size_t operator()(const GlyphKey& key) const { return combine(faceHash(key), key.glyph, key.smoothing); }
     std::size_t operator()(const GlyphLookup& lookup) const noexcept
     {
         return combine(lookup.faceHash, lookup.glyph, lookup.smoothing);
@@ -92,7 +94,7 @@ struct GlyphKeyEqual {
 
 template <>
 struct std::hash<Marrowick::GlyphKey> {
-    std::size_t operator()(const Marrowick::GlyphKey& key) const noexcept { return Marrowick::GlyphKeyHash {}(key); }
+    std::size_t operator()(const Marrowick::GlyphKey& key) const { return Marrowick::GlyphKeyHash {}(key); }
 };
 
 template <>
