@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 static void initGpuShaderResources()
 {
@@ -21,6 +24,8 @@ struct PipelineSource {
     GpuPipeline pipeline;
     const char* vertex;
     const char* fragment;
+    // The vertex stage built with INSTANCED: a cell's record as one instance's attributes.
+    bool instanced = false;
 };
 
 // Pipeline order as the renderer names them: text, text gray, cell text, cell text gray, colour,
@@ -32,9 +37,9 @@ constexpr std::array<PipelineSource, GlPrograms::count> pipelineSources { {
     { GpuPipeline::cellTextGray, "terminal_cell_text_vertex", "terminal_text_fragment_gray" },
     { GpuPipeline::color, "terminal_color_vertex", "terminal_color_fragment" },
     { GpuPipeline::cellColor, "terminal_cell_color_vertex", "terminal_color_fragment" },
-    { GpuPipeline::cellText, "terminal_cell_text_instanced_vertex", "terminal_text_fragment" },
-    { GpuPipeline::cellTextGray, "terminal_cell_text_instanced_vertex", "terminal_text_fragment_gray" },
-    { GpuPipeline::cellColor, "terminal_cell_color_instanced_vertex", "terminal_color_fragment" },
+    { GpuPipeline::cellText, "terminal_cell_text_vertex", "terminal_text_fragment", true },
+    { GpuPipeline::cellTextGray, "terminal_cell_text_vertex", "terminal_text_fragment_gray", true },
+    { GpuPipeline::cellColor, "terminal_cell_color_vertex", "terminal_color_fragment", true },
 } };
 
 bool isCellPipeline(GpuPipeline pipeline)
@@ -63,11 +68,11 @@ std::size_t GlPrograms::slot(GpuPipeline pipeline, bool instanced)
     return pipeline == GpuPipeline::cellText ? 6 : pipeline == GpuPipeline::cellTextGray ? 7 : 8;
 }
 
-const std::array<const char*, 9>& GlGpuDevice::requiredFunctions()
+const std::array<const char*, 7>& GlGpuDevice::requiredFunctions()
 {
-    static const std::array<const char*, 9> names { "terminal_text_vertex", "terminal_cell_text_vertex",
+    static const std::array<const char*, 7> names { "terminal_text_vertex", "terminal_cell_text_vertex",
         "terminal_text_fragment", "terminal_text_fragment_gray", "terminal_color_vertex", "terminal_cell_color_vertex",
-        "terminal_color_fragment", "terminal_cell_text_instanced_vertex", "terminal_cell_color_instanced_vertex" };
+        "terminal_color_fragment" };
     return names;
 }
 
@@ -126,10 +131,23 @@ std::expected<std::shared_ptr<const GlPrograms>, MetalError> GlGpuDevice::compil
         for (const auto& [name, shader] : shaders)
             gl->glDeleteShader(shader);
     };
-    for (const char* name : requiredFunctions()) {
+    // Each stage as it is, and the cell vertex stages once more built with INSTANCED (defined
+    // after the #version line, which must come first).
+    std::vector<std::pair<std::string, bool>> stages;
+    for (const char* name : requiredFunctions())
+        stages.emplace_back(name, false);
+    for (const PipelineSource& source : pipelineSources) {
+        if (source.instanced && std::ranges::find(stages, std::pair<std::string, bool>(source.vertex, true)) == stages.end())
+            stages.emplace_back(source.vertex, true);
+    }
+    const auto stageKey = [](const std::string& name, bool instanced) { return instanced ? name + "#instanced" : name; };
+    for (const auto& [stageName, instanced] : stages) {
+        const char* name = stageName.c_str();
         const bool vertex = QByteArray(name).endsWith("_vertex");
         const GLuint shader = gl->glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-        const QByteArray text = sources.at(name).toUtf8();
+        QByteArray text = sources.at(stageName).toUtf8();
+        if (instanced)
+            text.insert(text.indexOf('\n') + 1, "#define INSTANCED\n");
         const char* data = text.constData();
         gl->glShaderSource(shader, 1, &data, nullptr);
         gl->glCompileShader(shader);
@@ -143,7 +161,7 @@ std::expected<std::shared_ptr<const GlPrograms>, MetalError> GlGpuDevice::compil
             return std::unexpected(MetalError { MetalError::Code::shaderCompilationFailed,
                 QStringLiteral("%1: %2").arg(QLatin1String(name), QString::fromUtf8(log).trimmed()) });
         }
-        shaders.emplace(name, shader);
+        shaders.emplace(stageKey(stageName, instanced), shader);
     }
 
     auto programs = std::make_shared<GlPrograms>();
@@ -156,7 +174,7 @@ std::expected<std::shared_ptr<const GlPrograms>, MetalError> GlGpuDevice::compil
     for (std::size_t index = 0; index < pipelineSources.size(); ++index) {
         const PipelineSource& source = pipelineSources[index];
         const GLuint program = gl->glCreateProgram();
-        gl->glAttachShader(program, shaders.at(source.vertex));
+        gl->glAttachShader(program, shaders.at(stageKey(source.vertex, source.instanced)));
         gl->glAttachShader(program, shaders.at(source.fragment));
         gl->glLinkProgram(program);
         GLint ok = 0;
@@ -393,18 +411,17 @@ bool GlGpuDevice::drawCellsFromTexture(std::uint32_t buffer, std::int64_t count)
     const std::int64_t texels = static_cast<std::int64_t>(record.length / 16);
     if (texels > maxCellTexels_ || count > texels / texelsPerCell(pipeline_))
         return false;
-    if (record.cellTexture == 0) {
+    const bool made = record.cellTexture == 0;
+    if (made) {
         gl_->glGenTextures(1, &record.cellTexture);
         if (record.cellTexture == 0)
             return false;
+    }
+    if (made || boundCellTexture_ != record.cellTexture) {
         gl_->glActiveTexture(GL_TEXTURE1);
         gl_->glBindTexture(GL_TEXTURE_BUFFER, record.cellTexture);
-        gl_->glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
-        gl_->glActiveTexture(GL_TEXTURE0);
-        boundCellTexture_ = record.cellTexture;
-    } else if (boundCellTexture_ != record.cellTexture) {
-        gl_->glActiveTexture(GL_TEXTURE1);
-        gl_->glBindTexture(GL_TEXTURE_BUFFER, record.cellTexture);
+        if (made)
+            gl_->glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, buffer);
         gl_->glActiveTexture(GL_TEXTURE0);
         boundCellTexture_ = record.cellTexture;
     }

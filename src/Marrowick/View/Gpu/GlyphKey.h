@@ -20,10 +20,14 @@ struct GlyphKey {
     std::uint32_t glyph = 0;
     bool smoothing = true;
 
+    // Family, style, weight, italic and size alike.
+    static bool sameFace(const GlyphKey& a, const GlyphKey& b)
+    {
+        return a.size == b.size && a.weight == b.weight && a.italic == b.italic && a.family == b.family && a.style == b.style;
+    }
     friend bool operator==(const GlyphKey& a, const GlyphKey& b)
     {
-        return a.glyph == b.glyph && a.size == b.size && a.weight == b.weight && a.italic == b.italic
-            && a.smoothing == b.smoothing && a.family == b.family && a.style == b.style;
+        return a.glyph == b.glyph && a.smoothing == b.smoothing && sameFace(a, b);
     }
 };
 
@@ -83,9 +87,7 @@ struct GlyphKeyEqual {
     bool operator()(const GlyphKey& a, const GlyphKey& b) const { return a == b; }
     bool operator()(const GlyphLookup& a, const GlyphKey& b) const
     {
-        const GlyphKey& face = a.face;
-        return a.glyph == b.glyph && face.size == b.size && face.weight == b.weight && face.italic == b.italic
-            && a.smoothing == b.smoothing && face.family == b.family && face.style == b.style;
+        return a.glyph == b.glyph && a.smoothing == b.smoothing && GlyphKey::sameFace(a.face, b);
     }
     bool operator()(const GlyphKey& a, const GlyphLookup& b) const { return (*this)(b, a); }
 };
