@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
 #include <utility>
 
@@ -342,6 +343,25 @@ TEST(GpuBufferPool, RoundsReusesAndKeepsFourPerLength)
     five.clear();
     EXPECT_EQ(pool.idleCount(256), 4u);
     EXPECT_EQ(device.buffers.size(), 4u + 2u); // the fifth was deleted; two are in the frame list
+}
+
+// Every length a buffer may be asked for (a record, a row, the pool's sizes, a whole frame's
+// cells) gets storage of the one kind the driver compiled its code for when the context was made:
+// not a power of two, some of bits 8 to 15 set. Powers of two and multiples of 64 KiB were the
+// lengths that drew with code compiled in the middle of a frame.
+TEST(GpuBufferStorage, EveryLengthGetsStorageOfOneKind)
+{
+    const auto oneKind = [](std::size_t length) {
+        const std::size_t size = GlGpuDevice::storageLength(length);
+        return size >= length && size % 16 == 0 && size - length < 16 + 256 + 16 && !std::has_single_bit(size)
+            && ((size >> 8) & 0xff) != 0;
+    };
+    for (const std::size_t length : { 1uz, 32uz, 48uz, 256uz, 512uz, 4096uz, 65536uz, 131072uz, 1uz << 20, 360000uz })
+        EXPECT_TRUE(oneKind(length)) << length;
+    std::size_t wrong = 0;
+    for (std::size_t length = 1; length <= (1u << 21); ++length)
+        wrong += !oneKind(length);
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(GpuRenderer, AFrameDroppedWithNothingInFlightIsTriedOnceMore)

@@ -6,6 +6,7 @@
 #include <QOpenGLVersionFunctionsFactory>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <string>
 #include <utility>
@@ -280,9 +281,24 @@ std::uint32_t GlGpuDevice::createBuffer(std::size_t length)
     if (buffer == 0)
         return 0;
     gl_->glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_DYNAMIC_DRAW);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(storageLength(length)), nullptr, GL_DYNAMIC_DRAW);
     buffers_[buffer] = BufferRecord { length, 0 };
     return buffer;
+}
+
+std::size_t GlGpuDevice::storageLength(std::size_t length)
+{
+    // Mesa's software driver compiles its vertex code once more for each kind of buffer texture a
+    // draw reads, and takes the kind from the buffer's size: a power of two or not, and whether
+    // bits 8 to 15 of the size are all zero. Compiling takes tens of milliseconds on the main
+    // thread, in the middle of a frame: every buffer is made one kind, the kind drawn once when the
+    // context is made, so no frame compiles.
+    std::size_t size = (length + 15) / 16 * 16;
+    if (((size >> 8) & 0xff) == 0)
+        size += 256;
+    if (std::has_single_bit(size))
+        size += 16;
+    return size;
 }
 
 void GlGpuDevice::writeBuffer(std::uint32_t buffer, const void* data, std::size_t length)

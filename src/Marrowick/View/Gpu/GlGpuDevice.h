@@ -49,6 +49,9 @@ public:
         std::function<void()> ensureCurrent = {}, std::shared_ptr<const GlPrograms> programs = {});
     // Compiles and links the programs in the current context.
     static std::expected<std::shared_ptr<const GlPrograms>, MetalError> compilePrograms(QOpenGLFunctions_3_3_Core& gl);
+    // The bytes a buffer asked for with `length` takes: at least as many, whole texels, and a size
+    // whose buffer texture the driver draws with the code it made for every other.
+    static std::size_t storageLength(std::size_t length);
     const std::shared_ptr<const GlPrograms>& programs() const { return programs_; }
     ~GlGpuDevice() override;
 
