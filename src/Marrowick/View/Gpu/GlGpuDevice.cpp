@@ -30,7 +30,7 @@ struct PipelineSource {
 };
 
 // Pipeline order as the renderer names them: text, text gray, cell text, cell text gray, colour,
-// cell colour; then the cell pipelines drawn instanced, in the same order.
+// cell colour; then the cell pipelines drawn instanced, in the same order; then the clear.
 constexpr std::array<PipelineSource, GlPrograms::count> pipelineSources { {
     { GpuPipeline::text, "terminal_text_vertex", "terminal_text_fragment" },
     { GpuPipeline::textGray, "terminal_text_vertex", "terminal_text_fragment_gray" },
@@ -41,6 +41,7 @@ constexpr std::array<PipelineSource, GlPrograms::count> pipelineSources { {
     { GpuPipeline::cellText, "terminal_cell_text_vertex", "terminal_text_fragment", true },
     { GpuPipeline::cellTextGray, "terminal_cell_text_vertex", "terminal_text_fragment_gray", true },
     { GpuPipeline::cellColor, "terminal_cell_color_vertex", "terminal_color_fragment", true },
+    { GpuPipeline::color, "terminal_clear_vertex", "terminal_color_fragment" },
 } };
 
 bool isCellPipeline(GpuPipeline pipeline)
@@ -69,11 +70,11 @@ std::size_t GlPrograms::slot(GpuPipeline pipeline, bool instanced)
     return pipeline == GpuPipeline::cellText ? 6 : pipeline == GpuPipeline::cellTextGray ? 7 : 8;
 }
 
-const std::array<const char*, 7>& GlGpuDevice::requiredFunctions()
+const std::array<const char*, 8>& GlGpuDevice::requiredFunctions()
 {
-    static const std::array<const char*, 7> names { "terminal_text_vertex", "terminal_cell_text_vertex",
+    static const std::array<const char*, 8> names { "terminal_text_vertex", "terminal_cell_text_vertex",
         "terminal_text_fragment", "terminal_text_fragment_gray", "terminal_color_vertex", "terminal_cell_color_vertex",
-        "terminal_color_fragment" };
+        "terminal_clear_vertex", "terminal_color_fragment" };
     return names;
 }
 
@@ -189,6 +190,7 @@ std::expected<std::shared_ptr<const GlPrograms>, MetalError> GlGpuDevice::compil
         }
         slot.viewportLocation = gl->glGetUniformLocation(program, "viewportSize");
         slot.atlasLocation = gl->glGetUniformLocation(program, "atlas");
+        slot.clearColorLocation = gl->glGetUniformLocation(program, "clearColor");
         // Cell records are read from a buffer texture on unit 1; the atlas is on unit 0.
         if (const GLint cells = gl->glGetUniformLocation(program, "cells"); cells >= 0) {
             gl->glUseProgram(program);
@@ -359,19 +361,19 @@ void GlGpuDevice::beginFrame(int width, int height, const Float4& clearColor)
 {
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     gl_->glDisable(GL_SCISSOR_TEST);
-    beginFrameState(width, height, clearColor);
+    beginFrameState(width, height);
+    gl_->glClearColor(clearColor[2], clearColor[1], clearColor[0], clearColor[3]);
+    gl_->glClear(GL_COLOR_BUFFER_BIT);
+    gl_->glEnable(GL_BLEND);
 }
 
-void GlGpuDevice::beginFrameState(int width, int height, const Float4& clearColor)
+void GlGpuDevice::beginFrameState(int width, int height)
 {
     gl_->glViewport(0, 0, width, height);
     gl_->glDisable(GL_DEPTH_TEST);
     gl_->glDisable(GL_STENCIL_TEST);
     gl_->glDisable(GL_CULL_FACE);
     gl_->glDisable(GL_FRAMEBUFFER_SRGB);
-    gl_->glClearColor(clearColor[2], clearColor[1], clearColor[0], clearColor[3]);
-    gl_->glClear(GL_COLOR_BUFFER_BIT);
-    gl_->glEnable(GL_BLEND);
     gl_->glBlendEquation(GL_FUNC_ADD);
     gl_->glBindVertexArray(vertexArray_);
     gl_->glActiveTexture(GL_TEXTURE0);
@@ -388,7 +390,26 @@ void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearCo
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     gl_->glEnable(GL_SCISSOR_TEST);
     gl_->glScissor(0, height - top, width, std::max(0, top - bottom));
-    beginFrameState(width, height, clearColor);
+    beginFrameState(width, height);
+    // Cleared by drawing the colour over the band: its own program reads no array, but the
+    // arrays a last frame left on would still be fetched.
+    disableArrays();
+    gl_->glDisable(GL_BLEND);
+    useProgram(GlPrograms::clearSlot);
+    gl_->glUniform4f(programs_->programs[GlPrograms::clearSlot].clearColorLocation, clearColor[0], clearColor[1],
+        clearColor[2], clearColor[3]);
+    gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl_->glEnable(GL_BLEND);
+}
+
+void GlGpuDevice::disableArrays()
+{
+    if (arraysOff_)
+        return;
+    for (GLuint location = 0; location < 5; ++location)
+        gl_->glDisableVertexAttribArray(location);
+    attributeLayout_.reset();
+    arraysOff_ = true;
 }
 
 void GlGpuDevice::setPipeline(GpuPipeline pipeline, const Float2& viewport)
@@ -443,12 +464,7 @@ bool GlGpuDevice::drawCellsFromTexture(std::uint32_t buffer, std::int64_t count)
     }
     useProgram(GlPrograms::slot(pipeline_, false));
     // No array may stay on: it would be read for every vertex, past its buffer's end.
-    if (!arraysOff_) {
-        for (GLuint location = 0; location < 5; ++location)
-            gl_->glDisableVertexAttribArray(location);
-        attributeLayout_.reset();
-        arraysOff_ = true;
-    }
+    disableArrays();
     gl_->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * verticesPerCell));
     ++cellDrawsFromTexture_;
     return true;

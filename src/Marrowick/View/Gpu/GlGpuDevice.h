@@ -17,14 +17,16 @@ class QOpenGLFunctions_3_3_Core;
 namespace Marrowick {
 
 // The linked programs with their uniform places, linked once and shared by every view drawing with
-// the context; the context frees them as it goes. One a pipeline, and the cell pipelines once more
-// drawn instanced.
+// the context; the context frees them as it goes. One a pipeline, the cell pipelines once more
+// drawn instanced, and the partial frame's clear.
 struct GlPrograms {
-    static constexpr std::size_t count = 9;
+    static constexpr std::size_t count = 10;
+    static constexpr std::size_t clearSlot = 9;
     struct Program {
         unsigned id = 0;
         int viewportLocation = -1;
         int atlasLocation = -1;
+        int clearColorLocation = -1;
     };
     // Where a pipeline's program is: cell pipelines read their records from a buffer texture
     // unless `instanced`.
@@ -38,7 +40,7 @@ struct GlPrograms {
 class GlGpuDevice final : public GpuDevice {
 public:
     // Names of the shader stages, in the order the lookup requires them.
-    static const std::array<const char*, 7>& requiredFunctions();
+    static const std::array<const char*, 8>& requiredFunctions();
     // The source of one stage from the embedded resources; none when it is missing.
     static std::optional<QString> shaderSource(const char* function);
 
@@ -84,8 +86,10 @@ public:
 private:
     GlGpuDevice(QOpenGLFunctions_3_3_Core* gl, std::function<void()> ensureCurrent, std::shared_ptr<const GlPrograms> programs);
     void current();
-    // Viewport, blending and the clear every frame starts with.
-    void beginFrameState(int width, int height, const Float4& clearColor);
+    // Viewport and the state every frame starts with.
+    void beginFrameState(int width, int height);
+    // Every vertex array off, for draws that read none.
+    void disableArrays();
     void useProgram(std::size_t slot);
     // Draws cells as a vertex list reading their buffer as a texture; false where the buffer is too
     // large for one.
