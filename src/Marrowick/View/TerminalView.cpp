@@ -4,6 +4,7 @@
 
 #include "Marrowick/Core/SearchService.h"
 #include "Marrowick/Core/SelectionService.h"
+#include "Marrowick/View/BackingStoreSettle.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/FindController.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
@@ -342,6 +343,7 @@ void TerminalView::paintEvent(QPaintEvent* event)
         drawRows(painter, QRectF(event->rect()), terminal_->displayBuffer().yDisp());
     else
         painter.fillRect(event->rect(), nativeBackgroundColor());
+    BackingStoreSettle::afterPaint(*this, event->region());
     // Everything asked for so far is on screen now.
     dirtyRowRange_.reset();
     firstFramePainted_ = true;

@@ -4,6 +4,7 @@
 #include "../View/ViewTestSupport.h"
 
 #include "Marrowick/Core/Base64.h"
+#include "Marrowick/View/BackingStoreSettle.h"
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
@@ -596,6 +597,25 @@ TEST_F(GpuWindow, ADisplayUpdateDrawsAndPaintsItsRowsBeforeItReturns)
     const QImage drawn = gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     ASSERT_GT(measure(drawn, row).ink, 10);
     EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); }));
+}
+
+// After a keystroke's paint the window settles with the X server while it is idle, so the next
+// keystroke's paint does not wait for it; what the paint put stays on screen, on both paths.
+TEST_F(GpuWindow, AWindowSettlesWithTheServerAfterAPaintAndKeepsShowingIt)
+{
+    const QSizeF cell = *view->cellDimension();
+    const QRect row(0, static_cast<int>(2 * cell.height()), static_cast<int>(12 * cell.width()), static_cast<int>(cell.height()));
+    for (const bool gpu : { false, true }) {
+        ASSERT_TRUE(view->setMetalRendererEnabled(gpu));
+        view->feed("\x1b[2J\x1b[3;1H");
+        ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+        const int settled = BackingStoreSettle::settledCount();
+        view->feed(gpu ? "typed on gl" : "typed on qp");
+        ASSERT_TRUE(processEventsUntil([&] { return BackingStoreSettle::settledCount() > settled; })) << gpu;
+        const QImage drawn = gpu ? view->metalView()->grabFramebuffer().convertToFormat(QImage::Format_RGB32) : painterImage();
+        EXPECT_GT(measure(drawn, row).ink, 10) << gpu;
+        EXPECT_TRUE(processEventsUntil([&] { return shownOnScreen(*host, *view).copy(row) == drawn.copy(row); })) << gpu;
+    }
 }
 
 // A whole screen of new output, as while it streams, reaches the window by itself once the driver

@@ -1,5 +1,6 @@
 #include "Marrowick/View/Gpu/TerminalGpuView.h"
 
+#include "Marrowick/View/BackingStoreSettle.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
@@ -272,6 +273,7 @@ void TerminalGpuView::paintEvent(QPaintEvent* event)
     const double ratio = image_.devicePixelRatio();
     painter.drawImage(QRectF(shown), image_,
         QRectF(shown.x() * ratio, shown.y() * ratio, shown.width() * ratio, shown.height() * ratio));
+    BackingStoreSettle::afterPaint(*this, event->region());
 }
 
 void TerminalGpuView::resizeEvent(QResizeEvent* event)
