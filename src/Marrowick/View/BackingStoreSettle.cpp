@@ -2,11 +2,12 @@
 
 #include <QBackingStore>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 #include <QWindow>
 #include <QWidget>
+
+#include <utility>
 
 namespace Marrowick::BackingStoreSettle {
 
@@ -16,6 +17,7 @@ int settled = 0;
 
 // One a window, made at its first paint: what was painted since the last settle, and the timer.
 class Pending final : public QObject {
+    Q_OBJECT
 public:
     explicit Pending(QWidget& window) : QObject(&window), window_(&window)
     {
@@ -83,3 +85,5 @@ int settledCount()
 }
 
 } // namespace Marrowick::BackingStoreSettle
+
+#include "BackingStoreSettle.moc"
