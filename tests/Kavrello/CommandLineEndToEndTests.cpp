@@ -150,13 +150,20 @@ QStringList threadNames(qint64 pid)
     return names;
 }
 
-TEST_F(ProgramWindow, MesasSoftwareRasterizerDrawsWithOneThreadUnlessTheUserChoseAndTheProgramSeesOnlyTheUsersChoice)
+// Whether the process has mapped a Mesa driver.
+bool glDriverLoaded(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("_dri.so");
+}
+
+TEST_F(ProgramWindow, MesasSoftwareRasterizerDrawsWithNoThreadOfItsOwnUnlessTheUserChoseAndTheProgramSeesOnlyTheUsersChoice)
 {
     struct Case {
         std::optional<QString> chosen;
         int threads;
     };
-    for (const Case& test : { Case { std::nullopt, 1 }, Case { QStringLiteral("3"), 3 } }) {
+    for (const Case& test : { Case { std::nullopt, 0 }, Case { QStringLiteral("3"), 3 } }) {
         SCOPED_TRACE(test.chosen.value_or(QStringLiteral("not set")).toStdString());
         const QString seen = path("environment.txt");
         const QString done = path("done");
@@ -179,9 +186,10 @@ TEST_F(ProgramWindow, MesasSoftwareRasterizerDrawsWithOneThreadUnlessTheUserChos
             return std::ranges::count_if(names, [](const QString& name) { return name.startsWith(QStringLiteral("llvmpipe-")); });
         };
         // The driver makes its threads as it loads, one after another.
-        EXPECT_TRUE(processEventsUntil([&] { return QFile::exists(seen) && rasterThreads() > 0; }, 30000))
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return QFile::exists(seen) && glDriverLoaded(tolva.processId()) && rasterThreads() >= test.threads; }, 30000))
             << "no GL driver loaded: " << threadNames(tolva.processId()).join(u' ').toStdString();
-        processEventsUntil([&] { return rasterThreads() > test.threads; }, 500);
+        processEventsUntil([&] { return rasterThreads() > test.threads; }, 1000);
         EXPECT_EQ(rasterThreads(), test.threads);
         QFile file(seen);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

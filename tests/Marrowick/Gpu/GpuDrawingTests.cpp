@@ -24,8 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
+
+#include <sys/resource.h>
 
 extern bool gpuSuiteHasDisplay;
 
@@ -775,6 +780,35 @@ TEST_F(GpuWindow, ASecondViewDrawsWithTheFirstOnesProgramsAndGlyphs)
 }
 
 // Run in a child process whose display has no OpenGL integration.
+// The suite's process is set up as the application's is. The software driver allocates a frame's
+// scene memory in blocks as it draws and frees them all after: the next frame's blocks reuse that
+// memory, not pages given back to the kernel and faulted in again.
+TEST(GpuProcessSettings, MemoryAFrameFreesServesTheNextWithoutPageFaults)
+{
+    const auto minorFaults = [] {
+        rusage usage {};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    };
+    constexpr std::size_t blockBytes = 64 << 10;
+    constexpr int blocks = 96;
+    const auto frame = [&] {
+        std::vector<char*> scene;
+        for (int i = 0; i < blocks; ++i) {
+            scene.push_back(static_cast<char*>(std::malloc(blockBytes)));
+            std::memset(scene.back(), i, blockBytes);
+        }
+        for (char* block : scene)
+            std::free(block);
+    };
+    frame();
+    const auto before = minorFaults();
+    for (int i = 0; i < 4; ++i)
+        frame();
+    // Given back and faulted in again, each frame takes a fault a page: over 1,500.
+    EXPECT_LT(minorFaults() - before, 64);
+}
+
 TEST(GpuWithoutOpenGl, StaysOnQPainterWithThePromptShown)
 {
     if (qgetenv("QT_XCB_GL_INTEGRATION") != "none")

@@ -2,6 +2,8 @@
 // software OpenGL. Without Xvfb the application runs offscreen and the GL tests skip.
 #include "../../Kavrello/VirtualDisplay.h"
 
+#include "Marrowick/View/Gpu/GlRenderContext.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -29,8 +31,9 @@ int main(int argc, char** argv)
     gpuSuiteHasDisplay = qgetenv("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsEmpty("DISPLAY");
     if (!gpuSuiteHasDisplay)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // llvmpipe: the software renderer, the same on every machine.
+    // llvmpipe: the software renderer, the same on every machine, set up as the application sets it.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    Marrowick::GlRenderContext::configureProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -13,6 +13,13 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QThread>
 
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace Marrowick {
 
 namespace {
@@ -139,11 +146,25 @@ QSurfaceFormat GlRenderContext::surfaceFormat()
 
 void GlRenderContext::configureProcess()
 {
-    // A terminal's frame is mostly a row or two, and llvmpipe wakes every raster thread for each
-    // frame: with one per core that costs more than they give back, on a keystroke (the wake-ups)
-    // and while output streams (they take the cores the output is read and parsed on). One thread
-    // still draws while this one goes on.
-    setOwnEnvironmentVariable("LP_NUM_THREADS", "1");
+    // llvmpipe draws each frame on the thread that submits it, unless the user chose a number of
+    // raster threads. A terminal's frame is mostly a row or two, which costs less to draw here
+    // than to hand to another thread and wait for; and while output streams, a raster thread
+    // takes one of the cores the output is written, read and parsed on, which slowed the stream
+    // more than drawing here does.
+    setOwnEnvironmentVariable("LP_NUM_THREADS", "0");
+#ifdef __GLIBC__
+    // llvmpipe allocates a frame's scene memory as it draws and frees it after. glibc gives freed
+    // memory at the top of the heap back to the kernel past 128 KiB, so each streamed frame took
+    // a page fault for every page of it again (most of a frame's GL time under a hypervisor).
+    // Kept up to the 32 MiB glibc itself grows its thresholds to, unless the user tuned them.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    const bool userTuned = (tunables != nullptr && std::strstr(tunables, "glibc.malloc.") != nullptr)
+        || std::getenv("MALLOC_TRIM_THRESHOLD_") != nullptr || std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr;
+    if (!userTuned) {
+        mallopt(M_MMAP_THRESHOLD, retainedHeapBytes);
+        mallopt(M_TRIM_THRESHOLD, retainedHeapBytes);
+    }
+#endif
 }
 
 GlRenderContext::~GlRenderContext()
