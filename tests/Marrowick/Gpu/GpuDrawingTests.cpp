@@ -779,7 +779,6 @@ TEST_F(GpuWindow, ASecondViewDrawsWithTheFirstOnesProgramsAndGlyphs)
     }
 }
 
-// Run in a child process whose display has no OpenGL integration.
 // The suite's process is set up as the application's is. The software driver allocates a frame's
 // scene memory in blocks as it draws and frees them all after: the next frame's blocks reuse that
 // memory, not pages given back to the kernel and faulted in again.
@@ -809,6 +808,7 @@ TEST(GpuProcessSettings, MemoryAFrameFreesServesTheNextWithoutPageFaults)
     EXPECT_LT(minorFaults() - before, 64);
 }
 
+// Run in a child process whose display has no OpenGL integration.
 TEST(GpuWithoutOpenGl, StaysOnQPainterWithThePromptShown)
 {
     if (qgetenv("QT_XCB_GL_INTEGRATION") != "none")

@@ -26,6 +26,12 @@ namespace {
 
 GlRenderContext* instance = nullptr;
 
+#ifdef __GLIBC__
+// Freed memory the heap keeps rather than giving back to the kernel: the 32 MiB glibc's own
+// thresholds grow to.
+constexpr int retainedHeapBytes = 32 << 20;
+#endif
+
 // Runs as the application goes, while its platform still exists: the context goes with it.
 void dropInstance()
 {
@@ -156,7 +162,7 @@ void GlRenderContext::configureProcess()
     // llvmpipe allocates a frame's scene memory as it draws and frees it after. glibc gives freed
     // memory at the top of the heap back to the kernel past 128 KiB, so each streamed frame took
     // a page fault for every page of it again (most of a frame's GL time under a hypervisor).
-    // Kept up to the 32 MiB glibc itself grows its thresholds to, unless the user tuned them.
+    // Kept up to `retainedHeapBytes`, unless the user tuned them.
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     const bool userTuned = (tunables != nullptr && std::strstr(tunables, "glibc.malloc.") != nullptr)
         || std::getenv("MALLOC_TRIM_THRESHOLD_") != nullptr || std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr;

@@ -43,10 +43,9 @@ public:
     static QSurfaceFormat surfaceFormat();
     // Settings the driver reads when it loads, made in main before any thread starts: Mesa's
     // software rasterizer (llvmpipe) draws on the thread that submits a frame unless the user chose
-    // a number of raster threads, and the heap keeps freed memory up to `retainedHeapBytes` rather
-    // than giving it back to the kernel after every frame.
+    // a number of raster threads, and the heap keeps freed memory rather than giving it back to the
+    // kernel after every frame.
     static void configureProcess();
-    static constexpr int retainedHeapBytes = 32 << 20;
 
     ~GlRenderContext() override;
 
