@@ -18,7 +18,9 @@
 // step of a keystroke (X event read, key handled, pty write, echo read, the frame's GL work begun
 // and submitted, the backing store's round trip to the X server, and then either the frame's
 // read-back and the window's put of the flushed region, or the window's OpenGL composition and
-// buffer swap) on the probe's clock, and prints each step's time from the key's flush.
+// buffer swap) on the probe's clock, and prints each step's time from the key's flush. Each key
+// over 5 ms is listed with its steps and its time on CLOCK_MONOTONIC, to be found in a scheduler
+// trace taken alongside (perf sched record -k CLOCK_MONOTONIC).
 
 #include "TimelineRecord.h"
 
@@ -274,27 +276,28 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
     struct Step {
         TimelineKind kind;
         const char* name;
+        const char* shortName;
     };
     static const Step steps[] = {
-        { TimelineKind::xKeyRead, "X key event read by Qt" },
-        { TimelineKind::keyHandled, "key handled (main thread)" },
-        { TimelineKind::ptyWrite, "bytes written to the pty" },
-        { TimelineKind::ptyRead, "echo read from the pty" },
-        { TimelineKind::widgetUpdate, "update() requested" },
-        { TimelineKind::paintGl, "frame's GL work begins" },
-        { TimelineKind::glFenceSync, "frame submitted (fence)" },
-        { TimelineKind::glFenceSyncEnd, "fence made (flushed)" },
-        { TimelineKind::xSyncBegin, "X round trip start" },
-        { TimelineKind::xSyncEnd, "X round trip end" },
-        { TimelineKind::readPixelsBegin, "read-back start" },
-        { TimelineKind::readPixelsEnd, "read-back end" },
-        { TimelineKind::shmPutImage, "backing store put (SHM)" },
-        { TimelineKind::glFlush, "Qt flushes the GL widget" },
-        { TimelineKind::composeBegin, "composition start" },
-        { TimelineKind::swapBegin, "glXSwapBuffers start" },
-        { TimelineKind::swapEnd, "glXSwapBuffers end" },
-        { TimelineKind::composeEnd, "composition end" },
-        { TimelineKind::pixelSeen, "probe sees the pixel" },
+        { TimelineKind::xKeyRead, "X key event read by Qt", "xread" },
+        { TimelineKind::keyHandled, "key handled (main thread)", "handled" },
+        { TimelineKind::ptyWrite, "bytes written to the pty", "write" },
+        { TimelineKind::ptyRead, "echo read from the pty", "echo" },
+        { TimelineKind::widgetUpdate, "update() requested", "update" },
+        { TimelineKind::paintGl, "frame's GL work begins", "gl" },
+        { TimelineKind::glFenceSync, "frame submitted (fence)", "fence" },
+        { TimelineKind::glFenceSyncEnd, "fence made (flushed)", "flushed" },
+        { TimelineKind::xSyncBegin, "X round trip start", "xsync" },
+        { TimelineKind::xSyncEnd, "X round trip end", "xsynced" },
+        { TimelineKind::readPixelsBegin, "read-back start", "readback" },
+        { TimelineKind::readPixelsEnd, "read-back end", "readback-end" },
+        { TimelineKind::shmPutImage, "backing store put (SHM)", "put" },
+        { TimelineKind::glFlush, "Qt flushes the GL widget", "glflush" },
+        { TimelineKind::composeBegin, "composition start", "compose" },
+        { TimelineKind::swapBegin, "glXSwapBuffers start", "swap" },
+        { TimelineKind::swapEnd, "glXSwapBuffers end", "swapped" },
+        { TimelineKind::composeEnd, "composition end", "composed" },
+        { TimelineKind::pixelSeen, "probe sees the pixel", "seen" },
     };
     constexpr std::size_t stepCount = std::size(steps);
     const std::uint32_t count = std::min(file.count.load(), TimelineFile::capacity);
@@ -304,6 +307,14 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
     std::vector<Stats> fromPrevious(stepCount);
     std::vector<int> onMain(stepCount, 0);
     Stats rendererFrame, xSync, readBack, composition, swap, composedArea, putArea, updates, frames, swaps;
+    struct SlowKey {
+        int index;
+        double at; // CLOCK_MONOTONIC seconds, as perf's -k CLOCK_MONOTONIC stamps
+        double ms;
+        std::string steps;
+    };
+    std::vector<SlowKey> slowKeys;
+    int keyIndex = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].kind != TimelineKind::keySent)
             continue;
@@ -361,6 +372,27 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         span(TimelineKind::swapBegin, TimelineKind::swapEnd, swap);
         if (foundAt(TimelineKind::composeBegin) != 0)
             composedArea.values.push_back(static_cast<double>((composedRegion >> 32) * (composedRegion & 0xffffffffu)));
+        // A key over 5 ms: each step up to the pixel with its time from the step before, to see
+        // which hop the slow keys lose their time in.
+        for (std::size_t j = i + 1; j < end; ++j) {
+            if (entries[j].kind != TimelineKind::pixelSeen)
+                continue;
+            if (entries[j].ns - t0 > 5000000) {
+                std::string line;
+                std::uint64_t before = t0;
+                for (std::size_t s = 0; s < stepCount; ++s) {
+                    if (found[s] == 0 || found[s] > entries[j].ns || steps[s].kind == TimelineKind::pixelSeen)
+                        continue;
+                    char part[64];
+                    std::snprintf(part, sizeof part, " %s %.2f", steps[s].shortName, static_cast<double>(found[s] - before) / 1e6);
+                    line += part;
+                    before = found[s];
+                }
+                slowKeys.push_back({ keyIndex, static_cast<double>(t0) / 1e9, static_cast<double>(entries[j].ns - t0) / 1e6, line });
+            }
+            break;
+        }
+        ++keyIndex;
     }
     std::printf("  timeline (ms; cumulative from the key's flush | from the step before | share on tolva's main thread)\n");
     for (std::size_t s = 0; s < stepCount; ++s) {
@@ -377,6 +409,9 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         std::printf("    %-28s n=%-4zu median %6.3f p90 %6.3f p99 %6.3f | median %6.3f p90 %6.3f p99 %6.3f | %d%%\n", steps[s].name,
             a.size(), median(a), p90(a), p99(a), median(b), p90(b), p99(b), static_cast<int>(100 * onMain[s] / static_cast<int>(a.size())));
     }
+    std::printf("  keys over 5 ms (key at monotonic seconds: total | each step's time from the step before, ms)\n");
+    for (const SlowKey& key : slowKeys)
+        std::printf("    #%d at %.6f: %.2f |%s\n", key.index, key.at, key.ms, key.steps.c_str());
     rendererFrame.print("GL work to fence");
     xSync.print("X round trip");
     readBack.print("glReadPixels");
