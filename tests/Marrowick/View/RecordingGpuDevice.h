@@ -21,6 +21,7 @@ public:
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> bytes;
+        GpuTextureFilter filter = GpuTextureFilter::linear;
     };
     struct Call {
         enum class Kind { pipeline, texture, draw } kind;
@@ -33,15 +34,15 @@ public:
     // of textures.
     explicit RecordingGpuDevice(RecordingGpuDevice* sharesTexturesWith = nullptr) : sharing_(sharesTexturesWith) { }
 
-    GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override
+    GpuTextureId createTexture(GpuTextureFormat format, int width, int height, GpuTextureFilter filter) override
     {
         if (sharing_ != nullptr)
-            return sharing_->createTexture(format, width, height);
+            return sharing_->createTexture(format, width, height, filter);
         if (failTextures)
             return 0;
         const GpuTextureId id = nextId_++;
         textures[id] = Texture { format, width, height,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * (format == GpuTextureFormat::r8 ? 1 : 4)) };
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * (format == GpuTextureFormat::r8 ? 1 : 4)), filter };
         return id;
     }
     void uploadTexture(GpuTextureId texture, GpuTextureFormat, int x, int y, int width, int height, int rowLength,

@@ -228,7 +228,7 @@ void GlGpuDevice::current()
         ensureCurrent_();
 }
 
-GpuTextureId GlGpuDevice::createTexture(GpuTextureFormat format, int width, int height)
+GpuTextureId GlGpuDevice::createTexture(GpuTextureFormat format, int width, int height, GpuTextureFilter filter)
 {
     current();
     GLuint texture = 0;
@@ -236,8 +236,9 @@ GpuTextureId GlGpuDevice::createTexture(GpuTextureFormat format, int width, int 
     if (texture == 0)
         return 0;
     gl_->glBindTexture(GL_TEXTURE_2D, texture);
-    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint sampling = filter == GpuTextureFilter::nearest ? GL_NEAREST : GL_LINEAR;
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);

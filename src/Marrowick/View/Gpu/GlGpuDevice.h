@@ -66,7 +66,7 @@ public:
     // Cell draws that read their records through a buffer texture so far.
     std::int64_t cellDrawsFromTexture() const { return cellDrawsFromTexture_; }
 
-    GpuTextureId createTexture(GpuTextureFormat format, int width, int height) override;
+    GpuTextureId createTexture(GpuTextureFormat format, int width, int height, GpuTextureFilter filter) override;
     void uploadTexture(GpuTextureId texture, GpuTextureFormat format, int x, int y, int width, int height, int rowLength,
         const std::uint8_t* pixels) override;
     void deleteTexture(GpuTextureId texture) override;

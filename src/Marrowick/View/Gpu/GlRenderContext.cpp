@@ -58,14 +58,15 @@ std::unique_ptr<QOffscreenSurface> makeSurface()
 }
 
 // One draw of each pipeline, into a framebuffer like the views' and with textures like the
-// atlases, in a whole frame and in one that changes a band: a software driver compiles its code
+// atlases and pictures, in a whole frame and in one that changes a band: a software driver compiles its code
 // for each such state at its first draw, which would otherwise hold a view's first frames.
 void drawEveryPipelineOnce(GlGpuDevice& device)
 {
     QOpenGLFramebufferObject target(16, 16);
     device.setTargetFramebuffer(target.handle());
-    const GpuTextureId gray = device.createTexture(GpuTextureFormat::r8, 4, 4);
-    const GpuTextureId color = device.createTexture(GpuTextureFormat::bgra8, 4, 4);
+    const GpuTextureId gray = device.createTexture(GpuTextureFormat::r8, 4, 4, GpuTextureFilter::nearest);
+    const GpuTextureId color = device.createTexture(GpuTextureFormat::bgra8, 4, 4, GpuTextureFilter::nearest);
+    const GpuTextureId picture = device.createTexture(GpuTextureFormat::bgra8, 4, 4, GpuTextureFilter::linear);
     const Float4 ink { 1, 1, 1, 1 };
     const ColorCell colorCell { { 0, 0 }, { 4, 4 }, ink };
     const TextCell textCell { { 0, 0 }, { 4, 4 }, { 0, 0 }, { 1, 1 }, ink };
@@ -84,7 +85,8 @@ void drawEveryPipelineOnce(GlGpuDevice& device)
     };
     const Draw draws[] { { GpuPipeline::cellColor, buffer(colorCell), 1, 0 }, { GpuPipeline::color, buffer(flat), 3, 0 },
         { GpuPipeline::cellTextGray, buffer(textCell), 1, gray }, { GpuPipeline::cellText, buffer(textCell), 1, color },
-        { GpuPipeline::textGray, buffer(glyphs), 3, gray }, { GpuPipeline::text, buffer(glyphs), 3, color } };
+        { GpuPipeline::textGray, buffer(glyphs), 3, gray }, { GpuPipeline::text, buffer(glyphs), 3, color },
+        { GpuPipeline::text, buffer(glyphs), 3, picture } };
     const Float2 viewport { 16, 16 };
     for (const bool band : { false, true }) {
         if (band)
@@ -104,6 +106,7 @@ void drawEveryPipelineOnce(GlGpuDevice& device)
         device.deleteBuffer(draw.buffer);
     device.deleteTexture(gray);
     device.deleteTexture(color);
+    device.deleteTexture(picture);
 }
 
 // With the context current: proven a 3.3 core context, the programs linked and every pipeline

@@ -9,7 +9,7 @@ std::unique_ptr<GlyphAtlas> GlyphAtlas::create(GpuDevice& device, int initialSiz
 {
     const int size = std::max(initialSize, 256);
     const GpuTextureId texture = device.createTexture(
-        format == GlyphAtlasFormat::grayscale ? GpuTextureFormat::r8 : GpuTextureFormat::bgra8, size, size);
+        format == GlyphAtlasFormat::grayscale ? GpuTextureFormat::r8 : GpuTextureFormat::bgra8, size, size, GpuTextureFilter::nearest);
     if (texture == 0)
         return nullptr;
     return std::unique_ptr<GlyphAtlas>(new GlyphAtlas(device, texture, size, std::max(maxSize, size), format));
@@ -88,7 +88,7 @@ void GlyphAtlas::grow(int newSize)
 {
     if (newSize <= size_ || device_ == nullptr)
         return;
-    const GpuTextureId texture = device_->createTexture(textureFormat(), newSize, newSize);
+    const GpuTextureId texture = device_->createTexture(textureFormat(), newSize, newSize, GpuTextureFilter::nearest);
     if (texture == 0)
         return;
     std::vector<std::uint8_t> grown(static_cast<std::size_t>(newSize) * newSize * bytesPerPixel_, 0);

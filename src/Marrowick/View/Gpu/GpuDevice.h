@@ -23,6 +23,10 @@ enum class GpuTextureFormat : std::uint8_t {
     bgra8, // four bytes a pixel, B G R A in memory, premultiplied
 };
 
+// How a texture is read between its texels. Glyphs are drawn texel for pixel and read exactly (a
+// software driver reads one texel where a blend reads four); pictures are scaled and blend.
+enum class GpuTextureFilter : std::uint8_t { nearest, linear };
+
 // What the renderer asks of the graphics library. The OpenGL device does it with a current
 // context; tests give a recording fake, so atlases, pools, row caches, pacing and the cursor are
 // tested without one. Ids of 0 mean "none".
@@ -31,7 +35,7 @@ public:
     virtual ~GpuDevice() = default;
 
     // A width x height texture with undefined content; 0 when the library refuses.
-    virtual GpuTextureId createTexture(GpuTextureFormat format, int width, int height) = 0;
+    virtual GpuTextureId createTexture(GpuTextureFormat format, int width, int height, GpuTextureFilter filter) = 0;
     // Writes a rectangle of the texture from pixels whose rows are `rowLength` pixels apart.
     virtual void uploadTexture(GpuTextureId texture, GpuTextureFormat format, int x, int y, int width, int height,
         int rowLength, const std::uint8_t* pixels)
