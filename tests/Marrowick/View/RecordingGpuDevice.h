@@ -21,7 +21,6 @@ public:
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> bytes;
-        GpuTextureFilter filter = GpuTextureFilter::linear;
     };
     struct Call {
         enum class Kind { pipeline, texture, draw } kind;
@@ -42,7 +41,7 @@ public:
             return 0;
         const GpuTextureId id = nextId_++;
         textures[id] = Texture { format, width, height,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * (format == GpuTextureFormat::r8 ? 1 : 4)), filter };
+            std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * (format == GpuTextureFormat::r8 ? 1 : 4)) };
         return id;
     }
     void uploadTexture(GpuTextureId texture, GpuTextureFormat, int x, int y, int width, int height, int rowLength,

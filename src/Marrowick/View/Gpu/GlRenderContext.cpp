@@ -58,8 +58,9 @@ std::unique_ptr<QOffscreenSurface> makeSurface()
 }
 
 // One draw of each pipeline, into a framebuffer like the views' and with textures like the
-// atlases and pictures, in a whole frame and in one that changes a band: a software driver compiles its code
-// for each such state at its first draw, which would otherwise hold a view's first frames.
+// atlases and pictures, in a whole frame and in one that changes a band: a software driver
+// compiles its code for each such state at its first draw, which would otherwise hold a view's
+// first frames.
 void drawEveryPipelineOnce(GlGpuDevice& device)
 {
     QOpenGLFramebufferObject target(16, 16);

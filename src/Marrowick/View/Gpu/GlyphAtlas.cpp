@@ -8,8 +8,9 @@ namespace Marrowick {
 std::unique_ptr<GlyphAtlas> GlyphAtlas::create(GpuDevice& device, int initialSize, int maxSize, GlyphAtlasFormat format)
 {
     const int size = std::max(initialSize, 256);
-    const GpuTextureId texture = device.createTexture(
-        format == GlyphAtlasFormat::grayscale ? GpuTextureFormat::r8 : GpuTextureFormat::bgra8, size, size, GpuTextureFilter::nearest);
+    const GpuTextureId texture
+        = device.createTexture(format == GlyphAtlasFormat::grayscale ? GpuTextureFormat::r8 : GpuTextureFormat::bgra8, size,
+            size, GpuTextureFilter::nearest);
     if (texture == 0)
         return nullptr;
     return std::unique_ptr<GlyphAtlas>(new GlyphAtlas(device, texture, size, std::max(maxSize, size), format));

@@ -19,7 +19,8 @@ GpuTextureId uploadPicture(GpuDevice& device, const QImage& picture)
     if (picture.isNull() || picture.width() < 1 || picture.height() < 1)
         return 0;
     const QImage flipped = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied).mirrored(false, true);
-    const GpuTextureId texture = device.createTexture(GpuTextureFormat::bgra8, flipped.width(), flipped.height(), GpuTextureFilter::linear);
+    const GpuTextureId texture
+        = device.createTexture(GpuTextureFormat::bgra8, flipped.width(), flipped.height(), GpuTextureFilter::linear);
     if (texture == 0)
         return 0;
     device.uploadTexture(texture, GpuTextureFormat::bgra8, 0, 0, flipped.width(), flipped.height(),
