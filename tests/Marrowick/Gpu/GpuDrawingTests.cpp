@@ -239,6 +239,36 @@ TEST_F(GpuWindow, CellsReadThroughABufferTextureDrawWhatInstancedCellsDraw)
     EXPECT_TRUE(fromTexture == instanced);
 }
 
+// A screen of more glyphs than one draw of cells takes (the software driver's runs of vertices):
+// every cell drawn, as the instanced draw, which takes them all at once, draws them.
+TEST_F(GpuWindow, AScreenOfMoreCellsThanOneDrawTakesDrawsEveryCell)
+{
+    constexpr int wide = 100;
+    const QSizeF cell = *view->cellDimension();
+    const QSize size(static_cast<int>(cell.width() * wide + TerminalView::scrollerWidth), static_cast<int>(cell.height() * rows));
+    view->setGeometry(QRect(QPoint(0, 0), size));
+    host->resize(size);
+    ASSERT_TRUE(processEventsUntil([&] { return view->getTerminal().cols() == wide; }));
+    std::string screen;
+    for (int row = 0; row < rows; ++row)
+        screen += "\x1b[" + std::to_string(row + 1) + ";1H\x1b[3" + std::to_string(1 + row % 6) + "m" + std::string(wide, 'A' + row);
+    view->feed(screen);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    const QImage fromTexture = glImage();
+    ASSERT_EQ(fromTexture.size(), view->metalView()->size() * view->metalView()->devicePixelRatioF());
+    view->metalView()->device()->limitCellTexels(0);
+    const QImage instanced = glImage();
+    for (const int row : { 0, rows / 2, rows - 1 }) {
+        for (const int column : { 0, wide / 2, wide - 2 }) {
+            const QRect rect(static_cast<int>(column * cell.width()), static_cast<int>(row * cell.height()),
+                static_cast<int>(cell.width()), static_cast<int>(cell.height()));
+            EXPECT_GT(measure(fromTexture, rect).ink, 10) << "cell " << column << "," << row;
+        }
+    }
+    EXPECT_TRUE(fromTexture == instanced);
+}
+
 TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)
 {
     feedFixture();

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
 
@@ -261,8 +263,9 @@ void GlGpuDevice::uploadTexture(GpuTextureId texture, GpuTextureFormat format, i
     gl_->glBindTexture(GL_TEXTURE_2D, texture);
     gl_->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    // Colour pixels keep their bytes (B, G, R, A) in the red, green, blue and alpha channels, the
-    // framebuffer's order: nothing is swizzled on the way in or out.
+    // Colour pixels keep their bytes (B, G, R, A) in the red, green, blue and alpha channels: copied
+    // as they are, and read in that order by the shader. (A texture stored B, G, R, A drew wrong
+    // through Mesa's software driver's rectangle path.)
     gl_->glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format == GpuTextureFormat::r8 ? GL_RED : GL_RGBA,
         GL_UNSIGNED_BYTE, pixels);
     gl_->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -358,12 +361,35 @@ void GlGpuDevice::deleteFence(std::uint64_t fence)
     fences_.erase(found);
 }
 
+std::unique_ptr<QOpenGLFramebufferObject> GlGpuDevice::makeTarget(const QSize& size)
+{
+    auto target = std::make_unique<QOpenGLFramebufferObject>(size);
+    if (!target->isValid())
+        return target;
+    // Stored B, G, R, A, the window's byte order: a frame reads back without converting. Mesa's
+    // software driver also draws a cell's two triangles as one rectangle only into such a
+    // framebuffer, which halves a full frame's time there. A driver that cannot render to it keeps
+    // the framebuffer as made.
+    auto* gl = QOpenGLContext::currentContext()->functions();
+    GLint bound = 0;
+    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    gl->glBindTexture(GL_TEXTURE_2D, target->texture());
+    while (gl->glGetError() != GL_NO_ERROR) { }
+    gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.width(), size.height(), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target->handle());
+    if (gl->glGetError() != GL_NO_ERROR || gl->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return target;
+}
+
 void GlGpuDevice::beginFrame(int width, int height, const Float4& clearColor)
 {
     gl_->glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_);
     gl_->glDisable(GL_SCISSOR_TEST);
     beginFrameState(width, height);
-    gl_->glClearColor(clearColor[2], clearColor[1], clearColor[0], clearColor[3]);
+    gl_->glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
     gl_->glClear(GL_COLOR_BUFFER_BIT);
     gl_->glEnable(GL_BLEND);
 }
@@ -466,7 +492,14 @@ bool GlGpuDevice::drawCellsFromTexture(std::uint32_t buffer, std::int64_t count)
     useProgram(GlPrograms::slot(pipeline_, false));
     // No array may stay on: it would be read for every vertex, past its buffer's end.
     disableArrays();
-    gl_->glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count * verticesPerCell));
+    // Mesa's software driver cuts a draw into runs of at most 4,096 vertices and draws two triangles
+    // as one rectangle only within a run that is whole rectangles: draws of whole cells that fit.
+    constexpr std::int64_t cellsPerDraw = 4096 / verticesPerCell;
+    for (std::int64_t first = 0; first < count; first += cellsPerDraw) {
+        const std::int64_t cells = std::min(cellsPerDraw, count - first);
+        gl_->glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first * verticesPerCell),
+            static_cast<GLsizei>(cells * verticesPerCell));
+    }
     ++cellDrawsFromTexture_;
     return true;
 }

@@ -12,7 +12,9 @@
 #include <optional>
 #include <unordered_map>
 
+class QOpenGLFramebufferObject;
 class QOpenGLFunctions_3_3_Core;
+class QSize;
 
 namespace Marrowick {
 
@@ -57,8 +59,10 @@ public:
     const std::shared_ptr<const GlPrograms>& programs() const { return programs_; }
     ~GlGpuDevice() override;
 
-    // The framebuffer frames draw into (the view's, or one of a chosen scale). Frames hold each
-    // pixel's B, G, R, A in its red, green, blue and alpha channels, read back as they are.
+    // A framebuffer for frames to draw into, with the current context; invalid when the driver
+    // has none of that size.
+    static std::unique_ptr<QOpenGLFramebufferObject> makeTarget(const QSize& size);
+    // The framebuffer frames draw into (the view's, or one of a chosen scale), made by `makeTarget`.
     void setTargetFramebuffer(unsigned framebuffer) { targetFramebuffer_ = framebuffer; }
     // Cells whose buffer holds more four-float texels than this are drawn instanced: the driver's
     // largest buffer texture at first.

@@ -63,8 +63,8 @@ std::unique_ptr<QOffscreenSurface> makeSurface()
 // first frames.
 void drawEveryPipelineOnce(GlGpuDevice& device)
 {
-    QOpenGLFramebufferObject target(16, 16);
-    device.setTargetFramebuffer(target.handle());
+    const auto target = GlGpuDevice::makeTarget(QSize(16, 16));
+    device.setTargetFramebuffer(target->handle());
     const GpuTextureId gray = device.createTexture(GpuTextureFormat::r8, 4, 4, GpuTextureFilter::nearest);
     const GpuTextureId color = device.createTexture(GpuTextureFormat::bgra8, 4, 4, GpuTextureFilter::nearest);
     const GpuTextureId picture = device.createTexture(GpuTextureFormat::bgra8, 4, 4, GpuTextureFilter::linear);

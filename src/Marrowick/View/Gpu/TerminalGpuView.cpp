@@ -121,7 +121,7 @@ QRect TerminalGpuView::drawNextFrame(bool mayDeferRead)
         return {};
     }
     if (!target_ || target_->size() != pixels) {
-        target_ = std::make_unique<QOpenGLFramebufferObject>(pixels);
+        target_ = GlGpuDevice::makeTarget(pixels);
         if (!target_->isValid()) {
             target_.reset();
             failed_ = true;
@@ -139,7 +139,7 @@ QRect TerminalGpuView::drawNextFrame(bool mayDeferRead)
     const bool scaled = drawn != pixels;
     if (scaled) {
         if (!scaledTarget_ || scaledTarget_->size() != drawn)
-            scaledTarget_ = std::make_unique<QOpenGLFramebufferObject>(drawn);
+            scaledTarget_ = GlGpuDevice::makeTarget(drawn);
         device_->setTargetFramebuffer(scaledTarget_->handle());
     } else {
         scaledTarget_.reset();
@@ -240,9 +240,9 @@ void TerminalGpuView::readBack(int bottom, int top)
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target_->handle());
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<int>(image_.bytesPerLine() / 4));
-    // The framebuffer's channels hold B, G, R, A, the image's byte order: read as they are. (Read as
-    // BGRA, a software driver converted every pixel, as long as drawing a whole frame.)
-    gl->glReadPixels(0, first, image_.width(), top - bottom, GL_RGBA, GL_UNSIGNED_BYTE, image_.scanLine(first));
+    // In the image's byte order, the framebuffer's own: a software driver copies the rows as they
+    // are (in another order it converted every pixel, as long as drawing a whole frame).
+    gl->glReadPixels(0, first, image_.width(), top - bottom, GL_BGRA, GL_UNSIGNED_BYTE, image_.scanLine(first));
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }

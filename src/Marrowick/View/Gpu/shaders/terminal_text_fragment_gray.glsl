@@ -1,6 +1,5 @@
 #version 330 core
-// One coverage channel: the record's colour at that coverage, premultiplied, in the framebuffer's
-// B, G, R, A order.
+// One coverage channel: the record's colour at that coverage, premultiplied.
 uniform sampler2D atlas;
 in vec2 fragTexCoord;
 in vec4 fragColor;
@@ -8,5 +7,5 @@ out vec4 outColor;
 void main()
 {
     float coverage = texture(atlas, fragTexCoord).r;
-    outColor = vec4(fragColor.bgr * fragColor.a, fragColor.a) * coverage;
+    outColor = vec4(fragColor.rgb * fragColor.a, fragColor.a) * coverage;
 }
