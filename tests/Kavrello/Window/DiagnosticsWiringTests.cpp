@@ -76,10 +76,14 @@ TEST_F(DiagnosticsWiringTest, TheNewestWindowsEventsAndItsRebuildsReachTheLog)
             return tick && tick->samples.contains(QStringLiteral("KavrelloShellView")) && tick->samples.contains(QStringLiteral("KavrelloMainContent"));
         });
     }));
-    EXPECT_TRUE(logHas([&](const KavrelloDiagEntry& entry) {
-        const auto* area = entry.event.as<KavrelloDiagEvent::WorkspaceAreaCreated>();
-        return area && area->id == created && entry.threadName == QStringLiteral("main");
+    // The bus hands events over on a later turn of the loop, which the sampler's tick can beat.
+    EXPECT_TRUE(processEventsUntil([&] {
+        return logHas([&](const KavrelloDiagEntry& entry) {
+            const auto* area = entry.event.as<KavrelloDiagEvent::WorkspaceAreaCreated>();
+            return area && area->id == created && entry.threadName == QStringLiteral("main");
+        });
     }));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(logHas([&](const KavrelloDiagEntry& entry) {
         const auto* area = entry.event.as<KavrelloDiagEvent::WorkspaceAreaCreated>();
         return area && area->id == notMirrored;
