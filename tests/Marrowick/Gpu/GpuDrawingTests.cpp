@@ -207,6 +207,20 @@ void expectFirstCellsAlike(const QImage& expected, const QImage& actual, const Q
     }
 }
 
+// How far two images of one size are apart: the mean difference per channel.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
 bool closeColour(QRgb a, QRgb b, int tolerance)
 {
     return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
@@ -321,6 +335,28 @@ TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)
         painted.save(QStringLiteral("gpu-painted.png"));
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " cells differ; first: " << failures.front();
+}
+
+// A double-width row's glyphs are drawn wide from their outlines, as QPainter draws them, not
+// stretched from the glyphs of a plain row: the row differs from QPainter's no more than the same
+// text on a plain row does.
+TEST_F(GpuWindow, DoubleWidthRowsDrawTheirGlyphsAsSharpAsQPainter)
+{
+    view->feed("\x1b#6Wide Mm@%\r\nWide Mm@%\r\n");
+    ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+    const QImage painted = painterImage();
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    const QImage drawn = glImage();
+    ASSERT_EQ(drawn.size(), painted.size());
+    const QSizeF cell = *view->cellDimension();
+    const auto rowOf = [&](const QImage& image, int row, int cells) {
+        return image.copy(QRect(0, static_cast<int>(row * cell.height()), static_cast<int>(cells * cell.width()),
+            static_cast<int>(cell.height())));
+    };
+    const double wide = meanDifference(rowOf(painted, 0, 20), rowOf(drawn, 0, 20));
+    const double plain = meanDifference(rowOf(painted, 1, 10), rowOf(drawn, 1, 10));
+    EXPECT_GT(measure(drawn, QRect(0, 0, static_cast<int>(2 * cell.width()), static_cast<int>(cell.height()))).ink, 3);
+    EXPECT_LT(wide, 2 * plain + 0.5) << "plain row " << plain;
 }
 
 TEST_F(GpuWindow, SwitchesBothWays)
@@ -455,20 +491,6 @@ QRect inkBox(const QImage& image, const QRect& area, QRgb background)
         }
     }
     return box;
-}
-
-// How far two images of one size are apart: the mean difference per channel.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * a.width() * a.height());
 }
 
 // The spread of the grey levels of a rectangle: 0 for one flat colour.

@@ -49,18 +49,18 @@ QRawFont GlyphAtlasSet::scaledFont(const QRawFont& font, double scale)
     return scaled;
 }
 
-const ScaledFace& GlyphAtlasSet::scaledFace(const QRawFont& font, double scale)
+const ScaledFace& GlyphAtlasSet::scaledFace(const QRawFont& font, double scale, int stretch)
 {
     for (const auto& entry : scaledFaces_) {
-        if (entry->scale == scale && entry->source == font)
+        if (entry->scale == scale && entry->stretch == stretch && entry->source == font)
             return entry->face;
     }
     const QRawFont scaled = scaledFont(font, scale);
     GlyphKey key { scaled.familyName(), scaled.styleName(), scaled.weight(), scaled.style() != QFont::StyleNormal,
-        scaled.pixelSize(), 0, true };
+        scaled.pixelSize(), 0, true, stretch };
     const std::size_t faceHash = GlyphKeyHash::faceHash(key);
-    scaledFaces_.push_back(
-        std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale, ScaledFace { scaled, std::move(key), faceHash } }));
+    scaledFaces_.push_back(std::make_unique<ScaledFaceEntry>(
+        ScaledFaceEntry { font, scale, stretch, ScaledFace { scaled, std::move(key), faceHash } }));
     return scaledFaces_.back()->face;
 }
 

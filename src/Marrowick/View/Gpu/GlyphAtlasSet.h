@@ -67,8 +67,8 @@ public:
     std::unordered_map<GlyphKey, GlyphEntry, GlyphKeyHash, GlyphKeyEqual> glyphs;
     std::unordered_map<CustomGlyphKey, CustomGlyphEntry> customGlyphs;
     ShaperCache shaper;
-    // A font at a scale, by the source font and scale (searched: there are only a few).
-    const ScaledFace& scaledFace(const QRawFont& font, double scale);
+    // A font at a scale, by the source font, scale and stretch (searched: there are only a few).
+    const ScaledFace& scaledFace(const QRawFont& font, double scale, int stretch = 1);
     QRawFont scaledFont(const QRawFont& font, double scale);
 
 private:
@@ -83,6 +83,7 @@ private:
     struct ScaledFaceEntry {
         QRawFont source;
         double scale = 0;
+        int stretch = 1;
         ScaledFace face;
     };
     std::vector<std::unique_ptr<ScaledFaceEntry>> scaledFaces_;

@@ -9,8 +9,9 @@
 namespace Marrowick {
 
 // A rasterized font glyph. A face is named by family, style, weight and italic (Qt has no
-// PostScript names); `size` is the pixel size the glyph was drawn at. Font smoothing is part of
-// the key, so a change of the setting draws every glyph again.
+// PostScript names); `size` is the pixel size the glyph was drawn at and `stretch` how many times
+// wider than that (2 on double-width rows). Font smoothing is part of the key, so a change of the
+// setting draws every glyph again.
 struct GlyphKey {
     QString family;
     QString style;
@@ -19,11 +20,13 @@ struct GlyphKey {
     double size = 0;
     std::uint32_t glyph = 0;
     bool smoothing = true;
+    int stretch = 1;
 
-    // Family, style, weight, italic and size alike.
+    // Family, style, weight, italic, size and stretch alike.
     static bool sameFace(const GlyphKey& a, const GlyphKey& b)
     {
-        return a.size == b.size && a.weight == b.weight && a.italic == b.italic && a.family == b.family && a.style == b.style;
+        return a.size == b.size && a.stretch == b.stretch && a.weight == b.weight && a.italic == b.italic
+            && a.family == b.family && a.style == b.style;
     }
     friend bool operator==(const GlyphKey& a, const GlyphKey& b)
     {
@@ -58,7 +61,7 @@ struct GlyphLookup {
 
 struct GlyphKeyHash {
     using is_transparent = void;
-    // Of the face alone: family, style, weight, italic and size.
+    // Of the face alone: family, style, weight, italic, size and stretch.
     static std::size_t faceHash(const GlyphKey& key) noexcept
     {
         // -0 and 0 are equal sizes and hash alike.
@@ -67,6 +70,7 @@ struct GlyphKeyHash {
         h = hashCombine(h, qHash(key.style));
         h = hashCombine(h, std::hash<int> {}(key.weight));
         h = hashCombine(h, key.italic ? 1 : 0);
+        h = hashCombine(h, std::hash<int> {}(key.stretch));
         return hashCombine(h, std::hash<double> {}(size));
     }
     static std::size_t combine(std::size_t faceHash, std::uint32_t glyph, bool smoothing) noexcept

@@ -29,8 +29,8 @@ bool hasColorGlyphs(const QRawFont& font)
 }
 
 // The glyph drawn in the pen's colour into a transparent image whose lower-left pixel is the
-// floor corner of the glyph's box.
-QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF origin, const QColor& pen)
+// floor corner of the glyph's box (in stretched pixels).
+QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF origin, const QColor& pen, int stretch)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -40,36 +40,40 @@ QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(pen);
+    painter.scale(stretch, 1);
     QGlyphRun run;
     run.setRawFont(font);
     run.setGlyphIndexes({ glyph });
-    run.setPositions({ QPointF(-origin.x(), size.height() + origin.y()) });
+    run.setPositions({ QPointF(-origin.x() / stretch, size.height() + origin.y()) });
     painter.drawGlyphRun(QPointF(0, 0), run);
     return image;
 }
 
 } // namespace
 
-std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const QRawFont& font) const
+std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const QRawFont& font, int stretch) const
 {
-    if (!font.isValid())
+    if (!font.isValid() || stretch < 1 || stretch > 4)
         return std::nullopt;
     // Qt's rectangle is y down from the baseline; the bitmap's bearing is y up.
     const QRectF bounds = font.boundingRect(glyph);
     if (!(bounds.width() > 0) || !(bounds.height() > 0))
         return std::nullopt;
-    const double minX = bounds.left();
+    const double minX = bounds.left() * stretch;
     const double minY = -bounds.bottom();
-    const double originX = std::floor(minX);
-    const double originY = std::floor(minY);
-    const int width = static_cast<int>(std::ceil(minX + bounds.width()) - originX);
-    const int height = static_cast<int>(std::ceil(minY + bounds.height()) - originY);
+    // A stretched glyph is drawn from its unhinted outline, which can reach a pixel past the
+    // hinted box.
+    const int margin = stretch > 1 ? 1 : 0;
+    const double originX = std::floor(minX) - margin;
+    const double originY = std::floor(minY) - margin;
+    const int width = static_cast<int>(std::ceil(minX + bounds.width() * stretch) - originX) + margin;
+    const int height = static_cast<int>(std::ceil(minY + bounds.height()) - originY) + margin;
     if (width < 1 || height < 1 || width > 4096 || height > 4096)
         return std::nullopt;
 
     const QSize size(width, height);
     const QPointF origin(originX, originY);
-    const QImage image = drawGlyph(glyph, font, size, origin, Qt::white);
+    const QImage image = drawGlyph(glyph, font, size, origin, Qt::white, stretch);
     if (image.isNull())
         return std::nullopt;
 
@@ -90,7 +94,7 @@ std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const
     // A colour glyph in greys only (a silhouette on a grey tile) looks like a text glyph in white;
     // drawn with a black pen it keeps its own colours, where a text glyph turns black.
     if (!bitmap.isColor && hasColorGlyphs(font)) {
-        const QImage dark = drawGlyph(glyph, font, size, origin, Qt::black);
+        const QImage dark = drawGlyph(glyph, font, size, origin, Qt::black, stretch);
         for (int y = 0; y < dark.height() && !bitmap.isColor; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(dark.constScanLine(y));
             bitmap.isColor = std::any_of(line, line + dark.width(), [](QRgb pixel) { return (pixel & 0xFFFFFF) != 0; });

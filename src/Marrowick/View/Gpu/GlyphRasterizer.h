@@ -29,8 +29,9 @@ public:
     // Copied from the terminal view before every frame; part of every glyph's key.
     bool fontSmoothing = true;
 
-    // None for a glyph without ink (a space) or one that cannot be drawn.
-    std::optional<GlyphBitmap> rasterize(std::uint32_t glyph, const QRawFont& font) const;
+    // None for a glyph without ink (a space) or one that cannot be drawn. A stretch above 1 draws
+    // the glyph that many times wider, from its outline rather than from its bitmap.
+    std::optional<GlyphBitmap> rasterize(std::uint32_t glyph, const QRawFont& font, int stretch = 1) const;
 };
 
 } // namespace Marrowick

@@ -170,8 +170,11 @@ public:
     void restartCursorBlink();
 
     std::vector<ShapedSegment> shapeSegments(const std::vector<ViewLineSegment>& segments);
-    std::optional<GlyphEntry> glyphEntry(const QRawFont& font, std::uint32_t glyph);
-    const ScaledFace& scaledFace(const QRawFont& font, double scale) { return glyphs_->scaledFace(font, scale); }
+    std::optional<GlyphEntry> glyphEntry(const QRawFont& font, std::uint32_t glyph, int stretch = 1);
+    const ScaledFace& scaledFace(const QRawFont& font, double scale, int stretch = 1)
+    {
+        return glyphs_->scaledFace(font, scale, stretch);
+    }
     std::optional<GlyphEntry> glyphEntry(const ScaledFace& face, std::uint32_t glyph);
     std::optional<CustomGlyphEntry> customGlyphEntry(std::uint32_t codePoint, std::int64_t cellWidthPx,
         std::int64_t cellHeightPx, std::int64_t baseThicknessPx, double scale, bool antiAlias);

@@ -52,7 +52,7 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& fa
     if (const auto found = glyphs_->glyphs.find(GlyphLookup { face.key, face.faceHash, glyph, rasterizer_.fontSmoothing });
         found != glyphs_->glyphs.end())
         return found->second;
-    return glyphEntry(face.font, glyph);
+    return glyphEntry(face.font, glyph, face.key.stretch);
 }
 
 void MetalTerminalRenderer::atlasReset()
@@ -63,13 +63,13 @@ void MetalTerminalRenderer::atlasReset()
     atlasResetDuringBuild_ = true;
 }
 
-std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const QRawFont& font, std::uint32_t glyph)
+std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const QRawFont& font, std::uint32_t glyph, int stretch)
 {
     const GlyphKey key { font.familyName(), font.styleName(), font.weight(), font.style() != QFont::StyleNormal,
-        font.pixelSize(), glyph, rasterizer_.fontSmoothing };
+        font.pixelSize(), glyph, rasterizer_.fontSmoothing, stretch };
     if (const auto found = glyphs_->glyphs.find(key); found != glyphs_->glyphs.end())
         return found->second;
-    const auto bitmap = rasterizer_.rasterize(glyph, font);
+    const auto bitmap = rasterizer_.rasterize(glyph, font, stretch);
     if (!bitmap)
         return std::nullopt;
     GlyphAtlas* made = bitmap->isColor ? glyphs_->color() : &glyphs_->grayscale();

@@ -441,6 +441,7 @@ void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ShapedSegme
     const std::int64_t columnWidth = segment.segment->columnWidth;
     const double characterWidth = std::ceil(static_cast<double>(columnWidth) * cellWidth);
     const bool doubledHeight = mode == RenderMode::doubledTop || mode == RenderMode::doubledDown;
+    const bool doubledWidth = mode == RenderMode::doubleWidth;
     for (const ShapedSegment::Run& shapedRun : segment.runs) {
         const ViewLineSegment::Run& run = *shapedRun.run;
         if (!run.attributes || run.attributes->invisible)
@@ -453,9 +454,12 @@ void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ShapedSegme
             const double cellX = static_cast<double>(column) * cellWidth;
             if (const auto& cell = shapedRun.cells[k]) {
                 for (const ShaperGlyphRun& glyphRun : cell->glyphRuns) {
-                    // Double-height rows draw their glyphs from a font of twice the size, so they stay
-                    // as sharp as the QPainter path's; only the glyph origins move with the row.
-                    const ScaledFace& face = scaledFace(glyphRun.font, doubledHeight ? 2 * scale : scale);
+                    // Double-height rows draw their glyphs from a font of twice the size and
+                    // double-width rows from glyphs drawn twice as wide, so they stay as sharp as
+                    // the QPainter path's; only the glyph origins move with the row.
+                    const ScaledFace& face = doubledHeight ? scaledFace(glyphRun.font, 2 * scale)
+                        : doubledWidth                     ? scaledFace(glyphRun.font, scale, 2)
+                                                           : scaledFace(glyphRun.font, scale);
                     for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
                         const auto entry = glyphEntry(face, glyphRun.glyphs[i]);
                         if (!entry || !(entry->size.width() > 0) || !(entry->size.height() > 0))
@@ -466,6 +470,11 @@ void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ShapedSegme
                         if (doubledHeight) {
                             const double ox = 2 * (cellX + position.x()) * scale + entry->bearing.x();
                             const double oy = 2 * ((baseline + position.y()) * scale - anchorY) + anchorY + entry->bearing.y();
+                            quad = GpuGeometry::renderModeRect(RenderMode::single, ox, oy, ox + entry->size.width(),
+                                oy + entry->size.height(), 0);
+                        } else if (doubledWidth) {
+                            const double ox = 2 * (cellX + position.x()) * scale + entry->bearing.x();
+                            const double oy = (baseline + position.y()) * scale + entry->bearing.y();
                             quad = GpuGeometry::renderModeRect(RenderMode::single, ox, oy, ox + entry->size.width(),
                                 oy + entry->size.height(), 0);
                         } else {
