@@ -52,7 +52,7 @@ QRawFont GlyphAtlasSet::scaledFont(const QRawFont& font, double scale)
 const ScaledFace& GlyphAtlasSet::scaledFace(const QRawFont& font, double scale, int stretch)
 {
     for (const auto& entry : scaledFaces_) {
-        if (entry->scale == scale && entry->stretch == stretch && entry->source == font)
+        if (entry->scale == scale && entry->face.key.stretch == stretch && entry->source == font)
             return entry->face;
     }
     const QRawFont scaled = scaledFont(font, scale);
@@ -60,7 +60,7 @@ const ScaledFace& GlyphAtlasSet::scaledFace(const QRawFont& font, double scale, 
         scaled.pixelSize(), 0, true, stretch };
     const std::size_t faceHash = GlyphKeyHash::faceHash(key);
     scaledFaces_.push_back(std::make_unique<ScaledFaceEntry>(
-        ScaledFaceEntry { font, scale, stretch, ScaledFace { scaled, std::move(key), faceHash } }));
+        ScaledFaceEntry { font, scale, ScaledFace { scaled, std::move(key), faceHash } }));
     return scaledFaces_.back()->face;
 }
 

@@ -83,7 +83,6 @@ private:
     struct ScaledFaceEntry {
         QRawFont source;
         double scale = 0;
-        int stretch = 1;
         ScaledFace face;
     };
     std::vector<std::unique_ptr<ScaledFaceEntry>> scaledFaces_;

@@ -457,32 +457,25 @@ void MetalTerminalRenderer::appendRowGlyphs(RowDrawData& data, const ShapedSegme
                     // Double-height rows draw their glyphs from a font of twice the size and
                     // double-width rows from glyphs drawn twice as wide, so they stay as sharp as
                     // the QPainter path's; only the glyph origins move with the row.
-                    const ScaledFace& face = doubledHeight ? scaledFace(glyphRun.font, 2 * scale)
-                        : doubledWidth                     ? scaledFace(glyphRun.font, scale, 2)
-                                                           : scaledFace(glyphRun.font, scale);
+                    const ScaledFace& face
+                        = scaledFace(glyphRun.font, doubledHeight ? 2 * scale : scale, doubledWidth ? 2 : 1);
                     for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
                         const auto entry = glyphEntry(face, glyphRun.glyphs[i]);
                         if (!entry || !(entry->size.width() > 0) || !(entry->size.height() > 0))
                             continue;
                         const QPointF& position = glyphRun.positions[i];
                         const GlyphAtlas& atlas = atlasOf(entry->atlasKind);
-                        FloatRect quad;
-                        if (doubledHeight) {
-                            const double ox = 2 * (cellX + position.x()) * scale + entry->bearing.x();
-                            const double oy = 2 * ((baseline + position.y()) * scale - anchorY) + anchorY + entry->bearing.y();
-                            quad = GpuGeometry::renderModeRect(RenderMode::single, ox, oy, ox + entry->size.width(),
-                                oy + entry->size.height(), 0);
-                        } else if (doubledWidth) {
-                            const double ox = 2 * (cellX + position.x()) * scale + entry->bearing.x();
-                            const double oy = (baseline + position.y()) * scale + entry->bearing.y();
-                            quad = GpuGeometry::renderModeRect(RenderMode::single, ox, oy, ox + entry->size.width(),
-                                oy + entry->size.height(), 0);
-                        } else {
-                            const double x0 = (cellX + position.x()) * scale + entry->bearing.x();
-                            const double y0 = (baseline + position.y()) * scale + entry->bearing.y();
-                            quad = GpuGeometry::renderModeRect(
-                                mode, x0, y0, x0 + entry->size.width(), y0 + entry->size.height(), anchorY);
-                        }
+                        // The glyph's origin moves with the row; the glyph keeps its own size.
+                        double ox = (cellX + position.x()) * scale;
+                        double oy = (baseline + position.y()) * scale;
+                        if (doubledHeight || doubledWidth)
+                            ox *= 2;
+                        if (doubledHeight)
+                            oy = 2 * (oy - anchorY) + anchorY;
+                        ox += entry->bearing.x();
+                        oy += entry->bearing.y();
+                        const FloatRect quad = GpuGeometry::renderModeRect(
+                            RenderMode::single, ox, oy, ox + entry->size.width(), oy + entry->size.height(), 0);
                         const auto cut = GpuGeometry::clipTextCell(texturedQuad(quad, entry->region, atlas.size()), clip, noClip);
                         if (!cut)
                             continue;
