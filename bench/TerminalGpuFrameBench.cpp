@@ -1,6 +1,6 @@
 // Main-thread CPU time per frame of a 150 x 50 screen, drawn with OpenGL and with QPainter: a full
 // redraw (every row built again), also shown in the window, and one changed row; a keystroke's
-// own cost (key event to the pty, echo to the frame submitted); and how many frames a steady
+// own cost (key event to the pty, echo to the frame submitted, echo shown on both paths); and how many frames a steady
 // screen draws in five seconds. The GL figures need an X display with OpenGL: run it under
 // `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
 // llvmpipe's threads', are not the application's), taken with the previous frame finished.
@@ -18,6 +18,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPainter>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -242,6 +243,39 @@ void BM_EchoToGlFrame(benchmark::State& state)
     }
 }
 
+// Main-thread CPU time of an echoed character on its way to the screen, as a keystroke after a
+// pause goes: fed, the display updated, the frame drawn (on GL built, encoded and read back) and
+// the changed region painted and flushed to the X server. Keys come a frame interval apart, so no
+// update waits for the coalescing.
+void echoShown(benchmark::State& state, bool gpu)
+{
+    auto window = makeWindow(gpu);
+    if (!window) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+        return;
+    }
+    TerminalView& view = *window->view;
+    view.feed("\x1b[25;1H");
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    int n = 0;
+    for (auto _ : state) {
+        QThread::msleep(17);
+        const char echo[1] = { static_cast<char>('a' + n++ % 26) };
+        const double start = threadSeconds();
+        view.feed(std::string_view(echo, 1));
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::processEvents();
+        state.SetIterationTime(threadSeconds() - start);
+        if (n % 100 == 0)
+            view.feed("\r");
+    }
+}
+
+void BM_EchoShownGl(benchmark::State& state) { echoShown(state, true); }
+void BM_EchoShownPainter(benchmark::State& state) { echoShown(state, false); }
 void BM_GlFullRedraw(benchmark::State& state) { glFrames(state, false); }
 void BM_GlFullRedrawBuildOnly(benchmark::State& state) { glFrames(state, false, true); }
 void BM_GlFullRedrawAggregated(benchmark::State& state) { glFrames(state, false, false, MetalBufferingMode::perFrameAggregated); }
@@ -278,6 +312,8 @@ void steadyFrames(CursorStyle style, const char* name)
 
 BENCHMARK(BM_KeyPressToPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(BM_EchoToGlFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_EchoShownGl)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_EchoShownPainter)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 BENCHMARK(BM_GlFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawAggregated)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
