@@ -6,9 +6,10 @@
 // first times three starts of every subject: from starting the terminal to the first frame that
 // shows its program's first output. Every case runs on the GPU path and on the QPainter path
 // (QT_XCB_GL_INTEGRATION=none), and in the same run in every peer terminal installed (xterm,
-// alacritty, kitty) and in other tolva binaries given with --tolva (a build before a change),
-// round after round, so figures taken on a busy machine compare. A table of every subject side by
-// side ends the run.
+// alacritty, kitty), in a minimal Qt terminal built beside it (TypingFloorProbe: Qt's X event
+// thread, a pty reader thread and QPainter, the least tolva's design does for a key; typing only)
+// and in other tolva binaries given with --tolva (a build before a change), round after round,
+// so figures taken on a busy machine compare. A table of every subject side by side ends the run.
 //
 // Usage: TolvaTypingLatency [--timeline] [--starts-only] [--rounds N] [--no-peers] [--tolva PATH ...] [presses]
 //        (default 200 presses, 1 round, the tolva of this build; --starts-only times the starts
@@ -491,6 +492,8 @@ struct Subject {
     // The title its window has.
     std::string title;
     bool tolvaGpu = false;
+    // Draws no colours: its start is not timed.
+    bool typingOnly = false;
 };
 
 struct Result {
@@ -836,6 +839,9 @@ int main(int argc, char** argv)
     }
     const std::string peerTitle = "TolvaBenchPeer";
     if (peers && !timelineMode) {
+#ifdef FLOOR_PROBE
+        subjects.push_back({ "Qt floor probe", { FLOOR_PROBE, "--" }, {}, "TolvaBenchProbe", false, true });
+#endif
         if (onPath("alacritty"))
             subjects.push_back({ "alacritty", { "alacritty", "-t", peerTitle, "-e" }, {}, peerTitle, false });
         if (onPath("kitty"))
@@ -864,6 +870,8 @@ int main(int argc, char** argv)
         // Starts first, three of each subject in turn.
         for (int start = 0; start < 3 && !timelineMode; ++start) {
             for (std::size_t s = 0; s < subjects.size(); ++s) {
+                if (subjects[s].typingOnly)
+                    continue;
                 if (const auto ms = measureStart(display, server.display, subjects[s]))
                     starts[s].values.push_back(*ms);
             }
@@ -882,6 +890,8 @@ int main(int argc, char** argv)
         rounds == 1 ? "" : "s", loadBefore, loadAverage());
     std::printf("  %-22s %-20s %8s %8s %8s\n", "start to first output", "subject", "median", "min", "max");
     for (std::size_t s = 0; s < subjects.size(); ++s) {
+        if (subjects[s].typingOnly)
+            continue;
         if (starts[s].values.empty()) {
             std::printf("  %-22s %-20s no samples\n", "", subjects[s].label.c_str());
             continue;
