@@ -156,7 +156,7 @@ TEST_F(GpuRenderer, AnAtlasGrowthDuringABuildBuildsTheFrameOnceMore)
     ASSERT_EQ(renderer->rowCache().size(), 24u);
     // Every glyph's texture coordinates are for the grown atlas (below the big entry, v just
     // above one half; coordinates of the old size would pass 1).
-    const auto cells = device.records<TextCell>(data.rows[0].glyphGrayBuffer->id(), data.rows[0].glyphGrayCount);
+    const auto cells = device.records<TextCell>(data.rows[0]->glyphGrayBuffer->id(), data.rows[0]->glyphGrayCount);
     ASSERT_EQ(cells.size(), 3u);
     for (const TextCell& cell : cells)
         EXPECT_LE(cell.texOrigin[1] + cell.texSize[1], 0.55f);
@@ -184,7 +184,7 @@ TEST_F(GpuRenderer, ViewsSharingAnAtlasSetPlaceEachGlyphOnce)
     const DrawData data = other->buildDrawData(1);
     EXPECT_EQ(renderer->glyphCacheSize(), glyphs);
     EXPECT_EQ(device.uploads + secondDevice.uploads, uploads);
-    ASSERT_EQ(data.rows[0].glyphGrayCount, 6);
+    ASSERT_EQ(data.rows[0]->glyphGrayCount, 6);
 
     // A new glyph goes up through the device of the view that drew it.
     second.feed("Q");
@@ -203,7 +203,7 @@ TEST_F(GpuRenderer, ViewsSharingAnAtlasSetPlaceEachGlyphOnce)
     ASSERT_EQ(atlas.size(), 2048);
     const DrawData grown = other->buildDrawData(1);
     EXPECT_EQ(other->rowsBuiltLastFrame(), 24);
-    const auto cells = secondDevice.records<TextCell>(grown.rows[0].glyphGrayBuffer->id(), grown.rows[0].glyphGrayCount);
+    const auto cells = secondDevice.records<TextCell>(grown.rows[0]->glyphGrayBuffer->id(), grown.rows[0]->glyphGrayCount);
     ASSERT_EQ(cells.size(), 7u);
     for (const TextCell& cell : cells)
         EXPECT_GE(cell.texOrigin[1], 0.5f);
@@ -313,6 +313,70 @@ TEST_F(GpuRenderer, AFrameDrawsAgainOnlyTheChangedRowsWhatTheyReachAndTheCursor)
     EXPECT_EQ(device.frames, frames);
 }
 
+// A typed character writes its row's records over the row's last buffer, but never over one a
+// frame in flight or a frame build still held elsewhere may read: those keep what they held.
+TEST_F(GpuRenderer, ARowsBufferIsWrittenOverOnlyWhenNothingStillReadsIt)
+{
+    const auto glyphBuffer = [](const DrawData& data) { return data.rows[0]->glyphGrayBuffer; };
+    view->feed("ab");
+    ASSERT_EQ(renderer->draw(viewWidth, viewHeight), MetalTerminalRenderer::FrameResult::drawn);
+    renderer->checkFrameCompletion();
+    const std::uint32_t drawn = glyphBuffer(frame())->id();
+    const std::vector<std::uint8_t> held = device.buffers.at(drawn);
+
+    // Nothing reads it: written over in place.
+    const auto created = device.buffersCreated;
+    view->feed("c");
+    const DrawData typed = frame();
+    EXPECT_EQ(glyphBuffer(typed)->id(), drawn);
+    EXPECT_EQ(device.buffersCreated, created);
+    EXPECT_EQ(typed.rows[0]->glyphGrayCount, 3);
+    EXPECT_NE(device.buffers.at(drawn), held);
+
+    struct Case {
+        const char* name;
+        // Leaves something reading the row's buffer; the id it reads.
+        std::function<std::uint32_t()> read;
+        // What the row's last character becomes meanwhile.
+        const char* typed;
+    };
+    DrawData kept;
+    const Case cases[] = {
+        { "a frame in flight",
+            [&] {
+                device.signalFences = false;
+                view->addMetalDirtyRange({ yDisp(), yDisp() });
+                renderer->draw(viewWidth, viewHeight);
+                for (const auto& call : device.calls) {
+                    if (call.kind == RecordingGpuDevice::Call::Kind::draw && call.count == 3)
+                        return call.id;
+                }
+                return 0u;
+            },
+            "\bd" },
+        { "a frame build held elsewhere",
+            [&] {
+                kept = frame();
+                return glyphBuffer(kept)->id();
+            },
+            "\be" },
+    };
+    for (const Case& c : cases) {
+        device.signalAll();
+        renderer->checkFrameCompletion();
+        const std::uint32_t read = c.read();
+        ASSERT_NE(read, 0u) << c.name;
+        const std::vector<std::uint8_t> before = device.buffers.at(read);
+        view->feed(c.typed);
+        const DrawData rebuilt = frame();
+        EXPECT_EQ(renderer->rowsBuiltLastFrame(), 1) << c.name;
+        EXPECT_NE(glyphBuffer(rebuilt)->id(), read) << c.name;
+        // Deleting is fine: the driver keeps a buffer a submitted frame reads.
+        EXPECT_TRUE(!device.buffers.contains(read) || device.buffers.at(read) == before) << c.name;
+        device.signalFences = true;
+    }
+}
+
 TEST_F(GpuRenderer, PooledBuffersComeBackOnlyAfterTheirFrame)
 {
     view->setMetalBufferingMode(MetalBufferingMode::perFrameAggregated);
@@ -382,7 +446,7 @@ TEST_F(GpuRenderer, PlacesGlyphsByCellAndPaintsRowsToTheGridEdge)
     // next one.
     view->feed("q\xcc\x83x\x1b[44m\x1b[K");
     const DrawData data = frame();
-    const auto cells = device.records<TextCell>(data.rows[0].glyphGrayBuffer->id(), data.rows[0].glyphGrayCount);
+    const auto cells = device.records<TextCell>(data.rows[0]->glyphGrayBuffer->id(), data.rows[0]->glyphGrayCount);
     ASSERT_GE(cells.size(), 3u);
     const TextCell& x = cells.back();
     EXPECT_GE(x.position[0], 8.f - 2.f);
@@ -391,7 +455,7 @@ TEST_F(GpuRenderer, PlacesGlyphsByCellAndPaintsRowsToTheGridEdge)
     // The blue run reaches the last column: it paints on to the grid's right edge, not into the
     // scroller's margin. Rows are y up: row 0 is at the top.
     const auto backgrounds
-        = device.records<ColorCell>(data.rows[0].backgroundBuffer->id(), data.rows[0].backgroundCount);
+        = device.records<ColorCell>(data.rows[0]->backgroundBuffer->id(), data.rows[0]->backgroundCount);
     ASSERT_FALSE(backgrounds.empty());
     const ColorCell& blue = backgrounds.back();
     EXPECT_FLOAT_EQ(blue.position[0] + blue.size[0], 640);
@@ -405,8 +469,8 @@ TEST_F(GpuRenderer, ColourGlyphsGoToTheColourAtlasInWhite)
         GTEST_SKIP() << "no colour emoji font installed (fonts-noto-color-emoji)";
     view->feed("\xf0\x9f\x98\x80");
     const DrawData data = frame();
-    ASSERT_EQ(data.rows[0].glyphColorCount, 1);
-    const auto cells = device.records<TextCell>(data.rows[0].glyphColorBuffer->id(), 1);
+    ASSERT_EQ(data.rows[0]->glyphColorCount, 1);
+    const auto cells = device.records<TextCell>(data.rows[0]->glyphColorBuffer->id(), 1);
     EXPECT_EQ(cells[0].color, (Float4 { 1, 1, 1, 1 }));
 }
 
@@ -428,7 +492,7 @@ TEST_F(GpuRenderer, CustomGlyphsAreDrawnOncePerCellSizeAndScale)
     // In a row, a box cell sits on whole pixels of its column.
     view->feed("ab\xe2\x94\x80");
     const DrawData data = frame();
-    const auto cells = device.records<TextCell>(data.rows[0].glyphGrayBuffer->id(), data.rows[0].glyphGrayCount);
+    const auto cells = device.records<TextCell>(data.rows[0]->glyphGrayBuffer->id(), data.rows[0]->glyphGrayCount);
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells.front().position, (Float2 { 16, viewHeight - 16 }));
     EXPECT_EQ(cells.front().size, (Float2 { 8, 16 }));
@@ -438,7 +502,7 @@ TEST_F(GpuRenderer, DoubleUnderlinesAndStrikethroughs)
 {
     view->feed("\x1b[4:2ma\x1b[0m\x1b[9mb");
     const DrawData data = renderer->buildDrawData(2);
-    const auto lines = device.records<ColorCell>(data.rows[0].decorationBuffer->id(), data.rows[0].decorationCount);
+    const auto lines = device.records<ColorCell>(data.rows[0]->decorationBuffer->id(), data.rows[0]->decorationCount);
     ASSERT_EQ(lines.size(), 3u);
     // Two underlines under the first cell, 1 + thickness points apart; a strikethrough over the second.
     EXPECT_EQ(lines[0].position[0], 0);
@@ -494,7 +558,7 @@ TEST_F(GpuRenderer, LinesAreMeasuredAgainForANewFont)
         // Every row built two frames running goes up in the frame's own buffers.
         const auto lines = data.frame
             ? data.frame->decorationCells
-            : device.records<ColorCell>(data.rows[0].decorationBuffer->id(), data.rows[0].decorationCount);
+            : device.records<ColorCell>(data.rows[0]->decorationBuffer->id(), data.rows[0]->decorationCount);
         return lines.empty() ? std::pair { -1.0f, -1.0f } : std::pair { lines[0].position[1], lines[0].size[1] };
     };
     const auto before = strikethrough();

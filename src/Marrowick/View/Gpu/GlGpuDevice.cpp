@@ -43,7 +43,7 @@ constexpr std::array<PipelineSource, GlPrograms::count> pipelineSources { {
     { GpuPipeline::cellText, "terminal_cell_text_vertex", "terminal_text_fragment", true },
     { GpuPipeline::cellTextGray, "terminal_cell_text_vertex", "terminal_text_fragment_gray", true },
     { GpuPipeline::cellColor, "terminal_cell_color_vertex", "terminal_color_fragment", true },
-    { GpuPipeline::color, "terminal_clear_vertex", "terminal_color_fragment" },
+    { GpuPipeline::color, "terminal_clear_vertex", "terminal_clear_fragment" },
 } };
 
 bool isCellPipeline(GpuPipeline pipeline)
@@ -72,11 +72,11 @@ std::size_t GlPrograms::slot(GpuPipeline pipeline, bool instanced)
     return pipeline == GpuPipeline::cellText ? 6 : pipeline == GpuPipeline::cellTextGray ? 7 : 8;
 }
 
-const std::array<const char*, 8>& GlGpuDevice::requiredFunctions()
+const std::array<const char*, 9>& GlGpuDevice::requiredFunctions()
 {
-    static const std::array<const char*, 8> names { "terminal_text_vertex", "terminal_cell_text_vertex",
+    static const std::array<const char*, 9> names { "terminal_text_vertex", "terminal_cell_text_vertex",
         "terminal_text_fragment", "terminal_text_fragment_gray", "terminal_color_vertex", "terminal_cell_color_vertex",
-        "terminal_clear_vertex", "terminal_color_fragment" };
+        "terminal_clear_vertex", "terminal_color_fragment", "terminal_clear_fragment" };
     return names;
 }
 
@@ -425,7 +425,7 @@ void GlGpuDevice::beginPartialFrame(int width, int height, const Float4& clearCo
     useProgram(GlPrograms::clearSlot);
     gl_->glUniform4f(programs_->programs[GlPrograms::clearSlot].clearColorLocation, clearColor[0], clearColor[1],
         clearColor[2], clearColor[3]);
-    gl_->glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl_->glDrawArrays(GL_TRIANGLES, 0, verticesPerCell);
     gl_->glEnable(GL_BLEND);
 }
 

@@ -42,7 +42,7 @@ struct GlPrograms {
 class GlGpuDevice final : public GpuDevice {
 public:
     // Names of the shader stages, in the order the lookup requires them.
-    static const std::array<const char*, 8>& requiredFunctions();
+    static const std::array<const char*, 9>& requiredFunctions();
     // The source of one stage from the embedded resources; none when it is missing.
     static std::optional<QString> shaderSource(const char* function);
 

@@ -112,7 +112,8 @@ struct RowDrawBuffers {
 // What a frame build hands to the drawing: per-row buffers, or one aggregated frame, and the
 // cursor.
 struct DrawData {
-    std::vector<RowDrawBuffers> rows;
+    // Shared with the row cache: a frame takes each row without copying its buffers' holders.
+    std::vector<std::shared_ptr<const RowDrawBuffers>> rows;
     // Per entry of `rows`: built anew for this frame, so its pixels may differ from the last frame's.
     std::vector<bool> rowsChanged;
     // Per entry of `rows`: the lowest and highest y (pixels, up) its cells reach, at least its own

@@ -210,11 +210,11 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
             return FrameResult::drawn;
         }
         device_.beginPartialFrame(drawableWidth, drawableHeight, clear, lastBand_->bottom, lastBand_->top);
-        std::vector<RowDrawBuffers> rows;
+        std::vector<const RowDrawBuffers*> rows;
         for (std::size_t i = 0; i < data.rows.size(); ++i) {
             const auto [bottom, top] = data.rowExtents[i];
             if (bottom < lastBand_->top && top > lastBand_->bottom)
-                rows.push_back(data.rows[i]);
+                rows.push_back(data.rows[i].get());
         }
         rowsEncoded_ = static_cast<std::int64_t>(rows.size());
         encodeRows(rows, viewport);
@@ -224,8 +224,13 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
         rowsEncoded_ = static_cast<std::int64_t>(data.frame ? data.rowExtents.size() : data.rows.size());
         if (data.frame)
             encodeFrame(*data.frame, viewport);
-        else
-            encodeRows(data.rows, viewport);
+        else {
+            std::vector<const RowDrawBuffers*> rows;
+            rows.reserve(data.rows.size());
+            for (const auto& row : data.rows)
+                rows.push_back(row.get());
+            encodeRows(rows, viewport);
+        }
     }
 
     const auto drawCursor = [&](GpuPipeline pipeline, const auto& vertices, GpuTextureId texture) {
@@ -263,9 +268,9 @@ std::optional<MetalTerminalRenderer::VerticalSpan> MetalTerminalRenderer::damage
         || data.frame || data.rows.size() != data.rowsChanged.size() || data.rows.size() != data.rowExtents.size()
         || lastFrame_->rowExtents.size() != data.rowExtents.size() || !(data.rowHeight > 0))
         return std::nullopt;
-    const auto hasImages = [](const RowDrawBuffers& row) {
-        return !row.underImageBuffers.empty() || !row.placeholderImageBuffers.empty() || !row.overImageBuffers.empty()
-            || !row.otherImageBuffers.empty();
+    const auto hasImages = [](const std::shared_ptr<const RowDrawBuffers>& row) {
+        return !row->underImageBuffers.empty() || !row->placeholderImageBuffers.empty() || !row->overImageBuffers.empty()
+            || !row->otherImageBuffers.empty();
     };
     // Images may cover several rows: a frame with any draws them all.
     if (std::ranges::any_of(data.rows, hasImages))
@@ -336,20 +341,20 @@ void MetalTerminalRenderer::drawImageDraws(const std::vector<ImageDraw>& draws, 
     }
 }
 
-void MetalTerminalRenderer::encodeRows(const std::vector<RowDrawBuffers>& rows, const Float2& viewport)
+void MetalTerminalRenderer::encodeRows(const std::vector<const RowDrawBuffers*>& rows, const Float2& viewport)
 {
     using Buffer = std::shared_ptr<GpuBuffer> RowDrawBuffers::*;
     using Count = std::int64_t RowDrawBuffers::*;
     const auto pass = [&](Buffer buffer, Count count, GpuPipeline pipeline, GpuTextureId texture) {
-        const auto first = std::ranges::find_if(rows, [&](const RowDrawBuffers& row) { return row.*buffer != nullptr; });
+        const auto first = std::ranges::find_if(rows, [&](const RowDrawBuffers* row) { return row->*buffer != nullptr; });
         if (first == rows.end())
             return;
         device_.setPipeline(pipeline, viewport);
         if (texture != 0)
             device_.setTexture(texture);
-        for (const RowDrawBuffers& row : rows) {
-            if (row.*buffer && row.*count != 0)
-                device_.draw((row.*buffer)->id(), row.*count);
+        for (const RowDrawBuffers* row : rows) {
+            if (row->*buffer && row->*count != 0)
+                device_.draw((row->*buffer)->id(), row->*count);
         }
     };
     pass(&RowDrawBuffers::backgroundBuffer, &RowDrawBuffers::backgroundCount, GpuPipeline::cellColor, 0);
@@ -364,14 +369,14 @@ void MetalTerminalRenderer::encodeRows(const std::vector<RowDrawBuffers>& rows, 
     encodeRowImages(rows, &RowDrawBuffers::otherImageBuffers, viewport);
 }
 
-void MetalTerminalRenderer::encodeRowImages(const std::vector<RowDrawBuffers>& rows,
+void MetalTerminalRenderer::encodeRowImages(const std::vector<const RowDrawBuffers*>& rows,
     std::vector<ImageDrawBuffer> RowDrawBuffers::*list, const Float2& viewport)
 {
-    if (std::ranges::none_of(rows, [&](const RowDrawBuffers& row) { return !(row.*list).empty(); }))
+    if (std::ranges::none_of(rows, [&](const RowDrawBuffers* row) { return !(row->*list).empty(); }))
         return;
     device_.setPipeline(GpuPipeline::text, viewport);
-    for (const RowDrawBuffers& row : rows) {
-        for (const ImageDrawBuffer& image : row.*list) {
+    for (const RowDrawBuffers* row : rows) {
+        for (const ImageDrawBuffer& image : row->*list) {
             if (!image.buffer)
                 continue;
             device_.setTexture(image.texture);

@@ -69,7 +69,8 @@ struct RowCacheEntry {
     std::weak_ptr<BufferLine> lineRef;
     std::uint64_t generation = 0;
     std::optional<RowDrawData> data;
-    std::optional<RowDrawBuffers> buffers;
+    // Held by this entry alone unless a frame's DrawData still shares it.
+    std::shared_ptr<RowDrawBuffers> buffers;
     // How far the row's cells reach below and above its own span (pixels, y up).
     std::pair<double, double> extentBeyond;
 };
@@ -126,7 +127,9 @@ public:
         std::int64_t yDisp = 0;
     };
     static std::optional<VisibleRows> visibleRows(const Buffer& buffer);
-    RowDrawBuffers makeRowDrawBuffers(const RowDrawData& data);
+    // The row's buffers, written over `previous` (the row's last ones, which no frame in flight may
+    // read) where they are large enough.
+    RowDrawBuffers makeRowDrawBuffers(const RowDrawData& data, RowDrawBuffers previous = {});
 
     // ---- Pictures ------------------------------------------------------------------------------
 
@@ -219,9 +222,9 @@ private:
     std::optional<VerticalSpan> damagedBand(const DrawData& data, int width, int height, const Float4& clear,
         const std::optional<VerticalSpan>& cursor) const;
     void encodeFrame(const FrameDrawData& frame, const Float2& viewport);
-    void encodeRows(const std::vector<RowDrawBuffers>& rows, const Float2& viewport);
+    void encodeRows(const std::vector<const RowDrawBuffers*>& rows, const Float2& viewport);
     void drawImageDraws(const std::vector<ImageDraw>& draws, const Float2& viewport);
-    void encodeRowImages(const std::vector<RowDrawBuffers>& rows,
+    void encodeRowImages(const std::vector<const RowDrawBuffers*>& rows,
         std::vector<ImageDrawBuffer> RowDrawBuffers::*list, const Float2& viewport);
     std::vector<ImageDrawBuffer> makeImageDrawBuffers(const std::vector<ImageDraw>& draws);
     void scheduleBlinkTick();

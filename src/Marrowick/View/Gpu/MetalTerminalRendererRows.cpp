@@ -41,6 +41,26 @@ std::shared_ptr<GpuBuffer> bufferOf(GpuDevice& device, const std::vector<Record>
     return buffer;
 }
 
+// A row's records written over the buffer the row had (`previous`, none when it may not be written)
+// when that one is large enough and nothing else holds it; else a new buffer with room for the row
+// to grow. A typed character rewrites its row's buffers: making and deleting a buffer, with the
+// texture the driver reads cells through, cost more than the row's records.
+template <typename Record>
+std::shared_ptr<GpuBuffer> rowBufferOf(GpuDevice& device, const std::vector<Record>& records, std::shared_ptr<GpuBuffer> previous)
+{
+    if (records.empty())
+        return nullptr;
+    const std::size_t bytes = records.size() * sizeof(Record);
+    std::shared_ptr<GpuBuffer> buffer;
+    if (previous && previous.use_count() == 1 && previous->length() >= bytes)
+        buffer = std::move(previous);
+    else
+        buffer = GpuBuffer::make(device, (bytes + bytes / 4 + 255) / 256 * 256);
+    if (buffer)
+        buffer->write(records.data(), bytes);
+    return buffer;
+}
+
 // How far a row's cells reach below `bottom` and above `top` (pixels, y up); zero when they stay
 // inside.
 std::pair<double, double> extentBeyond(const RowDrawData& data, double bottom, double top)
@@ -234,17 +254,21 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         const double rowTop = result.gridTop - static_cast<double>(r - visible->first) * result.rowHeight;
         const std::pair<double, double> beyond
             = built ? extentBeyond(*built, rowTop - result.rowHeight, rowTop) : found->second.extentBeyond;
-        std::optional<RowDrawBuffers> madeBuffers;
-        const RowDrawBuffers* buffers = nullptr;
+        std::shared_ptr<RowDrawBuffers> madeBuffers;
         result.rowExtents.emplace_back(rowTop - result.rowHeight - beyond.first, rowTop + beyond.second);
         if (!aggregate) {
             if (built || !found->second.buffers) {
-                madeBuffers = makeRowDrawBuffers(*data);
-                buffers = &*madeBuffers;
+                // The row's last buffers are written over only while no frame in flight reads them
+                // and no DrawData still shares them.
+                RowDrawBuffers previous;
+                if (found != rowCache_.end() && found->second.buffers && found->second.buffers.use_count() == 1
+                    && fence_ == 0)
+                    previous = std::move(*found->second.buffers);
+                madeBuffers = std::make_shared<RowDrawBuffers>(makeRowDrawBuffers(*data, std::move(previous)));
+                result.rows.push_back(madeBuffers);
             } else {
-                buffers = &*found->second.buffers;
+                result.rows.push_back(found->second.buffers);
             }
-            result.rows.push_back(*buffers);
             result.rowsChanged.push_back(built.has_value());
         } else {
             FrameDrawData& frame = *result.frame;
@@ -267,7 +291,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             else
                 entry.data = std::move(found->second.data);
             if (madeBuffers)
-                entry.buffers = std::move(*madeBuffers);
+                entry.buffers = std::move(madeBuffers);
             rowCache_[r] = std::move(entry);
         }
     }
@@ -291,17 +315,17 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     return result;
 }
 
-RowDrawBuffers MetalTerminalRenderer::makeRowDrawBuffers(const RowDrawData& data)
+RowDrawBuffers MetalTerminalRenderer::makeRowDrawBuffers(const RowDrawData& data, RowDrawBuffers previous)
 {
     RowDrawBuffers buffers;
-    if ((buffers.backgroundBuffer = bufferOf(device_, data.backgroundCells)))
-        buffers.backgroundCount = static_cast<std::int64_t>(data.backgroundCells.size());
-    if ((buffers.glyphGrayBuffer = bufferOf(device_, data.glyphCellsGray)))
-        buffers.glyphGrayCount = static_cast<std::int64_t>(data.glyphCellsGray.size());
-    if ((buffers.glyphColorBuffer = bufferOf(device_, data.glyphCellsColor)))
-        buffers.glyphColorCount = static_cast<std::int64_t>(data.glyphCellsColor.size());
-    if ((buffers.decorationBuffer = bufferOf(device_, data.decorationCells)))
-        buffers.decorationCount = static_cast<std::int64_t>(data.decorationCells.size());
+    const auto fill = [&](auto& records, std::shared_ptr<GpuBuffer> RowDrawBuffers::*buffer, std::int64_t RowDrawBuffers::*count) {
+        if ((buffers.*buffer = rowBufferOf(device_, records, std::move(previous.*buffer))))
+            buffers.*count = static_cast<std::int64_t>(records.size());
+    };
+    fill(data.backgroundCells, &RowDrawBuffers::backgroundBuffer, &RowDrawBuffers::backgroundCount);
+    fill(data.glyphCellsGray, &RowDrawBuffers::glyphGrayBuffer, &RowDrawBuffers::glyphGrayCount);
+    fill(data.glyphCellsColor, &RowDrawBuffers::glyphColorBuffer, &RowDrawBuffers::glyphColorCount);
+    fill(data.decorationCells, &RowDrawBuffers::decorationBuffer, &RowDrawBuffers::decorationCount);
     buffers.underImageBuffers = makeImageDrawBuffers(data.underImageDraws);
     buffers.placeholderImageBuffers = makeImageDrawBuffers(data.placeholderImageDraws);
     buffers.overImageBuffers = makeImageDrawBuffers(data.overImageDraws);
