@@ -248,6 +248,8 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             built = buildRowDrawData(r, buffer, visible->yDisp, cell.width(), cell.height(), baselineOffset, viewWidthPx, scale);
             ++rowsBuilt_;
             data = &*built;
+            // A glyph placed while building can reset the atlas, and the cache with it.
+            found = rowCache_.find(r);
         } else {
             data = &*found->second.data;
         }
