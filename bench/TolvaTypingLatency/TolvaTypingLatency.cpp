@@ -7,7 +7,8 @@
 // shows its program's first output. Every case runs on the GPU path and on the QPainter path
 // (QT_XCB_GL_INTEGRATION=none), and in the same run in every peer terminal installed (xterm,
 // alacritty, kitty), in a minimal Qt terminal built beside it (TypingFloorProbe: Qt's X event
-// thread, a pty reader thread and QPainter, the least tolva's design does for a key; typing only)
+// thread, a pty reader thread and QPainter, the least tolva's design does for a key; and once
+// more with the pty read on its main thread; typing only)
 // and in other tolva binaries given with --tolva (a build before a change), round after round,
 // so figures taken on a busy machine compare. A table of every subject side by side ends the run.
 //
@@ -841,6 +842,7 @@ int main(int argc, char** argv)
     if (peers && !timelineMode) {
 #ifdef FLOOR_PROBE
         subjects.push_back({ "Qt floor probe", { FLOOR_PROBE, "--" }, {}, "TolvaBenchProbe", false, true });
+        subjects.push_back({ "Qt probe, read on main", { FLOOR_PROBE, "--read-on-main", "--" }, {}, "TolvaBenchProbe", false, true });
 #endif
         if (onPath("alacritty"))
             subjects.push_back({ "alacritty", { "alacritty", "-t", peerTitle, "-e" }, {}, peerTitle, false });

@@ -3,14 +3,17 @@
 // reads X events on a thread of its own), the key written to a pseudo-terminal on the main thread,
 // the echo read on a reader thread and handed to the main thread, the changed cells painted with
 // QPainter and flushed by Qt's backing store. Nothing else: no scrollback, no colours, no OpenGL,
-// and only the control sequences the benchmark's programs print.
+// and only the control sequences the benchmark's programs print. With --read-on-main the echo is
+// read on the main thread instead (a socket notifier on the pty), to tell what the reader thread's
+// hand-over costs.
 //
-// Usage: TypingFloorProbe -- program [arguments...]
+// Usage: TypingFloorProbe [--read-on-main] -- program [arguments...]
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSocketNotifier>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,7 +37,7 @@ constexpr int margin = 10;
 
 class Probe final : public QWidget {
 public:
-    explicit Probe(int master) : master_(master), grid_(rows, QString(cols, QLatin1Char(' ')))
+    Probe(int master, bool readOnMain) : master_(master), grid_(rows, QString(cols, QLatin1Char(' ')))
     {
         setWindowTitle(QStringLiteral("TolvaBenchProbe"));
         font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -45,14 +49,28 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         resize(cols * cellWidth_ + 2 * margin, rows * cellHeight_ + 2 * margin);
-        reader_ = std::thread([this] { readLoop(); });
+        if (readOnMain) {
+            fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+            notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+            connect(notifier_, &QSocketNotifier::activated, this, [this] {
+                char buffer[65536];
+                const ssize_t n = ::read(master_, buffer, sizeof buffer);
+                if (n > 0)
+                    feed(std::string(buffer, static_cast<size_t>(n)));
+                else if (n == 0 || errno != EAGAIN)
+                    QCoreApplication::quit();
+            });
+        } else {
+            reader_ = std::thread([this] { readLoop(); });
+        }
     }
 
     ~Probe() override
     {
         stopping_ = true;
         ::close(master_);
-        reader_.detach();
+        if (reader_.joinable())
+            reader_.detach();
     }
 
 protected:
@@ -181,6 +199,7 @@ private:
     int parameter_ = 0;
     std::atomic<bool> stopping_ { false };
     std::thread reader_;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 } // namespace
@@ -188,6 +207,9 @@ private:
 int main(int argc, char** argv)
 {
     int first = 1;
+    const bool readOnMain = first < argc && std::string(argv[first]) == "--read-on-main";
+    if (readOnMain)
+        ++first;
     if (first < argc && std::string(argv[first]) == "--")
         ++first;
     if (first >= argc)
@@ -206,7 +228,7 @@ int main(int argc, char** argv)
     // The program's arguments are not Qt's.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    Probe probe(master);
+    Probe probe(master, readOnMain);
     probe.show();
     const int result = app.exec();
     kill(child, SIGHUP);
