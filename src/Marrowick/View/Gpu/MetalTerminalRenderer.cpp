@@ -210,11 +210,11 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
             return FrameResult::drawn;
         }
         device_.beginPartialFrame(drawableWidth, drawableHeight, clear, lastBand_->bottom, lastBand_->top);
-        std::vector<const RowDrawBuffers*> rows;
+        std::vector<std::shared_ptr<const RowDrawBuffers>> rows;
         for (std::size_t i = 0; i < data.rows.size(); ++i) {
             const auto [bottom, top] = data.rowExtents[i];
             if (bottom < lastBand_->top && top > lastBand_->bottom)
-                rows.push_back(data.rows[i].get());
+                rows.push_back(data.rows[i]);
         }
         rowsEncoded_ = static_cast<std::int64_t>(rows.size());
         encodeRows(rows, viewport);
@@ -224,13 +224,8 @@ MetalTerminalRenderer::FrameResult MetalTerminalRenderer::draw(int drawableWidth
         rowsEncoded_ = static_cast<std::int64_t>(data.frame ? data.rowExtents.size() : data.rows.size());
         if (data.frame)
             encodeFrame(*data.frame, viewport);
-        else {
-            std::vector<const RowDrawBuffers*> rows;
-            rows.reserve(data.rows.size());
-            for (const auto& row : data.rows)
-                rows.push_back(row.get());
-            encodeRows(rows, viewport);
-        }
+        else
+            encodeRows(data.rows, viewport);
     }
 
     const auto drawCursor = [&](GpuPipeline pipeline, const auto& vertices, GpuTextureId texture) {
@@ -341,20 +336,20 @@ void MetalTerminalRenderer::drawImageDraws(const std::vector<ImageDraw>& draws, 
     }
 }
 
-void MetalTerminalRenderer::encodeRows(const std::vector<const RowDrawBuffers*>& rows, const Float2& viewport)
+void MetalTerminalRenderer::encodeRows(const std::vector<std::shared_ptr<const RowDrawBuffers>>& rows, const Float2& viewport)
 {
     using Buffer = std::shared_ptr<GpuBuffer> RowDrawBuffers::*;
     using Count = std::int64_t RowDrawBuffers::*;
     const auto pass = [&](Buffer buffer, Count count, GpuPipeline pipeline, GpuTextureId texture) {
-        const auto first = std::ranges::find_if(rows, [&](const RowDrawBuffers* row) { return row->*buffer != nullptr; });
+        const auto first = std::ranges::find_if(rows, [&](const auto& row) { return (*row).*buffer != nullptr; });
         if (first == rows.end())
             return;
         device_.setPipeline(pipeline, viewport);
         if (texture != 0)
             device_.setTexture(texture);
-        for (const RowDrawBuffers* row : rows) {
-            if (row->*buffer && row->*count != 0)
-                device_.draw((row->*buffer)->id(), row->*count);
+        for (const auto& row : rows) {
+            if ((*row).*buffer && (*row).*count != 0)
+                device_.draw(((*row).*buffer)->id(), (*row).*count);
         }
     };
     pass(&RowDrawBuffers::backgroundBuffer, &RowDrawBuffers::backgroundCount, GpuPipeline::cellColor, 0);
@@ -369,14 +364,14 @@ void MetalTerminalRenderer::encodeRows(const std::vector<const RowDrawBuffers*>&
     encodeRowImages(rows, &RowDrawBuffers::otherImageBuffers, viewport);
 }
 
-void MetalTerminalRenderer::encodeRowImages(const std::vector<const RowDrawBuffers*>& rows,
+void MetalTerminalRenderer::encodeRowImages(const std::vector<std::shared_ptr<const RowDrawBuffers>>& rows,
     std::vector<ImageDrawBuffer> RowDrawBuffers::*list, const Float2& viewport)
 {
-    if (std::ranges::none_of(rows, [&](const RowDrawBuffers* row) { return !(row->*list).empty(); }))
+    if (std::ranges::none_of(rows, [&](const auto& row) { return !((*row).*list).empty(); }))
         return;
     device_.setPipeline(GpuPipeline::text, viewport);
-    for (const RowDrawBuffers* row : rows) {
-        for (const ImageDrawBuffer& image : row->*list) {
+    for (const auto& row : rows) {
+        for (const ImageDrawBuffer& image : (*row).*list) {
             if (!image.buffer)
                 continue;
             device_.setTexture(image.texture);

@@ -222,9 +222,9 @@ private:
     std::optional<VerticalSpan> damagedBand(const DrawData& data, int width, int height, const Float4& clear,
         const std::optional<VerticalSpan>& cursor) const;
     void encodeFrame(const FrameDrawData& frame, const Float2& viewport);
-    void encodeRows(const std::vector<const RowDrawBuffers*>& rows, const Float2& viewport);
+    void encodeRows(const std::vector<std::shared_ptr<const RowDrawBuffers>>& rows, const Float2& viewport);
     void drawImageDraws(const std::vector<ImageDraw>& draws, const Float2& viewport);
-    void encodeRowImages(const std::vector<const RowDrawBuffers*>& rows,
+    void encodeRowImages(const std::vector<std::shared_ptr<const RowDrawBuffers>>& rows,
         std::vector<ImageDrawBuffer> RowDrawBuffers::*list, const Float2& viewport);
     std::vector<ImageDrawBuffer> makeImageDrawBuffers(const std::vector<ImageDraw>& draws);
     void scheduleBlinkTick();

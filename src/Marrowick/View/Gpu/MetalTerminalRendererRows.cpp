@@ -31,22 +31,7 @@ bool sameLine(const std::weak_ptr<BufferLine>& held, const std::shared_ptr<Buffe
 }
 
 template <typename Record>
-std::shared_ptr<GpuBuffer> bufferOf(GpuDevice& device, const std::vector<Record>& records)
-{
-    if (records.empty())
-        return nullptr;
-    auto buffer = GpuBuffer::make(device, records.size() * sizeof(Record));
-    if (buffer)
-        buffer->write(records.data(), records.size() * sizeof(Record));
-    return buffer;
-}
-
-// A row's records written over the buffer the row had (`previous`, none when it may not be written)
-// when that one is large enough and nothing else holds it; else a new buffer with room for the row
-// to grow. A typed character rewrites its row's buffers: making and deleting a buffer, with the
-// texture the driver reads cells through, cost more than the row's records.
-template <typename Record>
-std::shared_ptr<GpuBuffer> rowBufferOf(GpuDevice& device, const std::vector<Record>& records, std::shared_ptr<GpuBuffer> previous)
+std::shared_ptr<GpuBuffer> bufferOf(GpuDevice& device, const std::vector<Record>& records, std::shared_ptr<GpuBuffer> previous = {})
 {
     if (records.empty())
         return nullptr;
@@ -321,7 +306,7 @@ RowDrawBuffers MetalTerminalRenderer::makeRowDrawBuffers(const RowDrawData& data
 {
     RowDrawBuffers buffers;
     const auto fill = [&](auto& records, std::shared_ptr<GpuBuffer> RowDrawBuffers::*buffer, std::int64_t RowDrawBuffers::*count) {
-        if ((buffers.*buffer = rowBufferOf(device_, records, std::move(previous.*buffer))))
+        if ((buffers.*buffer = bufferOf(device_, records, std::move(previous.*buffer))))
             buffers.*count = static_cast<std::int64_t>(records.size());
     };
     fill(data.backgroundCells, &RowDrawBuffers::backgroundBuffer, &RowDrawBuffers::backgroundCount);
