@@ -68,6 +68,9 @@ void probeMark(TimelineKind kind)
 
 using Clock = std::chrono::steady_clock;
 
+// The line a typed character's time to the screen should stay under, even in its slow tail.
+constexpr double slowKeyMs = 5.0;
+
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -379,7 +382,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         for (std::size_t j = i + 1; j < end; ++j) {
             if (entries[j].kind != TimelineKind::pixelSeen)
                 continue;
-            if (entries[j].ns - t0 > 5000000) {
+            if (entries[j].ns - t0 > static_cast<std::int64_t>(slowKeyMs * 1e6)) {
                 std::string line;
                 std::uint64_t before = t0;
                 for (std::size_t s = 0; s < stepCount; ++s) {
@@ -499,6 +502,7 @@ struct Subject {
 
 struct Result {
     Stats single;
+    std::vector<double> singleP99ByRound;
     Stats burst;
     std::vector<double> cpuMsPerKey;
 };
@@ -701,6 +705,8 @@ void runCase(Display* display, const std::string& displayName, const Subject& su
     const double cpuNs = static_cast<double>(mainThreadCpuNs(child) - cpuStart) - idleNsPerMs * msSince(wallStart);
     single.print("single presses");
     result.single.values.insert(result.single.values.end(), single.values.begin(), single.values.end());
+    if (!single.values.empty())
+        result.singleP99ByRound.push_back(single.at(0.99));
     result.cpuMsPerKey.push_back(cpuNs / 1e6 / presses);
     if (timeline != nullptr) {
         printTimeline(*timeline, static_cast<pid_t>(child));
@@ -903,8 +909,10 @@ int main(int argc, char** argv)
     }
     if (startsOnly)
         return 0;
-    std::printf("  %-22s %-20s %8s %8s %8s %12s %12s %10s\n", "typing", "subject", "median", "p90", "p99", "burst median",
-        "burst max", "CPU a key");
+    // The slow keys counted whole, and the rounds whose own p99 passed the line: a p99 over a few
+    // hundred keys turns on a handful of them, so a run's figure alone says little of the tail.
+    std::printf("  %-22s %-20s %8s %8s %8s %12s %12s %10s %16s %14s\n", "typing", "subject", "median", "p90", "p99",
+        "burst median", "burst max", "CPU a key", "keys over 5 ms", "rounds p99 > 5");
     for (std::size_t k = 0; k < cases.size(); ++k) {
         for (std::size_t s = 0; s < subjects.size(); ++s) {
             const Result& r = results[k][s];
@@ -913,8 +921,19 @@ int main(int argc, char** argv)
                 continue;
             }
             Stats cpu { r.cpuMsPerKey };
-            std::printf("  %-22s %-20s %8.2f %8.2f %8.2f %12.2f %12.2f %10.3f\n", cases[k].name, subjects[s].label.c_str(),
-                r.single.at(0.5), r.single.at(0.9), r.single.at(0.99), r.burst.at(0.5), r.burst.at(1.0), cpu.at(0.5));
+            const auto over = [](const std::vector<double>& v) {
+                return std::count_if(v.begin(), v.end(), [](double ms) { return ms > slowKeyMs; });
+            };
+            const auto slowKeys = over(r.single.values);
+            char keys[32];
+            std::snprintf(keys, sizeof keys, "%ld (%.2f%%)", static_cast<long>(slowKeys),
+                100.0 * static_cast<double>(slowKeys) / static_cast<double>(r.single.values.size()));
+            char slowRounds[32];
+            std::snprintf(slowRounds, sizeof slowRounds, "%ld of %zu", static_cast<long>(over(r.singleP99ByRound)),
+                r.singleP99ByRound.size());
+            std::printf("  %-22s %-20s %8.2f %8.2f %8.2f %12.2f %12.2f %10.3f %16s %14s\n", cases[k].name,
+                subjects[s].label.c_str(), r.single.at(0.5), r.single.at(0.9), r.single.at(0.99), r.burst.at(0.5),
+                r.burst.at(1.0), cpu.at(0.5), keys, slowRounds);
         }
     }
     return 0;
