@@ -382,7 +382,7 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         for (std::size_t j = i + 1; j < end; ++j) {
             if (entries[j].kind != TimelineKind::pixelSeen)
                 continue;
-            if (entries[j].ns - t0 > static_cast<std::int64_t>(slowKeyMs * 1e6)) {
+            if (static_cast<double>(entries[j].ns - t0) > slowKeyMs * 1e6) {
                 std::string line;
                 std::uint64_t before = t0;
                 for (std::size_t s = 0; s < stepCount; ++s) {
