@@ -3,7 +3,7 @@
 // character's cell through MIT-SHM until its pixels change. Single presses come at random 50 to
 // 150 ms pauses, bursts are 30 keys 16 ms apart. Beside the latencies it prints tolva's
 // main-thread CPU time per key (key event, echo, frame and its way to the screen). Each round
-// first times three starts of every subject: from starting the terminal to the first frame that
+// first times six starts of every subject: from starting the terminal to the first frame that
 // shows its program's first output. Every case runs on the GPU path and on the QPainter path
 // (QT_XCB_GL_INTEGRATION=none), and in the same run in every peer terminal installed (xterm,
 // alacritty, kitty), in a minimal Qt terminal built beside it (TypingFloorProbe: Qt's X event
@@ -14,7 +14,7 @@
 //
 // Usage: TolvaTypingLatency [--timeline] [--starts-only] [--rounds N] [--no-peers] [--tolva PATH ...] [presses]
 //        (default 200 presses, 1 round, the tolva of this build; --starts-only times the starts
-//        alone, three of each subject a round)
+//        alone, six of each subject a round)
 //
 // With --timeline it runs tolva's cases only, with a shim preloaded into tolva that stamps each
 // step of a keystroke (X event read, key handled, pty write, echo read, the frame's GL work begun
@@ -70,6 +70,7 @@ using Clock = std::chrono::steady_clock;
 
 // The line a typed character's time to the screen should stay under, even in its slow tail.
 constexpr double slowKeyMs = 5.0;
+constexpr int startsPerRound = 6;
 
 double msSince(Clock::time_point start)
 {
@@ -875,8 +876,9 @@ int main(int argc, char** argv)
     std::vector<std::vector<Result>> results(cases.size(), std::vector<Result>(subjects.size()));
     std::vector<Stats> starts(subjects.size());
     for (int round = 0; round < rounds; ++round) {
-        // Starts first, three of each subject in turn.
-        for (int start = 0; start < 3 && !timelineMode; ++start) {
+        // Starts first, each subject in turn. Starts spread over tens of milliseconds on a busy
+        // machine: a dozen of them leave a median that moves by more than the gaps compared.
+        for (int start = 0; start < startsPerRound && !timelineMode; ++start) {
             for (std::size_t s = 0; s < subjects.size(); ++s) {
                 if (subjects[s].typingOnly)
                     continue;
