@@ -70,6 +70,7 @@ using Clock = std::chrono::steady_clock;
 
 // The line a typed character's time to the screen should stay under, even in its slow tail.
 constexpr double slowKeyMs = 5.0;
+
 constexpr int startsPerRound = 6;
 
 double msSince(Clock::time_point start)
@@ -913,8 +914,12 @@ int main(int argc, char** argv)
         return 0;
     // The slow keys counted whole, and the rounds whose own p99 passed the line: a p99 over a few
     // hundred keys turns on a handful of them, so a run's figure alone says little of the tail.
+    char keysHeading[32];
+    std::snprintf(keysHeading, sizeof keysHeading, "keys over %g ms", slowKeyMs);
+    char roundsHeading[32];
+    std::snprintf(roundsHeading, sizeof roundsHeading, "rounds p99 > %g", slowKeyMs);
     std::printf("  %-22s %-20s %8s %8s %8s %12s %12s %10s %16s %14s\n", "typing", "subject", "median", "p90", "p99",
-        "burst median", "burst max", "CPU a key", "keys over 5 ms", "rounds p99 > 5");
+        "burst median", "burst max", "CPU a key", keysHeading, roundsHeading);
     for (std::size_t k = 0; k < cases.size(); ++k) {
         for (std::size_t s = 0; s < subjects.size(); ++s) {
             const Result& r = results[k][s];
