@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -628,6 +629,39 @@ TEST(TerminalPanes, PromptMarksAndTheirLinesStayOnThePromptsAsOldLinesLeaveAFull
             break;
     }
     EXPECT_GE(drawn, 1);
+}
+
+// The paints a widget receives, as one region.
+struct Paints : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A prompt that starts on a row without the screen scrolling gets its line too, though the row
+// above it, where the line is drawn, has nothing new to paint.
+TEST(TerminalPanes, APromptStartedWithoutAScrollGetsItsLineDrawn)
+{
+    FedView fed;
+    auto* overlay = qobject_cast<TerminalBlocksOverlayView*>(fed.view.blocksOverlay.data());
+    ASSERT_NE(overlay, nullptr);
+    const auto output = [&](std::string_view text) {
+        fed.view.dataReceived(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    output("\x1b]133;A\x07$ one\r\none\r\n");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return fed.view.windowHandle() && fed.view.windowHandle()->isExposed() && !fed.view.pendingDisplay(); }));
+    QCoreApplication::processEvents();
+    Paints paints;
+    overlay->installEventFilter(&paints);
+
+    output("\x1b]133;A\x07$ two");
+    const QList<int> lines = overlay->lineOffsets();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return paints.painted.intersects(QRect(0, lines[0], overlay->width(), 1)); }));
 }
 
 TEST(TerminalPanes, TheRegistryReachesEveryLiveWindowAndQuitKeepsEveryWindowsSnapshots)
