@@ -631,17 +631,6 @@ TEST(TerminalPanes, PromptMarksAndTheirLinesStayOnThePromptsAsOldLinesLeaveAFull
     EXPECT_GE(drawn, 1);
 }
 
-// The paints a widget receives, as one region.
-struct Paints : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
-
 // A prompt that starts on a row without the screen scrolling gets its line too, though the row
 // above it, where the line is drawn, has nothing new to paint.
 TEST(TerminalPanes, APromptStartedWithoutAScrollGetsItsLineDrawn)
@@ -655,7 +644,7 @@ TEST(TerminalPanes, APromptStartedWithoutAScrollGetsItsLineDrawn)
     output("\x1b]133;A\x07$ one\r\none\r\n");
     ASSERT_TRUE(Testing::processEventsUntil([&] { return fed.view.windowHandle() && fed.view.windowHandle()->isExposed() && !fed.view.pendingDisplay(); }));
     QCoreApplication::processEvents();
-    Paints paints;
+    TerminalTest::PaintRecorder paints;
     overlay->installEventFilter(&paints);
 
     output("\x1b]133;A\x07$ two");
