@@ -26,7 +26,7 @@ int openPressureTrigger(const QString& path, const QByteArray& trigger)
 }
 
 // MemAvailable / MemTotal from /proc/meminfo's text; none when either is missing.
-std::optional<double> availableFraction(const QByteArray& meminfo)
+std::optional<double> availableFractionOf(const QByteArray& meminfo)
 {
     std::optional<double> total;
     std::optional<double> available;
@@ -136,7 +136,17 @@ void MemoryPressureSource::triggered(Trigger& trigger)
     notifier->setEnabled(false);
     QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(options_.window), notifier,
         [notifier] { notifier->setEnabled(true); });
+    if (const std::optional<double> fraction = availableFraction(); fraction && *fraction >= options_.warningAvailableFraction)
+        return;
     report(trigger.level);
+}
+
+std::optional<double> MemoryPressureSource::availableFraction() const
+{
+    QFile meminfo(options_.meminfoPath);
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return availableFractionOf(meminfo.readAll());
 }
 
 void MemoryPressureSource::report(MemoryPressureLevel level)
@@ -153,10 +163,7 @@ void MemoryPressureSource::report(MemoryPressureLevel level)
 
 void MemoryPressureSource::poll()
 {
-    QFile meminfo(options_.meminfoPath);
-    if (!meminfo.open(QIODevice::ReadOnly))
-        return;
-    const std::optional<double> fraction = availableFraction(meminfo.readAll());
+    const std::optional<double> fraction = availableFraction();
     if (!fraction)
         return;
     if (*fraction >= options_.warningAvailableFraction) {

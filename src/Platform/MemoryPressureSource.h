@@ -26,6 +26,8 @@ namespace Platform {
 // refused), and older kernels refuse ordinary users altogether: when either trigger is refused,
 // MemAvailable in /proc/meminfo is read every `pollInterval` instead, and a value under
 // `warningAvailableFraction` of MemTotal is a warning, under `criticalAvailableFraction` critical.
+// A stall alone is no shortage (a busy machine stalls reading files back with memory to spare): a
+// trigger's event counts only while MemAvailable is under `warningAvailableFraction` too.
 //
 // Levels: each report is emitted as `pressureReported`. `level()` is the highest level reported
 // within the last `quietPeriod`, so once stall events stop it falls back to Normal (a later rise
@@ -85,6 +87,8 @@ private:
     void releaseTriggers();
     void triggered(Trigger& trigger);
     void poll();
+    // MemAvailable / MemTotal now; none when /proc/meminfo cannot be read.
+    std::optional<double> availableFraction() const;
     void reevaluate();
     void setLevel(MemoryPressureLevel level);
 

@@ -248,6 +248,10 @@ void PasteTerminalView::dataReceived(std::span<const std::uint8_t> slice)
 {
     LocalProcessTerminalView::dataReceived(slice);
     lastOutputAt_ = mediaTime();
+    // A prompt can start on a row without the screen scrolling: its line is drawn once the output
+    // is in, however far the screen moved.
+    if (auto* overlay = qobject_cast<TerminalBlocksOverlayView*>(blocksOverlay.data()))
+        overlay->scheduleRefresh();
 }
 
 void PasteTerminalView::bell(Marrowick::Terminal& source)

@@ -689,6 +689,15 @@ void TerminalProcesses::setScrollbackOfAllPanes(int lines)
     applyScrollback(lines, false);
 }
 
+void TerminalProcesses::applyScrollbackSettings()
+{
+    const int lines = scrollbackLines(*settings_);
+    for (auto& [pane, terminalView] : views_) {
+        if (terminalView && terminalView->terminal() != nullptr && terminalView->getTerminal().options().scrollback != lines)
+            terminalView->getTerminal().setScrollback(lines);
+    }
+}
+
 void TerminalProcesses::applyCaretStyle()
 {
     const Marrowick::CursorStyle style = TerminalCaretSettings::cursorStyle(*settings_);
@@ -722,6 +731,8 @@ void TerminalProcesses::applySettingChange(const QString& key)
         applyCaretStyle();
     else if (key == QLatin1StringView(TerminalScrollSettings::sensitivityKey))
         applyScrollSettings();
+    else if (key == Settings::SettingsKeys::terminalScrollbackLines.key())
+        applyScrollbackSettings();
     else if (key == QLatin1StringView(TerminalThemeStore::selectionKey))
         reapplyAppearance();
     else if (key == Settings::SettingsKeys::terminalCommandBlocks.key())

@@ -199,11 +199,13 @@ public:
     // Lowers the scrollback limit of every pane but the caret-focused one to at most `lines`.
     void setScrollbackOfUnfocusedPanes(int lines);
     void setScrollbackOfAllPanes(int lines);
+    // Every pane keeps the scrollback the settings give, more or fewer lines than before.
+    void applyScrollbackSettings();
     void applyCaretStyle();
     void reapplyAppearance();
     void refreshBlocksOverlays();
-    // A changed setting reaches every open pane at once: font, caret, scroll sensitivity, colour
-    // theme, command blocks. Called for each change of the settings store, the file edited by hand
+    // A changed setting reaches every open pane at once: font, caret, scroll sensitivity,
+    // scrollback, colour theme, command blocks. Called for each change of the settings store, the file edited by hand
     // included; other keys change nothing here.
     void applySettingChange(const QString& key);
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <algorithm>
+
 #include <sys/socket.h>
 
 #include <fcntl.h>
@@ -64,6 +68,19 @@ struct FakeTriggers {
     }
 };
 
+// A meminfo file of the test's own.
+struct FakeMeminfo {
+    QTemporaryDir dir;
+    QString path = dir.filePath("meminfo");
+    void available(int kilobytesOfAMillion)
+    {
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("MemTotal:        1000000 kB\nMemAvailable:   " + QByteArray::number(kilobytesOfAMillion) + " kB\n");
+        ASSERT_TRUE(file.commit());
+    }
+};
+
 MemoryPressureSource::Options fastOptions()
 {
     MemoryPressureSource::Options options;
@@ -77,8 +94,11 @@ MemoryPressureSource::Options fastOptions()
 TEST(MemoryPressureSource, InstallsTwoStallTriggersAndMapsSomeToWarningAndFullToCritical)
 {
     FakeTriggers fake;
+    FakeMeminfo meminfo;
+    meminfo.available(30000);
     MemoryPressureSource::Options options = fastOptions();
     options.openTrigger = fake.opener();
+    options.meminfoPath = meminfo.path;
     MemoryPressureSource source(options);
     Recorded recorded(source);
     source.start();
@@ -100,6 +120,36 @@ TEST(MemoryPressureSource, InstallsTwoStallTriggersAndMapsSomeToWarningAndFullTo
     EXPECT_EQ(source.mode(), MemoryPressureSource::Mode::Stopped);
     EXPECT_FALSE(fake.held(0));
     EXPECT_FALSE(fake.held(1));
+}
+
+// A machine busy reading files stalls with memory to spare: its stall events are no shortage, and
+// nothing that listens (the terminals' scrollback, the editor's caches) gives anything up.
+TEST(MemoryPressureSource, StallEventsCountOnlyWhileAvailableMemoryIsShort)
+{
+    FakeTriggers fake;
+    FakeMeminfo meminfo;
+    meminfo.available(600000);
+    MemoryPressureSource::Options options = fastOptions();
+    options.openTrigger = fake.opener();
+    options.meminfoPath = meminfo.path;
+    options.window = std::chrono::milliseconds(20);
+    MemoryPressureSource source(options);
+    Recorded recorded(source);
+    source.start();
+    ASSERT_EQ(source.mode(), MemoryPressureSource::Mode::PressureStall);
+    if (!fake.fire(1))
+        GTEST_SKIP() << "this kernel's Unix sockets carry no out-of-band data to stand in for a trigger";
+    ASSERT_TRUE(fake.fire(0));
+    // The events are ready at once: a turn of the loop takes both, and neither is a report.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorded.reports.empty());
+    EXPECT_EQ(source.level(), Level::Normal);
+
+    // Short of memory, the same stalls are reports (each trigger's notifier back after its window).
+    meminfo.available(80000);
+    ASSERT_TRUE(processEventsUntil([&] { return recorded.reports.size() == 2; }));
+    EXPECT_TRUE(std::ranges::find(recorded.reports, Level::Critical) != recorded.reports.end());
 }
 
 TEST(MemoryPressureSource, ARisesAgainAfterFallingBackAndStopResetsTheLevel)

@@ -2,6 +2,8 @@
 #include "Settings/SettingsStore.h"
 #include "Terminal/TerminalBlocksOverlayView.h"
 
+#include "TerminalTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
@@ -70,17 +72,9 @@ TEST_F(Blocks, DrawsNothingOnTheAlternateScreenOrWhenSwitchedOff)
     EXPECT_EQ(overlay->lineOffsets().size(), 1);
 }
 
-// What the overlay is asked to repaint, as the paints it receives; the terminal under it is fed
-// through its engine, so nothing else asks for a repaint.
-struct OverlayPaints : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
+// What the overlay is asked to repaint; the terminal under it is fed through its engine, so
+// nothing else asks for a repaint.
+using OverlayPaints = TerminalTest::PaintRecorder;
 
 TEST_F(Blocks, ARefreshRepaintsOnlyTheBandsOfLinesThatMoved)
 {

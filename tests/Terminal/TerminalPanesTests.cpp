@@ -1,3 +1,4 @@
+#include "Terminal/TerminalBlocksOverlayView.h"
 #include "Terminal/TerminalProcessesRegistry.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
 #include "Terminal/TerminalShellIntegration.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -502,13 +504,13 @@ TEST(TerminalPanes, ACtrlClickedFileLocationOpensInTheEditorAndIsRecorded)
 TEST(TerminalPanes, SettingsReachEveryViewAndMemoryPressureOnlyLowersLimits)
 {
     PaneRegistry panes;
-    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 1000));
+    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 8000));
     PasteTerminalView* focused = panes.open("F");
     PasteTerminalView* small = panes.open("S");
-    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 8000));
     PasteTerminalView* large = panes.open("L");
     panes.processes.setCaretFocusedPane(TerminalPaneID("F"));
     focused->getTerminal().setScrollback(9000);
+    small->getTerminal().setScrollback(1000);
 
     TerminalProcessesRegistry::respondToMemoryWarning();
     EXPECT_EQ(focused->getTerminal().options().scrollback, 9000) << "the focused pane is left alone";
@@ -530,6 +532,125 @@ TEST(TerminalPanes, SettingsReachEveryViewAndMemoryPressureOnlyLowersLimits)
         EXPECT_EQ(view->getTerminal().options().cursorStyle, Marrowick::CursorStyle::steadyBar);
         EXPECT_EQ(view->terminalFont().pixelSize(), 20);
     }
+}
+
+// The lines of a pane's buffer, scrollback first.
+QStringList bufferLines(PasteTerminalView& view)
+{
+    const Marrowick::Terminal& terminal = view.getTerminal();
+    return QString::fromStdString(terminal.bufferText({ 0, 0 }, { terminal.cols(), 1'000'000 })).split(u'\n');
+}
+
+// The first line of the buffer that is only a number: how far back `seq` output reaches.
+QString firstNumber(PasteTerminalView& view)
+{
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    for (const QString& line : bufferLines(view)) {
+        if (number.match(line.trimmed()).hasMatch())
+            return line.trimmed();
+    }
+    return {};
+}
+
+TEST(TerminalPanes, ThePaneKeepsTheScrollbackTheSettingGivesAtStartAfterAChangeAndOnRestore)
+{
+    PaneRegistry panes;
+    const QString restored = [] {
+        QStringList lines;
+        for (int i = 1; i <= 800; ++i)
+            lines << QStringLiteral("restored %1").arg(i);
+        return lines.join(u'\n');
+    }();
+    TerminalScrollbackSnapshots::save(restored, TerminalPaneID("R"));
+    PasteTerminalView* fresh = panes.open("P");
+    PasteTerminalView* reopened = panes.open("R");
+    const auto done = [&](const QString& pane, int run) {
+        return panes.runAndWaitFor(pane, QStringLiteral("seq 1 3000; echo run-$((%1+1))").arg(run), QStringLiteral("\nrun-%1").arg(run + 1));
+    };
+
+    // The default, 10,000 lines: all of it.
+    ASSERT_TRUE(done("P", 1));
+    EXPECT_EQ(firstNumber(*fresh), "1");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return bufferLines(*reopened).contains("restored 800"); }));
+    EXPECT_TRUE(bufferLines(*reopened).contains("restored 1")) << "the restored text is kept whole";
+
+    // Fewer lines: the open panes drop their oldest ones at once.
+    const std::int64_t rows = fresh->getTerminal().rows();
+    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 500));
+    EXPECT_EQ(fresh->getTerminal().displayBuffer().lines().count(), 500 + rows);
+    EXPECT_GE(firstNumber(*fresh).toInt(), 3000 - (500 + rows));
+    EXPECT_LE(firstNumber(*fresh).toInt(), 3000 - 500);
+
+    // More lines: a second run stays whole after what the first left.
+    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 5000));
+    ASSERT_TRUE(done("P", 2));
+    const QStringList lines = bufferLines(*fresh);
+    EXPECT_EQ(lines.count(QStringLiteral("1")), 1);
+    EXPECT_GT(lines.indexOf(QStringLiteral("1")), lines.indexOf(QStringLiteral("run-2")));
+    TerminalScrollbackSnapshots::remove(TerminalPaneID("R"));
+}
+
+// With shell prompts marked, a full scrollback drops old lines at every new one: each mark stays
+// on its prompt, and the lines drawn between commands stand above prompts only.
+TEST(TerminalPanes, PromptMarksAndTheirLinesStayOnThePromptsAsOldLinesLeaveAFullScrollback)
+{
+    PaneRegistry panes;
+    ASSERT_TRUE(panes.settings.store.setInt("tolva.terminal.scrollbackLines", 500));
+    PasteTerminalView* view = panes.open("P");
+    view->resize(640, 400);
+    view->show();
+    ASSERT_TRUE(panes.runAndWaitFor("P", QStringLiteral("PS1='\\[\\e]133;A\\a\\]mark> '"), QStringLiteral("mark> ")));
+    ASSERT_TRUE(panes.runAndWaitFor("P", QStringLiteral("seq 1 3000; echo one; echo two; seq 1 2000; echo fin-$((2+2))"),
+        QStringLiteral("\nfin-4")));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return bufferLines(*view).constLast().startsWith("mark> "); }));
+
+    Marrowick::Terminal& terminal = view->getTerminal();
+    const QStringList lines = bufferLines(*view);
+    const std::vector<std::int64_t> marks = terminal.promptMarkRows();
+    ASSERT_FALSE(marks.empty());
+    for (const std::int64_t row : marks)
+        EXPECT_TRUE(lines.value(qsizetype(row)).startsWith("mark> ")) << "a mark on row " << row << ": " << lines.value(qsizetype(row)).toStdString();
+
+    // What the overlay draws, screen by screen from the top of the scrollback.
+    auto* overlay = qobject_cast<TerminalBlocksOverlayView*>(view->blocksOverlay.data());
+    ASSERT_NE(overlay, nullptr);
+    const std::int64_t rows = terminal.rows();
+    const double rowHeight = double(view->computeOptimalFrame().height()) / double(rows);
+    int drawn = 0;
+    for (std::int64_t top = 0;; top += rows) {
+        view->scrollTo(top);
+        const std::int64_t shownTop = terminal.displayBuffer().yDisp();
+        for (const int offset : overlay->lineOffsets()) {
+            const std::int64_t row = shownTop + std::lround((offset + 1) / rowHeight);
+            ++drawn;
+            EXPECT_TRUE(lines.value(qsizetype(row)).startsWith("mark> ")) << "a line above row " << row << ": " << lines.value(qsizetype(row)).toStdString();
+        }
+        if (shownTop + rows >= terminal.displayBuffer().lines().count())
+            break;
+    }
+    EXPECT_GE(drawn, 1);
+}
+
+// A prompt that starts on a row without the screen scrolling gets its line too, though the row
+// above it, where the line is drawn, has nothing new to paint.
+TEST(TerminalPanes, APromptStartedWithoutAScrollGetsItsLineDrawn)
+{
+    FedView fed;
+    auto* overlay = qobject_cast<TerminalBlocksOverlayView*>(fed.view.blocksOverlay.data());
+    ASSERT_NE(overlay, nullptr);
+    const auto output = [&](std::string_view text) {
+        fed.view.dataReceived(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    output("\x1b]133;A\x07$ one\r\none\r\n");
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return fed.view.windowHandle() && fed.view.windowHandle()->isExposed() && !fed.view.pendingDisplay(); }));
+    QCoreApplication::processEvents();
+    TerminalTest::PaintRecorder paints;
+    overlay->installEventFilter(&paints);
+
+    output("\x1b]133;A\x07$ two");
+    const QList<int> lines = overlay->lineOffsets();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return paints.painted.intersects(QRect(0, lines[0], overlay->width(), 1)); }));
 }
 
 TEST(TerminalPanes, TheRegistryReachesEveryLiveWindowAndQuitKeepsEveryWindowsSnapshots)

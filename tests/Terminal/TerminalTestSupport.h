@@ -3,7 +3,11 @@
 #include "Settings/SettingsStore.h"
 
 #include <QByteArray>
+#include <QEvent>
 #include <QFile>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -25,6 +29,17 @@ private:
     QTemporaryDir runtime_;
     QTemporaryDir data_;
     QTemporaryDir config_;
+};
+
+// What a widget is asked to repaint, as the paints it receives (installed as its event filter).
+struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
 };
 
 // A settings store over a file of its own.

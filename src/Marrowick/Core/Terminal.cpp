@@ -57,6 +57,14 @@ void Terminal::setDelegate(TerminalDelegate* delegate)
         tdel_->terminals_.add();
 }
 
+void Terminal::setOptions(TerminalOptions options)
+{
+    // An unchanged count keeps a limit of none, which the options store as 0.
+    if (options.scrollback != scrollbackLimit_.value_or(0))
+        scrollbackLimit_ = options.scrollback;
+    options_ = std::move(options);
+}
+
 void Terminal::setScheduler(MainLoopScheduler* scheduler)
 {
     if (scheduler == scheduler_)

@@ -163,8 +163,9 @@ public:
     void setParser(std::unique_ptr<EscapeSequenceParser> parser);
 
     const TerminalOptions& options() const { return options_; }
-    // Replaces the stored options; nothing is reconfigured (new values apply where they are read).
-    void setOptions(TerminalOptions options) { options_ = std::move(options); }
+    // Replaces the stored options; nothing is reconfigured (new values apply where they are read,
+    // a new scrollback when the normal buffer is made again).
+    void setOptions(TerminalOptions options);
 
     // ---- Input ---------------------------------------------------------------------------------
 

@@ -136,6 +136,9 @@ void Terminal::scroll(bool isWrapped)
                 if (recycled.dataSize() != buffer.cols())
                     recycled.resize(buffer.cols(), eraseCell());
                 recycled.isWrapped = isWrapped;
+                // A new line: the prompt and the drawing of the line it was do not come with it.
+                recycled.promptMark = false;
+                recycled.renderMode = BufferLine::RenderLineMode::single;
                 recycled.advanceGeneration();
                 droppedOldest();
             } else {

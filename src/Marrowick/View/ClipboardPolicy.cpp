@@ -53,6 +53,9 @@ void ClipboardPolicy::copy()
     if (board == nullptr || view_.terminal() == nullptr)
         return;
     const QString text = view_.selectionRangeText();
+    // Nothing selected copies nothing: what the clipboard holds stays there.
+    if (text.isEmpty())
+        return;
     board->clear(QClipboard::Clipboard);
     board->setText(text, QClipboard::Clipboard);
 }

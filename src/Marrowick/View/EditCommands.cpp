@@ -5,6 +5,7 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
 
 namespace Marrowick {
@@ -122,6 +123,16 @@ void EditCommands::updateEditActions()
         if (action != nullptr)
             action->setEnabled(view_.validateUserInterfaceItem(userInterfaceItem(*action)));
     }
+}
+
+bool EditCommands::ownsChord(const QKeyEvent& event) const
+{
+    const QKeySequence chord(event.keyCombination());
+    for (const QAction* action : { copyAction_, pasteAction_, selectAllAction_, findAction_ }) {
+        if (action != nullptr && action->shortcut() == chord)
+            return true;
+    }
+    return false;
 }
 
 EditCommands::~EditCommands()

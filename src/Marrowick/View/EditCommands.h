@@ -5,6 +5,7 @@
 #include <string>
 
 class QAction;
+class QKeyEvent;
 class QObject;
 
 namespace Marrowick {
@@ -47,6 +48,8 @@ public:
     void performTextFinderAction(QObject* sender);
     // Enables each action as validateUserInterfaceItem says.
     void updateEditActions();
+    // The key is the chord of one of these commands, available now or not.
+    bool ownsChord(const QKeyEvent& event) const;
 
     QAction* copyAction() const { return copyAction_; }
     QAction* pasteAction() const { return pasteAction_; }

@@ -394,6 +394,12 @@ bool TerminalView::focusNextPrevChild(bool)
 
 void TerminalView::keyPressEvent(QKeyEvent* event)
 {
+    // An edit chord that reaches the view found its command unavailable (Copy with nothing
+    // selected): it does nothing, and never reaches the program as a control key.
+    if (editCommands_ && editCommands_->ownsChord(*event)) {
+        event->accept();
+        return;
+    }
     if (keyboard_->keyPress(*event))
         event->accept();
     else

@@ -1,20 +1,26 @@
 // Every visible pane drawn with its current text after each layout change (split, close, move,
-// workspace switch, a pane moved to another window), read back from the X server's pixels of the
-// real window, on the OpenGL path and on the QPainter path.
+// workspace switch, a pane moved to another window), and after a binary file and letters no
+// installed font covers, read back from the X server's pixels of the real window, on the OpenGL
+// path and on the QPainter path.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/Gpu/TerminalGpuView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"
 #include "../../EventLoopTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -237,6 +243,119 @@ TEST_P(PaneDrawingEndToEnd, EveryVisiblePaneShowsItsTextAfterEachLayoutChange)
     window->raise();
     markAndCheck(window, QStringLiteral("left-behind"));
 }
+
+// The application in a process of its own whose font set is one monospace font: Devanagari,
+// Tamil, Khmer and Thaana, and most of what a binary file decodes to, are covered by none.
+class PaneUncoveredTextEndToEnd : public PaneDrawingEndToEnd {
+protected:
+    static bool isChild() { return qEnvironmentVariableIsSet("TOLVA_ONE_FONT_CHILD"); }
+    void SetUp() override
+    {
+        if (isChild())
+            PaneDrawingEndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        if (isChild())
+            PaneDrawingEndToEnd::TearDown();
+    }
+
+    // Runs this test again in a child process whose fontconfig knows only the terminal's font.
+    void expectPassesWithOneFont()
+    {
+        QProcess match;
+        match.start(QStringLiteral("fc-match"), { QStringLiteral("-f"), QStringLiteral("%{file}"), QStringLiteral("JetBrains Mono") });
+        if (!match.waitForFinished(10000) || match.exitCode() != 0)
+            GTEST_SKIP() << "needs fontconfig's fc-match";
+        const QString fontFile = QString::fromUtf8(match.readAllStandardOutput()).trimmed();
+        ASSERT_TRUE(QFile::exists(fontFile)) << fontFile.toStdString();
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("fonts")));
+        ASSERT_TRUE(QFile::link(fontFile, folder.filePath(QStringLiteral("fonts/only.ttf"))));
+        QFile config(folder.filePath(QStringLiteral("fonts.conf")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                    "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
+                .arg(folder.filePath(QStringLiteral("fonts")), folder.filePath(QStringLiteral("cache")))
+                .toUtf8());
+        config.close();
+
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), config.fileName());
+        environment.insert(QStringLiteral("TOLVA_ONE_FONT_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+            { QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1StringView(test->test_suite_name()), QLatin1StringView(test->name())) });
+        ASSERT_TRUE(child.waitForFinished(240000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "the application ended: " << output.right(4000).toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.right(4000).toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.right(4000).toStdString();
+    }
+
+    // A frame drawn on the GL path after the given count; on the QPainter path, no paint pending.
+    static bool drawnAfter(Marrowick::LocalProcessTerminalView& view, std::int64_t frames)
+    {
+        if (view.metalView() == nullptr)
+            return !view.pendingDisplay();
+        return view.metalView()->framesDrawn() > frames;
+    }
+};
+
+TEST_P(PaneUncoveredTextEndToEnd, ABinaryFileAndLettersNoFontCoversDrawWithoutEndingTheApplication)
+{
+    if (!isChild()) {
+        expectPassesWithOneFont();
+        return;
+    }
+    const TerminalPaneID pane = focused();
+    ASSERT_TRUE(::Testing::processEventsUntil([&] { return store().terminalProcesses().processID(pane).has_value(); }));
+    Marrowick::LocalProcessTerminalView* view = store().terminalProcesses().view(pane);
+    if (GetParam() == DrawingPath::openGL)
+        ASSERT_TRUE(::Testing::processEventsUntil([&] { return view->useMetalRenderer() && view->metalView()->framesDrawn() > 0; }));
+    else
+        ASSERT_FALSE(view->useMetalRenderer());
+    const auto bufferHas = [&](const std::string& text) {
+        const auto all = view->getTerminal().textOfBuffer(Marrowick::Terminal::BufferKind::normal);
+        return all && std::string(reinterpret_cast<const char*>(all->data.data()), all->data.size()).find(text) != std::string::npos;
+    };
+
+    // Four kilobytes of noise, the same every run.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QByteArray noise;
+    std::uint32_t state = 2024;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1664525u + 1013904223u;
+        noise.append(char(state >> 24));
+    }
+    QFile binary(folder.filePath(QStringLiteral("noise.bin")));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly) && binary.write(noise) == noise.size());
+    binary.close();
+    // After it: any string it opened ended, the normal screen and plain text back.
+    view->send(QStringLiteral("cat %1; printf '\\030\\033\\\\\\033[?2026l\\033[?1049l\\033(B\\017\\033[0m\\r\\nnoise-%d\\r\\n' 42\r")
+                   .arg(binary.fileName())
+                   .toStdString());
+    ASSERT_TRUE(::Testing::processEventsUntil([&] { return bufferHas("\nnoise-42"); }, 30000));
+    const std::int64_t frames = view->metalView() != nullptr ? view->metalView()->framesDrawn() : 0;
+    view->redrawAll();
+    ASSERT_TRUE(::Testing::processEventsUntil([&] { return drawnAfter(*view, frames); }));
+
+    // Replies to whatever the noise asked wait as typed text: Ctrl+C drops them. Then a clean
+    // screen with the letters between Latin ones.
+    view->send(std::string_view("\x03"));
+    view->send(std::string_view("printf '\\033c'; printf 'a\\340\\244\\205b \\340\\244\\225 \\340\\256\\205 \\341\\236\\200 \\336\\205 letters-%d\\n' 42\r"));
+    ASSERT_TRUE(::Testing::processEventsUntil([&] { return bufferHas("letters-42"); }, 30000));
+    expectEveryPaneDrawn(window, QStringLiteral("uncovered-letters"));
+    EXPECT_TRUE(application->windows().contains(window));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, PaneUncoveredTextEndToEnd, ::testing::Values(DrawingPath::openGL, DrawingPath::painter),
+    [](const ::testing::TestParamInfo<DrawingPath>& info) { return info.param == DrawingPath::openGL ? "OpenGL" : "QPainter"; });
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, PaneDrawingEndToEnd, ::testing::Values(DrawingPath::openGL, DrawingPath::painter),
     [](const ::testing::TestParamInfo<DrawingPath>& info) { return info.param == DrawingPath::openGL ? "OpenGL" : "QPainter"; });

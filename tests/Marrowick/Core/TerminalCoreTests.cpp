@@ -98,6 +98,23 @@ TEST_F(TerminalFixture, AFullResetKeepsTheScrollbackLimitTheHostSet)
     EXPECT_EQ(t().normalBuffer().lines().maxLength(), 1005);
 }
 
+// Options given by a host take effect at the next reset: their scrollback included, and an
+// unchanged one keeps a limit of none.
+TEST_F(TerminalFixture, ScrollbackFromNewOptionsTakesEffectAtTheNextReset)
+{
+    TerminalOptions options = t().options();
+    options.scrollback = 10000;
+    t().setOptions(options);
+    t().configureFromOptions(true);
+    EXPECT_EQ(t().normalBuffer().scrollback, 10000);
+    EXPECT_EQ(t().normalBuffer().lines().maxLength(), 10000 + t().rows());
+
+    t().setScrollback(std::nullopt);
+    t().setOptions(t().options());
+    feed("\x1b" "c");
+    EXPECT_FALSE(t().normalBuffer().hasScrollback);
+}
+
 TEST_F(TerminalFixture, GrowingAFullBufferKeepsItsLines)
 {
     for (int i = 0; i < 200; ++i)

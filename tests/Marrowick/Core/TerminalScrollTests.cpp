@@ -55,6 +55,22 @@ TEST(Scrolling, AFullRingRecyclesItsOldestLine)
     EXPECT_EQ(h.buffer().yDisp(), 0) << "moves back with the text, not below 0";
 }
 
+// The line a full ring recycles is a new one: its prompt mark and double width stay behind.
+TEST(Scrolling, ARecycledLineComesWithoutThePromptMarkOrDrawingOfItsPast)
+{
+    TerminalHarness h(screen(12, 3, 2));
+    for (int i = 0; i < 8; ++i)
+        h.feed("\x1b]133;A\x07\x1b#6line" + std::to_string(i) + "\r\n");
+    ASSERT_EQ(h.buffer().lines().count(), h.buffer().lines().maxLength());
+    for (int i = 0; i < 6; ++i) {
+        h.feed("\r\n");
+        const BufferLine& fresh = *h.t().line(2);
+        EXPECT_FALSE(fresh.promptMark) << i;
+        EXPECT_EQ(fresh.renderMode, BufferLine::RenderLineMode::single) << i;
+    }
+    EXPECT_TRUE(h.t().promptMarkRows().empty());
+}
+
 TEST(Scrolling, ARegionBelowTheTopKeepsTheScrollbackAndTheRowsOutside)
 {
     TerminalHarness h(screen(20, 12, 100));

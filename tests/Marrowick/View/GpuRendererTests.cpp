@@ -6,9 +6,12 @@
 
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
+#include "Marrowick/View/Gpu/GlyphRasterizer.h"
 #include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -472,6 +475,65 @@ TEST_F(GpuRenderer, ColourGlyphsGoToTheColourAtlasInWhite)
     ASSERT_EQ(data.rows[0]->glyphColorCount, 1);
     const auto cells = device.records<TextCell>(data.rows[0]->glyphColorBuffer->id(), 1);
     EXPECT_EQ(cells[0].color, (Float4 { 1, 1, 1, 1 }));
+}
+
+// Text no installed font covers is shaped in Qt's stand-in face, which draws boxes and names no
+// family: the cell shows the box QPainter draws, at every scale, between its neighbours.
+TEST_F(GpuRenderer, ACharacterNoFontCoversShowsTheBoxQPainterDraws)
+{
+    const QFont& font = view->fontSet().normal;
+    QString letter;
+    std::vector<CellGlyphCache::GlyphRun> runs;
+    for (const char32_t candidate : { U'\u0905', U'\u0B85', U'\u1780', U'\u0785', U'\U00011400', U'\U0001E900' }) {
+        runs = CellGlyphCache::shapeCell(QString::fromUcs4(&candidate, 1), font);
+        if (runs.size() == 1 && runs[0].glyphs.size() == 1 && GlyphRasterizer::drawsBoxes(runs[0].font)) {
+            letter = QString::fromUcs4(&candidate, 1);
+            break;
+        }
+    }
+    if (letter.isEmpty())
+        GTEST_SKIP() << "every candidate script has a font here";
+    view->feed(("a" + letter + "b").toStdString());
+    const GlyphAtlas& atlas = renderer->grayscaleAtlas();
+    for (const double scale : { 1.0, 2.0 }) {
+        SCOPED_TRACE(scale);
+        // A new scale builds every row again, the second time into the frame's own buffers.
+        const DrawData data = renderer->buildDrawData(scale);
+        std::vector<TextCell> cells;
+        if (data.frame)
+            cells = data.frame->glyphCellsGray;
+        else if (!data.rows.empty() && data.rows[0]->glyphGrayBuffer)
+            cells = device.records<TextCell>(data.rows[0]->glyphGrayBuffer->id(), data.rows[0]->glyphGrayCount);
+        ASSERT_EQ(cells.size(), 3u);
+        const TextCell& box = cells[1];
+        EXPECT_GE(box.position[0], float(8 * scale - 1));
+        EXPECT_LT(box.position[0], cells[2].position[0]);
+        int atlasInk = 0;
+        const auto texel = [&](float unit) { return int(std::lround(unit * float(atlas.size()))); };
+        for (int y = texel(box.texOrigin[1]); y < texel(box.texOrigin[1] + box.texSize[1]); ++y) {
+            for (int x = texel(box.texOrigin[0]); x < texel(box.texOrigin[0] + box.texSize[0]); ++x)
+                atlasInk += atlas.data()[std::size_t(y) * std::size_t(atlas.size()) + std::size_t(x)] >= 128;
+        }
+        QImage painted(64, 64, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            painter.scale(scale, scale);
+            painter.setPen(Qt::white);
+            QGlyphRun run;
+            run.setRawFont(runs[0].font);
+            run.setGlyphIndexes({ runs[0].glyphs[0] });
+            run.setPositions({ QPointF(2, 24) });
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        int painterInk = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x)
+                painterInk += qAlpha(painted.pixel(x, y)) >= 128;
+        }
+        EXPECT_GT(painterInk, 0);
+        EXPECT_EQ(atlasInk, painterInk);
+    }
 }
 
 TEST_F(GpuRenderer, CustomGlyphsAreDrawnOncePerCellSizeAndScale)

@@ -121,6 +121,15 @@ TEST_F(Clipboard, CopyTakesTheSelectionInDocumentOrder)
     EXPECT_EQ(client.sent, "line here\nsecond");
 }
 
+TEST_F(Clipboard, CopyingAnEmptySelectionLeavesTheClipboardAsItWas)
+{
+    view.feed("text");
+    clipboard().setText(QStringLiteral("kept"));
+    select({ 10, 0 }, { 10, 0 });
+    view.copy();
+    EXPECT_EQ(clipboard().text(), QStringLiteral("kept"));
+}
+
 TEST_F(Clipboard, CommandsAreAvailableAsTheSelectionAndTagAllow)
 {
     struct Case {

@@ -1,5 +1,7 @@
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 
+#include "Marrowick/View/Gpu/GlyphRasterizer.h"
+
 namespace Marrowick {
 
 std::shared_ptr<GlyphAtlasSet> GlyphAtlasSet::create(GpuDevice& device, int initialSize, int maxSize)
@@ -55,12 +57,20 @@ const ScaledFace& GlyphAtlasSet::scaledFace(const QRawFont& font, double scale, 
         if (entry->scale == scale && entry->face.key.stretch == stretch && entry->source == font)
             return entry->face;
     }
-    const QRawFont scaled = scaledFont(font, scale);
-    GlyphKey key { scaled.familyName(), scaled.styleName(), scaled.weight(), scaled.style() != QFont::StyleNormal,
-        scaled.pixelSize(), 0, true, stretch };
-    const std::size_t faceHash = GlyphKeyHash::faceHash(key);
-    scaledFaces_.push_back(std::make_unique<ScaledFaceEntry>(
-        ScaledFaceEntry { font, scale, ScaledFace { scaled, std::move(key), faceHash } }));
+    ScaledFace face;
+    if (GlyphRasterizer::drawsBoxes(font)) {
+        // No family to name it by and no size to scale it to: the boxes are drawn from the face as
+        // it is, and known by their size alone.
+        face.font = font;
+        face.drawScale = scale;
+        face.key = GlyphKey { QString(), QString(), 400, false, font.ascent() * scale, 0, true, stretch };
+    } else {
+        face.font = scaledFont(font, scale);
+        face.key = GlyphKey { face.font.familyName(), face.font.styleName(), face.font.weight(),
+            face.font.style() != QFont::StyleNormal, face.font.pixelSize(), 0, true, stretch };
+    }
+    face.faceHash = GlyphKeyHash::faceHash(face.key);
+    scaledFaces_.push_back(std::make_unique<ScaledFaceEntry>(ScaledFaceEntry { font, scale, std::move(face) }));
     return scaledFaces_.back()->face;
 }
 

@@ -36,6 +36,8 @@ struct ScaledFace {
     QRawFont font;
     GlyphKey key;
     std::size_t faceHash = 0; // GlyphKeyHash::faceHash of the key
+    // How much larger than `font` its glyphs are drawn: 1 but for a face that cannot take the size.
+    double drawScale = 1;
 };
 
 // The glyph atlases and everything keyed to what they hold: placed glyphs and custom glyphs, plus

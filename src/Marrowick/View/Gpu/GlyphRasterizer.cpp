@@ -17,6 +17,8 @@ namespace {
 // A font whose glyphs may draw their own colours: colour bitmaps or colour layers.
 bool hasColorGlyphs(const QRawFont& font)
 {
+    if (GlyphRasterizer::drawsBoxes(font))
+        return false;
     // Asked once per face: the table is copied out of the font.
     static QHash<QString, bool> known;
     const QString face = font.familyName() + u'\n' + font.styleName();
@@ -29,8 +31,9 @@ bool hasColorGlyphs(const QRawFont& font)
 }
 
 // The glyph drawn in the pen's colour into a transparent image whose lower-left pixel is the
-// floor corner of the glyph's box (in stretched pixels).
-QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF origin, const QColor& pen, int stretch)
+// floor corner of the glyph's box (in stretched, scaled pixels).
+QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF origin, const QColor& pen, int stretch,
+    double scale)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -40,30 +43,36 @@ QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(pen);
-    painter.scale(stretch, 1);
+    painter.scale(stretch * scale, scale);
     QGlyphRun run;
     run.setRawFont(font);
     run.setGlyphIndexes({ glyph });
-    run.setPositions({ QPointF(-origin.x() / stretch, size.height() + origin.y()) });
+    run.setPositions({ QPointF(-origin.x() / (stretch * scale), (size.height() + origin.y()) / scale) });
     painter.drawGlyphRun(QPointF(0, 0), run);
     return image;
 }
 
 } // namespace
 
-std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const QRawFont& font, int stretch) const
+bool GlyphRasterizer::drawsBoxes(const QRawFont& font)
 {
-    if (!font.isValid() || stretch < 1 || stretch > 4)
+    return font.isValid() && !(font.pixelSize() > 0);
+}
+
+std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const QRawFont& font, int stretch, double scale) const
+{
+    if (!font.isValid() || stretch < 1 || stretch > 4 || !(scale > 0) || scale > 16)
         return std::nullopt;
     // Qt's rectangle is y down from the baseline; the bitmap's bearing is y up.
-    const QRectF bounds = font.boundingRect(glyph);
+    const QRectF unscaled = font.boundingRect(glyph);
+    const QRectF bounds(unscaled.topLeft() * scale, unscaled.size() * scale);
     if (!(bounds.width() > 0) || !(bounds.height() > 0))
         return std::nullopt;
     const double minX = bounds.left() * stretch;
     const double minY = -bounds.bottom();
-    // A stretched glyph is drawn from its unhinted outline, which can reach a pixel past the
-    // hinted box.
-    const int margin = stretch > 1 ? 1 : 0;
+    // A stretched or scaled glyph is drawn from its unhinted outline, which can reach a pixel past
+    // the hinted box.
+    const int margin = stretch > 1 || scale != 1 ? 1 : 0;
     const double originX = std::floor(minX) - margin;
     const double originY = std::floor(minY) - margin;
     const int width = static_cast<int>(std::ceil(minX + bounds.width() * stretch) - originX) + margin;
@@ -73,7 +82,7 @@ std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const
 
     const QSize size(width, height);
     const QPointF origin(originX, originY);
-    const QImage image = drawGlyph(glyph, font, size, origin, Qt::white, stretch);
+    const QImage image = drawGlyph(glyph, font, size, origin, Qt::white, stretch, scale);
     if (image.isNull())
         return std::nullopt;
 
@@ -94,7 +103,7 @@ std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const
     // A colour glyph in greys only (a silhouette on a grey tile) looks like a text glyph in white;
     // drawn with a black pen it keeps its own colours, where a text glyph turns black.
     if (!bitmap.isColor && hasColorGlyphs(font)) {
-        const QImage dark = drawGlyph(glyph, font, size, origin, Qt::black, stretch);
+        const QImage dark = drawGlyph(glyph, font, size, origin, Qt::black, stretch, scale);
         for (int y = 0; y < dark.height() && !bitmap.isColor; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(dark.constScanLine(y));
             bitmap.isColor = std::any_of(line, line + dark.width(), [](QRgb pixel) { return (pixel & 0xFFFFFF) != 0; });

@@ -30,8 +30,15 @@ public:
     bool fontSmoothing = true;
 
     // None for a glyph without ink (a space) or one that cannot be drawn. A stretch above 1 draws
-    // the glyph that many times wider, from its outline rather than from its bitmap.
-    std::optional<GlyphBitmap> rasterize(std::uint32_t glyph, const QRawFont& font, int stretch = 1) const;
+    // the glyph that many times wider, from its outline rather than from its bitmap. A scale
+    // other than 1 draws the font's glyph that many times larger, as a painter of that device
+    // pixel ratio draws it: only for a face that cannot be brought to the size itself.
+    std::optional<GlyphBitmap> rasterize(std::uint32_t glyph, const QRawFont& font, int stretch = 1, double scale = 1) const;
+
+    // Qt's stand-in face for text no installed font covers: it draws every glyph as a box, names
+    // no family (asking a raw font of it for its family reads past an empty list) and has no
+    // pixel size of its own, so it is drawn as it is at the frame's scale.
+    static bool drawsBoxes(const QRawFont& font);
 };
 
 } // namespace Marrowick

@@ -173,7 +173,6 @@ public:
     void restartCursorBlink();
 
     std::vector<ShapedSegment> shapeSegments(const std::vector<ViewLineSegment>& segments);
-    std::optional<GlyphEntry> glyphEntry(const QRawFont& font, std::uint32_t glyph, int stretch = 1);
     const ScaledFace& scaledFace(const QRawFont& font, double scale, int stretch = 1)
     {
         return glyphs_->scaledFace(font, scale, stretch);
@@ -217,6 +216,8 @@ public:
 private:
     MetalTerminalRenderer(GpuDevice& device, TerminalView& view, std::shared_ptr<GlyphAtlasSet> glyphs);
     void atlasReset();
+    // Draws a glyph missing from the atlases and places it there under the key.
+    std::optional<GlyphEntry> placeGlyph(const GlyphKey& key, const QRawFont& font, double drawScale);
     const GlyphAtlas& atlasOf(GlyphAtlasKind kind) { return kind == GlyphAtlasKind::color ? *glyphs_->existingColor() : glyphs_->grayscale(); }
     // The band a frame must draw again over the last one, none when it must draw everything.
     std::optional<VerticalSpan> damagedBand(const DrawData& data, int width, int height, const Float4& clear,

@@ -52,7 +52,10 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& fa
     if (const auto found = glyphs_->glyphs.find(GlyphLookup { face.key, face.faceHash, glyph, rasterizer_.fontSmoothing });
         found != glyphs_->glyphs.end())
         return found->second;
-    return glyphEntry(face.font, glyph, face.key.stretch);
+    GlyphKey key = face.key;
+    key.glyph = glyph;
+    key.smoothing = rasterizer_.fontSmoothing;
+    return placeGlyph(key, face.font, face.drawScale);
 }
 
 void MetalTerminalRenderer::atlasReset()
@@ -63,13 +66,9 @@ void MetalTerminalRenderer::atlasReset()
     atlasResetDuringBuild_ = true;
 }
 
-std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const QRawFont& font, std::uint32_t glyph, int stretch)
+std::optional<GlyphEntry> MetalTerminalRenderer::placeGlyph(const GlyphKey& key, const QRawFont& font, double drawScale)
 {
-    const GlyphKey key { font.familyName(), font.styleName(), font.weight(), font.style() != QFont::StyleNormal,
-        font.pixelSize(), glyph, rasterizer_.fontSmoothing, stretch };
-    if (const auto found = glyphs_->glyphs.find(key); found != glyphs_->glyphs.end())
-        return found->second;
-    const auto bitmap = rasterizer_.rasterize(glyph, font, stretch);
+    const auto bitmap = rasterizer_.rasterize(key.glyph, font, key.stretch, drawScale);
     if (!bitmap)
         return std::nullopt;
     GlyphAtlas* made = bitmap->isColor ? glyphs_->color() : &glyphs_->grayscale();
