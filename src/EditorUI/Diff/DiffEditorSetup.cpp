@@ -24,6 +24,8 @@ QString filePath(const EditorDomain::EditorComparisonDocument& document)
 
 void applyProjection(EditorCoordinator& coordinator, const EditorDomain::EditorUnifiedDiffProjection& projection, bool asDeletions)
 {
+    // A diff of a Markdown file is a diff: its text, never a preview.
+    coordinator.setShowsMarkdownViews(false);
     QList<EditorDomain::EditorLineDecoration> decorations(projection.decorations.begin(), projection.decorations.end());
     if (asDeletions) {
         for (auto& decoration : decorations)

@@ -29,7 +29,8 @@ namespace DiffEditorSetup {
 QString filePath(const EditorDomain::EditorComparisonDocument& document);
 
 // Decorations, deletion blocks and gap and hunk rows of a projection; `asDeletions` gives every
-// decoration the deletion kind (the old side of a side-by-side view).
+// decoration the deletion kind (the old side of a side-by-side view). The editor shows Markdown
+// as text.
 void applyProjection(EditorCoordinator& coordinator, const EditorDomain::EditorUnifiedDiffProjection& projection, bool asDeletions);
 
 // Folds each collapsed stretch as an outside folding range, all of them folded.

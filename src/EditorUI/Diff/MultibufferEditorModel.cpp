@@ -50,6 +50,8 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
         coordinator_->applyThemeSelection(*themeSelectionRaw, std::nullopt);
     coordinator_->setShowsDeletionBlockText(showsDeletionBlockText);
     coordinator_->setUsesInlineGutter(true);
+    // The buffer takes the first file's name: a README.md first is still a diff, not a preview.
+    coordinator_->setShowsMarkdownViews(false);
     const QPointer<MultibufferEditorModel> self(this);
     coordinator_->inlineGutterLineNumber = [self](qint64 line) -> std::optional<qint64> {
         return self ? self->gutterLineNumber(line) : std::nullopt;
