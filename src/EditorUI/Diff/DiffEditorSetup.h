@@ -13,6 +13,8 @@
 #include <vector>
 
 class QFrame;
+class QHBoxLayout;
+class QLineEdit;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -57,6 +59,23 @@ QFrame* makeRule(Qt::Orientation orientation, QWidget* parent);
 
 // A flat 24-point button showing the symbol (or, without one, its help text), named for tests.
 QToolButton* makeSymbolButton(const QString& identifier, const QString& symbol, const QString& help, QWidget* parent);
+
+// The toolbar both forms of a review show, so each control keeps its place when the review
+// changes form: the search field with its match count, previous, next and clear, then, at the
+// trailing end, "Changes" with previous and next change and the host's own buttons; room is left
+// at the right for the diff-mode toggle the host lays over it.
+struct ReviewToolbar {
+    QWidget* bar = nullptr;
+    QLineEdit* search = nullptr;
+    QLabel* matchCount = nullptr;
+    QToolButton* previousMatch = nullptr;
+    QToolButton* nextMatch = nullptr;
+    QToolButton* clearSearch = nullptr;
+    QToolButton* previousChange = nullptr;
+    QToolButton* nextChange = nullptr;
+    QHBoxLayout* end = nullptr;
+};
+ReviewToolbar makeReviewToolbar(QWidget* parent);
 
 } // namespace DiffEditorSetup
 
