@@ -75,8 +75,14 @@ std::optional<MultibufferBigFilePolicy::Reason> MultibufferBigFilePolicy::evalua
             longest = std::max(longest, length);
             if (longest > maxLineLength)
                 return Reason { Reason::Minified { longest } };
-            if (++lines > maxLineCount)
-                return Reason { Reason::TooManyLines { lines } };
+            if (++lines > maxLineCount) {
+                // The label names the file's own length, not where the count stopped.
+                qint64 total = 0;
+                for (const EditorComparisonHunk& each : document.hunks)
+                    total += std::count_if(each.lines.begin(), each.lines.end(),
+                        [](const EditorComparisonLine& line) { return line.kind != EditorComparisonLineKind::metadata; });
+                return Reason { Reason::TooManyLines { total } };
+            }
             if (bytes > maxByteCount)
                 return Reason { Reason::TooLarge { bytes } };
         }

@@ -3,6 +3,7 @@
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorContent.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
 
@@ -130,12 +131,14 @@ TEST(DiffViewsTests, aLongFileIsShownAtItsOwnLineNumbersOnBothSides)
     GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
     const QByteArray base = DiffTesting::numbered(1, 50000);
     repository.write("long.txt", base);
+    repository.write("short.txt", "a\n");
     repository.commitAll("base");
     repository.append("long.txt", "appended\n");
+    repository.append("short.txt", "b\n");
     const auto scope = GitDomain::GitDiffScope::unstaged();
     const auto documents = GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(
         service.diff(scope).result().value_or(GitDomain::GitDiffSnapshot {}), scope, std::nullopt, std::nullopt, repository.url());
-    ASSERT_EQ(documents.size(), 1u);
+    ASSERT_EQ(documents.size(), 2u);
     const auto insertions = [](const EditorCoordinator& coordinator) {
         QList<qint64> lines;
         for (const auto& decoration : coordinator.lineDecorations())
@@ -156,4 +159,22 @@ TEST(DiffViewsTests, aLongFileIsShownAtItsOwnLineNumbersOnBothSides)
     UnifiedDiffEditorView unified(documents.front(), EditorEngine::EditorThemeMode::light, std::nullopt, std::nullopt, 0, nullptr, std::nullopt);
     EXPECT_EQ(insertions(unified.model().coordinator()), QList<qint64> { 50001 });
     EXPECT_TRUE(unified.model().isEditable());
+
+    // The one-buffer review is too long to hold it: it is named, with why, above the next file.
+    MultibufferAllChangesView review(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (2)"), documents },
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+    review.resize(900, 600);
+    review.show();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return review.model().buildCount() == 1; }, 30000));
+    Testing::drainPostedEvents();
+    const auto* text = review.editor()->findChild<EditorTextView*>();
+    ASSERT_TRUE(text);
+    QStringList headers;
+    for (const auto& group : text->gapItemsByRow()) {
+        for (const auto& item : group) {
+            if (const auto* header = std::get_if<EditorGapItemLayout::FileHeader>(&item.kind))
+                headers << header->path + u'|' + header->note;
+        }
+    }
+    EXPECT_EQ(headers, (QStringList { QStringLiteral("long.txt|archivo muy grande (50001 l\u00edneas) \u2014 colapsado"), QStringLiteral("short.txt|") }));
 }
