@@ -56,6 +56,18 @@ protected:
         QWidget* panel = Notifications::KavrelloToastCenter::shared().confirmationPanel();
         return panel ? panel->findChild<Notifications::KavrelloConfirmationToast*>() : nullptr;
     }
+    // The window's shell goes into the repository, whose folder becomes the panel's root; git
+    // runs as the window runs it: the repository's identity, none of this machine's settings.
+    void enter(const GitTestRepository& repository) const
+    {
+        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
+            qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
+        // A plain bash says where it is as a shell's integration would (OSC 7).
+        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
+        ASSERT_TRUE(key("Return"));
+        ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+    }
     bool inTree(const QString& relative) const
     {
         return WorkspacePanelDomain::WorkspacePanelTreeService().findItem(item(relative), model().fileTreeStore().state().rootItems) != nullptr;
@@ -71,15 +83,7 @@ TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
     repository.commitAll(QStringLiteral("first"));
     repository.append(QStringLiteral("README.md"), "two\n");
     repository.write(QStringLiteral("notes.txt"), "notes\n");
-    // git as the window runs it: the repository's identity, none of this machine's settings.
-    for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-        qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
-
-    ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
-    // A plain bash says where it is as a shell's integration would (OSC 7).
-    ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
-    ASSERT_TRUE(key("Return"));
-    ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
 
     // The Files tab's chord from the terminal shows the panel with the focus in the tree.
     ASSERT_TRUE(key("ctrl+alt+shift+e"));
@@ -160,13 +164,7 @@ TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureBesideTheReposi
     repository.append(QStringLiteral("README.md"), "two\n");
     repository.commitAll(QStringLiteral("second"));
     const QString pushedBefore = repository.git({ QStringLiteral("rev-parse"), QStringLiteral("main") }, remote);
-    for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-        qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
-
-    ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
-    ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
-    ASSERT_TRUE(key("Return"));
-    ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
     ASSERT_TRUE(key("ctrl+alt+shift+e"));
     ASSERT_TRUE(until([&] { return host().isVisible(); }));
     ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
