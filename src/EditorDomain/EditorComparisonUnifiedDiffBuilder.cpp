@@ -1,4 +1,5 @@
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
+#include "EditorDomain/EditorLanguageRegistry.h"
 
 #include "Unicode/Graphemes.h"
 #include "Unicode/IcuRegex.h"
@@ -68,7 +69,7 @@ namespace {
         qint64 indentation = 0;
     };
 
-    LineClass classify(QStringView line, qint64 declarationBelow = std::numeric_limits<qint64>::max())
+    LineClass classify(QStringView line, bool markdown, qint64 declarationBelow = std::numeric_limits<qint64>::max())
     {
         LineClass result;
         qsizetype first = 0;
@@ -77,11 +78,13 @@ namespace {
         result.blank = first == line.size();
         if (result.blank)
             return result;
-        result.heading = line[first] == u'#';
+        result.heading = markdown && line[first] == u'#';
         if (!result.heading) {
             result.indentation = Builder::indentationWidth(line);
-            if (result.indentation < declarationBelow)
-                result.declaration = Builder::isDeclarationLine(trimmedBlanks(line));
+            if (result.indentation < declarationBelow) {
+                const QStringView trimmed = trimmedBlanks(line);
+                result.declaration = Builder::isDeclarationLine(trimmed) || Builder::isFunctionHeader(trimmed);
+            }
         }
         return result;
     }
@@ -99,7 +102,7 @@ namespace {
     class ContextSweep {
     public:
         // `widest`: the largest indentation of a line that will be asked about.
-        ContextSweep(const QStringList& lines, qint64 widest) : lines_(lines), widest_(widest) { }
+        ContextSweep(const QStringList& lines, qint64 widest, bool markdown) : lines_(lines), widest_(widest), markdown_(markdown) { }
 
         QString contextOf(qint64 line)
         {
@@ -108,7 +111,7 @@ namespace {
             advanceTo(line);
             const QStringView text = lines_[line - 1];
             const QStringView trimmed = trimmedBlanks(text);
-            if (trimmed.startsWith(u'#'))
+            if (markdown_ && trimmed.startsWith(u'#'))
                 return headingContext(trimmed);
             if (line == 1)
                 return {};
@@ -122,7 +125,7 @@ namespace {
             }
             if (best < 1)
                 return {};
-            return contextFrom(lines_[best - 1], classify(lines_[best - 1]));
+            return contextFrom(lines_[best - 1], classify(lines_[best - 1], markdown_));
         }
 
     private:
@@ -135,7 +138,7 @@ namespace {
         void advanceTo(qint64 line)
         {
             for (; next_ < line; ++next_) {
-                const LineClass cls = classify(lines_[next_ - 1], widest_);
+                const LineClass cls = classify(lines_[next_ - 1], markdown_, widest_);
                 if (cls.blank)
                     continue;
                 if (cls.heading) {
@@ -152,6 +155,7 @@ namespace {
 
         const QStringList& lines_;
         qint64 widest_;
+        bool markdown_;
         qint64 next_ = 1;
         qint64 lastHeading_ = 0;
         std::vector<Declaration> declarations_; // indentation and line both ascending
@@ -165,9 +169,9 @@ namespace {
         return hidden;
     }
 
-    EditorUnifiedDiffProjection projection(const Builder::UnifiedLines& u, std::vector<HalfOpenRange> folds)
+    EditorUnifiedDiffProjection projection(const Builder::UnifiedLines& u, std::vector<HalfOpenRange> folds, bool markdown)
     {
-        std::vector<EditorWidgetRow> rows = Builder::widgetRows(folds, u.lines.size(), u.lines);
+        std::vector<EditorWidgetRow> rows = Builder::widgetRows(folds, u.lines.size(), u.lines, markdown);
         return EditorUnifiedDiffProjection::make(u.lines.join(u'\n'), u.decorations, u.deletionBlocks, u.lines.size() + u.deletedLineCount,
             std::move(folds), std::nullopt, std::move(rows));
     }
@@ -323,7 +327,7 @@ std::vector<HalfOpenRange> EditorComparisonUnifiedDiffBuilder::foldRanges(const 
 }
 
 std::vector<EditorWidgetRow> EditorComparisonUnifiedDiffBuilder::widgetRows(const std::vector<HalfOpenRange>& foldRanges, qint64 lineCount,
-    const QStringList& lines)
+    const QStringList& lines, bool markdown)
 {
     if (lineCount <= 0)
         return {};
@@ -347,25 +351,25 @@ std::vector<EditorWidgetRow> EditorComparisonUnifiedDiffBuilder::widgetRows(cons
         if (line <= lines.size())
             widest = std::max(widest, indentationWidth(lines[line - 1]));
     }
-    ContextSweep contexts(lines, widest);
+    ContextSweep contexts(lines, widest, markdown);
     for (qint64 line : starts)
         rows.push_back({ line, EditorWidgetRow::HunkHeader { contexts.contextOf(line) } });
     return rows;
 }
 
-QString EditorComparisonUnifiedDiffBuilder::hunkContext(qint64 line, const QStringList& lines)
+QString EditorComparisonUnifiedDiffBuilder::hunkContext(qint64 line, const QStringList& lines, bool markdown)
 {
     if (line < 1 || line > lines.size())
         return {};
     const QStringView text = lines[line - 1];
     const QStringView trimmed = trimmedBlanks(text);
-    if (trimmed.startsWith(u'#'))
+    if (markdown && trimmed.startsWith(u'#'))
         return headingContext(trimmed);
     if (line == 1)
         return {};
     const qint64 width = indentationWidth(text);
     for (qint64 k = line - 1; k >= 1; --k) {
-        const LineClass cls = classify(lines[k - 1]);
+        const LineClass cls = classify(lines[k - 1], markdown);
         if (cls.blank)
             continue;
         if (cls.heading || (cls.indentation < width && cls.declaration))
@@ -403,6 +407,43 @@ bool EditorComparisonUnifiedDiffBuilder::isDeclarationLine(QStringView text)
     return false;
 }
 
+bool EditorComparisonUnifiedDiffBuilder::isFunctionHeader(QStringView text)
+{
+    // "int main(void) {", "static void run(int a) {", "void Type::name() const {": a name and
+    // its parameters opening a body. Control statements, preprocessor lines, comments, closing
+    // braces and assignments of a call's result are not.
+    if (!text.endsWith(u'{') || text.startsWith(u'}') || text.startsWith(u'#') || text.startsWith(u'/') || text.startsWith(u'*'))
+        return false;
+    const qsizetype paren = text.indexOf(u'(');
+    if (paren <= 0)
+        return false;
+    const QChar beforeParen = text[paren - 1];
+    if (!beforeParen.isLetterOrNumber() && beforeParen != u'_')
+        return false;
+    if (text.left(paren).contains(u'='))
+        return false;
+    qsizetype end = 0;
+    while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == u'_'))
+        ++end;
+    static const QStringList control { QStringLiteral("if"), QStringLiteral("for"), QStringLiteral("while"), QStringLiteral("switch"),
+        QStringLiteral("else"), QStringLiteral("do"), QStringLiteral("catch"), QStringLiteral("try"), QStringLiteral("return"),
+        QStringLiteral("case"), QStringLiteral("foreach"), QStringLiteral("with"), QStringLiteral("using"), QStringLiteral("lock"),
+        QStringLiteral("synchronized"), QStringLiteral("defer"), QStringLiteral("guard") };
+    return !control.contains(text.left(end));
+}
+
+bool EditorComparisonUnifiedDiffBuilder::isMarkdown(const EditorComparisonDocument& document)
+{
+    QString path;
+    if (document.right.documentID)
+        path = document.right.documentID->rawValue;
+    else if (document.left.documentID)
+        path = document.left.documentID->rawValue;
+    else
+        path = document.title;
+    return EditorLanguageRegistry::shared().languageForFileName(path.mid(path.lastIndexOf(u'/') + 1)) == EditorLanguageIdentifier::markdown;
+}
+
 qint64 EditorComparisonUnifiedDiffBuilder::indentationWidth(QStringView text)
 {
     qint64 width = 0;
@@ -420,7 +461,7 @@ qint64 EditorComparisonUnifiedDiffBuilder::indentationWidth(QStringView text)
 EditorUnifiedDiffProjection EditorComparisonUnifiedDiffBuilder::build(const EditorComparisonDocument& document)
 {
     const UnifiedLines u = unifiedLines(document, Side::right);
-    return projection(u, foldRanges(u.decorations, u.deletionBlocks, u.lines.size(), contextLineCount));
+    return projection(u, foldRanges(u.decorations, u.deletionBlocks, u.lines.size(), contextLineCount), isMarkdown(document));
 }
 
 namespace {
@@ -450,7 +491,7 @@ EditorUnifiedDiffProjection EditorComparisonUnifiedDiffBuilder::buildLeftSide(co
     const UnifiedLines right = unifiedLines(document, Side::right);
     const UnifiedLines left = unifiedLines(document, Side::left);
     const std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
-    return projection(left, facingFolds(right, rightFolds));
+    return projection(left, facingFolds(right, rightFolds), isMarkdown(document));
 }
 
 EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilder::buildSideBySide(const EditorComparisonDocument& document)
@@ -465,17 +506,19 @@ EditorComparisonUnifiedDiffBuilder::SideBySide EditorComparisonUnifiedDiffBuilde
     const RunAside& aside)
 {
     SideBySide sides;
+    sides.markdown = isMarkdown(document);
+    const bool markdown = sides.markdown;
     UnifiedLines left;
     const auto waitForWalk = aside([&left, &document] { left = unifiedLines(document, Side::left); });
     UnifiedLines right = unifiedLines(document, Side::right);
     std::vector<HalfOpenRange> rightFolds = foldRanges(right.decorations, right.deletionBlocks, right.lines.size(), contextLineCount);
     waitForWalk();
     std::vector<HalfOpenRange> leftFolds = facingFolds(right, rightFolds);
-    const auto waitForProjection = aside([&sides, &left, &leftFolds] {
-        sides.left = projection(left, std::move(leftFolds));
+    const auto waitForProjection = aside([&sides, &left, &leftFolds, markdown] {
+        sides.left = projection(left, std::move(leftFolds), markdown);
         sides.leftLines = std::move(left.lines);
     });
-    sides.right = projection(right, std::move(rightFolds));
+    sides.right = projection(right, std::move(rightFolds), markdown);
     sides.rightLines = std::move(right.lines);
     waitForProjection();
     return sides;
@@ -485,7 +528,7 @@ std::vector<EditorWidgetRow> EditorComparisonUnifiedDiffBuilder::widgetRows(cons
     const std::vector<HalfOpenRange>& foldRanges)
 {
     const UnifiedLines u = unifiedLines(document, Side::right);
-    return widgetRows(foldRanges, u.lines.size(), u.lines);
+    return widgetRows(foldRanges, u.lines.size(), u.lines, isMarkdown(document));
 }
 
 } // namespace EditorDomain

@@ -33,6 +33,7 @@ public:
         EditorUnifiedDiffProjection left;
         QStringList rightLines;
         QStringList leftLines;
+        bool markdown = false; // the file's headings name its stretches
     };
     static SideBySide buildSideBySide(const EditorComparisonDocument& document);
     // The same with the left side's walk and projection handed to `aside`, which starts a job
@@ -56,10 +57,17 @@ public:
     static UnifiedLines unifiedLines(const EditorComparisonDocument& document);
     static std::vector<HalfOpenRange> foldRanges(const std::vector<EditorLineDecoration>& decorations,
         const std::vector<EditorDeletionBlock>& deletionBlocks, qint64 lineCount, qint64 context = contextLineCount);
-    static std::vector<EditorWidgetRow> widgetRows(const std::vector<HalfOpenRange>& foldRanges, qint64 lineCount, const QStringList& lines);
+    // `markdown`: the lines are a Markdown file's, whose headings name what follows them. In any
+    // other language a line starting with "#" (a C include, a shell comment) names nothing.
+    static std::vector<EditorWidgetRow> widgetRows(const std::vector<HalfOpenRange>& foldRanges, qint64 lineCount, const QStringList& lines,
+        bool markdown);
     // The declaration or Markdown heading that encloses a 1-based line, or "".
-    static QString hunkContext(qint64 line, const QStringList& lines);
+    static QString hunkContext(qint64 line, const QStringList& lines, bool markdown);
+    // Whether the comparison's file is Markdown, by its name.
+    static bool isMarkdown(const EditorComparisonDocument& document);
     static bool isDeclarationLine(QStringView text);
+    // A C-family function's first line: a name and its parameters opening a body.
+    static bool isFunctionHeader(QStringView text);
     static qint64 indentationWidth(QStringView text);
 
     static const QStringList& declarationKeywords();

@@ -75,8 +75,14 @@ std::optional<MultibufferBigFilePolicy::Reason> MultibufferBigFilePolicy::evalua
             longest = std::max(longest, length);
             if (longest > maxLineLength)
                 return Reason { Reason::Minified { longest } };
-            if (++lines > maxLineCount)
-                return Reason { Reason::TooManyLines { lines } };
+            if (++lines > maxLineCount) {
+                // The label names the file's own length, not where the count stopped.
+                qint64 total = 0;
+                for (const EditorComparisonHunk& each : document.hunks)
+                    total += std::count_if(each.lines.begin(), each.lines.end(),
+                        [](const EditorComparisonLine& line) { return line.kind != EditorComparisonLineKind::metadata; });
+                return Reason { Reason::TooManyLines { total } };
+            }
             if (bytes > maxByteCount)
                 return Reason { Reason::TooLarge { bytes } };
         }
@@ -132,6 +138,12 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
 
     for (const EditorComparisonDocument& document : documents) {
         const QString path = displayPath(document);
+        // The old side of a side-by-side review names its files and counts their changes as the
+        // new side does: the file's path, not the id of its base, and its added lines as added.
+        const QString shownPath = reversed ? displayPath(document.reversed()) : path;
+        const auto header = [&](qint64 added, qint64 removed, const QString& note) {
+            return reversed ? fileHeader(offset + 1, shownPath, removed, added, note) : fileHeader(offset + 1, shownPath, added, removed, note);
+        };
         if (const auto reason = MultibufferBigFilePolicy::evaluate(document)) {
             qint64 added = 0;
             qint64 removed = 0;
@@ -146,7 +158,7 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
                     }
                 }
             }
-            model.widgetRows.push_back(fileHeader(offset + 1, path, added, removed, reason->label()));
+            model.widgetRows.push_back(header(added, removed, reason->label()));
             model.excerpts.push_back({ path, path, offset + 1, 0, EditorUnifiedDiffProjection::empty() });
             entries.push_back({ path, offset + 1, 0 });
             continue;
@@ -162,7 +174,7 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
         const qint64 added = static_cast<qint64>(std::count_if(projection.decorations.begin(), projection.decorations.end(),
             [](const EditorLineDecoration& d) { return d.kind == EditorDiffDecorationKind::insertion; }));
 
-        model.widgetRows.push_back(fileHeader(offset + 1, path, added, removed, QString()));
+        model.widgetRows.push_back(header(added, removed, QString()));
         for (const EditorLineDecoration& decoration : projection.decorations)
             model.decorations.push_back({ decoration.line + offset, decoration.kind, decoration.inlineRanges });
         for (const EditorDeletionBlock& block : projection.deletionBlocks)

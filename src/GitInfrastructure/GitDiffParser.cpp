@@ -331,4 +331,99 @@ QList<GitDiffFile> parse(QStringView nameStatus, QStringView numstat, QStringVie
     return files;
 }
 
+namespace {
+
+// Where a hunk begins on the old side: its first old line, or for a hunk that only adds lines,
+// the line after the one its header names.
+std::optional<qint64> oldStart(const GitDiffHunk& hunk)
+{
+    for (const GitDiffLine& line : hunk.parsedLines) {
+        if (line.oldLine)
+            return line.oldLine;
+    }
+    return hunkStart(hunk.header, u'-') + 1;
+}
+
+} // namespace
+
+bool leavesBaseLinesOut(const GitDiffFile& file)
+{
+    if (file.isBinary || file.isCollapsedLarge || file.hunks.isEmpty())
+        return false;
+    qint64 nextOld = 1;
+    for (const GitDiffHunk& hunk : file.hunks) {
+        if (oldStart(hunk).value_or(nextOld) > nextOld)
+            return true;
+        for (const GitDiffLine& line : hunk.parsedLines) {
+            if (line.oldLine)
+                nextOld = *line.oldLine + 1;
+        }
+    }
+    // As much context after the last change as was asked for: the file may go on.
+    qint64 trailing = 0;
+    const QList<GitDiffLine>& last = file.hunks.constLast().parsedLines;
+    for (auto it = last.crbegin(); it != last.crend() && it->kind != GitDiffLineKind::addition && it->kind != GitDiffLineKind::deletion; ++it)
+        trailing += it->kind == GitDiffLineKind::context;
+    return trailing >= wholeFileContext;
+}
+
+std::optional<GitDiffHunk> wholeFileHunk(const GitDiffFile& file, const QStringList& baseLines)
+{
+    GitDiffHunk whole;
+    whole.id = file.path + QStringLiteral("#0");
+    qint64 nextOld = 1;
+    qint64 nextNew = 1;
+    const auto context = [&](qint64 old) {
+        GitDiffLine line;
+        line.kind = GitDiffLineKind::context;
+        line.oldLine = old;
+        line.newLine = nextNew++;
+        line.content = baseLines[old - 1];
+        whole.parsedLines.append(std::move(line));
+    };
+    for (const GitDiffHunk& hunk : file.hunks) {
+        const qint64 start = oldStart(hunk).value_or(nextOld);
+        if (start < nextOld || start - 1 > baseLines.size())
+            return std::nullopt;
+        for (qint64 old = nextOld; old < start; ++old)
+            context(old);
+        nextOld = start;
+        for (const GitDiffLine& line : hunk.parsedLines) {
+            // The hunk must go on where the stretch before it ended, over the same old text.
+            if (line.newLine && line.kind != GitDiffLineKind::deletion && *line.newLine != nextNew)
+                return std::nullopt;
+            if (line.oldLine && (*line.oldLine != nextOld || *line.oldLine > baseLines.size() || baseLines[*line.oldLine - 1] != line.content))
+                return std::nullopt;
+            if (line.oldLine)
+                nextOld = *line.oldLine + 1;
+            if (line.newLine)
+                nextNew = *line.newLine + 1;
+            whole.parsedLines.append(line);
+        }
+    }
+    for (qint64 old = nextOld; old <= baseLines.size(); ++old)
+        context(old);
+    whole.header = QStringLiteral("@@ -1,%1 +1,%2 @@").arg(baseLines.size()).arg(nextNew - 1);
+    whole.lines.reserve(whole.parsedLines.size());
+    for (qsizetype i = 0; i < whole.parsedLines.size(); ++i) {
+        GitDiffLine& line = whole.parsedLines[i];
+        line.id = whole.id + u':' + QString::number(i);
+        switch (line.kind) {
+        case GitDiffLineKind::context:
+            whole.lines.append(u' ' + line.content);
+            break;
+        case GitDiffLineKind::addition:
+            whole.lines.append(u'+' + line.content);
+            break;
+        case GitDiffLineKind::deletion:
+            whole.lines.append(u'-' + line.content);
+            break;
+        case GitDiffLineKind::metadata:
+            whole.lines.append(line.content);
+            break;
+        }
+    }
+    return whole;
+}
+
 } // namespace GitInfrastructure::GitDiffParser

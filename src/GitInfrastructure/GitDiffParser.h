@@ -26,6 +26,19 @@ struct LargeFile {
 // unreadable lines are skipped, unreadable counts are 0.
 QList<GitDomain::GitDiffFile> parse(QStringView nameStatus, QStringView numstat, QStringView diff);
 
+// Lines of context every patch is asked for: a file of at most this many lines forms one hunk
+// that spans it.
+inline constexpr qint64 wholeFileContext = 20000;
+
+// Whether the file's hunks may leave lines of its old side out: a stretch before, between or
+// after them longer than the context git was asked for.
+bool leavesBaseLinesOut(const GitDomain::GitDiffFile& file);
+
+// The file's hunks as one hunk spanning the whole file, the lines between them taken from the
+// old side's text (split into lines as git's output is). None when that text does not agree with
+// the hunks (another version, or lines missing).
+std::optional<GitDomain::GitDiffHunk> wholeFileHunk(const GitDomain::GitDiffFile& file, const QStringList& baseLines);
+
 // The files of a numstat text over the line limit, in line order; binary files never are.
 QList<LargeFile> largeFiles(QStringView numstat);
 QStringList largeFilePaths(QStringView numstat);

@@ -58,6 +58,10 @@ public:
     GitWorktreeInfo worktreeInfo() const;
 
     GitDomain::GitResult<GitDomain::GitDiffSnapshot> diff(const GitDomain::GitDiffScope& scope) const;
+    // Hunks that leave lines of a long file out become one hunk over the whole file, its
+    // unchanged stretches read from the old side's version; a file whose old side cannot be read
+    // keeps its counts only.
+    void completeHunks(const GitDomain::GitDiffScope& scope, QList<GitDomain::GitDiffFile>& files) const;
     GitDomain::GitResult<QList<GitDomain::GitDiffFile>> untrackedFileDiffs(const std::optional<QString>& path) const;
     bool shouldSkipUntrackedDiff(const QString& path) const;
 

@@ -15,7 +15,7 @@ using namespace GitDomain;
 
 namespace {
 
-const QString context = QStringLiteral("--unified=20000");
+const QString context = QStringLiteral("--unified=") + QString::number(GitDiffParser::wholeFileContext);
 constexpr qsizetype untrackedFileLimit = 200;
 constexpr qint64 untrackedFileSizeLimit = 5242880;
 
@@ -80,6 +80,7 @@ GitResult<GitDiffSnapshot> LocalGitCommands::diff(const GitDiffScope& scope) con
         return std::unexpected(patchText.error());
 
     GitDiffSnapshot snapshot{GitDiffParser::parse(*nameStatusText, *numstatText, *patchText)};
+    completeHunks(scope, snapshot.files);
     if (scope.kind == GitDiffScope::Kind::unstaged || scope.kind == GitDiffScope::Kind::workingTree) {
         const GitResult<QList<GitDiffFile>> untracked =
             untrackedFileDiffs(scope.kind == GitDiffScope::Kind::unstaged ? scope.path : std::nullopt);
@@ -88,6 +89,47 @@ GitResult<GitDiffSnapshot> LocalGitCommands::diff(const GitDiffScope& scope) con
         snapshot.files << *untracked;
     }
     return snapshot;
+}
+
+void LocalGitCommands::completeHunks(const GitDiffScope& scope, QList<GitDiffFile>& files) const
+{
+    // The old side's version: the index for unstaged changes, else the scope's base revision.
+    QString revision;
+    switch (scope.kind) {
+    case GitDiffScope::Kind::unstaged:
+        break;
+    case GitDiffScope::Kind::staged:
+        revision = QStringLiteral("HEAD");
+        break;
+    case GitDiffScope::Kind::commit:
+        revision = scope.parent;
+        break;
+    case GitDiffScope::Kind::workingTree:
+        revision = scope.baseRef;
+        break;
+    }
+    std::vector<std::pair<qsizetype, QFuture<GitResult<QString>>>> reads;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (GitDiffParser::leavesBaseLinesOut(files[i]))
+            reads.emplace_back(i, startGit({QStringLiteral("cat-file"), QStringLiteral("blob"), revision + u':' + files[i].oldPath.value_or(files[i].path)}));
+    }
+    for (auto& [index, read] : reads) {
+        GitDiffFile& file = files[index];
+        const GitResult<QString> text = read.result();
+        std::optional<GitDiffHunk> whole;
+        if (text) {
+            QStringList lines;
+            GitOutputText::forEachLine(*text, [&](QStringView line) { lines.append(line.toString()); });
+            whole = GitDiffParser::wholeFileHunk(file, lines);
+        }
+        if (whole) {
+            file.hunks = {std::move(*whole)};
+        } else {
+            // Lines shown at the wrong numbers would mislead: the file keeps only its counts.
+            file.hunks.clear();
+            file.isCollapsedLarge = true;
+        }
+    }
 }
 
 GitResult<QList<GitDiffFile>> LocalGitCommands::untrackedFileDiffs(const std::optional<QString>& path) const

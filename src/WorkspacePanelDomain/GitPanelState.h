@@ -14,6 +14,15 @@ namespace WorkspacePanelDomain {
 
 // The Source Control tab.
 struct GitPanelState {
+    // A git action that failed, shown beside its repository until the next action starts.
+    struct Failure {
+        // The repository the action ran in; absent when none was known.
+        std::optional<GitDomain::GitRepositoryID> repositoryID;
+        QString message;
+
+        bool operator==(const Failure&) const = default;
+    };
+
     // One repository's status: the one shown without `workspaceSnapshot`, else its first section's.
     std::optional<GitDomain::GitStatusSnapshot> snapshot;
     // Every repository of the workspace; when present the panel lists its sections.
@@ -34,6 +43,7 @@ struct GitPanelState {
     bool isAmending = false;
     bool isBusy = false;
     std::optional<QString> statusMessage;
+    std::optional<Failure> failure;
     QSet<GitDomain::GitResourceGroup> collapsedGroups;
     QSet<GitDomain::GitRepositoryID> collapsedRepositoryIDs;
 

@@ -136,7 +136,7 @@ TEST(UnifiedDiffProjection, HunkContextLabels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(Builder::hunkContext(c.line, code), c.context);
+        EXPECT_EQ(Builder::hunkContext(c.line, code, true), c.context);
     }
 
     // The cut counts user-perceived characters: a family emoji is one of them.
@@ -144,7 +144,7 @@ TEST(UnifiedDiffProjection, HunkContextLabels)
     QString wide = QStringLiteral("fn ");
     for (int i = 0; i < 100; ++i)
         wide += family;
-    const QString label = Builder::hunkContext(2, { wide, QStringLiteral("  body") });
+    const QString label = Builder::hunkContext(2, { wide, QStringLiteral("  body") }, false);
     EXPECT_EQ(label, QStringLiteral("fn ") + QString(family).repeated(96) + QChar(0x2026));
 
     EXPECT_TRUE(Builder::isDeclarationLine(QStringLiteral("public override func x()")));
@@ -162,13 +162,73 @@ TEST(UnifiedDiffProjection, RowsCarryTheContextOfEachVisibleStretch)
     for (int i = 3; i <= 20; ++i)
         lines.push_back(context(i, i, QStringLiteral("text %1").arg(i)));
     lines.push_back(insertion(21, QStringLiteral("added")));
-    const auto projection = Builder::build(documentOf({ hunkOf(lines) }));
+    const auto projection = Builder::build(documentOf({ hunkOf(lines) }, QStringLiteral("README.md")));
     EXPECT_EQ(projection.foldRanges, (std::vector<HalfOpenRange> { { 1, 17 } }));
     EXPECT_EQ(projection.widgetRows,
         (std::vector<EditorWidgetRow> { gap(18, 1, 17), header(1, QStringLiteral("Title")), header(18, QStringLiteral("Usage")) }));
 
     // A view that expands the gap asks again without folds: one header, at line 1.
-    EXPECT_EQ(Builder::widgetRows(documentOf({ hunkOf(lines) }), {}), (std::vector<EditorWidgetRow> { header(1, QStringLiteral("Title")) }));
+    EXPECT_EQ(Builder::widgetRows(documentOf({ hunkOf(lines) }, QStringLiteral("README.md")), {}),
+        (std::vector<EditorWidgetRow> { header(1, QStringLiteral("Title")) }));
+}
+
+TEST(UnifiedDiffProjection, OnlyMarkdownHeadingsNameStretches)
+{
+    // A C file: the stretch inside main() is main's, not the include's above it.
+    const QStringList c {
+        QStringLiteral("#include <string.h>"),      // 1
+        QStringLiteral(""),                         // 2
+        QStringLiteral("int main(void) {"),         // 3
+        QStringLiteral("    if (argc > 1) {"),      // 4
+        QStringLiteral("        return 1;"),        // 5
+        QStringLiteral("    }"),                    // 6
+        QStringLiteral("    char *s = strdup(x);"), // 7
+        QStringLiteral("}"),                        // 8
+        QStringLiteral("static void Type::run(int a) const {"), // 9
+        QStringLiteral("    x = call(a, {"),        // 10
+        QStringLiteral("        y"),                // 11
+    };
+    struct Case {
+        qint64 line;
+        QString context;
+    };
+    const Case cases[] = {
+        { 1, {} },
+        { 5, QStringLiteral("int main(void)") }, // the if above is not a declaration
+        { 7, QStringLiteral("int main(void)") },
+        { 11, QStringLiteral("static void Type::run(int a) const") }, // an assignment of a call is not either
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.line);
+        EXPECT_EQ(Builder::hunkContext(each.line, c, false), each.context);
+    }
+    // The same lines read as Markdown: "#include" is a heading there.
+    EXPECT_EQ(Builder::hunkContext(2, c, true), QStringLiteral("include <string.h>"));
+    EXPECT_EQ(Builder::hunkContext(5, c, true), QStringLiteral("int main(void)"));
+    EXPECT_EQ(Builder::hunkContext(1, c, true), QStringLiteral("include <string.h>"));
+
+    // Through a projection: a change inside main() of main.c, far below the include.
+    std::vector<EditorComparisonLine> lines;
+    for (qint64 i = 1; i <= c.size(); ++i)
+        lines.push_back(context(i, i, c[i - 1]));
+    for (qint64 i = 12; i <= 30; ++i)
+        lines.push_back(context(i, i, QStringLiteral("    body();")));
+    lines.insert(lines.begin() + 6, insertion(7, QStringLiteral("    added();")));
+    for (qint64 i = 7; i < qint64(lines.size()); ++i) {
+        if (lines[i].oldLine)
+            lines[i].newLine = *lines[i].oldLine + 1;
+    }
+    EditorComparisonDocument document = documentOf({ hunkOf(lines) }, QStringLiteral("main.c"));
+    document.right.documentID = EditorDocumentID(QStringLiteral("src/main.c"));
+    EXPECT_FALSE(Builder::isMarkdown(document));
+    int inside = 0;
+    for (const EditorWidgetRow& row : Builder::build(document).widgetRows) {
+        if (const auto* h = std::get_if<EditorWidgetRow::HunkHeader>(&row.kind); h && row.anchorLine > 1) {
+            EXPECT_EQ(h->context, QStringLiteral("int main(void)")) << "row at " << row.anchorLine;
+            ++inside;
+        }
+    }
+    EXPECT_EQ(inside, 1);
 }
 
 TEST(UnifiedDiffProjection, LeftSideIsFoldedWhereTheRightSideIs)
@@ -200,8 +260,9 @@ TEST(UnifiedDiffProjection, LeftSideIsFoldedWhereTheRightSideIs)
         EXPECT_EQ(sides.left, Builder::buildLeftSide(each));
         EXPECT_EQ(sides.rightLines.join(u'\n'), sides.right.newText);
         EXPECT_EQ(sides.leftLines.join(u'\n'), sides.left.newText);
-        EXPECT_EQ(Builder::widgetRows(sides.right.foldRanges, sides.rightLines.size(), sides.rightLines), Builder::widgetRows(each, sides.right.foldRanges));
-        EXPECT_EQ(Builder::widgetRows(sides.left.foldRanges, sides.leftLines.size(), sides.leftLines),
+        EXPECT_EQ(Builder::widgetRows(sides.right.foldRanges, sides.rightLines.size(), sides.rightLines, sides.markdown),
+            Builder::widgetRows(each, sides.right.foldRanges));
+        EXPECT_EQ(Builder::widgetRows(sides.left.foldRanges, sides.leftLines.size(), sides.leftLines, sides.markdown),
             Builder::widgetRows(each.reversed(), sides.left.foldRanges));
         // The left side's half run on other threads meanwhile gives the same.
         std::vector<std::thread> threads;
@@ -246,7 +307,7 @@ TEST(UnifiedDiffProjection, OneSweepGivesTheContextsOfTheUpwardWalk)
     // upward from each line on any text.
     std::mt19937 random(7);
     const QStringList pieces { QStringLiteral("func f {"), QStringLiteral("class C"), QStringLiteral("# H"), QStringLiteral("x"),
-        QStringLiteral(""), QStringLiteral("def g():"), QStringLiteral("pub fn h() {"), QStringLiteral("## Sub") };
+        QStringLiteral(""), QStringLiteral("def g():"), QStringLiteral("pub fn h() {"), QStringLiteral("## Sub"), QStringLiteral("int g(int x) {") };
     std::uniform_int_distribution<int> piece(0, static_cast<int>(pieces.size()) - 1);
     std::uniform_int_distribution<int> indent(0, 3);
     for (int round = 0; round < 200; ++round) {
@@ -256,9 +317,11 @@ TEST(UnifiedDiffProjection, OneSweepGivesTheContextsOfTheUpwardWalk)
         std::vector<HalfOpenRange> folds;
         for (qint64 lower = 1; lower < 40; lower += 3 + indent(random))
             folds.push_back({ lower, lower + 1 + indent(random) % 2 });
-        for (const EditorWidgetRow& row : Builder::widgetRows(folds, lines.size(), lines)) {
-            if (const auto* h = std::get_if<EditorWidgetRow::HunkHeader>(&row.kind)) {
-                ASSERT_EQ(h->context, Builder::hunkContext(row.anchorLine, lines)) << "round " << round << " line " << row.anchorLine;
+        for (const bool markdown : { true, false }) {
+            for (const EditorWidgetRow& row : Builder::widgetRows(folds, lines.size(), lines, markdown)) {
+                if (const auto* h = std::get_if<EditorWidgetRow::HunkHeader>(&row.kind)) {
+                    ASSERT_EQ(h->context, Builder::hunkContext(row.anchorLine, lines, markdown)) << "round " << round << " line " << row.anchorLine;
+                }
             }
         }
     }

@@ -141,6 +141,116 @@ TEST_F(ComparisonTest, ReopeningByURLFindsTheTabOrTheKeptComparisonUntilItsLastT
     EXPECT_EQ(tabCount(url), 0);
 }
 
+// A comparison of a 60-line file changed at line 30: its unchanged stretches fold.
+EditorComparisonDocument longComparison(const QString& id, const QString& name)
+{
+    EditorComparisonDocument document = comparison(id, name);
+    EditorDomain::EditorComparisonHunk& hunk = document.hunks.front();
+    hunk.lines.clear();
+    QStringList left;
+    QStringList right;
+    for (qint64 line = 1; line <= 60; ++line) {
+        if (line == 30) {
+            hunk.lines.push_back({ QStringLiteral("d"), Kind::deletion, line, std::nullopt, QStringLiteral("old") });
+            hunk.lines.push_back({ QStringLiteral("i"), Kind::insertion, std::nullopt, line, QStringLiteral("new") });
+            left << QStringLiteral("old");
+            right << QStringLiteral("new");
+            continue;
+        }
+        hunk.lines.push_back({ QStringLiteral("c%1").arg(line), Kind::context, line, line, QStringLiteral("line %1").arg(line) });
+        left << QStringLiteral("line %1").arg(line);
+        right << QStringLiteral("line %1").arg(line);
+    }
+    document.left.text = left.join(u'\n');
+    document.right.text = right.join(u'\n');
+    return document;
+}
+
+// Going to another tab and back finds a diff as it was left, and an open diff takes a new theme
+// at once.
+TEST_F(ComparisonTest, ADiffKeepsItsExpandedStretchesAcrossTabsAndFollowsTheTheme)
+{
+    const EditorComparisonBundle bundle { QStringLiteral("review"), QStringLiteral("Review (1)"), { longComparison(QStringLiteral("c1"), QStringLiteral("a.txt")) } };
+    store->openComparisonBundle(bundle, true);
+    const auto group = *store->windowState().focusedGroupID;
+    EditorWorkbenchGroupView view(*store, group);
+    view.resize(900, 600);
+    view.show();
+    const auto review = [&] { return view.comparisonView() ? view.comparisonView()->findChild<EditorUI::MultibufferAllChangesView*>() : nullptr; };
+    ASSERT_TRUE(review());
+    ASSERT_TRUE(processEventsUntil([&] { return review()->model().buildCount() == 1; }));
+    const qint64 folded = review()->model().collapsedCount();
+    ASSERT_EQ(folded, 2);
+    review()->model().expandFold(0);
+    EXPECT_EQ(review()->model().collapsedCount(), 1);
+
+    open(write(QStringLiteral("f.txt"), "f"));
+    EXPECT_EQ(view.comparisonView(), nullptr);
+    ASSERT_TRUE(store->open(EditorWorkbenchStore::bundleURL(bundle).toString(), false));
+    ASSERT_TRUE(review());
+    EXPECT_EQ(review()->model().collapsedCount(), 1) << "the stretch expanded before stays expanded";
+
+    // A single comparison's view too, in either mode.
+    const EditorComparisonDocument single = longComparison(QStringLiteral("c2"), QStringLiteral("b.txt"));
+    store->openComparison(single, true);
+    auto* unified = view.comparisonView()->findChild<EditorUI::UnifiedDiffEditorView*>();
+    ASSERT_TRUE(unified);
+    ASSERT_EQ(unified->model().collapsedCount(), 2);
+    unified->model().expandGap(unified->model().collapsedFolds().front());
+    ASSERT_TRUE(store->open(EditorWorkbenchStore::bundleURL(bundle).toString(), false));
+    ASSERT_TRUE(store->open(EditorWorkbenchStore::comparisonURL(single).toString(), false));
+    ASSERT_EQ(view.comparisonView()->findChild<EditorUI::UnifiedDiffEditorView*>(), unified);
+    EXPECT_EQ(unified->model().collapsedCount(), 1);
+
+    // The theme: the review's two editors, and the comparison's.
+    ASSERT_NE(store->editorThemeSelectionRaw(), QStringLiteral("tokyoNight"));
+    store->setEditorThemeSelection(QStringLiteral("tokyoNight"));
+    EXPECT_EQ(unified->model().coordinator().themeSelectionRaw(), QStringLiteral("tokyoNight"));
+    ASSERT_TRUE(store->open(EditorWorkbenchStore::bundleURL(bundle).toString(), false));
+    EXPECT_EQ(review()->model().coordinator().themeSelectionRaw(), QStringLiteral("tokyoNight"));
+    EXPECT_EQ(review()->baseModel().coordinator().themeSelectionRaw(), QStringLiteral("tokyoNight"));
+}
+
+// A file picked in Source Control opens the review at that file, once its buffer is built, and
+// the review says it is loading meanwhile rather than that there is nothing.
+TEST_F(ComparisonTest, ARevealBringsTheNamedFileOfTheReviewIntoView)
+{
+    EditorComparisonBundle bundle { QStringLiteral("all-changes"), QStringLiteral("All Changes \u2014 Loading\u2026"), {} };
+    store->openComparisonBundle(bundle, true);
+    EditorWorkbenchGroupView view(*store, *store->windowState().focusedGroupID);
+    view.resize(900, 600);
+    view.show();
+    auto* review = view.comparisonView()->findChild<EditorUI::MultibufferAllChangesView*>();
+    ASSERT_TRUE(review);
+    ASSERT_TRUE(processEventsUntil([&] { return review->model().buildCount() == 1; }));
+    const auto* empty = review->findChild<QLabel*>(QStringLiteral("editor.allChanges.empty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), QStringLiteral("Loading changes\u2026"));
+
+    bundle.title = QStringLiteral("All Changes (3)");
+    bundle.documents = { longComparison(QStringLiteral("c1"), QStringLiteral("a.txt")), longComparison(QStringLiteral("c2"), QStringLiteral("b.txt")),
+        longComparison(QStringLiteral("c3"), QStringLiteral("c.txt")) };
+    store->openComparisonBundle(bundle, true);
+    store->requestSectionReveal(QStringLiteral("/repo/c.txt"));
+    ASSERT_TRUE(processEventsUntil([&] { return review->model().buildCount() == 2 && !review->model().isBuilding(); }));
+    const auto& files = review->model().files();
+    ASSERT_EQ(files.size(), 3u);
+    ASSERT_TRUE(processEventsUntil([&] { return review->model().coordinator().selectionRange().start.line == files[2].lineOffset + 1; }));
+    EXPECT_EQ(review->model().activeFile(), QStringLiteral("/repo/c.txt"));
+
+    // Loading again keeps the files shown; the reveal lands once the new documents are built.
+    bundle.title = QStringLiteral("All Changes \u2014 Loading\u2026");
+    const auto documents = bundle.documents;
+    bundle.documents.clear();
+    store->openComparisonBundle(bundle, true);
+    EXPECT_EQ(review->model().files().size(), 3u);
+    bundle.title = QStringLiteral("All Changes (3)");
+    bundle.documents = documents;
+    store->openComparisonBundle(bundle, true);
+    store->requestSectionReveal(QStringLiteral("/repo/a.txt"));
+    ASSERT_TRUE(processEventsUntil([&] { return review->model().coordinator().selectionRange().start.line == 1; }));
+}
+
 TEST(ComparisonText, EachHunkIsItsHeaderThenItsMarkedLines)
 {
     EditorComparisonDocument document = comparison(QStringLiteral("c"));

@@ -153,6 +153,74 @@ TEST(LocalGitDiff, LargeFilesStayOutOfThePatch)
                                                                      ":(exclude,literal)big.txt"})));
 }
 
+TEST(LocalGitDiff, LongFilesAreOneHunkOverTheWholeFileAtTheirOwnLineNumbers)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    repository.write("long.txt", lines(50000));
+    QByteArray middle = lines(50000);
+    repository.write("middle.txt", middle);
+    repository.write("short.txt", lines(30));
+    repository.commitAll("one");
+    repository.append("long.txt", "appended\n");
+    // Changes more than twice the context apart: git's patch leaves the stretch between out.
+    middle.replace("l100\n", "hundred\n");
+    middle.replace("l45000\n", "");
+    repository.write("middle.txt", middle);
+    repository.append("short.txt", "more\n");
+
+    for (const GitDiffScope& scope : {GitDiffScope::unstaged(), GitDiffScope::workingTree("HEAD")}) {
+        const GitDiffSnapshot snapshot = expectValue(fixture.git.diff(scope));
+        const GitDiffFile* appended = find(snapshot, "long.txt");
+        ASSERT_NE(appended, nullptr);
+        ASSERT_EQ(appended->hunks.size(), 1);
+        const QList<GitDiffLine>& whole = appended->hunks[0].parsedLines;
+        ASSERT_EQ(whole.size(), 50001);
+        EXPECT_EQ(whole.front().oldLine, 1);
+        EXPECT_EQ(whole.front().content, "l0");
+        EXPECT_EQ(whole.back().kind, GitDiffLineKind::addition);
+        EXPECT_EQ(whole.back().newLine, 50001);
+        EXPECT_EQ(whole.back().content, "appended");
+        EXPECT_EQ(appended->hunks[0].header, "@@ -1,50000 +1,50001 @@");
+
+        const GitDiffFile* changed = find(snapshot, "middle.txt");
+        ASSERT_NE(changed, nullptr);
+        ASSERT_EQ(changed->hunks.size(), 1);
+        qint64 context = 0;
+        for (const GitDiffLine& line : changed->hunks[0].parsedLines) {
+            context += line.kind == GitDiffLineKind::context;
+            if (line.kind == GitDiffLineKind::deletion) {
+                EXPECT_EQ(line.oldLine, line.content == "l100" ? 101 : 45001) << line.content.toStdString();
+            }
+            if (line.kind == GitDiffLineKind::addition) {
+                EXPECT_EQ(line.newLine, 101);
+            }
+            if (line.content == "l49999") {
+                EXPECT_EQ(line.newLine, 49999);
+            }
+        }
+        EXPECT_EQ(context, 49998);
+        // A short file is git's own hunk.
+        EXPECT_EQ(find(snapshot, "short.txt")->hunks[0].parsedLines.size(), 31);
+    }
+
+    // The old side is read from the commit the scope names; one that cannot be read leaves the
+    // file with its counts only, never with lines at the wrong numbers.
+    const GitDiffFile* collapsed = nullptr;
+    GitDiffFile file;
+    file.path = "gone.txt";
+    GitDiffHunk hunk;
+    hunk.header = "@@ -30001,2 +30001,3 @@";
+    hunk.parsedLines = {GitDiffLine{"h:0", GitDiffLineKind::context, 30001, 30001, "x"}, GitDiffLine{"h:1", GitDiffLineKind::addition, std::nullopt, 30002, "y"}};
+    file.hunks = {hunk};
+    QList<GitDiffFile> files{file};
+    LocalGitCommands commands(repository.url(), std::nullopt, repository.environment());
+    commands.completeHunks(GitDiffScope::staged(), files);
+    collapsed = &files.front();
+    EXPECT_TRUE(collapsed->isCollapsedLarge);
+    EXPECT_TRUE(collapsed->hunks.isEmpty());
+}
+
 TEST(LocalGitDiff, UntrackedFilesWithinLimitsAndBeyondThem)
 {
     ServiceFixture fixture;

@@ -9,11 +9,19 @@
 #include "Notifications/KavrelloToastCenter.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "WorkspacePanel/Views/GitPanelView.h"
+#include "WorkspacePanel/Views/GitResourceListView.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 namespace Kavrello::Testing {
 
@@ -48,6 +56,18 @@ protected:
         QWidget* panel = Notifications::KavrelloToastCenter::shared().confirmationPanel();
         return panel ? panel->findChild<Notifications::KavrelloConfirmationToast*>() : nullptr;
     }
+    // The window's shell goes into the repository, whose folder becomes the panel's root; git
+    // runs as the window runs it: the repository's identity, none of this machine's settings.
+    void enter(const GitTestRepository& repository) const
+    {
+        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
+            qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
+        // A plain bash says where it is as a shell's integration would (OSC 7).
+        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
+        ASSERT_TRUE(key("Return"));
+        ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+    }
     bool inTree(const QString& relative) const
     {
         return WorkspacePanelDomain::WorkspacePanelTreeService().findItem(item(relative), model().fileTreeStore().state().rootItems) != nullptr;
@@ -63,15 +83,7 @@ TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
     repository.commitAll(QStringLiteral("first"));
     repository.append(QStringLiteral("README.md"), "two\n");
     repository.write(QStringLiteral("notes.txt"), "notes\n");
-    // git as the window runs it: the repository's identity, none of this machine's settings.
-    for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-        qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
-
-    ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
-    // A plain bash says where it is as a shell's integration would (OSC 7).
-    ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
-    ASSERT_TRUE(key("Return"));
-    ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
 
     // The Files tab's chord from the terminal shows the panel with the focus in the tree.
     ASSERT_TRUE(key("ctrl+alt+shift+e"));
@@ -134,6 +146,71 @@ TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
         20000));
     ASSERT_TRUE(until([&] { return git.state().statusMessage == QStringLiteral("Ready") && !readme(); }, 20000));
     EXPECT_EQ(git.commitMessage(*git.state().selectedRepositoryID), QString());
+}
+
+// A push the remote refuses is said beside the repository, in the layout the tab shows, and stays
+// said after the refresh that follows it.
+TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureBesideTheRepository)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    const QString remote = repository.addBareRemote();
+    QFile hook(remote + QStringLiteral("/hooks/pre-receive"));
+    ASSERT_TRUE(hook.open(QIODevice::WriteOnly));
+    hook.write("#!/bin/sh\necho 'refused by policy' >&2\nexit 1\n");
+    hook.close();
+    hook.setPermissions(hook.permissions() | QFileDevice::ExeOwner);
+    repository.append(QStringLiteral("README.md"), "two\n");
+    repository.commitAll(QStringLiteral("second"));
+    const QString pushedBefore = repository.git({ QStringLiteral("rev-parse"), QStringLiteral("main") }, remote);
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible(); }));
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
+    ASSERT_TRUE(until([&] { return model().selectedTab() == WorkspacePanelTab::sourceControl && model().gitStore().state().workspaceSnapshot; }, 20000));
+    auto* panel = qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    ASSERT_TRUE(panel);
+
+    // More git actions, then Push, with the pointer.
+    auto* more = panel->findChild<QToolButton*>(QStringLiteral("rightPanel.sourceControl.moreButton"));
+    ASSERT_TRUE(more && more->menu());
+    ASSERT_TRUE(until([&] { return more->isEnabled(); }, 20000));
+    QMenu* menu = more->menu();
+    QAction* push = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Push"))
+            push = action;
+    }
+    ASSERT_TRUE(push);
+    // The menu runs its own loop until it closes: its entry is clicked from a timer in that loop.
+    QTimer entryClick;
+    bool clickedEntry = false;
+    QObject::connect(&entryClick, &QTimer::timeout, [&] {
+        if (clickedEntry || !menu->isVisible())
+            return;
+        clickedEntry = true;
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(push).center());
+        QProcess::startDetached(xdotool, { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                                             QStringLiteral("1") });
+    });
+    entryClick.start(50);
+    ASSERT_TRUE(click(more));
+    ASSERT_TRUE(until([&] { return clickedEntry && !menu->isVisible(); }));
+
+    // Beside the repository: its header in the list, and the status line over the Commit button.
+    const auto header = [&] { return panel->list()->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(); };
+    ASSERT_TRUE(until([&] { return header() == QStringLiteral("Push failed"); }, 30000)) << header().toStdString();
+    const auto* status = panel->findChild<QLabel*>(QStringLiteral("rightPanel.sourceControl.repositoryStatus"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Push failed"));
+    EXPECT_EQ(repository.git({ QStringLiteral("rev-parse"), QStringLiteral("main") }, remote), pushedBefore) << "the remote kept its branch";
+    // A refresh of the state that follows (a change on disk) leaves it in view.
+    repository.write(QStringLiteral("notes.txt"), "x\n");
+    ASSERT_TRUE(until([&] { return model().gitStore().state().snapshot && model().gitStore().state().snapshot->resources.size() == 1; }, 30000));
+    EXPECT_EQ(header(), QStringLiteral("Push failed"));
+    EXPECT_EQ(status->text(), QStringLiteral("Push failed"));
 }
 
 } // namespace Kavrello::Testing

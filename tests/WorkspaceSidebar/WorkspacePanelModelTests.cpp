@@ -5,6 +5,7 @@
 #include "EventLoopTestSupport.h"
 #include "FakeTimerSource.h"
 #include "GitTestSupport/GitTestRepository.h"
+#include "WorkspaceSidebar/Model/GitWorkTreeWatcher.h"
 #include "Settings/SettingsStore.h"
 #include "Settings/Telemetry.h"
 
@@ -547,10 +548,67 @@ TEST(WorkspacePanelModelGit, FailuresEndWithTheirOwnTextAndTellAnalyticsNoMessag
     // A plain push and a sync fail the same way, never "Ready".
     panel.run(P::Git { GitCommand::Push {} });
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Push failed"));
+    // The failure names the repository it happened in, for the view to show it there.
+    ASSERT_TRUE(panel.git().failure);
+    EXPECT_EQ(panel.git().failure->message, QStringLiteral("Push failed"));
+    EXPECT_EQ(panel.git().failure->repositoryID, panel.git().selectedRepositoryID);
     panel.run(P::Git { GitCommand::Fetch {} });
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Ready"));
     panel.run(P::Git { GitCommand::Sync {} });
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Sync failed: pull")) << "ours and theirs diverged: no fast-forward";
+}
+
+TEST(WorkspacePanelModelGit, WhileTheTabIsShownChangesOnDiskReloadItAndHiddenNothingIsWatched)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("notes.txt"), "one\n");
+    repository.write(QStringLiteral("src/deep/a.txt"), "a\n");
+    repository.write(QStringLiteral(".gitignore"), "build/\n");
+    repository.write(QStringLiteral("build/out.o"), "x");
+    repository.commitAll(QStringLiteral("first"));
+    Panel panel(false, gitOptions(repository));
+    panel.open({ repository.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+    const auto changed = [&](const QString& path) {
+        for (const GitDomain::GitChangedResource& resource : panel.git().snapshot->resources) {
+            if (resource.path == path)
+                return true;
+        }
+        return false;
+    };
+    const GitWorkTreeWatcher& watcher = panel.model->workTreeWatcher();
+    EXPECT_EQ(watcher.watchCount(), 0) << "hidden: nothing watched";
+
+    panel.model->setSourceControlShown(true);
+    ASSERT_TRUE(processEventsUntil([&] { return watcher.watchCount() > 0 && watcher.isSettled(); }));
+    // The top folder, src, src/deep and git's own folders; never the ignored build folder.
+    EXPECT_EQ(watcher.roots(), QStringList { repository.path() });
+    EXPECT_EQ(watcher.watchCount(), 3 + 2);
+
+    // A write in place, as a shell's `>>` makes it, shows without a refresh.
+    QFile notes(repository.absolute(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::Append));
+    notes.write("two\n");
+    notes.close();
+    ASSERT_TRUE(processEventsUntil([&] { return changed(QStringLiteral("notes.txt")); }, 10000));
+    // A file in a folder made after the watch began.
+    repository.write(QStringLiteral("src/new/b.txt"), "b\n");
+    ASSERT_TRUE(processEventsUntil([&] { return changed(QStringLiteral("src/new/b.txt")) || changed(QStringLiteral("src/new/")); }, 10000));
+    // Staging from a terminal rewrites the index.
+    repository.git({ QStringLiteral("add"), QStringLiteral("notes.txt") });
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            for (const GitDomain::GitChangedResource& resource : panel.git().snapshot->resources) {
+                if (resource.path == QStringLiteral("notes.txt") && resource.group == GitDomain::GitResourceGroup::staged)
+                    return true;
+            }
+            return false;
+        },
+        10000));
+
+    panel.model->setSourceControlShown(false);
+    EXPECT_EQ(watcher.watchCount(), 0);
+    EXPECT_TRUE(watcher.roots().isEmpty());
 }
 
 TEST(WorkspacePanelModelGit, WithoutRepositoriesGitCommandsSayGitIsUnavailable)

@@ -7,6 +7,9 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -24,6 +27,8 @@ QString filePath(const EditorDomain::EditorComparisonDocument& document)
 
 void applyProjection(EditorCoordinator& coordinator, const EditorDomain::EditorUnifiedDiffProjection& projection, bool asDeletions)
 {
+    // A diff of a Markdown file is a diff: its text, never a preview.
+    coordinator.setShowsMarkdownViews(false);
     QList<EditorDomain::EditorLineDecoration> decorations(projection.decorations.begin(), projection.decorations.end());
     if (asDeletions) {
         for (auto& decoration : decorations)
@@ -127,6 +132,58 @@ QToolButton* makeSymbolButton(const QString& identifier, const QString& symbol, 
     else
         button->setText(help);
     return button;
+}
+
+ReviewToolbar makeReviewToolbar(QWidget* parent)
+{
+    const auto sized = [](int pixels, QFont::Weight weight, bool monospaced = false) {
+        QFont font = monospaced ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+        font.setPixelSize(pixels);
+        font.setWeight(weight);
+        return font;
+    };
+    const auto text = [](const QString& content, const QFont& font, QWidget* bar) {
+        auto* label = new QLabel(content, bar);
+        label->setFont(font);
+        label->setForegroundRole(QPalette::PlaceholderText);
+        return label;
+    };
+    ReviewToolbar toolbar;
+    toolbar.bar = new QWidget(parent);
+    toolbar.bar->setFixedHeight(34);
+    auto* row = new QHBoxLayout(toolbar.bar);
+    row->setContentsMargins(12, 0, 78, 0);
+    row->setSpacing(8);
+    auto* glass = new QLabel(toolbar.bar);
+    if (const auto image = Shell::makeSystemSymbolImage(QStringLiteral("magnifyingglass"), QString()))
+        glass->setPixmap(Shell::templatePixmap(*image, QSizeF(11, 11), glass->devicePixelRatioF(), glass->palette().color(QPalette::PlaceholderText)));
+    row->addWidget(glass);
+    toolbar.search = new QLineEdit(toolbar.bar);
+    toolbar.search->setObjectName(QStringLiteral("editor.allChanges.search"));
+    toolbar.search->setPlaceholderText(QObject::tr("Search changes"));
+    toolbar.search->setFrame(false);
+    toolbar.search->setFont(sized(12, QFont::Normal));
+    toolbar.search->setFixedWidth(220);
+    row->addWidget(toolbar.search);
+    toolbar.matchCount = text(QString(), sized(10, QFont::Medium, true), toolbar.bar);
+    toolbar.matchCount->setObjectName(QStringLiteral("editor.allChanges.matchCountLabel"));
+    toolbar.previousMatch = makeSymbolButton(QStringLiteral("editor.allChanges.prevMatch"), QStringLiteral("chevron.up"), QObject::tr("Previous match"), toolbar.bar);
+    toolbar.nextMatch = makeSymbolButton(QStringLiteral("editor.allChanges.nextMatch"), QStringLiteral("chevron.down"), QObject::tr("Next match"), toolbar.bar);
+    toolbar.clearSearch = makeSymbolButton(QStringLiteral("editor.allChanges.clearSearch"), QStringLiteral("xmark.circle.fill"), QObject::tr("Clear search"), toolbar.bar);
+    for (QWidget* control : { static_cast<QWidget*>(toolbar.matchCount), static_cast<QWidget*>(toolbar.previousMatch),
+             static_cast<QWidget*>(toolbar.nextMatch), static_cast<QWidget*>(toolbar.clearSearch) })
+        row->addWidget(control);
+    QObject::connect(toolbar.clearSearch, &QToolButton::clicked, toolbar.search, &QLineEdit::clear);
+    row->addStretch(1);
+    row->addWidget(text(QObject::tr("Changes"), sized(10, QFont::Normal), toolbar.bar));
+    toolbar.previousChange = makeSymbolButton(QStringLiteral("editor.allChanges.prevChange"), QStringLiteral("arrow.up.to.line"), QObject::tr("Previous change"), toolbar.bar);
+    toolbar.nextChange = makeSymbolButton(QStringLiteral("editor.allChanges.nextChange"), QStringLiteral("arrow.down.to.line"), QObject::tr("Next change"), toolbar.bar);
+    row->addWidget(toolbar.previousChange);
+    row->addWidget(toolbar.nextChange);
+    toolbar.end = new QHBoxLayout;
+    toolbar.end->setSpacing(4);
+    row->addLayout(toolbar.end);
+    return toolbar;
 }
 
 } // namespace EditorUI::DiffEditorSetup

@@ -13,6 +13,8 @@
 #include <vector>
 
 class QFrame;
+class QHBoxLayout;
+class QLineEdit;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -29,7 +31,8 @@ namespace DiffEditorSetup {
 QString filePath(const EditorDomain::EditorComparisonDocument& document);
 
 // Decorations, deletion blocks and gap and hunk rows of a projection; `asDeletions` gives every
-// decoration the deletion kind (the old side of a side-by-side view).
+// decoration the deletion kind (the old side of a side-by-side view). The editor shows Markdown
+// as text.
 void applyProjection(EditorCoordinator& coordinator, const EditorDomain::EditorUnifiedDiffProjection& projection, bool asDeletions);
 
 // Folds each collapsed stretch as an outside folding range, all of them folded.
@@ -56,6 +59,23 @@ QFrame* makeRule(Qt::Orientation orientation, QWidget* parent);
 
 // A flat 24-point button showing the symbol (or, without one, its help text), named for tests.
 QToolButton* makeSymbolButton(const QString& identifier, const QString& symbol, const QString& help, QWidget* parent);
+
+// The toolbar both forms of a review show, so each control keeps its place when the review
+// changes form: the search field with its match count, previous, next and clear, then, at the
+// trailing end, "Changes" with previous and next change and the host's own buttons; room is left
+// at the right for the diff-mode toggle the host lays over it.
+struct ReviewToolbar {
+    QWidget* bar = nullptr;
+    QLineEdit* search = nullptr;
+    QLabel* matchCount = nullptr;
+    QToolButton* previousMatch = nullptr;
+    QToolButton* nextMatch = nullptr;
+    QToolButton* clearSearch = nullptr;
+    QToolButton* previousChange = nullptr;
+    QToolButton* nextChange = nullptr;
+    QHBoxLayout* end = nullptr;
+};
+ReviewToolbar makeReviewToolbar(QWidget* parent);
 
 } // namespace DiffEditorSetup
 

@@ -100,38 +100,16 @@ EditorAllChangesView::EditorAllChangesView(const EditorDomain::EditorComparisonB
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* toolbar = new QWidget(this);
-    toolbar->setFixedHeight(34);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(12, 0, 78, 0);
-    row->setSpacing(8);
-    row->addWidget(symbolLabel(QStringLiteral("magnifyingglass"), toolbar));
-    search_ = new QLineEdit(toolbar);
-    search_->setObjectName(QStringLiteral("editor.allChanges.search"));
-    search_->setPlaceholderText(tr("Search changes"));
-    search_->setFrame(false);
-    search_->setFont(sizedFont(12, QFont::Normal));
-    search_->setMaximumWidth(260);
-    row->addWidget(search_);
-    matchCount_ = textLabel(QString(), sizedFont(10, QFont::Medium, true), QPalette::PlaceholderText, toolbar);
-    matchCount_->setObjectName(QStringLiteral("editor.allChanges.matchCountLabel"));
-    auto* previousMatch = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.prevMatch"), QStringLiteral("chevron.up"), tr("Previous match"), toolbar);
-    auto* nextMatch = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.nextMatch"), QStringLiteral("chevron.down"), tr("Next match"), toolbar);
-    auto* clear = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.clearSearch"), QStringLiteral("xmark.circle.fill"), tr("Clear search"), toolbar);
-    searchControls_ = { matchCount_, previousMatch, nextMatch, clear };
-    for (QWidget* control : searchControls_)
-        row->addWidget(control);
-    row->addSpacing(12);
-    row->addStretch(1);
-    row->addWidget(textLabel(tr("Changes"), sizedFont(10, QFont::Normal), QPalette::PlaceholderText, toolbar));
-    auto* previousChange = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.prevChange"), QStringLiteral("arrow.up.to.line"), tr("Previous change"), toolbar);
-    auto* nextChange = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.nextChange"), QStringLiteral("arrow.down.to.line"), tr("Next change"), toolbar);
-    row->addWidget(previousChange);
-    row->addWidget(nextChange);
-    toolbarEnd_ = new QHBoxLayout;
-    toolbarEnd_->setSpacing(4);
-    row->addLayout(toolbarEnd_);
-    layout->addWidget(toolbar);
+    const DiffEditorSetup::ReviewToolbar toolbar = DiffEditorSetup::makeReviewToolbar(this);
+    search_ = toolbar.search;
+    matchCount_ = toolbar.matchCount;
+    auto* previousMatch = toolbar.previousMatch;
+    auto* nextMatch = toolbar.nextMatch;
+    searchControls_ = { matchCount_, previousMatch, nextMatch, toolbar.clearSearch };
+    auto* previousChange = toolbar.previousChange;
+    auto* nextChange = toolbar.nextChange;
+    toolbarEnd_ = toolbar.end;
+    layout->addWidget(toolbar.bar);
     layout->addWidget(DiffEditorSetup::makeRule(Qt::Horizontal, this));
 
     list_ = new QScrollArea(this);
@@ -169,7 +147,6 @@ EditorAllChangesView::EditorAllChangesView(const EditorDomain::EditorComparisonB
     });
     connect(previousMatch, &QToolButton::clicked, controller_, [this] { controller_->moveMatch(-1); });
     connect(nextMatch, &QToolButton::clicked, controller_, [this] { controller_->moveMatch(1); });
-    connect(clear, &QToolButton::clicked, search_, &QLineEdit::clear);
     connect(previousChange, &QToolButton::clicked, controller_, [this] { controller_->moveChange(-1); });
     connect(nextChange, &QToolButton::clicked, controller_, [this] { controller_->moveChange(1); });
     connect(controller_, &AllChangesController::changed, this, &EditorAllChangesView::refresh);
@@ -380,6 +357,19 @@ void EditorAllChangesView::followReveal()
         pane->setReveal(embedded);
     else if (auto* unified = qobject_cast<UnifiedDiffEditorView*>(section.diff.data()))
         unified->setReveal(embedded);
+}
+
+void EditorAllChangesView::setThemeSelectionRaw(const std::optional<QString>& raw)
+{
+    if (!raw)
+        return;
+    themeSelectionRaw_ = raw;
+    for (const Section& section : sections_) {
+        if (auto* pane = qobject_cast<EditorDiffPaneView*>(section.diff.data()))
+            pane->setThemeSelectionRaw(raw);
+        else if (auto* unified = qobject_cast<UnifiedDiffEditorView*>(section.diff.data()))
+            unified->setThemeSelectionRaw(raw);
+    }
 }
 
 void EditorAllChangesView::revealSection(const EditorDomain::EditorSectionReveal& reveal)

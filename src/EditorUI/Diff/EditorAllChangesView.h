@@ -46,6 +46,8 @@ public:
     void setBundle(const EditorDomain::EditorComparisonBundle& bundle);
     // Scrolls the section of the document named by the path to the top.
     void revealSection(const EditorDomain::EditorSectionReveal& reveal);
+    // Every diff made so far and every one made later take the theme.
+    void setThemeSelectionRaw(const std::optional<QString>& raw);
 
     // The embedded diff's height: its projection's rows, the longer side's when side by side.
     static int sectionHeight(const EditorDomain::EditorComparisonDocument& document, EditorDomain::EditorDiffViewMode viewMode);

@@ -41,6 +41,7 @@ EditorDiffPaneModel::EditorDiffPaneModel(const EditorDomain::EditorComparisonDoc
         });
         rightLines_ = std::move(sides.rightLines);
         leftLines_ = std::move(sides.leftLines);
+        markdown_ = sides.markdown;
     }
     const EditorUnifiedDiffProjection& right = sides.right;
     const EditorUnifiedDiffProjection& left = sides.left;
@@ -118,14 +119,14 @@ void EditorDiffPaneModel::expandGap(const EditorDomain::HalfOpenRange& range, Si
     if (found == list.end())
         return;
     const auto index = found - list.begin();
-    const auto unfold = [](EditorCoordinator& coordinator, std::vector<EditorDomain::HalfOpenRange>& collapsed, std::ptrdiff_t at,
-                            const QStringList& lines) {
+    const auto unfold = [markdown = markdown_](EditorCoordinator& coordinator, std::vector<EditorDomain::HalfOpenRange>& collapsed,
+                            std::ptrdiff_t at, const QStringList& lines) {
         if (at >= std::ptrdiff_t(collapsed.size()))
             return;
         const EditorDomain::HalfOpenRange removed = collapsed[size_t(at)];
         collapsed.erase(collapsed.begin() + at);
         coordinator.setState(coordinator.state().togglingFoldedLineStart(std::max<qint64>(removed.lower, 1)));
-        const auto rows = EditorComparisonUnifiedDiffBuilder::widgetRows(collapsed, lines.size(), lines);
+        const auto rows = EditorComparisonUnifiedDiffBuilder::widgetRows(collapsed, lines.size(), lines, markdown);
         coordinator.setWidgetRows(QList<EditorDomain::EditorWidgetRow>(rows.begin(), rows.end()));
     };
     unfold(*right_, rightCollapsed_, index, rightLines_);

@@ -59,6 +59,7 @@ private:
     // of the whole comparison, whose lines they share.
     QStringList rightLines_;
     QStringList leftLines_;
+    bool markdown_ = false;
     std::unique_ptr<EditorCoordinator> left_;
     std::unique_ptr<EditorCoordinator> right_;
     QString leftTitle_;

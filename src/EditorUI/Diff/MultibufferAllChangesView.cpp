@@ -7,6 +7,8 @@
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
 
+#include "FileSystemInfrastructure/FileChangeWatcher.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,10 +25,14 @@ namespace {
 
 QString reloadKey(const EditorDomain::EditorComparisonBundle& bundle)
 {
+    // Counts and sizes: cheap enough for every refresh, and a new version of a file changes them.
     qsizetype hunks = 0;
-    for (const auto& document : bundle.documents)
+    qsizetype sizes = 0;
+    for (const auto& document : bundle.documents) {
         hunks += qsizetype(document.hunks.size());
-    return QStringLiteral("%1#%2").arg(bundle.documents.size()).arg(hunks);
+        sizes += document.left.text.size() + document.right.text.size();
+    }
+    return QStringLiteral("%1#%2#%3").arg(bundle.documents.size()).arg(hunks).arg(sizes);
 }
 
 } // namespace
@@ -41,6 +47,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     , themeSelectionRaw_(themeSelectionRaw)
     , stateStore_(stateStore)
     , stateKey_(stateKey)
+    , loading_(isLoading(bundle))
 {
     setObjectName(QStringLiteral("editor.allChanges"));
     const bool sideBySide = viewMode == EditorDomain::EditorDiffViewMode::sideBySide;
@@ -53,33 +60,19 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     auto* layout = new QVBoxLayout(bufferPage_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* toolbar = new QWidget(bufferPage_);
-    toolbar->setFixedHeight(34);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(10, 0, 10 + 78, 0);
-    row->setSpacing(6);
-    search_ = new QLineEdit(toolbar);
-    search_->setObjectName(QStringLiteral("editor.allChanges.search"));
-    search_->setPlaceholderText(tr("Search changes"));
-    search_->setMaximumWidth(220);
-    search_->setFrame(false);
-    matchCount_ = new QLabel(toolbar);
-    matchCount_->setObjectName(QStringLiteral("editor.allChanges.matchCountLabel"));
-    previousMatch_ = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.prevMatch"), QStringLiteral("chevron.up"), tr("Previous match"), toolbar);
-    nextMatch_ = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.nextMatch"), QStringLiteral("chevron.down"), tr("Next match"), toolbar);
-    auto* previousChange = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.prevChange"), QStringLiteral("arrow.up"), tr("Previous change"), toolbar);
-    auto* nextChange = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.nextChange"), QStringLiteral("arrow.down"), tr("Next change"), toolbar);
-    row->addWidget(search_);
-    row->addWidget(matchCount_);
-    row->addWidget(previousMatch_);
-    row->addWidget(nextMatch_);
-    row->addStretch();
-    row->addWidget(previousChange);
-    row->addWidget(nextChange);
+    // The list's toolbar too: each control keeps its place when the review changes form.
+    const DiffEditorSetup::ReviewToolbar toolbar = DiffEditorSetup::makeReviewToolbar(bufferPage_);
+    search_ = toolbar.search;
+    matchCount_ = toolbar.matchCount;
+    previousMatch_ = toolbar.previousMatch;
+    nextMatch_ = toolbar.nextMatch;
+    clearSearch_ = toolbar.clearSearch;
+    auto* previousChange = toolbar.previousChange;
+    auto* nextChange = toolbar.nextChange;
     auto* showList = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.showList"), QStringLiteral("text.justify.left"),
-        tr("Each file's diff in a list"), toolbar);
-    row->addWidget(showList);
-    layout->addWidget(toolbar);
+        tr("Each file's diff in a list"), toolbar.bar);
+    toolbar.end->addWidget(showList);
+    layout->addWidget(toolbar.bar);
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     layout->addWidget(line);
@@ -115,9 +108,31 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     content_->addWidget(empty_);
     content_->addWidget(editors_);
     layout->addWidget(contentHost, 1);
-    // Filled from the model's write problems, over every edited file.
-    problems_ = DiffEditorSetup::makeWriteBackNotice(nullptr, this);
-    layout->addWidget(problems_);
+    // Filled from the model's write problems, over every edited file, and the files changed on
+    // disk since; Reload shows the files as they are now.
+    noticeRow_ = new QWidget(this);
+    auto* notice = new QHBoxLayout(noticeRow_);
+    notice->setContentsMargins(0, 0, 8, 0);
+    notice->setSpacing(6);
+    problems_ = DiffEditorSetup::makeWriteBackNotice(nullptr, noticeRow_);
+    notice->addWidget(problems_, 1);
+    reload_ = new QToolButton(noticeRow_);
+    reload_->setObjectName(QStringLiteral("editor.allChanges.reload"));
+    reload_->setText(tr("Reload"));
+    reload_->setToolTip(tr("Show the files as they are on disk now"));
+    notice->addWidget(reload_);
+    layout->addWidget(noticeRow_);
+    watcher_ = std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(300);
+    watcher_->setOnChange([self = QPointer<MultibufferAllChangesView>(this)](const QUrl&) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (self)
+                    self->checkDisk();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(reload_, &QToolButton::clicked, this, &MultibufferAllChangesView::reloadFromDisk);
 
     for (const char* name : { "fileCount", "changeCount", "matchCount", "collapsedCount", "scrollY", "stickyHeader", "activeFile", "textLength",
              "bundleTitle", "themeFingerprint" }) {
@@ -191,8 +206,19 @@ bool MultibufferAllChangesView::showsList() const
     return list_ && pages_->currentWidget() == list_;
 }
 
+bool MultibufferAllChangesView::isLoading(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    return bundle.documents.empty() && bundle.title.endsWith(QStringLiteral("Loading\u2026"));
+}
+
 void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBundle& bundle)
 {
+    loading_ = isLoading(bundle);
+    // Loading again: the files shown stay until the new ones come, rather than an empty page.
+    if (loading_ && !bundle_->documents.empty()) {
+        refresh();
+        return;
+    }
     bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle);
     if (list_)
         list_->setBundle(bundle);
@@ -228,6 +254,20 @@ void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mod
     baseColumn_->setVisible(sideBySide);
 }
 
+void MultibufferAllChangesView::setThemeSelectionRaw(const std::optional<QString>& raw)
+{
+    if (!raw)
+        return;
+    themeSelectionRaw_ = raw;
+    for (MultibufferEditorModel* model : { model_, baseModel_ }) {
+        if (model->coordinator().themeSelectionRaw() != *raw)
+            model->coordinator().applyThemeSelection(*raw, std::nullopt);
+    }
+    if (list_)
+        list_->setThemeSelectionRaw(raw);
+    refresh();
+}
+
 void MultibufferAllChangesView::focusSearch()
 {
     if (showsList()) {
@@ -237,6 +277,64 @@ void MultibufferAllChangesView::focusSearch()
     }
     search_->setFocus(Qt::ShortcutFocusReason);
     search_->selectAll();
+}
+
+MultibufferAllChangesView::~MultibufferAllChangesView()
+{
+    // No call of the watcher's callback runs once it is gone.
+    watcher_.reset();
+}
+
+void MultibufferAllChangesView::watchFiles()
+{
+    if (watchedBuild_ == model_->buildCount())
+        return;
+    watchedBuild_ = model_->buildCount();
+    watcher_->unwatchAll();
+    for (const auto& file : model_->files()) {
+        if (file.path)
+            watcher_->watch(QUrl::fromLocalFile(*file.path));
+    }
+    changedOnDisk_.clear();
+}
+
+void MultibufferAllChangesView::checkDisk()
+{
+    const QStringList changed = model_->filesChangedOnDisk();
+    if (changed == changedOnDisk_)
+        return;
+    changedOnDisk_ = changed;
+    refresh();
+}
+
+void MultibufferAllChangesView::reloadFromDisk()
+{
+    const auto documents = MultibufferEditorModel::rereadFromDisk(bundle_->documents);
+    bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(EditorDomain::EditorComparisonBundle { bundle_->id, bundle_->title, documents });
+    reloadKey_ = reloadKey(*bundle_);
+    changedOnDisk_.clear();
+    model_->reload(documents);
+    baseModel_->reload(documents);
+    if (list_)
+        list_->setBundle(*bundle_);
+    refresh();
+}
+
+void MultibufferAllChangesView::revealSection(const EditorDomain::EditorSectionReveal& reveal)
+{
+    if (list_)
+        list_->revealSection(reveal);
+    pendingReveal_ = reveal.path;
+    followReveal();
+}
+
+void MultibufferAllChangesView::followReveal()
+{
+    // Asked while a bundle was still building: the file is found in the buffer it builds.
+    if (!pendingReveal_ || loading_ || model_->isBuilding())
+        return;
+    const QString path = *std::exchange(pendingReveal_, std::nullopt);
+    model_->revealFile(path);
 }
 
 void MultibufferAllChangesView::syncScroll(EditorCoordinator& target, QPointF offset)
@@ -250,11 +348,14 @@ void MultibufferAllChangesView::syncScroll(EditorCoordinator& target, QPointF of
 
 void MultibufferAllChangesView::refresh()
 {
+    followReveal();
     const MultibufferEditorModel& m = *model_;
     content_->setCurrentWidget(m.isEmpty() ? empty_ : editors_);
+    static_cast<QLabel*>(empty_)->setText(loading_ || m.isBuilding() ? tr("Loading changes\u2026") : tr("No changes to display"));
     const bool searching = !m.searchText().isEmpty();
     matchCount_->setText(QString::number(m.matchCount()));
-    for (QWidget* widget : { static_cast<QWidget*>(matchCount_), static_cast<QWidget*>(previousMatch_), static_cast<QWidget*>(nextMatch_) })
+    for (QWidget* widget : { static_cast<QWidget*>(matchCount_), static_cast<QWidget*>(previousMatch_), static_cast<QWidget*>(nextMatch_),
+             static_cast<QWidget*>(clearSearch_) })
         widget->setVisible(searching);
     const auto set = [this](const char* name, const QString& text) { DiffEditorSetup::setMarkerText(markers_.value(QLatin1String(name)), text); };
     set("fileCount", QStringLiteral("n=%1").arg(m.fileCount()));
@@ -267,9 +368,14 @@ void MultibufferAllChangesView::refresh()
     set("textLength", QStringLiteral("len=%1").arg(m.textLength()));
     set("bundleTitle", bundle_->title);
     set("themeFingerprint", QStringLiteral("raw=") + m.coordinator().themeSelectionRaw());
-    const QStringList problems = m.writeProblems();
+    if (!m.isBuilding())
+        watchFiles();
+    QStringList problems = m.writeProblems();
+    if (!changedOnDisk_.isEmpty())
+        problems << tr("%1 changed on disk since the review was loaded.").arg(changedOnDisk_.join(QStringLiteral(", ")));
     problems_->setText(problems.join(u'\n'));
     problems_->setVisible(!problems.isEmpty());
+    noticeRow_->setVisible(!problems.isEmpty());
 }
 
 } // namespace EditorUI

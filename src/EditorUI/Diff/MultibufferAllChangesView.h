@@ -5,9 +5,14 @@
 
 #include "EditorDomain/EditorComparisonBundle.h"
 #include "EditorDomain/EditorDiffViewMode.h"
+#include "EditorDomain/EditorSectionReveal.h"
 
 #include <QPointer>
 #include <QWidget>
+
+namespace FileSystemInfrastructure {
+class FileChangeWatcher;
+}
 
 class QLabel;
 class QLineEdit;
@@ -27,6 +32,7 @@ public:
     MultibufferAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
         const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
         const std::optional<QString>& stateKey, QWidget* parent = nullptr);
+    ~MultibufferAllChangesView() override;
 
     MultibufferEditorModel& model() const { return *model_; }
     MultibufferEditorModel& baseModel() const { return *baseModel_; }
@@ -34,9 +40,18 @@ public:
     ZirkoTextEditor* baseEditor() const { return baseEditor_; }
     QLineEdit* searchField() const { return search_; }
 
-    // A new bundle is built only when its number of documents or hunks differs.
+    // A file changed on disk since it was loaded is named under the editor with a Reload button,
+    // which builds the review again from the files as they are now.
+    // A new bundle is built only when its number of documents or hunks differs. A bundle still
+    // loading (no documents yet) leaves the files shown until its documents come.
     void setBundle(const EditorDomain::EditorComparisonBundle& bundle);
+    // Brings one file's changes into view, once the buffer holding it is built.
+    void revealSection(const EditorDomain::EditorSectionReveal& reveal);
+    // A bundle sent before its documents are loaded.
+    static bool isLoading(const EditorDomain::EditorComparisonBundle& bundle);
     void setViewMode(EditorDomain::EditorDiffViewMode mode);
+    // Both editors and the list's diffs take the theme at once.
+    void setThemeSelectionRaw(const std::optional<QString>& raw);
     EditorDomain::EditorDiffViewMode viewMode() const { return viewMode_; }
     void focusSearch();
     // Shows each file's diff in a list of sections instead of the one buffer; kept per review.
@@ -48,6 +63,11 @@ private:
     void reload();
     void refresh();
     void syncScroll(EditorCoordinator& target, QPointF offset);
+    void followReveal();
+    // Rebuilds the review from the files as they are on disk now.
+    void reloadFromDisk();
+    void watchFiles();
+    void checkDisk();
 
     std::shared_ptr<const EditorDomain::EditorComparisonBundle> bundle_;
     QString reloadKey_;
@@ -65,6 +85,7 @@ private:
     QLabel* matchCount_ = nullptr;
     QToolButton* previousMatch_ = nullptr;
     QToolButton* nextMatch_ = nullptr;
+    QToolButton* clearSearch_ = nullptr;
     QStackedLayout* content_ = nullptr;
     QWidget* empty_ = nullptr;
     QWidget* editors_ = nullptr;
@@ -72,8 +93,16 @@ private:
     ZirkoTextEditor* baseEditor_ = nullptr;
     QWidget* baseColumn_ = nullptr;
     QLabel* problems_ = nullptr;
+    QWidget* noticeRow_ = nullptr;
+    QToolButton* reload_ = nullptr;
+    // Files changed on disk since the review was built, by someone other than the review.
+    QStringList changedOnDisk_;
+    std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> watcher_;
+    int watchedBuild_ = -1;
     QHash<QString, QLabel*> markers_;
     bool syncing_ = false;
+    bool loading_ = false;
+    std::optional<QString> pendingReveal_;
 };
 
 } // namespace EditorUI

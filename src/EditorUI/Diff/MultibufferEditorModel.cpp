@@ -6,6 +6,7 @@
 
 #include "EditorDomain/EditorComparisonUnifiedDiffBuilder.h"
 #include "EditorDomain/EditorLanguageRegistry.h"
+#include "EditorDomain/EditorLineDiff.h"
 #include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
 
 #include <QFutureWatcher>
@@ -50,6 +51,8 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
         coordinator_->applyThemeSelection(*themeSelectionRaw, std::nullopt);
     coordinator_->setShowsDeletionBlockText(showsDeletionBlockText);
     coordinator_->setUsesInlineGutter(true);
+    // The buffer takes the first file's name: a README.md first is still a diff, not a preview.
+    coordinator_->setShowsMarkdownViews(false);
     const QPointer<MultibufferEditorModel> self(this);
     coordinator_->inlineGutterLineNumber = [self](qint64 line) -> std::optional<qint64> {
         return self ? self->gutterLineNumber(line) : std::nullopt;
@@ -59,6 +62,10 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
     retokenizeTimer_->setSingleShot(true);
     retokenizeTimer_->setInterval(120);
     connect(retokenizeTimer_, &QTimer::timeout, this, &MultibufferEditorModel::retokenize);
+    recolourTimer_ = new QTimer(this);
+    recolourTimer_->setSingleShot(true);
+    recolourTimer_->setInterval(150);
+    connect(recolourTimer_, &QTimer::timeout, this, &MultibufferEditorModel::recolourEdited);
     if (editable) {
         coordinator_->onAppliedEdit = [self](const EditorEngine::EditorDocumentSessionChange& change) {
             if (self)
@@ -101,6 +108,12 @@ void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& d
         load(std::make_shared<const std::vector<EditorComparisonDocument>>(documents));
 }
 
+void MultibufferEditorModel::reload(const std::vector<EditorComparisonDocument>& documents)
+{
+    loadedSignature_.reset();
+    load(std::make_shared<const std::vector<EditorComparisonDocument>>(documents));
+}
+
 void MultibufferEditorModel::load(Documents documents)
 {
     const QString loadSignature = signature(*documents);
@@ -113,8 +126,10 @@ void MultibufferEditorModel::load(Documents documents)
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, loadSignature] {
         watcher->deleteLater();
         // A newer load wins over an older build finishing later.
-        if (loadedSignature_ == loadSignature)
+        if (loadedSignature_ == loadSignature) {
+            appliedSignature_ = loadSignature;
             apply(watcher->future().takeResult());
+        }
     });
     // Everything that grows with the buffer is made here, so the main thread only swaps it in.
     watcher->setFuture(QtConcurrent::run([documents = std::move(documents), reversed, editable] {
@@ -147,6 +162,8 @@ void MultibufferEditorModel::apply(Build build)
     ++buildCount_;
     // Edits of the old buffer still waiting for their quiet period are written now.
     writers_.clear();
+    uncoloured_.clear();
+    recolourTimer_->stop();
     refusals_.clear();
     isEmpty_ = model.excerpts.empty();
     QString path = QStringLiteral("AllChanges.txt");
@@ -173,6 +190,7 @@ void MultibufferEditorModel::apply(Build build)
             headers.push_back(header);
     }
     files_.clear();
+    editedDocuments_.clear();
     // The first document of each key and of each id.
     QHash<QString, qsizetype> byKey;
     QHash<QString, qsizetype> byID;
@@ -207,6 +225,8 @@ void MultibufferEditorModel::apply(Build build)
         }
         file.deletionBlocks = excerpt.projection.deletionBlocks;
         if (i < headers.size()) {
+            // The header's name: the file's path on either side of a side-by-side review.
+            file.display = headers[i]->path;
             file.added = headers[i]->added;
             file.removed = headers[i]->removed;
             file.note = headers[i]->note;
@@ -454,6 +474,28 @@ void MultibufferEditorModel::moveMatch(int step)
     Q_EMIT changed();
 }
 
+std::optional<qsizetype> MultibufferEditorModel::fileIndex(const QString& path) const
+{
+    const auto named = [&path](const std::optional<EditorDomain::EditorDocumentID>& id) { return id && id->rawValue == path; };
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const FileState& file = files_[i];
+        if (file.fileID == path || file.display == path || named(file.document->right.documentID) || named(file.document->left.documentID))
+            return qsizetype(i);
+    }
+    return std::nullopt;
+}
+
+bool MultibufferEditorModel::revealFile(const QString& path)
+{
+    const std::optional<qsizetype> index = fileIndex(path);
+    if (!index)
+        return false;
+    // The file's first line at the top, its header row above it.
+    coordinator_->jumpToChange(positions(*index).lineOffset + 1);
+    Q_EMIT changed();
+    return true;
+}
+
 void MultibufferEditorModel::moveChange(int step)
 {
     if (changeLines_.empty())
@@ -474,8 +516,116 @@ void MultibufferEditorModel::handleAppliedEdit(const EditorDomain::TextChange& c
     scheduleRetokenize();
     // The text before the edit's start is unchanged, so its offset is the same after it.
     const qint64 start = store_->offset(change.range.start.line, change.range.start.column);
-    if (const auto index = store_->excerptIndex(start); index && store_->isExcerptNonEmpty(*index) && size_t(*index) < files_.size())
+    if (const auto index = store_->excerptIndex(start); index && store_->isExcerptNonEmpty(*index) && size_t(*index) < files_.size()) {
         markEdited(*index);
+        uncoloured_.insert(*index);
+        recolourTimer_->start();
+    }
+}
+
+bool MultibufferEditorModel::holdsWholeFiles(const EditorComparisonDocument& document)
+{
+    if (document.isBinary || document.collapsedChangeCounts || document.hunks.size() != 1 || document.hunks.front().lines.empty())
+        return false;
+    const EditorDomain::EditorComparisonLine& first = document.hunks.front().lines.front();
+    return first.oldLine == 1 || first.newLine == 1;
+}
+
+namespace {
+
+// The old side's lines of a comparison that holds whole files.
+QStringList oldSideLines(const EditorComparisonDocument& document)
+{
+    QStringList lines;
+    for (const auto& hunk : document.hunks) {
+        for (const auto& line : hunk.lines) {
+            if (line.kind == EditorDomain::EditorComparisonLineKind::context || line.kind == EditorDomain::EditorComparisonLineKind::deletion)
+                lines << line.text;
+        }
+    }
+    return lines;
+}
+
+// A file's text as the buffer holds it: its lines without the final break.
+QString withoutFinalBreak(QString text)
+{
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    else if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+void MultibufferEditorModel::recolourEdited()
+{
+    if (!store_ || reversed_)
+        return;
+    bool recoloured = false;
+    for (const qsizetype index : std::as_const(uncoloured_)) {
+        if (size_t(index) >= files_.size() || index >= store_->excerptCount())
+            continue;
+        FileState& file = files_[size_t(index)];
+        if (!holdsWholeFiles(*file.document))
+            continue;
+        // The edited text against the old side: what is added or removed now, not when the
+        // review was built.
+        const QString text = store_->excerptText(index);
+        EditorComparisonDocument edited = *file.document;
+        edited.hunks = { EditorDomain::EditorLineDiff::wholeFileHunk(oldSideLines(*file.document), text.split(u'\n')) };
+        const auto projection = EditorDomain::EditorComparisonUnifiedDiffBuilder::build(edited);
+        if (projection.newText != text)
+            continue;
+        file.decorations = projection.decorations;
+        file.deletionBlocks = projection.deletionBlocks;
+        file.added = qint64(projection.decorations.size());
+        file.removed = 0;
+        for (const auto& block : projection.deletionBlocks)
+            file.removed += block.lines.size();
+        editedDocuments_.push_back(std::move(edited));
+        file.document = &editedDocuments_.back();
+        recoloured = true;
+    }
+    uncoloured_.clear();
+    if (!recoloured)
+        return;
+    rebuildWidgetRows();
+    rebuildDecorations();
+    Q_EMIT changed();
+}
+
+QStringList MultibufferEditorModel::filesChangedOnDisk() const
+{
+    QStringList changedFiles;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const FileState& file = files_[i];
+        if (!file.path || i >= builtTexts_.size())
+            continue;
+        const auto disk = DiffFileWriteBack::read(*file.path);
+        const QString shown = store_ && qsizetype(i) < store_->excerptCount() ? store_->excerptText(qsizetype(i)) : builtTexts_[i];
+        // Neither what was built nor what the buffer holds now (and writes back).
+        if (!disk || (withoutFinalBreak(disk->text) != shown && withoutFinalBreak(disk->text) != builtTexts_[i]))
+            changedFiles << file.display;
+    }
+    return changedFiles;
+}
+
+std::vector<EditorComparisonDocument> MultibufferEditorModel::rereadFromDisk(const std::vector<EditorComparisonDocument>& documents)
+{
+    std::vector<EditorComparisonDocument> result = documents;
+    for (EditorComparisonDocument& document : result) {
+        if (!document.right.editableDocumentID || !holdsWholeFiles(document))
+            continue;
+        const auto disk = DiffFileWriteBack::read(document.right.editableDocumentID->rawValue);
+        if (!disk)
+            continue;
+        const QString text = withoutFinalBreak(disk->text);
+        const QStringList oldLines = oldSideLines(document);
+        document.hunks = { EditorDomain::EditorLineDiff::wholeFileHunk(oldLines, text.isEmpty() ? QStringList {} : text.split(u'\n')) };
+        document.right.text = text;
+    }
+    return result;
 }
 
 std::optional<QString> MultibufferEditorModel::fileText(qsizetype index) const

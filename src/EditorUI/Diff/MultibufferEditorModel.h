@@ -13,6 +13,9 @@
 
 class QTimer;
 
+#include <QSet>
+
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,15 +80,32 @@ public:
     qint64 textLength() const;
     // How many builds were started and applied (a repeated load starts none).
     int buildCount() const { return buildCount_; }
+    // A load's build has not been applied yet.
+    bool isBuilding() const { return loadedSignature_ != appliedSignature_; }
 
     using Documents = std::shared_ptr<const std::vector<EditorDomain::EditorComparisonDocument>>;
     // Builds the buffer of these documents, unless they have the last load's ids and hunk counts.
     // The shared documents go to the build without a copy.
     void load(Documents documents);
     void load(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
+    // Builds these documents even when they have the last load's ids and hunk counts.
+    void reload(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
+    // The files whose text on disk is no longer what the buffer shows or last wrote.
+    QStringList filesChangedOnDisk() const;
+    // The documents again, each editable file's new side read from disk now and compared with
+    // its old side; a document that does not hold its whole file, or whose file cannot be read,
+    // stays as it is.
+    static std::vector<EditorDomain::EditorComparisonDocument> rereadFromDisk(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
+    // Whether the comparison holds both whole files (one hunk from the first line).
+    static bool holdsWholeFiles(const EditorDomain::EditorComparisonDocument& document);
     void setSearchText(const QString& text);
     void moveMatch(int step);
     void moveChange(int step);
+    // The file a path names: its fileID, its header's name or either side's document.
+    std::optional<qsizetype> fileIndex(const QString& path) const;
+    // Scrolls the file's first line to the top, under its header, with the caret on it; false
+    // when no file of the buffer has the path.
+    bool revealFile(const QString& path);
     void expandGapAtLine(qint64 line);
     void expandFoldAtLine(qint64 line);
     void expandFold(qint64 globalIndex);
@@ -138,6 +158,8 @@ private:
     void followCoordinator();
     void handleAppliedEdit(const EditorDomain::TextChange& change);
     void markEdited(qsizetype index);
+    // The edited files' change colours and counts, from their text now against their old side.
+    void recolourEdited();
     std::optional<qint64> gutterLineNumber(qint64 line) const;
     struct TokenRequest {
         QString languageID;
@@ -166,6 +188,7 @@ private:
     double scrollY_ = 0;
     QString stickyHeader_;
     std::optional<QString> loadedSignature_;
+    std::optional<QString> appliedSignature_;
     int buildCount_ = 0;
     // Per file, made at its first edit: the write-back and the line break the file ends with.
     struct Writer {
@@ -174,6 +197,11 @@ private:
     };
     std::vector<std::unique_ptr<Writer>> writers_;
     std::vector<QString> builtTexts_;
+    // Files edited since their colours were last worked out; and the comparisons of their edited
+    // text, which those files now point at (kept until the next build).
+    QSet<qsizetype> uncoloured_;
+    std::deque<EditorDomain::EditorComparisonDocument> editedDocuments_;
+    QTimer* recolourTimer_ = nullptr;
     // The documents of the applied build, which the files point into.
     Documents documents_;
     QStringList refusals_;

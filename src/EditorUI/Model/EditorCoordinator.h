@@ -245,6 +245,9 @@ public:
     void setShowsFoldGutter(bool shows);
     bool showsDeletionBlockText() const { return showsDeletionBlockText_; }
     void setShowsDeletionBlockText(bool shows);
+    // A diff's editor shows its Markdown as the text it compares: no style toggle, no preview.
+    bool showsMarkdownViews() const { return showsMarkdownViews_; }
+    void setShowsMarkdownViews(bool shows);
     void setMarkdownViewStyle(EditorDomain::MarkdownViewStyle style);
     EditorDomain::MarkdownViewStyle markdownViewStyle() const { return markdownViewStyle_; }
     qint64 markdownRenderRevision() const { return markdownRenderRevision_; }
@@ -430,6 +433,7 @@ private:
     qint64 deletionBlockRevision_ = 0;
     qint64 widgetRowRevision_ = 0;
     bool showsFoldGutter_ = true;
+    bool showsMarkdownViews_ = true;
     bool showsDeletionBlockText_ = true;
     EditorDomain::MarkdownViewStyle markdownViewStyle_ = EditorDomain::MarkdownViewStyle::source;
     qint64 markdownRenderRevision_ = 0;

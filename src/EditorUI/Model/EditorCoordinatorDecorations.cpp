@@ -297,6 +297,16 @@ void EditorCoordinator::setShowsFoldGutter(bool shows)
     publish();
 }
 
+void EditorCoordinator::setShowsMarkdownViews(bool shows)
+{
+    if (showsMarkdownViews_ == shows)
+        return;
+    showsMarkdownViews_ = shows;
+    if (!shows)
+        markdownViewStyle_ = EditorDomain::MarkdownViewStyle::source;
+    publish();
+}
+
 void EditorCoordinator::setShowsDeletionBlockText(bool shows)
 {
     showsDeletionBlockText_ = shows;
@@ -305,7 +315,7 @@ void EditorCoordinator::setShowsDeletionBlockText(bool shows)
 
 void EditorCoordinator::setMarkdownViewStyle(MarkdownViewStyle style)
 {
-    if (style == markdownViewStyle_)
+    if (style == markdownViewStyle_ || !showsMarkdownViews_)
         return;
     markdownViewStyle_ = style;
     if (style != MarkdownViewStyle::source)

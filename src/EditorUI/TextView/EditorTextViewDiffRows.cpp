@@ -94,15 +94,16 @@ void EditorTextView::rebuildGapItems()
     const double lh = linesLayout_.lineHeight;
     // Row of an anchor line; past the last line, after the last row.
     const auto rowOf = [this](qint64 anchor) { return anchor > foldMap_.documentLineCount ? foldMap_.rowCount() : foldMap_.row(std::max<qint64>(anchor, 1)); };
-    // One of each kind per row, a later one replacing an earlier.
-    QMap<qint64, GapItemLayout> fileHeaders;
+    // One of each kind per row, a later one replacing an earlier; but every file header, in
+    // order: a file shown without lines (too large, binary) shares its row with the next file's.
+    QMap<qint64, QList<GapItemLayout>> fileHeaders;
     QMap<qint64, GapItemLayout> separators;
     QMap<qint64, GapItemLayout> headers;
     QMap<qint64, GapItemLayout> deletions;
     for (const EditorWidgetRow& row : std::as_const(widgetRows_)) {
         const qint64 r = rowOf(row.anchorLine);
         std::visit(Overloaded {
-                       [&](const EditorWidgetRow::FileHeader& h) { fileHeaders.insert(r, { h, 0, lh }); },
+                       [&](const EditorWidgetRow::FileHeader& h) { fileHeaders[r].append({ h, 0, lh }); },
                        [&](const EditorWidgetRow::Gap& g) { separators.insert(r, { GapItemLayout::Separator { g.hiddenLines, g.expand }, 0, lh }); },
                        [&](const EditorWidgetRow::HunkHeader& h) { headers.insert(r, { h, 0, lh }); },
                    },
@@ -113,25 +114,30 @@ void EditorTextView::rebuildGapItems()
 
     // A separator in a file header's row is the file above's last gap (a file's own gaps are
     // never at its first row): it goes above the header, with the file it belongs to.
-    const auto order = { &separators, &fileHeaders, &headers, &deletions };
     QSet<qint64> rows;
-    for (const auto* map : order) {
+    for (const auto* map : { &separators, &headers, &deletions }) {
         for (auto it = map->keyBegin(); it != map->keyEnd(); ++it)
             rows.insert(*it);
     }
+    for (auto it = fileHeaders.keyBegin(); it != fileHeaders.keyEnd(); ++it)
+        rows.insert(*it);
     QMap<qint64, QList<GapItemLayout>> groups;
     QList<std::pair<qint64, double>> blocks;
     for (const qint64 r : rows) {
         QList<GapItemLayout> group;
         double top = 0;
-        for (const auto* map : order) {
-            const auto found = map->constFind(r);
-            if (found == map->constEnd())
-                continue;
-            GapItemLayout item = *found;
+        const auto place = [&](GapItemLayout item) {
             item.top = top;
             top += item.height;
             group.append(item);
+        };
+        if (const auto found = separators.constFind(r); found != separators.constEnd())
+            place(*found);
+        for (const GapItemLayout& item : fileHeaders.value(r))
+            place(item);
+        for (const auto* map : { &headers, &deletions }) {
+            if (const auto found = map->constFind(r); found != map->constEnd())
+                place(*found);
         }
         groups.insert(r, group);
         blocks.append({ r, top });

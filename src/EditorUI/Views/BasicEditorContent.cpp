@@ -165,7 +165,7 @@ void BasicEditorContent::refresh()
 void BasicEditorContent::refreshMarkdown()
 {
     const EditorCoordinator& c = *coordinator_;
-    const bool isMarkdown = c.document().language == EditorDomain::EditorLanguageIdentifier::markdown;
+    const bool isMarkdown = c.document().language == EditorDomain::EditorLanguageIdentifier::markdown && c.showsMarkdownViews();
     if (isMarkdown && !markdownToggle_) {
         markdownToggle_ = new MarkdownViewStyleToggle(coordinator_, editorArea_);
         markdownToggle_->show();

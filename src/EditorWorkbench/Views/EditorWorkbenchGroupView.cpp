@@ -59,6 +59,10 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     connect(&store, &EditorWorkbenchStore::comparisonBundlesChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::feedbackPosted, this, &EditorWorkbenchGroupView::showFeedback);
     connect(&store, &EditorWorkbenchStore::focusTokensChanged, this, &EditorWorkbenchGroupView::followFocusTokens);
+    connect(&store, &EditorWorkbenchStore::pendingSectionRevealChanged, this, &EditorWorkbenchGroupView::followSectionReveal);
+    connect(&store, &EditorWorkbenchStore::appearanceChanged, this, &EditorWorkbenchGroupView::followAppearance);
+    if (store.pendingSectionReveal())
+        shownRevealToken_ = store.pendingSectionReveal()->token;
     caretFocusToken_ = store.editorCaretFocusToken();
     findToken_ = store.allChangesFindToken();
     refresh();
@@ -147,33 +151,40 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
     using Mode = EditorDomain::EditorDiffViewMode;
     const auto bundle = active ? store_->comparisonBundle(active->bufferID) : std::nullopt;
     const auto document = active && !bundle ? store_->comparisonDocument(*active) : std::nullopt;
-    if (!bundle && !document) {
-        if (comparison_) {
-            comparison_->hide();
-            comparison_->deleteLater();
-            comparison_ = nullptr;
-        }
-        comparisonKey_.clear();
-        return false;
-    }
-    const QString stateKey = active->bufferID.toString();
     const Mode mode = store_->diffViewMode();
+    const QString stateKey = active ? active->bufferID.toString() : QString();
     // A review keeps its view across modes and new bundles of its id; a comparison's view is
     // made for its document and mode.
-    const QString key = bundle ? stateKey : stateKey + u'#' + DomainCoding::rawValue(mode);
-    auto* review = comparison_ ? comparison_->findChild<EditorUI::MultibufferAllChangesView*>() : nullptr;
-    if (comparison_ && key == comparisonKey_) {
-        if (review) {
+    QString key;
+    if (bundle) {
+        key = stateKey;
+    } else if (document) {
+        key = stateKey + u'#' + DomainCoding::rawValue(mode) + u'#'
+            + QStringLiteral("%1.%2.%3").arg(document->hunks.size()).arg(document->left.text.size()).arg(document->right.text.size());
+    }
+    pruneComparisons(stateKey, key);
+    const auto kept = std::find_if(comparisons_.begin(), comparisons_.end(), [&key](const KeptComparison& each) { return each.key == key; });
+    QWidget* keptView = kept == comparisons_.end() ? nullptr : kept->view.data();
+    if (comparison_ && comparison_ != keptView) {
+        comparison_->hide();
+        comparison_ = nullptr;
+    }
+    if (key.isEmpty())
+        return false;
+    // A view made before for this tab comes back as the user left it: its expanded stretches,
+    // scroll, search and write-backs.
+    if (keptView) {
+        if (auto* review = keptView->findChild<EditorUI::MultibufferAllChangesView*>()) {
             review->setBundle(*bundle);
             review->setViewMode(mode);
         }
+        if (comparison_ != keptView) {
+            comparison_ = keptView;
+            comparison_->show();
+            QMetaObject::invokeMethod(this, &EditorWorkbenchGroupView::followSectionReveal, Qt::QueuedConnection);
+        }
         return true;
     }
-    if (comparison_) {
-        comparison_->hide();
-        comparison_->deleteLater();
-    }
-    comparisonKey_ = key;
     const auto theme = store_->editorThemeMode();
     const std::optional<QString> themeRaw = store_->editorThemeSelectionRaw();
     if (bundle) {
@@ -186,12 +197,43 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
         toggle->setContentsMargins(8, 8, 8, 8);
         toggle->raise();
         comparison_ = holder;
+        // A reveal asked for while the review's tab was being opened.
+        QMetaObject::invokeMethod(this, &EditorWorkbenchGroupView::followSectionReveal, Qt::QueuedConnection);
     } else {
         comparison_ = makeComparisonStack(*document, stateKey);
     }
+    comparisons_.append(KeptComparison { stateKey, key, bundle.has_value(), comparison_ });
     layout_->addWidget(comparison_, 1);
     comparison_->show();
     return true;
+}
+
+void EditorWorkbenchGroupView::pruneComparisons(const QString& shownTab, const QString& shownKey)
+{
+    // Views are kept while their tab is open in this group and, for a comparison, while the
+    // mode and the document they were made for are the current ones.
+    QSet<QString> open;
+    const auto& state = store_->windowState();
+    if (const auto found = state.groups.constFind(groupID_); found != state.groups.constEnd()) {
+        for (const EditorDomain::EditorTab& tab : found->tabs)
+            open.insert(tab.bufferID.toString());
+    }
+    const QString mode = DomainCoding::rawValue(store_->diffViewMode());
+    for (auto it = comparisons_.begin(); it != comparisons_.end();) {
+        const bool sameTabOtherView = it->tab == shownTab && it->key != shownKey;
+        const bool otherMode = !it->isReview && !it->key.startsWith(it->tab + u'#' + mode + u'#');
+        if (it->view && open.contains(it->tab) && !sameTabOtherView && !otherMode) {
+            ++it;
+            continue;
+        }
+        if (QWidget* view = it->view) {
+            if (view == comparison_)
+                comparison_ = nullptr;
+            view->hide();
+            view->deleteLater();
+        }
+        it = comparisons_.erase(it);
+    }
 }
 
 QWidget* EditorWorkbenchGroupView::makeComparisonStack(const EditorDomain::EditorComparisonDocument& document, const QString& key)
@@ -254,6 +296,37 @@ void EditorWorkbenchGroupView::followFocusTokens()
         else if (auto* unified = comparison_->findChild<EditorUI::UnifiedDiffEditorView*>())
             unified->setCaretFocusToken(caretFocusToken_);
     }
+}
+
+void EditorWorkbenchGroupView::followAppearance()
+{
+    // Diffs and reviews own their editors: they take a new theme as the store's editors do.
+    if (!store_)
+        return;
+    const std::optional<QString> raw = store_->editorThemeSelectionRaw();
+    for (const KeptComparison& kept : std::as_const(comparisons_)) {
+        if (!kept.view)
+            continue;
+        if (auto* review = kept.view->findChild<EditorUI::MultibufferAllChangesView*>())
+            review->setThemeSelectionRaw(raw);
+        if (auto* pane = kept.view->findChild<EditorUI::EditorDiffPaneView*>(QString(), Qt::FindDirectChildrenOnly))
+            pane->setThemeSelectionRaw(raw);
+        if (auto* unified = kept.view->findChild<EditorUI::UnifiedDiffEditorView*>(QString(), Qt::FindDirectChildrenOnly))
+            unified->setThemeSelectionRaw(raw);
+    }
+}
+
+void EditorWorkbenchGroupView::followSectionReveal()
+{
+    // Each request once, to the review this group shows.
+    const auto& reveal = store_ ? store_->pendingSectionReveal() : std::nullopt;
+    if (!reveal || reveal->token == shownRevealToken_ || !comparison_)
+        return;
+    auto* review = comparison_->findChild<EditorUI::MultibufferAllChangesView*>();
+    if (!review)
+        return;
+    shownRevealToken_ = reveal->token;
+    review->revealSection(EditorDomain::EditorSectionReveal { reveal->path, reveal->token });
 }
 
 void EditorWorkbenchGroupView::mousePressEvent(QMouseEvent* event)

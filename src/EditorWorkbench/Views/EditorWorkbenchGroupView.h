@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 #include <QWidget>
 
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -50,7 +51,13 @@ private:
     bool showComparison(const EditorDomain::EditorTab* active);
     // The focused group's comparison takes the caret or opens its search when the store asks.
     void followFocusTokens();
+    // The store asked to bring one file of the review into view.
+    void followSectionReveal();
+    // The store's theme changed.
+    void followAppearance();
     QWidget* makeComparisonStack(const EditorDomain::EditorComparisonDocument& document, const QString& key);
+    // Drops the kept views whose tab closed, or made for another mode or document of `shownTab`.
+    void pruneComparisons(const QString& shownTab, const QString& shownKey);
 
     QPointer<EditorWorkbenchStore> store_;
     EditorDomain::EditorGroupID groupID_;
@@ -63,10 +70,18 @@ private:
     QPointer<EditorUI::EditorCoordinator> shownCoordinator_;
     QUrl shownURL_;
     QPointer<QWidget> comparison_;
-    // What the comparison view was built for: the tab's URL, and the mode of a single comparison.
-    QString comparisonKey_;
+    // The comparison views of this group's open diff tabs, each kept while its tab is open: the
+    // tab's URL, and the mode and document a single comparison's view was made for.
+    struct KeptComparison {
+        QString tab;
+        QString key;
+        bool isReview = false;
+        QPointer<QWidget> view;
+    };
+    QList<KeptComparison> comparisons_;
     int caretFocusToken_ = 0;
     int findToken_ = 0;
+    QUuid shownRevealToken_;
     QString feedback_;
     QTimer feedbackTimer_;
 };

@@ -127,6 +127,8 @@ QString GitPanelStore::commitMessage(const GitRepositoryID& id) const { return s
 
 void GitPanelStore::sendScoped(const Repository& repository, GitCommand command)
 {
+    // A new action: the last failure has been seen and is no longer what the panel shows.
+    change([](GitPanelState& s) { s.failure.reset(); });
     if (repository)
         commandBus_->send(WorkspacePanelCommand::GitRepository { *repository, std::move(command) });
     else
@@ -138,6 +140,7 @@ void GitPanelStore::sendGit(GitCommand command, const QString& status)
     change([&](GitPanelState& s) {
         s.isBusy = true;
         s.statusMessage = status;
+        s.failure.reset();
     });
     commandBus_->send(WorkspacePanelCommand::Git { std::move(command) });
 }
@@ -195,7 +198,10 @@ void GitPanelStore::commit()
     const QString message = WorkspacePanelDomain::trimmingWhitespaceAndNewlines(
         entry != state_.commitMessagesByRepository.cend() ? *entry : state_.commitMessage);
     if (message.isEmpty()) {
-        change([](GitPanelState& s) { s.statusMessage = QStringLiteral("Commit message is required"); });
+        change([](GitPanelState& s) {
+            s.statusMessage = QStringLiteral("Commit message is required");
+            s.failure.reset();
+        });
         return;
     }
     change([](GitPanelState& s) {

@@ -322,6 +322,19 @@ QWidget* GitPanelView::makeRepositoryCommitBox()
         if (repositoryBoxID_)
             store_.setCommitMessage(repositoryMessage_->toPlainText(), *repositoryBoxID_);
     });
+    // What the panel is doing or what failed, as the one-repository box shows it.
+    auto* activity = new QHBoxLayout;
+    activity->setSpacing(8);
+    repositoryStatus_ = new QLabel(repositoryBox_);
+    repositoryStatus_->setObjectName(QStringLiteral("rightPanel.sourceControl.repositoryStatus"));
+    repositoryStatus_->setFont(Theme::font(10));
+    repositoryBusy_ = new QProgressBar(repositoryBox_);
+    repositoryBusy_->setObjectName(QStringLiteral("rightPanel.sourceControl.repositoryBusy"));
+    repositoryBusy_->setRange(0, 0);
+    repositoryBusy_->setTextVisible(false);
+    repositoryBusy_->setFixedSize(40, 6);
+    activity->addWidget(repositoryStatus_, 1);
+    activity->addWidget(repositoryBusy_);
     repositoryCommit_ = commitButton(repositoryBox_);
     repositoryCommit_->setMinimumHeight(28);
     connect(repositoryCommit_, &QPushButton::clicked, this, [this] {
@@ -331,6 +344,7 @@ QWidget* GitPanelView::makeRepositoryCommitBox()
         store_.commit();
     });
     box->addWidget(repositoryFrame);
+    box->addLayout(activity);
     box->addWidget(repositoryCommit_);
     column->addLayout(box);
     return repositoryBox_;
@@ -480,8 +494,16 @@ void GitPanelView::stateChanged()
     const QSignalBlocker quietAmend(amend_);
     amend_->setChecked(state.isAmending);
     showText(message_, state.commitMessage);
-    status_->setVisible(state.statusMessage.has_value());
-    status_->setText(state.statusMessage.value_or(QString()));
+    // A failure stays in view through the refreshes that follow it, until the next action.
+    const std::optional<QString> status = state.failure ? std::optional(state.failure->message) : state.statusMessage;
+    for (QLabel* label : { status_, repositoryStatus_ }) {
+        label->setVisible(status.has_value());
+        label->setText(status.value_or(QString()));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, state.failure ? Theme::red().resolved(this) : Theme::secondary().resolved(this));
+        label->setPalette(palette);
+    }
+    repositoryBusy_->setVisible(state.isBusy);
     commit_->setEnabled(!state.isBusy && !isBlank(state.commitMessage));
 
     repositoryBoxID_ = multi ? commitRepository(state) : std::nullopt;

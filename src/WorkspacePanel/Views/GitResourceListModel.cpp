@@ -125,6 +125,9 @@ QVariant GitResourceListModel::data(const QModelIndex& index, int role) const
         if (line.kind == GitListRow::Kind::group)
             return store_.state().collapsedGroups.contains(line.group) ? QObject::tr("Expand %1").arg(title(line.group))
                                                                       : QObject::tr("Collapse %1").arg(title(line.group));
+        // A repository's header tells what failed there.
+        if (const auto& failure = store_.state().failure; failure && failure->repositoryID == line.repositoryID)
+            return failure->message;
         return {};
     default:
         return {};

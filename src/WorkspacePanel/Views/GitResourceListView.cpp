@@ -57,6 +57,8 @@ GitResourceRowView GitResourceListView::rowView(int index) const
         view.isCollapsed = state.collapsedRepositoryIDs.contains(*row.repositoryID);
         view.isSelectedRepository = state.selectedRepositoryID == row.repositoryID;
         view.section = panel_.store().section(*row.repositoryID);
+        if (state.failure && state.failure->repositoryID == row.repositoryID)
+            view.failure = state.failure->message;
     }
     return view;
 }

@@ -123,7 +123,17 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
             // Every changed file of the repository, also while it is collapsed.
             painter.setFont(Theme::font(10, QFont::DemiBold, true));
             painter.setPen(secondary);
-            painter.drawText(cell.adjusted(0, 0, -10, 0), Qt::AlignVCenter | Qt::AlignRight, QString::number(section->snapshot.resources.size()));
+            const QString count = QString::number(section->snapshot.resources.size());
+            const int countLeft = cell.right() - 10 - painter.fontMetrics().horizontalAdvance(count);
+            painter.drawText(cell.adjusted(0, 0, -10, 0), Qt::AlignVCenter | Qt::AlignRight, count);
+            if (!failure.isEmpty()) {
+                const QFont font = Theme::font(10, QFont::DemiBold);
+                const int room = countLeft - 8 - (bx + 2);
+                if (room > 0) {
+                    painter.setFont(font);
+                    drawText(painter, bx + 2, bottom, painter.fontMetrics().elidedText(failure, Qt::ElideRight, room), font, Theme::red().resolved(scheme));
+                }
+            }
         }
         painter.fillRect(QRectF(cell.left(), cell.bottom() + 1 - 0.5, cell.width(), 0.5), Theme::withAlpha(primary, 0.08));
         break;

@@ -34,6 +34,8 @@ struct GitResourceRowView {
     bool isCollapsed = false;         // a header's group or repository
     bool isSelectedRepository = false; // a repository header
     const GitDomain::GitRepositorySection* section = nullptr;
+    // A repository header's failed action, shown on its branch line.
+    QString failure;
 
     // A file's row: its background, its check box and the clickable content.
     static QRect background(const QRect& cell) { return cell.adjusted(26, 0, -8, 0); }

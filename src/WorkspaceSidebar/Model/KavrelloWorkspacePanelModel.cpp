@@ -112,6 +112,14 @@ KavrelloWorkspacePanelModel::KavrelloWorkspacePanelModel(Options options, QObjec
     worktreeStore_ = std::make_unique<WorktreesPanelStore>(
         WorktreesPanelStore::Dependencies { options_.worktreeActivity, options_.timers, { options_.git, {} }, {} });
 
+    workTreeWatcher_ = std::make_unique<GitWorkTreeWatcher>();
+    connect(workTreeWatcher_.get(), &GitWorkTreeWatcher::changed, this, [this] {
+        // A command running now reloads the tab when it ends.
+        const bool running = std::any_of(gitQueues_.cbegin(), gitQueues_.cend(), [](const GitQueue& queue) { return queue.running; });
+        if (!running)
+            refreshGit();
+    });
+
     const QPointer<KavrelloWorkspacePanelModel> self(this);
     fileChangeWatcher_->setOnChange([self](const QUrl&) {
         QMetaObject::invokeMethod(
@@ -433,6 +441,32 @@ void KavrelloWorkspacePanelModel::loadGitWorkspace(const LocalGitWorkspaceServic
         [done] { done(); });
 }
 
+void KavrelloWorkspacePanelModel::setSourceControlShown(bool shown)
+{
+    if (shown == sourceControlShown_)
+        return;
+    sourceControlShown_ = shown;
+    if (shown)
+        refreshGit();
+    updateWorkTreeWatch();
+}
+
+void KavrelloWorkspacePanelModel::updateWorkTreeWatch()
+{
+    QStringList roots;
+    const auto& workspace = gitStore_->state().workspaceSnapshot;
+    if (sourceControlShown_ && !options_.usesKeyboardNavigationFixtures && workspace) {
+        // Each repository's whole working tree, from its top level.
+        for (const GitDomain::GitRepositorySection& section : workspace->sections) {
+            const GitDomain::GitRepository& repository = section.snapshot.repository;
+            roots << LocalGitWorkspaceService::standardizedPath(repository.rootURL.value_or(repository.workspaceURL));
+        }
+        roots.sort();
+        roots.removeDuplicates();
+    }
+    workTreeWatcher_->watch(roots);
+}
+
 void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspaceSnapshot& snapshot)
 {
     gitServices_.clear();
@@ -444,6 +478,7 @@ void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspace
         resetGitState(QStringLiteral("Git unavailable"));
     else
         gitStore_->setWorkspaceSnapshot(snapshot, QStringLiteral("Ready"));
+    updateWorkTreeWatch();
     Q_EMIT gitStateApplied();
 }
 
@@ -683,19 +718,20 @@ void KavrelloWorkspacePanelModel::startNextGitJob(const GitRepositoryID& id)
     });
 }
 
-void KavrelloWorkspacePanelModel::setGitStatus(const QString& text)
+void KavrelloWorkspacePanelModel::showGitFailure(const GitRepositoryID& id, const QString& text)
 {
     GitPanelState state = gitStore_->state();
     state.isBusy = false;
     state.statusMessage = text;
+    state.failure = GitPanelState::Failure { id, text };
     gitStore_->setState(std::move(state));
 }
 
-void KavrelloWorkspacePanelModel::finishGitStep(const std::optional<QString>& failure, std::function<void()> done)
+void KavrelloWorkspacePanelModel::finishGitStep(const GitRepositoryID& id, const std::optional<QString>& failure, std::function<void()> done)
 {
-    refreshGitNow([this, failure, done] {
+    refreshGitNow([this, id, failure, done] {
         if (failure)
-            setGitStatus(*failure);
+            showGitFailure(id, *failure);
         done();
     });
 }
@@ -704,9 +740,9 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
     std::function<void()> done)
 {
     // A step's failure text, once the refresh has shown the repository as it now is.
-    const auto then = [this, done](const QString& failure) {
-        return [this, done, failure](const GitDomain::GitResult<void>& result) {
-            finishGitStep(result ? std::nullopt : std::optional(failure), done);
+    const auto then = [this, id, done](const QString& failure) {
+        return [this, id, done, failure](const GitDomain::GitResult<void>& result) {
+            finishGitStep(id, result ? std::nullopt : std::optional(failure), done);
         };
     };
     std::visit(
@@ -741,22 +777,22 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
                     if (!result && !*failure)
                         *failure = text;
                 };
-                Common::whenFinished(this, service->fetch(), [this, service, note, failure, done](const GitDomain::GitResult<void>& fetched) {
+                Common::whenFinished(this, service->fetch(), [this, id, service, note, failure, done](const GitDomain::GitResult<void>& fetched) {
                     note(fetched, QStringLiteral("Sync failed: fetch"));
-                    Common::whenFinished(this, service->pull(), [this, service, note, failure, done](const GitDomain::GitResult<void>& pulled) {
+                    Common::whenFinished(this, service->pull(), [this, id, service, note, failure, done](const GitDomain::GitResult<void>& pulled) {
                         note(pulled, QStringLiteral("Sync failed: pull"));
-                        Common::whenFinished(this, service->push(), [this, note, failure, done](const GitDomain::GitResult<void>& pushed) {
+                        Common::whenFinished(this, service->push(), [this, id, note, failure, done](const GitDomain::GitResult<void>& pushed) {
                             note(pushed, QStringLiteral("Sync failed: push"));
-                            finishGitStep(*failure, done);
+                            finishGitStep(id, *failure, done);
                         });
                     });
                 });
             } else if constexpr (std::is_same_v<T, GitCommand::LoadDiff>) {
-                loadDiff(service, each.scope, std::nullopt, false, done);
+                loadDiff(id, service, each.scope, std::nullopt, false, done);
             } else if constexpr (std::is_same_v<T, GitCommand::LoadAllChanges>) {
                 // The editor shows the view at once, filled when the diff is in.
                 dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Loading\u2026"), {} } });
-                loadDiff(service, GitDomain::GitDiffScope::unstaged(), each.revealPath, true, done);
+                loadDiff(id, service, GitDomain::GitDiffScope::unstaged(), each.revealPath, true, done);
             } else {
                 // Checkout, branches, logs and the other stash actions are not run from here.
                 done();
@@ -765,12 +801,13 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
         command.value);
 }
 
-void KavrelloWorkspacePanelModel::loadDiff(const std::shared_ptr<LocalGitService>& service, const GitDomain::GitDiffScope& scope,
-    const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done)
+void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std::shared_ptr<LocalGitService>& service,
+    const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done)
 {
     Common::whenFinished(this, service->diff(scope), [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
         if (!diff) {
             gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
+            showGitFailure(id, QStringLiteral("Diff failed"));
             // The view opened while loading says so instead of loading for ever.
             if (allChanges)
                 dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Diff failed"), {} } });
@@ -826,7 +863,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
             properties.insert(QStringLiteral("pushed"), push);
             properties.insert(QStringLiteral("amend"), amend);
             Settings::captureTelemetryException(push ? QStringLiteral("git_commit_and_push") : QStringLiteral("git_commit"), properties);
-            setGitStatus(push ? QStringLiteral("Commit and push failed") : QStringLiteral("Commit failed"));
+            showGitFailure(id, push ? QStringLiteral("Commit and push failed") : QStringLiteral("Commit failed"));
             done();
             return;
         }
@@ -843,7 +880,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
                 Settings::captureTelemetryException(QStringLiteral("git_push"), properties);
             }
             completed();
-            finishGitStep(pushed ? std::nullopt : std::optional(QStringLiteral("Push failed")), done);
+            finishGitStep(id, pushed ? std::nullopt : std::optional(QStringLiteral("Push failed")), done);
         });
     });
 }

@@ -12,6 +12,7 @@
 #include "WorkspacePanel/Stores/GitPanelStore.h"
 #include "WorkspacePanel/Stores/SearchPanelStore.h"
 #include "Kavrello/Worktrees/WorktreesPanelStore.h"
+#include "WorkspaceSidebar/Model/GitWorkTreeWatcher.h"
 
 #include <QFuture>
 #include <QHash>
@@ -103,6 +104,11 @@ public:
     void reveal(const QUrl& url);
     // Reloads the source-control state after the git delay.
     void refreshGit();
+    // The Source Control tab is on screen: its repositories' files and metadata are watched and
+    // each change reloads it; hidden, nothing is watched. Showing it reloads it once.
+    void setSourceControlShown(bool shown);
+    bool isSourceControlShown() const { return sourceControlShown_; }
+    const GitWorkTreeWatcher& workTreeWatcher() const { return *workTreeWatcher_; }
     // Carries out one panel command; the future ends when its work has (background file work and
     // searches are not waited for).
     QFuture<void> perform(const WorkspacePanelDomain::WorkspacePanelCommand& command);
@@ -154,6 +160,8 @@ private:
     void applyFixtureGitState();
     void resetGitState(const QString& statusMessage);
     void refreshGitNow(std::function<void()> done);
+    // Watches the found repositories while the tab is shown.
+    void updateWorkTreeWatch();
 
     void startSearch(const WorkspacePanelDomain::WorkspacePanelSearchQuery& query);
     QFuture<void> runGitCommand(const GitDomain::GitCommand& command, const std::optional<GitDomain::GitRepositoryID>& repository);
@@ -162,13 +170,14 @@ private:
     void enqueueGit(const GitDomain::GitRepositoryID& id, GitJob job);
     void startNextGitJob(const GitDomain::GitRepositoryID& id);
     // Ends a git step: a refresh, then the failure's fixed text when there is one.
-    void finishGitStep(const std::optional<QString>& failure, std::function<void()> done);
+    void finishGitStep(const GitDomain::GitRepositoryID& id, const std::optional<QString>& failure, std::function<void()> done);
     void commit(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service, const QString& message,
         bool amend, bool push, std::function<void()> done);
     // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder.
-    void loadDiff(const std::shared_ptr<GitInfrastructure::LocalGitService>& service, const GitDomain::GitDiffScope& scope,
-        const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
-    void setGitStatus(const QString& text);
+    void loadDiff(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service,
+        const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
+    // The action's failure, kept beside its repository until the next action.
+    void showGitFailure(const GitDomain::GitRepositoryID& id, const QString& text);
     void dispatch(KavrelloCommand command);
 
     Options options_;
@@ -195,6 +204,8 @@ private:
     QSet<QUrl> watchedDirectoryURLs_;
     ItemIDSet lastExpandedIDs_;
     WorkspacePanelDomain::WorkspacePanelTreeService treeService_;
+    std::unique_ptr<GitWorkTreeWatcher> workTreeWatcher_;
+    bool sourceControlShown_ = false;
 };
 
 } // namespace Kavrello

@@ -167,7 +167,12 @@ KavrelloWorkspacePanelHost::KavrelloWorkspacePanelHost(Inputs inputs, QWidget* p
     refreshTabChooser();
 }
 
-KavrelloWorkspacePanelHost::~KavrelloWorkspacePanelHost() = default;
+KavrelloWorkspacePanelHost::~KavrelloWorkspacePanelHost()
+{
+    if (panel_)
+        panel_->removeEventFilter(this);
+    inputs_.model->setSourceControlShown(false);
+}
 
 QAbstractButton* KavrelloWorkspacePanelHost::tabButton(WorkspacePanelTab tab) const
 {
@@ -253,7 +258,22 @@ void KavrelloWorkspacePanelHost::showSelectedTab()
         break;
     }
     static_cast<QVBoxLayout*>(layout())->addWidget(panel_, 1);
+    panel_->installEventFilter(this);
     panel_->show();
+    updateSourceControlShown();
+}
+
+void KavrelloWorkspacePanelHost::updateSourceControlShown()
+{
+    inputs_.model->setSourceControlShown(shownTab_ == WorkspacePanelTab::sourceControl && panel_ && panel_->isVisible());
+}
+
+bool KavrelloWorkspacePanelHost::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Source Control tab watches its repositories only while it is on screen.
+    if (watched == panel_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        updateSourceControlShown();
+    return QWidget::eventFilter(watched, event);
 }
 
 void KavrelloWorkspacePanelHost::refreshTabChooser()

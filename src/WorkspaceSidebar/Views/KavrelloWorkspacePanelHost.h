@@ -64,12 +64,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pickTab(WorkspacePanelDomain::WorkspacePanelTab tab);
     void showSelectedTab();
     void refreshTabChooser();
     void requestPanelFocus();
+    void updateSourceControlShown();
 
     Inputs inputs_;
     std::optional<KavrelloWorkspaceArea> area_;

@@ -2,6 +2,7 @@
 // lazily made diffs, reveals and keys.
 #include "EditorUI/Diff/EditorAllChangesView.h"
 #include "EditorUI/Diff/EditorDiffPaneView.h"
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
@@ -251,4 +252,30 @@ TEST(AllChangesListTests, nothingIsDrawnOverThePinnedHeaderWhileTheListScrolls)
         }
         EXPECT_GT(pinnedFrames, 0);
     }
+}
+
+// The review's two forms share one toolbar: each control stays where it was when the review
+// switches between one buffer and the list of files.
+TEST(AllChangesListTests, theToolbarKeepsEachControlInPlaceAcrossTheReviewsForms)
+{
+    ThreeFiles repo;
+    MultibufferAllChangesView review(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+    review.resize(900, 600);
+    review.show();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return review.model().buildCount() == 1; }, 30000));
+    const auto places = [&](QWidget* page) {
+        QStringList shown;
+        for (const char* name : { "search", "prevChange", "nextChange" }) {
+            const auto* control = page->findChild<QWidget*>(QStringLiteral("editor.allChanges.") + QLatin1String(name));
+            shown << (control ? QStringLiteral("%1@%2,%3").arg(QLatin1String(name)).arg(control->mapTo(&review, QPoint()).x()).arg(control->width())
+                              : QStringLiteral("%1 missing").arg(QLatin1String(name)));
+        }
+        return shown;
+    };
+    const QStringList buffer = places(review.findChild<QWidget*>(QStringLiteral("editor.allChanges.showList"))->parentWidget());
+    review.setShowsList(true);
+    Testing::drainPostedEvents();
+    ASSERT_TRUE(review.listView());
+    EXPECT_EQ(places(review.listView()), buffer);
 }

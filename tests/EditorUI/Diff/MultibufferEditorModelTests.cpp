@@ -4,7 +4,9 @@
 
 #include "DiffTestSupport.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 
 #include <set>
@@ -210,4 +212,105 @@ TEST(MultibufferEditorModelTests, eachFileIsColouredInItsOwnPlaceAndAboveTheLimi
         const std::set<size_t> inView = windowed ? std::set<size_t> { 1 } : std::set<size_t> { 0, 1, 2 };
         EXPECT_EQ(coloured(), inView) << lines;
     }
+}
+
+TEST(MultibufferEditorModelTests, theOldSideNamesEachFileAndCountsItsChangesAsTheNewSideDoes)
+{
+    ThreeFiles repo;
+    MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
+    const auto headers = [](const EditorCoordinator& coordinator) {
+        std::vector<EditorDomain::EditorWidgetRow::FileHeader> found;
+        for (const auto& row : coordinator.widgetRows()) {
+            if (const auto* header = std::get_if<EditorDomain::EditorWidgetRow::FileHeader>(&row.kind))
+                found.push_back(*header);
+        }
+        return found;
+    };
+    const auto shown = headers(view.model().coordinator());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(headers(view.baseModel().coordinator()), shown);
+    // c.txt is new: one added line, on both sides.
+    EXPECT_TRUE(shown[2].path.endsWith(QStringLiteral("c.txt")));
+    EXPECT_EQ(shown[2].added, 1);
+    EXPECT_EQ(shown[2].removed, 0);
+}
+
+TEST(MultibufferEditorModelTests, typedLinesTakeTheirChangeColoursAndCounts)
+{
+    ThreeFiles repo;
+    auto model = built(repo.documents());
+    const qsizetype b = fileIndex(*model, QStringLiteral("b.txt"));
+    const auto headerOf = [&](qsizetype index) {
+        for (const auto& row : model->coordinator().widgetRows()) {
+            const auto* header = std::get_if<EditorDomain::EditorWidgetRow::FileHeader>(&row.kind);
+            if (header && header->path == model->files()[size_t(index)].display)
+                return *header;
+        }
+        return EditorDomain::EditorWidgetRow::FileHeader {};
+    };
+    const auto insertedLines = [&] {
+        std::set<qint64> lines;
+        for (const auto& decoration : model->coordinator().lineDecorations()) {
+            if (decoration.kind == EditorDomain::EditorDiffDecorationKind::insertion)
+                lines.insert(decoration.line);
+        }
+        return lines;
+    };
+    const auto before = headerOf(b);
+    const qint64 first = model->files()[size_t(b)].lineOffset + 1;
+    ASSERT_FALSE(insertedLines().contains(first));
+
+    // A new first line in b.txt: added, counted, and the lines below keep their colours.
+    typeInto(*model, b, QStringLiteral("typed line\n"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return insertedLines().contains(first); }));
+    EXPECT_EQ(headerOf(b).added, before.added + 1);
+    EXPECT_EQ(headerOf(b).removed, before.removed);
+    EXPECT_TRUE(insertedLines().contains(first + 5)) << "beta foo Foo, one line further down";
+
+    // Typing it away again leaves the file as it was.
+    const qint64 at = model->coordinator().multibufferTextStore()->charStart(b);
+    model->coordinator().applyEdit({ at, 11 }, QString(), EditorDomain::EditorSelection(at, 0));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !insertedLines().contains(first + 5) && headerOf(b).added == before.added; }));
+    EXPECT_TRUE(insertedLines().contains(first + 4));
+}
+
+TEST(MultibufferEditorModelTests, aFileChangedOnDiskIsNamedAndReloadShowsItAsItIsNow)
+{
+    ThreeFiles repo;
+    MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }, 30000));
+    const auto* notice = view.findChild<QLabel*>(QStringLiteral("editor.diff.writeProblem"));
+    auto* reload = view.findChild<QToolButton*>(QStringLiteral("editor.allChanges.reload"));
+    ASSERT_TRUE(notice && reload);
+    EXPECT_FALSE(reload->isVisible());
+
+    // An agent rewrites a.txt: the review says so and offers to reload.
+    QByteArray a = DiffTesting::numbered(1, 30, "alpha ");
+    a.replace("alpha 3\n", "alpha three\n");
+    repo.repository.write(QStringLiteral("a.txt"), a);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return reload->isVisible(); }, 10000));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("a.txt"))) << notice->text().toStdString();
+    EXPECT_FALSE(notice->text().contains(QStringLiteral("b.txt")));
+
+    QTest::mouseClick(reload, Qt::LeftButton);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 2; }, 30000));
+    const auto& file = view.model().files()[size_t(fileIndex(view.model(), QStringLiteral("a.txt")))];
+    const QStringList lines = view.model().coordinator().text().split(u'\n');
+    EXPECT_EQ(lines.value(file.lineOffset + 2), QStringLiteral("alpha three"));
+    EXPECT_EQ(file.added, 1) << "alpha three; alpha 15 is back as it was";
+    EXPECT_EQ(file.removed, 1);
+    EXPECT_FALSE(reload->isVisible());
+
+    // An edit now lands: the review holds what the disk holds.
+    typeInto(view.model(), fileIndex(view.model(), QStringLiteral("a.txt")), QStringLiteral("x"));
+    view.model().writeBack(fileIndex(view.model(), QStringLiteral("a.txt")))->flush();
+    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    EXPECT_TRUE(repo.repository.read(QStringLiteral("a.txt")).startsWith("xalpha 1\n"));
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(reload->isVisible()) << "the review's own write is not a change by someone else";
 }

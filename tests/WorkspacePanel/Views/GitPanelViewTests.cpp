@@ -241,3 +241,55 @@ TEST(GitPanelView, TheToolbarActsUnlessBusyAndCountsWhatToSync)
     }
     EXPECT_EQ(shown, QStringList({ QStringLiteral("\u21933") }));
 }
+
+TEST(GitPanelView, AFailureStaysBesideItsRepositoryInEitherLayoutUntilTheNextAction)
+{
+    GitView g;
+    const auto shownStatus = [&] {
+        QStringList shown;
+        for (const QLabel* label : g.view.findChildren<QLabel*>()) {
+            const QString name = label->objectName();
+            if ((name == QStringLiteral("rightPanel.sourceControl.status") || name == QStringLiteral("rightPanel.sourceControl.repositoryStatus"))
+                && label->isVisible())
+                shown << label->text();
+        }
+        return shown;
+    };
+    const auto header = [&](int row) { return g.list().model()->index(row, 0).data(Qt::AccessibleDescriptionRole).toString(); };
+
+    // Several repositories: the push failed in "two"; a refresh that follows leaves it in view.
+    g.store->setWorkspaceSnapshot(twoRepositories(), QStringLiteral("Ready"));
+    ASSERT_TRUE(g.view.isMultiRepositoryLayout());
+    g.store->push();
+    const auto* busy = g.view.findChild<QWidget*>(QStringLiteral("rightPanel.sourceControl.repositoryBusy"));
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->isVisible()) << "what runs shows in the several-repository layout too";
+    EXPECT_EQ(shownStatus(), QStringList { QStringLiteral("Pushing...") });
+    GitPanelState failed = g.store->state();
+    failed.isBusy = false;
+    failed.statusMessage = QStringLiteral("Push failed");
+    failed.failure = GitPanelState::Failure { GitRepositoryID { "two" }, QStringLiteral("Push failed") };
+    g.store->setState(failed);
+    g.store->setWorkspaceSnapshot(twoRepositories(), QStringLiteral("Ready"));
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_EQ(shownStatus(), QStringList { QStringLiteral("Push failed") });
+    EXPECT_EQ(header(0), QString()) << "repository one's header";
+    EXPECT_EQ(header(3), QStringLiteral("Push failed")) << "repository two's header";
+
+    // The next action starts afresh.
+    g.store->refresh();
+    EXPECT_EQ(shownStatus(), QStringList { QStringLiteral("Refreshing...") });
+    EXPECT_EQ(header(3), QString());
+
+    // One repository: the status line under its commit box says it, past a refresh too.
+    GitView single;
+    GitPanelState one = single.store->state();
+    ASSERT_FALSE(one.workspaceSnapshot);
+    one.statusMessage = QStringLiteral("Ready");
+    one.failure = GitPanelState::Failure { std::nullopt, QStringLiteral("Commit failed") };
+    single.store->setState(one);
+    const auto* status = single.view.findChild<QLabel*>(QStringLiteral("rightPanel.sourceControl.status"));
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Commit failed"));
+}
