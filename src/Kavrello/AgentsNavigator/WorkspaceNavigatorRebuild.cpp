@@ -118,7 +118,7 @@ void WorkspaceNavigatorStore::recordStateTransition(const QString& pane, const A
     lastTrackedStateByPane_.insert(pane, state);
     const QString agentKind = rawValue(kind);
     if (state.is<AgentRunState::Done>())
-        telemetry(QStringLiteral("terminal_agent_turn_ended"), { { QStringLiteral("agent_kind"), agentKind }, { QStringLiteral("outcome"), QStringLiteral("completed") } });
+        telemetry(QStringLiteral("terminal_agent_turn_ended"), { { QStringLiteral("agent_kind"), agentKind }, { QStringLiteral("outcome"), QStringLiteral("complete") } });
     else if (state.is<AgentRunState::Error>())
         telemetry(QStringLiteral("terminal_agent_turn_ended"), { { QStringLiteral("agent_kind"), agentKind }, { QStringLiteral("outcome"), QStringLiteral("failed") } });
     else if (const auto reason = state.needReason())
