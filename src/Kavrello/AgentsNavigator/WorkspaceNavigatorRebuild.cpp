@@ -281,11 +281,13 @@ void WorkspaceNavigatorStore::recordAgentContexts(const QList<AgentSession>& ses
         context.diffFilesChanged = diff.filesChanged;
         const QString endKind = endKindFor(session.state, context.endKind);
         context.endKind = endKind.isEmpty() ? std::nullopt : std::optional<QString>(endKind);
-        // Unchanged records are not stamped again: an idle rebuild writes nothing.
+        // An unchanged record is only stamped as seen: a live session does not age out, and an
+        // idle rebuild does not write the file each time.
         if (const auto stored = persistence_->context(key); stored) {
             PersistedAgentContext compared = context;
             compared.updatedAt = stored->updatedAt;
             if (compared == *stored) {
+                persistence_->touchContext(key);
                 if (sessionID)
                     persistence_->removeContext(QStringLiteral("wt:") + folder.toLocalFile());
                 continue;
