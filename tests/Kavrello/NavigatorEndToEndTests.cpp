@@ -349,6 +349,14 @@ TEST_F(NavigatorEndToEnd, EachAgentsHooksFromItsBannerOrThePalette)
     EXPECT_TRUE(bannerTitle(AgentKind::codex).isEmpty());
     auto* install = panel()->findChild<QPushButton*>("leftPanel.geminiBanner.action");
     ASSERT_TRUE(install);
+    // A banner just shown is still being laid out (its text wraps): the click waits for its place.
+    QPoint at;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QPoint now = install->mapToGlobal(install->rect().center());
+        const bool settled = now == at && QApplication::widgetAt(now) == install;
+        at = now;
+        return settled;
+    }));
     ASSERT_TRUE(click(install));
     EXPECT_TRUE(eventually([&] { return bannerTitle(AgentKind::gemini) == "Restart Gemini to activate"; })) << bannerTitle(AgentKind::gemini).toStdString();
     QFile settings(home() + "/.gemini/settings.json");

@@ -222,6 +222,9 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     if (git.isEmpty())
         GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
     ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", "feature/login", home.file("repo") }), 0);
+    ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
+                                          "--allow-empty", "-m", "init" }),
+        0);
     ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
     home.write(".fake-claude/installed", "yes\n");
     const QByteArray todos = R"({"session_id":"e2e-session-7","tool_name":"TodoWrite","tool_input":{"todos":[)"
@@ -232,7 +235,10 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
     ASSERT_TRUE(typeInto("cd ~/repo && claude"));
     ASSERT_TRUE(processEventsUntil([&] { return row().contains("Fixing the parser") && row().contains("feature/login"); }, slow))
-        << row().toStdString();
+        << row().toStdString() << " | ran: " << home.fakeClaude("ran").join(',').toStdString() << " | calls: "
+        << home.fakeClaude("calls").join(',').toStdString() << " | rows: " << window->findChildren<KavrelloTerminalRow*>().size()
+        << " | task: " << navigator().activeTask(pane()->rawValue).value_or("-").toStdString()
+        << " | agent: " << (agent() ? agent()->headline().toStdString() : "none");
     const auto work = navigator().agentWork(pane()->rawValue);
     ASSERT_TRUE(work);
     EXPECT_EQ(work->repo, QUrl::fromLocalFile(home.file("repo")));
@@ -241,6 +247,8 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
 
     // The quit writes what the navigator knows at that moment.
     ASSERT_TRUE(processEventsUntil([&] {
+        // The window's timers move as the event loop's would: the navigator records at its rebuild.
+        folders->timers->advance(130);
         const auto context = navigator().persistence().context("session:e2e-session-7");
         return context && context->activeTask == "Fixing the parser";
     }, slow));
@@ -260,7 +268,10 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     open(&sessions);
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
     ASSERT_TRUE(processEventsUntil([&] { return ran("run --resume e2e-session-7"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
-    EXPECT_TRUE(processEventsUntil([&] { return navigator().activeTask(pane()->rawValue) == "Fixing the parser"; }, slow));
+    EXPECT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(130);
+        return navigator().activeTask(pane()->rawValue) == "Fixing the parser";
+    }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->activeTask == "Fixing the parser"; }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("feature/login"); }, slow)) << row().toStdString();
 }
