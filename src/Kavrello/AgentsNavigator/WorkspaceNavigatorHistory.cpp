@@ -150,12 +150,8 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
 
 void WorkspaceNavigatorStore::flushAgentContexts()
 {
-    // Reports still waiting for their rebuild are recorded first.
-    if (refreshPending_) {
-        refreshTimer_->stop();
-        refreshPending_ = false;
-        rebuildAgents();
-    }
+    // Only what the last rebuild recorded: a rebuild now would report the worktrees' agents again
+    // after their store has written its file, and read panes that are already being let go.
     persistence_->flush();
 }
 

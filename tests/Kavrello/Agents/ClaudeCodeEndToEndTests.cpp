@@ -227,10 +227,12 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
         0);
     ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
     home.write(".fake-claude/installed", "yes\n");
-    const QByteArray todos = R"({"session_id":"e2e-session-7","tool_name":"TodoWrite","tool_input":{"todos":[)"
+    // A session of its own: the contexts store is the process's, shared with the other tests.
+    home.write(".fake-claude/session-id", "task-session-1");
+    const QByteArray todos = R"({"session_id":"task-session-1","tool_name":"TodoWrite","tool_input":{"todos":[)"
                              R"({"content":"Fix the parser","status":"in_progress","activeForm":"Fixing the parser"},)"
                              R"({"content":"Run the tests","status":"pending","activeForm":"Running the tests"}]}})";
-    home.write(".fake-claude/events", "SessionStart\t{\"session_id\":\"e2e-session-7\",\"source\":\"startup\"}\nPreToolUse\t" + todos + "\nwait\n");
+    home.write(".fake-claude/events", "SessionStart\t{\"session_id\":\"task-session-1\",\"source\":\"startup\"}\nPreToolUse\t" + todos + "\nwait\n");
     open(folders->sessions.get());
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
     ASSERT_TRUE(typeInto("cd ~/repo && claude"));
@@ -249,11 +251,11 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     ASSERT_TRUE(processEventsUntil([&] {
         // The window's timers move as the event loop's would: the navigator records at its rebuild.
         folders->timers->advance(130);
-        const auto context = navigator().persistence().context("session:e2e-session-7");
+        const auto context = navigator().persistence().context("session:task-session-1");
         return context && context->activeTask == "Fixing the parser";
     }, slow));
     application->requestQuit();
-    const QJsonObject stored = storedContexts().value("session:e2e-session-7").toObject();
+    const QJsonObject stored = storedContexts().value("session:task-session-1").toObject();
     EXPECT_EQ(stored.value("activeTask").toString(), "Fixing the parser");
     EXPECT_EQ(stored.value("workRepo").toString(), home.file("repo"));
     EXPECT_EQ(stored.value("branch").toString(), "feature/login");
@@ -262,12 +264,12 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
 
     // Started again, the pane resumes the session; its checkout can no longer be read, so its hook
     // names only the session: the task and the work come back from what was stored.
-    home.write(".fake-claude/events", "SessionStart\t{\"session_id\":\"e2e-session-7\",\"source\":\"resume\"}\nwait\n");
+    home.write(".fake-claude/events", "SessionStart\t{\"session_id\":\"task-session-1\",\"source\":\"resume\"}\nwait\n");
     QFile::remove(home.file("repo/.git/HEAD"));
     WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
     open(&sessions);
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
-    ASSERT_TRUE(processEventsUntil([&] { return ran("run --resume e2e-session-7"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return ran("run --resume task-session-1"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
     EXPECT_TRUE(processEventsUntil([&] {
         folders->timers->advance(130);
         return navigator().activeTask(pane()->rawValue) == "Fixing the parser";
