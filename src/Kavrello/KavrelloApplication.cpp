@@ -265,8 +265,10 @@ void KavrelloApplication::terminate()
     }
     // Every window's state of this moment is on disk before any shell ends.
     KavrelloSessionPersistence::flushAll();
-    for (KavrelloMainWindow* window : windows())
+    for (KavrelloMainWindow* window : windows()) {
         window->rootView().context().worktreeActivityStore().flush().waitForFinished();
+        window->rootView().context().store().workspaceNavigator().flushAgentContexts();
+    }
     // And every editor's unsaved text: exit waits for the writes.
     for (KavrelloMainWindow* window : windows())
         window->rootView().context().store().editorStore().waitForWrites();

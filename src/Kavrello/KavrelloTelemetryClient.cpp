@@ -49,8 +49,15 @@ bool KavrelloTelemetryClient::isAcceptableEndpoint(const QUrl& endpoint)
 void KavrelloTelemetryClient::refresh()
 {
     const Settings::SettingsStore& settings = *options_.settings;
-    endpoint_ = QUrl(settings.read(Keys::telemetryEndpoint), QUrl::StrictMode);
-    token_ = settings.read(Keys::telemetryToken);
+    const QUrl endpoint(settings.read(Keys::telemetryEndpoint), QUrl::StrictMode);
+    const QString token = settings.read(Keys::telemetryToken);
+    // Events were captured for the service they would have gone to: none is sent to another.
+    if (endpoint != endpoint_ || token != token_) {
+        pending_ = {};
+        flushTimer_.stop();
+    }
+    endpoint_ = endpoint;
+    token_ = token;
     const bool send = !settings.read(Keys::telemetryOptOut) && isAcceptableEndpoint(endpoint_);
     if (send == installed_)
         return;

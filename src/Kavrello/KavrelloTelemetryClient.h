@@ -23,7 +23,7 @@ namespace Kavrello {
 // It is then the telemetry sink: events are batched as JSON {"token", "batch": [{"event",
 // "properties", "time"}]}, with no user or machine identifier, and posted a few seconds after the
 // first one, or at once when a batch is full. Opting out stops it at once and drops what was not
-// sent. It captures nothing on its own: no crashes, no screens. Main thread only.
+// sent, and so does a change of endpoint or token: events captured for one service never go to another. It captures nothing on its own: no crashes, no screens. Main thread only.
 class KavrelloTelemetryClient : public QObject {
     Q_OBJECT
 public:

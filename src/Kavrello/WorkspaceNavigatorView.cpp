@@ -34,33 +34,35 @@ bool isDark(const QWidget* widget)
 
 } // namespace
 
-// The offer to install Codex's hooks, in the state its banner model is in.
-class NavigatorCodexBannerView : public QWidget {
+// The offer to install one agent's hooks, in the state its banner model is in: "leftPanel." and
+// the agent's kind, then "Banner" ("leftPanel.geminiBanner").
+class NavigatorHooksBannerView : public QWidget {
 public:
-    explicit NavigatorCodexBannerView(AgentHooksBanner& banner)
+    NavigatorHooksBannerView(AgentHooksBanner& banner, AgentKind kind)
         : banner_(banner)
     {
-        setObjectName(QStringLiteral("leftPanel.codexBanner"));
+        const QString name = QStringLiteral("leftPanel.") + rawValue(kind) + QStringLiteral("Banner");
+        setObjectName(name);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 18, 18, 10);
         row->setSpacing(8);
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
         title_ = new QLabel;
-        title_->setObjectName(QStringLiteral("leftPanel.codexBanner.title"));
+        title_->setObjectName(name + QStringLiteral(".title"));
         title_->setWordWrap(true);
         QFont titleFont = title_->font();
         titleFont.setPixelSize(11);
         titleFont.setWeight(QFont::DemiBold);
         title_->setFont(titleFont);
         subtitle_ = new QLabel;
-        subtitle_->setObjectName(QStringLiteral("leftPanel.codexBanner.subtitle"));
+        subtitle_->setObjectName(name + QStringLiteral(".subtitle"));
         subtitle_->setWordWrap(true);
         QFont small = subtitle_->font();
         small.setPixelSize(10);
         subtitle_->setFont(small);
         action_ = new QPushButton;
-        action_->setObjectName(QStringLiteral("leftPanel.codexBanner.action"));
+        action_->setObjectName(name + QStringLiteral(".action"));
         action_->setFlat(true);
         action_->setStyleSheet(QStringLiteral("QPushButton { color: #3b82f6; font-weight: 600; font-size: 10px; border: none; text-align: left; padding: 1px 0 0 0; }"));
         connect(action_, &QPushButton::clicked, this, [this] { banner_.startInstall(); });
@@ -69,12 +71,12 @@ public:
         text->addWidget(action_, 0, Qt::AlignLeft);
         row->addLayout(text, 1);
         dismiss_ = new QToolButton;
-        dismiss_->setObjectName(QStringLiteral("leftPanel.codexBanner.dismiss"));
+        dismiss_->setObjectName(name + QStringLiteral(".dismiss"));
         dismiss_->setText(QStringLiteral("✕"));
         dismiss_->setAutoRaise(true);
         connect(dismiss_, &QToolButton::clicked, this, [this] { banner_.dismiss(); });
         row->addWidget(dismiss_, 0, Qt::AlignTop);
-        connect(&banner_, &AgentHooksBanner::stateChanged, this, &NavigatorCodexBannerView::refresh);
+        connect(&banner_, &AgentHooksBanner::stateChanged, this, &NavigatorHooksBannerView::refresh);
         refresh();
     }
 
@@ -90,18 +92,20 @@ public:
             bool dismissible;
         };
         Content content;
+        const QString& agent = banner_.displayName();
         switch (state.kind) {
         case Kind::hidden:
             return;
         case Kind::suggest:
-            content = { QStringLiteral("Enable Codex live status"), QStringLiteral("Install the hooks to see its status and goal, like Claude."),
+            content = { QStringLiteral("Enable %1 live status").arg(agent), QStringLiteral("Install the hooks to see its status and goal, like Claude."),
                 QStringLiteral("Install"), true };
             break;
         case Kind::installing:
-            content = { QStringLiteral("Installing Codex hooks…"), std::nullopt, std::nullopt, false };
+            content = { QStringLiteral("Installing %1 hooks…").arg(agent), std::nullopt, std::nullopt, false };
             break;
         case Kind::needsRestart:
-            content = { QStringLiteral("Restart Codex to activate"), QStringLiteral("Hooks load on launch: quit Codex and open it again."), std::nullopt, true };
+            content = { QStringLiteral("Restart %1 to activate").arg(agent), QStringLiteral("Hooks load on launch: quit %1 and open it again.").arg(agent),
+                std::nullopt, true };
             break;
         case Kind::failed:
             content = { QStringLiteral("Couldn’t install the hooks"), state.message, QStringLiteral("Retry"), true };
@@ -165,8 +169,12 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
-    banner_ = new NavigatorCodexBannerView(navigator_.codexBanner());
-    contentLayout->addWidget(banner_);
+    // One offer per agent, Codex's first; each shows only while its agent runs without its hooks.
+    for (const AgentKind kind : WorkspaceNavigatorStore::bannerKinds) {
+        auto* view = new NavigatorHooksBannerView(navigator_.banner(kind), kind);
+        banners_.emplace(kind, view);
+        contentLayout->addWidget(view);
+    }
     KavrelloWorkspaceTabsPanel::Callbacks callbacks;
     callbacks.onRevealAgent = [navigator = &navigator_](const TerminalPaneID& pane) {
         if (navigator->revealAction())
@@ -183,6 +191,23 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
     };
     callbacks.onManualRename = [navigator = &navigator_](const QUuid& area) { navigator->markManualTitle(area); };
     callbacks.revealInFileManager = [](const QUrl& url) { KavrelloFileManager::reveal(url); };
+    // Every pane has its session in the navigator's list, a plain terminal's included: an agent
+    // that ended there can be resumed from its row.
+    const auto sessionOf = [navigator = &navigator_](const TerminalPaneID& pane) -> std::optional<AgentSession> {
+        for (const AgentSession& session : navigator->agents()) {
+            if (session.paneID == pane)
+                return session;
+        }
+        return std::nullopt;
+    };
+    callbacks.canResumeAgent = [navigator = &navigator_, sessionOf](const TerminalPaneID& pane) {
+        const auto session = sessionOf(pane);
+        return session && navigator->agentResumeCommand(*session).has_value();
+    };
+    callbacks.onResumeAgent = [store = &store_, sessionOf](const TerminalPaneID& pane) {
+        if (const auto session = sessionOf(pane))
+            store->resumeAgent(*session);
+    };
     tabs_ = new KavrelloWorkspaceTabsPanel(send_, LeftPanelChords::digitModifiers(), std::move(callbacks));
     connect(tabs_, &KavrelloWorkspaceTabsPanel::closeConfirmationChanged, this,
         [](const QString& text) { KavrelloAutomationDiagnostics::shared().setCloseConfirmation(text); });
@@ -210,7 +235,13 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
 
 QWidget* WorkspaceNavigatorView::codexBannerView() const
 {
-    return banner_;
+    return bannerView(AgentKind::codex);
+}
+
+QWidget* WorkspaceNavigatorView::bannerView(AgentKind kind) const
+{
+    const auto found = banners_.find(kind);
+    return found == banners_.end() ? nullptr : found->second;
 }
 
 bool WorkspaceNavigatorView::isTranslucent() const

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Commands/KavrelloCommandActions.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include <QWidget>
+
+#include <map>
 
 namespace Settings {
 class SettingsStore;
@@ -20,10 +23,11 @@ namespace Kavrello {
 
 class KavrelloStore;
 class WorkspaceNavigatorStore;
-class NavigatorCodexBannerView;
+class NavigatorHooksBannerView;
 
-// The left panel: a strip the window is dragged by, the offer to install Codex's hooks, and the
-// workspace tabs panel with each workspace's panes, their programs and agents. While shown it keeps the navigator polling. The background is a tinted
+// The left panel: a strip the window is dragged by, the offers to install the hooks of Codex,
+// Grok, Gemini, Cursor and Kiro (each while that agent runs without them), and the workspace tabs
+// panel with each workspace's panes, their programs and agents. While shown it keeps the navigator polling. The background is a tinted
 // translucent fill or an opaque one, as "tolva.sidebar.translucency" says, switched at once.
 // Main thread only.
 class WorkspaceNavigatorView : public QWidget {
@@ -41,6 +45,8 @@ public:
     // The background as drawn now (tests).
     QColor backgroundColor() const;
     QWidget* codexBannerView() const;
+    // The offer of Codex, Grok, Gemini, Cursor or Kiro; null for another kind.
+    QWidget* bannerView(AgentKind kind) const;
     KavrelloWorkspaceTabsPanel* tabsPanel() const { return tabs_; }
     // What the tabs panel is given now, from the stores.
     KavrelloWorkspaceTabsPanel::Inputs tabsInputs() const;
@@ -60,7 +66,7 @@ private:
     Settings::SettingsStore& settings_;
     Shell::WindowDragSurface* dragStrip_;
     QScrollArea* scroll_;
-    NavigatorCodexBannerView* banner_;
+    std::map<AgentKind, NavigatorHooksBannerView*> banners_;
     KavrelloWorkspaceTabsPanel* tabs_;
     bool isFocused_ = false;
 };

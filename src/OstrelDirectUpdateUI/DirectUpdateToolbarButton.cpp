@@ -91,6 +91,8 @@ void DirectUpdateToolbarButton::refresh()
         setToolTip(message_.value_or(QStringLiteral("Update failed")));
         break;
     }
+    // The label is only painted: a screen reader says what the tooltip says.
+    setAccessibleName(toolTip());
     update();
 }
 

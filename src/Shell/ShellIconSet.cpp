@@ -138,6 +138,7 @@ std::optional<QByteArray> systemSymbolSvg(const QString& symbolName)
         { QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("go-to-file") },
         { QStringLiteral("number"), QStringLiteral("symbol-numeric") },
         { QStringLiteral("command"), QStringLiteral("terminal-cmd") },
+        { QStringLiteral("puzzlepiece.extension"), QStringLiteral("extensions") },
         { QStringLiteral("sparkle.magnifyingglass"), QStringLiteral("search-fuzzy") },
         { QStringLiteral("chevron.left.forwardslash.chevron.right"), QStringLiteral("code") },
         { QStringLiteral("doc.richtext"), QStringLiteral("markdown") },

@@ -4,7 +4,9 @@
 // branch and line counts; a `git switch` reaches the rows; a hidden workspace's agent that needs
 // the user marks its row and a click reveals it; the Codex banner installs the hooks; the palette's
 // providers list the agents and the session, which the store resumes.
+#include "CommandPalette/CommandPaletteStore.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
@@ -22,7 +24,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -177,10 +182,37 @@ protected:
         const QWidget* found = row(pane);
         return found && found->accessibleName().contains(text);
     }
-    QString bannerTitle() const
+    QString bannerTitle(AgentKind kind = AgentKind::codex) const
     {
-        const auto* title = panel()->findChild<QLabel*>("leftPanel.codexBanner.title");
-        return title && panel()->codexBannerView()->isVisible() ? title->text() : QString();
+        const QString name = "leftPanel." + rawValue(kind) + "Banner";
+        const auto* title = panel()->findChild<QLabel*>(name + ".title");
+        return title && panel()->bannerView(kind)->isVisible() ? title->text() : QString();
+    }
+    bool key(const QString& chord) const { return tool({ "key", chord }); }
+    bool type(const QString& text) const { return tool({ "type", "--delay", "15", text }); }
+    CommandPalette::CommandPaletteStore& palette() const { return window->rootView().context().commandPaletteStore(); }
+    // The text of the focused pane's screen (a narrow pane wraps lines).
+    std::string screen() const
+    {
+        std::string text;
+        for (std::int64_t at = 0; view() && at < view()->getTerminal().rows(); ++at)
+            text += Kavrello::Testing::rowText(view()->getTerminal(), at);
+        return text;
+    }
+    // Picks the palette row titled `title` in the mode the chord opened, then presses `activation`.
+    void runFromPalette(const QString& chord, const QString& query, const QString& title, const QString& activation = "Return")
+    {
+        ASSERT_TRUE(tool({ "windowfocus", "--sync", QString::number(window->winId()) }));
+        ASSERT_TRUE(key(chord));
+        ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented; }));
+        if (!query.isEmpty())
+            ASSERT_TRUE(type(query));
+        ASSERT_TRUE(eventually([&] {
+            const auto selected = palette().state().selectedItem();
+            return selected && selected->title == title;
+        })) << (palette().state().selectedItem() ? palette().state().selectedItem()->title.toStdString() : "nothing selected");
+        ASSERT_TRUE(key(activation));
+        ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented; }));
     }
 
     // Set once the test's home replaced it.
@@ -300,6 +332,104 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
 
 namespace Kavrello {
 namespace {
+
+// Every agent with hook files is offered them where Codex is, and the palette installs them
+// without the agent running.
+TEST_F(NavigatorEndToEnd, EachAgentsHooksFromItsBannerOrThePalette)
+{
+    ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/gemini"));
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    for (const AgentKind kind : { AgentKind::codex, AgentKind::grok, AgentKind::gemini, AgentKind::cursor, AgentKind::kiro })
+        EXPECT_TRUE(bannerTitle(kind).isEmpty()) << "nothing runs: no offer";
+
+    typeLine("~/gemini 600");
+    ASSERT_TRUE(eventually([&] { return bannerTitle(AgentKind::gemini) == "Enable Gemini live status"; })) << bannerTitle(AgentKind::gemini).toStdString();
+    EXPECT_TRUE(bannerTitle(AgentKind::codex).isEmpty());
+    auto* install = panel()->findChild<QPushButton*>("leftPanel.geminiBanner.action");
+    ASSERT_TRUE(install);
+    // A banner just shown is still being laid out (its text wraps): the click waits for its place.
+    QPoint at;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QPoint now = install->mapToGlobal(install->rect().center());
+        const bool settled = now == at && QApplication::widgetAt(now) == install;
+        at = now;
+        return settled;
+    }));
+    ASSERT_TRUE(click(install));
+    EXPECT_TRUE(eventually([&] { return bannerTitle(AgentKind::gemini) == "Restart Gemini to activate"; })) << bannerTitle(AgentKind::gemini).toStdString();
+    QFile settings(home() + "/.gemini/settings.json");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("TOLVA_AGENT_KIND=gemini"));
+
+    // Kiro is not running: the palette's command installs its hooks all the same.
+    EXPECT_FALSE(QFile::exists(home() + "/.kiro/agents/tolva.json"));
+    runFromPalette("ctrl+alt+shift+p", "install hooks for kiro", "Install Hooks for Kiro");
+    EXPECT_TRUE(eventually([&] { return QFile::exists(home() + "/.kiro/agents/tolva.json"); }));
+}
+
+// The latest stored session of an agent's folder resumes in a new terminal, from a left panel
+// row's menu and from the agents palette.
+TEST_F(NavigatorEndToEnd, AnAgentsLatestSessionResumesFromTheRowMenuAndThePalette)
+{
+    ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/gemini"));
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    const auto first = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    QString folder = store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.value(*first).cwdURL.toLocalFile();
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    // A Gemini session of the pane's folder, stored by an earlier run.
+    PersistedAgentContext context;
+    context.sessionId = "gem-7";
+    context.kind = "gemini";
+    context.worktreePath = folder;
+    navigator().persistence().setContext(context, "session:gem-7");
+
+    QWidget* shell = nullptr;
+    ASSERT_TRUE(eventually([&] { return (shell = panel()->tabsPanel()->terminalRow(first->rawValue)) != nullptr && shell->isVisible(); }));
+    const QPoint centre = shell->mapToGlobal(shell->rect().center());
+    ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    QAction* resume = menu->findChild<QAction*>("leftPanel.terminal.resumeAgent");
+    ASSERT_TRUE(resume) << "offered: the folder has a stored session";
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(resume).center());
+    ASSERT_TRUE(tool({ "mousemove", QString::number(item.x()), QString::number(item.y()) }) && tool({ "click", "1" }));
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size() == 2; }));
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("gemini --resume gem-7") != std::string::npos; }, 20000)) << screen();
+
+    // The agents palette: Alt+Return on the running agent resumes its folder's latest session.
+    typeLine("~/gemini 600");
+    ASSERT_TRUE(eventually([&] { return navigator().codingAgents().size() == 1; }));
+    runFromPalette("ctrl+alt+shift+a", QString(), "Gemini — " + QFileInfo(folder).fileName(), "alt+Return");
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size() == 3; }));
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("gemini --resume gem-7") != std::string::npos; }, 20000)) << screen();
+}
+
+// What the navigator recorded a moment before the user quits is in the agent contexts file
+// when the application has ended, not half a second later.
+TEST_F(NavigatorEndToEnd, QuittingWritesTheAgentContextsOfThatMoment)
+{
+    openWindow();
+    AgentSessionPersistenceStore& contexts = navigator().persistence();
+    PersistedAgentContext context;
+    context.sessionId = "late-1";
+    context.kind = "claude";
+    context.goal = "the last words";
+    contexts.setContext(context, "session:late-1");
+    ASSERT_TRUE(contexts.isSaveScheduled());
+    application->requestQuit();
+    QFile file(contexts.filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object().value("session:late-1").toObject();
+    EXPECT_EQ(stored.value("goal").toString(), "the last words");
+}
 
 TEST_F(NavigatorEndToEnd, TheBannerTheBackgroundAndTheFocusOfThePanel)
 {

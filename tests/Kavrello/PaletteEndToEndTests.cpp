@@ -8,6 +8,8 @@
 #include "CommandPalette/Views/CommandPaletteView.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "MainWindowFixture.h"
+#include "Settings/Telemetry.h"
+#include "Terminal/TerminalFindController.h"
 
 namespace Kavrello {
 namespace {
@@ -92,6 +94,56 @@ TEST_F(PaletteEndToEnd, ACommandFoundByTypingRunsAndEscapeGivesThePaneTheKeys)
         KavrelloEditorWorkbenchInterface* bench = store().editorStore().activeWorkbench();
         return !palette().state().isPresented && bench && bench->hasActiveTab();
     }, 20000));
+}
+
+// The product events the window's stores send as the user works, from keys through the X server:
+// none before the user opts in; then a workspace opened, a pane split off, the palette opened and
+// the terminal's find bar shown, each once.
+TEST_F(PaletteEndToEnd, TheProductEventsOfWorkspacesPanesThePaletteAndFind)
+{
+    QList<std::pair<QString, QVariantMap>> sent;
+    const Settings::TelemetrySink previous
+        = Settings::setTelemetrySink([&](const QString& event, const QVariantMap& properties) { sent.append({ event, properties }); });
+    const auto named = [&](const QString& event) {
+        QList<QVariantMap> found;
+        for (const auto& [name, properties] : sent) {
+            if (name == event)
+                found.append(properties);
+        }
+        return found;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    const qsizetype workspaces = store().workspaceStore().workspaceAreas().size();
+
+    // Opted out, as a new user is: nothing goes out.
+    ASSERT_TRUE(key("ctrl+shift+t"));
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().size() == workspaces + 1 && focusedPrompt(); }, 20000));
+    EXPECT_TRUE(named("workspace_opened").isEmpty());
+
+    Settings::setTelemetryOptOut(false, Settings::SettingsStore::standard());
+    ASSERT_TRUE(key("ctrl+shift+t"));
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().size() == workspaces + 2 && focusedPrompt(); }, 20000));
+    EXPECT_EQ(named("workspace_opened"), (QList<QVariantMap> { { { "has_root", false }, { "app", "tolva" } } }));
+
+    ASSERT_TRUE(key("ctrl+shift+d"));
+    ASSERT_TRUE(processEventsUntil([&] { return paneCount() == 2 && focusedPrompt(); }, 20000));
+    EXPECT_EQ(named("pane_created"), (QList<QVariantMap> { { { "axis", "vertical" }, { "app", "tolva" } } }));
+
+    ASSERT_TRUE(key("ctrl+shift+p"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    EXPECT_EQ(named("command_palette_opened"), (QList<QVariantMap> { { { "app", "tolva" } } }));
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented && focusedPrompt(); }, 20000));
+
+    // The find bar opened twice on one pane counts once.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(key("ctrl+shift+f"));
+        ASSERT_TRUE(processEventsUntil([&] { return Terminal::TerminalFindController::shared().activePaneID().has_value(); }));
+    }
+    EXPECT_EQ(named("terminal_find_used"), (QList<QVariantMap> { { { "app", "tolva" } } }));
+    Settings::setTelemetrySink(previous);
+    Settings::setTelemetryOptOut(true, Settings::SettingsStore::standard());
 }
 
 } // namespace

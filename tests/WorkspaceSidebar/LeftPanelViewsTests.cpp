@@ -10,6 +10,7 @@
 
 #include "EventLoopTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -348,6 +349,47 @@ TEST_F(LeftPanel, HoverStaysWithTheRowEnteredLastAndTheDigitsFollowTheDigitModif
     QApplication::sendEvent(panel.get(), &up);
     EXPECT_FALSE(panel->commandHeld());
     EXPECT_FALSE(panel->terminalRow("s")->showsDigit());
+}
+
+TEST_F(LeftPanel, PaintedButtonsAndGlyphsCarryTheirIdentifiers)
+{
+    const auto two = area("Two Panes", { "a", "b" });
+    build({ two }, { activity(two, "a"), activity(two, "b") });
+    inputs.awaitingInputAreaIDs = { two.id };
+    panel->setInputs(inputs);
+    KavrelloWorkspaceRow* row = panel->workspaceRow(two.id);
+    ASSERT_TRUE(row);
+    const auto mark = [&](const QString& identifier) { return row->findChild<QWidget*>(identifier); };
+    const auto shown = [&](const QString& identifier) { return mark(identifier) && mark(identifier)->isVisibleTo(panel.get()); };
+    ASSERT_TRUE(shown("leftPanel.workspace.awaitingInput.Two-Panes")) << "the hand while an agent waits";
+    EXPECT_FALSE(shown("leftPanel.workspace.rename.Two-Panes"));
+    QAccessibleInterface* hand = QAccessible::queryAccessibleInterface(mark("leftPanel.workspace.awaitingInput.Two-Panes"));
+    ASSERT_TRUE(hand);
+    EXPECT_EQ(hand->text(QAccessible::Name), "leftPanel.workspace.awaitingInput.Two-Panes");
+    EXPECT_EQ(hand->text(QAccessible::Description), "An agent needs your input");
+
+    // Hovered, the buttons take the hand's place, each over its painted button.
+    hover(row, true);
+    ASSERT_TRUE(shown("leftPanel.workspace.rename.Two-Panes"));
+    ASSERT_TRUE(shown("leftPanel.workspace.close.Two-Panes"));
+    EXPECT_FALSE(shown("leftPanel.workspace.awaitingInput.Two-Panes"));
+    EXPECT_EQ(mark("leftPanel.workspace.rename.Two-Panes")->geometry(), row->renameButtonRect());
+    EXPECT_EQ(mark("leftPanel.workspace.close.Two-Panes")->geometry(), row->closeButtonRect());
+    // The marks take no clicks: the close button under them still arms the close.
+    click(row, row->closeButtonRect().center());
+    EXPECT_TRUE(row->isCloseArmed());
+    EXPECT_EQ(mark("leftPanel.workspace.close.Two-Panes")->accessibleDescription(), "Confirm close workspace");
+
+    // The rail's bell.
+    KavrelloWorkspaceRail rail([](KavrelloCommand) { }, Qt::ControlModifier);
+    rail.resize(52, 400);
+    rail.setInputs({ { two }, two.id, {}, { two.id } });
+    rail.show();
+    QWidget* bell = rail.button(two.id)->findChild<QWidget*>("leftPanel.workspaceRail.awaitingInput.Two-Panes");
+    ASSERT_TRUE(bell);
+    EXPECT_TRUE(bell->isVisibleTo(&rail));
+    rail.setInputs({ { two }, two.id, {}, {} });
+    EXPECT_FALSE(bell->isVisibleTo(&rail)) << "no bell once nothing waits";
 }
 
 TEST_F(LeftPanel, TerminalRowButtonsAndMenuAndTheWorkspaceMenuShowTheirOwnChords)

@@ -65,6 +65,9 @@ CommandPaletteItem AgentCommandPaletteProvider::item(const AgentSession& session
     item.assetImageName = assetImageName(session.kind);
     item.kind = CommandPaletteItemKind::agent;
     item.action = CommandPaletteAction::runCommand({ { QStringLiteral("kavrello.agent.reveal") }, name, session.id });
+    // The latest stored session of the agent's folder, in a new terminal (Alt+Return).
+    item.secondaryAction = CommandPaletteAction::runCommand({ { QStringLiteral("kavrello.agent.resume") }, QStringLiteral("Resume ") + name, session.id });
+    item.secondaryLabel = QStringLiteral("resume");
     item.keywords = { session.workspaceTitle, folder, name, tag };
     if (branch)
         item.keywords.append(*branch);

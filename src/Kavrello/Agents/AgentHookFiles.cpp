@@ -34,7 +34,7 @@ std::expected<void, QString> copyTree(const QString& from, const QString& to)
         const QString target = to + entry.filePath().mid(from.size());
         if (entry.isDir()) {
             if (!QDir().mkpath(target))
-                return std::unexpected(QStringLiteral("No pude crear %1.").arg(target));
+                return std::unexpected(QStringLiteral("Could not create %1.").arg(target));
             continue;
         }
         QFile source(entry.filePath());

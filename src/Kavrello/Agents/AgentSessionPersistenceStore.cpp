@@ -148,6 +148,19 @@ void AgentSessionPersistenceStore::setContext(PersistedAgentContext context, con
     scheduleSave();
 }
 
+void AgentSessionPersistenceStore::touchContext(const QString& key)
+{
+    const auto found = cache_.find(key);
+    if (found == cache_.end())
+        return;
+    PersistedAgentContext stamped = **found;
+    stamped.updatedAt = options_.now();
+    *found = std::make_shared<const PersistedAgentContext>(std::move(stamped));
+    unsaved_ = true;
+    if (options_.now() - lastSaveAt_ >= restampSaveInterval)
+        scheduleSave();
+}
+
 void AgentSessionPersistenceStore::removeContext(const QString& key)
 {
     if (cache_.remove(key) > 0)
@@ -158,6 +171,15 @@ void AgentSessionPersistenceStore::saveNow()
 {
     saveScheduled_ = false;
     save();
+}
+
+void AgentSessionPersistenceStore::flush()
+{
+    if (unsaved_ || saveScheduled_) {
+        saveTimer_->stop();
+        saveNow();
+    }
+    waitForFileWork();
 }
 
 std::optional<PersistedAgentContext> AgentSessionPersistenceStore::latestContext(const QUrl& worktree) const
@@ -189,6 +211,7 @@ void AgentSessionPersistenceStore::waitForFileWork()
 
 void AgentSessionPersistenceStore::scheduleSave()
 {
+    unsaved_ = true;
     if (saveScheduled_)
         return;
     saveScheduled_ = true;
@@ -197,6 +220,8 @@ void AgentSessionPersistenceStore::scheduleSave()
 
 void AgentSessionPersistenceStore::save()
 {
+    unsaved_ = false;
+    lastSaveAt_ = options_.now();
     prune();
     // The copy is shared until the main thread changes the cache again.
     onWriter([this, path = options_.filePath, contexts = cache_] {

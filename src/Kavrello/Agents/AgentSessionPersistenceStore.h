@@ -39,6 +39,8 @@ public:
 
     // 90 days.
     static constexpr double maximumAge = 7'776'000;
+    // Seconds: how stale the file's stamps of unchanged live sessions may get.
+    static constexpr double restampSaveInterval = 600;
     static constexpr int maximumCount = 300;
 
     // Starts reading the file.
@@ -54,14 +56,21 @@ public:
     std::optional<PersistedAgentContext> context(const QString& key) const;
     // Stamps `updatedAt` with the current time and schedules a save.
     void setContext(PersistedAgentContext context, const QString& key);
+    // A live session seen again unchanged: its `updatedAt` becomes now, so it neither ages out
+    // while it runs nor sinks in the history. Written with the next save, or by a save of its own
+    // when none was made for `restampSaveInterval`.
+    void touchContext(const QString& key);
     // Schedules a save only when something was stored under the key.
     void removeContext(const QString& key);
     void saveNow();
+    // Quitting: saves what changed since the last save and waits until the file holds it.
+    void flush();
     // The most recently updated context whose `worktreePath` is the folder's path.
     std::optional<PersistedAgentContext> latestContext(const QUrl& worktree) const;
     // Newest first.
     QList<std::pair<QString, PersistedAgentContext>> recentContexts() const;
 
+    const QString& filePath() const { return options_.filePath; }
     bool isLoaded() const { return isLoaded_; }
     bool isSaveScheduled() const { return saveScheduled_; }
     // Snapshots written to the file so far.
@@ -87,6 +96,10 @@ private:
     Contexts cache_;
     bool isLoaded_ = false;
     bool saveScheduled_ = false;
+    // Something changed since the last save.
+    bool unsaved_ = false;
+    // When the last save was asked for, in seconds since 1970.
+    double lastSaveAt_ = 0;
     QTimer* saveTimer_;
     // The one thread that touches the file, for the store's life; an object living there takes
     // the work in order.

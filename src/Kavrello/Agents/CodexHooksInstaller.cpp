@@ -3,18 +3,13 @@
 #include "Kavrello/Agents/AgentHookFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace Kavrello {
 
 namespace {
 
-const QString fileLabel = QStringLiteral("~/.codex/config.toml");
-
-AgentHooksInstallError writeFailed(const QString& message)
-{
-    return { AgentHooksInstallError::Kind::writeFailed, message, fileLabel };
-}
 
 QStringView trimmedOfBlanks(QStringView line)
 {
@@ -35,14 +30,30 @@ QString command(const QString& scriptsDirectory, const QString& script)
 
 } // namespace
 
-CodexHooksInstaller::CodexHooksInstaller(QString home)
+CodexHooksInstaller::CodexHooksInstaller(QString home, QString codexHome)
     : home_(std::move(home))
+    , codexHome_(std::move(codexHome))
 {
+}
+
+QString CodexHooksInstaller::environmentCodexHome()
+{
+    const QString value = qEnvironmentVariable("CODEX_HOME");
+    return value.isEmpty() ? QString() : QFileInfo(value).absoluteFilePath();
 }
 
 QString CodexHooksInstaller::configPath() const
 {
-    return QDir(home_).filePath(QStringLiteral(".codex/config.toml"));
+    return QDir(codexHome_.isEmpty() ? QDir(home_).filePath(QStringLiteral(".codex")) : codexHome_).filePath(QStringLiteral("config.toml"));
+}
+
+QString CodexHooksInstaller::fileLabel() const
+{
+    const QString path = configPath();
+    const QString home = QDir(home_).absolutePath();
+    if (path.startsWith(home + u'/'))
+        return u'~' + path.mid(home.size());
+    return path;
 }
 
 bool CodexHooksInstaller::isInstalled() const
@@ -59,28 +70,31 @@ std::expected<void, AgentHooksInstallError> CodexHooksInstaller::install() const
 {
     const std::lock_guard lock(AgentHookFiles::installLock());
     if (!AgentHookFiles::hasScriptsResource())
-        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::resourceMissing, {}, fileLabel });
+        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::resourceMissing, {}, fileLabel() });
     const auto folder = AgentHookFiles::installScripts(home_);
     if (!folder)
-        return std::unexpected(writeFailed(folder.error()));
+        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::writeFailed, folder.error(), fileLabel() });
     return writeConfig(*folder);
 }
 
 std::expected<void, AgentHooksInstallError> CodexHooksInstaller::writeConfig(const QString& scriptsDirectory) const
 {
     const QString path = configPath();
+    const auto writeFailed = [this](const QString& message) {
+        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::writeFailed, message, fileLabel() });
+    };
     bool exists = false;
     const auto bytes = AgentHookFiles::readIfPresent(path, exists);
     if (!bytes)
-        return std::unexpected(writeFailed(bytes.error()));
+        return writeFailed(bytes.error());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(*bytes);
     if (decoder.hasError())
-        return std::unexpected(writeFailed(QStringLiteral("~/.codex/config.toml no es texto UTF-8: no lo he tocado.")));
+        return writeFailed(fileLabel() + QStringLiteral(" is not UTF-8 text: it was left untouched."));
     if (exists)
         AgentHookFiles::backUp(path);
     else
-        QDir().mkpath(QDir(home_).filePath(QStringLiteral(".codex")));
+        QDir().mkpath(QFileInfo(path).absolutePath());
 
     // The old hooks block runs from its marker to the end.
     const qsizetype cut = text.indexOf(u'\n' + hooksMarker.toString());
@@ -98,7 +112,7 @@ std::expected<void, AgentHooksInstallError> CodexHooksInstaller::writeConfig(con
         text.append(u'\n');
     text.append(hooksBlock(scriptsDirectory));
     if (auto written = AgentHookFiles::writeFile(path, text.toUtf8()); !written)
-        return std::unexpected(writeFailed(written.error()));
+        return writeFailed(written.error());
     return {};
 }
 

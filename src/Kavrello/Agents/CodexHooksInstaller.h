@@ -8,13 +8,16 @@
 
 namespace Kavrello {
 
-// Registers Tolva's hook scripts in Codex's ~/.codex/config.toml, keeping everything the user
-// wrote there: Tolva owns a notify block at the top (only when the user has no notify setting of
+// Registers Tolva's hook scripts in Codex's config.toml, keeping everything the user wrote there: Tolva owns a notify block at the top (only when the user has no notify setting of
 // their own) and the hooks block from its marker to the end of the file. The file is refused,
-// untouched, when it is not UTF-8 text.
+// untouched, when it is not UTF-8 text. The file is in Codex's own folder: $CODEX_HOME when that
+// is set, as Codex reads it, else ~/.codex.
 class CodexHooksInstaller {
 public:
-    explicit CodexHooksInstaller(QString home);
+    explicit CodexHooksInstaller(QString home, QString codexHome = environmentCodexHome());
+
+    // CODEX_HOME of this process when set and not empty, as an absolute path; else empty.
+    static QString environmentCodexHome();
 
     static constexpr QStringView hooksMarker = u"# tolva-hooks";
     static constexpr QStringView notifyMarker = u"# tolva-notify";
@@ -25,6 +28,8 @@ public:
     std::expected<void, AgentHooksInstallError> install() const;
     std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const;
     QString configPath() const;
+    // The file as messages name it: "~/" for the home folder.
+    QString fileLabel() const;
 
     // The text without Tolva's notify marker and the notify line right after it; leading line feeds
     // dropped.
@@ -37,6 +42,8 @@ public:
 
 private:
     QString home_;
+    // Codex's folder; empty for ~/.codex.
+    QString codexHome_;
 };
 
 } // namespace Kavrello

@@ -144,7 +144,7 @@ std::expected<void, AgentHooksInstallError> JsonHooksInstaller::writeConfig(cons
         if (exists) {
             result = json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
             if (!result.is_object())
-                return failed(QStringLiteral("%1 no es un objeto JSON: no lo he tocado.").arg(fileLabel()));
+                return failed(QStringLiteral("%1 is not a JSON object: it was left untouched.").arg(fileLabel()));
         }
     }
 

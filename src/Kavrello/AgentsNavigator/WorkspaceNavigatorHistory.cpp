@@ -137,6 +137,24 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
     return std::nullopt;
 }
 
+std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigatorStore::agentResumeCommand(const AgentSession& session) const
+{
+    // The session's folder: where the latest session of its checkout is found, and where it runs
+    // when the context has no folder of its own.
+    const QUrl folder = session.worktree && session.worktree->toplevel ? *session.worktree->toplevel : session.cwd;
+    const auto context = persistence_->latestContext(folder);
+    if (!context)
+        return std::nullopt;
+    return resumeCommand(*context, folder, false);
+}
+
+void WorkspaceNavigatorStore::flushAgentContexts()
+{
+    // Only what the last rebuild recorded: a rebuild now would report the worktrees' agents again
+    // after their store has written its file, and read panes that are already being let go.
+    persistence_->flush();
+}
+
 std::shared_ptr<CommandPalette::CommandPaletteItemProvider> WorkspaceNavigatorStore::sessionHistoryProvider()
 {
     const QPointer<WorkspaceNavigatorStore> self(this);

@@ -118,7 +118,7 @@ void WorkspaceNavigatorStore::recordStateTransition(const QString& pane, const A
     lastTrackedStateByPane_.insert(pane, state);
     const QString agentKind = rawValue(kind);
     if (state.is<AgentRunState::Done>())
-        telemetry(QStringLiteral("terminal_agent_turn_ended"), { { QStringLiteral("agent_kind"), agentKind }, { QStringLiteral("outcome"), QStringLiteral("completed") } });
+        telemetry(QStringLiteral("terminal_agent_turn_ended"), { { QStringLiteral("agent_kind"), agentKind }, { QStringLiteral("outcome"), QStringLiteral("complete") } });
     else if (state.is<AgentRunState::Error>())
         telemetry(QStringLiteral("terminal_agent_turn_ended"), { { QStringLiteral("agent_kind"), agentKind }, { QStringLiteral("outcome"), QStringLiteral("failed") } });
     else if (const auto reason = state.needReason())
@@ -281,11 +281,13 @@ void WorkspaceNavigatorStore::recordAgentContexts(const QList<AgentSession>& ses
         context.diffFilesChanged = diff.filesChanged;
         const QString endKind = endKindFor(session.state, context.endKind);
         context.endKind = endKind.isEmpty() ? std::nullopt : std::optional<QString>(endKind);
-        // Unchanged records are not stamped again: an idle rebuild writes nothing.
+        // An unchanged record is only stamped as seen: a live session does not age out, and an
+        // idle rebuild does not write the file each time.
         if (const auto stored = persistence_->context(key); stored) {
             PersistedAgentContext compared = context;
             compared.updatedAt = stored->updatedAt;
             if (compared == *stored) {
+                persistence_->touchContext(key);
                 if (sessionID)
                     persistence_->removeContext(QStringLiteral("wt:") + folder.toLocalFile());
                 continue;

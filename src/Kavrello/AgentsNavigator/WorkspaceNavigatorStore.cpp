@@ -6,6 +6,7 @@
 #include "Settings/SettingsStore.h"
 #include "Settings/Telemetry.h"
 
+#include <algorithm>
 #include <QDir>
 
 namespace Kavrello {
@@ -31,7 +32,7 @@ WorkspaceNavigatorStore::WorkspaceNavigatorStore(Dependencies dependencies, QObj
         dependencies_.timers = AppMessaging::KavrelloTimerSource::eventLoop();
     if (!dependencies_.paneProvider)
         dependencies_.paneProvider = [] { return QList<NavigatorPaneSnapshot> {}; };
-    for (const AgentKind kind : { AgentKind::codex, AgentKind::grok, AgentKind::gemini, AgentKind::cursor, AgentKind::kiro })
+    for (const AgentKind kind : bannerKinds)
         banners_.emplace_back(kind, AgentHooksBanner::forAgent(kind, homePath_, dependencies_.toast));
     refreshTimer_ = dependencies_.timers->makeTimer();
 }
@@ -45,6 +46,12 @@ AgentHooksBanner& WorkspaceNavigatorStore::banner(AgentKind kind) const
             return *banner;
     }
     return *banners_.front().second;
+}
+
+void WorkspaceNavigatorStore::installHooks(AgentKind kind)
+{
+    if (std::find(std::begin(bannerKinds), std::end(bannerKinds), kind) != std::end(bannerKinds))
+        banner(kind).startInstall();
 }
 
 QDateTime WorkspaceNavigatorStore::now() const

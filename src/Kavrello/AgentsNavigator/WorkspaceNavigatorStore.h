@@ -94,7 +94,10 @@ public:
 
     const QList<AgentSession>& agents() const { return agents_; }
     AgentHooksBanner& codexBanner() const { return *banners_.at(0).second; }
+    // The banner of Codex, Grok, Gemini, Cursor or Kiro; Codex's for any other kind.
     AgentHooksBanner& banner(AgentKind kind) const;
+    // The agents that have a banner, in its order.
+    static constexpr AgentKind bannerKinds[] = { AgentKind::codex, AgentKind::grok, AgentKind::gemini, AgentKind::cursor, AgentKind::kiro };
     AgentSessionPersistenceStore& persistence() const { return *persistence_; }
     bool refreshPending() const { return refreshPending_; }
     bool isPolling() const { return pollTimer_ != nullptr; }
@@ -154,6 +157,9 @@ public:
     std::optional<QString> branchName(const TerminalDomain::TerminalPaneID& pane) const override;
     std::optional<QString> closingSummary(const TerminalDomain::TerminalPaneID& pane) const override;
     std::shared_ptr<CommandPalette::CommandPaletteItemProvider> sessionHistoryProvider() override;
+    void flushAgentContexts() override;
+    void installHooks(AgentKind kind) override;
+    std::optional<ResumeCommand> agentResumeCommand(const AgentSession& session) const override;
 
     QList<WorktreeLiveAgent> liveWorktreeAgents() const override;
 

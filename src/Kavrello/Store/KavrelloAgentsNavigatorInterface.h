@@ -85,6 +85,13 @@ public:
         (void)fork;
         return std::nullopt;
     }
+    // The latest stored session of the agent session's folder (its checkout's top level, else its
+    // working folder): where and how to resume it; none without a stored session to resume.
+    virtual std::optional<ResumeCommand> agentResumeCommand(const AgentSession& session) const
+    {
+        (void)session;
+        return std::nullopt;
+    }
     // An agent other than a plain terminal runs in the pane.
     virtual bool paneRunsAgent(const TerminalDomain::TerminalPaneID& pane) const
     {
@@ -170,6 +177,10 @@ public:
         (void)pane;
         return std::nullopt;
     }
+    // Installs the hooks of Codex, Grok, Gemini, Cursor or Kiro through that agent's banner.
+    virtual void installHooks(AgentKind kind) { (void)kind; }
+    // Quitting: what is remembered of the agent sessions reaches its file before this returns.
+    virtual void flushAgentContexts() { }
     // The palette's rows of past sessions; none from the base.
     virtual std::shared_ptr<CommandPalette::CommandPaletteItemProvider> sessionHistoryProvider()
     {

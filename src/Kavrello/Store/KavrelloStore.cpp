@@ -2,6 +2,7 @@
 
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "Settings/SettingsStore.h"
+#include "Settings/Telemetry.h"
 #include "TerminalDomain/StandardizedUrl.h"
 
 #include <QCoreApplication>
@@ -148,6 +149,10 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     workspace.persistence = std::move(dependencies.persistence);
     workspace.isControlHeld = std::move(dependencies.isControlHeld);
     workspace.replacesLastWorkspace = dependencies.replacesLastWorkspace;
+    // The workspace store is the store's own: it never outlives `this`.
+    workspace.telemetry = [this](const QString& event, const QVariantMap& properties) {
+        Settings::captureTelemetryEvent(event, properties, settings());
+    };
     workspaceStore_ = std::make_unique<KavrelloWorkspaceStore>(std::move(workspace));
     if (!dependencies.restoresSession || !workspaceStore_->restoreSession())
         workspaceStore_->createWorkspaceArea();

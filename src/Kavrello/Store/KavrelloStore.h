@@ -210,6 +210,8 @@ public:
     void cancelPendingTerminalClose();
     void flashTerminalPane(const TerminalPaneID& pane);
     void resumeSession(const QString& entryID, quint8 placement, bool fork);
+    // The latest stored session of the agent's folder, in a new terminal there.
+    void resumeAgent(const AgentSession& session);
     bool paneRunsAgent(const TerminalPaneID& pane) const;
     void openWorkspaceLocation(const QUrl& url, qint64 line, qint64 column);
     void openComparisonFile(const EditorDomain::EditorComparisonDocument& document);

@@ -5,6 +5,7 @@
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
+#include "Settings/Telemetry.h"
 #include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalFontSettings.h"
 
@@ -225,6 +226,7 @@ void KavrelloStore::openCommandPalette(CommandPaletteDomain::CommandPaletteMode 
     focusCoordinator_->paletteWillOpen(focusedPane());
     internalEventBus_->publish(E::FocusTargetChanged {});
     commandPaletteStore_->present(mode);
+    Settings::captureTelemetryEvent(QStringLiteral("command_palette_opened"), {}, settings());
     if (focusCoordinator_->effects().requestCommandPaletteFieldFocus)
         focusCoordinator_->effects().requestCommandPaletteFieldFocus();
 }
@@ -278,6 +280,9 @@ void KavrelloStore::openTerminalFind()
     if (!pane)
         return;
     terminalFindPane_ = pane;
+    Terminal::TerminalFindController& find = Terminal::TerminalFindController::shared();
+    if (find.activePaneID() != pane->rawValue)
+        Settings::captureTelemetryEvent(QStringLiteral("terminal_find_used"), {}, settings());
     // The pane's view in the workspace area shows the bar while the controller names the pane.
     Terminal::TerminalFindController::shared().setActivePaneID(pane->rawValue);
 }

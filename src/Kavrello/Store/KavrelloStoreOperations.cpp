@@ -209,6 +209,15 @@ void KavrelloStore::resumeSession(const QString& entryID, quint8 placement, bool
     }
 }
 
+void KavrelloStore::resumeAgent(const AgentSession& session)
+{
+    const auto command = workspaceNavigator().agentResumeCommand(session);
+    if (!command || command->folder.toLocalFile().isEmpty() || command->commandLine.isEmpty())
+        return;
+    openTerminal(command->folder);
+    typeIntoFocusedPane(command->commandLine);
+}
+
 bool KavrelloStore::paneRunsAgent(const TerminalPaneID& pane) const
 {
     return workspaceNavigator().paneRunsAgent(pane);

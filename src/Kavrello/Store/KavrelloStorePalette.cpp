@@ -76,6 +76,7 @@ CommandPaletteItem commandItem(const QString& identifier, const QString& title, 
 void KavrelloStore::runPaletteCommand(const QString& id, const std::optional<QString>& payload)
 {
     static const QString editorThemePrefix = QStringLiteral("kavrello.editorTheme.");
+    static const QString hooksPrefix = QStringLiteral("kavrello.hooks.install.");
     const auto run = [this](const KavrelloCommand& command) { perform(command); };
     const auto theme = [this](ShellDomain::ShellThemeMode mode) { workspaceStore_->setThemeMode(mode); };
     const auto onWorkbench = [this](const auto& action) {
@@ -128,6 +129,19 @@ void KavrelloStore::runPaletteCommand(const QString& id, const std::optional<QSt
     else if (id == u"kavrello.agent.reveal") {
         if (payload)
             revealTerminalPane(TerminalPaneID(*payload));
+    } else if (id == u"kavrello.agent.resume") {
+        if (payload) {
+            for (const AgentSession& session : workspaceNavigator().codingAgents()) {
+                if (session.id == *payload) {
+                    resumeAgent(session);
+                    break;
+                }
+            }
+        }
+    } else if (id.startsWith(hooksPrefix)) {
+        const AgentKind kind = agentKindFromProcessName(id.mid(hooksPrefix.size()));
+        if (kind != AgentKind::unknown)
+            workspaceNavigator().installHooks(kind);
     } else if (id == u"kavrello.session.resume") {
         if (payload)
             resumeSession(*payload, 0, false);
@@ -183,6 +197,13 @@ QList<CommandPaletteItem> KavrelloStore::staticPaletteItems()
         commandItem("kavrello.editor.previousTab", "Previous Editor Tab", "arrow.left", { "editor", "tab", "previous" },
             chordHint(C::CycleEditorTab { true }, namedChord(Qt::Key_BracketLeft, true, false, true))),
     };
+    // Without the agent running too: its banner shows only while it runs without them.
+    for (const AgentKind kind : { AgentKind::gemini, AgentKind::cursor, AgentKind::grok, AgentKind::kiro }) {
+        const QString name = displayName(kind);
+        items.append(commandItem(QStringLiteral("kavrello.hooks.install.") + rawValue(kind), QStringLiteral("Install Hooks for ") + name,
+            QStringLiteral("puzzlepiece.extension"), { QStringLiteral("install"), QStringLiteral("hooks"), QStringLiteral("agent"), name.toLower() },
+            std::nullopt));
+    }
     items.append(editorThemePaletteItems());
     return items;
 }

@@ -67,6 +67,7 @@ KavrelloWorkspaceStore::KavrelloWorkspaceStore(Dependencies dependencies, QObjec
     , terminalReleaseCloser_(std::move(dependencies.terminalReleaseCloser))
     , isControlHeld_(std::move(dependencies.isControlHeld))
     , now_(dependencies.now ? std::move(dependencies.now) : [] { return QDateTime::currentDateTimeUtc(); })
+    , telemetry_(std::move(dependencies.telemetry))
     , replacesLastWorkspace_(dependencies.replacesLastWorkspace)
     , shellLayout_(initialShellLayout())
     , terminalLayoutService_(dependencies.paneIDGenerator ? dependencies.paneIDGenerator : std::make_shared<UUIDTerminalPaneIDGenerator>(),
@@ -196,6 +197,8 @@ void KavrelloWorkspaceStore::createWorkspaceArea(const std::optional<QUrl>& root
 {
     const QUrl root = standardizedUrl(rootURL.value_or(cwdURL_));
     sendLifecycle(L::Create {});
+    if (telemetry_)
+        telemetry_(QStringLiteral("workspace_opened"), { { QStringLiteral("has_root"), rootURL.has_value() } });
     KavrelloWorkspaceArea area;
     area.id = QUuid::createUuid();
     area.title = workspaceTitles[workspaceAreas_.size() % workspaceTitles.size()];
@@ -346,10 +349,15 @@ void KavrelloWorkspaceStore::applyTerminalLayoutCommand(const TerminalLayoutComm
 void KavrelloWorkspaceStore::splitTerminal(TerminalSplitAxis axis)
 {
     const KavrelloWorkspaceArea* area = activeWorkspaceArea();
-    if (area && area->terminalLayout.focusedPaneID)
+    if (area && area->terminalLayout.focusedPaneID) {
         applyTerminalLayoutCommand(TerminalLayoutCommand::SplitFocusedPane { axis });
-    else
+        if (telemetry_) {
+            telemetry_(QStringLiteral("pane_created"),
+                { { QStringLiteral("axis"), axis == TerminalSplitAxis::vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal") } });
+        }
+    } else {
         openTerminalInActiveWorkspace();
+    }
 }
 
 void KavrelloWorkspaceStore::moveTerminal(TerminalMoveDirection direction)

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QUrl>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ public:
         // A window always keeps a workspace: closing the last opens a fresh one. A window running
         // one program (`tolva -- PROGRAM`) ends instead, so its program never starts again.
         bool replacesLastWorkspace = true;
+        // Product events ("workspace_opened", "pane_created"); none are sent when empty.
+        std::function<void(const QString& event, const QVariantMap& properties)> telemetry;
     };
 
     static const QStringList workspaceTitles;
@@ -227,6 +230,7 @@ private:
     std::function<void(const TerminalDomain::TerminalPaneID&)> terminalReleaseCloser_;
     std::function<bool()> isControlHeld_;
     std::function<QDateTime()> now_;
+    std::function<void(const QString&, const QVariantMap&)> telemetry_;
     bool replacesLastWorkspace_ = true;
 
     ShellDomain::ShellLayoutState shellLayout_;

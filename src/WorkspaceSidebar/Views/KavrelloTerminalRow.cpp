@@ -371,6 +371,16 @@ QMenu* KavrelloTerminalRow::buildContextMenu()
             openIn, reveal);
     });
     menu->addSeparator();
+    // Offered only where a stored agent session of the pane's folder can be resumed.
+    const TerminalDomain::TerminalPaneID pane(paneID_);
+    if (panel_.callbacks().onResumeAgent && panel_.callbacks().canResumeAgent && panel_.callbacks().canResumeAgent(pane)) {
+        QAction* resume = menu->addAction(symbol("arrow.clockwise"), QStringLiteral("Resume Agent Session"));
+        resume->setObjectName(QStringLiteral("leftPanel.terminal.resumeAgent"));
+        connect(resume, &QAction::triggered, this, [this, pane] {
+            if (panel_.callbacks().onResumeAgent)
+                panel_.callbacks().onResumeAgent(pane);
+        });
+    }
     connect(menu->addAction(symbol("plus.square.on.square"), QStringLiteral("Duplicate Tab")), &QAction::triggered, this, [this, cwd] {
         if (panel_.callbacks().onRevealAgent)
             panel_.callbacks().onRevealAgent(TerminalDomain::TerminalPaneID(paneID_));

@@ -4,6 +4,7 @@
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Shell/WindowDragSurface.h"
 #include "WorkspaceSidebar/IconSetImage.h"
+#include "WorkspaceSidebar/Views/AccessibleMark.h"
 #include "WorkspaceSidebar/Model/WorkspaceTitleSlug.h"
 #include "WorkspaceSidebar/Views/CommandKeyTracker.h"
 
@@ -190,6 +191,7 @@ KavrelloWorkspaceRailButton::KavrelloWorkspaceRailButton(KavrelloWorkspaceRail& 
     setFixedSize(railButtonSide, railButtonSide);
     spinner_ = new BrailleSpinner(this);
     spinner_->hide();
+    bellMark_ = new AccessibleMark(this);
 }
 
 void KavrelloWorkspaceRailButton::refresh(const KavrelloWorkspaceArea& area, qsizetype index)
@@ -211,6 +213,8 @@ void KavrelloWorkspaceRailButton::refresh(const KavrelloWorkspaceArea& area, qsi
         spinner_->setGeometry(QRect(QPoint((railButtonSide - hint.width()) / 2, (railButtonSide - hint.height()) / 2), hint));
     }
     spinner_->setVisible(spins);
+    bellMark_->place(QStringLiteral("leftPanel.workspaceRail.awaitingInput.") + slug, QStringLiteral("An agent needs your input"), rect(),
+        glyph_ == KavrelloWorkspaceRail::Glyph::bell);
     update();
 }
 

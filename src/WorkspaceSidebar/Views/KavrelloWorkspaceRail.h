@@ -20,6 +20,7 @@ class CommandKeyTracker;
 
 namespace Kavrello {
 
+class AccessibleMark;
 class BrailleSpinner;
 class KavrelloWorkspaceRailButton;
 
@@ -113,6 +114,8 @@ private:
     bool active_ = false;
     KavrelloWorkspaceRail::Glyph glyph_ = KavrelloWorkspaceRail::Glyph::terminal;
     BrailleSpinner* spinner_;
+    // The painted bell, by its identifier.
+    AccessibleMark* bellMark_;
 };
 
 } // namespace Kavrello

@@ -3,6 +3,7 @@
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "WorkspaceSidebar/IconSetImage.h"
+#include "WorkspaceSidebar/Views/AccessibleMark.h"
 #include "WorkspaceSidebar/Model/WorkspaceTitleSlug.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
 #include "WorkspaceSidebar/Views/LeftPanelChords.h"
@@ -107,6 +108,9 @@ KavrelloWorkspaceRow::KavrelloWorkspaceRow(KavrelloWorkspaceTabsPanel& panel, co
     editor_->hide();
     spinner_ = new BrailleSpinner(this);
     spinner_->hide();
+    renameMark_ = new AccessibleMark(this);
+    closeMark_ = new AccessibleMark(this);
+    handMark_ = new AccessibleMark(this);
 }
 
 bool KavrelloWorkspaceRow::isActive() const
@@ -187,6 +191,14 @@ void KavrelloWorkspaceRow::placeChildren()
     editor_->setGeometry(titleRect().adjusted(-2, -1, 0, 1));
     const QSize hint = spinner_->sizeHint();
     spinner_->setGeometry(QRect(QPoint(width() - headerSidePadding - hint.width(), headerTopPadding + (headerHeaderHeight - hint.height()) / 2), hint));
+    const QString slug = WorkspaceSidebar::workspaceTitleSlug(area_.title);
+    const Slot shown = slot();
+    renameMark_->place(QStringLiteral("leftPanel.workspace.rename.") + slug, QStringLiteral("Rename workspace"), renameButtonRect(), shown == Slot::buttons);
+    closeMark_->place(QStringLiteral("leftPanel.workspace.close.") + slug,
+        isCloseArmed() ? QStringLiteral("Confirm close workspace") : QStringLiteral("Close workspace"), closeButtonRect(), shown == Slot::buttons);
+    handMark_->place(QStringLiteral("leftPanel.workspace.awaitingInput.") + slug, QStringLiteral("An agent needs your input"),
+        QRect(width() - headerSidePadding - 14, headerTopPadding + (headerHeaderHeight - headerSlotHeight) / 2, 14, headerSlotHeight),
+        shown == Slot::hand);
 }
 
 void KavrelloWorkspaceRow::resizeEvent(QResizeEvent* event)

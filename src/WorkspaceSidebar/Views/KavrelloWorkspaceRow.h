@@ -9,6 +9,7 @@ class QMenu;
 
 namespace Kavrello {
 
+class AccessibleMark;
 class BrailleSpinner;
 class KavrelloWorkspaceTabsPanel;
 
@@ -74,6 +75,10 @@ private:
     qsizetype index_ = 0;
     QLineEdit* editor_;
     BrailleSpinner* spinner_;
+    // The painted rename and close buttons and hand, by their identifiers.
+    AccessibleMark* renameMark_;
+    AccessibleMark* closeMark_;
+    AccessibleMark* handMark_;
 };
 
 } // namespace Kavrello

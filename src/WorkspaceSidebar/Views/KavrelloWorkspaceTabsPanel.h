@@ -59,6 +59,10 @@ public:
         std::function<void(const QUuid&)> onManualRename;
         // Shows a folder selected in the desktop's file manager.
         std::function<void(const QUrl&)> revealInFileManager;
+        // Resumes, in a new terminal, the latest stored agent session of the pane's folder, which
+        // the first answers exists.
+        std::function<bool(const TerminalPaneID&)> canResumeAgent;
+        std::function<void(const TerminalPaneID&)> onResumeAgent;
     };
 
     KavrelloWorkspaceTabsPanel(std::function<void(KavrelloCommand)> send, Qt::KeyboardModifiers digitModifiers, Callbacks callbacks,

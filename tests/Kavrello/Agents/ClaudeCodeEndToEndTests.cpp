@@ -6,7 +6,10 @@
 
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"
+#include "Kavrello/Agents/AgentHookFiles.h"
+#include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
+#include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
@@ -14,8 +17,11 @@
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -117,6 +123,22 @@ protected:
         return tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "1" });
     }
     bool ran(const QString& call) const { return home.fakeClaude("calls").contains(call); }
+    WorkspaceNavigatorStore& navigator() const { return dynamic_cast<WorkspaceNavigatorStore&>(store().workspaceNavigator()); }
+    // The left panel's row of the focused pane, as a screen reader reads it.
+    QString row() const
+    {
+        for (const auto* each : window->findChildren<KavrelloTerminalRow*>()) {
+            if (pane() && each->activity().paneID == pane()->rawValue && each->isVisible())
+                return each->accessibleName();
+        }
+        return QString();
+    }
+    // The agent contexts as the file holds them.
+    QJsonObject storedContexts() const
+    {
+        QFile file(navigator().persistence().filePath());
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
 
     QString xvfb;
     QString xdotool;
@@ -189,6 +211,71 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
     open(&sessions);
     EXPECT_TRUE(processEventsUntil([&] { return ran("run --resume e2e-session-7"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+}
+
+// Claude Code with Tolva's plug-in, its hooks the shipped scripts: in a checkout, its task and
+// branch show in the left panel, and after a quit and a new start the resumed session has them
+// back from the agent contexts file.
+TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARestart)
+{
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (git.isEmpty())
+        GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
+    ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", "feature/login", home.file("repo") }), 0);
+    ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
+                                          "--allow-empty", "-m", "init" }),
+        0);
+    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
+    home.write(".fake-claude/installed", "yes\n");
+    // A session of its own: the contexts store is the process's, shared with the other tests.
+    home.write(".fake-claude/session-id", "task-session-1");
+    const QByteArray todos = R"({"session_id":"task-session-1","tool_name":"TodoWrite","tool_input":{"todos":[)"
+                             R"({"content":"Fix the parser","status":"in_progress","activeForm":"Fixing the parser"},)"
+                             R"({"content":"Run the tests","status":"pending","activeForm":"Running the tests"}]}})";
+    home.write(".fake-claude/events", "SessionStart\t{\"session_id\":\"task-session-1\",\"source\":\"startup\"}\nPreToolUse\t" + todos + "\nwait\n");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(typeInto("cd ~/repo && claude"));
+    ASSERT_TRUE(processEventsUntil([&] { return row().contains("Fixing the parser") && row().contains("feature/login"); }, slow))
+        << row().toStdString() << " | ran: " << home.fakeClaude("ran").join(',').toStdString() << " | calls: "
+        << home.fakeClaude("calls").join(',').toStdString() << " | rows: " << window->findChildren<KavrelloTerminalRow*>().size()
+        << " | task: " << navigator().activeTask(pane()->rawValue).value_or("-").toStdString()
+        << " | agent: " << (agent() ? agent()->headline().toStdString() : "none");
+    const auto work = navigator().agentWork(pane()->rawValue);
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->repo, QUrl::fromLocalFile(home.file("repo")));
+    EXPECT_EQ(work->branch, "feature/login");
+    EXPECT_TRUE(home.fakeClaude("hook-output").isEmpty()) << "hooks print nothing for the agent";
+
+    // The quit writes what the navigator knows at that moment.
+    ASSERT_TRUE(processEventsUntil([&] {
+        // The window's timers move as the event loop's would: the navigator records at its rebuild.
+        folders->timers->advance(130);
+        const auto context = navigator().persistence().context("session:task-session-1");
+        return context && context->activeTask == "Fixing the parser";
+    }, slow));
+    application->requestQuit();
+    const QJsonObject stored = storedContexts().value("session:task-session-1").toObject();
+    EXPECT_EQ(stored.value("activeTask").toString(), "Fixing the parser");
+    EXPECT_EQ(stored.value("workRepo").toString(), home.file("repo"));
+    EXPECT_EQ(stored.value("branch").toString(), "feature/login");
+    application.reset();
+    folders->sessions.reset();
+
+    // Started again, the pane resumes the session; its checkout can no longer be read, so its hook
+    // names only the session: the task and the work come back from what was stored.
+    home.write(".fake-claude/events", "SessionStart\t{\"session_id\":\"task-session-1\",\"source\":\"resume\"}\nwait\n");
+    QFile::remove(home.file("repo/.git/HEAD"));
+    WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+    open(&sessions);
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return ran("run --resume task-session-1"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+    EXPECT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(130);
+        return navigator().activeTask(pane()->rawValue) == "Fixing the parser";
+    }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->activeTask == "Fixing the parser"; }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("feature/login"); }, slow)) << row().toStdString();
 }
 
 } // namespace

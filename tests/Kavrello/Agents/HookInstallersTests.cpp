@@ -79,6 +79,27 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
     EXPECT_EQ(home.read(codexFile + ".tolva-bak"), first) << "the backup is the file before the latest install";
 }
 
+TEST(CodexHooksInstaller, FollowsCodexHomeAsCodexDoes)
+{
+    // Codex reads $CODEX_HOME/config.toml when the variable is set: the hooks go there, and the
+    // check looks there, so the banner does not ask for a restart for ever.
+    TemporaryHome home;
+    const QString codexHome = home.file("elsewhere/codex");
+    qputenv("CODEX_HOME", QFile::encodeName(codexHome));
+    const CodexHooksInstaller installer(home.path());
+    qunsetenv("CODEX_HOME");
+    EXPECT_EQ(installer.configPath(), codexHome + "/config.toml");
+    EXPECT_FALSE(installer.isInstalled());
+    ASSERT_TRUE(installer.install());
+    EXPECT_TRUE(installer.isInstalled());
+    EXPECT_TRUE(home.read("elsewhere/codex/config.toml").contains("# tolva-hooks"));
+    EXPECT_FALSE(home.exists(codexFile)) << "~/.codex is not Codex's folder then";
+    EXPECT_FALSE(CodexHooksInstaller(home.path()).isInstalled()) << "without CODEX_HOME Codex reads ~/.codex";
+
+    home.write("elsewhere/codex/config.toml", "model = \"caf\xe9\"\n");
+    EXPECT_EQ(installer.install().error().description(), "~/elsewhere/codex/config.toml is not UTF-8 text: it was left untouched.");
+}
+
 TEST(CodexHooksInstaller, KeepsTheUsersTextAroundTolvasBlocks)
 {
     struct Case {
@@ -130,7 +151,7 @@ TEST(CodexHooksInstaller, RefusesAFileThatIsNotUtf8AndWritesThroughALink)
     const auto refused = installer.install();
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, InstallErrorKind::writeFailed);
-    EXPECT_TRUE(refused.error().description().contains("UTF-8"));
+    EXPECT_EQ(refused.error().description(), "~/.codex/config.toml is not UTF-8 text: it was left untouched.");
     EXPECT_EQ(home.read(codexFile), latin1);
     EXPECT_FALSE(home.exists(codexFile + ".tolva-bak"));
 
@@ -322,6 +343,7 @@ TEST(JsonHooksInstallers, RefuseWhatIsNotAJsonObjectAndFollowLinks)
         const auto refused = JsonHooksInstaller::gemini(home.path()).install();
         ASSERT_FALSE(refused) << content.constData();
         EXPECT_EQ(refused.error().kind, InstallErrorKind::writeFailed);
+        EXPECT_EQ(refused.error().description(), "~/.gemini/settings.json is not a JSON object: it was left untouched.");
         EXPECT_EQ(home.read(".gemini/settings.json"), content);
         EXPECT_FALSE(home.exists(".gemini/settings.json.tolva-bak"));
     }

@@ -35,10 +35,12 @@ struct HookRun {
 };
 
 // Runs `shell script arguments…` with the input on a pipe, in a new session whose controlling
-// terminal is a fresh pseudo-terminal (or that has none).
+// terminal is a fresh pseudo-terminal (or that has none), in `folder` (else the home folder), as
+// an agent runs its hooks in its own working folder.
 HookRun runHook(const QString& shell, const QString& script, const QByteArray& input, const QStringList& arguments = {}, bool inTolva = true,
-    bool withTerminal = true)
+    bool withTerminal = true, const QString& folder = {})
 {
+    const QByteArray workingFolder = QFile::encodeName(folder.isEmpty() ? QString::fromLocal8Bit(qgetenv("HOME")) : folder);
     HookRun run;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
@@ -74,6 +76,8 @@ HookRun runHook(const QString& shell, const QString& script, const QByteArray& i
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(out[1], 2);
+        if (::chdir(workingFolder.constData()) != 0)
+            ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -154,9 +158,10 @@ protected:
         ASSERT_TRUE(folder);
         scripts = *folder;
     }
-    HookRun run(const char* script, const QByteArray& input, const QStringList& arguments = {}, const QString& shell = "/bin/sh")
+    HookRun run(const char* script, const QByteArray& input, const QStringList& arguments = {}, const QString& shell = "/bin/sh",
+        const QString& folder = {})
     {
-        return runHook(shell, scripts + u'/' + QLatin1String(script), input, arguments);
+        return runHook(shell, scripts + u'/' + QLatin1String(script), input, arguments, true, true, folder);
     }
 
     TemporaryHome home;
@@ -178,6 +183,8 @@ TEST_F(HookScripts, EachEventReportsItsState)
         { "on-session-start.sh", R"({"session_id":"s1","hook_event_name":"SessionStart","source":"startup","cwd":"/w"})", {}, "idle",
             { { "session", "s1" } }, true },
         { "on-session-start.sh", R"({"session_id":"s1","source":"compact"})", {}, "session", { { "session", "s1" } }, true },
+        // A resumed session goes on with its work: no reset.
+        { "on-session-start.sh", R"({"session_id":"s1","source":"resume"})", {}, "session", { { "session", "s1" } }, true },
         { "on-prompt-submit.sh", R"({"session_id":"s1","prompt":"Fix the parser; then \"test\" it"})", {}, "working",
             { { "session", "s1" }, { "goal", "Fix the parser; then \"test\" it" } }, true },
         { "on-pre-tool-use.sh", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"make -j 4","description":"build"}})", {},
@@ -211,6 +218,63 @@ TEST_F(HookScripts, EachEventReportsItsState)
     const HookRun reply = run("on-notification.sh", R"({"notification_type":"idle_prompt"})");
     EXPECT_TRUE(AgentSignal::readAwaiting(state(signalsOf(reply.terminal), 0)->waitingDetail()).waitsForReply);
     EXPECT_TRUE(run("on-notification.sh", R"({"message":"something else"})").terminal.isEmpty()) << "other notifications report nothing";
+}
+
+TEST_F(HookScripts, TheyNameTheCheckoutTheAgentWorksInAndItsTaskInProgress)
+{
+    // Checkouts as git leaves them: a repository on a branch, one of its linked worktrees, a
+    // detached one and a folder whose path a field could not carry.
+    home.write("repo/.git/HEAD", "ref: refs/heads/feature/login\n");
+    ASSERT_TRUE(QDir().mkpath(home.file("repo/src/deep")));
+    home.write("repo/.git/worktrees/wt/HEAD", "ref: refs/heads/other\n");
+    home.write("linked/.git", "gitdir: " + home.file("repo/.git/worktrees/wt").toUtf8() + "\n");
+    home.write("detached/.git/HEAD", "0123456789abcdef0123456789abcdef01234567\n");
+    home.write("a|b/.git/HEAD", "ref: refs/heads/main\n");
+    ASSERT_TRUE(QDir().mkpath(home.file("plain")));
+    const QString repo = home.file("repo");
+    struct Case {
+        const char* name;
+        const char* script;
+        QByteArray payload;
+        QStringList arguments;
+        QString folder;
+        QMap<QString, QString> fields;
+    };
+    const QByteArray todos = R"({"session_id":"s1","tool_name":"TodoWrite","tool_input":{"todos":[)"
+                             R"({"content":"Read the parser","status":"completed","activeForm":"Reading the parser"},)"
+                             R"({"content":"Fix the parser","status":"in_progress","activeForm":"Fixing the parser"},)"
+                             R"({"content":"Run the tests","status":"pending","activeForm":"Running the tests"}]}})";
+    const Case cases[] = {
+        { "a subfolder of the checkout", "on-prompt-submit.sh", R"({"session_id":"s1","prompt":"go"})", {}, home.file("repo/src/deep"),
+            { { "session", "s1" }, { "goal", "go" }, { "branch", "feature/login" }, { "editroot", repo } } },
+        { "a task list", "on-pre-tool-use.sh", todos, {}, repo,
+            { { "session", "s1" }, { "branch", "feature/login" }, { "editroot", repo }, { "task", "Fixing the parser" }, { "tool", "TodoWrite" } } },
+        { "Codex's plan", "on-pre-tool-use.sh",
+            R"({"session_id":"s1","tool_name":"update_plan","tool_input":{"plan":[{"step":"Write the test","status":"in_progress"}]}})", {},
+            home.file("plain"), { { "session", "s1" }, { "task", "Write the test" }, { "tool", "update_plan" } } },
+        { "nothing in progress", "on-pre-tool-use.sh",
+            R"({"session_id":"s1","tool_name":"TodoWrite","tool_input":{"todos":[{"content":"x","status":"completed"}]}})", {},
+            home.file("plain"), { { "session", "s1" }, { "tool", "TodoWrite" } } },
+        { "a linked worktree", "on-session-start.sh", R"({"session_id":"s1","source":"startup"})", {}, home.file("linked"),
+            { { "session", "s1" }, { "branch", "other" }, { "editroot", home.file("linked") } } },
+        { "a detached checkout", "on-stop.sh", R"({"session_id":"s1"})", {}, home.file("detached"),
+            { { "session", "s1" }, { "editroot", home.file("detached") } } },
+        { "a path a field cannot carry", "on-stop.sh", R"({"session_id":"s1"})", {}, home.file("a|b"),
+            { { "session", "s1" }, { "branch", "main" } } },
+        { "outside any checkout", "on-stop.sh", R"({"session_id":"s1"})", {}, home.file("plain"), { { "session", "s1" } } },
+        { "Codex's turn", "codex-notify.sh", {}, { R"({"type":"agent-turn-complete","thread-id":"t7"})" }, home.file("repo/src"),
+            { { "session", "t7" }, { "branch", "feature/login" }, { "editroot", repo } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HookRun result = run(c.script, c.payload, c.arguments, "/bin/sh", c.folder);
+        EXPECT_EQ(result.status, 0);
+        const QList<AgentSignal> reports = signalsOf(result.terminal);
+        ASSERT_FALSE(reports.isEmpty());
+        const AgentSignal::StateReport* report = state(reports, reports.size() - 1);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->fields, c.fields);
+    }
 }
 
 TEST_F(HookScripts, NoPromptCanEndTheSequenceOrForgeAField)

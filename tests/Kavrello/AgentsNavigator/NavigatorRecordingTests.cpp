@@ -67,6 +67,49 @@ TEST(NavigatorRecording, ContextsMoveFromTheFolderToTheSessionAndFollowTheAgent)
     EXPECT_EQ(stored->cwd, f.work());
 }
 
+TEST(NavigatorRecording, ALiveSessionIsStampedAsSeenWithoutAWriteAtEachRebuild)
+{
+    NavigatorFixture f;
+    const TerminalPaneID quiet = f.addAgent("quiet", areaA, "claude", AgentRunState::Working {});
+    f.store->setSessionId("quiet-1", quiet);
+    f.store->rebuildAgents();
+    // A session that ended long ago, changed after the live one last was.
+    PersistedAgentContext ended;
+    ended.sessionId = "ended-1";
+    ended.kind = "codex";
+    f.wallClock += 60;
+    f.persistence.setContext(ended, "session:ended-1");
+    f.persistence.saveNow();
+    f.persistence.waitForFileWork();
+    const int writes = f.persistence.completedWrites();
+
+    // The live one, unchanged, is seen again: first in the history, without a write of its own.
+    f.wallClock += 60;
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.persistence.context("session:quiet-1")->updatedAt, f.wallClock);
+    ASSERT_EQ(f.store->sessionHistory().size(), 2);
+    EXPECT_EQ(f.store->sessionHistory().first().id, "session:quiet-1");
+    f.persistence.waitForFileWork();
+    EXPECT_FALSE(f.persistence.isSaveScheduled());
+    EXPECT_EQ(f.persistence.completedWrites(), writes);
+
+    // Running for 100 days without a change, it is not pruned as 90 days old; a stamp more than
+    // ten minutes newer than the file's asks for a save.
+    for (int day = 0; day < 100; ++day) {
+        f.wallClock += 86'400;
+        f.store->rebuildAgents();
+    }
+    EXPECT_TRUE(f.persistence.isSaveScheduled());
+    f.persistence.flush();
+    EXPECT_GT(f.persistence.completedWrites(), writes);
+    EXPECT_TRUE(f.persistence.context("session:quiet-1"));
+    EXPECT_FALSE(f.persistence.context("session:ended-1")) << "what is not seen still ages out";
+    Kavrello::AgentSessionPersistenceStore reread({ f.folder.path() + "/contexts.json", [&] { return f.wallClock; }, std::chrono::milliseconds(500) });
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return reread.isLoaded(); }));
+    ASSERT_TRUE(reread.context("session:quiet-1"));
+    EXPECT_EQ(reread.context("session:quiet-1")->updatedAt, f.wallClock);
+}
+
 TEST(NavigatorRecording, ResumeCommandLinesByKindOnlyForSafeIds)
 {
     const QUrl fallback = QUrl::fromLocalFile("/fallback");

@@ -146,7 +146,7 @@ TEST(NavigatorRebuild, TelemetryFollowsFirstSightingsAndStateChanges)
         { AgentRunState::needsYou(AgentNeedReason::permission), {} },
         { AgentRunState::needsYou(AgentNeedReason::reply), { { "terminal_agent_awaiting", with(codex, "reason", "reply") } } },
         { AgentRunState::Working {}, {} },
-        { AgentRunState::Done {}, { { "terminal_agent_turn_ended", with(codex, "outcome", "completed") } } },
+        { AgentRunState::Done {}, { { "terminal_agent_turn_ended", with(codex, "outcome", "complete") } } },
         { AgentRunState::Error {}, { { "terminal_agent_turn_ended", with(codex, "outcome", "failed") } } },
         { std::nullopt, {} },
     };

@@ -17,7 +17,7 @@ using NavigationHistoryDomain::NavigationSelection;
 TEST(KavrelloPaletteCommands, StaticItems)
 {
     const QList<CommandPaletteItem> items = KavrelloStore::staticPaletteItems();
-    ASSERT_EQ(items.size(), 28);
+    ASSERT_EQ(items.size(), 32);
     QSet<QString> ids;
     for (const CommandPaletteItem& item : items) {
         ids.insert(item.id.rawValue);
@@ -32,7 +32,7 @@ TEST(KavrelloPaletteCommands, StaticItems)
                 EXPECT_FALSE(item.shortcutHint->contains(symbol)) << item.title.toStdString() << " " << item.shortcutHint->toStdString();
         }
     }
-    EXPECT_EQ(ids.size(), 28) << "ids are unique";
+    EXPECT_EQ(ids.size(), 32) << "ids are unique";
 
     EXPECT_EQ(items[1].title, "New Terminal");
     EXPECT_EQ(items[1].shortcutHint, KavrelloKeyBinding::shortcutDisplay(C::OpenTerminal {}).value_or("Ctrl+Shift+N"))
@@ -44,13 +44,21 @@ TEST(KavrelloPaletteCommands, StaticItems)
     EXPECT_EQ(items[0].subtitle, "Tolva");
     EXPECT_EQ(items[0].detail, "Command");
 
-    const CommandPaletteItem& tokyo = items[21 + 3];
+    // The agents whose hooks no running agent has to offer first.
+    QStringList hooks;
+    for (qsizetype at = 21; at < 25; ++at)
+        hooks.append(items[at].title + " " + items[at].id.rawValue);
+    EXPECT_EQ(hooks, (QStringList { "Install Hooks for Gemini command:kavrello.hooks.install.gemini",
+                         "Install Hooks for Cursor command:kavrello.hooks.install.cursor", "Install Hooks for Grok command:kavrello.hooks.install.grok",
+                         "Install Hooks for Kiro command:kavrello.hooks.install.kiro" }));
+
+    const CommandPaletteItem& tokyo = items[25 + 3];
     EXPECT_EQ(tokyo.id.rawValue, "command:kavrello.editorTheme.tokyoNight");
     EXPECT_EQ(tokyo.title, "Editor Theme: Tokyo Night");
     EXPECT_EQ(tokyo.subtitle, "Editor Dark");
     EXPECT_EQ(tokyo.action.asRunCommand()->invocation.payload, "tokyoNight");
-    EXPECT_EQ(items[21].subtitle, "Editor Appearance");
-    EXPECT_EQ(items[22 + 4].subtitle, "Editor Light") << "GitHub Light";
+    EXPECT_EQ(items[25].subtitle, "Editor Appearance");
+    EXPECT_EQ(items[26 + 4].subtitle, "Editor Light") << "GitHub Light";
 }
 
 TEST(KavrelloPaletteCommands, IdentifiersRunTheirCommands)
@@ -104,7 +112,7 @@ TEST(KavrelloPaletteCommands, IdentifiersRunTheirCommands)
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !sent.empty(); }));
     EXPECT_EQ(sent[0], KavrelloCommand(C::CommandPaletteAction { CommandPaletteAction::openFile("/x") }));
     const auto staticItems = window.palette->providers[2]->items({ "x", CommandPaletteMode::commands }).result();
-    EXPECT_EQ(staticItems.size(), 28);
+    EXPECT_EQ(staticItems.size(), 32);
 
     // The fourth source lists the navigator's live agents; picking one reveals its pane.
     AgentSession agent;
@@ -117,7 +125,17 @@ TEST(KavrelloPaletteCommands, IdentifiersRunTheirCommands)
     ASSERT_EQ(agents.size(), 1);
     EXPECT_EQ(agents[0].title, "Codex — api");
     EXPECT_EQ(agents[0].action, CommandPaletteAction::runCommand({ { "kavrello.agent.reveal" }, "Codex", first.rawValue }));
+    EXPECT_EQ(agents[0].secondaryAction, CommandPaletteAction::runCommand({ { "kavrello.agent.resume" }, "Resume Codex", first.rawValue }));
     EXPECT_TRUE(window.palette->providers[3]->items({ QString(), CommandPaletteMode::files }).result().isEmpty());
+
+    // Resuming it asks the navigator for its folder's latest session; the hooks commands go to the
+    // navigator's banners.
+    window.navigator->calls.clear();
+    store.runPaletteCommand("kavrello.agent.resume", first.rawValue);
+    store.runPaletteCommand("kavrello.agent.resume", "no-such-pane");
+    store.runPaletteCommand("kavrello.hooks.install.kiro", std::nullopt);
+    store.runPaletteCommand("kavrello.hooks.install.nobody", std::nullopt);
+    EXPECT_EQ(window.navigator->calls, (QStringList { "resumeAgent:" + first.rawValue, "installHooks:kiro" }));
 }
 
 TEST(KavrelloPaletteCommands, SmallFunctions)

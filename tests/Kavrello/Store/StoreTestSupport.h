@@ -61,7 +61,7 @@ struct FakeEditorStore : KavrelloEditorStoreInterface {
 };
 
 struct FakeNavigator : KavrelloAgentsNavigatorInterface {
-    QStringList calls;
+    mutable QStringList calls;
     QList<SessionHistoryEntry> entries;
     std::optional<TerminalPaneID> livePane;
     std::optional<ResumeCommand> command;
@@ -85,6 +85,12 @@ struct FakeNavigator : KavrelloAgentsNavigatorInterface {
     }
     bool paneRunsAgent(const TerminalPaneID& pane) const override { return agentPanes.contains(pane); }
     QList<AgentSession> codingAgents() const override { return agents; }
+    std::optional<ResumeCommand> agentResumeCommand(const AgentSession& session) const override
+    {
+        calls.append("resumeAgent:" + session.id);
+        return command;
+    }
+    void installHooks(AgentKind kind) override { calls.append("installHooks:" + rawValue(kind)); }
 };
 
 struct FakePalette : KavrelloCommandPaletteStoreInterface {

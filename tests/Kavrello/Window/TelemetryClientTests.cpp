@@ -116,5 +116,35 @@ TEST(KavrelloTelemetryClient, PostsBatchesOfNamedEventsWithoutIdentifiersAndDrop
     EXPECT_EQ(receiver.bodies.size(), 2);
 }
 
+TEST(KavrelloTelemetryClient, EventsCapturedForOneEndpointNeverGoToAnother)
+{
+    Receiver first;
+    Receiver second;
+    Client c;
+    (void)c.settings.setString(Keys::telemetryEndpoint.key(), first.address());
+    (void)c.settings.setString(Keys::telemetryToken.key(), QStringLiteral("first-token"));
+    Settings::setTelemetryOptOut(false, c.settings);
+    c.capture("workspace_opened", { { QStringLiteral("has_root"), false } });
+    ASSERT_EQ(c.client.pendingCount(), 1);
+
+    (void)c.settings.setString(Keys::telemetryEndpoint.key(), second.address());
+    EXPECT_TRUE(c.client.isSending());
+    EXPECT_EQ(c.client.pendingCount(), 0);
+    c.capture("pane_created", { { QStringLiteral("axis"), QStringLiteral("horizontal") } });
+    // A new token is another project of the service: what was captured before it stays unsent too.
+    (void)c.settings.setString(Keys::telemetryToken.key(), QStringLiteral("second-token"));
+    EXPECT_EQ(c.client.pendingCount(), 0);
+    c.capture("command_palette_opened");
+    c.client.flush();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return second.bodies.size() == 1; }));
+    const QJsonObject body = QJsonDocument::fromJson(second.bodies[0]).object();
+    EXPECT_EQ(body.value("token"), QStringLiteral("second-token"));
+    const QJsonArray batch = body.value("batch").toArray();
+    ASSERT_EQ(batch.size(), 1);
+    EXPECT_EQ(batch[0].toObject().value("event"), QStringLiteral("command_palette_opened"));
+    Testing::drainPostedEvents();
+    EXPECT_TRUE(first.bodies.isEmpty());
+}
+
 } // namespace
 } // namespace Kavrello

@@ -4,7 +4,13 @@
 # instead, and then the input is not read.
 #
 # Every value printed has lost C0 and C1 controls, DEL and "|" and is cut to 1 KiB on a character
-# boundary, so nothing an agent or a prompt holds can end the sequence or forge a field.
+# boundary, so nothing an agent or a prompt holds can end the sequence or forge a field. A folder
+# or a branch that would lose anything that way is not reported at all: a changed one would name
+# another.
+#
+# Besides the event's own facts, each report of the agent's work names the checkout it works in
+# (TOLVA_HOOK_GIT_TOP and TOLVA_HOOK_GIT_BRANCH, found by tolva-hook.sh) and, when the agent
+# updates its task list, the task now in progress.
 
 BEGIN {
     limit = 1024
@@ -33,8 +39,9 @@ function skipSpace() {
 }
 
 # One JSON value at i; strings and scalars of the top object and of the objects inside it are kept
-# in V under "key" or "key.inner".
-function value(path, depth,    c, key, start) {
+# in V under "key" or "key.inner". The items of a task list (a tool's "todos" or "plan") are read
+# one at a time into E; the first one in progress gives TASK.
+function value(path, depth,    c, key, start, list) {
     skipSpace()
     c = substr(s, i, 1)
     if (c == "{") {
@@ -59,11 +66,15 @@ function value(path, depth,    c, key, start) {
         return
     }
     if (c == "[") {
+        list = path == "tool_input.todos" || path == "tool_input.plan"
         i++
         skipSpace()
         if (substr(s, i, 1) == "]") { i++; return }
         while (i <= n) {
-            value(path, depth + 1)
+            if (list) split("", E)
+            value(list ? "@item" : path, depth + 1)
+            if (list && TASK == "" && E["status"] == "in_progress")
+                TASK = E["activeForm"] != "" ? E["activeForm"] : E["content"] != "" ? E["content"] : E["step"] != "" ? E["step"] : E["description"]
             skipSpace()
             c = substr(s, i, 1)
             i++
@@ -74,8 +85,9 @@ function value(path, depth,    c, key, start) {
         return
     }
     if (c == "\"") {
-        c = string(depth <= 2)
+        c = string(depth <= 2 || path ~ /^@item\./)
         if (depth <= 2) V[path] = c
+        else if (path ~ /^@item\.[^.]*$/) E[substr(path, 7)] = c
         return
     }
     start = i
@@ -168,26 +180,35 @@ function field(key, v) {
     return v == "" ? "" : "|" key "=" v
 }
 
+# Only as it is: a path or a name that cleaning would change is left out.
+function exact(key, v) {
+    return v == "" || clean(v) != v ? "" : "|" key "=" v
+}
+
 function emit(body) {
     printf "\033]777;notify;tolva://agent;%s\007", body
 }
 
-function report(    session, tool, target, word, text) {
+function report(    session, tool, target, word, text, work) {
     session = field("session", first("session_id", "conversation_id", "thread-id", "sessionId", "", ""))
+    work = exact("branch", ENVIRON["TOLVA_HOOK_GIT_BRANCH"]) exact("editroot", ENVIRON["TOLVA_HOOK_GIT_TOP"])
     if (event == "session-start") {
         emit("kind=" clean(kind))
-        # Compaction goes on with the same work.
-        emit((V["source"] == "compact" ? "session" : "idle") session)
+        # Compaction and a resumed session go on with the same work: only a new session resets it.
+        emit((V["source"] == "compact" || V["source"] == "resume" ? "session" : "idle") session work)
     } else if (event == "prompt-submit") {
         emit("kind=" clean(kind))
-        emit("working" session field("goal", first("prompt", "user_prompt", "", "", "", "")))
+        emit("working" session field("goal", first("prompt", "user_prompt", "", "", "", "")) work)
     } else if (event == "pre-tool-use") {
         tool = first("tool_name", "toolName", "tool", "", "", "")
         target = first("tool_input.file_path", "tool_input.path", "tool_input.command", "tool_input.url", "tool_input.pattern", "tool_input.query")
-        emit("working" session field("tool", tool) (tool == "" ? "" : field("target", target)))
+        # A task tool that marks one task in progress without a list.
+        if (TASK == "" && V["tool_input.status"] == "in_progress")
+            TASK = V["tool_input.activeForm"] != "" ? V["tool_input.activeForm"] : V["tool_input.subject"]
+        emit("working" session work field("task", TASK) field("tool", tool) (tool == "" ? "" : field("target", target)))
     } else if (event == "stop") {
         word = V["status"] == "error" ? "failed" : "done"
-        emit(word session field("summary", first("last_assistant_message", "prompt_response", "", "", "", "")))
+        emit(word session field("summary", first("last_assistant_message", "prompt_response", "", "", "", "")) work)
     } else if (event == "permission-request") {
         tool = first("tool_name", "toolName", "", "", "", "")
         target = first("tool_input.command", "tool_input.file_path", "tool_input.path", "tool_input.url", "", "")
@@ -201,6 +222,6 @@ function report(    session, tool, target, word, text) {
             emit("awaiting" session "|reason=permission" field("summary", V["message"]))
     } else if (event == "notify") {
         if (V["type"] == "agent-turn-complete")
-            emit("done" session field("summary", V["last-assistant-message"]))
+            emit("done" session field("summary", V["last-assistant-message"]) work)
     }
 }
