@@ -115,7 +115,7 @@ std::unique_ptr<EditorWorkbenchStore> KavrelloEditorStore::makeWorkbench(const Q
         ? EditorDomain::EditorDiffViewMode::sideBySide
         : EditorDomain::EditorDiffViewMode::unified;
     options.services.textLoader = options_.textLoader ? options_.textLoader : &EditorWorkbench::EditorWorkbenchServices::loadUtf8Text;
-    options.services.saveHandler = [this](const QUrl& file, const EditorEngine::TextBuffer& text) { return saver_.save(file, text); };
+    options.services.saveHandler = [this](const EditorWorkbench::EditorSaveRequest& request) { return saver_.save(request); };
     const QPointer<KavrelloEditorStore> self(this);
     // Read at every edit: turning autosave on takes effect without a new workbench.
     options.services.isAutosaveEnabled = [self] { return self && self->settings().read(Settings::SettingsKeys::editorAutosaveEnabled); };
