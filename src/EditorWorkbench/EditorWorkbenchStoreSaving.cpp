@@ -183,8 +183,13 @@ void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, cons
         pendingDocumentTexts_.remove(file);
         setDirty(false, file);
     }
+    // A mark set while the write was on its way may tell of a change made after it: the disk is
+    // read again, and marks anew what is not this text.
+    const bool wasMarked = isMarkedOnDisk(file);
     clearExternalChange(file);
     clearDeleted(file);
+    if (wasMarked && !waited)
+        handleFileChange(file);
     Q_EMIT documentStateChanged(file);
     // Tabs that waited for this text to be on disk close now; text typed meanwhile is written first.
     if (closeAfterSave_.contains(file) && !savesInFlight_.contains(file)) {

@@ -235,6 +235,27 @@ TEST_F(UnsavedEditsTest, AClosingWorkbenchKeepsWhatItCannotWriteInAFileOfItsOwn)
     QStandardPaths::setTestModeEnabled(false);
 }
 
+// Another program writes after our write landed but before its answer came back: the answer
+// does not wipe out what the disk now holds; the clean editor takes the other program's text.
+TEST_F(UnsavedEditsTest, AChangeMarkedWhileOurWriteWasOnItsWayIsReadAgainAfterIt)
+{
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    type(*editor, QStringLiteral("A"));
+    saver.holds = true;
+    store->saveActiveDocument();
+    ASSERT_EQ(saver.held.size(), 1u);
+    // Ours landed, then theirs.
+    write(QStringLiteral("f.txt"), "theirs\n");
+    ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
+    saver.held.front()->addResult(EditorSaveResult {});
+    saver.held.front()->finish();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("theirs\n"); }));
+    EXPECT_FALSE(isDirty(path));
+    EXPECT_FALSE(store->externalChangedURLs().contains(url));
+}
+
 // Writes waited for before a close may run on the UI thread itself (a pool hands a queued task to
 // the thread that waits for it): the UI thread keeps its ordinary policy all the same.
 TEST_F(UnsavedEditsTest, WaitingForAWriteLeavesTheUIThreadsPolicyAlone)
