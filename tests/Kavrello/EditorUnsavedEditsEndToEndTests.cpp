@@ -232,7 +232,7 @@ TEST_F(EditorUnsavedEdits, AFileDeletedOnDiskSaysSoAndTheQuitAsksBeforeWritingIt
     const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
     openAndType(path, QStringLiteral("mine"));
     ASSERT_TRUE(QFile::remove(path));
-    waitForBanner(QStringLiteral("\u201Cnotes.txt\u201D was deleted on disk. Your text is kept; saving writes the file back."));
+    waitForBanner(QStringLiteral("\u201Cnotes.txt\u201D was deleted on disk. Your text is kept."));
     auto* tab = visible<EditorWorkbench::EditorWorkbenchTabView>(QStringLiteral("editor.tab.notes-txt"));
     ASSERT_NE(tab, nullptr);
     EXPECT_TRUE(tab->state().isDeletedOnDisk);
@@ -241,7 +241,7 @@ TEST_F(EditorUnsavedEdits, AFileDeletedOnDiskSaysSoAndTheQuitAsksBeforeWritingIt
     ASSERT_TRUE(key("ctrl+q"));
     UnsavedEditsQuestion* question = waitForQuestion();
     ASSERT_NE(question, nullptr);
-    EXPECT_EQ(question->text(), QStringLiteral("\u201Cnotes.txt\u201D deleted on disk."));
+    EXPECT_EQ(question->text(), QStringLiteral("\u201Cnotes.txt\u201D was deleted on disk."));
     answer(question, "dropMine");
     ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
     EXPECT_FALSE(QFileInfo::exists(path));

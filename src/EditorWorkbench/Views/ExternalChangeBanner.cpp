@@ -47,7 +47,7 @@ ExternalChangeBanner::ExternalChangeBanner(QWidget* parent)
 void ExternalChangeBanner::setFileName(const QString& fileName, bool deleted)
 {
     message_ = QStringLiteral("\u201C%1\u201D ").arg(fileName)
-        + (deleted ? tr("was deleted on disk. Your text is kept; saving writes the file back.") : tr("changed on disk. Your unsaved edits are kept."));
+        + (deleted ? tr("was deleted on disk. Your text is kept.") : tr("changed on disk. Your unsaved edits are kept."));
     // Nothing to keep a deleted file's text against until it is saved.
     keepMine_->setVisible(!deleted);
     setAccessibleName(message_);

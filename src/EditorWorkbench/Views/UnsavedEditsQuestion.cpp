@@ -21,13 +21,14 @@ QString sentence(const QString& text)
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
-QString whatHappened(const EditorUnsavedFile& file)
+// As a sentence's predicate ("was deleted on disk") or as a list's note ("deleted on disk").
+QString whatHappened(const EditorUnsavedFile& file, bool predicate)
 {
     switch (file.reason) {
     case Reason::changedOnDisk:
         return UnsavedEditsQuestion::tr("changed on disk");
     case Reason::deletedOnDisk:
-        return UnsavedEditsQuestion::tr("deleted on disk");
+        return predicate ? UnsavedEditsQuestion::tr("was deleted on disk") : UnsavedEditsQuestion::tr("deleted on disk");
     case Reason::saveFailed:
         return UnsavedEditsQuestion::tr("could not be saved: %1").arg(file.error);
     }
@@ -46,7 +47,7 @@ UnsavedEditsQuestion::UnsavedEditsQuestion(const QList<EditorUnsavedFile>& files
     const QString drop = allChanged ? tr("Reload") : tr("Discard");
     if (files.size() == 1) {
         const EditorUnsavedFile& file = files.front();
-        setText(sentence(quoted(file.title) + u' ' + whatHappened(file)));
+        setText(sentence(quoted(file.title) + u' ' + whatHappened(file, true)));
         switch (file.reason) {
         case Reason::changedOnDisk:
             setInformativeText(tr("Another program changed it while you had unsaved edits. Keep Mine writes your text over that change; "
@@ -63,7 +64,7 @@ UnsavedEditsQuestion::UnsavedEditsQuestion(const QList<EditorUnsavedFile>& files
         setText(tr("%1 files have unsaved edits that were not written.").arg(files.size()));
         QStringList lines;
         for (const EditorUnsavedFile& file : files)
-            lines << quoted(file.title) + QStringLiteral(" \u2014 ") + whatHappened(file);
+            lines << quoted(file.title) + QStringLiteral(": ") + whatHappened(file, false);
         setInformativeText(lines.join(u'\n') + QStringLiteral("\n\n")
             + tr("Keep Mine writes your text to each of them; %1 drops your edits.").arg(drop));
     }
