@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         EditorWorkbenchStore::Options options;
         options.services.textLoader = &EditorWorkbenchServices::loadUtf8Text;
         // The write itself runs on the writer's thread; what the main thread pays is the dispatch.
-        options.services.saveHandler = [](const QUrl&, const EditorEngine::TextBuffer&) {
+        options.services.saveHandler = [](const EditorSaveRequest&) {
             return QtFuture::makeReadyFuture(EditorSaveResult {});
         };
         options.services.isAutosaveEnabled = [] { return true; };

@@ -2,6 +2,7 @@
 
 #include "Common/DrainedAtExit.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,6 +21,13 @@
 
 namespace Common {
 
+// The thread the application's event loop runs on (the UI thread).
+inline bool isApplicationThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application != nullptr && QThread::currentThread() == application->thread();
+}
+
 // How far below the UI a background thread runs, in nice steps.
 inline constexpr int backgroundNiceSteps = 10;
 
@@ -29,6 +37,10 @@ inline constexpr int backgroundNiceSteps = 10;
 // fair share, only at the next tick. Threads it starts inherit this.
 inline void markThisThreadAsBatchWork()
 {
+    // A task waited for on the UI thread may run there (a pool hands a queued task to the thread
+    // that waits for it): the UI thread keeps its own policy.
+    if (isApplicationThread())
+        return;
     thread_local bool marked = false;
     if (std::exchange(marked, true))
         return;
@@ -44,6 +56,8 @@ inline void markThisThreadAsBatchWork()
 // thread priorities there change nothing under the default scheduler.
 inline void lowerThisThreadForBackgroundWork()
 {
+    if (isApplicationThread())
+        return;
     thread_local bool lowered = false;
     if (std::exchange(lowered, true))
         return;

@@ -1,7 +1,12 @@
 #include "EditorWorkbench/EditorWorkbenchFileSaver.h"
 
+#include "EditorWorkbench/EditorWorkbenchLog.h"
+
 #include "FileSystemInfrastructure/OrderedFileWriter.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -22,16 +27,59 @@ QByteArray EditorWorkbenchFileSaver::encode(const EditorEngine::TextBuffer& text
     return bytes;
 }
 
-QFuture<EditorSaveResult> EditorWorkbenchFileSaver::save(const QUrl& file, const EditorEngine::TextBuffer& text)
+QString EditorWorkbenchFileSaver::unsavedEditsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tolva/Unsaved Edits");
+}
+
+QString EditorWorkbenchFileSaver::keepAside(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo original(path);
+    const auto tryIn = [&](const QString& folder) -> QString {
+        if (!QFileInfo(folder).isDir())
+            return {};
+        const QString base = QDir(folder).filePath(original.fileName() + QStringLiteral(".unsaved"));
+        for (int number = 1; number <= 100; ++number) {
+            const QString candidate = number == 1 ? base : base + u'-' + QString::number(number);
+            const QFileInfo info(candidate);
+            if (info.exists() || info.isSymLink())
+                continue;
+            // Expecting nothing: a file another program made under that name meanwhile is kept.
+            if (OrderedFileWriter::shared().write(candidate, bytes, QByteArray()).result())
+                return candidate;
+            return {};
+        }
+        return {};
+    };
+    QString kept = tryIn(original.absolutePath());
+    if (kept.isEmpty() && QDir().mkpath(unsavedEditsFolder()))
+        kept = tryIn(unsavedEditsFolder());
+    if (kept.isEmpty())
+        logEvent(QStringLiteral("document.save.keepAside.failed"), QStringLiteral("path=%1").arg(path), true);
+    else
+        logEvent(QStringLiteral("document.save.keptAside"), QStringLiteral("path=%1 copy=%2").arg(path, kept), true);
+    return kept;
+}
+
+QFuture<EditorSaveResult> EditorWorkbenchFileSaver::save(const EditorSaveRequest& request)
 {
     prune();
-    const QString path = file.toLocalFile();
-    const auto write = [path, text]() -> EditorSaveResult {
+    const QString path = request.file.toLocalFile();
+    const auto write = [path, request]() -> EditorSaveResult {
         Common::markThisThreadAsBatchWork();
-        const OrderedFileWriter::Result result = OrderedFileWriter::shared().write(path, encode(text)).result();
-        if (!result)
-            return std::unexpected(OrderedFileWriter::message(result.error()));
-        return {};
+        const QByteArray bytes = encode(request.text);
+        std::optional<QByteArray> expected;
+        if (request.expectedOnDisk)
+            expected = encode(*request.expectedOnDisk);
+        const OrderedFileWriter::Result result = OrderedFileWriter::shared().write(path, bytes, std::move(expected)).result();
+        if (result)
+            return {};
+        EditorSaveError error { OrderedFileWriter::message(result.error()), result.error() == OrderedFileWriter::Error::changedOnDisk };
+        if (request.keepsTextWhenRefused) {
+            if (const QString kept = keepAside(path, bytes); !kept.isEmpty())
+                error.message += QStringLiteral(" Your text was kept in %1.").arg(kept);
+        }
+        return std::unexpected(error);
     };
     // Encoded on a worker after the file's previous save was queued, so the writer sees them in order.
     QFuture<EditorSaveResult> previous = lastSave_.value(path);

@@ -10,18 +10,26 @@
 namespace EditorWorkbench {
 
 // The save handler the application gives its workbenches: the text is encoded as UTF-8 and
-// written atomically through the shared ordered writer, off the main thread. Saves of one file
-// reach the writer in the order they were asked for, so an older text never lands last. Main
-// thread.
+// written atomically through the shared ordered writer, off the main thread, only while the file
+// holds what the request expects. Saves of one file reach the writer in the order they were
+// asked for, so an older text never lands last. Main thread.
 class EditorWorkbenchFileSaver {
 public:
-    QFuture<EditorSaveResult> save(const QUrl& file, const EditorEngine::TextBuffer& text);
+    QFuture<EditorSaveResult> save(const EditorSaveRequest& request);
     // Blocks until every save asked for so far is on disk or failed (at exit: nothing is dropped).
     void waitForIdle();
     int pendingCount();
 
     // The text as UTF-8, a byte-order mark kept as it is in the text.
     static QByteArray encode(const EditorEngine::TextBuffer& text);
+
+    // Writes the bytes of a refused or failed last save into a new file: beside the file
+    // ("notes.txt.unsaved", then "notes.txt.unsaved-2"...), else, when its folder is gone or
+    // cannot be written, into the data folder's "Unsaved Edits". Returns the copy's path; empty
+    // when nothing could be written. Any thread.
+    static QString keepAside(const QString& path, const QByteArray& bytes);
+    // Where copies go whose own folder cannot take them.
+    static QString unsavedEditsFolder();
 
 private:
     void prune();

@@ -12,6 +12,7 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace EditorWorkbench {
@@ -24,17 +25,36 @@ struct EditorLoadError {
 };
 
 using EditorLoadResult = std::expected<EditorEngine::TextBuffer, EditorLoadError>;
-// An empty error message never comes back: a failed write always says why.
-using EditorSaveResult = std::expected<void, QString>;
+
+// Why a write did not happen. The message is never empty: a failed write always says why.
+struct EditorSaveError {
+    QString message;
+    // The file no longer held what the editor last knew of it: nothing was written over it.
+    bool changedOnDisk = false;
+};
+using EditorSaveResult = std::expected<void, EditorSaveError>;
+
+// One write of a document's whole text.
+struct EditorSaveRequest {
+    QUrl file;
+    EditorEngine::TextBuffer text;
+    // What the file must still hold for the write to go ahead (an empty text: also no file at
+    // all); none writes over whatever is there. A change another program made is never written
+    // over unless the user chose to.
+    std::optional<EditorEngine::TextBuffer> expectedOnDisk;
+    // The editor goes away with this write: when it is refused or fails, the text is kept in a
+    // file of its own instead of being dropped.
+    bool keepsTextWhenRefused = false;
+};
 
 // What a workbench reads and writes files through.
 struct EditorWorkbenchServices {
     // The whole text of a file; any thread (called on workers).
     std::function<EditorLoadResult(const QUrl&)> textLoader;
-    // Starts writing the text to the file and answers when it is on disk or failed; main thread,
-    // returning at once (the snapshot is encoded on the writer's thread). Without one, edits
-    // record no unsaved text and nothing is written.
-    std::function<QFuture<EditorSaveResult>(const QUrl&, const EditorEngine::TextBuffer&)> saveHandler;
+    // Starts writing the text to the file and answers when it is on disk, refused or failed;
+    // main thread, returning at once (the snapshot is encoded on the writer's thread). Without
+    // one, edits record no unsaved text and nothing is written.
+    std::function<QFuture<EditorSaveResult>(const EditorSaveRequest&)> saveHandler;
     // Asked at every edit.
     std::function<bool()> isAutosaveEnabled;
 

@@ -145,15 +145,25 @@ void EditorWorkbenchStore::rescaleScrollOffsets(double oldSize, double newSize)
 
 void EditorWorkbenchStore::closeWorkbench()
 {
+    // The last word on each text: written where the file still holds what was last known of
+    // it, else kept in a file of its own; asking first is the caller's part.
     const QList<QUrl> pending = pendingDocumentTexts_.keys();
     for (const QUrl& url : pending)
-        dispatchSave(url, QStringLiteral("closeWorkbench"));
+        dispatchSave(url, QStringLiteral("closeWorkbench"), true);
     stopBackgroundWork();
     languageServers_->close();
     lastKnownDiskText_.clear();
-    if (!externalChangedURLs_.isEmpty()) {
+    externalDiskTexts_.clear();
+    closeAfterSave_.clear();
+    if (!externalChangedURLs_.isEmpty() || !deletedURLs_.isEmpty()) {
         externalChangedURLs_.clear();
+        deletedURLs_.clear();
         Q_EMIT externalChangedURLsChanged();
+    }
+    if (closeQuestion_) {
+        closeQuestion_.reset();
+        closeQuestionProceed_ = nullptr;
+        Q_EMIT closeQuestionChanged();
     }
     loadedFileDocuments_.clear();
     pendingDocumentInitialStates_.clear();

@@ -3,6 +3,7 @@
 #include "EditorWorkbench/EditorWorkbenchDiagnosticSnapshot.h"
 #include "EditorWorkbench/EditorWorkbenchLanguageServers.h"
 #include "EditorWorkbench/EditorWorkbenchServices.h"
+#include "EditorWorkbench/EditorUnsavedFile.h"
 
 #include "EditorDomain/EditorComparisonBundle.h"
 #include "EditorDomain/EditorDiffViewMode.h"
@@ -25,6 +26,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -53,7 +55,10 @@ struct EditorSectionReveal {
 //
 // Unsaved text is never dropped silently: a document whose file could not be read stays
 // read-only and is never written; a tab turns clean and the remembered disk text moves only when
-// a write succeeded; a failed write keeps the text pending, the tab dirty and says why.
+// a write succeeded; a failed write keeps the text pending, the tab dirty and says why. Nor is
+// another program's: every write expects the file to hold what was last read or written, a
+// change or deletion on disk is shown and stops the autosave, and closing a file whose text
+// cannot simply be written asks first. A tab with unsaved text closes once its text is on disk.
 class EditorWorkbenchStore final : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +97,8 @@ public:
     EditorDomain::EditorDiffViewMode diffViewMode() const { return diffViewMode_; }
     void setDiffViewMode(EditorDomain::EditorDiffViewMode mode);
     const QSet<QUrl>& externalChangedURLs() const { return externalChangedURLs_; }
+    // Open files deleted or moved away on disk; announced with `externalChangedURLsChanged`.
+    const QSet<QUrl>& deletedURLs() const { return deletedURLs_; }
     // Why a file opened read-only (could not be read, not UTF-8, too large); empty when it did not.
     QString readOnlyReason(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)); }
     // Why the last write of a file failed; empty once a write succeeded.
@@ -158,6 +165,26 @@ public:
     void markExternalChange(const QUrl& url);
     void clearExternalChange(const QUrl& url);
     void reloadFromDisk(const QUrl& url);
+    // The banner's Keep Mine: the edits stay, and the next save writes them over the change the
+    // banner showed (not over a later one).
+    void keepMine(const QUrl& url);
+
+    // ---- Closing files with unsaved text ----
+    // Files whose unsaved text a close must ask about: changed or deleted on disk, or whose last
+    // write failed.
+    QList<EditorUnsavedFile> unsavedFilesNeedingAnswer() const;
+    // The user's answer about such files: keep mine lets their text be written (over the change
+    // shown, back into existence, or once more); drop mine discards their edits.
+    void resolveUnsavedFiles(const QList<QUrl>& files, EditorCloseAnswer answer);
+    // What a tab close waits on the user for; none when nothing is asked.
+    const std::optional<QList<EditorUnsavedFile>>& closeQuestion() const { return closeQuestion_; }
+    // Answers it: the close goes on after keep mine or drop mine, and does not after cancel.
+    void answerCloseQuestion(EditorCloseAnswer answer);
+    // Hands every unsaved text to the save handler and blocks until each write answered, so what
+    // failed is known before a workspace or the application goes (then asked about).
+    void saveAllAndWait();
+    // Tabs waiting for their text to be on disk before they close.
+    bool closesAfterSave(const QUrl& url) const { return closeAfterSave_.contains(standardized(url)); }
 
     // ---- Tabs, groups and splits ----
     void selectTab(const QUuid& tabID, const EditorGroupID& groupID);
@@ -204,6 +231,7 @@ public:
 Q_SIGNALS:
     void windowStateChanged();
     void externalChangedURLsChanged();
+    void closeQuestionChanged();
     // A document's read-only reason, save error or loaded state changed.
     void documentStateChanged(const QUrl& url);
     void diffViewModeChanged();
@@ -223,6 +251,17 @@ private:
     struct SaveInFlight {
         EditorEngine::TextBuffer text;
         quint64 generation = 0;
+    };
+    // A write handed to the save handler whose answer is still to be taken, by generation.
+    struct SaveAnswer {
+        QFuture<EditorSaveResult> future;
+        QUrl file;
+        EditorEngine::TextBuffer text;
+    };
+    struct TabPlace {
+        QUuid tabID;
+        EditorGroupID groupID;
+        bool operator==(const TabPlace&) const = default;
     };
     // The texts a file's disk report may be ours for: the last known one and a write on its way.
     struct DiskTexts {
@@ -256,7 +295,25 @@ private:
     void handleEditorHostCommand(const EditorDomain::EditorHostCommand& command);
     void handleViewStateChange(const EditorDomain::EditorViewState& state, const EditorTab& tab);
     void stopSaveTimer(const QUrl& file);
-    void finishSave(const QUrl& file, quint64 generation, const EditorEngine::TextBuffer& text, const EditorSaveResult& result);
+    void armAutosave(const QUrl& file);
+    void dispatchSave(const QUrl& file, const QString& reason, bool keepsTextWhenRefused);
+    // What the file must hold for the next write: the text of a write on its way, else the last
+    // known one.
+    std::optional<EditorEngine::TextBuffer> expectedOnDisk(const QUrl& file) const;
+    void takeSaveAnswer(quint64 generation, bool waited);
+    // `waited`: a quit or a close waits for the answer, which is taken at once, disk read included.
+    void finishSave(const QUrl& file, quint64 generation, const EditorEngine::TextBuffer& text, const EditorSaveResult& result, bool waited);
+    bool isMarkedOnDisk(const QUrl& file) const { return externalChangedURLs_.contains(file) || deletedURLs_.contains(file); }
+    void markDeleted(const QUrl& file);
+    void clearDeleted(const QUrl& file);
+    std::optional<EditorUnsavedFile> unsavedFileNeedingAnswer(const QUrl& file) const;
+    // Asks about the files whose last tab goes with `closing` and whose text cannot simply be
+    // written; `proceed` runs once they are answered. False when nothing needs asking.
+    bool askBeforeClosing(const std::vector<EditorTab>& closing, std::function<void()> proceed);
+    // A closing tab whose document goes with it and still has text to write: it stays until the
+    // write landed. True when the tab was kept for that.
+    bool closeAfterSave(const EditorTab& tab, const EditorGroupID& groupID);
+    bool releasesDocument(const QUrl& key, const std::vector<EditorTab>& closing) const;
     void replaceKeepingViewState(EditorUI::EditorCoordinator& coordinator, const EditorEngine::TextBuffer& text);
     DiskTexts knownDiskTexts(const QUrl& file) const;
     // `isKnown`: whether the text is one of `knownDiskTexts`, when already found out.
@@ -295,6 +352,14 @@ private:
     QHash<QUrl, QString> readOnlyReasons_;
     QHash<QUrl, QString> saveErrors_;
     QSet<QUrl> externalChangedURLs_;
+    // The text seen on disk when a file was marked changed: Keep Mine writes over it, not over
+    // a later change.
+    QHash<QUrl, EditorEngine::TextBuffer> externalDiskTexts_;
+    QSet<QUrl> deletedURLs_;
+    std::map<quint64, SaveAnswer> saveAnswers_;
+    QHash<QUrl, QList<TabPlace>> closeAfterSave_;
+    std::optional<QList<EditorUnsavedFile>> closeQuestion_;
+    std::function<void()> closeQuestionProceed_;
     QHash<QUrl, NavigationHistoryDomain::NavigationLocation> navigationLocationCache_;
     QHash<QUrl, NavigationHistoryDomain::NavigationLocation> pendingNavigationLocations_;
     QHash<QUrl, std::shared_ptr<AppMessaging::KavrelloTimer>> navigationEmissionTimers_;

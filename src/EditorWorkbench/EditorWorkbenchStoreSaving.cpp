@@ -39,6 +39,15 @@ void EditorWorkbenchStore::recordPendingText(const TextBuffer& text, const QUrl&
         return;
     const QUrl file = standardized(url);
     pendingDocumentTexts_.insert(file, text);
+    // A file changed or deleted on disk is not written behind the user's back: its banner waits
+    // for their answer.
+    if (isMarkedOnDisk(file))
+        return;
+    armAutosave(file);
+}
+
+void EditorWorkbenchStore::armAutosave(const QUrl& file)
+{
     // Read at every edit, so switching autosave on or off takes effect at once.
     if (!services_.isAutosaveEnabled || !services_.isAutosaveEnabled())
         return;
@@ -63,6 +72,20 @@ void EditorWorkbenchStore::stopSaveTimer(const QUrl& file)
 
 void EditorWorkbenchStore::dispatchSave(const QUrl& url, const QString& reason)
 {
+    dispatchSave(url, reason, false);
+}
+
+std::optional<TextBuffer> EditorWorkbenchStore::expectedOnDisk(const QUrl& file) const
+{
+    if (const auto inFlight = savesInFlight_.constFind(file); inFlight != savesInFlight_.constEnd())
+        return inFlight->text;
+    if (const auto known = lastKnownDiskText_.constFind(file); known != lastKnownDiskText_.constEnd())
+        return *known;
+    return std::nullopt;
+}
+
+void EditorWorkbenchStore::dispatchSave(const QUrl& url, const QString& reason, bool keepsTextWhenRefused)
+{
     const QUrl file = standardized(url);
     const auto pending = pendingDocumentTexts_.constFind(file);
     if (pending == pendingDocumentTexts_.constEnd())
@@ -73,30 +96,84 @@ void EditorWorkbenchStore::dispatchSave(const QUrl& url, const QString& reason)
     if (!loadedFileDocuments_.contains(file) || !services_.saveHandler || !file.isLocalFile())
         return;
     const TextBuffer text = *pending;
-    // The same text already on its way needs no second write.
-    if (const auto inFlight = savesInFlight_.constFind(file); inFlight != savesInFlight_.constEnd() && inFlight->text.isSameSnapshot(text))
+    // The same text already on its way needs no second write, unless this one is the last word
+    // and must keep the text should it be refused.
+    if (const auto inFlight = savesInFlight_.constFind(file);
+        !keepsTextWhenRefused && inFlight != savesInFlight_.constEnd() && inFlight->text.isSameSnapshot(text))
         return;
     QElapsedTimer started;
     started.start();
     const quint64 generation = ++nextGeneration_;
+    EditorSaveRequest request { file, text, expectedOnDisk(file), keepsTextWhenRefused };
     savesInFlight_.insert(file, SaveInFlight { text, generation });
-    QFuture<EditorSaveResult> written = services_.saveHandler(file, text);
+    QFuture<EditorSaveResult> written = services_.saveHandler(request);
     logPerformanceEvent(QStringLiteral("document.save.dispatch"), started, QStringLiteral("reason=%1 path=%2").arg(reason, file.path()));
-    whenReady(written, [this, file, generation, text](EditorSaveResult result) { finishSave(file, generation, text, result); });
+    saveAnswers_.emplace(generation, SaveAnswer { written, file, text });
+    auto* watcher = new QFutureWatcher<EditorSaveResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        takeSaveAnswer(generation, false);
+    });
+    watcher->setFuture(written);
 }
 
-void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, const TextBuffer& text, const EditorSaveResult& result)
+void EditorWorkbenchStore::takeSaveAnswer(quint64 generation, bool waited)
+{
+    const auto found = saveAnswers_.find(generation);
+    if (found == saveAnswers_.end())
+        return;
+    SaveAnswer answer = std::move(found->second);
+    saveAnswers_.erase(found);
+    if (waited)
+        answer.future.waitForFinished();
+    const EditorSaveResult result = answer.future.resultCount() > 0
+        ? answer.future.result()
+        : EditorSaveResult(std::unexpected(EditorSaveError { tr("The write did not finish.") }));
+    finishSave(answer.file, generation, answer.text, result, waited);
+}
+
+void EditorWorkbenchStore::saveAllAndWait()
+{
+    const QList<QUrl> pending = pendingDocumentTexts_.keys();
+    for (const QUrl& url : pending)
+        dispatchSave(url, QStringLiteral("closeWorkbench"));
+    // In the order they were handed on; an answer may hand on more (a tab that closes).
+    while (!saveAnswers_.empty())
+        takeSaveAnswer(saveAnswers_.begin()->first, true);
+}
+
+void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, const TextBuffer& text, const EditorSaveResult& result, bool waited)
 {
     if (savesInFlight_.value(file).generation == generation)
         savesInFlight_.remove(file);
     if (!result) {
-        // The text stays pending and the tabs dirty: the next save tries again.
-        saveErrors_.insert(file, result.error());
-        logEvent(QStringLiteral("document.save.failed"), QStringLiteral("path=%1 error=%2").arg(file.path(), result.error()), true);
-        feedback(tr("Could not save %1: %2").arg(QFileInfo(file.path()).fileName(), result.error()));
+        const EditorSaveError& error = result.error();
+        logEvent(QStringLiteral("document.save.failed"),
+            QStringLiteral("path=%1 changedOnDisk=%2 error=%3").arg(file.path(), error.changedOnDisk ? QStringLiteral("true") : QStringLiteral("false"), error.message),
+            true);
+        // A closed workbench's last writes kept their own text when refused.
+        if (closed_)
+            return;
+        // The text stays pending, the tab dirty and open: the next save tries again.
+        closeAfterSave_.remove(file);
+        const QString name = QFileInfo(file.path()).fileName();
+        if (error.changedOnDisk) {
+            // Another program's change is on disk: it is shown, never written over.
+            saveErrors_.remove(file);
+            feedback(tr("%1 changed on disk; your edits were not written over it.").arg(name));
+            if (waited)
+                applyDiskChange(file, services_.textLoader ? services_.textLoader(file) : EditorWorkbenchServices::loadUtf8Text(file), std::nullopt);
+            else
+                handleFileChange(file);
+        } else {
+            saveErrors_.insert(file, error.message);
+            feedback(tr("Could not save %1: %2").arg(name, error.message));
+        }
         Q_EMIT documentStateChanged(file);
         return;
     }
+    if (closed_)
+        return;
     saveErrors_.remove(file);
     // A released document keeps nothing; an open one learns what the disk now holds.
     if (coordinators_.contains(file))
@@ -106,8 +183,24 @@ void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, cons
         pendingDocumentTexts_.remove(file);
         setDirty(false, file);
     }
+    // A mark set while the write was on its way may tell of a change made after it: the disk is
+    // read again, and marks anew what is not this text.
+    const bool wasMarked = isMarkedOnDisk(file);
     clearExternalChange(file);
+    clearDeleted(file);
+    if (wasMarked && !waited)
+        handleFileChange(file);
     Q_EMIT documentStateChanged(file);
+    // Tabs that waited for this text to be on disk close now; text typed meanwhile is written first.
+    if (closeAfterSave_.contains(file) && !savesInFlight_.contains(file)) {
+        if (pendingDocumentTexts_.contains(file)) {
+            dispatchSave(file, QStringLiteral("closeTab"));
+            return;
+        }
+        const QList<TabPlace> places = closeAfterSave_.take(file);
+        for (const TabPlace& place : places)
+            closeTab(place.tabID, place.groupID);
+    }
 }
 
 std::optional<QUrl> EditorWorkbenchStore::saveActiveDocument()
@@ -132,6 +225,10 @@ std::optional<QUrl> EditorWorkbenchStore::saveActiveDocument()
         }
         pendingDocumentTexts_.insert(file, editor->buffer());
     }
+    // Saving while the banner shows is the user's choice of their text over the change shown
+    // (or of writing a deleted file back); a change made after it still stops the write.
+    if (isMarkedOnDisk(file))
+        keepMine(file);
     dispatchSave(file, QStringLiteral("manual"));
     return file;
 }
@@ -202,18 +299,23 @@ void EditorWorkbenchStore::applyDiskChange(const QUrl& file, const EditorLoadRes
     if (!editor || !loadedFileDocuments_.contains(file))
         return;
     if (!diskText) {
-        // Gone, or no longer readable as text: the editor keeps what it has; nothing is taken
-        // from a file that cannot be read.
-        if (!diskText.error().isMissing)
-            logEvent(QStringLiteral("document.diskChange.unreadable"), QStringLiteral("path=%1 error=%2").arg(file.path(), diskText.error().message));
+        // Gone: the editor keeps its text and says so; nothing writes the file back unasked.
+        if (diskText.error().isMissing) {
+            markDeleted(file);
+            return;
+        }
+        // No longer readable as text: nothing is taken from a file that cannot be read.
+        logEvent(QStringLiteral("document.diskChange.unreadable"), QStringLiteral("path=%1 error=%2").arg(file.path(), diskText.error().message));
         return;
     }
+    clearDeleted(file);
     // Our own write, finished or on its way, or a write that left the text as we know it.
     if (!isKnown)
         isKnown = knownDiskTexts(file).matches(*diskText);
     if (*isKnown)
         return;
     if (pendingDocumentTexts_.contains(file)) {
+        externalDiskTexts_.insert(file, *diskText);
         markExternalChange(file);
         return;
     }
@@ -231,6 +333,8 @@ void EditorWorkbenchStore::replaceKeepingViewState(EditorUI::EditorCoordinator& 
 
 void EditorWorkbenchStore::markExternalChange(const QUrl& url)
 {
+    // A waiting autosave would write over the change before the user saw it.
+    stopSaveTimer(url);
     if (externalChangedURLs_.contains(url))
         return;
     externalChangedURLs_.insert(url);
@@ -239,8 +343,46 @@ void EditorWorkbenchStore::markExternalChange(const QUrl& url)
 
 void EditorWorkbenchStore::clearExternalChange(const QUrl& url)
 {
+    externalDiskTexts_.remove(url);
     if (externalChangedURLs_.remove(url))
         Q_EMIT externalChangedURLsChanged();
+}
+
+void EditorWorkbenchStore::markDeleted(const QUrl& file)
+{
+    stopSaveTimer(file);
+    if (deletedURLs_.contains(file))
+        return;
+    deletedURLs_.insert(file);
+    externalChangedURLs_.remove(file);
+    externalDiskTexts_.remove(file);
+    Q_EMIT externalChangedURLsChanged();
+}
+
+void EditorWorkbenchStore::clearDeleted(const QUrl& file)
+{
+    if (!deletedURLs_.remove(file))
+        return;
+    // Not watched while it was gone: the file that is back is.
+    fileChangeWatcher_->watch(file);
+    Q_EMIT externalChangedURLsChanged();
+}
+
+void EditorWorkbenchStore::keepMine(const QUrl& url)
+{
+    const QUrl file = standardized(url);
+    // The next write expects what the user was shown: the changed text, or no file at all.
+    if (deletedURLs_.contains(file)) {
+        lastKnownDiskText_.insert(file, TextBuffer());
+        deletedURLs_.remove(file);
+        Q_EMIT externalChangedURLsChanged();
+    } else if (const auto seen = externalDiskTexts_.constFind(file); seen != externalDiskTexts_.constEnd()) {
+        lastKnownDiskText_.insert(file, *seen);
+    }
+    clearExternalChange(file);
+    // The autosave held back while the banner showed goes on.
+    if (pendingDocumentTexts_.contains(file))
+        armAutosave(file);
 }
 
 void EditorWorkbenchStore::reloadFromDisk(const QUrl& url)
@@ -266,6 +408,9 @@ void EditorWorkbenchStore::reloadFromDisk(const QUrl& url)
             lastKnownDiskText_.insert(file, *result);
             setDirty(false, file);
             clearExternalChange(file);
+            clearDeleted(file);
+            if (saveErrors_.remove(file))
+                Q_EMIT documentStateChanged(file);
         });
 }
 

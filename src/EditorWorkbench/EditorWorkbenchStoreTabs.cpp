@@ -36,6 +36,16 @@ void EditorWorkbenchStore::selectTab(const QUuid& tabID, const EditorGroupID& gr
 
 void EditorWorkbenchStore::closeTab(const QUuid& tabID, const EditorGroupID& groupID)
 {
+    if (const auto group = windowState_.groups.constFind(groupID); group != windowState_.groups.constEnd()) {
+        if (const qsizetype index = group->indexOfTab(tabID); index >= 0) {
+            const EditorTab tab = group->tabs[size_t(index)];
+            if (askBeforeClosing({ tab }, [this, tabID, groupID] { closeTab(tabID, groupID); }))
+                return;
+            // Its text is written first; the tab stays open with it should the write fail.
+            if (closeAfterSave(tab, groupID))
+                return;
+        }
+    }
     EditorWindowState state = windowState_;
     const auto found = state.groups.find(groupID);
     if (found == state.groups.end())
@@ -65,16 +75,44 @@ void EditorWorkbenchStore::closeTabs(const QUuid& tabID, const EditorGroupID& gr
     const auto found = windowState_.groups.constFind(groupID);
     if (found == windowState_.groups.constEnd())
         return;
-    EditorGroup group = *found;
+    const EditorGroup before = *found;
+    EditorGroup group = before;
     const std::vector<EditorTab> removed
         = toTheRight ? layoutService_.groupService.closeToRight(tabID, group) : layoutService_.groupService.closeOthers(tabID, group);
     if (removed.empty())
         return;
+    if (askBeforeClosing(removed, [this, tabID, groupID, toTheRight] { closeTabs(tabID, groupID, toTheRight); }))
+        return;
+    // Tabs whose document goes with them and still has text to write stay, in their places,
+    // until the write landed.
+    std::vector<EditorTab> held;
+    std::vector<EditorTab> released;
+    for (const EditorTab& tab : removed) {
+        const QUrl key = standardized(tab.bufferID);
+        const bool writes = pendingDocumentTexts_.contains(key) && loadedFileDocuments_.contains(key) && services_.saveHandler && key.isLocalFile();
+        (writes && releasesDocument(key, removed) ? held : released).push_back(tab);
+    }
+    if (!held.empty()) {
+        std::vector<EditorTab> kept;
+        for (const EditorTab& tab : before.tabs) {
+            const auto isHeld = std::any_of(held.cbegin(), held.cend(), [&tab](const EditorTab& each) { return each.id == tab.id; });
+            if (isHeld || group.containsTab(tab.id))
+                kept.push_back(tab);
+        }
+        group.tabs = std::move(kept);
+    }
     EditorWindowState state = windowState_;
     state.groups.insert(groupID, group);
     setWindowState(std::move(state));
-    for (const EditorTab& tab : removed)
+    for (const EditorTab& tab : released)
         releaseDocument(tab);
+    for (const EditorTab& tab : held) {
+        QList<TabPlace>& places = closeAfterSave_[standardized(tab.bufferID)];
+        if (!places.contains(TabPlace { tab.id, groupID }))
+            places.append(TabPlace { tab.id, groupID });
+    }
+    for (const EditorTab& tab : held)
+        dispatchSave(tab.bufferID, QStringLiteral("closeTab"));
 }
 
 void EditorWorkbenchStore::closeActiveTab()
@@ -161,10 +199,18 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
         return;
     if (const auto* editor = existingCoordinator(key); editor && key.isLocalFile())
         languageServers_->detachLanguageServer(key, editor->document().language);
-    dispatchSave(key, QStringLiteral("closeTab"));
+    // Text left here could not wait for its write (closes hold their tab until it landed): a
+    // refusal keeps it in a file of its own.
+    dispatchSave(key, QStringLiteral("closeTab"), true);
     fileChangeWatcher_->unwatch(key);
     lastKnownDiskText_.remove(key);
     clearExternalChange(key);
+    if (deletedURLs_.remove(key))
+        Q_EMIT externalChangedURLsChanged();
+    closeAfterSave_.remove(key);
+    // What was said of the document goes with it: it starts over when opened again.
+    if (saveErrors_.remove(key))
+        Q_EMIT documentStateChanged(key);
     documentLoadGenerations_.remove(key);
     loadedFileDocuments_.remove(key);
     pendingDocumentInitialStates_.remove(key);

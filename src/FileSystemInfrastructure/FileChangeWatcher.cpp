@@ -168,7 +168,9 @@ private:
                 switch (command.kind) {
                 case Command::Watch:
                     startWatching(command.path);
-                    if (command.changedSince && watches_.contains(command.path) && modifiedSince(command.path, *command.changedSince))
+                    // Written, or gone, since it was read.
+                    if (command.changedSince
+                        && (watches_.contains(command.path) ? modifiedSince(command.path, *command.changedSince) : !exists(command.path)))
                         scheduleNotification(command.path);
                     break;
                 case Command::Unwatch:
@@ -290,6 +292,12 @@ private:
             if (gone || (event.mask & IN_MODIFY))
                 scheduleNotification(path);
         }
+    }
+
+    static bool exists(const QString& path)
+    {
+        struct stat status;
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0;
     }
 
     static bool modifiedSince(const QString& path, const QDateTime& since)

@@ -40,8 +40,9 @@ public:
     void setOnChange(std::function<void(const QUrl&)> onChange);
 
     // With `changedSince`, a file modified at or after that time (less `timestampSlack`, the
-    // coarsest step of file-system times) is reported once its watch is in place: a change made
-    // between a read of the file and its watch is not missed.
+    // coarsest step of file-system times) is reported once its watch is in place, and one that
+    // no longer exists is reported at once: a change or a delete made between a read of the file
+    // and its watch is not missed.
     void watch(const QUrl& url, std::optional<QDateTime> changedSince = std::nullopt);
     // Also cancels the URL's pending notification and any pending re-open.
     void unwatch(const QUrl& url);

@@ -20,6 +20,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Shell/ShellWindowChrome.h"
 #include "Terminal/MemoryPressureMonitor.h"
@@ -209,13 +210,13 @@ QString KavrelloApplication::quitConfirmationText(int count)
 
 void KavrelloApplication::requestQuit()
 {
-    if (quitConfirmation_) {
-        quitConfirmation_->raise();
+    if (quitConfirmation_ || unsavedEditsQuestion_) {
+        (quitConfirmation_ ? quitConfirmation_ : unsavedEditsQuestion_)->raise();
         return;
     }
     const int count = Terminal::TerminalProcesses::liveTerminalCountOfAllWindows();
     if (count < 2) {
-        quitNow();
+        quitAfterEditors(0);
         return;
     }
     QWidget* parent = QApplication::activeWindow();
@@ -235,12 +236,41 @@ void KavrelloApplication::requestQuit()
     connect(box, &QMessageBox::finished, this, [this, box, quit] {
         setCloseConfirmation(QStringLiteral("none"));
         if (box->clickedButton() == quit)
-            quitNow();
+            quitAfterEditors(0);
         else
             sessions_.isQuitting = false;
     });
     quitConfirmation_ = box;
     box->open();
+}
+
+void KavrelloApplication::quitAfterEditors(int index)
+{
+    const QList<KavrelloMainWindow*> open = windows();
+    if (index >= open.size()) {
+        quitNow();
+        return;
+    }
+    KavrelloMainWindow* window = open[index];
+    const QPointer<KavrelloApplication> self(this);
+    const QPointer<KavrelloMainWindow> parent(window);
+    const auto ask = [self, parent](const QList<EditorWorkbench::EditorUnsavedFile>& files, std::function<void(EditorWorkbench::EditorCloseAnswer)> answered) {
+        if (!self || !parent) {
+            answered(EditorWorkbench::EditorCloseAnswer::cancel);
+            return;
+        }
+        parent->raise();
+        self->unsavedEditsQuestion_ = EditorWorkbench::UnsavedEditsQuestion::ask(files, parent, std::move(answered));
+    };
+    window->rootView().context().store().editorStore().prepareToClose(std::nullopt, ask, [self, index](bool ready) {
+        if (!self)
+            return;
+        if (!ready) {
+            self->sessions_.isQuitting = false;
+            return;
+        }
+        self->quitAfterEditors(index + 1);
+    });
 }
 
 void KavrelloApplication::quitNow()

@@ -62,10 +62,14 @@ public:
     WindowSessionCoordinator& sessions() const { return sessions_; }
     bool isQuitting() const;
 
-    // Quits at once with fewer than two live terminals, else asks first.
+    // Quits at once with fewer than two live terminals, else asks first; then every window's
+    // unsaved editor text is written, after asking about text changed or deleted on disk or
+    // whose write failed. Cancelling either question keeps the application running.
     void requestQuit();
     // The quit question while it is up.
     QMessageBox* quitConfirmation() const { return quitConfirmation_; }
+    // The question about unsaved editor text while it is up.
+    QMessageBox* unsavedEditsQuestion() const { return unsavedEditsQuestion_; }
     // Ends the application without asking: sessions written, shells ended, their scrollback
     // saved for the next launch, event loop left.
     void terminate();
@@ -104,12 +108,15 @@ Q_SIGNALS:
 private:
     void startUpdateNotices();
     void quitNow();
+    // Makes each window's editors ready to go, from the window at `index` on, then quits.
+    void quitAfterEditors(int index);
     void watchProgram(KavrelloMainWindow* window);
 
     Options options_;
     WindowSessionCoordinator& sessions_;
     QList<QPointer<KavrelloMainWindow>> windows_;
     QPointer<QMessageBox> quitConfirmation_;
+    QPointer<QMessageBox> unsavedEditsQuestion_;
     QSocketNotifier* signalNotifier_ = nullptr;
     QLocalServer* server_ = nullptr;
     bool terminated_ = false;

@@ -15,6 +15,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace Kavrello {
 
 namespace {
@@ -115,7 +117,7 @@ std::unique_ptr<EditorWorkbenchStore> KavrelloEditorStore::makeWorkbench(const Q
         ? EditorDomain::EditorDiffViewMode::sideBySide
         : EditorDomain::EditorDiffViewMode::unified;
     options.services.textLoader = options_.textLoader ? options_.textLoader : &EditorWorkbench::EditorWorkbenchServices::loadUtf8Text;
-    options.services.saveHandler = [this](const QUrl& file, const EditorEngine::TextBuffer& text) { return saver_.save(file, text); };
+    options.services.saveHandler = [this](const EditorWorkbench::EditorSaveRequest& request) { return saver_.save(request); };
     const QPointer<KavrelloEditorStore> self(this);
     // Read at every edit: turning autosave on takes effect without a new workbench.
     options.services.isAutosaveEnabled = [self] { return self && self->settings().read(Settings::SettingsKeys::editorAutosaveEnabled); };
@@ -255,6 +257,61 @@ void KavrelloEditorStore::closeAllWorkbenches()
 void KavrelloEditorStore::waitForWrites()
 {
     saver_.waitForIdle();
+}
+
+std::vector<EditorWorkbenchStore*> KavrelloEditorStore::workbenchesOf(const std::optional<QUuid>& areaID) const
+{
+    std::vector<EditorWorkbenchStore*> found;
+    for (const auto& [area, workbench] : workbenches_) {
+        if (!areaID || area == *areaID)
+            found.push_back(workbench.get());
+    }
+    return found;
+}
+
+QList<EditorWorkbench::EditorUnsavedFile> KavrelloEditorStore::unsavedFilesNeedingAnswer(const std::optional<QUuid>& areaID) const
+{
+    QList<EditorWorkbench::EditorUnsavedFile> files;
+    for (const EditorWorkbenchStore* workbench : workbenchesOf(areaID)) {
+        for (const EditorWorkbench::EditorUnsavedFile& file : workbench->unsavedFilesNeedingAnswer()) {
+            const bool listed = std::any_of(files.cbegin(), files.cend(), [&file](const auto& each) { return each.url == file.url; });
+            if (!listed)
+                files.append(file);
+        }
+    }
+    return files;
+}
+
+void KavrelloEditorStore::prepareToClose(const std::optional<QUuid>& areaID, UnsavedEditsAsker ask, std::function<void(bool)> done)
+{
+    QList<EditorWorkbench::EditorUnsavedFile> files = unsavedFilesNeedingAnswer(areaID);
+    if (files.isEmpty()) {
+        // Written now, and waited for: a write that fails is asked about while the user is here.
+        for (EditorWorkbenchStore* workbench : workbenchesOf(areaID))
+            workbench->saveAllAndWait();
+        files = unsavedFilesNeedingAnswer(areaID);
+        if (files.isEmpty()) {
+            done(true);
+            return;
+        }
+    }
+    if (!ask) {
+        done(false);
+        return;
+    }
+    const QPointer<KavrelloEditorStore> self(this);
+    ask(files, [self, areaID, ask, done, files](EditorWorkbench::EditorCloseAnswer answer) {
+        if (!self || answer == EditorWorkbench::EditorCloseAnswer::cancel) {
+            done(false);
+            return;
+        }
+        QList<QUrl> urls;
+        for (const auto& file : files)
+            urls.append(file.url);
+        for (EditorWorkbenchStore* workbench : self->workbenchesOf(areaID))
+            workbench->resolveUnsavedFiles(urls, answer);
+        self->prepareToClose(areaID, ask, done);
+    });
 }
 
 template <typename Operation>

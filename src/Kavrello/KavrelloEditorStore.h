@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Settings {
 class SettingsStore;
@@ -61,6 +62,7 @@ public:
     void resetWorkbenches(const EditorWindowStates& states, const std::optional<QUuid>& activeAreaID) override;
     void closeAllWorkbenches() override;
     void waitForWrites() override;
+    void prepareToClose(const std::optional<QUuid>& areaID, UnsavedEditsAsker ask, std::function<void(bool)> done) override;
 
     KavrelloIndexingProgress indexingProgress() const override { return indexing_->progress(); }
     std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const override;
@@ -105,6 +107,9 @@ private:
     template <typename Operation>
     void withActiveWorkbench(Operation operation);
     Settings::SettingsStore& settings() const;
+    // The area's workbench, or every workbench without an area.
+    std::vector<EditorWorkbench::EditorWorkbenchStore*> workbenchesOf(const std::optional<QUuid>& areaID) const;
+    QList<EditorWorkbench::EditorUnsavedFile> unsavedFilesNeedingAnswer(const std::optional<QUuid>& areaID) const;
     // Watches the active area's workbench and its active editor, and says that something changed.
     void followActiveEditor();
 

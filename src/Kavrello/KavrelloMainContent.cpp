@@ -3,6 +3,7 @@
 #include "Kavrello/KavrelloRootContext.h"
 
 #include "Common/WhenFinished.h"
+#include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 #include "GitInfrastructure/GitRemoteWeb.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/KavrelloExternalOpener.h"
@@ -74,6 +75,14 @@ KavrelloMainContent::KavrelloMainContent(KavrelloStore& store, std::shared_ptr<K
             if (self)
                 self->store_.performPaneAction(action, pane);
         });
+    };
+    store_.unsavedEditsPresenter = [self = QPointer<KavrelloMainContent>(this)](const QList<EditorWorkbench::EditorUnsavedFile>& files,
+                                       std::function<void(EditorWorkbench::EditorCloseAnswer)> answered) {
+        if (!self) {
+            answered(EditorWorkbench::EditorCloseAnswer::cancel);
+            return;
+        }
+        EditorWorkbench::UnsavedEditsQuestion::ask(files, self->window(), std::move(answered));
     };
     sync();
 }

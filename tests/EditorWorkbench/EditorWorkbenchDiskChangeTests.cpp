@@ -1,6 +1,6 @@
 // Changes other programs make to open files, replayed with real writers on real files: a clean
-// editor takes the new text, one with unsaved edits keeps them and is marked, our own save and a
-// deleted file change nothing.
+// editor takes the new text, one with unsaved edits keeps them and is marked, our own save
+// changes nothing, a deleted file is marked.
 #include "EditorWorkbenchTestSupport.h"
 
 #include <QProcess>
@@ -71,8 +71,8 @@ TEST_F(DiskChangeTest, RealWritersReloadACleanEditorAndMarkAnEditedOne)
     EXPECT_TRUE(saver.calls.isEmpty());
 }
 
-// Our own save, a deleted file, and a change that leaves the text as it was change nothing;
-// Keep Mine keeps the edits, which the next save writes over the change.
+// Our own save and a change that leaves the text as it was change nothing; Keep Mine keeps the
+// edits, which the next save writes over the change; a deleted file is marked as such.
 TEST_F(DiskChangeTest, OurSaveADeletedFileAndKeepMineLeaveTheUsersText)
 {
     const QString path = write(QStringLiteral("f.txt"), "one\n");
@@ -95,16 +95,16 @@ TEST_F(DiskChangeTest, OurSaveADeletedFileAndKeepMineLeaveTheUsersText)
     write(QStringLiteral("f.txt"), "theirs\n");
     ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
     EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo!"));
-    store->clearExternalChange(url);
+    store->keepMine(url);
+    EXPECT_FALSE(store->externalChangedURLs().contains(url));
     EXPECT_TRUE(isDirty(path));
     store->saveActiveDocument();
     ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
     EXPECT_EQ(read(path), QByteArray("one\ntwo!"));
 
-    // A deleted file changes nothing: the editor keeps its text, unmarked.
+    // A deleted file keeps its text in the editor, marked as deleted, not as changed.
     ASSERT_TRUE(QFile::remove(path));
-    waited.restart();
-    processEventsUntil([&] { return waited.elapsed() > 500; }, 1000);
+    ASSERT_TRUE(processEventsUntil([&] { return store->deletedURLs().contains(url); }));
     EXPECT_FALSE(store->externalChangedURLs().contains(url));
     EXPECT_EQ(editor->text(), QStringLiteral("one\ntwo!"));
 }

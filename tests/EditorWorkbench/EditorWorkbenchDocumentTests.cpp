@@ -147,9 +147,11 @@ TEST_F(DocumentTest, AFailedWriteKeepsTheTextPendingAndTheTabDirtyAndSaysWhy)
     ASSERT_EQ(feedback.size(), 1);
     EXPECT_TRUE(feedback.front().contains(QStringLiteral("No space left on device")));
 
-    // Closing the tab tries again; this time the write lands.
+    // Closing the tab asks; Keep Mine tries again, and this time the write lands.
     saver.failWith.reset();
     store->closeActiveTab();
+    ASSERT_TRUE(store->closeQuestion().has_value());
+    store->answerCloseQuestion(EditorCloseAnswer::keepMine);
     ASSERT_TRUE(processEventsUntil([&] { return store->savesInFlight() == 0 && read(path) == "old\nnew"; }));
     ASSERT_EQ(saver.calls.size(), 2);
     EXPECT_EQ(saver.calls.back().text, QStringLiteral("old\nnew"));

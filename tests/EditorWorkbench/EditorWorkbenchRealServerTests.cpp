@@ -118,6 +118,8 @@ TEST_F(RealServerWorkbench, ClangdDiagnosesCompletesAndFindsDefinitionsInOtherFi
         for (const auto& tab : group->tabs)
             if (tab.bufferID == url)
                 store->closeTab(tab.id, group.key());
+    // Its unsaved text goes to disk first.
+    ASSERT_TRUE(processEventsUntil([&] { return !store->isOpenInAnyTab(url); }));
     EXPECT_FALSE(store->languageServers().languageServerDocumentSession().isOpen(url));
     EXPECT_FALSE(store->languageServers().attachedWorkspaceRoot(url));
 }

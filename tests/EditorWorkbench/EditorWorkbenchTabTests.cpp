@@ -1,5 +1,5 @@
 // Tabs, groups and splits: which tab is active, which group survives a close, when a document is
-// released (its unsaved text written first), and cycling through a group's tabs.
+// released (its unsaved text on disk first), and cycling through a group's tabs.
 #include "EditorWorkbenchTestSupport.h"
 
 #include <QSignalSpy>
@@ -46,9 +46,12 @@ TEST_F(TabTest, ADocumentInTwoGroupsIsReleasedWithItsLastTab)
     EXPECT_EQ(store->existingCoordinator(url), editor);
     EXPECT_TRUE(saver.calls.isEmpty());
     store->closeActiveTab();
-    EXPECT_EQ(store->existingCoordinator(url), nullptr);
     ASSERT_EQ(saver.calls.size(), 1);
     EXPECT_EQ(saver.calls.front().text, QStringLiteral("ab"));
+    // The last tab closes once its text is on disk.
+    EXPECT_EQ(store->existingCoordinator(url), editor);
+    ASSERT_TRUE(processEventsUntil([&] { return store->existingCoordinator(url) == nullptr; }));
+    EXPECT_EQ(read(path), QByteArray("ab"));
     EXPECT_EQ(emptied, 1);
 }
 

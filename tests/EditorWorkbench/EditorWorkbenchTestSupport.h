@@ -24,6 +24,9 @@ struct RecordingSaver {
     struct Call {
         QUrl file;
         QString text;
+        // What the file was to hold for the write to go ahead; none: anything.
+        std::optional<QString> expected;
+        bool keepsTextWhenRefused = false;
     };
     QList<Call> calls;
     std::optional<QString> failWith;
@@ -32,18 +35,19 @@ struct RecordingSaver {
     std::vector<std::shared_ptr<QPromise<EditorSaveResult>>> held;
     EditorWorkbenchFileSaver real;
 
-    QFuture<EditorSaveResult> save(const QUrl& file, const EditorEngine::TextBuffer& text)
+    QFuture<EditorSaveResult> save(const EditorSaveRequest& request)
     {
-        calls.append({ file, text.storage() });
+        calls.append({ request.file, request.text.storage(),
+            request.expectedOnDisk ? std::optional(request.expectedOnDisk->storage()) : std::nullopt, request.keepsTextWhenRefused });
         if (failWith)
-            return QtFuture::makeReadyFuture(EditorSaveResult(std::unexpected(*failWith)));
+            return QtFuture::makeReadyFuture(EditorSaveResult(std::unexpected(EditorSaveError { *failWith })));
         if (holds) {
             auto promise = std::make_shared<QPromise<EditorSaveResult>>();
             promise->start();
             held.push_back(promise);
             return promise->future();
         }
-        return real.save(file, text);
+        return real.save(request);
     }
 };
 
@@ -60,7 +64,7 @@ protected:
         options.windowState = std::move(state);
         options.timers = timers;
         options.services.textLoader = loader;
-        options.services.saveHandler = [this](const QUrl& file, const EditorEngine::TextBuffer& text) { return saver.save(file, text); };
+        options.services.saveHandler = [this](const EditorSaveRequest& request) { return saver.save(request); };
         options.services.isAutosaveEnabled = [this] { return autosave; };
         options.languageServers = languageServers;
         store = std::make_unique<EditorWorkbenchStore>(std::move(options));

@@ -167,7 +167,13 @@ protected:
         for (auto group = groups.cbegin(); group != groups.cend(); ++group)
             for (const auto& tab : group->tabs)
                 if (tab.bufferID == QUrl::fromLocalFile(path)) {
-                    store->closeTab(tab.id, group.key());
+                    const QUuid closing = tab.id;
+                    store->closeTab(closing, group.key());
+                    // A tab with unsaved text closes once the text is on disk.
+                    EXPECT_TRUE(processEventsUntil([&] {
+                        const auto& now = store->windowState().groups;
+                        return std::none_of(now.cbegin(), now.cend(), [&](const EditorDomain::EditorGroup& each) { return each.containsTab(closing); });
+                    }));
                     return;
                 }
     }

@@ -117,9 +117,9 @@ TEST_F(WatcherTest, KeepsWatchingAFileSavedByRenamingOverIt)
     EXPECT_EQ(takeCalls(), QStringList { tree_.path("doc.txt") });
 }
 
-// A file read before its watch was in place: a write in between is reported once the watch is,
-// one long before the read is not.
-TEST_F(WatcherTest, AFileWrittenSinceItsReadIsReportedOnceWatched)
+// A file read before its watch was in place: a write or a delete in between is reported once
+// the watch is asked for, a write long before the read is not.
+TEST_F(WatcherTest, AFileWrittenOrDeletedSinceItsReadIsReportedOnceWatched)
 {
     const QDateTime readFrom = QDateTime::currentDateTimeUtc();
     tree_.write("new.txt", "v2");
@@ -130,11 +130,14 @@ TEST_F(WatcherTest, AFileWrittenSinceItsReadIsReportedOnceWatched)
 
     watcher_.watch(QUrl::fromLocalFile(tree_.path("new.txt")), readFrom);
     watcher_.watch(QUrl::fromLocalFile(tree_.path("old.txt")), readFrom);
+    watcher_.watch(QUrl::fromLocalFile(tree_.path("deleted.txt")), readFrom);
     watch(tree_.path("new.txt"));
     advance(149ms);
     EXPECT_EQ(takeCalls(), QStringList {});
     advance(1ms);
-    EXPECT_EQ(takeCalls(), QStringList { tree_.path("new.txt") });
+    QStringList calls = takeCalls();
+    calls.sort();
+    EXPECT_EQ(calls, (QStringList { tree_.path("deleted.txt"), tree_.path("new.txt") }));
     advance(1000ms);
     EXPECT_EQ(takeCalls(), QStringList {}) << "a watch asked for again without a time reports nothing";
 }

@@ -119,9 +119,10 @@ void EditorWorkbenchGroupView::refresh()
     }
 
     const bool changedOnDisk = active && store_->externalChangedURLs().contains(url);
-    banner_->setVisible(changedOnDisk);
-    if (changedOnDisk) {
-        banner_->setFileName(active->title);
+    const bool deletedOnDisk = active && store_->deletedURLs().contains(url);
+    banner_->setVisible(changedOnDisk || deletedOnDisk);
+    if (changedOnDisk || deletedOnDisk) {
+        banner_->setFileName(active->title, deletedOnDisk);
         const QPointer<EditorWorkbenchStore> store = store_;
         banner_->onReload = [store, url] {
             if (store)
@@ -129,7 +130,7 @@ void EditorWorkbenchGroupView::refresh()
         };
         banner_->onKeepMine = [store, url] {
             if (store)
-                store->clearExternalChange(url);
+                store->keepMine(url);
         };
     }
 
@@ -138,7 +139,7 @@ void EditorWorkbenchGroupView::refresh()
         if (const QString reason = store_->readOnlyReason(url); !reason.isEmpty())
             lines << tr("%1 is read-only: %2").arg(active->title, reason);
         if (const QString error = store_->saveError(url); !error.isEmpty())
-            lines << tr("%1 could not be saved: %2. Your edits are kept.").arg(active->title, error);
+            lines << tr("%1 could not be saved: %2").arg(active->title, error.endsWith(u'.') ? error : error + u'.') + u' ' + tr("Your edits are kept.");
     }
     if (!feedback_.isEmpty())
         lines << feedback_;

@@ -19,7 +19,23 @@ EditorWorkbenchSplitSurface::EditorWorkbenchSplitSurface(EditorWorkbenchStore& s
     connect(&store, &EditorWorkbenchStore::windowStateChanged, this, &EditorWorkbenchSplitSurface::rebuild);
     // Floats over the groups, outside the layout.
     readinessBanner_ = new KavrelloLSPReadinessBanner(store, this);
+    connect(&store, &EditorWorkbenchStore::closeQuestionChanged, this, &EditorWorkbenchSplitSurface::followCloseQuestion);
     rebuild();
+    followCloseQuestion();
+}
+
+void EditorWorkbenchSplitSurface::followCloseQuestion()
+{
+    const bool asked = store_ && store_->closeQuestion().has_value();
+    if (asked && !closeQuestion_) {
+        const QPointer<EditorWorkbenchStore> store = store_;
+        closeQuestion_ = UnsavedEditsQuestion::ask(*store_->closeQuestion(), this, [store](EditorCloseAnswer answer) {
+            if (store)
+                store->answerCloseQuestion(answer);
+        });
+    } else if (!asked && closeQuestion_) {
+        closeQuestion_->close();
+    }
 }
 
 void EditorWorkbenchSplitSurface::resizeEvent(QResizeEvent* event)

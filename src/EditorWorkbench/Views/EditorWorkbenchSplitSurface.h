@@ -3,6 +3,7 @@
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 #include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
 #include "EditorWorkbench/Views/KavrelloLSPReadinessBanner.h"
+#include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 
 #include "EditorDomain/EditorLayout.h"
 
@@ -18,7 +19,7 @@ namespace EditorWorkbench {
 // A workspace area's editor: its groups laid out as the store's layout says, each split showing
 // its children side by side or stacked and nesting towards the trailing side, every share
 // starting at one half and dragged by its divider. Group views are kept while their group stays
-// in the layout.
+// in the layout. A tab close that waits on the user's answer is asked here.
 class EditorWorkbenchSplitSurface final : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     QList<EditorWorkbenchGroupView*> groupViews() const;
     EditorWorkbenchGroupView* groupView(const EditorDomain::EditorGroupID& id) const;
     KavrelloLSPReadinessBanner* readinessBanner() const { return readinessBanner_; }
+    UnsavedEditsQuestion* closeQuestion() const { return closeQuestion_; }
 
     // The layout as a binary tree: children c1, c2, ..., cn become c1 beside (c2 beside (...
     // cn)); a split without children drops out, one with a single child is that child.
@@ -42,11 +44,13 @@ protected:
 
 private:
     void rebuild();
+    void followCloseQuestion();
 
     QPointer<EditorWorkbenchStore> store_;
     std::optional<EditorDomain::EditorLayout> shownLayout_;
     Kavrello::SplitTreeView<EditorDomain::EditorGroupID>* tree_ = nullptr;
     QPointer<KavrelloLSPReadinessBanner> readinessBanner_;
+    QPointer<UnsavedEditsQuestion> closeQuestion_;
 };
 
 } // namespace EditorWorkbench

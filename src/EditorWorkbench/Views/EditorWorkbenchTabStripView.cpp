@@ -63,7 +63,8 @@ void EditorWorkbenchTabStripView::refresh()
         const EditorDomain::EditorTab& tab = tabs[index];
         EditorWorkbenchTabView* view = tabs_[qsizetype(index)];
         const bool isActive = active && *active == tab.id;
-        view->setState({ tab, isActive, focused, store_->externalChangedURLs().contains(EditorWorkbenchStore::standardized(tab.bufferID)) });
+        const QUrl key = EditorWorkbenchStore::standardized(tab.bufferID);
+        view->setState({ tab, isActive, focused, store_->externalChangedURLs().contains(key), store_->deletedURLs().contains(key) });
         const QUuid id = tab.id;
         const EditorDomain::EditorGroupID group = groupID_;
         view->onSelect = [self, id, group] {

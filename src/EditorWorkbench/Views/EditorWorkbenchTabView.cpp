@@ -59,7 +59,8 @@ void EditorWorkbenchTabView::setState(const State& state)
     setAccessibleDescription(state_.isActive ? QStringLiteral("selected") : QStringLiteral("notSelected"));
     trailing_->setObjectName(QStringLiteral("editor.tab.close.") + slug);
     trailing_->setAccessibleName(trailing_->objectName());
-    setToolTip(state_.tab.bufferID.isLocalFile() ? state_.tab.bufferID.toLocalFile() : state_.tab.title);
+    const QString where = state_.tab.bufferID.isLocalFile() ? state_.tab.bufferID.toLocalFile() : state_.tab.title;
+    setToolTip(state_.isDeletedOnDisk ? where + u'\n' + tr("Deleted on disk") : where);
     refreshTrailing();
     if (titleChanged)
         updateGeometry();
@@ -68,7 +69,7 @@ void EditorWorkbenchTabView::setState(const State& state)
 
 void EditorWorkbenchTabView::refreshTrailing()
 {
-    trailing_->setState(state_.tab.isDirtySnapshot, state_.hasExternalChanges, state_.isActive, isHovered_);
+    trailing_->setState(state_.tab.isDirtySnapshot, state_.hasExternalChanges, state_.isActive, isHovered_, state_.isDeletedOnDisk);
 }
 
 QFont EditorWorkbenchTabView::titleFont() const
@@ -77,6 +78,7 @@ QFont EditorWorkbenchTabView::titleFont() const
     font.setPixelSize(12);
     font.setWeight(state_.isActive ? QFont::DemiBold : QFont::Normal);
     font.setItalic(state_.tab.isPreview);
+    font.setStrikeOut(state_.isDeletedOnDisk);
     return font;
 }
 

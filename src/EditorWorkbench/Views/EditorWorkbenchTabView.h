@@ -21,6 +21,8 @@ public:
         bool isActive = false;
         bool isGroupFocused = false;
         bool hasExternalChanges = false;
+        // Its file was deleted on disk: the title is struck through.
+        bool isDeletedOnDisk = false;
         bool operator==(const State&) const = default;
     };
 

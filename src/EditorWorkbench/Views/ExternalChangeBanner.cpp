@@ -44,9 +44,12 @@ ExternalChangeBanner::ExternalChangeBanner(QWidget* parent)
     });
 }
 
-void ExternalChangeBanner::setFileName(const QString& fileName)
+void ExternalChangeBanner::setFileName(const QString& fileName, bool deleted)
 {
-    message_ = QStringLiteral("\u201C%1\u201D ").arg(fileName) + tr("changed on disk. Your unsaved edits are kept.");
+    message_ = QStringLiteral("\u201C%1\u201D ").arg(fileName)
+        + (deleted ? tr("was deleted on disk. Your text is kept.") : tr("changed on disk. Your unsaved edits are kept."));
+    // Nothing to keep a deleted file's text against until it is saved.
+    keepMine_->setVisible(!deleted);
     setAccessibleName(message_);
     elide();
 }

@@ -10,13 +10,14 @@ class QPushButton;
 namespace EditorWorkbench {
 
 // The orange bar above a file's editor when the file changed on disk while it had unsaved
-// edits: the user keeps the edits or takes the disk's text.
+// edits (the user keeps the edits or takes the disk's text), or when it was deleted on disk
+// (Reload takes the file should it be back).
 class ExternalChangeBanner final : public QWidget {
     Q_OBJECT
 public:
     explicit ExternalChangeBanner(QWidget* parent = nullptr);
 
-    void setFileName(const QString& fileName);
+    void setFileName(const QString& fileName, bool deleted = false);
     std::function<void()> onReload;
     std::function<void()> onKeepMine;
 

@@ -14,15 +14,19 @@ TabTrailingControl::TabTrailingControl(QWidget* parent)
     setToolTip(tr("Close tab"));
 }
 
-void TabTrailingControl::setState(bool isDirty, bool hasExternalChanges, bool isActive, bool isTabHovered)
+void TabTrailingControl::setState(bool isDirty, bool hasExternalChanges, bool isActive, bool isTabHovered, bool isDeletedOnDisk)
 {
-    if (isDirty_ == isDirty && hasExternalChanges_ == hasExternalChanges && isActive_ == isActive && isTabHovered_ == isTabHovered)
+    if (isDirty_ == isDirty && hasExternalChanges_ == hasExternalChanges && isActive_ == isActive && isTabHovered_ == isTabHovered
+        && isDeletedOnDisk_ == isDeletedOnDisk)
         return;
     isDirty_ = isDirty;
     hasExternalChanges_ = hasExternalChanges;
     isActive_ = isActive;
     isTabHovered_ = isTabHovered;
-    setToolTip(hasExternalChanges ? tr("Changed on disk \u2014 your unsaved edits are kept") : tr("Close tab"));
+    isDeletedOnDisk_ = isDeletedOnDisk;
+    setToolTip(isDeletedOnDisk ? tr("Deleted on disk")
+            : hasExternalChanges ? tr("Changed on disk \u2014 your unsaved edits are kept")
+                                 : tr("Close tab"));
     update();
 }
 
@@ -30,7 +34,7 @@ TabTrailingControl::Glyph TabTrailingControl::glyph() const
 {
     if (isTabHovered_ || isHovering_)
         return Glyph::close;
-    if (hasExternalChanges_)
+    if (hasExternalChanges_ || isDeletedOnDisk_)
         return Glyph::ring;
     if (isDirty_)
         return Glyph::dot;

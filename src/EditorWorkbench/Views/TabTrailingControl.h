@@ -5,7 +5,7 @@
 namespace EditorWorkbench {
 
 // The 20 × 20 control at a tab's trailing end: the close glyph while the tab is hovered, else an
-// orange ring for a file changed on disk, a dot for unsaved edits, a faint close glyph on the
+// orange ring for a file changed or deleted on disk, a dot for unsaved edits, a faint close glyph on the
 // active tab, or nothing. A click closes the tab.
 class TabTrailingControl final : public QAbstractButton {
     Q_OBJECT
@@ -14,7 +14,7 @@ public:
 
     explicit TabTrailingControl(QWidget* parent = nullptr);
 
-    void setState(bool isDirty, bool hasExternalChanges, bool isActive, bool isTabHovered);
+    void setState(bool isDirty, bool hasExternalChanges, bool isActive, bool isTabHovered, bool isDeletedOnDisk = false);
     Glyph glyph() const;
     QSize sizeHint() const override { return { 20, 20 }; }
 
@@ -28,6 +28,7 @@ private:
     bool hasExternalChanges_ = false;
     bool isActive_ = false;
     bool isTabHovered_ = false;
+    bool isDeletedOnDisk_ = false;
     bool isHovering_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorDomain/EditorComparisonBundle.h"
+#include "EditorWorkbench/EditorUnsavedFile.h"
 #include "EditorWorkbench/EditorWorkbenchDiagnosticSnapshot.h"
 #include "NavigationHistoryDomain/NavigationLocation.h"
 #include "WorkspaceIndexingDomain/WorkspaceIndexCollectionSnapshot.h"
@@ -76,6 +77,9 @@ public:
 class KavrelloEditorStoreInterface {
 public:
     using EditorWindowStates = QMap<QUuid, QJsonValue>;
+    // Asks the user about unsaved text that cannot simply be written, and calls back once with
+    // the answer.
+    using UnsavedEditsAsker = std::function<void(const QList<EditorWorkbench::EditorUnsavedFile>&, std::function<void(EditorWorkbench::EditorCloseAnswer)>)>;
 
     // What the editor store calls back into the window; each may be empty.
     struct Hooks {
@@ -104,6 +108,16 @@ public:
     virtual void closeAllWorkbenches() { }
     // Blocks until every write handed on so far is on disk or failed (at exit).
     virtual void waitForWrites() { }
+    // Before the area (without one: every area of the window) closes at the user's word: asks
+    // about text changed or deleted on disk or whose write failed, writes every unsaved text and
+    // waits for the writes, asking again about those refused. `done` is called once: true when
+    // nothing is left unwritten, false when the user cancelled (or nobody could be asked).
+    virtual void prepareToClose(const std::optional<QUuid>& areaID, UnsavedEditsAsker ask, std::function<void(bool)> done)
+    {
+        (void)areaID;
+        (void)ask;
+        done(true);
+    }
     // The active area's workbench; none without an active area or before it was made.
     virtual KavrelloEditorWorkbenchInterface* activeWorkbench() { return nullptr; }
     virtual EditorWindowStates editorWindowStates() const { return {}; }

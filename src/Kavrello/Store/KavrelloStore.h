@@ -162,6 +162,9 @@ public:
     // Set by the window: shows the pane menu at the pane's view; entries come back through
     // `performPaneAction`. The flag offers moving the pane to a new tab.
     std::function<void(const TerminalPaneID&, QWidget* view, bool canMoveToNewTab)> paneMenuPresenter;
+    // Set by the window: asks about unsaved editor text that cannot simply be written before a
+    // workspace closes; without it such a workspace stays open.
+    KavrelloEditorStoreInterface::UnsavedEditsAsker unsavedEditsPresenter;
 
     // The window's command dispatcher: unhandled only for the right panel's two commands.
     AppMessagingDomain::AppCommandHandlingResult perform(const KavrelloCommand& command);
@@ -310,6 +313,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Closes the pane; when it is its workspace's last, only once that workspace's editor let
+    // it go (its unsaved text written, or the user asked).
+    void closePaneWhenItsWorkspaceMayGo(const TerminalPaneID& pane);
     void handleEvent(const KavrelloInternalEvent& event);
     bool paletteHoldsFocus() const;
     void focusFallBack();

@@ -43,10 +43,17 @@ void KavrelloStore::createWorkspaceArea(const std::optional<QUrl>& rootURL)
 
 void KavrelloStore::closeWorkspaceArea(const QUuid& areaID)
 {
-    workspaceStore_->closeWorkspaceArea(areaID);
-    editorSync();
-    focusFallBack();
-    workspaceNavigator().rebuildAgents();
+    const QPointer<KavrelloStore> self(this);
+    // The area's unsaved editor text is on disk before it goes; what cannot simply be written
+    // is asked about, and a cancelled question keeps the workspace.
+    editorStore_->prepareToClose(areaID, unsavedEditsPresenter, [self, areaID](bool ready) {
+        if (!self || !ready || !self->workspaceStore_->workspaceArea(areaID))
+            return;
+        self->workspaceStore_->closeWorkspaceArea(areaID);
+        self->editorSync();
+        self->focusFallBack();
+        self->workspaceNavigator().rebuildAgents();
+    });
 }
 
 void KavrelloStore::commitWorkspaceSwitcher()
@@ -122,8 +129,7 @@ void KavrelloStore::closeFocusedTerminal()
             PendingTerminalClose { terminalProcesses_->foregroundProcessName(*pane).value_or(QStringLiteral("A process")), *pane });
         return;
     }
-    workspaceStore_->closeFocusedTerminalPane();
-    applyFocusAfterLayoutChange();
+    closePaneWhenItsWorkspaceMayGo(*pane);
 }
 
 void KavrelloStore::confirmPendingTerminalClose()
@@ -136,8 +142,29 @@ void KavrelloStore::confirmPendingTerminalClose()
     setPendingTerminalClose(std::nullopt);
     if (!containsTerminalPane(pane))
         return;
-    workspaceStore_->closeTerminalPane(pane);
-    applyFocusAfterLayoutChange();
+    closePaneWhenItsWorkspaceMayGo(pane);
+}
+
+void KavrelloStore::closePaneWhenItsWorkspaceMayGo(const TerminalPaneID& pane)
+{
+    const QPointer<KavrelloStore> self(this);
+    const auto close = [self, pane] {
+        if (!self || !self->containsTerminalPane(pane))
+            return;
+        self->workspaceStore_->closeTerminalPane(pane);
+        self->applyFocusAfterLayoutChange();
+    };
+    // The last pane takes its workspace with it: its editor's unsaved text is settled first.
+    for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
+        if (area.terminalLayout.panes.contains(pane) && area.terminalLayout.panes.size() == 1) {
+            editorStore_->prepareToClose(area.id, unsavedEditsPresenter, [close](bool ready) {
+                if (ready)
+                    close();
+            });
+            return;
+        }
+    }
+    close();
 }
 
 void KavrelloStore::cancelPendingTerminalClose()

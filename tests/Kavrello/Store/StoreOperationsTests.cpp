@@ -28,6 +28,34 @@ TEST(KavrelloStoreOperations, FlashesEndSixHundredFiftyMillisecondsAfterTheLates
     EXPECT_EQ(window.store->flashingTerminalPaneID(), std::nullopt);
 }
 
+// A workspace goes, closed or with its last pane, only once its editor let it: the user may
+// cancel over unsaved text. A pane that is not the last closes without asking the editor.
+TEST(KavrelloStoreOperations, AWorkspaceGoesOnlyOnceItsEditorLetsIt)
+{
+    StoreWindow window;
+    const QUuid first = window.active().id;
+    window.store->createWorkspaceArea();
+    const QUuid second = window.active().id;
+    window.editor->closeAnswer = false;
+    window.store->perform(C::CloseWorkspaceArea { first });
+    window.store->closeFocusedTerminal();
+    EXPECT_EQ(window.editor->preparedCloses, (QList<std::optional<QUuid>> { first, second }));
+    EXPECT_EQ(window.workspaces().workspaceAreas().size(), 2);
+    EXPECT_EQ(window.active().terminalLayout.panes.size(), 1);
+
+    window.store->perform(C::SplitTerminal { TerminalSplitAxis::vertical });
+    window.store->closeFocusedTerminal();
+    EXPECT_EQ(window.editor->preparedCloses.size(), 2) << "not the last pane";
+    EXPECT_EQ(window.active().terminalLayout.panes.size(), 1);
+
+    window.editor->closeAnswer = true;
+    window.store->closeFocusedTerminal();
+    window.store->perform(C::CloseWorkspaceArea { first });
+    EXPECT_EQ(window.editor->preparedCloses.size(), 4);
+    EXPECT_FALSE(window.workspaces().workspaceArea(first));
+    EXPECT_FALSE(window.workspaces().workspaceArea(second));
+}
+
 TEST(KavrelloStoreOperations, ResumeSessionPlacements)
 {
     const auto typed = [](StoreWindow& window) {

@@ -58,6 +58,15 @@ struct FakeEditorStore : KavrelloEditorStoreInterface {
     void setEditorThemeSelection(const QString& raw) override { calls.append("theme:" + raw); }
     void splitEditorRight() override { calls.append("splitRight"); }
     void splitEditorDown() override { calls.append("splitDown"); }
+
+    // What the user answers about unsaved text before an area closes; ready when not set.
+    std::optional<bool> closeAnswer;
+    QList<std::optional<QUuid>> preparedCloses;
+    void prepareToClose(const std::optional<QUuid>& area, UnsavedEditsAsker, std::function<void(bool)> done) override
+    {
+        preparedCloses.append(area);
+        done(closeAnswer.value_or(true));
+    }
 };
 
 struct FakeNavigator : KavrelloAgentsNavigatorInterface {

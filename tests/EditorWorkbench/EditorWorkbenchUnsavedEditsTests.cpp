@@ -1,0 +1,286 @@
+// Unsaved text against what other programs do to its file: no save, automatic or at a close,
+// writes over a change or a deletion the user has not answered; a close whose write fails keeps
+// its tab and text; what a closing workbench cannot write is kept in a file of its own.
+#include "EditorWorkbenchTestSupport.h"
+
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <sched.h>
+
+namespace EditorWorkbench::Testing {
+namespace {
+
+using UnsavedEditsTest = WorkbenchFixture;
+using Reason = EditorUnsavedFile::Reason;
+
+// Another program's text lands while an automatic save waits: the watcher's report stops it, a
+// key typed under the banner arms none, and Keep Mine lets the held-back save write the user's
+// text over the change that was shown.
+TEST_F(UnsavedEditsTest, AnAutosaveWaitsForTheAnswerToAChangeOnDisk)
+{
+    autosave = true;
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    type(*editor, QStringLiteral("A"));
+    write(QStringLiteral("f.txt"), "theirs\n");
+    ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
+    timers->advance(1000);
+    type(*editor, QStringLiteral("B"));
+    timers->advance(1000);
+    EXPECT_TRUE(saver.calls.isEmpty());
+    EXPECT_EQ(read(path), QByteArray("theirs\n"));
+    EXPECT_TRUE(store->externalChangedURLs().contains(url));
+    EXPECT_TRUE(isDirty(path));
+
+    store->keepMine(url);
+    EXPECT_FALSE(store->externalChangedURLs().contains(url));
+    timers->advance(300);
+    ASSERT_EQ(saver.calls.size(), 1);
+    EXPECT_EQ(saver.calls.front().expected, QStringLiteral("theirs\n"));
+    ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
+    EXPECT_EQ(read(path), QByteArray("one\nAB"));
+}
+
+// A save handed on before the watcher told of a change expects what was last read: the writer
+// leaves the other program's text alone, and the file is marked as changed.
+TEST_F(UnsavedEditsTest, ASaveExpectsTheTextLastKnownOnDisk)
+{
+    autosave = true;
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    type(*editor, QStringLiteral("A"));
+    // No event is handled between the other write and the automatic save.
+    write(QStringLiteral("f.txt"), "theirs\n");
+    timers->advance(300);
+    ASSERT_EQ(saver.calls.size(), 1);
+    EXPECT_EQ(saver.calls.front().expected, QStringLiteral("one\n"));
+    ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
+    EXPECT_EQ(read(path), QByteArray("theirs\n"));
+    EXPECT_TRUE(isDirty(path));
+    EXPECT_TRUE(store->hasPendingText(url));
+    EXPECT_TRUE(store->saveError(url).isEmpty());
+}
+
+// Closing the last tab of a file changed on disk asks; Cancel keeps it, Reload closes it with
+// the other program's text, Keep Mine writes the user's and then closes. Closing others asks
+// once about every file it would release.
+TEST_F(UnsavedEditsTest, ClosingAFileChangedOnDiskAsksFirst)
+{
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    QSignalSpy asked(store.get(), &EditorWorkbenchStore::closeQuestionChanged);
+    for (const EditorCloseAnswer answer : { EditorCloseAnswer::dropMine, EditorCloseAnswer::keepMine }) {
+        SCOPED_TRACE(int(answer));
+        write(QStringLiteral("f.txt"), "one\n");
+        type(*open(path), QStringLiteral("mine"));
+        write(QStringLiteral("f.txt"), "theirs\n");
+        ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
+        store->closeActiveTab();
+        ASSERT_TRUE(store->closeQuestion().has_value());
+        EXPECT_EQ(*store->closeQuestion(), (QList<EditorUnsavedFile> { { url, QStringLiteral("f.txt"), Reason::changedOnDisk } }));
+        store->answerCloseQuestion(EditorCloseAnswer::cancel);
+        EXPECT_FALSE(store->closeQuestion().has_value());
+        EXPECT_TRUE(store->hasOpenTabs());
+        EXPECT_TRUE(saver.calls.isEmpty());
+
+        store->closeActiveTab();
+        store->answerCloseQuestion(answer);
+        ASSERT_TRUE(processEventsUntil([&] { return !store->hasOpenTabs(); }));
+        EXPECT_EQ(read(path), answer == EditorCloseAnswer::keepMine ? QByteArray("one\nmine") : QByteArray("theirs\n"));
+        saver.calls.clear();
+    }
+    EXPECT_EQ(asked.count(), 8);
+
+    // Two changed files and a clean one closed as others of a fourth: one question names both.
+    const QString a = write(QStringLiteral("a.txt"), "a");
+    const QString b = write(QStringLiteral("b.txt"), "b");
+    type(*open(a), QStringLiteral("1"));
+    type(*open(b), QStringLiteral("2"));
+    open(write(QStringLiteral("c.txt"), "c"));
+    open(write(QStringLiteral("d.txt"), "d"));
+    write(QStringLiteral("a.txt"), "A");
+    write(QStringLiteral("b.txt"), "B");
+    ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().size() == 2; }));
+    const EditorDomain::EditorGroupID group = *store->windowState().focusedGroupID;
+    store->closeOtherTabs(store->activeTab()->id, group);
+    ASSERT_TRUE(store->closeQuestion().has_value());
+    EXPECT_EQ(store->closeQuestion()->size(), 2);
+    EXPECT_EQ(store->windowState().groups.value(group).tabs.size(), 4u);
+    store->answerCloseQuestion(EditorCloseAnswer::dropMine);
+    EXPECT_EQ(store->windowState().groups.value(group).tabs.size(), 1u);
+    EXPECT_EQ(read(a), QByteArray("A"));
+    EXPECT_EQ(read(b), QByteArray("B"));
+}
+
+// A write at a close that fails keeps the tab open with its text and says why; closing again
+// asks, and Discard lets it go. Opened again, the file says nothing of the old failure.
+TEST_F(UnsavedEditsTest, AFailedWriteAtACloseKeepsTheTabAndItsText)
+{
+    const QString path = write(QStringLiteral("a.txt"), "old\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    type(*editor, QStringLiteral("new"));
+    saver.failWith = QStringLiteral("No space left on device");
+    store->closeActiveTab();
+    // Waiting for the write: still open.
+    EXPECT_TRUE(store->hasOpenTabs());
+    EXPECT_TRUE(store->closesAfterSave(url));
+    ASSERT_TRUE(processEventsUntil([&] { return !store->saveError(url).isEmpty(); }));
+    EXPECT_FALSE(store->closesAfterSave(url));
+    EXPECT_TRUE(store->hasOpenTabs());
+    EXPECT_EQ(store->existingCoordinator(url), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("old\nnew"));
+    EXPECT_TRUE(isDirty(path));
+    EXPECT_EQ(emptied, 0);
+
+    store->closeActiveTab();
+    ASSERT_TRUE(store->closeQuestion().has_value());
+    EXPECT_EQ(store->closeQuestion()->front().reason, Reason::saveFailed);
+    EXPECT_EQ(store->closeQuestion()->front().error, QStringLiteral("No space left on device"));
+    store->answerCloseQuestion(EditorCloseAnswer::dropMine);
+    EXPECT_FALSE(store->hasOpenTabs());
+    EXPECT_EQ(read(path), QByteArray("old\n"));
+
+    saver.failWith.reset();
+    open(path);
+    EXPECT_TRUE(store->saveError(url).isEmpty());
+}
+
+// Closing others holds back the tabs whose text is still to be written, each closing once its
+// write landed; the kept tab is the active one throughout.
+TEST_F(UnsavedEditsTest, ClosingOthersWaitsForTheirWrites)
+{
+    const QString a = write(QStringLiteral("a.txt"), "a");
+    const QString b = write(QStringLiteral("b.txt"), "b");
+    type(*open(a), QStringLiteral("1"));
+    open(b);
+    const QUuid kept = store->activeTab()->id;
+    const EditorDomain::EditorGroupID group = *store->windowState().focusedGroupID;
+    saver.holds = true;
+    store->closeOtherTabs(kept, group);
+    ASSERT_EQ(saver.held.size(), 1u);
+    EXPECT_EQ(store->windowState().groups.value(group).tabs.size(), 2u);
+    EXPECT_EQ(store->activeTab()->id, kept);
+    saver.held.front()->addResult(EditorSaveResult {});
+    saver.held.front()->finish();
+    ASSERT_TRUE(processEventsUntil([&] { return store->windowState().groups.value(group).tabs.size() == 1u; }));
+    EXPECT_EQ(store->activeTab()->id, kept);
+    EXPECT_EQ(store->existingCoordinator(QUrl::fromLocalFile(a)), nullptr);
+}
+
+// A file deleted on disk is marked whether or not it was edited; no automatic save brings it
+// back, a close with edits asks, and Keep Mine writes it back. A clean one closes unasked.
+TEST_F(UnsavedEditsTest, ADeletedFileIsMarkedAndOnlyWrittenBackWhenTheUserSaysSo)
+{
+    autosave = true;
+    const QString clean = write(QStringLiteral("clean.txt"), "c");
+    open(clean);
+    ASSERT_TRUE(QFile::remove(clean));
+    ASSERT_TRUE(processEventsUntil([&] { return store->deletedURLs().contains(QUrl::fromLocalFile(clean)); }));
+    store->closeActiveTab();
+    EXPECT_FALSE(store->closeQuestion().has_value());
+    EXPECT_FALSE(store->hasOpenTabs());
+    EXPECT_FALSE(store->deletedURLs().contains(QUrl::fromLocalFile(clean)));
+
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    type(*editor, QStringLiteral("A"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(processEventsUntil([&] { return store->deletedURLs().contains(url); }));
+    timers->advance(1000);
+    type(*editor, QStringLiteral("B"));
+    timers->advance(1000);
+    EXPECT_TRUE(saver.calls.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    store->closeActiveTab();
+    ASSERT_TRUE(store->closeQuestion().has_value());
+    EXPECT_EQ(store->closeQuestion()->front().reason, Reason::deletedOnDisk);
+    store->answerCloseQuestion(EditorCloseAnswer::cancel);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    store->closeActiveTab();
+    store->answerCloseQuestion(EditorCloseAnswer::keepMine);
+    ASSERT_TRUE(processEventsUntil([&] { return !store->hasOpenTabs(); }));
+    EXPECT_EQ(read(path), QByteArray("one\nAB"));
+    // Written back into a file that did not exist: expected to find none.
+    ASSERT_EQ(saver.calls.size(), 1);
+    EXPECT_EQ(saver.calls.front().expected, QString());
+}
+
+// What a closing workbench cannot write (the file changed, or its folder is gone) is kept in a
+// file of its own, beside the file or in the data folder; the other program's text stays.
+TEST_F(UnsavedEditsTest, AClosingWorkbenchKeepsWhatItCannotWriteInAFileOfItsOwn)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QDir(EditorWorkbenchFileSaver::unsavedEditsFolder()).removeRecursively();
+    const QString changed = write(QStringLiteral("changed.txt"), "one\n");
+    const QString gone = write(QStringLiteral("sub/gone.txt"), "two\n");
+    type(*open(changed), QStringLiteral("mine"));
+    type(*open(gone), QStringLiteral("lost?"));
+    write(QStringLiteral("changed.txt"), "theirs\n");
+    ASSERT_TRUE(processEventsUntil([&] { return !store->externalChangedURLs().isEmpty(); }));
+    ASSERT_TRUE(QDir(folder.filePath(QStringLiteral("sub"))).removeRecursively());
+    store->closeWorkbench();
+    saver.real.waitForIdle();
+    EXPECT_EQ(read(changed), QByteArray("theirs\n"));
+    EXPECT_EQ(read(changed + QStringLiteral(".unsaved")), QByteArray("one\nmine"));
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(read(EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/gone.txt.unsaved")), QByteArray("two\nlost?"));
+    QDir(EditorWorkbenchFileSaver::unsavedEditsFolder()).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+// Another program writes after our write landed but before its answer came back: the answer
+// does not wipe out what the disk now holds; the clean editor takes the other program's text.
+TEST_F(UnsavedEditsTest, AChangeMarkedWhileOurWriteWasOnItsWayIsReadAgainAfterIt)
+{
+    const QString path = write(QStringLiteral("f.txt"), "one\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    type(*editor, QStringLiteral("A"));
+    saver.holds = true;
+    store->saveActiveDocument();
+    ASSERT_EQ(saver.held.size(), 1u);
+    // Ours landed, then theirs.
+    write(QStringLiteral("f.txt"), "theirs\n");
+    ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().contains(url); }));
+    saver.held.front()->addResult(EditorSaveResult {});
+    saver.held.front()->finish();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("theirs\n"); }));
+    EXPECT_FALSE(isDirty(path));
+    EXPECT_FALSE(store->externalChangedURLs().contains(url));
+}
+
+// Writes waited for before a close may run on the UI thread itself (a pool hands a queued task to
+// the thread that waits for it): the UI thread keeps its ordinary policy all the same.
+TEST_F(UnsavedEditsTest, WaitingForAWriteLeavesTheUIThreadsPolicyAlone)
+{
+    const QString path = write(QStringLiteral("a.txt"), "a");
+    type(*open(path), QStringLiteral("1"));
+    // Every thread of the file pool busy: the write waits in its queue.
+    QThreadPool* pool = EditorWorkbenchServices::filePool();
+    QSemaphore release;
+    QSemaphore started;
+    const int threads = pool->maxThreadCount();
+    for (int each = 0; each < threads; ++each) {
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    started.acquire(threads);
+    store->saveAllAndWait();
+    release.release(threads);
+    pool->waitForDone();
+    EXPECT_EQ(read(path), QByteArray("a1"));
+    EXPECT_FALSE(isDirty(path));
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
+}
+
+} // namespace
+} // namespace EditorWorkbench::Testing

@@ -1,0 +1,251 @@
+// Unsaved editor text against another program's change, a deletion and a failing write, in
+// tolva's window on an X display (Xvfb, started by the test), typed, clicked and quit through the
+// X server: closing the tab, closing the workspace and quitting ask before anything is written
+// over what the user has not seen, and a write that fails keeps the tab and its text.
+#include "MainWindowFixture.h"
+
+#include "Kavrello/KavrelloEditorStore.h"
+#include "Kavrello/WorkspaceNavigatorView.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/ExternalChangeBanner.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
+#include "EditorWorkbench/Views/TabTrailingControl.h"
+#include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace Kavrello::Testing {
+namespace {
+
+using ::Testing::processEventsUntil;
+using EditorWorkbench::UnsavedEditsQuestion;
+
+class EditorUnsavedEdits : public MainWindowFixture {
+protected:
+    KavrelloEditorStore& editors() const { return static_cast<KavrelloEditorStore&>(store().editorStore()); }
+    EditorWorkbench::EditorWorkbenchStore& workbench() const { return editors().workbench(*store().editorStore().activeAreaID()); }
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(chord) }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text }); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folders->home.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    // Another program adds a line to the file.
+    static void appendAsAnotherProgram(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(bytes);
+    }
+    template <typename T>
+    T* visible(const QString& name = QString()) const
+    {
+        const auto found = window->findChildren<T*>(name);
+        const auto shown = std::find_if(found.cbegin(), found.cend(), [](T* each) { return each->isVisible(); });
+        return shown == found.cend() ? nullptr : *shown;
+    }
+    // Opens the file in the active workspace, clicks into its editor and types at its end.
+    void openAndType(const QString& path, const QString& typed)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return store().editorStore().activeAreaID().has_value(); }));
+        const QUrl url = QUrl::fromLocalFile(path);
+        store().editorStore().openFileInActiveArea(url, std::nullopt, true);
+        ASSERT_TRUE(processEventsUntil([&] { return workbench().isLoaded(url); }));
+        EditorUI::EditorTextView* view = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (view = visible<EditorUI::EditorTextView>()) != nullptr; }));
+        const QString before = workbench().existingCoordinator(url)->text();
+        ASSERT_TRUE(click(view));
+        ASSERT_TRUE(processEventsUntil([&] { return view->hasFocus(); }));
+        ASSERT_TRUE(key("ctrl+End"));
+        ASSERT_TRUE(type(typed));
+        ASSERT_TRUE(processEventsUntil([&] { return workbench().existingCoordinator(url)->text() == before + typed; }));
+        ASSERT_TRUE(workbench().activeTab()->isDirtySnapshot);
+    }
+    void waitForBanner(const QString& message)
+    {
+        EditorWorkbench::ExternalChangeBanner* banner = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (banner = visible<EditorWorkbench::ExternalChangeBanner>()) != nullptr; }));
+        EXPECT_EQ(banner->message(), message);
+    }
+    UnsavedEditsQuestion* waitForQuestion()
+    {
+        UnsavedEditsQuestion* question = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            question = visible<UnsavedEditsQuestion>();
+            return question && question->windowHandle() && question->windowHandle()->isExposed();
+        }));
+        return question;
+    }
+    void answer(UnsavedEditsQuestion* question, const char* button)
+    {
+        ASSERT_NE(question, nullptr);
+        auto* clicked = question->findChild<QAbstractButton*>(QStringLiteral("editor.unsavedEdits.") + QString::fromLatin1(button));
+        ASSERT_NE(clicked, nullptr);
+        ASSERT_TRUE(click(clicked));
+        ASSERT_TRUE(processEventsUntil([&] { return visible<UnsavedEditsQuestion>() == nullptr; }));
+    }
+    void clickTabClose(const char* slug)
+    {
+        EditorWorkbench::TabTrailingControl* close = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (close = visible<EditorWorkbench::TabTrailingControl>(QStringLiteral("editor.tab.close.") + QString::fromLatin1(slug))) != nullptr; }));
+        ASSERT_TRUE(click(close));
+    }
+    bool hasTab(const char* slug) const { return visible<EditorWorkbench::EditorWorkbenchTabView>(QStringLiteral("editor.tab.") + QString::fromLatin1(slug)) != nullptr; }
+};
+
+// The tab's close button over a file another program changed: the question comes up; Cancel
+// keeps the tab and the other program's text; Reload closes the tab with that text on disk.
+TEST_F(EditorUnsavedEdits, ClosingATabChangedOnDiskAsksFirst)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    openAndType(path, QStringLiteral("mine"));
+    appendAsAnotherProgram(path, "theirs\n");
+    waitForBanner(QStringLiteral("\u201Cnotes.txt\u201D changed on disk. Your unsaved edits are kept."));
+
+    clickTabClose("notes-txt");
+    UnsavedEditsQuestion* question = waitForQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("\u201Cnotes.txt\u201D changed on disk."));
+    answer(question, "cancel");
+    EXPECT_TRUE(hasTab("notes-txt"));
+    EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
+
+    clickTabClose("notes-txt");
+    answer(waitForQuestion(), "dropMine");
+    ASSERT_TRUE(processEventsUntil([&] { return !hasTab("notes-txt"); }));
+    EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
+}
+
+// Ctrl+Q over such a file asks too; Cancel keeps the application running, Keep Mine quits with
+// the user's text written.
+TEST_F(EditorUnsavedEdits, QuittingAsksAboutAFileChangedOnDisk)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    openAndType(path, QStringLiteral("mine"));
+    appendAsAnotherProgram(path, "theirs\n");
+    waitForBanner(QStringLiteral("\u201Cnotes.txt\u201D changed on disk. Your unsaved edits are kept."));
+
+    ASSERT_TRUE(key("ctrl+q"));
+    answer(waitForQuestion(), "cancel");
+    EXPECT_FALSE(application->isQuitting());
+    EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
+
+    ASSERT_TRUE(key("ctrl+q"));
+    answer(waitForQuestion(), "keepMine");
+    ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
+    EXPECT_EQ(readFile(path), QByteArray("saved\nmine"));
+}
+
+// Closing a workspace from the sidebar asks about its file changed on disk; Reload lets the
+// workspace go and leaves the other program's text.
+TEST_F(EditorUnsavedEdits, ClosingTheWorkspaceAsksAboutAFileChangedOnDisk)
+{
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    store().createWorkspaceArea();
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().size() == 2; }));
+    const QUuid closing = *store().workspaceStore().activeWorkspaceAreaID();
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    openAndType(path, QStringLiteral("mine"));
+    appendAsAnotherProgram(path, "theirs\n");
+    waitForBanner(QStringLiteral("\u201Cnotes.txt\u201D changed on disk. Your unsaved edits are kept."));
+
+    // Two panes: the workspace has a row of its own in the sidebar.
+    store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    KavrelloWorkspaceRow* row = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        WorkspaceNavigatorView* navigator = window->rootView().shellView().workspaceNavigatorView();
+        row = navigator && navigator->tabsPanel() ? navigator->tabsPanel()->workspaceRow(closing) : nullptr;
+        return row && row->isVisible();
+    }));
+    const QPoint close = row->mapToGlobal(row->closeButtonRect().center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(close.x()), QString::number(close.y()) }));
+    ASSERT_TRUE(processEventsUntil([&] { return row->isHovered(); }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    // The sidebar's own question first: two workspaces.
+    QMessageBox* confirm = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (confirm = visible<QMessageBox>(QStringLiteral("workspace.closeConfirm"))) != nullptr && confirm->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(click(confirm->findChild<QAbstractButton*>(QStringLiteral("workspace.closeConfirm.confirm"))));
+
+    UnsavedEditsQuestion* question = waitForQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(store().workspaceStore().workspaceArea(closing)) << "asked, not closed";
+    answer(question, "dropMine");
+    ASSERT_TRUE(processEventsUntil([&] { return !store().workspaceStore().workspaceArea(closing); }));
+    EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
+}
+
+// The tab's write fails (the file's place holds a folder now): the tab stays open with the
+// user's text and says why; Ctrl+Q asks about it, and Cancel keeps everything.
+TEST_F(EditorUnsavedEdits, ATabWhoseWriteFailsStaysOpenWithItsText)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    openAndType(path, QStringLiteral("mine"));
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+
+    clickTabClose("notes-txt");
+    QLabel* status = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (status = visible<QLabel>(QStringLiteral("editor.group.status"))) != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !workbench().saveError(url).isEmpty(); }));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("notes.txt could not be saved: The path is not a regular file. Your edits are kept.")))
+        << status->text().toStdString();
+    EXPECT_TRUE(hasTab("notes-txt"));
+    EXPECT_EQ(workbench().existingCoordinator(url)->text(), QStringLiteral("saved\nmine"));
+
+    ASSERT_TRUE(click(visible<EditorUI::EditorTextView>()));
+    ASSERT_TRUE(key("ctrl+q"));
+    UnsavedEditsQuestion* question = waitForQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("\u201Cnotes.txt\u201D could not be saved: The path is not a regular file."));
+    answer(question, "cancel");
+    EXPECT_FALSE(application->isQuitting());
+    EXPECT_TRUE(hasTab("notes-txt"));
+    EXPECT_EQ(workbench().existingCoordinator(url)->text(), QStringLiteral("saved\nmine"));
+}
+
+// A file deleted while open says so on its tab and banner; a quit asks before writing it back,
+// and Discard quits with the file still gone.
+TEST_F(EditorUnsavedEdits, AFileDeletedOnDiskSaysSoAndTheQuitAsksBeforeWritingItBack)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    openAndType(path, QStringLiteral("mine"));
+    ASSERT_TRUE(QFile::remove(path));
+    waitForBanner(QStringLiteral("\u201Cnotes.txt\u201D was deleted on disk. Your text is kept."));
+    auto* tab = visible<EditorWorkbench::EditorWorkbenchTabView>(QStringLiteral("editor.tab.notes-txt"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->state().isDeletedOnDisk);
+    EXPECT_EQ(tab->trailingControl()->toolTip(), QStringLiteral("Deleted on disk"));
+
+    ASSERT_TRUE(key("ctrl+q"));
+    UnsavedEditsQuestion* question = waitForQuestion();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("\u201Cnotes.txt\u201D was deleted on disk."));
+    answer(question, "dropMine");
+    ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+} // namespace
+} // namespace Kavrello::Testing
