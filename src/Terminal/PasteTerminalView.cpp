@@ -32,7 +32,7 @@ namespace Terminal {
 
 namespace {
 
-Q_LOGGING_CATEGORY(rendererLog, "tolva.window")
+Q_LOGGING_CATEGORY(rendererLog, "tolva.window", QtWarningMsg)
 
 // Spaces and tabs at both ends.
 QStringView trimmedHorizontally(QStringView line)

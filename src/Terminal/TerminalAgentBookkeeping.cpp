@@ -10,7 +10,7 @@ namespace Terminal {
 namespace {
 
 // The signal trace carries the user's prompts: debug level, off unless asked for.
-Q_LOGGING_CATEGORY(lcAgentSignal, "tolva.terminal.agentSignal", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAgentSignal, "tolva.terminal.agentSignal", QtWarningMsg)
 
 using AgentLifecycleDomain::AgentNeedReason;
 using AgentLifecycleDomain::AgentProcessNames;
