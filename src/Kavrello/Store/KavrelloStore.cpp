@@ -404,6 +404,7 @@ void KavrelloStore::handleEvent(const KavrelloInternalEvent& event)
 void KavrelloStore::focusFallBack()
 {
     focusCoordinator_->restorePreviousFocus([this](const KavrelloFocusTarget& target) { return isFocusTargetAvailable(target); });
+    layoutFollowsFocusedPane();
     internalEventBus_->publish(E::FocusTargetChanged {});
     rebuildFocusNavigationMap();
 }

@@ -311,6 +311,9 @@ private:
     void handleEvent(const KavrelloInternalEvent& event);
     bool paletteHoldsFocus() const;
     void focusFallBack();
+    // Makes the pane the focus went back to the focused pane of its layout, which the tab rows and
+    // pane headers show.
+    void layoutFollowsFocusedPane();
     void editorSync();
     void navigate(const NavigationHistoryDomain::NavigationHistoryCommand& command);
     void openCommandPalette(CommandPaletteDomain::CommandPaletteMode mode);
