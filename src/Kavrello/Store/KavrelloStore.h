@@ -11,6 +11,7 @@
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/Focus/KavrelloFocusStore.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
+#include "Kavrello/Keys/KavrelloKeyContext.h"
 #include "Kavrello/Keys/KavrelloStoreInterface.h"
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Panes/TerminalPaneRelocator.h"
@@ -265,7 +266,11 @@ public:
 
     // Palette commands by identifier.
     void runPaletteCommand(const QString& id, const std::optional<QString>& payload);
-    static QList<CommandPaletteDomain::CommandPaletteItem> staticPaletteItems();
+    // The command items, their chord hints in the forms that work in `context`.
+    static QList<CommandPaletteDomain::CommandPaletteItem> staticPaletteItems(KavrelloKeyContext context = KavrelloKeyContext::none);
+    // Where the palette's chord hints work: the place it was opened from, where the keyboard
+    // goes back to.
+    KavrelloKeyContext paletteChordContext() const;
     static QList<CommandPaletteDomain::CommandPaletteItem> editorThemePaletteItems();
     static CommandPaletteDomain::CommandPaletteItem editorThemePaletteItem(EditorEngine::EditorThemeMode mode);
 
