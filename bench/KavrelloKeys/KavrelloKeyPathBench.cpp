@@ -23,7 +23,7 @@ struct Window {
         = std::make_shared<KavrelloKeyBindingExecutor>(std::weak_ptr<KavrelloStoreInterface>(), coordinator.get(),
             std::weak_ptr<KavrelloWorkspacePanelModelInterface>(), bus, nullptr);
     std::shared_ptr<KavrelloKeyboardShortcutHandler> handler
-        = std::make_shared<KavrelloKeyboardShortcutHandler>(executor, bus, nullptr);
+        = std::make_shared<KavrelloKeyboardShortcutHandler>(executor, bus, nullptr, nullptr);
     KavrelloKeyboardShortcutHub hub { &KavrelloKeyboardLayout::shared() };
     QWidget widget;
 

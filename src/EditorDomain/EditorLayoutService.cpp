@@ -11,7 +11,7 @@ namespace EditorDomain {
 
 namespace {
 
-    Q_LOGGING_CATEGORY(lcRestore, "tolva.session-persistence")
+    Q_LOGGING_CATEGORY(lcRestore, "tolva.session-persistence", QtWarningMsg)
 
     EditorGroupID newGroupID()
     {

@@ -2,7 +2,7 @@
 
 namespace EditorWorkbench {
 
-Q_LOGGING_CATEGORY(editorWorkbenchLog, "tolva.performance")
+Q_LOGGING_CATEGORY(editorWorkbenchLog, "tolva.performance", QtWarningMsg)
 
 void logPerformanceEvent(const QString& event, const QElapsedTimer& since, const QString& details)
 {

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcFileChangeWatcher, "tolva.fileChangeWatcher")
+Q_LOGGING_CATEGORY(lcFileChangeWatcher, "tolva.fileChangeWatcher", QtWarningMsg)
 
 namespace FileSystemInfrastructure {
 

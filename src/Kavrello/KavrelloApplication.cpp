@@ -46,7 +46,7 @@ namespace Kavrello {
 
 namespace {
 
-Q_LOGGING_CATEGORY(applicationLog, "tolva.application")
+Q_LOGGING_CATEGORY(applicationLog, "tolva.application", QtWarningMsg)
 
 KavrelloApplication* current = nullptr;
 int signalPipe[2] = { -1, -1 };

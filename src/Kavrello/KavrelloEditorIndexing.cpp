@@ -14,7 +14,7 @@
 namespace Kavrello {
 
 namespace {
-Q_LOGGING_CATEGORY(indexingLog, "tolva.editor-store")
+Q_LOGGING_CATEGORY(indexingLog, "tolva.editor-store", QtWarningMsg)
 
 using WorkspaceIndexingDomain::WorkspaceDescriptor;
 using WorkspaceIndexingDomain::WorkspaceIndexCollectionState;

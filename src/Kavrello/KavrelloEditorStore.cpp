@@ -20,7 +20,7 @@
 namespace Kavrello {
 
 namespace {
-Q_LOGGING_CATEGORY(editorStoreLog, "tolva.editor-store")
+Q_LOGGING_CATEGORY(editorStoreLog, "tolva.editor-store", QtWarningMsg)
 
 
 EditorEngine::EditorThemeMode themeModeOf(const QString& raw)

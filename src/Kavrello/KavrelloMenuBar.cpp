@@ -1,9 +1,9 @@
 #include "Kavrello/KavrelloMenuBar.h"
 
 #include "CommandPalette/Views/CommandPaletteView.h"
+#include "Kavrello/Keys/ChordContext.h"
 #include "Kavrello/Keys/KavrelloLinuxChord.h"
 #include "Kavrello/Keys/KavrelloShortcutTable.h"
-#include "Marrowick/View/TerminalView.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -29,22 +29,13 @@ std::optional<KavrelloLinuxChord> chordFor(const QString& title, KavrelloKeyCont
     const KavrelloShortcut* shortcut = KavrelloShortcutTable::menuItem(title);
     if (shortcut == nullptr || shortcut->isLeftToPalette(context))
         return std::nullopt;
-    return shortcut->form(context) ? shortcut->form(context) : shortcut->baseForm;
+    return shortcut->shownForm(context);
 }
 
 KavrelloCommand runCommand(const QString& id, const QString& title)
 {
     return C::CommandPaletteAction { CommandPaletteAction { CommandPaletteAction::RunCommand {
         CommandPaletteDomain::CommandPaletteCommandInvocation { { id }, title, std::nullopt } } } };
-}
-
-bool isInTerminal(const QWidget* widget)
-{
-    for (; widget != nullptr; widget = widget->parentWidget()) {
-        if (qobject_cast<const Marrowick::TerminalView*>(widget) != nullptr)
-            return true;
-    }
-    return false;
 }
 
 bool isInPalette(const QWidget* widget)
@@ -203,9 +194,7 @@ void KavrelloMenuBar::focusChanged(QWidget* old, QWidget* now)
     // Only this window's keyboard decides its chords.
     if (focus == nullptr || focus->window() != bar_->window())
         return;
-    const KavrelloKeyContext context = isInTerminal(focus) ? KavrelloKeyContext::terminal
-        : isInPalette(focus)                               ? KavrelloKeyContext::commandPalette
-                                                           : KavrelloKeyContext::none;
+    const KavrelloKeyContext context = isInPalette(focus) ? KavrelloKeyContext::commandPalette : chordContextOf(focus);
     if (context != context_)
         applyContext(context);
 }

@@ -143,9 +143,10 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     }
 
     // Keys: the binding executor and the window's front door, registered with the one hub.
+    const auto toasts = std::make_shared<KavrelloToastCenterAdapter>();
     keyExecutor_ = std::make_shared<KavrelloKeyBindingExecutor>(store_->keyBindingStore(), QPointer<KavrelloFocusCoordinator>(focusCoordinator_.get()),
-        std::weak_ptr<KavrelloWorkspacePanelModelInterface>(workspacePanelModel_), commandBus_, std::make_shared<KavrelloToastCenterAdapter>());
-    keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, diagnostics_);
+        std::weak_ptr<KavrelloWorkspacePanelModelInterface>(workspacePanelModel_), commandBus_, toasts);
+    keyHandler_ = std::make_shared<KavrelloKeyboardShortcutHandler>(keyExecutor_, commandBus_, diagnostics_, toasts);
     keyboardRegistration_ = hub.registerHandler(keyHandler_);
     windowDisposables_->add(keyboardRegistration_);
     windowDisposables_->add(QStringLiteral("internalEventBus.cancelAll"),

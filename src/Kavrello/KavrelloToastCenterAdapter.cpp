@@ -14,4 +14,16 @@ void KavrelloToastCenterAdapter::reportToastState(const std::optional<QString>& 
     Notifications::KavrelloToastCenter::shared().reportToastState(lastToast);
 }
 
+void KavrelloToastCenterAdapter::notifyDone(const QString& title, const QString& detail)
+{
+    using Notifications::KavrelloToastCenter;
+    KavrelloToastCenter::shared().notify(title, detail, KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), nullptr);
+}
+
+void KavrelloToastCenterAdapter::notifyFailed(const QString& title, const QString& detail)
+{
+    using Notifications::KavrelloToastCenter;
+    KavrelloToastCenter::shared().notify(title, detail, KavrelloToastCenter::attentionIcon, KavrelloToastCenter::attentionTint(), nullptr);
+}
+
 } // namespace Kavrello

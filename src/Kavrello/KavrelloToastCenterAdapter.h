@@ -9,6 +9,8 @@ class KavrelloToastCenterAdapter final : public KavrelloToastCenterInterface {
 public:
     void confirmDestructive(const QString& title, std::function<void()> onConfirm) override;
     void reportToastState(const std::optional<QString>& lastToast) override;
+    void notifyDone(const QString& title, const QString& detail) override;
+    void notifyFailed(const QString& title, const QString& detail) override;
 };
 
 } // namespace Kavrello

@@ -25,7 +25,7 @@ void filterMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 
 const QLoggingCategory& LogFilter::fontsCategory()
 {
-    static const QLoggingCategory category("tolva.fonts", QtInfoMsg);
+    static const QLoggingCategory category("tolva.fonts", QtWarningMsg);
     return category;
 }
 

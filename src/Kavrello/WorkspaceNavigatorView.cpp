@@ -151,7 +151,9 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
 {
     setObjectName(QStringLiteral("leftPanel.workspaceNavigator"));
     setAccessibleName(objectName());
-    setFocusPolicy(Qt::ClickFocus);
+    // A click on a row leaves the keyboard where it is (a pane, mostly): only a click on the
+    // panel itself or a focus move gives it the keyboard, explicitly.
+    setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -160,6 +162,7 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
     dragStrip_->setFixedHeight(dragStripHeight);
     layout->addWidget(dragStrip_);
     scroll_ = new QScrollArea(this);
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);

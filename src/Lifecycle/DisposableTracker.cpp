@@ -5,7 +5,7 @@
 namespace Lifecycle {
 
 namespace {
-Q_LOGGING_CATEGORY(lifecycleLog, "tolva.Lifecycle")
+Q_LOGGING_CATEGORY(lifecycleLog, "tolva.Lifecycle", QtWarningMsg)
 }
 
 DisposableTracker& DisposableTracker::shared()

@@ -14,7 +14,7 @@ namespace Notifications {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcNotifier, "tolva.notifications")
+Q_LOGGING_CATEGORY(lcNotifier, "tolva.notifications", QtWarningMsg)
 
 const QString interfaceName = QString::fromLatin1(KavrelloSystemNotifier::service);
 const QString defaultAction = QStringLiteral("default");

@@ -79,7 +79,9 @@ void DirectUpdateToolbarButton::refresh()
         setToolTip(QStringLiteral("Checking for updates"));
         break;
     case DirectUpdateState::available:
-        setToolTip(version_ ? QStringLiteral("Install update ") + *version_ : QStringLiteral("Install update"));
+        // Nothing is installed from here: a click opens the release's page.
+        setToolTip(version_ ? QStringLiteral("Update %1 is available: open its release page").arg(*version_)
+                            : QStringLiteral("An update is available: open its release page"));
         break;
     case DirectUpdateState::downloading:
         setToolTip(QStringLiteral("Downloading update"));

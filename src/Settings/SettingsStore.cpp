@@ -23,7 +23,7 @@ namespace Settings {
 
 namespace {
 
-Q_LOGGING_CATEGORY(logSettings, "tolva.settings")
+Q_LOGGING_CATEGORY(logSettings, "tolva.settings", QtWarningMsg)
 
 std::optional<QJsonValue> lookup(const QString& key, const QJsonObject& overrides, const QJsonObject& file,
     const QJsonObject& registered)

@@ -1,5 +1,6 @@
 #include "Terminal/PasteTerminalView.h"
 
+#include "Marrowick/View/TerminalKeyboard.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/ApplicationAppearance.h"
@@ -32,7 +33,7 @@ namespace Terminal {
 
 namespace {
 
-Q_LOGGING_CATEGORY(rendererLog, "tolva.window")
+Q_LOGGING_CATEGORY(rendererLog, "tolva.window", QtWarningMsg)
 
 // Spaces and tabs at both ends.
 QStringView trimmedHorizontally(QStringView line)
@@ -343,7 +344,10 @@ bool PasteTerminalView::sendPaneKeyBytes(int key, Qt::KeyboardModifiers modifier
 
 void PasteTerminalView::keyPressEvent(QKeyEvent* event)
 {
-    lastUserInputAt_ = mediaTime();
+    // Holding Ctrl and Shift for a window chord types nothing: an agent waiting for an answer
+    // still waits.
+    if (!Marrowick::TerminalKeyboard::isModifierKey(event->key()))
+        lastUserInputAt_ = mediaTime();
     if (sendPaneKeyBytes(event->key(), event->modifiers())) {
         event->accept();
         return;

@@ -10,9 +10,8 @@ namespace Terminal {
 namespace {
 
 // The signal trace carries the user's prompts: debug level, off unless asked for.
-Q_LOGGING_CATEGORY(lcAgentSignal, "tolva.terminal.agentSignal", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAgentSignal, "tolva.terminal.agentSignal", QtWarningMsg)
 
-using AgentLifecycleDomain::AgentNeedReason;
 using AgentLifecycleDomain::AgentProcessNames;
 using Event = AgentLifecycleDomain::AgentLifecycleEvent;
 
@@ -157,13 +156,6 @@ void TerminalAgentBookkeeping::deliverBell(const PaneID& pane)
 {
     if (lifecycleMachines.contains(pane))
         deliverLifecycleEvent(Event::bell, pane);
-}
-
-void TerminalAgentBookkeeping::paneGainedCaretFocus(const PaneID& pane)
-{
-    const auto found = lifecycleMachines.constFind(pane);
-    if (found != lifecycleMachines.constEnd() && found->state().needReason() == AgentNeedReason::reply)
-        deliverLifecycleEvent(Event::userInput, pane);
 }
 
 void TerminalAgentBookkeeping::setAwaitingInput(const PaneID& pane, bool awaiting, double at)

@@ -88,8 +88,6 @@ public:
     void reportTitleActivity(const PaneID& pane, bool busy, const std::optional<QString>& foregroundProgramName);
     // A bell: only a pane that already has a machine is told.
     void deliverBell(const PaneID& pane);
-    // Focusing a pane whose agent waits for a reply counts as the user answering.
-    void paneGainedCaretFocus(const PaneID& pane);
 
     void setAwaitingInput(const PaneID& pane, bool awaiting, double at);
     void setAIActive(const PaneID& pane, bool active);

@@ -6,7 +6,7 @@ namespace Terminal {
 
 const QLoggingCategory& TerminalEngineLog::category()
 {
-    static const QLoggingCategory engine("tolva.terminal.engine", QtInfoMsg);
+    static const QLoggingCategory engine("tolva.terminal.engine", QtWarningMsg);
     return engine;
 }
 

@@ -549,8 +549,8 @@ void TerminalProcesses::setCaretFocusedPane(const std::optional<TerminalPaneID>&
         terminalView->caretFocused = pane == id;
         terminalView->applyCaretPresentation();
     }
-    if (pane)
-        agents.paneGainedCaretFocus(*pane);
+    // The keyboard coming to a waiting agent's pane is no answer: the agent still waits until it
+    // says otherwise or the user types to it.
 }
 
 void TerminalProcesses::jumpToPromptMark(const TerminalPaneID& pane, bool backward)

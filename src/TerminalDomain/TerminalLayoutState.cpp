@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcTerminalLayout, "tolva.terminalLayout")
+Q_LOGGING_CATEGORY(lcTerminalLayout, "tolva.terminalLayout", QtWarningMsg)
 
 using namespace Qt::Literals::StringLiterals;
 using DomainCoding::Decoded;

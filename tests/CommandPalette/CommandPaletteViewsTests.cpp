@@ -274,13 +274,15 @@ TEST(CommandPaletteView, FooterHintsStatusAndProbeFollowTheState)
     EXPECT_EQ(hints[2], std::make_pair(QStringLiteral("Shift+↵"), QStringLiteral("Fork Session")));
     EXPECT_EQ(hints[3], std::make_pair(QStringLiteral("Alt+↵"), QStringLiteral("Open In Split")));
     EXPECT_EQ(hints[4].first, "Esc");
-    EXPECT_EQ(window.view().statusText(), "1 results");
+    const QWidget* footer = window.view().findChild<QWidget*>(QStringLiteral("commandPalette.footer"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->accessibleDescription(), "1 result") << "one entry is counted in the singular";
     EXPECT_EQ(window.view().probe("commandPalette.resultsCount")->text(), "1");
     EXPECT_EQ(window.view().probe("commandPalette.selectedTitle")->text(), "x");
 
     window.items.clear();
     window.open();
-    EXPECT_EQ(window.view().statusText(), "0 results");
+    EXPECT_EQ(footer->accessibleDescription(), "0 results");
     EXPECT_EQ(window.view().probe("commandPalette.selectedTitle")->text(), "none");
     window.store->updateQueryText("q");
     EXPECT_EQ(window.view().statusText(), QString::fromUtf8("Searching…"));

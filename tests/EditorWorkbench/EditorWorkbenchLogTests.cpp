@@ -2,6 +2,7 @@
 // verbatim.
 #include "EditorWorkbenchTestSupport.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 namespace EditorWorkbench::Testing {
@@ -20,12 +21,15 @@ using LogTest = WorkbenchFixture;
 TEST_F(LogTest, OpeningLoadingAndSavingAreTimedWithTheirPathsVerbatim)
 {
     captured.clear();
+    // Info lines are off unless the logging rules ask for them.
+    QLoggingCategory::setFilterRules(QStringLiteral("tolva.performance.info=true"));
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     const QString path = write(QStringLiteral("a b=c.txt"), "text");
     EditorUI::EditorCoordinator* editor = open(path);
     type(*editor, QStringLiteral("!"));
     store->saveActiveDocument();
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
 
     const auto has = [&](const QString& pattern) {
         const QRegularExpression expression(QStringLiteral("^") + pattern + QStringLiteral("$"));

@@ -2,20 +2,29 @@
 // real zsh with their shell integration: the pane header follows the agent's signals (working,
 // awaiting permission, awaiting reply, done, failed) with the status colours, shows the agent's
 // icon while it runs and drops it when it ends; an agent that node runs from its npm package is
-// known by its command line.
+// known by its command line; a waiting agent stays waiting while the keyboard goes elsewhere and
+// comes back.
+#include "CommandPalette/CommandPaletteStore.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/WorkspaceNavigatorView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Terminal/TerminalFindBar.h"
 #include "Terminal/TerminalProcesses.h"
+#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"
+#include "VirtualDisplay.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -225,6 +234,72 @@ TEST_F(AgentHeaderEndToEnd, NodeRunningAnAgentsPackageIsThatAgent)
         << "no agent icon for node running Claude Code's package";
     view()->send(std::string_view("\x03"));
     EXPECT_TRUE(processEventsUntil([&] { return header() != nullptr && !header()->agentIconName(); }, 20000)) << "the icon goes with it";
+}
+
+TEST_F(AgentHeaderEndToEnd, AWaitingAgentStaysWaitingThroughFocusRoundTripsUntilTheUserAnswers)
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty() || access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs xdotool and /bin/bash";
+    openWindow(QStringLiteral("/bin/bash"));
+    KavrelloStore& store = window->rootView().context().store();
+    store.perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    const auto tool = [&](const QStringList& arguments) { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); };
+    const auto key = [&](const char* chord) { return tool({ QStringLiteral("key"), QString::fromLatin1(chord) }); };
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    ASSERT_TRUE(processEventsUntil([&] { return view()->hasFocus(); }));
+    const QString pane = store.workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID->rawValue;
+    const auto row = [&]() -> const KavrelloTerminalRow* {
+        const WorkspaceNavigatorView* navigator = window->rootView().shellView().workspaceNavigatorView();
+        return navigator && navigator->tabsPanel() ? navigator->tabsPanel()->terminalRow(pane) : nullptr;
+    };
+    // The header and the left panel's row both show the hand.
+    const auto waits = [&] {
+        const ProcessHeaderView* h = header();
+        return h != nullptr && h->inputs().dto.status == ActivityStatus::needsAttention && hueOf(h->statusColor()) == Hue::orange
+            && row() != nullptr && row()->activity().status == ActivityStatus::needsAttention;
+    };
+    const auto findBarShown = [&] {
+        const auto* bar = window->findChild<Terminal::TerminalFindBar*>();
+        return bar != nullptr && bar->isVisible() && bar->field()->hasFocus();
+    };
+    const auto paletteShown = [&] { return window->rootView().context().commandPaletteStore().state().isPresented; };
+    struct RoundTrip {
+        const char* name;
+        const char* chord;
+        std::function<bool()> away;
+    };
+    const RoundTrip trips[] = {
+        { "the terminal's find bar", "ctrl+shift+f", findBarShown },
+        { "the command palette", "ctrl+shift+p", paletteShown },
+    };
+
+    startFakeAgent();
+    for (const char* reason : { "permission", "reply" }) {
+        SCOPED_TRACE(reason);
+        say("working");
+        ASSERT_TRUE(processEventsUntil([&] { return header() && header()->inputs().dto.status == ActivityStatus::running; }, 20000));
+        say(reason);
+        ASSERT_TRUE(processEventsUntil(waits, 20000)) << "the waiting agent shows the hand";
+        for (const RoundTrip& trip : trips) {
+            SCOPED_TRACE(trip.name);
+            ASSERT_TRUE(key(trip.chord));
+            ASSERT_TRUE(processEventsUntil(trip.away)) << "the keyboard went to " << trip.name;
+            ASSERT_TRUE(key("Escape"));
+            ASSERT_TRUE(processEventsUntil([&] { return !trip.away() && view()->hasFocus(); })) << "the keyboard came back";
+            // What the foreground poll makes of it, at once rather than on its next tick.
+            store.terminalProcesses().pollForeground();
+            ::Testing::drainPostedEvents();
+            EXPECT_TRUE(waits()) << "still waiting: status " << int(header()->inputs().dto.status);
+        }
+    }
+
+    // What the user types to it is an answer.
+    ASSERT_TRUE(key("y"));
+    store.terminalProcesses().pollForeground();
+    EXPECT_TRUE(processEventsUntil([&] { return header()->inputs().dto.status != ActivityStatus::needsAttention; }, 20000))
+        << "typing answers the agent";
+    say("quit");
 }
 
 } // namespace

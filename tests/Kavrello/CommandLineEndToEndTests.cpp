@@ -1,6 +1,7 @@
 // The `tolva` executable as a user starts it from a Linux shell: --help, --version and mistyped
-// options answer on the terminal without opening a window, and `tolva -- PROGRAM` runs its
-// program exactly once, on a real X display (Xvfb).
+// options answer on the terminal without opening a window, `tolva -- PROGRAM` runs its program
+// exactly once, on a real X display (Xvfb), and its own info lines stay off standard error unless
+// the logging rules ask for them.
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "VirtualDisplay.h"
@@ -134,6 +135,54 @@ TEST_F(ProgramWindow, AProgramThatEndsAtOnceRunsOnceAndTheApplicationEndsWithIt)
         QFile file(log);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("run\n").repeated(attempt)) << "after run " << attempt;
+    }
+}
+
+// The names of the process's children.
+QStringList childNames(qint64 pid)
+{
+    QStringList names;
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (!children.open(QIODevice::ReadOnly))
+        return names;
+    for (const QString& child : QString::fromLatin1(children.readAll()).split(u' ', Qt::SkipEmptyParts)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(child));
+        if (comm.open(QIODevice::ReadOnly))
+            names.append(QString::fromLocal8Bit(comm.readAll()).trimmed());
+    }
+    return names;
+}
+
+TEST_F(ProgramWindow, ItsOwnInfoLinesReachStandardErrorOnlyWhenTheLoggingRulesAskForThem)
+{
+    ASSERT_TRUE(Testing::finishFirstRunTour(root.path()));
+    struct Case {
+        std::optional<QString> rules;
+        bool shown;
+    };
+    for (const Case& test : { Case { std::nullopt, false }, Case { QStringLiteral("tolva.*.info=true"), true } }) {
+        SCOPED_TRACE(test.rules.value_or(QStringLiteral("no rules")).toStdString());
+        QProcessEnvironment environment = this->environment(display->name());
+        environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (test.rules)
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), *test.rules);
+        environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/sh"));
+        QProcess tolva;
+        tolva.setProcessEnvironment(environment);
+        tolva.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        tolva.start(QStringLiteral(TOLVA_EXECUTABLE), QStringList());
+        ASSERT_TRUE(tolva.waitForStarted());
+        // The window is up once its pane's shell runs; a termination then saves the session.
+        EXPECT_TRUE(processEventsUntil([&] { return childNames(tolva.processId()).contains(QStringLiteral("sh")); }, 30000))
+            << "no shell started";
+        tolva.terminate();
+        EXPECT_TRUE(processEventsUntil([&] { return tolva.state() == QProcess::NotRunning; }, 30000));
+        if (tolva.state() != QProcess::NotRunning) {
+            tolva.kill();
+            tolva.waitForFinished();
+        }
+        const QString err = QString::fromLocal8Bit(tolva.readAllStandardError());
+        EXPECT_EQ(err.contains(QStringLiteral("Session snapshot written")), test.shown) << err.toStdString();
     }
 }
 

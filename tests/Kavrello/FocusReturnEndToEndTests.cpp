@@ -1,15 +1,23 @@
 // Keys typed after a menu, dialog, toast or bar closes reach the pane that had the keyboard before
-// it opened, in the real window on an X display, with real clicks and keys through the X server.
+// it opened, and only that pane looks focused (its caret, its left-panel row), in the real window
+// on an X display, with real clicks and keys through the X server.
 #include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
+#include "Kavrello/WorkspaceNavigatorView.h"
+#include "Marrowick/View/CaretView.h"
 #include "Notifications/KavrelloInfoToast.h"
 #include "Notifications/KavrelloToastCenter.h"
+#include "Terminal/PasteTerminalView.h"
+#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
 #include "MainWindowFixture.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -158,6 +166,129 @@ TEST_F(FocusReturn, EscapeClosesTheShortcutCardThenReachesTheProgram)
         << "the Escape never reached the program";
     EXPECT_FALSE(anyRow(focusedView()->getTerminal(), [](const std::string& row) { return row == "^[^[x"; }))
         << "the Escape that closed the card reached the program too";
+}
+
+// How far apart two colours are, by their largest channel difference.
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
+}
+
+class PaneFocusShown : public FocusReturn {
+protected:
+    using PaneID = TerminalDomain::TerminalPaneID;
+
+    QList<PaneID> panes() const { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.keys(); }
+    Terminal::PasteTerminalView* view(const PaneID& pane) const { return store().terminalProcesses().view(pane); }
+    bool ready(const PaneID& pane) const
+    {
+        const Terminal::PasteTerminalView* each = view(pane);
+        return each != nullptr && each->isVisible() && each->useMetalRenderer()
+            && anyRow(each->getTerminal(), [](const std::string& row) { return !row.empty(); });
+    }
+    // What the X server shows in the middle of a pane's caret cell: the caret's colour where the
+    // focused block is drawn, the pane's background inside the hollow box of an unfocused caret.
+    QColor caretCentre(const PaneID& pane) const
+    {
+        const Terminal::PasteTerminalView* each = view(pane);
+        const QPoint centre = each->mapTo(window, each->caretView()->geometry().center());
+        const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+        return shot.pixelColor(centre * shot.devicePixelRatio());
+    }
+    bool drawsFocusedCaret(const PaneID& pane) const { return colourDistance(caretCentre(pane), view(pane)->themedCaretColor) < 40; }
+    bool drawsHollowCaret(const PaneID& pane) const
+    {
+        return colourDistance(caretCentre(pane), view(pane)->nativeBackgroundColor()) < 40;
+    }
+    // Exactly the pane with the keyboard draws the focused caret; every other pane the hollow one.
+    bool onlyFocusedCaret(const PaneID& focused) const
+    {
+        for (const PaneID& pane : panes()) {
+            if (pane == focused ? !drawsFocusedCaret(pane) : !drawsHollowCaret(pane))
+                return false;
+        }
+        return true;
+    }
+    const KavrelloTerminalRow* row(const PaneID& pane) const
+    {
+        const WorkspaceNavigatorView* navigator = window->rootView().shellView().workspaceNavigatorView();
+        return navigator && navigator->tabsPanel() ? navigator->tabsPanel()->terminalRow(pane.rawValue) : nullptr;
+    }
+    // The one left-panel row drawn focused is the pane's.
+    bool onlyFocusedRow(const PaneID& focused) const
+    {
+        for (const PaneID& pane : panes()) {
+            const KavrelloTerminalRow* each = row(pane);
+            if (each == nullptr || each->isFocused() != (pane == focused))
+                return false;
+        }
+        return true;
+    }
+    QString describe() const
+    {
+        QStringList parts;
+        for (const PaneID& pane : panes()) {
+            parts << QStringLiteral("%1: keys %2 caret %3 row %4")
+                         .arg(pane.rawValue.left(8), view(pane)->hasFocus() ? QStringLiteral("yes") : QStringLiteral("no"),
+                             caretCentre(pane).name(), row(pane) && row(pane)->isFocused() ? QStringLiteral("focused") : QStringLiteral("-"));
+        }
+        return parts.join(u"; ");
+    }
+};
+
+TEST_F(PaneFocusShown, OnlyThePaneWithTheKeyboardLooksFocusedAfterClicksAndAfterAClose)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    // Three panes, split with the terminal's own chord.
+    ASSERT_TRUE(key("ctrl+shift+d"));
+    ASSERT_TRUE(processEventsUntil([&] { return panes().size() == 2 && focusedPrompt(); }, 20000));
+    ASSERT_TRUE(key("ctrl+shift+d"));
+    ASSERT_TRUE(processEventsUntil([&] { return panes().size() == 3 && focusedPrompt(); }, 20000));
+    for (const PaneID& pane : panes()) {
+        // Each pane gets a header (a record), as a shell with its integration gives it.
+        store().terminalProcessStore().ensureTracked(pane);
+        ASSERT_TRUE(processEventsUntil([&] { return ready(pane) && row(pane) != nullptr; }, 30000)) << "a pane drawing with GL";
+    }
+
+    // A real click on each pane in turn: its caret alone is drawn focused, its row alone highlighted.
+    QList<PaneID> order = panes();
+    std::ranges::sort(order, [&](const PaneID& a, const PaneID& b) { return view(a)->mapTo(window, QPoint()).x() < view(b)->mapTo(window, QPoint()).x(); });
+    for (const int index : { 0, 2, 1 }) {
+        const PaneID pane = order[index];
+        ASSERT_TRUE(click(view(pane)));
+        EXPECT_TRUE(processEventsUntil([&] { return view(pane)->hasFocus() && onlyFocusedCaret(pane); }))
+            << "after a click on pane " << index << ": " << describe().toStdString();
+        EXPECT_TRUE(onlyFocusedRow(pane)) << describe().toStdString();
+    }
+
+    // The middle pane has the keyboard; the right one had it before. Closing the middle one with
+    // its header's close button leaves the keyboard in one pane, and that pane looks focused.
+    const auto header = [&](const PaneID& pane) -> ProcessHeaderView* {
+        for (ProcessHeaderView* each : window->findChildren<ProcessHeaderView*>()) {
+            if (each->isVisible() && each->inputs().dto.paneID == pane.rawValue)
+                return each;
+        }
+        return nullptr;
+    };
+    ProcessHeaderView* closing = header(order[1]);
+    ASSERT_NE(closing, nullptr);
+    const QPoint over = closing->mapToGlobal(closing->rect().center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y()) }));
+    ASSERT_TRUE(processEventsUntil([&] { return closing->isCloseShown(); }));
+    ASSERT_TRUE(clickAt(closing->closeButton()->mapToGlobal(closing->closeButton()->rect().center())));
+    ASSERT_TRUE(processEventsUntil([&] { return panes().size() == 2; }));
+    PaneID typing;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const PaneID& pane : panes()) {
+            if (view(pane)->hasFocus())
+                typing = pane;
+        }
+        return !typing.rawValue.isEmpty();
+    })) << "no pane has the keyboard after the close";
+    EXPECT_TRUE(processEventsUntil([&] { return onlyFocusedRow(typing) && onlyFocusedCaret(typing); })) << describe().toStdString();
+    EXPECT_EQ(store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID, typing);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Toasts raised by what programs in panes report, in the real window on an X display without a
 // compositor: they name the agent and the workspace as the window shows them, show a program's
 // text as written, mark a question with the needs-attention hand, leave every pixel around the
-// card to the window, and never cover a pane's status bar.
+// card to the window, and never cover a pane's status bar. Ctrl+Shift+L says where it wrote the
+// diagnostics.
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/Panes/Views/ProcessStatusBarView.h"
 #include "Notifications/KavrelloInfoToast.h"
@@ -131,6 +132,17 @@ TEST_F(Toasts, AnAgentsQuestionNamesTheAgentAndShowsTheHand)
     EXPECT_EQ(text(toast(), "detail"), (QStringLiteral("Allow Bash? \u00B7 ") + shownWorkspace()).toStdString());
     EXPECT_EQ(toast()->iconName().toStdString(), KavrelloToastCenter::attentionIcon.toStdString());
     EXPECT_EQ(toast()->tint().name().toStdString(), KavrelloToastCenter::attentionTint().name().toStdString());
+}
+
+TEST_F(Toasts, ExportingTheDiagnosticsSaysWhereTheFileWent)
+{
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("ctrl+shift+l") }));
+    const QDir logs(folders->state.path() + QStringLiteral("/tolva/logs"));
+    const auto written = [&] { return logs.entryList({ QStringLiteral("diag-2*.jsonl") }, QDir::Files); };
+    ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr && written().size() == 1; })) << "no toast for the export";
+    EXPECT_EQ(text(toast(), "title"), "Diagnostics exported");
+    EXPECT_EQ(text(toast(), "detail"), logs.filePath(written().front()).toStdString()) << "the file's whole path";
+    EXPECT_EQ(toast()->iconName().toStdString(), KavrelloToastCenter::finishedIcon.toStdString());
 }
 
 } // namespace

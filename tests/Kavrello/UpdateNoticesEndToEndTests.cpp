@@ -45,7 +45,7 @@ TEST_F(UpdateNotices, ANewerReleaseOnTheFeedShowsTheToolbarButton)
     ASSERT_TRUE(processEventsUntil([&] { return button()->state() == DirectUpdateState::available; }, 20000))
         << "state " << OstrelDirectUpdateUI::rawValue(button()->state()).toStdString() << ": " << button()->toolTip().toStdString();
     EXPECT_TRUE(button()->isVisible());
-    EXPECT_EQ(button()->toolTip(), QStringLiteral("Install update 999.0"));
+    EXPECT_EQ(button()->toolTip(), QStringLiteral("Update 999.0 is available: open its release page")) << "a click opens the page";
 }
 
 class NoUpdateFeed : public Kavrello::Testing::MainWindowFixture { };

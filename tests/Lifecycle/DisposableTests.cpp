@@ -6,6 +6,7 @@
 #include "Lifecycle/NoopDisposable.h"
 #include "Lifecycle/WeakRegistry.h"
 
+#include <QLoggingCategory>
 #include <QProperty>
 #include <QTimer>
 
@@ -191,11 +192,20 @@ TEST(WeakRegistry, ReleasedObjectsDropOut)
     EXPECT_EQ(registry.count(), 0u);
 }
 
-// Collects the "tolva.Lifecycle" lines written while it lives.
+// Collects the "tolva.Lifecycle" lines written while it lives, info lines included (off unless the
+// logging rules ask for them).
 class LifecycleLog {
 public:
-    LifecycleLog() { previous_ = qInstallMessageHandler(&LifecycleLog::handle); }
-    ~LifecycleLog() { qInstallMessageHandler(previous_); }
+    LifecycleLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("tolva.Lifecycle.info=true"));
+        previous_ = qInstallMessageHandler(&LifecycleLog::handle);
+    }
+    ~LifecycleLog()
+    {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+    }
     static inline std::vector<std::pair<QtMsgType, QString>> lines;
 
 private:

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -163,6 +164,8 @@ TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)
 {
     static int logged = 0;
     logged = 0;
+    // An info line, off unless the logging rules ask for it.
+    QLoggingCategory::setFilterRules(QStringLiteral("tolva.notifications.info=true"));
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
         if (text.contains("notifications are not shown"))
             ++logged;
@@ -173,6 +176,7 @@ TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)
     EXPECT_TRUE(Testing::processEventsUntil([&] { return notifier.reportedMissingService(); }));
     Testing::processEventsUntil([] { return false; }, 300);
     qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(logged, 1) << "logged once, not per post";
 }
 

@@ -25,8 +25,9 @@ TEST(DirectUpdateToolbarButton, EachStatusShowsItsStateHelpAndClickability)
     const auto info = &DirectUpdateNotificationCenter::statusInfo;
     const Row rows[] {
         { info(DirectUpdateState::checking, std::nullopt, std::nullopt, std::nullopt), true, "Checking for updates", false, true },
-        { info(DirectUpdateState::available, std::nullopt, std::nullopt, std::nullopt), true, "Install update", true, false },
-        { info(DirectUpdateState::available, QStringLiteral("1.4.0"), std::nullopt, std::nullopt), true, "Install update 1.4.0", true, false },
+        { info(DirectUpdateState::available, std::nullopt, std::nullopt, std::nullopt), true, "An update is available: open its release page", true, false },
+        { info(DirectUpdateState::available, QStringLiteral("1.4.0"), std::nullopt, std::nullopt), true,
+            "Update 1.4.0 is available: open its release page", true, false },
         { info(DirectUpdateState::downloading, std::nullopt, 0.999, std::nullopt), true, "Downloading update", false, false },
         { info(DirectUpdateState::downloading, std::nullopt, std::nullopt, std::nullopt), true, "Downloading update", false, true },
         { info(DirectUpdateState::installing, std::nullopt, std::nullopt, std::nullopt), true, "Installing and relaunching", false, true },

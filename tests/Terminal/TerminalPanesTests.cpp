@@ -322,7 +322,7 @@ TEST(TerminalPanes, AForegroundJobIsNamedAndMarksTheBellingPaneWaiting)
     EXPECT_EQ(panes.processes.agents.awaitingInputSince.value("P1"), 9.0);
 }
 
-TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndAnswersAnAgentWaitingForAReply)
+TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndLeavesAWaitingAgentWaiting)
 {
     PaneRegistry panes;
     PasteTerminalView* first = panes.open("P1");
@@ -341,13 +341,13 @@ TEST(TerminalPanes, CaretFocusDimsEveryOtherPaneAndAnswersAnAgentWaitingForARepl
     EXPECT_EQ(first->caretColor().alphaF(), 1.0f);
     EXPECT_NEAR(second->caretColor().alphaF(), 0.4, 0.01);
     EXPECT_EQ(second->themedCaretColor.alphaF(), 1.0f);
-    EXPECT_EQ(changes.size(), 1) << "focusing counts as the user answering";
+    EXPECT_TRUE(changes.isEmpty()) << "only the agent's signals and what is typed to it change its state";
 
-    panes.processes.setCaretFocusedPane(TerminalPaneID("P1"));
-    EXPECT_EQ(changes.size(), 1);
     panes.processes.setCaretFocusedPane(std::nullopt);
     EXPECT_NEAR(first->caretColor().alphaF(), 0.4, 0.01);
     EXPECT_FALSE(first->caretFocused);
+    panes.processes.setCaretFocusedPane(TerminalPaneID("P1"));
+    EXPECT_TRUE(changes.isEmpty()) << "the keyboard coming back is no answer either";
 }
 
 TEST(TerminalPanes, SnapshotTextKeepsTheLastLinesWithoutTheBannerOrTrailingBlanks)

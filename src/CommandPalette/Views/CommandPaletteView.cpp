@@ -329,7 +329,8 @@ QString CommandPaletteView::statusText() const
         return *state.status;
     if (state.isSearching && state.items.isEmpty())
         return tr("Searching…");
-    return QString::number(state.items.size()) + QStringLiteral(" results");
+    const qsizetype count = state.items.size();
+    return QString::number(count) + (count == 1 ? QStringLiteral(" result") : QStringLiteral(" results"));
 }
 
 QList<std::pair<QString, QString>> CommandPaletteView::keyHints() const

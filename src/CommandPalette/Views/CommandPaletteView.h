@@ -41,7 +41,7 @@ public:
     CommandPaletteResultsList& results() const { return *results_; }
     QList<CommandPaletteModeTab*> tabs() const { return tabs_; }
     // The footer's status: the store's status, else "Searching…" with no entries while a search
-    // runs, else the count of entries and " results".
+    // runs, else the count of entries: "1 result", "2 results".
     QString statusText() const;
     // The key hints of the footer, keycap and label, in order.
     QList<std::pair<QString, QString>> keyHints() const;

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(logEditorThemes, "tolva.editorThemes")
+Q_LOGGING_CATEGORY(logEditorThemes, "tolva.editorThemes", QtWarningMsg)
 
 namespace EditorUI {
 

@@ -23,7 +23,7 @@
 
 namespace EditorUI {
 
-Q_LOGGING_CATEGORY(logEditorPerformance, "tolva.performance")
+Q_LOGGING_CATEGORY(logEditorPerformance, "tolva.performance", QtWarningMsg)
 
 using EditorDomain::EditorSelection;
 using EditorEngine::EditorMetrics;

@@ -16,7 +16,7 @@ namespace Kavrello {
 
 namespace {
 
-Q_LOGGING_CATEGORY(headMonitorLog, "tolva.gitHeadMonitor")
+Q_LOGGING_CATEGORY(headMonitorLog, "tolva.gitHeadMonitor", QtWarningMsg)
 
 constexpr std::uint32_t reflogMask = IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF;
 // git replaces HEAD by renaming "HEAD.lock" over it; a tool that rewrites it in place closes it.

@@ -220,9 +220,7 @@ std::optional<QString> KavrelloKeyBinding::shortcutDisplay(const KavrelloCommand
         const KavrelloCommand* bound = rows[index].action.command();
         if (bound == nullptr || !(*bound == command))
             continue;
-        // A row that does not apply in a terminal has no terminal form: its base form stands.
-        const std::optional<KavrelloLinuxChord>& form = forms[index].form(context);
-        return (form ? *form : *forms[index].baseForm).displayString();
+        return forms[index].shownText(context);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "Kavrello/Keys/KavrelloShortcutTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QStringList>
@@ -81,10 +82,12 @@ bool isExportChord(const KavrelloKeyPress& press)
 } // namespace
 
 KavrelloKeyboardShortcutHandler::KavrelloKeyboardShortcutHandler(std::shared_ptr<KavrelloKeyBindingExecutor> executor,
-    std::shared_ptr<KavrelloCommandBus> commandBus, std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics)
+    std::shared_ptr<KavrelloCommandBus> commandBus, std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics,
+    std::shared_ptr<KavrelloToastCenterInterface> toasts)
     : executor_(std::move(executor))
     , commandBus_(std::move(commandBus))
     , diagnostics_(std::move(diagnostics))
+    , toasts_(std::move(toasts))
 {
 }
 
@@ -139,6 +142,11 @@ bool KavrelloKeyboardShortcutHandler::handle(const QKeyEvent& event, const Kavre
         const std::expected<void, QString> written = diagnostics_->exportTo(path);
         trace() = written ? QStringLiteral("diagExport:") + QFileInfo(path).fileName()
                           : QStringLiteral("diagExport:failed:") + written.error();
+        // The file is written for someone to send on: they are told where it is.
+        if (toasts_ && written)
+            toasts_->notifyDone(QStringLiteral("Diagnostics exported"), QDir::toNativeSeparators(path));
+        else if (toasts_)
+            toasts_->notifyFailed(QStringLiteral("Diagnostics not exported"), written.error());
         return true;
     }
 

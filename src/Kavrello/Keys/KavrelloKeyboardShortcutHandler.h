@@ -12,14 +12,14 @@ class QKeyEvent;
 namespace Kavrello {
 
 // A window's front door for key presses. In order: Ctrl's release commits the workspace switcher;
-// Ctrl+Shift+L exports the diagnostics log; keyboard resize mode (toggled by Ctrl+R, Ctrl+Shift+R
+// Ctrl+Shift+L exports the diagnostics log and says where in a toast; keyboard resize mode (toggled by Ctrl+R, Ctrl+Shift+R
 // in a terminal) takes the arrows and Escape; Escape closes the cheat sheet; then the binding
 // table (never for auto-repeats), then the terminal's special keys. Escape also closes an open
 // workspace switcher (before the cheat sheet). Main thread only.
 class KavrelloKeyboardShortcutHandler {
 public:
-    KavrelloKeyboardShortcutHandler(std::shared_ptr<KavrelloKeyBindingExecutor> executor,
-        std::shared_ptr<KavrelloCommandBus> commandBus, std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics);
+    KavrelloKeyboardShortcutHandler(std::shared_ptr<KavrelloKeyBindingExecutor> executor, std::shared_ptr<KavrelloCommandBus> commandBus,
+        std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics, std::shared_ptr<KavrelloToastCenterInterface> toasts);
 
     // True when the event is handled and must go no further.
     bool handle(const QKeyEvent& event, const KavrelloKeyPress& press);
@@ -42,6 +42,7 @@ private:
     std::shared_ptr<KavrelloKeyBindingExecutor> executor_;
     std::shared_ptr<KavrelloCommandBus> commandBus_;
     std::shared_ptr<KavrelloDiagnosticsInterface> diagnostics_;
+    std::shared_ptr<KavrelloToastCenterInterface> toasts_;
     bool isResizeModeActive_ = false;
 };
 

@@ -44,6 +44,18 @@ struct KavrelloShortcut {
     {
         return context == KavrelloKeyContext::terminal ? terminalForm : baseForm;
     }
+    // What a menu or a hint shows in the context: the form that works there; a chord that does
+    // not apply in a terminal shows its base form there too.
+    const std::optional<KavrelloLinuxChord>& shownForm(KavrelloKeyContext context) const
+    {
+        const std::optional<KavrelloLinuxChord>& own = form(context);
+        return own ? own : baseForm;
+    }
+    // Its text, empty when there is no form.
+    QString shownText(KavrelloKeyContext context) const
+    {
+        return context == KavrelloKeyContext::terminal && terminalForm ? terminalText : baseText;
+    }
 
     // Ctrl+Tab and Ctrl+Shift+Tab (the workspace switcher's) cycle the open palette's modes: in
     // the palette the window leaves them to it.

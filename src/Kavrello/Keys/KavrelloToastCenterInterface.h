@@ -16,6 +16,10 @@ public:
     virtual void confirmDestructive(const QString& title, std::function<void()> onConfirm) = 0;
     // Publishes the last toast for automation, with the number of visible toasts.
     virtual void reportToastState(const std::optional<QString>& lastToast) = 0;
+    // An info toast over the active window that goes by itself: what was done, and a detail line.
+    virtual void notifyDone(const QString& title, const QString& detail) = 0;
+    // The same for something that failed.
+    virtual void notifyFailed(const QString& title, const QString& detail) = 0;
 };
 
 } // namespace Kavrello

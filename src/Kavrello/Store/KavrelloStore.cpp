@@ -232,8 +232,7 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     };
     terminalProcesses_->callbacks.exited = [this](const TerminalPaneID& pane, std::optional<int>) { perform(C::TerminalExited { pane }); };
 
-    // The focused pane's caret draws as focused; focusing a pane whose agent waits for a reply
-    // counts as the user answering; memory pressure spares that pane.
+    // The focused pane's caret draws as focused; memory pressure spares that pane.
     const auto followCaretFocus = [this] {
         const auto& target = focusCoordinator_->focusedTarget();
         const TerminalPaneID* pane = target ? target->paneID() : nullptr;
@@ -409,6 +408,7 @@ void KavrelloStore::handleEvent(const KavrelloInternalEvent& event)
 void KavrelloStore::focusFallBack()
 {
     focusCoordinator_->restorePreviousFocus([this](const KavrelloFocusTarget& target) { return isFocusTargetAvailable(target); });
+    layoutFollowsFocusedPane();
     internalEventBus_->publish(E::FocusTargetChanged {});
     rebuildFocusNavigationMap();
 }

@@ -11,6 +11,7 @@
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/Focus/KavrelloFocusStore.h"
 #include "Kavrello/Focus/KavrelloInternalEventBus.h"
+#include "Kavrello/Keys/KavrelloKeyContext.h"
 #include "Kavrello/Keys/KavrelloStoreInterface.h"
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Panes/TerminalPaneRelocator.h"
@@ -270,7 +271,11 @@ public:
 
     // Palette commands by identifier.
     void runPaletteCommand(const QString& id, const std::optional<QString>& payload);
-    static QList<CommandPaletteDomain::CommandPaletteItem> staticPaletteItems();
+    // The command items, their chord hints in the forms that work in `context`.
+    static QList<CommandPaletteDomain::CommandPaletteItem> staticPaletteItems(KavrelloKeyContext context = KavrelloKeyContext::none);
+    // Where the palette's chord hints work: the place it was opened from, where the keyboard
+    // goes back to.
+    KavrelloKeyContext paletteChordContext() const;
     static QList<CommandPaletteDomain::CommandPaletteItem> editorThemePaletteItems();
     static CommandPaletteDomain::CommandPaletteItem editorThemePaletteItem(EditorEngine::EditorThemeMode mode);
 
@@ -319,6 +324,9 @@ private:
     void handleEvent(const KavrelloInternalEvent& event);
     bool paletteHoldsFocus() const;
     void focusFallBack();
+    // Makes the pane the focus went back to the focused pane of its layout, which the tab rows and
+    // pane headers show.
+    void layoutFollowsFocusedPane();
     void editorSync();
     void navigate(const NavigationHistoryDomain::NavigationHistoryCommand& command);
     void openCommandPalette(CommandPaletteDomain::CommandPaletteMode mode);

@@ -193,10 +193,22 @@ void KavrelloStore::editorVisibilityChanged(bool visible)
             }
             return false;
         });
+        self->layoutFollowsFocusedPane();
         self->internalEventBus_->publish(E::FocusTargetChanged {});
     };
     restore();
     QMetaObject::invokeMethod(this, restore, Qt::QueuedConnection);
+}
+
+void KavrelloStore::layoutFollowsFocusedPane()
+{
+    // A restored pane is asked for without its layout: a closed pane's layout picks its first pane,
+    // while the keyboard goes to the pane it was in before.
+    const std::optional<KavrelloFocusTarget>& desired = focusCoordinator_->desiredFocus();
+    const TerminalPaneID* pane = desired ? desired->paneID() : nullptr;
+    const KavrelloWorkspaceArea* area = workspaceStore_->activeWorkspaceArea();
+    if (pane && area && area->terminalLayout.panes.contains(*pane) && area->terminalLayout.focusedPaneID != *pane)
+        workspaceStore_->applyTerminalLayoutCommand(TerminalLayoutCommand::FocusPane { *pane });
 }
 
 // MARK: availability and preference

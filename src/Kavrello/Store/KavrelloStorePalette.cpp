@@ -8,7 +8,7 @@
 #include "Kavrello/Agents/AgentCommandPaletteProvider.h"
 #include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Keys/KavrelloKeyBinding.h"
-#include "Kavrello/Keys/KavrelloKeyChord.h"
+#include "Kavrello/Keys/KavrelloShortcutTable.h"
 #include "Kavrello/Store/KavrelloOnDemandFileCommandPaletteProvider.h"
 #include "ShellDomain/ShellThemeMode.h"
 
@@ -32,25 +32,17 @@ bool isAlphanumeric(char32_t scalar)
     return Common::isLetterMarkOrNumber(scalar);
 }
 
-// The Linux text of a chord of the binding table: the table's own row for the command when it
-// binds one, else the chord's base form.
-QString chordHint(const std::optional<KavrelloCommand>& command, KavrelloKeyChord chord)
+// The hint of a command item: the chord that works in the context, from the binding row of the
+// command when one binds it, else from the menu item of the same title; none when neither has one.
+std::optional<QString> chordHint(const std::optional<KavrelloCommand>& command, QStringView menuTitle, KavrelloKeyContext context)
 {
     if (command) {
-        if (const auto bound = KavrelloKeyBinding::shortcutDisplay(*command))
-            return *bound;
+        if (auto bound = KavrelloKeyBinding::shortcutDisplay(*command, context))
+            return bound;
     }
-    return chord.displayString();
-}
-
-KavrelloKeyChord chord(QString character, bool command, bool option, bool control, bool shift)
-{
-    return { std::move(character), std::nullopt, command, option, control, shift };
-}
-
-KavrelloKeyChord namedChord(Qt::Key key, bool command, bool control, bool shift)
-{
-    return { std::nullopt, key, command, false, control, shift };
+    if (const KavrelloShortcut* item = KavrelloShortcutTable::menuItem(menuTitle))
+        return item->shownText(context);
+    return std::nullopt;
 }
 
 CommandPaletteItem commandItem(const QString& identifier, const QString& title, const QString& image, const QStringList& keywords,
@@ -157,19 +149,22 @@ void KavrelloStore::runPaletteCommand(const QString& id, const std::optional<QSt
     }
 }
 
-QList<CommandPaletteItem> KavrelloStore::staticPaletteItems()
+QList<CommandPaletteItem> KavrelloStore::staticPaletteItems(KavrelloKeyContext context)
 {
-    const auto bound = [](const KavrelloCommand& command) { return KavrelloKeyBinding::shortcutDisplay(command); };
+    const auto bound = [context](const KavrelloCommand& command) { return KavrelloKeyBinding::shortcutDisplay(command, context); };
+    const auto hint = [context](const std::optional<KavrelloCommand>& command, QStringView menuTitle) {
+        return chordHint(command, menuTitle, context);
+    };
     QList<CommandPaletteItem> items {
         commandItem("kavrello.workspace.new", "New Workspace Area", "rectangle.stack.badge.plus", { "workspace", "area", "new", "tab" },
             bound(C::CreateWorkspaceArea {})),
-        // New Terminal's own chord (Command-Shift-N); Command-N opens a window.
+        // New Terminal's own chord (the menu's); New Window's is another.
         commandItem("kavrello.terminal.new", "New Terminal", "terminal", { "terminal", "new", "shell" },
-            chordHint(C::OpenTerminal {}, chord("n", true, false, false, true))),
+            hint(C::OpenTerminal {}, u"New Terminal")),
         commandItem("kavrello.terminal.splitRight", "Split Right", "rectangle.split.2x1", { "terminal", "split", "right", "vertical" },
-            chordHint(C::SplitTerminal { TerminalSplitAxis::vertical }, chord("d", true, false, false, false))),
+            hint(C::SplitTerminal { TerminalSplitAxis::vertical }, u"Split Right")),
         commandItem("kavrello.terminal.splitDown", "Split Down", "rectangle.split.1x2", { "terminal", "split", "down", "horizontal" },
-            chordHint(C::SplitTerminal { TerminalSplitAxis::horizontal }, chord("d", true, false, false, true))),
+            hint(C::SplitTerminal { TerminalSplitAxis::horizontal }, u"Split Down")),
         commandItem("kavrello.panel.toggleLeft", "Toggle Tab Panel", "sidebar.left", { "panel", "tabs", "left", "toggle", "sidebar" },
             bound(C::Shell { ShellDomain::ShellLayoutCommand::ToggleLeftPanel {} })),
         commandItem("kavrello.panel.toggleRight", "Toggle Workspace Panel", "sidebar.right",
@@ -183,19 +178,19 @@ QList<CommandPaletteItem> KavrelloStore::staticPaletteItems()
         commandItem("kavrello.editor.splitRight", "Split Editor Right", "rectangle.split.2x1", { "editor", "split" }, std::nullopt),
         commandItem("kavrello.editor.splitDown", "Split Editor Down", "rectangle.split.1x2", { "editor", "split" }, std::nullopt),
         commandItem("kavrello.editor.goToDefinition", "Go to Definition", "arrow.down.doc", { "definition", "symbol", "navigation" },
-            chordHint(std::nullopt, chord("d", true, true, false, false))),
+            hint(std::nullopt, u"Go to Definition")),
         commandItem("kavrello.editor.findReferences", "Find References", "point.3.connected.trianglepath.dotted",
-            { "references", "symbol", "navigation" }, chordHint(std::nullopt, chord("r", true, true, false, false))),
+            { "references", "symbol", "navigation" }, hint(std::nullopt, u"Find References")),
         commandItem("kavrello.navigation.back", "Navigate Back", "chevron.left", { "back", "history" }, std::nullopt),
         commandItem("kavrello.navigation.forward", "Navigate Forward", "chevron.right", { "forward", "history" }, std::nullopt),
         commandItem("kavrello.workspace.next", "Next Workspace", "arrow.right.to.line", { "workspace", "next", "cycle" },
-            chordHint(C::AdvanceWorkspaceSwitcher { false }, namedChord(Qt::Key_Tab, false, true, false))),
+            hint(C::AdvanceWorkspaceSwitcher { false }, u"Next Workspace")),
         commandItem("kavrello.workspace.previous", "Previous Workspace", "arrow.left.to.line", { "workspace", "previous", "cycle" },
-            chordHint(C::AdvanceWorkspaceSwitcher { true }, namedChord(Qt::Key_Tab, false, true, true))),
+            hint(C::AdvanceWorkspaceSwitcher { true }, u"Previous Workspace")),
         commandItem("kavrello.editor.nextTab", "Next Editor Tab", "arrow.right", { "editor", "tab", "next" },
-            chordHint(C::CycleEditorTab { false }, namedChord(Qt::Key_BracketRight, true, false, true))),
+            hint(C::CycleEditorTab { false }, u"Next Editor Tab")),
         commandItem("kavrello.editor.previousTab", "Previous Editor Tab", "arrow.left", { "editor", "tab", "previous" },
-            chordHint(C::CycleEditorTab { true }, namedChord(Qt::Key_BracketLeft, true, false, true))),
+            hint(C::CycleEditorTab { true }, u"Previous Editor Tab")),
     };
     // Without the agent running too: its banner shows only while it runs without them.
     for (const AgentKind kind : { AgentKind::gemini, AgentKind::cursor, AgentKind::grok, AgentKind::kiro }) {
@@ -206,6 +201,13 @@ QList<CommandPaletteItem> KavrelloStore::staticPaletteItems()
     }
     items.append(editorThemePaletteItems());
     return items;
+}
+
+KavrelloKeyContext KavrelloStore::paletteChordContext() const
+{
+    // Only a terminal takes other forms than the base ones.
+    const std::optional<KavrelloFocusTarget>& base = focusCoordinator_->desiredFocus();
+    return base && base->kind() == KavrelloFocusTarget::Kind::terminalPane ? KavrelloKeyContext::terminal : KavrelloKeyContext::none;
 }
 
 QList<CommandPaletteItem> KavrelloStore::editorThemePaletteItems()
@@ -261,7 +263,7 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
         return KavrelloWorkspaceStore::roots(*self->workspaceStore_->activeWorkspaceArea());
     }));
     providers.append(std::make_shared<CommandPalette::StaticCommandPaletteItemProvider>([self]() -> QList<CommandPaletteItem> {
-        return self ? staticPaletteItems() : QList<CommandPaletteItem> {};
+        return self ? staticPaletteItems(self->paletteChordContext()) : QList<CommandPaletteItem> {};
     }));
     providers.append(std::make_shared<AgentCommandPaletteProvider>([navigator]() -> QList<AgentSession> {
         const auto agents = navigator.lock();

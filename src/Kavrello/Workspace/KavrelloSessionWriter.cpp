@@ -8,7 +8,7 @@
 
 namespace Kavrello {
 
-Q_LOGGING_CATEGORY(sessionPersistenceLog, "tolva.session-persistence")
+Q_LOGGING_CATEGORY(sessionPersistenceLog, "tolva.session-persistence", QtWarningMsg)
 
 KavrelloSessionWriter& KavrelloSessionWriter::shared()
 {

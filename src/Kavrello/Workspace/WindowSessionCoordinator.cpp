@@ -16,7 +16,7 @@
 
 namespace Kavrello {
 
-Q_LOGGING_CATEGORY(windowSessionLog, "tolva.window-session")
+Q_LOGGING_CATEGORY(windowSessionLog, "tolva.window-session", QtWarningMsg)
 
 namespace {
 

@@ -189,6 +189,8 @@ void TerminalView::observeWindowMainNotifications()
             caretView_->applyBlinkRule();
         else
             caretView_->restartBlinkAnimation(false);
+        // Whether the caret draws focused depends on its window being active.
+        redrawCaret();
     });
 }
 
@@ -325,8 +327,16 @@ bool TerminalView::hasTerminalFocus() const
 void TerminalView::setTerminalFocus(bool focused)
 {
     hasFocus_ = focused;
+    redrawCaret();
+}
+
+void TerminalView::redrawCaret()
+{
     if (caretView_ != nullptr)
         caretView_->update();
+    // On the GL path the frame draws the caret: the hollow or the solid form comes with the next one.
+    if (metalView_ != nullptr)
+        metalView_->requestFrame();
 }
 
 // ---- Painting ------------------------------------------------------------------------------------

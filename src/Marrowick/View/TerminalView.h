@@ -348,6 +348,8 @@ public:
     // The focus flag, and only while the window is active (or the view is in no window).
     bool hasTerminalFocus() const;
     void setTerminalFocus(bool focused);
+    // Redraws the caret on whichever path draws it, after its focus changed.
+    void redrawCaret();
     bool notifyUpdateChanges() const { return notifyUpdateChanges_; }
     void setNotifyUpdateChanges(bool notify) { notifyUpdateChanges_ = notify; }
     bool disableFullRedrawOnAnyChanges() const { return disableFullRedrawOnAnyChanges_; }

@@ -1,5 +1,6 @@
 #include "WorkspaceSidebar/Views/LeftPanelChords.h"
 
+#include "Kavrello/Keys/ChordContext.h"
 #include "Kavrello/Keys/KavrelloShortcutTable.h"
 
 namespace Kavrello::LeftPanelChords {
@@ -21,13 +22,13 @@ const KavrelloShortcut* binding(const KavrelloCommand& command)
 QString menuItem(QStringView title)
 {
     const KavrelloShortcut* shortcut = KavrelloShortcutTable::menuItem(title);
-    return shortcut && shortcut->baseForm ? shortcut->baseForm->displayString() : QString();
+    return shortcut ? shortcut->shownText(chordContextOfKeyboard()) : QString();
 }
 
 QString closeTab()
 {
     const KavrelloShortcut* shortcut = binding(KavrelloCommand::CloseActiveSurface {});
-    return shortcut && shortcut->baseForm ? shortcut->baseForm->displayString() : QString();
+    return shortcut ? shortcut->shownText(chordContextOfKeyboard()) : QString();
 }
 
 Qt::KeyboardModifiers digitModifiers()

@@ -5,7 +5,8 @@
 namespace Kavrello::LeftPanelChords {
 
 // The Linux chords the left panel's menus show and its digit badges follow, from the one shortcut
-// table, in their form outside a terminal.
+// table. A menu shows the form that works where the keyboard is when it opens: a click on a row
+// leaves the keyboard in the pane that had it.
 
 // A menu bar item's chord ("New Terminal"); empty when it has none.
 QString menuItem(QStringView title);

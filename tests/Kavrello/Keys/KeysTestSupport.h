@@ -170,6 +170,11 @@ struct FakeToasts : KavrelloToastCenterInterface {
     {
         calls.push_back("report " + (lastToast ? text(*lastToast) : std::string("none")));
     }
+    void notifyDone(const QString& title, const QString& detail) override { calls.push_back("done " + text(title) + ": " + text(detail)); }
+    void notifyFailed(const QString& title, const QString& detail) override
+    {
+        calls.push_back("failed " + text(title) + ": " + text(detail));
+    }
 };
 
 struct FakeDiagnostics : KavrelloDiagnosticsInterface {
@@ -198,7 +203,7 @@ struct KeyPath {
     std::shared_ptr<KavrelloKeyBindingExecutor> executor = std::make_shared<KavrelloKeyBindingExecutor>(
         store, coordinator.get(), panels, bus, toasts);
     std::shared_ptr<KavrelloKeyboardShortcutHandler> handler
-        = std::make_shared<KavrelloKeyboardShortcutHandler>(executor, bus, diagnostics);
+        = std::make_shared<KavrelloKeyboardShortcutHandler>(executor, bus, diagnostics, toasts);
     // Shared with the bus's handler, which may run after this is gone.
     std::shared_ptr<std::vector<std::string>> sent = std::make_shared<std::vector<std::string>>();
 

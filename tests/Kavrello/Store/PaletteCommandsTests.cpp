@@ -61,6 +61,43 @@ TEST(KavrelloPaletteCommands, StaticItems)
     EXPECT_EQ(items[26 + 4].subtitle, "Editor Light") << "GitHub Light";
 }
 
+TEST(KavrelloPaletteCommands, HintsShowTheChordsThatWorkWhereThePaletteWasOpened)
+{
+    const QList<CommandPaletteItem> elsewhere = KavrelloStore::staticPaletteItems(KavrelloKeyContext::none);
+    const QList<CommandPaletteItem> terminal = KavrelloStore::staticPaletteItems(KavrelloKeyContext::terminal);
+    struct Row {
+        const char* title;
+        const char* elsewhere;
+        const char* terminal;
+    };
+    // In a terminal a window chord takes Shift, and one that has Shift already takes Alt too.
+    const Row rows[] = {
+        { "Split Right", "Ctrl+D", "Ctrl+Shift+D" },
+        { "Split Down", "Ctrl+Shift+D", "Ctrl+Alt+Shift+D" },
+        { "New Workspace Area", "Ctrl+T", "Ctrl+Shift+T" },
+    };
+    for (const Row& row : rows) {
+        const auto named = [&](const QList<CommandPaletteItem>& items) {
+            return std::ranges::find_if(items, [&](const CommandPaletteItem& item) { return item.title == QLatin1String(row.title); })->shortcutHint;
+        };
+        EXPECT_EQ(named(elsewhere), QString::fromLatin1(row.elsewhere)) << row.title;
+        EXPECT_EQ(named(terminal), QString::fromLatin1(row.terminal)) << row.title;
+    }
+    // Ctrl+Shift+N is New Window in a terminal.
+    EXPECT_EQ(elsewhere[1].shortcutHint, "Ctrl+Shift+N");
+    EXPECT_NE(terminal[1].shortcutHint, "Ctrl+Shift+N");
+
+    // The window's palette takes the place it was opened from: a pane, or anywhere else.
+    StoreWindow window;
+    window.coordinator->requestFocus(KavrelloFocusTarget::terminalPane(*window.active().terminalLayout.focusedPaneID));
+    window.coordinator->paletteWillOpen(std::nullopt);
+    EXPECT_EQ(window.store->paletteChordContext(), KavrelloKeyContext::terminal);
+    window.coordinator->paletteDidClose();
+    window.coordinator->requestFocus(KavrelloFocusTarget::leftPanel());
+    window.coordinator->paletteWillOpen(std::nullopt);
+    EXPECT_EQ(window.store->paletteChordContext(), KavrelloKeyContext::none);
+}
+
 TEST(KavrelloPaletteCommands, IdentifiersRunTheirCommands)
 {
     StoreWindow window;

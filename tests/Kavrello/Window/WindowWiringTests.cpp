@@ -425,7 +425,7 @@ TEST_F(WindowWiringTest, TheStatusBarsBranchOpensTheBranchPageOfTheRepositorysHo
 
 // ---- Focus --------------------------------------------------------------------------------------
 
-TEST_F(WindowWiringTest, TheFocusedPanesCaretIsDrawnFocusedAndItsAgentsQuestionCountsAsSeen)
+TEST_F(WindowWiringTest, TheFocusedPanesCaretIsDrawnFocusedAndAClickLeavesItsAgentWaiting)
 {
     KavrelloMainWindow* window = open();
     const auto split = splitPanes(window);
@@ -440,14 +440,15 @@ TEST_F(WindowWiringTest, TheFocusedPanesCaretIsDrawnFocusedAndItsAgentsQuestionC
     EXPECT_FALSE(caretFocused(first));
     EXPECT_NEAR(registry.view(first)->caretColor().alphaF(), 0.4, 0.01);
 
-    // The first pane's agent waits for a reply; clicking into the pane answers its question.
+    // The first pane's agent waits for a reply; clicking into the pane gives it the keyboard and
+    // answers nothing.
     registry.agents.deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent::promptSubmitted, first);
     registry.agents.deliverLifecycleEvent(AgentLifecycleDomain::AgentLifecycleEvent::idlePrompt, first);
     ASSERT_EQ(registry.lifecycleState(first)->needReason(), AgentLifecycleDomain::AgentNeedReason::reply);
     QTest::mouseClick(registry.view(first), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     EXPECT_TRUE(caretFocused(first));
     EXPECT_FALSE(caretFocused(second));
-    EXPECT_NE(registry.lifecycleState(first)->needReason(), AgentLifecycleDomain::AgentNeedReason::reply);
+    EXPECT_EQ(registry.lifecycleState(first)->needReason(), AgentLifecycleDomain::AgentNeedReason::reply);
 
     Terminal::TerminalProcessesRegistry::respondToMemoryWarning();
     EXPECT_EQ(registry.view(second)->getTerminal().options().scrollback, 2000);

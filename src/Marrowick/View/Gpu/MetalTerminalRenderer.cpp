@@ -19,7 +19,7 @@
 
 namespace Marrowick {
 
-Q_LOGGING_CATEGORY(metalProfileLog, "tolva.MetalProfile")
+Q_LOGGING_CATEGORY(metalProfileLog, "tolva.MetalProfile", QtWarningMsg)
 
 namespace {
 

@@ -13,7 +13,7 @@
 namespace Marrowick {
 
 namespace {
-Q_LOGGING_CATEGORY(gpuLog, "tolva.Metal")
+Q_LOGGING_CATEGORY(gpuLog, "tolva.Metal", QtWarningMsg)
 }
 
 TerminalView::GpuProbe& TerminalView::gpuProbe()
