@@ -364,7 +364,7 @@ TEST_F(WindowWiringTest, EveryTerminalSettingReachesEveryOpenPaneOfEveryWindowAt
             [](auto* view) { return view->getTerminal().options().cursorStyle == Marrowick::CursorStyle::steadyBar; } },
         { "tolva.terminal.caretBlink", true,
             [](auto* view) { return view->getTerminal().options().cursorStyle == Marrowick::CursorStyle::blinkBar; } },
-        { "tolva.terminal.scrollSensitivity", 2.0, [](auto* view) { return view->mouseScrollMultiplier() == 3.0; } },
+        { "tolva.terminal.scrollSensitivity", 2.0, [](auto* view) { return view->mouseScrollMultiplier() == 6.0; } },
         { "tolva.terminal.colorTheme", "Ocean", [](auto* view) { return view->nativeBackgroundColor() == QColor(1, 2, 40); } },
     };
     QJsonObject file;
