@@ -12,6 +12,7 @@
 #include "Terminal/TerminalShellIntegration.h"
 #include "Terminal/TerminalPaneKeyBytes.h"
 #include "Terminal/TerminalThemeStore.h"
+#include "Terminal/TerminalWordLinks.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -386,6 +387,15 @@ void PasteTerminalView::requestOpenLink(Marrowick::TerminalView& source, const s
         return;
     }
     LocalProcessTerminalView::requestOpenLink(source, link, params);
+}
+
+std::optional<Marrowick::LinkMatch> PasteTerminalView::linkMatchAt(Marrowick::Position at, bool modifierHeld) const
+{
+    auto link = LocalProcessTerminalView::linkMatchAt(at, modifierHeld);
+    const Marrowick::Terminal* term = terminal();
+    if (term == nullptr)
+        return link;
+    return TerminalWordLinks::refine(*term, term->displayBuffer(), at, std::move(link), modifierHeld, currentCwd);
 }
 
 void PasteTerminalView::typePayload(const QString& text)

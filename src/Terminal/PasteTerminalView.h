@@ -123,6 +123,9 @@ public:
     void scrolled(Marrowick::Terminal& source, std::int64_t yDisp) override;
     void bufferActivated(Marrowick::Terminal& source) override;
     void requestOpenLink(Marrowick::TerminalView& source, const std::string& link, const LinkParameters& params) override;
+    // Beside the engine's links: a file name of the pane's folder under Ctrl, and the one word
+    // under the pointer of a match that runs across spaces and names nothing as a whole.
+    std::optional<Marrowick::LinkMatch> linkMatchAt(Marrowick::Position at, bool modifierHeld) const override;
     // Files or a picture on the clipboard are typed as quoted paths; several lines of text are
     // confirmed first when someone can ask.
     void paste() override;
