@@ -102,8 +102,13 @@ public:
     void applyCaretPresentation();
 
     // The last lines of the buffer (scrollback included) without carriage returns, the restore
-    // banner or trailing blank lines, joined with line feeds.
+    // banner, the prompt the shell waits at or trailing blank lines, joined with line feeds.
     QString scrollbackSnapshotText(int maxLines) const;
+    // The first row of the prompt the shell waits at, by the shell's last prompt mark: none while
+    // a program runs or when the shell marks no prompts. Once the shell has ended, the prompt it
+    // waited at when it was ended.
+    std::optional<std::int64_t> waitingPromptRow() const;
+    void terminate() override;
     void jumpToPromptMark(bool backward);
     // The text between the last two prompt marks onto the clipboard; false when there is none.
     bool copyLastCommandOutput();
@@ -154,6 +159,9 @@ private:
 
     Settings::SettingsStore* settings_;
     std::unique_ptr<Marrowick::MainLoopScheduler::Task> pendingCommandTask_;
+    // The line of the prompt the shell waited at when it was ended, counted from the first line
+    // the buffer ever held.
+    std::optional<std::int64_t> promptLineAtEnd_;
     bool rendererTried_ = false;
     double lastOutputAt_ = 0;
     double lastUserInputAt_ = 0;
