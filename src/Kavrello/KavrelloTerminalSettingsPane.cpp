@@ -158,6 +158,10 @@ KavrelloTerminalSettingsPane::KavrelloTerminalSettingsPane(Dependencies dependen
     Form::addHelp(behavior,
         QStringLiteral("Shows ghost text from the shell history while typing, served by the zsh-autosuggestions plug-in that comes "
                        "with Tolva (a copy installed on the system is used instead when present). Applies to new terminals."));
+    Form::addToggle(behavior, QStringLiteral("Login shell"), store, Keys::terminalLoginShell);
+    Form::addHelp(behavior,
+        QStringLiteral("Starts each shell as a login shell, which reads /etc/profile and your profile first (they may reset PATH). "
+                       "Off, shells keep the environment Tolva was started with, as in other terminals. Applies to new terminals."));
     auto* sensitivityRow = new QHBoxLayout;
     sensitivityRow->addWidget(new QLabel(QStringLiteral("Scroll sensitivity")));
     sensitivityRow->addStretch();

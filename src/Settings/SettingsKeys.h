@@ -98,6 +98,9 @@ inline constexpr DoubleKey terminalScrollSensitivity { "tolva.terminal.scrollSen
 inline constexpr BoolKey terminalCopyOnSelect { "tolva.terminal.copyOnSelect", false };
 inline constexpr BoolKey terminalConfirmMultilinePaste { "tolva.terminal.confirmMultilinePaste", true };
 inline constexpr BoolKey terminalAutosuggestions { "tolva.terminal.autosuggestions", true };
+// Pane shells start as interactive non-login shells that inherit the application's environment;
+// true starts them as login shells, which read the system and user profiles first.
+inline constexpr BoolKey terminalLoginShell { "tolva.terminal.loginShell", false };
 inline constexpr BoolKey terminalCommandBlocks { "tolva.terminal.commandBlocks", true };
 inline constexpr BoolKey terminalCommandFinishedAlerts { "tolva.terminal.commandFinishedAlerts", true };
 // Below 1: no alert at all (the reader's rule; the value is not clamped).

@@ -13,6 +13,7 @@
 #include "Terminal/TerminalShellIntegration.h"
 #include "Terminal/TerminalPaneKeyBytes.h"
 #include "Terminal/TerminalThemeStore.h"
+#include "Terminal/TerminalWordLinks.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -171,7 +172,15 @@ QString PasteTerminalView::scrollbackSnapshotText(int maxLines) const
     const Marrowick::Terminal* term = terminal();
     if (term == nullptr || maxLines <= 0)
         return {};
-    QString text = QString::fromStdString(term->bufferText({ 0, 0 }, { term->cols(), 1'000'000 }));
+    // The prompt the shell waits at is the shell's, not output: the next shell draws its own, and
+    // a saved one would add one more empty prompt line to the pane at every start.
+    std::int64_t lastRow = 1'000'000;
+    if (const auto prompt = waitingPromptRow()) {
+        if (*prompt == 0)
+            return {};
+        lastRow = *prompt - 1;
+    }
+    QString text = QString::fromStdString(term->bufferText({ 0, 0 }, { term->cols(), lastRow }));
     if (text.isEmpty())
         return {};
     text.remove(u'\r');
@@ -184,6 +193,34 @@ QString PasteTerminalView::scrollbackSnapshotText(int maxLines) const
     if (lines.size() > maxLines)
         lines = lines.mid(lines.size() - maxLines);
     return lines.join(u'\n');
+}
+
+std::optional<std::int64_t> PasteTerminalView::waitingPromptRow() const
+{
+    const Marrowick::Terminal* term = terminal();
+    if (term == nullptr || term->isAlternateBufferActive())
+        return std::nullopt;
+    if (!process().running()) {
+        if (!promptLineAtEnd_ || *promptLineAtEnd_ < term->buffer().linesTop)
+            return std::nullopt;
+        return *promptLineAtEnd_ - term->buffer().linesTop;
+    }
+    const ForegroundProbe probe = probeForeground();
+    if (!probe.valid || probe.foregroundJob)
+        return std::nullopt;
+    const std::vector<std::int64_t> marks = term->promptMarkRows();
+    const Marrowick::Buffer& buffer = term->buffer();
+    if (marks.empty() || marks.back() > buffer.yBase() + buffer.y())
+        return std::nullopt;
+    return marks.back();
+}
+
+void PasteTerminalView::terminate()
+{
+    // Asked while the shell can still answer: the scrollback is saved once it has ended.
+    const auto prompt = waitingPromptRow();
+    promptLineAtEnd_ = prompt ? std::optional(*prompt + getTerminal().buffer().linesTop) : std::nullopt;
+    LocalProcessTerminalView::terminate();
 }
 
 void PasteTerminalView::feedRestoredScrollback(const QString& text)
@@ -394,6 +431,15 @@ void PasteTerminalView::requestOpenLink(Marrowick::TerminalView& source, const s
         return;
     }
     LocalProcessTerminalView::requestOpenLink(source, link, params);
+}
+
+std::optional<Marrowick::LinkMatch> PasteTerminalView::linkMatchAt(Marrowick::Position at, bool modifierHeld) const
+{
+    auto link = LocalProcessTerminalView::linkMatchAt(at, modifierHeld);
+    const Marrowick::Terminal* term = terminal();
+    if (term == nullptr)
+        return link;
+    return TerminalWordLinks::refine(*term, term->displayBuffer(), at, std::move(link), modifierHeld, currentCwd);
 }
 
 void PasteTerminalView::typePayload(const QString& text)

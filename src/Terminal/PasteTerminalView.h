@@ -102,8 +102,13 @@ public:
     void applyCaretPresentation();
 
     // The last lines of the buffer (scrollback included) without carriage returns, the restore
-    // banner or trailing blank lines, joined with line feeds.
+    // banner, the prompt the shell waits at or trailing blank lines, joined with line feeds.
     QString scrollbackSnapshotText(int maxLines) const;
+    // The first row of the prompt the shell waits at, by the shell's last prompt mark: none while
+    // a program runs or when the shell marks no prompts. Once the shell has ended, the prompt it
+    // waited at when it was ended.
+    std::optional<std::int64_t> waitingPromptRow() const;
+    void terminate() override;
     void jumpToPromptMark(bool backward);
     // The text between the last two prompt marks onto the clipboard; false when there is none.
     bool copyLastCommandOutput();
@@ -123,6 +128,9 @@ public:
     void scrolled(Marrowick::Terminal& source, std::int64_t yDisp) override;
     void bufferActivated(Marrowick::Terminal& source) override;
     void requestOpenLink(Marrowick::TerminalView& source, const std::string& link, const LinkParameters& params) override;
+    // Beside the engine's links: a file name of the pane's folder under Ctrl, and the one word
+    // under the pointer of a match that runs across spaces and names nothing as a whole.
+    std::optional<Marrowick::LinkMatch> linkMatchAt(Marrowick::Position at, bool modifierHeld) const override;
     // Files or a picture on the clipboard are typed as quoted paths; several lines of text are
     // confirmed first when someone can ask.
     void paste() override;
@@ -151,6 +159,9 @@ private:
 
     Settings::SettingsStore* settings_;
     std::unique_ptr<Marrowick::MainLoopScheduler::Task> pendingCommandTask_;
+    // The line of the prompt the shell waited at when it was ended, counted from the first line
+    // the buffer ever held.
+    std::optional<std::int64_t> promptLineAtEnd_;
     bool rendererTried_ = false;
     double lastOutputAt_ = 0;
     double lastUserInputAt_ = 0;

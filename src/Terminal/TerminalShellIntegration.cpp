@@ -1,5 +1,6 @@
 #include "Terminal/TerminalShellIntegration.h"
 
+#include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -205,7 +206,11 @@ TerminalShellLaunch launchConfiguration(const QString& shell, const QStringList&
     TerminalShellLaunch launch;
     launch.executable = shell;
     const QString name = QFileInfo(shell).fileName();
-    launch.execName = u'-' + name;
+    // Like other Linux terminals, an interactive shell that is not a login shell: it keeps the
+    // PATH and the rest of the environment the application was started with, which a login
+    // shell's /etc/profile would reset. The login form is a setting away.
+    const bool login = settings.read(Settings::SettingsKeys::terminalLoginShell);
+    launch.execName = login ? u'-' + name : name;
     QMap<QString, QString> env = environmentDictionary(environment);
 
     if (paneID) {
@@ -241,8 +246,10 @@ TerminalShellLaunch launchConfiguration(const QString& shell, const QStringList&
     } else if (name == QStringLiteral("bash")) {
         if (const auto rcfile = writeBashRC(home)) {
             launch.args = { QStringLiteral("--rcfile"), *rcfile, QStringLiteral("-i") };
-            // Not "-bash": a login bash ignores --rcfile.
+            // Never "-bash": a login bash ignores --rcfile, so the file runs the login files itself.
             launch.execName = QStringLiteral("bash");
+            if (login)
+                env.insert(QStringLiteral("ZIRKO_TERMINAL_LOGIN_SHELL"), QStringLiteral("1"));
         }
     }
     launch.environment = environmentArray(env);

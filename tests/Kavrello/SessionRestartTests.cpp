@@ -302,5 +302,44 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     }
 }
 
+// A restored pane shows what its shell printed, not the prompt the shell was waiting at: quitting
+// again right after a start writes the same text, however often it is done.
+TEST_F(SessionRestart, ARestartAddsNoPromptLineToARestoredPane)
+{
+    // Every prompt the shell draws leaves a line in a file, so the test knows it is on the screen.
+    QFile bashrc(path("home") + QStringLiteral("/.bashrc"));
+    ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly));
+    bashrc.write("PS1='$(echo >> \"$HOME/prompts\")prompt> '\n");
+    bashrc.close();
+    const auto prompts = [&] {
+        QFile file(path("home") + QStringLiteral("/prompts"));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    };
+    const auto snapshot = [&] {
+        const QDir folder(path("data") + QStringLiteral("/tolva/SessionSnapshots/Scrollback"));
+        const QStringList files = folder.entryList(QDir::Files);
+        QFile file(files.size() == 1 ? folder.filePath(files.front()) : QString());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<%1 snapshots>").arg(files.size());
+    };
+
+    QProcess& first = start({});
+    QStringList seen;
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 1; }, 30000)) << "no prompt";
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), seen.front() }));
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("echo out-$((20+22))") }));
+    ASSERT_TRUE(keys(seen.front(), QStringLiteral("Return")));
+    ASSERT_TRUE(processEventsUntil([&] { return prompts() == 2; }, 30000)) << "the command did not run";
+    ASSERT_NO_FATAL_FAILURE(quit(first, seen.front()));
+    const QString saved = snapshot();
+    EXPECT_EQ(saved.split(u'\n').last().trimmed(), QStringLiteral("out-42")) << saved.toStdString();
+
+    for (int run = 2; run <= 3; ++run) {
+        QProcess& again = start({});
+        ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == run + 1; }, 30000)) << "run " << run;
+        ASSERT_NO_FATAL_FAILURE(quit(again, seen.front()));
+        EXPECT_EQ(snapshot(), saved) << "run " << run;
+    }
+}
+
 } // namespace
 } // namespace Kavrello

@@ -527,7 +527,7 @@ TEST(TerminalPanes, SettingsReachEveryViewAndMemoryPressureOnlyLowersLimits)
     TerminalProcessesRegistry::applyCaretStyle();
     TerminalProcessesRegistry::applyFontSettings();
     for (PasteTerminalView* view : { focused, small, large }) {
-        EXPECT_DOUBLE_EQ(view->mouseScrollMultiplier(), 3.0);
+        EXPECT_DOUBLE_EQ(view->mouseScrollMultiplier(), 6.0);
         EXPECT_DOUBLE_EQ(view->trackpadScrollMultiplier(), 1.4);
         EXPECT_EQ(view->getTerminal().options().cursorStyle, Marrowick::CursorStyle::steadyBar);
         EXPECT_EQ(view->terminalFont().pixelSize(), 20);

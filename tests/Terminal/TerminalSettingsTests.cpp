@@ -139,7 +139,7 @@ TEST(TerminalScrollSettings, SensitivityIsClampedAndScalesBothMultipliers)
             ASSERT_TRUE(settings.store.setValue(TerminalScrollSettings::sensitivityKey, c.stored));
         }
         EXPECT_DOUBLE_EQ(TerminalScrollSettings::sensitivity(settings.store), c.sensitivity);
-        EXPECT_DOUBLE_EQ(TerminalScrollSettings::mouseScrollMultiplier(settings.store), c.sensitivity * 1.5);
+        EXPECT_DOUBLE_EQ(TerminalScrollSettings::mouseScrollMultiplier(settings.store), c.sensitivity * 3);
         EXPECT_DOUBLE_EQ(TerminalScrollSettings::trackpadScrollMultiplier(settings.store), c.sensitivity * 0.7);
     }
 }

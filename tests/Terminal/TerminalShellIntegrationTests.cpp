@@ -38,24 +38,33 @@ TEST(TerminalShellIntegration, ShellsGetTheirStartupFilesAndEveryShellTheVariabl
     TemporarySettings settings;
     struct Case {
         QString shell;
+        bool login;
         QStringList args;
         QString execName;
         bool zdotdir;
     };
     const QString base = *baseDirectory();
+    const QStringList bashArgs { "--rcfile", base + "/bashrc", "-i" };
+    // Interactive shells that are not login shells unless the setting asks; a login bash still
+    // runs the rc file (a login bash would ignore it), which then runs the login files itself.
     const std::vector<Case> cases {
-        { "/bin/zsh", {}, "-zsh", true },
-        { "/bin/bash", { "--rcfile", base + "/bashrc", "-i" }, "bash", false },
-        { "/usr/bin/fish", {}, "-fish", false },
-        { "/opt/zsh-5.9", {}, "-zsh-5.9", false },
+        { "/bin/zsh", false, {}, "zsh", true },
+        { "/bin/bash", false, bashArgs, "bash", false },
+        { "/usr/bin/fish", false, {}, "fish", false },
+        { "/opt/zsh-5.9", false, {}, "zsh-5.9", false },
+        { "/bin/zsh", true, {}, "-zsh", true },
+        { "/bin/bash", true, bashArgs, "bash", false },
+        { "/usr/bin/fish", true, {}, "-fish", false },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shell.toStdString());
+        SCOPED_TRACE(c.shell.toStdString() + (c.login ? " (login)" : ""));
+        ASSERT_TRUE(settings.store.setBool("tolva.terminal.loginShell", c.login));
         const TerminalShellLaunch launch = launchConfiguration(c.shell, { "TERM=dumb", "ZDOTDIR=/x", "TERM=xterm-256color", "BROKEN" },
             "/home/u", TerminalDomain::TerminalPaneID("a/b c"), settings.store);
         EXPECT_EQ(launch.executable, c.shell);
         EXPECT_EQ(launch.args, c.args);
         EXPECT_EQ(launch.execName, c.execName);
+        EXPECT_EQ(value(launch.environment, "ZIRKO_TERMINAL_LOGIN_SHELL"), c.login && c.args == bashArgs ? "1" : "<unset>");
         EXPECT_EQ(value(launch.environment, "TERM"), "xterm-256color") << "the later entry wins";
         EXPECT_FALSE(launch.environment.contains("BROKEN"));
         QStringList sorted = launch.environment;
@@ -170,14 +179,15 @@ TEST(TerminalShellIntegration, DirectoryReportsBecomeFolders)
 // A shell started the way a pane starts it, in a home folder of marker start-up files.
 class ShellOnPty {
 public:
-    ShellOnPty(const QString& shell, const QString& home, const QString& paneID)
+    ShellOnPty(const QString& shell, const QString& home, const QString& paneID, bool login = false)
         : paneID_(paneID)
     {
+        (void)settings_.store.setBool("tolva.terminal.loginShell", login);
         options_.cols = 120;
         options_.rows = 30;
         terminal_ = std::make_unique<Marrowick::HeadlessTerminal>(std::make_shared<Marrowick::QtExecutor>(), options_,
             [this](std::optional<std::int32_t>) { ended = true; });
-        const QStringList environment { "PATH=/usr/bin:/bin", "HOME=" + home, "TERM=xterm-256color", "LANG=C.UTF-8",
+        const QStringList environment { "PATH=" + startPath, "HOME=" + home, "TERM=xterm-256color", "LANG=C.UTF-8",
             "XDG_RUNTIME_DIR=" + qEnvironmentVariable("XDG_RUNTIME_DIR") };
         launch = launchConfiguration(shell, environment, home, TerminalDomain::TerminalPaneID(paneID), settings_.store);
         std::vector<std::string> args;
@@ -221,6 +231,8 @@ public:
         return lines;
     }
 
+    // The PATH the shell is started with: an entry of the user's own before the system's.
+    static inline const QString startPath = QStringLiteral("/opt/tolva-user-tools/bin:/usr/bin:/bin");
     TerminalShellLaunch launch;
     bool ended = false;
 
@@ -241,7 +253,7 @@ QByteArray expectedDirURL(const QString& path)
     return QUrl::toPercentEncoding(path, "/~");
 }
 
-TEST(TerminalShellIntegration, ZshReportsFolderTitlePromptAndEveryCommandAndRunsEachUserFileOnce)
+TEST(TerminalShellIntegration, ALoginZshReportsFolderTitlePromptAndEveryCommandAndRunsEachUserFileOnce)
 {
     if (!QFileInfo::exists("/bin/zsh"))
         GTEST_SKIP() << "zsh is not installed";
@@ -257,7 +269,7 @@ TEST(TerminalShellIntegration, ZshReportsFolderTitlePromptAndEveryCommandAndRuns
     const QString folder = home.filePath("a dir é");
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    ShellOnPty shell("/bin/zsh", home.path(), "pane-zsh");
+    ShellOnPty shell("/bin/zsh", home.path(), "pane-zsh", true);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return TerminalTest::readFile(home.filePath("markers")).contains(".zlogin"); }))
         << TerminalTest::readFile(home.filePath("markers")).toStdString();
     EXPECT_EQ(TerminalTest::readFile(home.filePath("markers")), ".zshenv\n.zprofile\n.zshrc\n.zlogin\n");
@@ -298,7 +310,7 @@ TEST(TerminalShellIntegration, ZshReportsFolderTitlePromptAndEveryCommandAndRuns
     EXPECT_EQ(modeOf(value(shell.launch.environment, "ZIRKO_TERMINAL_CWD_FILE")), 0600u);
 }
 
-TEST(TerminalShellIntegration, BashRunsTheLoginFilesOnceAndReportsItsFolder)
+TEST(TerminalShellIntegration, ALoginBashRunsTheLoginFilesOnceAndReportsItsFolder)
 {
     QTemporaryDir root;
     // A home folder whose name would run a command if the rc file did not quote it.
@@ -310,7 +322,7 @@ TEST(TerminalShellIntegration, BashRunsTheLoginFilesOnceAndReportsItsFolder)
     const QString folder = root.filePath("a dir é");
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    ShellOnPty shell("/bin/bash", home, "pane-bash");
+    ShellOnPty shell("/bin/bash", home, "pane-bash", true);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.dir().startsWith("file://"); })) << shell.dir().toStdString();
     EXPECT_EQ(TerminalTest::readFile(home + "/markers"), "bash_profile\nbashrc\n");
     EXPECT_FALSE(QFileInfo::exists(home + "/pwned") || QFileInfo::exists(QDir::currentPath() + "/pwned")
@@ -320,6 +332,52 @@ TEST(TerminalShellIntegration, BashRunsTheLoginFilesOnceAndReportsItsFolder)
     ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.dir().endsWith(QString::fromUtf8(expectedDirURL(folder))); }))
         << shell.dir().toStdString();
     EXPECT_TRUE(Testing::processEventsUntil([&] { return shell.pwdFile() == folder.toUtf8() + "\n"; })) << shell.pwdFile().toStdString();
+}
+
+// As in other Linux terminals, a pane's shell is an interactive shell that is not a login shell:
+// it runs the user's rc file only, and keeps the PATH it was started with, which a login shell's
+// /etc/profile would replace. The login form follows the setting.
+TEST(TerminalShellIntegration, ShellsStartAsInteractiveShellsThatKeepTheirPathUnlessLoginIsAsked)
+{
+    struct Case {
+        QString shell;
+        bool login;
+        QByteArray markers;
+    };
+    const std::vector<Case> cases {
+        { "/bin/bash", false, "bashrc\n" },
+        { "/bin/zsh", false, ".zshenv\n.zshrc\n" },
+        { "/bin/bash", true, "bash_profile\nbashrc\n" },
+        { "/bin/zsh", true, ".zshenv\n.zprofile\n.zshrc\n.zlogin\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shell.toStdString() + (c.login ? " (login)" : ""));
+        if (!QFileInfo::exists(c.shell))
+            continue;
+        QTemporaryDir home;
+        const bool zsh = c.shell.endsWith("zsh");
+        const QString echo = zsh ? "print -r --" : "echo";
+        const auto marker = [&](const QString& name) { return (echo + " " + name + " >> \"$HOME/markers\"\n").toUtf8(); };
+        // The rc file is the last one the shell reads before its first prompt: it records the PATH.
+        const QByteArray recordPath = (echo + " \"$PATH\" > \"$HOME/path\"\n").toUtf8();
+        if (zsh) {
+            for (const QString name : { ".zshenv", ".zprofile", ".zlogin" })
+                ASSERT_TRUE(TerminalTest::writeFile(home.filePath(name), marker(name)));
+            ASSERT_TRUE(TerminalTest::writeFile(home.filePath(".zshrc"), marker(".zshrc") + recordPath));
+        } else {
+            ASSERT_TRUE(TerminalTest::writeFile(home.filePath(".bash_profile"), marker("bash_profile") + ". \"$HOME/.bashrc\"\n"));
+            ASSERT_TRUE(TerminalTest::writeFile(home.filePath(".bashrc"), marker("bashrc") + recordPath));
+        }
+
+        ShellOnPty shell(c.shell, home.path(), c.login ? "pane-login" : "pane-plain", c.login);
+        // A command runs once every start-up file has.
+        shell.type("echo started-$((6*7))\r");
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.screen().contains("\nstarted-42"); })) << shell.screen().toStdString();
+        EXPECT_EQ(TerminalTest::readFile(home.filePath("markers")), c.markers);
+        if (!c.login) {
+            EXPECT_EQ(TerminalTest::readFile(home.filePath("path")).trimmed(), ShellOnPty::startPath.toUtf8());
+        }
+    }
 }
 
 TEST(TerminalShellIntegration, BashReportsEveryCommandAndFolderChangeAndKeepsTheUsersOwnHooks)

@@ -371,10 +371,8 @@ void MouseSelectionController::updateLinkHighlight(Position at, std::optional<bo
     std::optional<RowRanges> next;
     const Buffer& buffer = view_.terminal()->displayBuffer();
     if (const auto position = view_.terminal()->clampToBuffer(LinkLookupLocation::buffer(at), buffer)) {
-        if (auto link = view_.terminal()->explicitLink(position->col, position->row, buffer))
+        if (auto link = view_.linkMatchAt(*position, modifierHeld.value_or(commandActive_)))
             next = std::move(link->rowRanges);
-        else if (auto implicit = view_.terminal()->implicitLink(position->col, position->row, buffer))
-            next = std::move(implicit->rowRanges);
     }
     if (next == linkHighlightRange_)
         return;
@@ -390,9 +388,7 @@ std::optional<MouseSelectionController::LinkTarget> MouseSelectionController::li
     const auto position = view_.terminal()->clampToBuffer(LinkLookupLocation::buffer(at), buffer);
     if (!position)
         return std::nullopt;
-    auto link = view_.terminal()->explicitLink(position->col, position->row, buffer);
-    if (!link)
-        link = view_.terminal()->implicitLink(position->col, position->row, buffer);
+    const auto link = view_.linkMatchAt(*position, commandHeld);
     if (!link)
         return std::nullopt;
 
@@ -482,6 +478,10 @@ void MouseSelectionController::clearLinkHover()
     } else if (view_.linkHighlightMode() == LinkHighlightMode::alwaysWithModifier) {
         view_.markWholeScreenDirty();
         view_.scheduleDisplayUpdate();
+    } else if (view_.linkHighlightMode() == LinkHighlightMode::hover && linkHighlightRange_) {
+        // A link that only the modifier made goes with it.
+        const MouseCellPosition at = cellPosition(view_.mapFromGlobal(QCursor::pos()));
+        updateLinkHighlight({ at.col, at.row }, false);
     }
 }
 

@@ -396,6 +396,8 @@ bool TerminalKeyboard::keyPress(const QKeyEvent& event)
         modifierKeyChanged(event);
         return false;
     }
+    if (scrollsScrollback(event))
+        return true;
     if (kittyMode()) {
         view_.clearSelection();
         if (kittyKeyPress(event, press))
@@ -424,10 +426,28 @@ bool TerminalKeyboard::keyPress(const QKeyEvent& event)
     return true;
 }
 
+bool TerminalKeyboard::scrollsScrollback(const QKeyEvent& event)
+{
+    const bool home = event.key() == Qt::Key_Home;
+    if ((!home && event.key() != Qt::Key_End) || (event.modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+        return false;
+    // A full-screen program has no scrollback of its own here: the keys are its.
+    if (view_.showsAlternateScreen())
+        return false;
+    view_.scrollTo(home ? 0 : view_.terminal()->displayBuffer().yBase());
+    scrollKeyHeld_ = event.key();
+    return true;
+}
+
 void TerminalKeyboard::keyRelease(const QKeyEvent& event)
 {
     if (view_.terminal() == nullptr)
         return;
+    if (scrollKeyHeld_ == event.key()) {
+        if (!event.isAutoRepeat())
+            scrollKeyHeld_.reset();
+        return;
+    }
     if (isModifierKey(event.key()))
         modifierKeyChanged(event);
     else if (kittyMode())

@@ -70,9 +70,14 @@ private:
     // What the input system makes of a key the direct rules left: a command or typed text.
     void interpretKeyEvent(const QKeyEvent& event, const LegacyKeyEncoder::KeyPress& press);
     void modifierKeyChanged(const QKeyEvent& event);
+    // Shift+Home and Shift+End show the top and the bottom of the scrollback while the normal
+    // screen is shown; true when the key did that.
+    bool scrollsScrollback(const QKeyEvent& event);
 
     TerminalView& view_;
     std::optional<PendingKittyKeyEvent> pendingKittyKeyEvent_;
+    // The key whose press scrolled the scrollback: its release is not the program's either.
+    std::optional<int> scrollKeyHeld_;
 };
 
 } // namespace Marrowick

@@ -509,6 +509,10 @@ public:
         return mouse_->hyperlinkPayload(column, row);
     }
     std::optional<LinkTarget> linkForClick(Position at, bool commandHeld) const { return mouse_->linkForClick(at, commandHeld); }
+    // The link at a position of the shown buffer (already clamped into it): the program's
+    // hyperlink, else the URL or path the engine finds there. A host may narrow what the engine
+    // found, or find a link of its own while the link modifier is held.
+    virtual std::optional<LinkMatch> linkMatchAt(Position at, bool modifierHeld) const;
     // The link modifier (Ctrl) went down or up. The view watches its own key events for it.
     void commandFlagChanged(bool held) { mouse_->commandFlagChanged(held); }
     bool commandActive() const { return mouse_->commandActive(); }

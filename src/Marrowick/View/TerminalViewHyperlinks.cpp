@@ -1,6 +1,8 @@
 // OSC 8 payloads as cells store them: "params;uri", params a ':'-separated list of key=value.
 #include "Marrowick/View/TerminalView.h"
 
+#include "Marrowick/Core/Terminal.h"
+
 #include <vector>
 
 namespace Marrowick {
@@ -37,6 +39,17 @@ std::optional<TerminalView::HyperlinkPayload> TerminalView::parseHyperlinkPayloa
             result.parameters[std::string(keyValue[0])] = std::string(keyValue[1]);
     }
     return result;
+}
+
+std::optional<LinkMatch> TerminalView::linkMatchAt(Position at, bool) const
+{
+    const Terminal* term = terminal();
+    if (term == nullptr)
+        return std::nullopt;
+    const Buffer& buffer = term->displayBuffer();
+    if (auto link = term->explicitLink(at.col, at.row, buffer))
+        return link;
+    return term->implicitLink(at.col, at.row, buffer);
 }
 
 } // namespace Marrowick

@@ -97,7 +97,7 @@ TEST(KavrelloSettingsView, AFreshInstallationShowsEveryDefault)
     EXPECT_EQ(terminal.historyBuffer()->currentText(), QStringLiteral("10,000 lines"));
     const std::pair<const Settings::BoolKey*, bool> toggles[] { { &Keys::terminalCaretBlink, false }, { &Keys::terminalCopyOnSelect, false },
         { &Keys::terminalConfirmMultilinePaste, true }, { &Keys::terminalCommandBlocks, true },
-        { &Keys::terminalCommandFinishedAlerts, true }, { &Keys::terminalAutosuggestions, true } };
+        { &Keys::terminalCommandFinishedAlerts, true }, { &Keys::terminalAutosuggestions, true }, { &Keys::terminalLoginShell, false } };
     for (const auto& [key, on] : toggles) {
         QCheckBox* box = terminal.toggle(key->key());
         ASSERT_NE(box, nullptr) << key->name;

@@ -303,7 +303,8 @@ TEST_F(WindowWiringTest, ThePromptKeysJumpBetweenPromptsAndCopyTheLastCommandsOu
     processes(window).sendInput(pane, QStringLiteral("echo copied-$((6*7))\r"));
     const Marrowick::Terminal& terminal = view->getTerminal();
     // The prompts of seq, of echo and the current one.
-    ASSERT_TRUE(processEventsUntil([&] { return terminal.promptMarkRows().size() == 3 && view->scrollbackSnapshotText(5).contains(QStringLiteral("copied-42\n$"));  }));
+    const auto screenText = [&] { return QString::fromStdString(terminal.bufferText({ 0, 0 }, { terminal.cols(), 1'000'000 })); };
+    ASSERT_TRUE(processEventsUntil([&] { return terminal.promptMarkRows().size() == 3 && screenText().contains(QStringLiteral("copied-42\n$")); }));
     const std::vector<std::int64_t> marks = terminal.promptMarkRows();
     const std::int64_t bottom = terminal.displayOffset();
 
@@ -364,7 +365,7 @@ TEST_F(WindowWiringTest, EveryTerminalSettingReachesEveryOpenPaneOfEveryWindowAt
             [](auto* view) { return view->getTerminal().options().cursorStyle == Marrowick::CursorStyle::steadyBar; } },
         { "tolva.terminal.caretBlink", true,
             [](auto* view) { return view->getTerminal().options().cursorStyle == Marrowick::CursorStyle::blinkBar; } },
-        { "tolva.terminal.scrollSensitivity", 2.0, [](auto* view) { return view->mouseScrollMultiplier() == 3.0; } },
+        { "tolva.terminal.scrollSensitivity", 2.0, [](auto* view) { return view->mouseScrollMultiplier() == 6.0; } },
         { "tolva.terminal.colorTheme", "Ocean", [](auto* view) { return view->nativeBackgroundColor() == QColor(1, 2, 40); } },
     };
     QJsonObject file;

@@ -1,0 +1,212 @@
+// What a terminal user's hands do in a pane, in the real window on an X display with clicks, keys
+// and the wheel through the X server: Ctrl over a file name underlines it and a Ctrl-click opens it
+// in the editor at its line and column, the wheel moves three lines a notch, Shift+Home and
+// Shift+End move through the scrollback, and a pane's shell keeps the PATH tolva was started with.
+#include "MainWindowFixture.h"
+
+#include "Kavrello/KavrelloEditorStore.h"
+#include "Terminal/LoginShell.h"
+#include "Terminal/PasteTerminalView.h"
+
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace Kavrello::Testing {
+namespace {
+
+using Marrowick::LinkMatch;
+using RowRanges = std::vector<LinkMatch::RowRange>;
+
+class TerminalPointer : public MainWindowFixture {
+protected:
+    Terminal::PasteTerminalView* pane() const { return dynamic_cast<Terminal::PasteTerminalView*>(focusedView()); }
+    const Marrowick::Terminal& screen() const { return pane()->getTerminal(); }
+    const Marrowick::Buffer& shown() const { return screen().displayBuffer(); }
+
+    // Types a line into the pane's shell, as set-up for what the test then does by hand.
+    void run(const QString& line) const
+    {
+        const auto id = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        store().terminalProcesses().sendInput(*id, line + u'\r');
+    }
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(folders->home.filePath(name));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    // The screen row showing a line that starts with `text`.
+    std::optional<std::int64_t> rowStarting(const std::string& text) const
+    {
+        for (std::int64_t row = 0; row < screen().rows(); ++row) {
+            if (rowText(screen(), row).starts_with(text))
+                return row;
+        }
+        return std::nullopt;
+    }
+    // The middle of a cell on the screen, in the X server's coordinates.
+    QPoint cell(std::int64_t col, std::int64_t screenRow) const
+    {
+        const QSizeF size = pane()->cellDimension().value_or(QSizeF(8, 16));
+        return pane()->mapToGlobal(QPointF((double(col) + 0.5) * size.width(), (double(screenRow) + 0.5) * size.height()).toPoint());
+    }
+    bool moveTo(QPoint global) const
+    {
+        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) });
+    }
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QString::fromLatin1(chord) }); }
+    bool underlined(const RowRanges& ranges) const
+    {
+        return processEventsUntil([&] { return pane()->linkHighlightRange() == std::optional(ranges); }, 5000);
+    }
+    // The editor shows the file with its caret at `offset`.
+    bool editorShows(const QString& file, qint64 offset) const
+    {
+        auto& editors = static_cast<KavrelloEditorStore&>(store().editorStore());
+        return processEventsUntil([&] {
+            const auto area = editors.activeAreaID();
+            const auto* workbench = area ? editors.existingWorkbench(*area) : nullptr;
+            if (workbench == nullptr || !workbench->activeTab() || workbench->activeTab()->bufferID != QUrl::fromLocalFile(file))
+                return false;
+            const auto views = window->findChildren<EditorUI::EditorTextView*>();
+            return std::any_of(views.cbegin(), views.cend(),
+                [&](const EditorUI::EditorTextView* view) { return view->isVisible() && view->selectionModel().head == offset; });
+        }, 20000);
+    }
+    // Ctrl held through the X server for `action`.
+    bool withControl(const std::function<bool()>& action) const
+    {
+        const bool done = tool({ QStringLiteral("keydown"), QStringLiteral("ctrl") }) && action();
+        return tool({ QStringLiteral("keyup"), QStringLiteral("ctrl") }) && done;
+    }
+    bool ready() const
+    {
+        return processEventsUntil([&] { return focusedPrompt(); }, 20000)
+            && tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) });
+    }
+};
+
+TEST_F(TerminalPointer, CtrlOverAFileNameWithoutASlashUnderlinesItAndACtrlClickOpensItAtItsLocation)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    writeFile("bad.c", "int main(void) { return missing; }\n");
+    run("clear; printf 'bad.c:1:24: error: x\\n'");
+    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("bad.c:1:24: error").has_value(); }));
+    const std::int64_t row = *rowStarting("bad.c:1:24: error");
+    const std::int64_t line = shown().yDisp() + row;
+
+    ASSERT_TRUE(moveTo(cell(2, row)));
+    EXPECT_TRUE(withControl([&] { return underlined({ { line, { 0, 10 } } }); })) << "the location, without its colon";
+    EXPECT_TRUE(processEventsUntil([&] { return !pane()->linkHighlightRange(); }, 5000)) << "letting Ctrl go takes the underline away";
+    // Where nothing names a file, Ctrl underlines nothing.
+    ASSERT_TRUE(moveTo(cell(14, row)));
+    EXPECT_TRUE(withControl([&] {
+        processEventsUntil([&] { return pane()->commandActive(); }, 5000);
+        return !pane()->linkHighlightRange().has_value();
+    }));
+
+    ASSERT_TRUE(moveTo(cell(3, row)));
+    ASSERT_TRUE(withControl([&] { return underlined({ { line, { 0, 10 } } }) && tool({ QStringLiteral("click"), QStringLiteral("1") }); }));
+    EXPECT_TRUE(editorShows(folders->home.filePath("bad.c"), 23)) << "line 1, column 24";
+}
+
+TEST_F(TerminalPointer, TwoPathsOnOneLineAreTwoLinks)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    writeFile("notes.txt", "notes\n");
+    writeFile("src/calc.py", "x = 1\ny = 2\n");
+    run("clear; printf './notes.txt ./src/calc.py\\n'");
+    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("./notes.txt ./src").has_value(); }));
+    const std::int64_t row = *rowStarting("./notes.txt ./src");
+    const std::int64_t line = shown().yDisp() + row;
+
+    ASSERT_TRUE(moveTo(cell(16, row)));
+    EXPECT_TRUE(withControl([&] { return underlined({ { line, { 12, 25 } } }); }));
+    ASSERT_TRUE(moveTo(cell(4, row)));
+    EXPECT_TRUE(withControl([&] { return underlined({ { line, { 0, 11 } } }); }));
+    ASSERT_TRUE(moveTo(cell(20, row)));
+    ASSERT_TRUE(withControl([&] { return underlined({ { line, { 12, 25 } } }) && tool({ QStringLiteral("click"), QStringLiteral("1") }); }));
+    EXPECT_TRUE(editorShows(folders->home.filePath("src/calc.py"), 0));
+}
+
+TEST_F(TerminalPointer, AWheelNotchMovesThreeLinesAndFollowsTheScrollSensitivity)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    run("seq 1 300");
+    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("300").has_value() && shown().yBase() > 50; }));
+    const std::int64_t bottom = shown().yBase();
+    ASSERT_EQ(shown().yDisp(), bottom);
+    ASSERT_TRUE(moveTo(pane()->mapToGlobal(pane()->rect().center())));
+
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("4") }));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() != bottom; }));
+    EXPECT_EQ(shown().yDisp(), bottom - 3);
+
+    ASSERT_TRUE(Settings::SettingsStore::standard().setDouble(QStringLiteral("tolva.terminal.scrollSensitivity"), 2.0));
+    ASSERT_TRUE(processEventsUntil([&] { return pane()->mouseScrollMultiplier() == 6.0; }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("4") }));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() != bottom - 3; }));
+    EXPECT_EQ(shown().yDisp(), bottom - 9);
+}
+
+TEST_F(TerminalPointer, ShiftHomeAndShiftEndMoveThroughTheScrollbackAndReachAFullScreenProgram)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    run("seq 1 300");
+    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("300").has_value() && shown().yBase() > 50; }));
+    const std::int64_t bottom = shown().yBase();
+
+    ASSERT_TRUE(key("shift+Home"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() == 0; })) << "the top of the scrollback";
+    EXPECT_TRUE(rowStarting("1").has_value());
+    ASSERT_TRUE(key("shift+End"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yDisp() == bottom; })) << "back at the bottom";
+    // The shell got neither key: the line typed next runs as typed.
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("echo k$((40+2))") }) && key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] { return rowStarting("k42").has_value(); }));
+
+    // A program on the alternate screen gets the keys; cat's terminal echoes what arrived.
+    run("clear; printf '\\033[?1049h'; cat");
+    ASSERT_TRUE(processEventsUntil([&] { return screen().isAlternateBufferActive(); }));
+    ASSERT_TRUE(key("shift+Home"));
+    EXPECT_TRUE(processEventsUntil([&] { return anyRow(screen(), [](const std::string& row) { return row.find("^[[") != std::string::npos; }); }))
+        << "the key's bytes reached the program";
+    ASSERT_TRUE(key("ctrl+c"));
+}
+
+// tolva started with a PATH of its own: the pane's shell, started the way every pane's is, keeps it.
+TEST_F(DisplayFixture, APanesShellKeepsThePathTolvaWasStartedWith)
+{
+    QTemporaryDir tools;
+    ASSERT_TRUE(QDir(tools.path()).mkpath("bin"));
+    QFile probe(tools.filePath("bin/tolva-path-probe"));
+    ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+    probe.write("#!/bin/sh\necho probe-found-on-path\n");
+    probe.close();
+    probe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    KavrelloApplication::Options options = folders->applicationOptions();
+    const std::string home = folders->home.path().toStdString();
+    options.shell = ::Terminal::LoginShell::fromEnvironment(
+        { "PATH=" + tools.filePath("bin").toStdString() + ":/usr/bin:/bin", "HOME=" + home, "LANG=C.UTF-8" }, home, "tester");
+    options.shell.executable = "/bin/bash";
+    application = std::make_unique<KavrelloApplication>(options);
+    KavrelloMainWindow* window = application->openWindow();
+    window->resize(900, 600);
+    auto& store = window->rootView().context().store();
+    const auto paneID = [&] { return store.workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID; };
+    ASSERT_TRUE(processEventsUntil([&] { return paneID() && store.terminalProcesses().view(*paneID()); }, 20000));
+    const Marrowick::Terminal& terminal = store.terminalProcesses().view(*paneID())->getTerminal();
+    // The shell's integration reports its folder once its start-up files ran.
+    ASSERT_TRUE(processEventsUntil([&] { return terminal.hostCurrentDirectory.has_value(); }, 20000));
+    store.terminalProcesses().sendInput(*paneID(), QStringLiteral("tolva-path-probe\r"));
+    EXPECT_TRUE(processEventsUntil([&] { return anyRow(terminal, [](const std::string& row) { return row == "probe-found-on-path"; }); }))
+        << "a PATH entry tolva was started with reaches the pane's shell";
+}
+
+} // namespace
+} // namespace Kavrello::Testing
