@@ -1,7 +1,8 @@
 // The left panel in tolva's main window on a real X display (Xvfb) with real bash shells: a
 // workspace renamed in place by a double click and keys through the X server (the same title
-// again is no rename), a terminal row's close asking first while a program runs, and a workspace
-// dragged to the end of the list, each checked in the window's store and on screen.
+// again is no rename), a workspace of one pane renamed from its row's pencil, a terminal row's
+// close asking first while a program runs, and a workspace dragged to the end of the list, each
+// checked in the window's store and on screen.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QWindow>
@@ -191,6 +193,36 @@ TEST_F(LeftPanelEndToEnd, RenameInPlaceCloseAsksWhileAProgramRunsAndDragAWorkspa
     mouse(row, QEvent::MouseButtonRelease, below);
     EXPECT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().last().id == first; }));
     EXPECT_EQ(store().workspaceStore().workspaceAreas().size(), 3);
+}
+
+TEST_F(LeftPanelEndToEnd, AWorkspaceOfOnePaneIsRenamedFromItsRow)
+{
+    const QUuid area = active().id;
+    const QString pane = active().terminalLayout.focusedPaneID->rawValue;
+    ASSERT_TRUE(processEventsUntil([&] { return panel()->terminalRow(pane) && panel()->terminalRow(pane)->isVisible(); }));
+    KavrelloTerminalRow* row = panel()->terminalRow(pane);
+    EXPECT_EQ(panel()->workspaceRow(area), nullptr) << "one pane: its row stands for the workspace";
+
+    // The pointer over the row shows the pencil beside the close button.
+    ASSERT_TRUE(pointAt(row, QPoint(20, row->height() / 2)));
+    ASSERT_TRUE(processEventsUntil([&] { return !row->renameButtonRect().isEmpty(); }));
+    ASSERT_TRUE(pointAt(row, row->renameButtonRect().center()));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(processEventsUntil([&] { return row->titleEditor() && QApplication::focusWidget() == row->titleEditor(); }));
+    EXPECT_EQ(row->titleEditor()->text(), active().title);
+    ASSERT_TRUE(type(QStringLiteral("solo")));
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] { return active().title == "solo"; })) << active().title.toStdString();
+    EXPECT_EQ(row->titleEditor(), nullptr);
+
+    // Its menu renames it too.
+    QMenu* menu = row->buildContextMenu();
+    const QList<QAction*> actions = menu->actions();
+    const auto rename = std::find_if(actions.begin(), actions.end(), [](QAction* action) { return action->text() == "Rename Workspace"; });
+    ASSERT_NE(rename, actions.end());
+    (*rename)->trigger();
+    EXPECT_EQ(panel()->editingAreaID(), std::optional(area));
+    delete menu;
 }
 
 } // namespace

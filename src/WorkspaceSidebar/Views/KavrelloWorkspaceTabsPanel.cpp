@@ -235,7 +235,14 @@ WorkspaceTitleEditor* KavrelloWorkspaceTabsPanel::titleEditor(const QUuid& areaI
     const KavrelloWorkspaceTabsGroup* group = groups_.value(areaID);
     if (group == nullptr)
         return nullptr;
-    return group->workspaceRow() ? group->workspaceRow()->editor() : nullptr;
+    if (group->workspaceRow())
+        return group->workspaceRow()->editor();
+    // A workspace of one pane is renamed in the row that stands for it.
+    for (const KavrelloTerminalRow* row : group->terminalRows()) {
+        if (WorkspaceTitleEditor* editor = row->titleEditor())
+            return editor;
+    }
+    return nullptr;
 }
 
 QString KavrelloWorkspaceTabsPanel::title(const QUuid& areaID) const
