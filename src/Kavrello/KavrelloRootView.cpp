@@ -3,6 +3,7 @@
 #include "CommandPalette/Views/CommandPaletteOverlay.h"
 
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/KavrelloFirstRunWindowSizer.h"
 #include "Kavrello/KavrelloOnboardingView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloShortcutsCheatSheet.h"
@@ -72,6 +73,9 @@ void KavrelloRootView::followOnboardingCompleted()
     QWidget* window = this->window();
     window->setMinimumSize(minimumWindowSize);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The tour's size was the tour's: the window opens out to its own.
+    if (window->isWindow() && window != this)
+        KavrelloFirstRunWindowSizer::resizeCentred(*window, defaultWindowSize);
     shellView_->show();
     const auto coordinator = context_->focusCoordinator();
     const auto& target = coordinator->overlay() ? coordinator->overlay() : coordinator->desiredFocus();

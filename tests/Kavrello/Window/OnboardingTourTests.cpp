@@ -1,6 +1,6 @@
 // The first-run tour on the offscreen platform: its typing demos as a function of the clock, its
-// steps and keys, the stored step, the window sizing, and a main window that opens on the tour and
-// gives the window back when it is finished.
+// steps and keys, the stored step, the window sizing, a main window that opens on the tour and
+// gives the window back at its own size when it is finished.
 #include "Kavrello/KavrelloFirstRunWindowSizer.h"
 #include "Kavrello/KavrelloOnboardingDemoViews.h"
 #include "Kavrello/KavrelloOnboardingView.h"
@@ -347,6 +347,7 @@ TEST_F(FirstRunWindow, OpensOnTheTourAndRightRightReturnGivesTheWindowBack)
     EXPECT_EQ(window->rootView().onboarding(), nullptr);
     EXPECT_EQ(window->minimumSize(), QSize(720, 480));
     EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(window->size(), KavrelloRootView::defaultWindowSize) << "the tour's size was the tour's";
     EXPECT_EQ(window->rootView().context().keyboardRegistration()->window(), window) << "the window's own keys work again";
     // Finishing in one window finishes it in every window.
     EXPECT_EQ(second->rootView().onboarding(), nullptr);
