@@ -9,6 +9,7 @@
 #include "Kavrello/KavrelloShortcutsCheatSheet.h"
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Settings/SettingsKeys.h"
@@ -54,6 +55,10 @@ void KavrelloRootView::followOnboardingCompleted()
     const bool due = offersFirstRunTour_ && !didFinishOnboarding_ && !settings_->read(Settings::SettingsKeys::onboardingCompleted);
     if (due == (onboarding_ != nullptr))
         return;
+    // Behind the tour nobody sees the window's workspaces or terminals: none of it is kept, so
+    // a tour quit half-way leaves the next start a first one, with no earlier session to show.
+    context_->store().workspaceStore().sessionPersistence().setHeld(due);
+    context_->store().terminalProcesses().setKeepsScrollback(!due);
     if (due) {
         // The shell stays hidden behind the tour; hidden, it registers no keys for the window.
         shellView_->hide();

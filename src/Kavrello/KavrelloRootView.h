@@ -26,8 +26,9 @@ class KavrelloShellView;
 // the launch window opens the windows of the previous session once per process, and a window
 // closed while the application keeps running gives up its terminals and its session. While the
 // first-run tour is unfinished ("tolva.onboarding.completed.v1" false, watched so that finishing
-// in one window reaches every window) the tour stands in for the shell view and holds the window
-// to its size; finishing gives the window back its own limits and size. Main thread only.
+// in one window reaches every window) the tour stands in for the shell view, holds the window to
+// its size and keeps nothing of the window's session; finishing gives the window back its own
+// limits and size. Main thread only.
 class KavrelloRootView : public QWidget {
     Q_OBJECT
 public:

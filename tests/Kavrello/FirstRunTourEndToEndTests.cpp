@@ -1,6 +1,7 @@
 // A new user's first start: `tolva` in a fresh home on an X display opens on the tour at its size;
 // Right, Right, Return finish it and give the window back at its own size, its shell, in the
-// folder tolva was started from, taking what is typed next.
+// folder tolva was started from, taking what is typed next. A tour quit half-way keeps nothing of
+// the window, so the next start is a first start again.
 #include "../EventLoopTestSupport.h"
 #include "DisplayApplication.h"
 
@@ -153,6 +154,39 @@ TEST_F(FirstRunTourEndToEnd, AFreshStartShowsTheTourAndRightRightReturnOpensTheW
     ASSERT_TRUE(runInShell(QStringLiteral("pwd > '%1'").arg(marker), marker)) << "no shell took the typed command";
     EXPECT_TRUE(processEventsUntil([&] { return !contents(marker).isEmpty(); }));
     EXPECT_EQ(contents(marker).toStdString(), project.toStdString());
+}
+
+TEST_F(FirstRunTourEndToEnd, ATourQuitHalfWayLeavesTheNextStartAFirstStart)
+{
+    start(path("first"));
+    QString window = waitForWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no tolva window appeared";
+    ASSERT_TRUE(processEventsUntil([&] { return settings().contains(QStringLiteral("tolva.onboarding.step")); }, 10000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), window }));
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    ASSERT_TRUE(processEventsUntil([&] { return step() == 1; }, 10000));
+    // The shell behind the tour has drawn its prompt by now; Ctrl+Q quits half-way.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(processEventsUntil([&] { return tolva.state() == QProcess::NotRunning; }, 20000)) << "Ctrl+Q quits during the tour";
+    const QDir sessions(path("data/tolva/SessionSnapshots"));
+    EXPECT_TRUE(sessions.entryList({ QStringLiteral("window-*.json") }, QDir::Files).isEmpty()) << "no window was kept";
+    EXPECT_TRUE(QDir(sessions.filePath(QStringLiteral("Scrollback"))).entryList(QDir::Files).isEmpty()) << "no scrollback was kept";
+
+    // The next start, from elsewhere: the tour where it was left, then a first window there.
+    const QString second = path("second");
+    start(second);
+    window = waitForWindow();
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), window }));
+    EXPECT_EQ(step(), 1) << "the tour resumes on its step";
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    ASSERT_TRUE(processEventsUntil([&] { return step() == 2; }, 10000));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(processEventsUntil([&] { return settings().value(QStringLiteral("tolva.onboarding.completed.v1")).toBool(); }, 10000));
+    const QString marker = path("where-the-second-start-works");
+    ASSERT_TRUE(runInShell(QStringLiteral("pwd > '%1'").arg(marker), marker));
+    EXPECT_TRUE(processEventsUntil([&] { return !contents(marker).isEmpty(); }));
+    EXPECT_EQ(contents(marker).toStdString(), second.toStdString());
 }
 
 } // namespace
