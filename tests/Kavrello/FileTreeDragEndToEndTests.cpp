@@ -46,16 +46,6 @@ class FileTreeDrag : public MainWindowFixture {
 protected:
     KavrelloWorkspacePanelModel& model() const { return *window->rootView().context().workspacePanelModel(); }
     KavrelloWorkspacePanelHost& host() const { return *window->rootView().shellView().rightPanel(); }
-    // The window's delays run on the fixture's clock: it moves on while the loop waits.
-    bool until(const std::function<bool()>& condition, int timeoutMs = 20000) const
-    {
-        return processEventsUntil(
-            [&] {
-                folders->timers->advance(50);
-                return condition();
-            },
-            timeoutMs);
-    }
     static QModelIndex rowNamed(const WorkspacePanel::FileTreeListView& tree, const QString& name)
     {
         const QAbstractItemModel* rows = tree.model();
@@ -91,17 +81,17 @@ TEST_F(FileTreeDrag, AFileLetGoOutsideTheTreeIsNotMovedByALaterTextDrop)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("keep me\n") > 0);
     notes.close();
 
-    ASSERT_TRUE(until([&] { return focusedPrompt(); }));
+    ASSERT_TRUE(untilWithTimers([&] { return focusedPrompt(); }));
     ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
     // The Files tab's chord from the terminal shows the panel on the workspace's folder.
     ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("ctrl+alt+shift+e") }));
-    ASSERT_TRUE(until([&] { return host().isVisible(); }));
+    ASSERT_TRUE(untilWithTimers([&] { return host().isVisible(); }));
     auto* tree = window->findChild<WorkspacePanel::FileTreeListView*>();
     ASSERT_NE(tree, nullptr);
     // The folder's row, opened with Right from the keyboard the chord gave the tree.
-    ASSERT_TRUE(until([&] { return host().isFocused() && tree->model()->rowCount() > 0; }));
+    ASSERT_TRUE(untilWithTimers([&] { return host().isFocused() && tree->model()->rowCount() > 0; }));
     ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Right") }));
-    ASSERT_TRUE(until([&] { return tree->isVisible() && rowNamed(*tree, "notes.txt").isValid() && rowNamed(*tree, "docs").isValid(); }))
+    ASSERT_TRUE(untilWithTimers([&] { return tree->isVisible() && rowNamed(*tree, "notes.txt").isValid() && rowNamed(*tree, "docs").isValid(); }))
         << tree->model()->rowCount() << " " << tree->model()->index(0, 0).data(Qt::DisplayRole).toString().toStdString();
 
     // Out of the window, onto the bare screen where nothing takes it.

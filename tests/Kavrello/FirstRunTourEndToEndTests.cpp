@@ -52,14 +52,8 @@ protected:
     // A user's own launch from `folder`: no test-host mark, folders of its own.
     void start(const QString& folder)
     {
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display->name()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment environment = Testing::userLaunchEnvironment(display->name(), root.path());
         environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-        Testing::usePrivateFolders(environment, root.path());
         QDir().mkpath(folder);
         tolva.setProcessEnvironment(environment);
         tolva.setWorkingDirectory(folder);
