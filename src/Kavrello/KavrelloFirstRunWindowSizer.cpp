@@ -37,12 +37,17 @@ void KavrelloFirstRunWindowSizer::applyWindowSize()
     const QSize size = window->size();
     if (std::abs(size.width() - targetContentSize.width()) <= tolerance && std::abs(size.height() - targetContentSize.height()) <= tolerance)
         return;
-    window->resize(targetContentSize);
+    resizeCentred(*window, targetContentSize);
+}
+
+void KavrelloFirstRunWindowSizer::resizeCentred(QWidget& window, QSize size)
+{
+    window.resize(size);
     // Compositors that place windows themselves (Wayland) ignore the move.
-    if (QScreen* screen = window->screen()) {
-        QRect frame = window->frameGeometry();
+    if (QScreen* screen = window.screen()) {
+        QRect frame = window.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
+        window.move(frame.topLeft());
     }
 }
 

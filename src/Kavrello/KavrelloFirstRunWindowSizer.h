@@ -23,6 +23,8 @@ public:
 
     // Sets the limits, and resizes and centres a window not already at the target size.
     void applyWindowSize();
+    // Resizes the window to `size` and centres it on its screen.
+    static void resizeCentred(QWidget& window, QSize size);
 
 protected:
     bool event(QEvent* event) override;

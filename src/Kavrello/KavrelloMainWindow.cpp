@@ -37,7 +37,7 @@ KavrelloMainWindow::KavrelloMainWindow(KavrelloRootContext::Options options, Hoo
         open(ticket);
         return true;
     };
-    resize(1180, 760);
+    resize(KavrelloRootView::defaultWindowSize);
     // Made after the first size, so a remembered frame wins over it.
     new Shell::ShellWindowConfigurator(QSize(minimumWindowWidth, minimumWindowHeight), titleBandHeight, rootView_);
 

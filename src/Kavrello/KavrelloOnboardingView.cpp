@@ -127,7 +127,8 @@ const QList<KavrelloOnboardingStep>& onboardingSteps()
                 { QStringLiteral("command"), QStringLiteral("Command palette") },
                 { QStringLiteral("doc.text"), QStringLiteral("Editor companion") } } },
         { QUuid::createUuid(), KavrelloOnboardingStepKind::ready, KavrelloOnboardingDemo::none, QStringLiteral("You're all set."),
-            QStringLiteral("Open a project folder as a workspace and start working."),
+            QStringLiteral("Start Tolva in a project folder and it opens there as your workspace; cd in its terminals and the workspace "
+                           "follows them. New Tab starts another."),
             { { QStringLiteral("wifi.slash"), QStringLiteral("Works offline") },
                 { QStringLiteral("sparkles"), QStringLiteral("Update notices") } } },
     };

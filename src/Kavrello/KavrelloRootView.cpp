@@ -3,11 +3,13 @@
 #include "CommandPalette/Views/CommandPaletteOverlay.h"
 
 #include "Kavrello/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/KavrelloFirstRunWindowSizer.h"
 #include "Kavrello/KavrelloOnboardingView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloShortcutsCheatSheet.h"
 #include "Kavrello/Launch/InterfaceTestSetUp.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Settings/SettingsKeys.h"
@@ -53,6 +55,10 @@ void KavrelloRootView::followOnboardingCompleted()
     const bool due = offersFirstRunTour_ && !didFinishOnboarding_ && !settings_->read(Settings::SettingsKeys::onboardingCompleted);
     if (due == (onboarding_ != nullptr))
         return;
+    // Behind the tour nobody sees the window's workspaces or terminals: none of it is kept, so
+    // a tour quit half-way leaves the next start a first one, with no earlier session to show.
+    context_->store().workspaceStore().sessionPersistence().setHeld(due);
+    context_->store().terminalProcesses().setKeepsScrollback(!due);
     if (due) {
         // The shell stays hidden behind the tour; hidden, it registers no keys for the window.
         shellView_->hide();
@@ -72,6 +78,9 @@ void KavrelloRootView::followOnboardingCompleted()
     QWidget* window = this->window();
     window->setMinimumSize(minimumWindowSize);
     window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The tour's size was the tour's: the window opens out to its own.
+    if (window->isWindow() && window != this)
+        KavrelloFirstRunWindowSizer::resizeCentred(*window, defaultWindowSize);
     shellView_->show();
     const auto coordinator = context_->focusCoordinator();
     const auto& target = coordinator->overlay() ? coordinator->overlay() : coordinator->desiredFocus();

@@ -26,8 +26,9 @@ class KavrelloShellView;
 // the launch window opens the windows of the previous session once per process, and a window
 // closed while the application keeps running gives up its terminals and its session. While the
 // first-run tour is unfinished ("tolva.onboarding.completed.v1" false, watched so that finishing
-// in one window reaches every window) the tour stands in for the shell view and holds the window
-// to its size; finishing gives the window back its own limits. Main thread only.
+// in one window reaches every window) the tour stands in for the shell view, holds the window to
+// its size and keeps nothing of the window's session; finishing gives the window back its own
+// limits and size. Main thread only.
 class KavrelloRootView : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +51,8 @@ public:
 
     // The window's own limits, given back when the tour ends.
     static constexpr QSize minimumWindowSize { 720, 480 };
+    // A main window's size when nothing else sets it; the tour's end gives it back too.
+    static constexpr QSize defaultWindowSize { 1180, 760 };
 
     // Opens the further windows of the last session when this is the launch window and no window
     // of the process did so yet.

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -84,6 +85,15 @@ int main(int argc, char** argv)
     Kavrello::KavrelloApplication::Options options;
     options.configuration = Kavrello::KavrelloLaunchConfiguration::parse(arguments);
     options.arguments = arguments;
+    // A window with no saved session opens its workspace where tolva was started, as a terminal
+    // opens its shell there (a desktop launcher starts it in the home folder).
+    // (Interface-test launches keep their own folders: their fixtures write into the root.)
+    const bool interfaceTest = std::any_of(arguments.begin(), arguments.end(), [](const QString& each) { return each.startsWith(u"--uitest"); });
+    if (!options.configuration.workspaceRootURL && !interfaceTest) {
+        const QFileInfo started(QDir::currentPath());
+        if (started.isDir())
+            options.configuration.workspaceRootURL = QUrl::fromLocalFile(started.absoluteFilePath());
+    }
 
     // Swift, TypeScript, TSX and JSON highlight with tree-sitter; other languages fall through
     // to the regex grammars.

@@ -515,7 +515,7 @@ void TerminalProcesses::saveScrollbackSnapshots()
 {
     QSet<TerminalPaneID> live;
     for (auto& [pane, terminalView] : views_) {
-        if (!terminalView)
+        if (!terminalView || !keepsScrollback_)
             continue;
         const QString text = terminalView->scrollbackSnapshotText(200);
         if (text.isEmpty())

@@ -172,6 +172,10 @@ public:
     void terminateAll();
     // Saves every pane's last 200 lines, then removes the snapshots of panes no window has.
     void saveScrollbackSnapshots();
+    // Off while nobody has seen the window's panes (the first-run tour stands in front of them):
+    // their saves leave each pane's snapshot as it was, so no next launch shows a "previous
+    // session" of output nobody saw.
+    void setKeepsScrollback(bool keeps) { keepsScrollback_ = keeps; }
     // Shells still running.
     int liveTerminalCount() const;
 
@@ -245,6 +249,7 @@ private:
     std::optional<TerminalPaneID> caretFocusedPaneID_;
     QTimer* foregroundPollTimer_ = nullptr;
     bool backgroundActivity_ = false;
+    bool keepsScrollback_ = true;
 };
 
 } // namespace Terminal

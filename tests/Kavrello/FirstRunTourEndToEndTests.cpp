@@ -1,5 +1,7 @@
 // A new user's first start: `tolva` in a fresh home on an X display opens on the tour at its size;
-// Right, Right, Return finish it and give the window back, its shell taking what is typed next.
+// Right, Right, Return finish it and give the window back at its own size, its shell, in the
+// folder tolva was started from, taking what is typed next. A tour quit half-way keeps nothing of
+// the window, so the next start is a first start again.
 #include "../EventLoopTestSupport.h"
 #include "DisplayApplication.h"
 
@@ -47,6 +49,53 @@ protected:
         application.reset();
     }
 
+    // A user's own launch from `folder`: no test-host mark, folders of its own.
+    void start(const QString& folder)
+    {
+        QProcessEnvironment environment = Testing::userLaunchEnvironment(display->name(), root.path());
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+        QDir().mkpath(folder);
+        tolva.setProcessEnvironment(environment);
+        tolva.setWorkingDirectory(folder);
+        tolva.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tolva.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        tolva.start(QStringLiteral(TOLVA_EXECUTABLE), QStringList());
+    }
+    // The id of tolva's visible window once it is up.
+    QString waitForWindow() const
+    {
+        QString window;
+        processEventsUntil(
+            [&] {
+                const auto found = tool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Tolva$") });
+                window = found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0) : QString();
+                return !window.isEmpty();
+            },
+            30000);
+        return window;
+    }
+    int step() const { return settings().value(QStringLiteral("tolva.onboarding.step")).toInt(); }
+    // Types a command into the focused shell until it has run: the first keys may come before the
+    // shell reads them.
+    bool runInShell(const QString& command, const QString& marker) const
+    {
+        return processEventsUntil(
+            [&] {
+                if (QFile::exists(marker))
+                    return true;
+                tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), command });
+                key(QStringLiteral("Return"));
+                return processEventsUntil([&] { return QFile::exists(marker); }, 3000);
+            },
+            30000);
+    }
+    static QString contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+    QString path(const char* relative) const { return QDir(root.path()).filePath(QString::fromLatin1(relative)); }
+
     std::optional<QString> tool(const QStringList& arguments) const { return Testing::runTool(xdotool, arguments, processEventsUntil); }
     bool key(const QString& chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord }).has_value(); }
     QSize size(const QString& window) const
@@ -73,29 +122,10 @@ protected:
 
 TEST_F(FirstRunTourEndToEnd, AFreshStartShowsTheTourAndRightRightReturnOpensTheWindow)
 {
-    // A user's own launch: no test-host mark, folders of its own, nothing stored yet.
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display->name()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    Testing::usePrivateFolders(environment, root.path());
-    tolva.setProcessEnvironment(environment);
-    tolva.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tolva.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    tolva.start(QStringLiteral(TOLVA_EXECUTABLE), QStringList());
-
-    QString window;
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            const auto found = tool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Tolva$") });
-            window = found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0) : QString();
-            return !window.isEmpty();
-        },
-        30000))
-        << "no tolva window appeared";
+    const QString project = path("projects/calc");
+    start(project);
+    const QString window = waitForWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no tolva window appeared";
     EXPECT_TRUE(processEventsUntil([&] { return size(window) == QSize(980, 620); }, 10000)) << "the tour holds the window at 980 × 620";
     ASSERT_TRUE(processEventsUntil([&] { return settings().contains(QStringLiteral("tolva.onboarding.step")); }, 10000))
         << "the tour stores its step when it shows";
@@ -103,25 +133,54 @@ TEST_F(FirstRunTourEndToEnd, AFreshStartShowsTheTourAndRightRightReturnOpensTheW
 
     ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), window }));
     ASSERT_TRUE(key(QStringLiteral("Right")));
-    ASSERT_TRUE(processEventsUntil([&] { return settings().value(QStringLiteral("tolva.onboarding.step")).toInt() == 1; }, 10000));
+    ASSERT_TRUE(processEventsUntil([&] { return step() == 1; }, 10000));
     ASSERT_TRUE(key(QStringLiteral("Right")));
-    ASSERT_TRUE(processEventsUntil([&] { return settings().value(QStringLiteral("tolva.onboarding.step")).toInt() == 2; }, 10000));
+    ASSERT_TRUE(processEventsUntil([&] { return step() == 2; }, 10000));
     ASSERT_TRUE(key(QStringLiteral("Return")));
     ASSERT_TRUE(processEventsUntil([&] { return settings().value(QStringLiteral("tolva.onboarding.completed.v1")).toBool(); }, 10000))
         << "Return on the last step finishes the tour";
+    EXPECT_TRUE(processEventsUntil([&] { return size(window) == QSize(1180, 760); }, 10000))
+        << "the window opens out to its own size, not the tour's: " << size(window).width() << "×" << size(window).height();
 
-    // The window's own content has the keyboard: a command typed now runs in its shell.
-    const QString marker = QDir(root.path()).filePath(QStringLiteral("typed-after-the-tour"));
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            if (QFile::exists(marker))
-                return true;
-            tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("touch '%1'").arg(marker) });
-            key(QStringLiteral("Return"));
-            return processEventsUntil([&] { return QFile::exists(marker); }, 3000);
-        },
-        30000))
-        << "no shell took the typed command";
+    // The window's own content has the keyboard: a command typed now runs in its shell, which
+    // works in the folder tolva was started from.
+    const QString marker = path("typed-after-the-tour");
+    ASSERT_TRUE(runInShell(QStringLiteral("pwd > '%1'").arg(marker), marker)) << "no shell took the typed command";
+    EXPECT_TRUE(processEventsUntil([&] { return !contents(marker).isEmpty(); }));
+    EXPECT_EQ(contents(marker).toStdString(), project.toStdString());
+}
+
+TEST_F(FirstRunTourEndToEnd, ATourQuitHalfWayLeavesTheNextStartAFirstStart)
+{
+    start(path("first"));
+    QString window = waitForWindow();
+    ASSERT_FALSE(window.isEmpty()) << "no tolva window appeared";
+    ASSERT_TRUE(processEventsUntil([&] { return settings().contains(QStringLiteral("tolva.onboarding.step")); }, 10000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), window }));
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    ASSERT_TRUE(processEventsUntil([&] { return step() == 1; }, 10000));
+    // The shell behind the tour has drawn its prompt by now; Ctrl+Q quits half-way.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+q")));
+    ASSERT_TRUE(processEventsUntil([&] { return tolva.state() == QProcess::NotRunning; }, 20000)) << "Ctrl+Q quits during the tour";
+    const QDir sessions(path("data/tolva/SessionSnapshots"));
+    EXPECT_TRUE(sessions.entryList({ QStringLiteral("window-*.json") }, QDir::Files).isEmpty()) << "no window was kept";
+    EXPECT_TRUE(QDir(sessions.filePath(QStringLiteral("Scrollback"))).entryList(QDir::Files).isEmpty()) << "no scrollback was kept";
+
+    // The next start, from elsewhere: the tour where it was left, then a first window there.
+    const QString second = path("second");
+    start(second);
+    window = waitForWindow();
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), window }));
+    EXPECT_EQ(step(), 1) << "the tour resumes on its step";
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    ASSERT_TRUE(processEventsUntil([&] { return step() == 2; }, 10000));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(processEventsUntil([&] { return settings().value(QStringLiteral("tolva.onboarding.completed.v1")).toBool(); }, 10000));
+    const QString marker = path("where-the-second-start-works");
+    ASSERT_TRUE(runInShell(QStringLiteral("pwd > '%1'").arg(marker), marker));
+    EXPECT_TRUE(processEventsUntil([&] { return !contents(marker).isEmpty(); }));
+    EXPECT_EQ(contents(marker).toStdString(), second.toStdString());
 }
 
 } // namespace

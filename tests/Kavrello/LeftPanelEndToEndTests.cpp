@@ -1,9 +1,12 @@
 // The left panel in tolva's main window on a real X display (Xvfb) with real bash shells: a
-// workspace renamed in place, a terminal row's close asking first while a program runs, and a
-// workspace dragged to the end of the list, each checked in the window's store.
+// workspace renamed in place by a double click and keys through the X server (the same title
+// again is no rename), a workspace of one pane renamed from its row's pencil, a terminal row's
+// close asking first while a program runs, and a workspace dragged to the end of the list, each
+// checked in the window's store and on screen.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/WorkspaceNavigatorView.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QWindow>
@@ -40,8 +44,9 @@ protected:
     void SetUp() override
     {
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || access("/bin/bash", X_OK) != 0)
-            GTEST_SKIP() << "needs Xvfb and bash (scripts/bootstrap installs them)";
+        xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || xdotool.isEmpty() || access("/bin/bash", X_OK) != 0)
+            GTEST_SKIP() << "needs Xvfb, xdotool and bash (scripts/bootstrap installs them)";
         display = std::make_unique<VirtualDisplay>(xvfb);
         ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
         qtApplication = widgetsApplicationOn(*display);
@@ -56,8 +61,10 @@ protected:
             folders->home.path().toStdString(), "tester");
         application = std::make_unique<KavrelloApplication>(std::move(options));
         window = application->openWindow();
+        window->move(20, 20);
         window->resize(1200, 760);
         ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
+        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
         store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
         ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
         waitForPrompt();
@@ -85,6 +92,24 @@ protected:
     {
         ASSERT_TRUE(processEventsUntil([&] { return view() != nullptr && !view()->getTerminal().promptMarkRows().empty(); }, 20000));
     }
+    bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
+    bool pointAt(const QWidget* widget, QPoint at) const
+    {
+        const QPoint global = widget->mapToGlobal(at);
+        return tool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y()) });
+    }
+    // Press, release, press, release: a double click as the X server delivers one.
+    bool doubleClick(const QWidget* widget, QPoint at) const
+    {
+        return pointAt(widget, at) && tool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                                              QStringLiteral("60"), QStringLiteral("1") });
+    }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QString::fromLatin1(chord) }); }
+    bool markedManual(const QUuid& area) const
+    {
+        return dynamic_cast<WorkspaceNavigatorStore&>(store().workspaceNavigator()).manualTitleAreas().contains(area);
+    }
     static void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::MouseButtons(Qt::NoButton) : Qt::MouseButtons(Qt::LeftButton);
@@ -92,6 +117,7 @@ protected:
         QApplication::sendEvent(widget, &event);
     }
 
+    QString xdotool;
     std::unique_ptr<VirtualDisplay> display;
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<WindowTesting::WindowFolders> folders;
@@ -105,19 +131,28 @@ TEST_F(LeftPanelEndToEnd, RenameInPlaceCloseAsksWhileAProgramRunsAndDragAWorkspa
     store().perform(C::SplitTerminal {});
     waitForPrompt();
     const QUuid first = active().id;
+    const QString automatic = active().title;
     ASSERT_TRUE(processEventsUntil([&] { return panel()->workspaceRow(first) && panel()->workspaceRow(first)->isVisible(); }));
     KavrelloWorkspaceRow* row = panel()->workspaceRow(first);
-    mouse(row, QEvent::MouseButtonDblClick, row->titleRect().center());
-    ASSERT_TRUE(processEventsUntil([&] { return row->editor()->window()->focusWidget() == row->editor(); })) << "the editor takes the keyboard";
-    row->editor()->selectAll();
-    for (const QChar c : QStringLiteral("  build box ")) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(row->editor(), &key);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(row->editor(), &enter);
+    ASSERT_TRUE(doubleClick(row, row->titleRect().center()));
+    ASSERT_TRUE(processEventsUntil([&] { return row->editor()->isVisible() && QApplication::focusWidget() == row->editor(); }))
+        << "the editor takes the keyboard";
+    // The same title again ends the edit without making the title one chosen by hand.
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(processEventsUntil([&] { return !panel()->editingAreaID() && !row->editor()->isVisible(); }));
+    EXPECT_EQ(active().title, automatic);
+    EXPECT_FALSE(markedManual(first)) << "an unchanged title keeps following the workspace's work";
+
+    ASSERT_TRUE(doubleClick(row, row->titleRect().center()));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == row->editor(); }));
+    // The second click's release and the activation of the first leave the editor where it is.
+    ASSERT_TRUE(type(QStringLiteral("  build box ")));
+    ASSERT_TRUE(key("Return"));
     EXPECT_TRUE(processEventsUntil([&] { return active().title == "build box"; })) << active().title.toStdString();
+    EXPECT_TRUE(markedManual(first));
     EXPECT_EQ(row->objectName(), "leftPanel.workspace.build-box");
+    EXPECT_EQ(row->displayedTitle(), "BUILD BOX");
+    EXPECT_FALSE(row->editor()->isVisible());
 
     // A program runs in the focused pane: its row's close button asks instead of closing.
     const auto pane = *active().terminalLayout.focusedPaneID;
@@ -158,6 +193,36 @@ TEST_F(LeftPanelEndToEnd, RenameInPlaceCloseAsksWhileAProgramRunsAndDragAWorkspa
     mouse(row, QEvent::MouseButtonRelease, below);
     EXPECT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().last().id == first; }));
     EXPECT_EQ(store().workspaceStore().workspaceAreas().size(), 3);
+}
+
+TEST_F(LeftPanelEndToEnd, AWorkspaceOfOnePaneIsRenamedFromItsRow)
+{
+    const QUuid area = active().id;
+    const QString pane = active().terminalLayout.focusedPaneID->rawValue;
+    ASSERT_TRUE(processEventsUntil([&] { return panel()->terminalRow(pane) && panel()->terminalRow(pane)->isVisible(); }));
+    KavrelloTerminalRow* row = panel()->terminalRow(pane);
+    EXPECT_EQ(panel()->workspaceRow(area), nullptr) << "one pane: its row stands for the workspace";
+
+    // The pointer over the row shows the pencil beside the close button.
+    ASSERT_TRUE(pointAt(row, QPoint(20, row->height() / 2)));
+    ASSERT_TRUE(processEventsUntil([&] { return !row->renameButtonRect().isEmpty(); }));
+    ASSERT_TRUE(pointAt(row, row->renameButtonRect().center()));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(processEventsUntil([&] { return row->titleEditor() && QApplication::focusWidget() == row->titleEditor(); }));
+    EXPECT_EQ(row->titleEditor()->text(), active().title);
+    ASSERT_TRUE(type(QStringLiteral("solo")));
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] { return active().title == "solo"; })) << active().title.toStdString();
+    EXPECT_EQ(row->titleEditor(), nullptr);
+
+    // Its menu renames it too.
+    QMenu* menu = row->buildContextMenu();
+    const QList<QAction*> actions = menu->actions();
+    const auto rename = std::find_if(actions.begin(), actions.end(), [](QAction* action) { return action->text() == "Rename Workspace"; });
+    ASSERT_NE(rename, actions.end());
+    (*rename)->trigger();
+    EXPECT_EQ(panel()->editingAreaID(), std::optional(area));
+    delete menu;
 }
 
 } // namespace

@@ -105,6 +105,17 @@ protected:
     virtual void prepareSettings(Settings::SettingsStore&) { }
 
     KavrelloStore& store() const { return window->rootView().context().store(); }
+    // Runs the event loop until the condition holds, the window's timers (on the fixture's clock)
+    // moving on as it waits.
+    bool untilWithTimers(const std::function<bool()>& condition, int timeoutMs = 20000) const
+    {
+        return processEventsUntil(
+            [&] {
+                folders->timers->advance(50);
+                return condition();
+            },
+            timeoutMs);
+    }
     Marrowick::LocalProcessTerminalView* focusedView() const
     {
         const auto pane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;

@@ -1,7 +1,8 @@
 // The command palette in tolva's main window on an X display, driven by keys through the X server:
 // opened from a terminal with the chord of the commands mode, narrowed by typing, a command run
 // by Return; Ctrl+Tab changes the mode and opens no workspace switcher; Escape gives the keyboard
-// back to the pane; a workspace file found by typing opens in the editor.
+// back to the pane; a workspace file found by typing opens in the editor. A click on the panel
+// while it still grows in is the panel's; one beside it closes the palette.
 #include "CommandPalette/CommandPaletteStore.h"
 #include "CommandPalette/Views/CommandPaletteOverlay.h"
 #include "CommandPalette/Views/CommandPaletteSearchField.h"
@@ -10,6 +11,8 @@
 #include "MainWindowFixture.h"
 #include "Settings/Telemetry.h"
 #include "Terminal/TerminalFindController.h"
+
+#include <QVariantAnimation>
 
 namespace Kavrello {
 namespace {
@@ -144,6 +147,47 @@ TEST_F(PaletteEndToEnd, TheProductEventsOfWorkspacesPanesThePaletteAndFind)
     EXPECT_EQ(named("terminal_find_used"), (QList<QVariantMap> { { { "app", "tolva" } } }));
     Settings::setTelemetrySink(previous);
     Settings::setTelemetryOptOut(true, Settings::SettingsStore::standard());
+}
+
+TEST_F(PaletteEndToEnd, AClickOnThePanelWhileItOpensIsThePanelsAndOneBesideItCloses)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    const auto clickAt = [&](QPoint global) {
+        return tool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y()) })
+            && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    };
+    CommandPalette::CommandPaletteOverlay& overlay = window->rootView().commandPalette();
+    palette().present(CommandPaletteMode::all);
+    // Held where a quick click finds it: in the middle of growing in.
+    QWidget* backdrop = overlay.backdrop();
+    ASSERT_NE(backdrop, nullptr);
+    auto* opening = backdrop->findChild<QVariantAnimation*>();
+    ASSERT_TRUE(opening != nullptr && opening->state() == QAbstractAnimation::Running);
+    opening->setCurrentTime(CommandPalette::CommandPaletteOverlay::openMilliseconds / 3);
+    opening->pause();
+
+    // Where the Commands tab is drawn, the panel's own place once it has grown in.
+    const QPointer<CommandPalette::CommandPaletteView> view = overlay.view();
+    ASSERT_NE(view, nullptr);
+    CommandPalette::CommandPaletteModeTab* commands = nullptr;
+    for (CommandPalette::CommandPaletteModeTab* tab : view->tabs()) {
+        if (tab->mode() == CommandPaletteMode::commands)
+            commands = tab;
+    }
+    ASSERT_NE(commands, nullptr);
+    const QPoint panel((backdrop->width() - CommandPalette::CommandPaletteView::panelWidth) / 2, CommandPalette::CommandPaletteOverlay::panelTop);
+    const QPoint tab = panel + commands->mapTo(view, commands->rect().center());
+    ASSERT_TRUE(clickAt(backdrop->mapToGlobal(tab)));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented || palette().state().query.mode == CommandPaletteMode::commands; }));
+    EXPECT_TRUE(palette().state().isPresented) << "a click on the panel never closes it";
+    EXPECT_EQ(palette().state().query.mode, CommandPaletteMode::commands) << "the tab under the click took it";
+    ASSERT_TRUE(view) << "the panel stays";
+    EXPECT_EQ(view->pos(), panel) << "the panel is in its place";
+
+    // Beside the panel the backdrop closes it.
+    ASSERT_TRUE(clickAt(backdrop->mapToGlobal(QPoint(10, backdrop->height() - 10))));
+    EXPECT_TRUE(processEventsUntil([&] { return !palette().state().isPresented; }));
 }
 
 } // namespace

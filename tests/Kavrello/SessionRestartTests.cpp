@@ -120,13 +120,7 @@ protected:
 
     QProcess& start(const QStringList& arguments)
     {
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display->name()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        Testing::usePrivateFolders(environment, root.path());
+        const QProcessEnvironment environment = Testing::userLaunchEnvironment(display->name(), root.path());
         Testing::finishFirstRunTour(root.path());
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(environment);

@@ -86,6 +86,20 @@ inline void usePrivateFolders(QProcessEnvironment& environment, const QString& r
     QFile::setPermissions(QDir(root).filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A user's own launch of `tolva` on `display`: bash as the shell, no test-host mark, and the
+// folders `usePrivateFolders` makes below `root`.
+inline QProcessEnvironment userLaunchEnvironment(const std::string& display, const QString& root)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/local/bin:/usr/bin:/bin"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("SHELL"), QStringLiteral("/bin/bash"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    usePrivateFolders(environment, root);
+    return environment;
+}
+
 // Marks the first-run tour as finished in the settings of the folders `usePrivateFolders` made, so
 // that a started `tolva` opens on its window; other settings already written there are kept.
 inline bool finishFirstRunTour(const QString& root)

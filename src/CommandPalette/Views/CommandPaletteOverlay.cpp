@@ -2,6 +2,7 @@
 
 #include "CommandPalette/Views/CommandPaletteView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -148,13 +149,48 @@ protected:
     {
         // The panel takes its own clicks; one anywhere else closes the palette.
         event->accept();
-        if (opening_)
-            store_.dismiss(true);
+        // A forwarded press the panel left unhandled comes back here through its parents.
+        if (!opening_ || forwarding_)
+            return;
+        // While it opens the panel is only pictured here: a press on the picture is the panel's,
+        // which takes its place at once and gets the press and the rest of the click.
+        if (panel_ && QRect(panelPosition(), panel_->size()).contains(event->position().toPoint())) {
+            if (animation_->state() != QAbstractAnimation::Stopped)
+                animation_->setCurrentTime(animation_->duration());
+            const QPoint at = panel_->mapFrom(this, event->position().toPoint());
+            QWidget* child = panel_->childAt(at);
+            clickTarget_ = child ? child : panel_.data();
+            forward(event);
+            return;
+        }
+        store_.dismiss(true);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { forward(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { forward(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        forward(event);
+        clickTarget_ = nullptr;
     }
 
 private:
+    void forward(QMouseEvent* event)
+    {
+        event->accept();
+        if (!clickTarget_ || forwarding_)
+            return;
+        QMouseEvent forwarded(event->type(), clickTarget_->mapFrom(this, event->position()), event->scenePosition(), event->globalPosition(),
+            event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        forwarding_ = true;
+        QCoreApplication::sendEvent(clickTarget_, &forwarded);
+        forwarding_ = false;
+    }
+
     CommandPaletteStore& store_;
     QPointer<QWidget> panel_;
+    // The panel's control a press on its picture went to: the rest of that click goes there too.
+    QPointer<QWidget> clickTarget_;
+    bool forwarding_ = false;
     QVariantAnimation* animation_;
     QPixmap picture_;
     double progress_ = 0;

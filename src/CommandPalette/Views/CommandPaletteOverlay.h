@@ -15,8 +15,9 @@ class CommandPaletteView;
 
 // Lays the palette over a window's content while the store says it is open: a dimming backdrop
 // over the whole content (a click on it closes the palette) and the panel 72 points from the top,
-// centred, fading in and growing from 0.98. Nothing of it exists while closed; a closing palette
-// fades out as a picture that takes no input. Main thread only.
+// centred, fading in and growing from 0.98; a click on the panel, even while it is still growing,
+// is the panel's and never closes it. Nothing of it exists while closed; a closing palette fades
+// out as a picture that takes no input. Main thread only.
 class CommandPaletteOverlay : public QObject {
     Q_OBJECT
 public:

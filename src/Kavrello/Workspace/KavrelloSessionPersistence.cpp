@@ -46,7 +46,7 @@ KavrelloSessionPersistence::KavrelloSessionPersistence(const QUuid& sessionID, O
 KavrelloSessionPersistence::~KavrelloSessionPersistence()
 {
     // A pending write outlives its window, as a closed window's file is deleted separately.
-    if (pending_)
+    if (pending_ && !held_)
         writePending();
     if (liveWindows().value(sessionID_) == this)
         liveWindows().remove(sessionID_);
@@ -57,7 +57,20 @@ void KavrelloSessionPersistence::save(KavrelloSessionSnapshot snapshot)
     if (disabled_)
         return;
     pending_ = std::move(snapshot);
+    if (held_)
+        return;
     timer_->start(debounceMilliseconds, [this] { writePending(); });
+}
+
+void KavrelloSessionPersistence::setHeld(bool held)
+{
+    if (held == held_)
+        return;
+    held_ = held;
+    if (held_)
+        timer_->stop();
+    else if (pending_ && !disabled_)
+        timer_->start(debounceMilliseconds, [this] { writePending(); });
 }
 
 void KavrelloSessionPersistence::writePending()
@@ -75,6 +88,8 @@ void KavrelloSessionPersistence::writeNow(KavrelloSessionSnapshot snapshot)
     if (disabled_)
         return;
     pending_ = std::move(snapshot);
+    if (held_)
+        return;
     writePending();
     KavrelloSessionWriter::shared().waitUntilIdle();
 }
@@ -87,7 +102,7 @@ void KavrelloSessionPersistence::deleteSession()
 void KavrelloSessionPersistence::flushAll()
 {
     for (KavrelloSessionPersistence* window : std::as_const(liveWindows())) {
-        if (window->disabled_)
+        if (window->disabled_ || window->held_)
             continue;
         if (window->currentSnapshot_)
             window->pending_ = window->currentSnapshot_();

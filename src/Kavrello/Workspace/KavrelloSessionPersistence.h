@@ -47,6 +47,12 @@ public:
     // it back.
     void deleteSession();
 
+    // While held nothing of the window is written: a snapshot handed over waits, and neither
+    // `writeNow` nor `flushAll` writes it. Letting go writes the waiting one after the usual wait.
+    // (A window behind the first-run tour: nobody has seen its state yet.)
+    void setHeld(bool held);
+    bool isHeld() const { return held_; }
+
     // Asked by `flushAll` for the window's state of this moment.
     void setCurrentSnapshotProvider(std::function<KavrelloSessionSnapshot()> provider) { currentSnapshot_ = std::move(provider); }
 
@@ -77,6 +83,7 @@ private:
     QString directory_;
     QString filePath_;
     bool disabled_ = false;
+    bool held_ = false;
     std::unique_ptr<AppMessaging::KavrelloTimer> timer_;
     std::optional<KavrelloSessionSnapshot> pending_;
     KavrelloSessionWriter::Generation generation_;

@@ -225,6 +225,13 @@ bool FileTreePanelStore::performDrop(WorkspacePanelItemID destination)
     return verdict.isValid;
 }
 
+void FileTreePanelStore::endDrag()
+{
+    activeDraggedItemIDs_.clear();
+    if (state_.dropPreview)
+        setState(treeService_.clearingDropPreview(state_));
+}
+
 WorkspacePanelState FileTreePanelStore::pruned(WorkspacePanelState state) const
 {
     const auto present = [&](const WorkspacePanelItemID& id) { return treeService_.findItem(id, state.rootItems) != nullptr; };

@@ -78,6 +78,8 @@ public:
     void clearDropPreview(const WorkspacePanelItemID& id);
     // Moves the dragged items onto the destination when the drop is valid; the verdict.
     bool performDrop(WorkspacePanelItemID destination);
+    // The drag is over, wherever it was dropped: nothing stays dragged for a later drop to move.
+    void endDrag();
 
     // Updates from the panel model. Roots and pruning drop open, selected and editing ids the
     // tree no longer has.

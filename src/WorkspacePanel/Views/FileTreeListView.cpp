@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -103,7 +104,11 @@ void FileTreeListView::startDrag(Qt::DropActions)
     auto* drag = new QDrag(this);
     drag->setMimeData(beginRowDrag(pressed_.row()));
     pressed_ = QPersistentModelIndex();
+    const QPointer<FileTreeListView> self(this);
     drag->exec(Qt::MoveAction);
+    // Dropped on a row, outside the tree or nowhere: a later plain-text drop must move nothing.
+    if (self)
+        panel_.store().endDrag();
 }
 
 void FileTreeListView::syncInlineEditor()

@@ -6,6 +6,7 @@
 #include "WorkspaceSidebar/IconSetImage.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
 #include "WorkspaceSidebar/Views/LeftPanelChords.h"
+#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -103,6 +104,33 @@ QRect KavrelloTerminalRow::closeButtonRect() const
     return isHovered() && !showsDigit() ? statusRect() : QRect();
 }
 
+bool KavrelloTerminalRow::isEditingTitle() const
+{
+    return standalone_ && panel_.editingAreaID() == activity_.workspaceAreaID;
+}
+
+QRect KavrelloTerminalRow::renameButtonRect() const
+{
+    if (!standalone_ || !isHovered() || showsDigit() || isEditingTitle())
+        return QRect();
+    const QRect box = statusRect();
+    return QRect(box.left() - 2 - 16, box.top(), 16, rowStatusHeight);
+}
+
+WorkspaceTitleEditor* KavrelloTerminalRow::titleEditor() const
+{
+    return titleEditor_ && isEditingTitle() ? titleEditor_ : nullptr;
+}
+
+QRect KavrelloTerminalRow::titleLineRect() const
+{
+    const QFontMetrics metrics(sized(font(), 12.5, QFont::Medium));
+    const QRect box = statusRect();
+    const QRect counts = changeCountRect();
+    const int right = std::min(box.left(), counts.isEmpty() ? box.left() : counts.left()) - 8 - 6;
+    return QRect(rowLeadingPadding, rowTopPadding, std::max(0, right - rowLeadingPadding), metrics.height());
+}
+
 QString KavrelloTerminalRow::changeCountText() const
 {
     if (!activity_.hasDiff())
@@ -143,16 +171,34 @@ void KavrelloTerminalRow::refreshState()
 {
     const bool hovered = isHovered();
     const bool digit = showsDigit();
+    const bool editing = isEditingTitle();
+    if (editing && titleEditor_ == nullptr) {
+        titleEditor_ = new WorkspaceTitleEditor(panel_, activity_.workspaceAreaID, this);
+        titleEditor_->hide();
+    }
+    if (titleEditor_ != nullptr) {
+        if (editing && !titleEditor_->isVisible())
+            titleEditor_->start(panel_.editorText(activity_.workspaceAreaID));
+        placeTitleEditor();
+        titleEditor_->setVisible(editing);
+    }
     const bool spins = activity_.status == ActivityStatus::running && !digit;
     spinner_->setColor(activity_.isAgent ? rowBlue : KavrelloColors::secondaryText().resolved(this));
     // Hidden under the close button while hovered, as the glyph is.
     spinner_->setVisible(spins && !hovered);
     placeSpinner();
-    if (hovered != drawnHovered_ || digit != drawnDigit_) {
+    if (hovered != drawnHovered_ || digit != drawnDigit_ || editing != drawnEditing_) {
         drawnHovered_ = hovered;
         drawnDigit_ = digit;
+        drawnEditing_ = editing;
         update();
     }
+}
+
+void KavrelloTerminalRow::placeTitleEditor()
+{
+    if (titleEditor_ != nullptr)
+        titleEditor_->setGeometry(titleLineRect().adjusted(-4, -2, 0, 2));
 }
 
 void KavrelloTerminalRow::placeSpinner()
@@ -166,6 +212,7 @@ void KavrelloTerminalRow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     placeSpinner();
+    placeTitleEditor();
 }
 
 void KavrelloTerminalRow::paintEvent(QPaintEvent*)
@@ -189,15 +236,20 @@ void KavrelloTerminalRow::paintEvent(QPaintEvent*)
     // Trailing column: the status box, then the change counts.
     const QRect box = statusRect();
     const QRect counts = changeCountRect();
-    const int textRight = std::min(box.left(), counts.isEmpty() ? box.left() : counts.left()) - 8 - 6;
-    const int textWidth = std::max(0, textRight - rowLeadingPadding);
+    const QRect rename = renameButtonRect();
+    const int textWidth = titleLineRect().width();
 
     const QFont titleFont = sized(font(), 12.5, QFont::Medium);
     painter.setFont(titleFont);
     painter.setPen(primary);
     const QFontMetrics titleMetrics(titleFont);
-    painter.drawText(QRect(rowLeadingPadding, rowTopPadding, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        titleMetrics.elidedText(activity_.title, Qt::ElideRight, textWidth));
+    // The pencil takes the title's last room while it shows; the editor takes the whole line.
+    const int titleWidth = rename.isEmpty() ? textWidth : std::min(textWidth, rename.left() - 4 - rowLeadingPadding);
+    if (!isEditingTitle())
+        painter.drawText(QRect(rowLeadingPadding, rowTopPadding, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            titleMetrics.elidedText(activity_.title, Qt::ElideRight, titleWidth));
+    if (!rename.isEmpty())
+        WorkspaceSidebar::IconSetImage { QStringLiteral("pencil"), 11, QStringLiteral("pencil") }.draw(painter, rename, secondary);
 
     // Location line: folder, then "·" and the branch.
     const QFont locationFont = sized(font(), 11, QFont::Normal);
@@ -291,8 +343,11 @@ bool KavrelloTerminalRow::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const QRect close = closeButtonRect();
         const QRect counts = changeCountRect();
+        const QRect rename = renameButtonRect();
         if (!close.isEmpty() && close.contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Close terminal"), this, close);
+        else if (!rename.isEmpty() && rename.contains(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Rename workspace"), this, rename);
         else if (!counts.isEmpty() && counts.contains(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Open diff"), this, counts);
         else
@@ -317,6 +372,10 @@ void KavrelloTerminalRow::mouseReleaseEvent(QMouseEvent* event)
     if (const QRect close = closeButtonRect(); !close.isEmpty() && close.adjusted(-2, -2, 2, 2).contains(at)) {
         if (callbacks.onClosePane)
             callbacks.onClosePane(pane);
+        return;
+    }
+    if (const QRect rename = renameButtonRect(); !rename.isEmpty() && rename.adjusted(-1, -2, 1, 2).contains(at)) {
+        panel_.beginRename(activity_.workspaceAreaID);
         return;
     }
     if (const QRect counts = changeCountRect(); !counts.isEmpty() && counts.adjusted(-2, -2, 2, 2).contains(at)) {
@@ -380,6 +439,10 @@ QMenu* KavrelloTerminalRow::buildContextMenu()
             if (panel_.callbacks().onResumeAgent)
                 panel_.callbacks().onResumeAgent(pane);
         });
+    }
+    if (standalone_) {
+        connect(menu->addAction(symbol("pencil"), QStringLiteral("Rename Workspace")), &QAction::triggered, this,
+            [this, area = activity_.workspaceAreaID] { panel_.beginRename(area); });
     }
     connect(menu->addAction(symbol("plus.square.on.square"), QStringLiteral("Duplicate Tab")), &QAction::triggered, this, [this, cwd] {
         if (panel_.callbacks().onRevealAgent)

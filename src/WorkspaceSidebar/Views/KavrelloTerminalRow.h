@@ -10,11 +10,15 @@ namespace Kavrello {
 
 class BrailleSpinner;
 class KavrelloWorkspaceTabsPanel;
+class WorkspaceTitleEditor;
 
 // One pane process in the tabs panel: its title, its folder and branch, a state glyph (the close
 // button in its place while hovered, the workspace's digit for a standalone row while the digit
 // modifiers are held) and its line counts as a button that opens the diff. A click reveals the
-// pane. Identifier "leftPanel.terminal.agent" or "leftPanel.terminal.shell".
+// pane. A standalone row stands for its workspace of one pane, so it also renames the workspace:
+// a pencil beside the close button while hovered and "Rename Workspace" in its menu edit the
+// workspace's title in place of the row's title. Identifier "leftPanel.terminal.agent" or
+// "leftPanel.terminal.shell".
 class KavrelloTerminalRow : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +36,14 @@ public:
     bool isHovered() const;
     bool isFocused() const;
     bool showsDigit() const;
+    // The row stands for its workspace and that workspace's title is being edited here.
+    bool isEditingTitle() const;
     QRect statusRect() const;
     QRect closeButtonRect() const;
+    // Empty unless the pencil shows: a hovered standalone row whose title is not being edited.
+    QRect renameButtonRect() const;
+    // The workspace title's editor while the row edits it; null otherwise.
+    WorkspaceTitleEditor* titleEditor() const;
     // Empty when the row has no changes.
     QRect changeCountRect() const;
     QString changeCountText() const;
@@ -52,6 +62,8 @@ protected:
 
 private:
     void placeSpinner();
+    void placeTitleEditor();
+    QRect titleLineRect() const;
 
     KavrelloWorkspaceTabsPanel& panel_;
     QString paneID_;
@@ -59,9 +71,12 @@ private:
     qsizetype index_ = 0;
     bool standalone_ = false;
     BrailleSpinner* spinner_;
+    // Made on the first rename of a standalone row.
+    WorkspaceTitleEditor* titleEditor_ = nullptr;
     // What was last drawn from the panel's state, so a state change redraws only rows it touches.
     bool drawnHovered_ = false;
     bool drawnDigit_ = false;
+    bool drawnEditing_ = false;
 };
 
 } // namespace Kavrello

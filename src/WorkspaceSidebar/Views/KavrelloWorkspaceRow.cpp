@@ -11,7 +11,6 @@
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QToolTip>
@@ -27,67 +26,6 @@ constexpr int headerSlotWidth = 40;
 constexpr int headerSlotHeight = 16;
 constexpr int headerButtonSide = 16;
 
-// The title editor: Return and Tab commit, Escape cancels, losing the focus commits while the
-// edit is still on. Tab is taken before the focus chain sees it.
-class WorkspaceTitleEditor : public QLineEdit {
-public:
-    WorkspaceTitleEditor(KavrelloWorkspaceTabsPanel& panel, QUuid id, QWidget* parent)
-        : QLineEdit(parent)
-        , panel_(panel)
-        , id_(id)
-    {
-        setObjectName(QStringLiteral("leftPanel.workspace.titleEditor"));
-        setFrame(false);
-        QFont font = this->font();
-        font.setPixelSize(12);
-        font.setWeight(QFont::DemiBold);
-        setFont(font);
-        connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { panel_.setDraftTitle(id_, text); });
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Tab:
-                panel_.commitRename(id_);
-                return true;
-            case Qt::Key_Escape:
-                panel_.cancelRename(id_);
-                return true;
-            default:
-                break;
-            }
-        }
-        return QLineEdit::event(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        QLineEdit::focusOutEvent(event);
-        if (panel_.editingAreaID() == id_)
-            panel_.commitRename(id_);
-    }
-    void paintEvent(QPaintEvent* event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(KavrelloColors::panelSelection().resolved(this));
-            painter.setPen(QPen(KavrelloColors::focusRing(this), 1));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        }
-        QLineEdit::paintEvent(event);
-    }
-
-private:
-    KavrelloWorkspaceTabsPanel& panel_;
-    QUuid id_;
-};
-
 QColor accent(const QWidget* widget)
 {
     return widget->palette().color(QPalette::Highlight);
@@ -101,10 +39,6 @@ KavrelloWorkspaceRow::KavrelloWorkspaceRow(KavrelloWorkspaceTabsPanel& panel, co
 {
     setFixedHeight(rowHeight);
     editor_ = new WorkspaceTitleEditor(panel, areaID, this);
-    editor_->setTextMargins(6, 0, 6, 0);
-    QPalette colours = editor_->palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    editor_->setPalette(colours);
     editor_->hide();
     spinner_ = new BrailleSpinner(this);
     spinner_->hide();
@@ -177,7 +111,7 @@ void KavrelloWorkspaceRow::refresh(const KavrelloWorkspaceArea& area, qsizetype 
     const Slot shown = slot();
     const bool editing = isEditing();
     if (editing && !editor_->isVisible())
-        editor_->setText(panel_.editorText(areaID_));
+        editor_->start(panel_.editorText(areaID_));
     editor_->setVisible(editing);
     spinner_->setObjectName(QStringLiteral("leftPanel.workspace.aiActive.") + slug);
     spinner_->setColor(KavrelloColors::secondaryText().resolved(this));
@@ -294,6 +228,10 @@ void KavrelloWorkspaceRow::mousePressEvent(QMouseEvent* event)
 
 void KavrelloWorkspaceRow::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The second click of a double click did its part when it was pressed: activating the
+    // workspace again would hand the keyboard to its pane and end the rename it began.
+    if (std::exchange(releaseEndsDoubleClick_, false))
+        return;
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
     const QPoint at = event->position().toPoint();
@@ -310,8 +248,11 @@ void KavrelloWorkspaceRow::mouseReleaseEvent(QMouseEvent* event)
 
 void KavrelloWorkspaceRow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && titleRect().contains(event->position().toPoint()))
-        panel_.beginRename(areaID_);
+    event->accept();
+    if (event->button() != Qt::LeftButton || !titleRect().contains(event->position().toPoint()))
+        return;
+    releaseEndsDoubleClick_ = true;
+    panel_.beginRename(areaID_);
 }
 
 void KavrelloWorkspaceRow::enterEvent(QEnterEvent*)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
+#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QWidget>
 
-class QLineEdit;
 class QMenu;
 
 namespace Kavrello {
@@ -48,7 +48,7 @@ public:
     QRect titleRect() const;
     QRect renameButtonRect() const;
     QRect closeButtonRect() const;
-    QLineEdit* editor() const { return editor_; }
+    WorkspaceTitleEditor* editor() const { return editor_; }
     // The context menu as it is built on a secondary click (tests).
     QMenu* buildContextMenu();
     // The help text at a point of the row; empty where there is none.
@@ -73,12 +73,14 @@ private:
     QUuid areaID_;
     KavrelloWorkspaceArea area_;
     qsizetype index_ = 0;
-    QLineEdit* editor_;
+    WorkspaceTitleEditor* editor_;
     BrailleSpinner* spinner_;
     // The painted rename and close buttons and hand, by their identifiers.
     AccessibleMark* renameMark_;
     AccessibleMark* closeMark_;
     AccessibleMark* handMark_;
+    // The press of a double click's second click went to the rename: its release is no click.
+    bool releaseEndsDoubleClick_ = false;
 };
 
 } // namespace Kavrello

@@ -6,6 +6,7 @@
 #include "WorkspaceSidebar/Views/CommandKeyTracker.h"
 #include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
 #include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
+#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
@@ -229,15 +230,35 @@ KavrelloTerminalRow* KavrelloWorkspaceTabsPanel::terminalRow(const QString& pane
     return nullptr;
 }
 
-QString KavrelloWorkspaceTabsPanel::editorText(const QUuid& areaID) const
+WorkspaceTitleEditor* KavrelloWorkspaceTabsPanel::titleEditor(const QUuid& areaID) const
 {
-    if (const auto found = draftTitles_.constFind(areaID); found != draftTitles_.constEnd())
-        return *found;
+    const KavrelloWorkspaceTabsGroup* group = groups_.value(areaID);
+    if (group == nullptr)
+        return nullptr;
+    if (group->workspaceRow())
+        return group->workspaceRow()->editor();
+    // A workspace of one pane is renamed in the row that stands for it.
+    for (const KavrelloTerminalRow* row : group->terminalRows()) {
+        if (WorkspaceTitleEditor* editor = row->titleEditor())
+            return editor;
+    }
+    return nullptr;
+}
+
+QString KavrelloWorkspaceTabsPanel::title(const QUuid& areaID) const
+{
     for (const KavrelloWorkspaceArea& area : inputs_.areas) {
         if (area.id == areaID)
             return area.title;
     }
     return QString();
+}
+
+QString KavrelloWorkspaceTabsPanel::editorText(const QUuid& areaID) const
+{
+    if (const auto found = draftTitles_.constFind(areaID); found != draftTitles_.constEnd())
+        return *found;
+    return title(areaID);
 }
 
 void KavrelloWorkspaceTabsPanel::requestClose(const KavrelloWorkspaceArea& area)
@@ -316,13 +337,7 @@ void KavrelloWorkspaceTabsPanel::activateFromRow(const QUuid& areaID)
 void KavrelloWorkspaceTabsPanel::beginRename(const QUuid& areaID)
 {
     confirmingCloseAreaID_.reset();
-    draftTitles_.insert(areaID, [&] {
-        for (const KavrelloWorkspaceArea& area : inputs_.areas) {
-            if (area.id == areaID)
-                return area.title;
-        }
-        return QString();
-    }());
+    draftTitles_.insert(areaID, title(areaID));
     editingAreaID_ = areaID;
     refreshRows();
     // The editor takes the keyboard on the next turn, once it is on screen.
@@ -331,8 +346,8 @@ void KavrelloWorkspaceTabsPanel::beginRename(const QUuid& areaID)
         [this, areaID] {
             if (editingAreaID_ != areaID)
                 return;
-            if (KavrelloWorkspaceRow* row = workspaceRow(areaID))
-                row->editor()->setFocus(Qt::OtherFocusReason);
+            if (WorkspaceTitleEditor* editor = titleEditor(areaID))
+                editor->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
 }
@@ -340,7 +355,9 @@ void KavrelloWorkspaceTabsPanel::beginRename(const QUuid& areaID)
 void KavrelloWorkspaceTabsPanel::commitRename(const QUuid& areaID)
 {
     const QString trimmed = editorText(areaID).trimmed();
-    if (!trimmed.isEmpty()) {
+    // Only a new title is a rename: the same title sent back would mark it chosen by hand, and it
+    // would no longer follow the workspace's work.
+    if (!trimmed.isEmpty() && trimmed != title(areaID)) {
         draftTitles_.insert(areaID, trimmed);
         if (callbacks_.onManualRename)
             callbacks_.onManualRename(areaID);

@@ -26,6 +26,7 @@ class KavrelloTerminalRow;
 class KavrelloWorkspaceRow;
 class KavrelloWorkspaceTabsGroup;
 class KavrelloWorkspaceTabsOverlay;
+class WorkspaceTitleEditor;
 
 // The left panel's list of the window's workspaces: "New Tab", then one group per workspace in
 // window order, a workspace row for a workspace of two or more panes followed by one terminal
@@ -86,6 +87,8 @@ public:
     const std::optional<QUuid>& editingAreaID() const { return editingAreaID_; }
     // The rename editor's text: the draft, else the title.
     QString editorText(const QUuid& areaID) const;
+    // The editor of the workspace's title while it is being renamed; null otherwise.
+    WorkspaceTitleEditor* titleEditor(const QUuid& areaID) const;
     void setDraftTitle(const QUuid& areaID, const QString& text) { draftTitles_.insert(areaID, text); }
     const std::optional<QUuid>& confirmingCloseAreaID() const { return confirmingCloseAreaID_; }
     const std::optional<KavrelloWorkspaceArea>& pendingCloseArea() const { return pendingCloseArea_; }
@@ -124,6 +127,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QString title(const QUuid& areaID) const;
     void rebuild();
     void refreshRows();
     void setCommandHeld(bool held);

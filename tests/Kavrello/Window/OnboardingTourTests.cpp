@@ -1,12 +1,15 @@
 // The first-run tour on the offscreen platform: its typing demos as a function of the clock, its
-// steps and keys, the stored step, the window sizing, and a main window that opens on the tour and
-// gives the window back when it is finished.
+// steps and keys, the stored step, the window sizing, a main window that opens on the tour and
+// gives the window back at its own size when it is finished, and a quit half-way through the tour
+// that leaves the next start no earlier session to show.
 #include "Kavrello/KavrelloFirstRunWindowSizer.h"
 #include "Kavrello/KavrelloOnboardingDemoViews.h"
 #include "Kavrello/KavrelloOnboardingView.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Settings/Telemetry.h"
+#include "Terminal/PasteTerminalView.h"
+#include "Terminal/TerminalProcesses.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -347,10 +350,43 @@ TEST_F(FirstRunWindow, OpensOnTheTourAndRightRightReturnGivesTheWindowBack)
     EXPECT_EQ(window->rootView().onboarding(), nullptr);
     EXPECT_EQ(window->minimumSize(), QSize(720, 480));
     EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(window->size(), KavrelloRootView::defaultWindowSize) << "the tour's size was the tour's";
     EXPECT_EQ(window->rootView().context().keyboardRegistration()->window(), window) << "the window's own keys work again";
     // Finishing in one window finishes it in every window.
     EXPECT_EQ(second->rootView().onboarding(), nullptr);
     EXPECT_TRUE(second->rootView().shellView().isVisible());
+}
+
+TEST_F(FirstRunWindow, AQuitHalfWayThroughTheTourLeavesNoPreviousSessionToShow)
+{
+    const auto prompted = [](KavrelloMainWindow* window) -> Terminal::PasteTerminalView* {
+        KavrelloStore& store = window->rootView().context().store();
+        const auto pane = store.workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+        Terminal::PasteTerminalView* view = pane ? store.terminalProcesses().view(*pane) : nullptr;
+        return view && !view->scrollbackSnapshotText(200).isEmpty() ? view : nullptr;
+    };
+    KavrelloMainWindow* window = application->openWindow();
+    ASSERT_NE(window->rootView().onboarding(), nullptr);
+    // Behind the tour the window's shell has drawn its prompt; the user quits on the first step.
+    ASSERT_TRUE(processEventsUntil([&] { return prompted(window) != nullptr; }, 20000));
+    application->terminate();
+    application.reset();
+
+    // The next launch, the tour done meanwhile: its window shows a first start's prompt alone.
+    folders.sessions.reset();
+    folders.sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders.sessionFolder.path(), false });
+    ASSERT_TRUE(Settings::SettingsStore::standard().setBool(onboardingCompleted.key(), true));
+    KavrelloApplication::Options options = folders.applicationOptions();
+    options.firstRunTour = true;
+    // A test host that restores what was saved, as a user's launch does.
+    options.arguments = { QStringLiteral("tolva"), QStringLiteral("--uitest-session-restoration") };
+    application = std::make_unique<KavrelloApplication>(std::move(options));
+    window = application->openWindow();
+    ASSERT_EQ(window->rootView().onboarding(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return prompted(window) != nullptr; }, 20000));
+    const Marrowick::Terminal& terminal = prompted(window)->getTerminal();
+    EXPECT_FALSE(terminal.bufferText({ 0, 0 }, { terminal.cols(), 1'000'000 }).contains(Terminal::PasteTerminalView::restoredBannerText))
+        << "no \"previous session\" over the first prompt";
 }
 
 TEST(FirstRunTourOffer, OnlyOrdinaryWindowsOfAUsersLaunchOfferTheTour)
