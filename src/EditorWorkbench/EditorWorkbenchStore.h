@@ -92,8 +92,10 @@ public:
     EditorDomain::EditorDiffViewMode diffViewMode() const { return diffViewMode_; }
     void setDiffViewMode(EditorDomain::EditorDiffViewMode mode);
     const QSet<QUrl>& externalChangedURLs() const { return externalChangedURLs_; }
-    // Why a file opened read-only (could not be read, not UTF-8, too large); empty when it did not.
-    QString readOnlyReason(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)); }
+    // Why a file opened read-only (could not be read, not UTF-8, binary, too large); empty when it did not.
+    QString readOnlyReason(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)).message; }
+    // A binary file has no text to show.
+    bool isBinary(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)).isBinary; }
     // Why the last write of a file failed; empty once a write succeeded.
     QString saveError(const QUrl& url) const { return saveErrors_.value(standardized(url)); }
 
@@ -292,7 +294,11 @@ private:
     QHash<QUrl, std::shared_ptr<AppMessaging::KavrelloTimer>> saveTimers_;
     QHash<QUrl, SaveInFlight> savesInFlight_;
     QHash<QUrl, EditorEngine::TextBuffer> lastKnownDiskText_;
-    QHash<QUrl, QString> readOnlyReasons_;
+    struct ReadOnlyReason {
+        QString message;
+        bool isBinary = false;
+    };
+    QHash<QUrl, ReadOnlyReason> readOnlyReasons_;
     QHash<QUrl, QString> saveErrors_;
     QSet<QUrl> externalChangedURLs_;
     QHash<QUrl, NavigationHistoryDomain::NavigationLocation> navigationLocationCache_;
