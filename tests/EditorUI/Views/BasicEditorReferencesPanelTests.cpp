@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace EditorUI;
 using namespace EditorEngine;
 using namespace EditorDomain;
@@ -161,4 +163,47 @@ TEST(BasicEditorReferencesPanelTests, aFileOutsideThePreviewRootsShowsTheCollect
     ASSERT_TRUE(processEventsUntil([&] { return preview.externalCoordinator() != nullptr; }));
     EXPECT_EQ(preview.externalCoordinator()->text(), QStringLiteral("first\nsecond"));
     EXPECT_FALSE(preview.placeholder()->isVisible());
+}
+
+// A referenced file with CR LF breaks: the preview selects and colours the reference's own text,
+// not text that drifts by a unit for every line above it.
+TEST(BasicEditorReferencesPanelTests, aReferenceInACrLfFileIsPreviewedWhereItIs)
+{
+    QTemporaryDir root;
+    const QString mainPath = root.filePath(QStringLiteral("main.ts"));
+    const QString otherPath = root.filePath(QStringLiteral("util.ts"));
+    QFile other(otherPath);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("// util\r\n// more\r\n// and more\r\nexport function helper() {\r\n  return total();\r\n}\r\n");
+    other.close();
+    EditorCoordinator coordinator(QStringLiteral("function total() {\n  return 1;\n}\n"), EditorDocumentDescriptor::file(mainPath),
+        EditorThemeMode::dark, true);
+    coordinator.setReferencePreviewRoots({ root.path() });
+    auto provider = std::make_shared<ListedReferences>();
+    provider->locations = { reference(mainPath, 1, 10, 5), reference(otherPath, 5, 10, 5) };
+    coordinator.setReferenceProvider(provider);
+    BasicEditorContent content(&coordinator, true);
+    content.resize(1000, 700);
+    content.show();
+    drainPostedEvents();
+    coordinator.requestReferences(coordinator.buffer().offset(1, 11), true);
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.referencesState().isOpen && !coordinator.referencesState().isLoading; }));
+    drainPostedEvents();
+    BasicEditorReferencesPanel* panel = content.referencesPanel();
+    BasicEditorReferenceEditorPreview* preview = panel->preview();
+    // Down the list to util.ts's reference, as the keyboard walks it.
+    for (int step = 0; step < 8 && !(panel->selectedLocation() && panel->selectedLocation()->document.id.rawValue.endsWith(u"util.ts")); ++step)
+        press(panel->list(), Qt::Key_Down);
+    ASSERT_TRUE(panel->selectedLocation() && panel->selectedLocation()->document.id.rawValue.endsWith(u"util.ts"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return preview->externalCoordinator() && preview->externalCoordinator()->document().id.rawValue.endsWith(u"util.ts") && preview->codeSurface();
+    }));
+    BasicEditorTextSurface* previewText = preview->codeSurface()->textSurface();
+    ASSERT_TRUE(processEventsUntil([&] { return previewText->textCursor().selectedText() == QStringLiteral("total"); }))
+        << previewText->textCursor().selectedText().toStdString();
+    // "return" on line 5 is coloured from its first letter.
+    ASSERT_TRUE(processEventsUntil([&] { return !previewText->lineColors(5).isEmpty(); }));
+    const auto colours = previewText->lineColors(5);
+    EXPECT_TRUE(std::any_of(colours.cbegin(), colours.cend(), [](const auto& range) { return std::get<0>(range) == 2 && std::get<1>(range) == 6; }))
+        << "no range at \"return\"";
 }
