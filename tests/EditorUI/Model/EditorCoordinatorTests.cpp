@@ -338,3 +338,56 @@ TEST(EditorCoordinatorTests, completionAskedWhileALanguageServerConnectsRunsOnce
     Testing::drainPostedEvents();
     EXPECT_TRUE(late->requests.empty());
 }
+
+// The list completes the word it was opened for: typed past the word (a ")" and a ";" closing a
+// call), it closes and Return is an ordinary key again; an answer that arrives after the caret
+// left the word it was asked for shows nothing. (Plain text: nothing asks by itself meanwhile.)
+TEST(EditorCoordinatorTests, aCompletionListClosesOnceItsWordIsBehindTheCaret)
+{
+    const QString before = QStringLiteral("int main(void) {\n    print_point(&");
+    const QString after = QStringLiteral("\n}\n");
+    const QList<CompletionItem> items { item(QStringLiteral("p")), item(QStringLiteral("print_point")), item(QStringLiteral("return 1;")) };
+    {
+        Fixture f(before + after, QStringLiteral("/tmp/a.txt"));
+        auto provider = std::make_shared<ControlledProvider>();
+        f.coordinator.setCompletionProvider(provider);
+        f.type(before.size(), QStringLiteral("p"));
+        f.coordinator.requestCompletion(before.size() + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
+        provider->answer(0, items);
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
+        EXPECT_EQ(f.coordinator.completionState().session->query, QStringLiteral("p"));
+        f.type(before.size() + 1, QStringLiteral(")"));
+        EXPECT_FALSE(f.coordinator.completionState().isActive());
+        f.type(before.size() + 2, QStringLiteral(";"));
+        EXPECT_FALSE(f.coordinator.completionState().isActive());
+        EXPECT_EQ(f.coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
+        EXPECT_EQ(f.coordinator.text(), before + QStringLiteral("p);") + after);
+    }
+    {
+        // The answer to the request made at "p" comes once ");" is typed.
+        Fixture f(before + after, QStringLiteral("/tmp/a.txt"));
+        auto provider = std::make_shared<ControlledProvider>();
+        f.coordinator.setCompletionProvider(provider);
+        f.type(before.size(), QStringLiteral("p"));
+        f.coordinator.requestCompletion(before.size() + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
+        f.type(before.size() + 1, QStringLiteral(");"));
+        provider->answer(0, items);
+        Testing::drainPostedEvents();
+        EXPECT_FALSE(f.coordinator.completionState().isActive());
+        EXPECT_EQ(f.coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
+    }
+    {
+        // Typed on within the word meanwhile: the answer is filtered by what the word holds now.
+        Fixture f(before + after, QStringLiteral("/tmp/a.txt"));
+        auto provider = std::make_shared<ControlledProvider>();
+        f.coordinator.setCompletionProvider(provider);
+        f.type(before.size(), QStringLiteral("p"));
+        f.coordinator.requestCompletion(before.size() + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
+        f.type(before.size() + 1, QStringLiteral("ri"));
+        provider->answer(0, items);
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
+        EXPECT_EQ(f.coordinator.completionState().session->query, QStringLiteral("pri"));
+        ASSERT_EQ(f.coordinator.completionState().filteredItems().size(), 1);
+        EXPECT_EQ(f.coordinator.completionState().filteredItems().front().label, QStringLiteral("print_point"));
+    }
+}
