@@ -21,6 +21,8 @@
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Notifications/KavrelloToastCenter.h"
+
+#include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "Shell/ShellWindowChrome.h"
 #include "Terminal/MemoryPressureMonitor.h"
 #include "Terminal/TerminalProcesses.h"
@@ -28,6 +30,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -78,6 +81,12 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
         }
         return areas;
     };
+    // A diff view's edit that could not be written once the view had closed is told here.
+    connect(&EditorUI::DiffFileWriteBackReports::shared(), &EditorUI::DiffFileWriteBackReports::problem, this,
+        [](const QString& path, const QString& reason) {
+            Notifications::KavrelloToastCenter::shared().notify(tr("Edit to %1 not written").arg(QFileInfo(path).fileName()), reason,
+                QStringLiteral("exclamationmark.triangle.fill"), Notifications::KavrelloToastCenter::attentionTint(), nullptr);
+        });
     // Nothing waits for it.
     if (options_.claudePluginHome)
         ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());
