@@ -4,6 +4,7 @@
 // shows its text read-only, a binary file says it is binary, a completion list closes once the
 // word it completes is behind the caret, and a diff edit refused as its view closes is told.
 #include "MainWindowFixture.h"
+#include "Window/EditorWindowTestSupport.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
 
@@ -11,19 +12,14 @@
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/MultibufferEditorModel.h"
 #include "EditorUI/Model/EditorCoordinator.h"
-#include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorCompletionPopup.h"
 #include "EditorUI/Views/BasicEditorContent.h"
-#include "EditorUI/Views/ZirkoTextEditor.h"
-#include "EditorWorkbench/EditorWorkbenchStore.h"
-#include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloToastCenter.h"
 
 #include "GitTestSupport/GitTestRepository.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -37,37 +33,13 @@ class EditorFileBytes : public Kavrello::Testing::MainWindowFixture {
 protected:
     bool key(const QString& chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord }); }
     bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text }); }
-    QString writeFile(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = folders->home.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     EditorWorkbench::EditorWorkbenchStore& workbench() const
     {
         auto& editors = static_cast<KavrelloEditorStore&>(store().editorStore());
         return editors.workbench(*editors.activeAreaID());
     }
-    EditorWorkbench::EditorWorkbenchGroupView* groupView() const
-    {
-        for (auto* view : window->findChildren<EditorWorkbench::EditorWorkbenchGroupView*>()) {
-            if (view->isVisible() && view->store() && view->store()->windowState().focusedGroupID == std::optional(view->groupID()))
-                return view;
-        }
-        return nullptr;
-    }
-    EditorUI::EditorTextView* textView() const
-    {
-        auto* group = groupView();
-        return group && group->editor() ? group->editor()->findChild<EditorUI::EditorTextView*>() : nullptr;
-    }
+    EditorWorkbench::EditorWorkbenchGroupView* groupView() const { return WindowTesting::focusedEditorGroup(*window); }
+    EditorUI::EditorTextView* textView() const { return WindowTesting::focusedEditorText(*window); }
     // Opens the file in the editor beside the terminals and clicks into its text.
     EditorUI::EditorTextView* open(const QString& path, bool editable = true)
     {
@@ -79,11 +51,7 @@ protected:
             }, 20000))
             return nullptr;
         EditorUI::EditorTextView* view = textView();
-        const QPoint inside = view->viewport()->mapToGlobal(QPoint(view->viewport()->width() / 2, 4));
-        if (!tool({ QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()) }) || !tool({ QStringLiteral("click"), QStringLiteral("1") })
-            || !processEventsUntil([&] { return view->hasFocus(); }))
-            return nullptr;
-        return view;
+        return click(view->viewport()) && processEventsUntil([&] { return view->hasFocus(); }) ? view : nullptr;
     }
     bool saved(const QString& path, const QByteArray& bytes)
     {

@@ -346,48 +346,50 @@ TEST(EditorCoordinatorTests, aCompletionListClosesOnceItsWordIsBehindTheCaret)
 {
     const QString before = QStringLiteral("int main(void) {\n    print_point(&");
     const QString after = QStringLiteral("\n}\n");
-    const QList<CompletionItem> items { item(QStringLiteral("p")), item(QStringLiteral("print_point")), item(QStringLiteral("return 1;")) };
+    // "p" typed and a list asked for it, its answer still to come.
+    struct AskedAtP {
+        Fixture f { QStringLiteral("int main(void) {\n    print_point(&\n}\n"), QStringLiteral("/tmp/a.txt") };
+        std::shared_ptr<ControlledProvider> provider = std::make_shared<ControlledProvider>();
+        qint64 at = 0;
+        explicit AskedAtP(qint64 at) : at(at)
+        {
+            f.coordinator.setCompletionProvider(provider);
+            f.type(at, QStringLiteral("p"));
+            f.coordinator.requestCompletion(at + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
+        }
+        void answer() { provider->answer(0, { item(QStringLiteral("p")), item(QStringLiteral("print_point")), item(QStringLiteral("return 1;")) }); }
+    };
     {
-        Fixture f(before + after, QStringLiteral("/tmp/a.txt"));
-        auto provider = std::make_shared<ControlledProvider>();
-        f.coordinator.setCompletionProvider(provider);
-        f.type(before.size(), QStringLiteral("p"));
-        f.coordinator.requestCompletion(before.size() + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
-        provider->answer(0, items);
-        ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
-        EXPECT_EQ(f.coordinator.completionState().session->query, QStringLiteral("p"));
-        f.type(before.size() + 1, QStringLiteral(")"));
-        EXPECT_FALSE(f.coordinator.completionState().isActive());
-        f.type(before.size() + 2, QStringLiteral(";"));
-        EXPECT_FALSE(f.coordinator.completionState().isActive());
-        EXPECT_EQ(f.coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
-        EXPECT_EQ(f.coordinator.text(), before + QStringLiteral("p);") + after);
+        AskedAtP asked(before.size());
+        EditorCoordinator& coordinator = asked.f.coordinator;
+        asked.answer();
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return coordinator.completionState().isActive(); }));
+        EXPECT_EQ(coordinator.completionState().session->query, QStringLiteral("p"));
+        asked.f.type(before.size() + 1, QStringLiteral(")"));
+        EXPECT_FALSE(coordinator.completionState().isActive());
+        asked.f.type(before.size() + 2, QStringLiteral(";"));
+        EXPECT_FALSE(coordinator.completionState().isActive());
+        EXPECT_EQ(coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
+        EXPECT_EQ(coordinator.text(), before + QStringLiteral("p);") + after);
     }
     {
-        // The answer to the request made at "p" comes once ");" is typed.
-        Fixture f(before + after, QStringLiteral("/tmp/a.txt"));
-        auto provider = std::make_shared<ControlledProvider>();
-        f.coordinator.setCompletionProvider(provider);
-        f.type(before.size(), QStringLiteral("p"));
-        f.coordinator.requestCompletion(before.size() + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
-        f.type(before.size() + 1, QStringLiteral(");"));
-        provider->answer(0, items);
+        // The answer comes once ");" is typed.
+        AskedAtP asked(before.size());
+        asked.f.type(before.size() + 1, QStringLiteral(");"));
+        asked.answer();
         Testing::drainPostedEvents();
-        EXPECT_FALSE(f.coordinator.completionState().isActive());
-        EXPECT_EQ(f.coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
+        EXPECT_FALSE(asked.f.coordinator.completionState().isActive());
+        EXPECT_EQ(asked.f.coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
     }
     {
         // Typed on within the word meanwhile: the answer is filtered by what the word holds now.
-        Fixture f(before + after, QStringLiteral("/tmp/a.txt"));
-        auto provider = std::make_shared<ControlledProvider>();
-        f.coordinator.setCompletionProvider(provider);
-        f.type(before.size(), QStringLiteral("p"));
-        f.coordinator.requestCompletion(before.size() + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
-        f.type(before.size() + 1, QStringLiteral("ri"));
-        provider->answer(0, items);
-        ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.completionState().isActive(); }));
-        EXPECT_EQ(f.coordinator.completionState().session->query, QStringLiteral("pri"));
-        ASSERT_EQ(f.coordinator.completionState().filteredItems().size(), 1);
-        EXPECT_EQ(f.coordinator.completionState().filteredItems().front().label, QStringLiteral("print_point"));
+        AskedAtP asked(before.size());
+        EditorCoordinator& coordinator = asked.f.coordinator;
+        asked.f.type(before.size() + 1, QStringLiteral("ri"));
+        asked.answer();
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return coordinator.completionState().isActive(); }));
+        EXPECT_EQ(coordinator.completionState().session->query, QStringLiteral("pri"));
+        ASSERT_EQ(coordinator.completionState().filteredItems().size(), 1);
+        EXPECT_EQ(coordinator.completionState().filteredItems().front().label, QStringLiteral("print_point"));
     }
 }

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace EditorUI;
 using namespace EditorEngine;
@@ -51,34 +53,54 @@ EditorReferenceLocation reference(const QString& path, qint64 line, qint64 colum
     return location;
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 void press(QWidget* widget, int key)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
+// An editor of main.ts, whose text is given, over a folder with util.ts in it, with its
+// references panel under it, shown; its references are what `locations` makes of the two paths.
+struct EditorWithReferences {
+    QTemporaryDir root;
+    QString mainPath = root.filePath(QStringLiteral("main.ts"));
+    QString otherPath = root.filePath(QStringLiteral("util.ts"));
+    std::unique_ptr<EditorCoordinator> coordinator;
+    std::unique_ptr<BasicEditorContent> content;
+
+    EditorWithReferences(const QString& text, const QByteArray& other,
+        const std::function<QList<EditorReferenceLocation>(const QString& mainPath, const QString& otherPath)>& locations)
+    {
+        writeFile(otherPath, other);
+        coordinator = std::make_unique<EditorCoordinator>(text, EditorDocumentDescriptor::file(mainPath), EditorThemeMode::dark, true);
+        coordinator->setReferencePreviewRoots({ root.path() });
+        auto provider = std::make_shared<ListedReferences>();
+        provider->locations = locations(mainPath, otherPath);
+        coordinator->setReferenceProvider(provider);
+        content = std::make_unique<BasicEditorContent>(coordinator.get(), true);
+        content->resize(1000, 700);
+        content->show();
+        drainPostedEvents();
+    }
+};
+
 } // namespace
 
 TEST(BasicEditorReferencesPanelTests, aResultIsWalkedByKeyboardAndPreviewedReadOnly)
 {
-    QTemporaryDir root;
-    const QString mainPath = root.filePath(QStringLiteral("main.ts"));
-    const QString otherPath = root.filePath(QStringLiteral("util.ts"));
-    QFile other(otherPath);
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("// util\nexport function helper() {\n  return total();\n}\n");
-    other.close();
-
-    EditorCoordinator coordinator(QStringLiteral("function total() {\n  return 1;\n}\ntotal();\n"), EditorDocumentDescriptor::file(mainPath),
-        EditorThemeMode::dark, true);
-    coordinator.setReferencePreviewRoots({ root.path() });
-    auto provider = std::make_shared<ListedReferences>();
-    provider->locations = { reference(otherPath, 3, 10, 5), reference(mainPath, 4, 1, 5), reference(mainPath, 1, 10, 5) };
-    coordinator.setReferenceProvider(provider);
-    BasicEditorContent content(&coordinator, true);
-    content.resize(1000, 700);
-    content.show();
-    drainPostedEvents();
+    EditorWithReferences shown(QStringLiteral("function total() {\n  return 1;\n}\ntotal();\n"), "// util\nexport function helper() {\n  return total();\n}\n",
+        [](const QString& mainPath, const QString& otherPath) {
+            return QList { reference(otherPath, 3, 10, 5), reference(mainPath, 4, 1, 5), reference(mainPath, 1, 10, 5) };
+        });
+    EditorCoordinator& coordinator = *shown.coordinator;
+    BasicEditorContent& content = *shown.content;
     BasicEditorReferencesPanel* panel = content.referencesPanel();
     EXPECT_TRUE(panel->isHidden());
 
@@ -169,23 +191,11 @@ TEST(BasicEditorReferencesPanelTests, aFileOutsideThePreviewRootsShowsTheCollect
 // not text that drifts by a unit for every line above it.
 TEST(BasicEditorReferencesPanelTests, aReferenceInACrLfFileIsPreviewedWhereItIs)
 {
-    QTemporaryDir root;
-    const QString mainPath = root.filePath(QStringLiteral("main.ts"));
-    const QString otherPath = root.filePath(QStringLiteral("util.ts"));
-    QFile other(otherPath);
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("// util\r\n// more\r\n// and more\r\nexport function helper() {\r\n  return total();\r\n}\r\n");
-    other.close();
-    EditorCoordinator coordinator(QStringLiteral("function total() {\n  return 1;\n}\n"), EditorDocumentDescriptor::file(mainPath),
-        EditorThemeMode::dark, true);
-    coordinator.setReferencePreviewRoots({ root.path() });
-    auto provider = std::make_shared<ListedReferences>();
-    provider->locations = { reference(mainPath, 1, 10, 5), reference(otherPath, 5, 10, 5) };
-    coordinator.setReferenceProvider(provider);
-    BasicEditorContent content(&coordinator, true);
-    content.resize(1000, 700);
-    content.show();
-    drainPostedEvents();
+    EditorWithReferences shown(QStringLiteral("function total() {\n  return 1;\n}\n"),
+        "// util\r\n// more\r\n// and more\r\nexport function helper() {\r\n  return total();\r\n}\r\n",
+        [](const QString& mainPath, const QString& otherPath) { return QList { reference(mainPath, 1, 10, 5), reference(otherPath, 5, 10, 5) }; });
+    EditorCoordinator& coordinator = *shown.coordinator;
+    BasicEditorContent& content = *shown.content;
     coordinator.requestReferences(coordinator.buffer().offset(1, 11), true);
     ASSERT_TRUE(processEventsUntil([&] { return coordinator.referencesState().isOpen && !coordinator.referencesState().isLoading; }));
     drainPostedEvents();
