@@ -85,7 +85,7 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
     connect(&EditorUI::DiffFileWriteBackReports::shared(), &EditorUI::DiffFileWriteBackReports::problem, this,
         [](const QString& path, const QString& reason) {
             Notifications::KavrelloToastCenter::shared().notify(tr("Edit to %1 not written").arg(QFileInfo(path).fileName()), reason,
-                QStringLiteral("exclamationmark.triangle.fill"), Notifications::KavrelloToastCenter::attentionTint(), nullptr);
+                QStringLiteral("triangle-alert"), Notifications::KavrelloToastCenter::attentionTint(), nullptr);
         });
     // Nothing waits for it.
     if (options_.claudePluginHome)
