@@ -41,8 +41,11 @@ struct Fixture {
     bool waitForWrite()
     {
         bool finished = false;
-        QObject::connect(writeBack.get(), &DiffFileWriteBack::writeFinished, [&finished] { finished = true; });
-        return Testing::processEventsUntil([&finished] { return finished; });
+        // Disconnected after: a later write must not reach this frame's flag.
+        const auto connection = QObject::connect(writeBack.get(), &DiffFileWriteBack::writeFinished, [&finished] { finished = true; });
+        const bool written = Testing::processEventsUntil([&finished] { return finished; });
+        QObject::disconnect(connection);
+        return written;
     }
 };
 
@@ -120,9 +123,9 @@ TEST(DiffFileWriteBackTests, theByteOrderMarkAndLineBreaksAreKept)
     const auto read = DiffFileWriteBack::read(path);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->text, QStringLiteral("one\r\ntwo\r\n"));
+    bool finished = false;
     DiffFileWriteBack writeBack(path, read->bytes);
     writeBack.setQuietPeriod(5);
-    bool finished = false;
     QObject::connect(&writeBack, &DiffFileWriteBack::writeFinished, [&finished] { finished = true; });
     writeBack.textChanged(QStringLiteral("ONE\r\ntwo\r\n"));
     ASSERT_TRUE(Testing::processEventsUntil([&finished] { return finished; }));
