@@ -419,8 +419,17 @@ TextBuffer TextBuffer::withFinalBreak(FinalBreak rule) const
         return *this;
     TextBuffer copy;
     copy.finalBreak_ = rule;
+    copy.byteOrderMark_ = byteOrderMark_;
     copy.reset(snapshot_->rope);
     return copy;
+}
+
+void TextBuffer::takeByteOrderMark()
+{
+    if (utf16Length() == 0 || unitAt(0) != 0xFEFF)
+        return;
+    replace(0, 1, QStringView());
+    byteOrderMark_ = true;
 }
 
 bool TextBuffer::operator==(const TextBuffer& other) const

@@ -42,6 +42,14 @@ public:
     // the storage tree, without an intermediate string.
     static TextBuffer fromUtf8(QByteArrayView utf8);
 
+    // Whether the file the text belongs to starts with a byte-order mark. The mark is how the
+    // file is encoded, not text: it has no offset, line 1's columns do not count it, and it is
+    // written back before the text. Edits and copies keep it.
+    bool hasByteOrderMark() const { return byteOrderMark_; }
+    void setByteOrderMark(bool mark) { byteOrderMark_ = mark; }
+    // A leading U+FEFF (what a decoder makes of a file's mark) moved out of the text into the mark.
+    void takeByteOrderMark();
+
     // `fromUtf8` in steps, holding everything it builds in itself: a decode cut off in the middle
     // (a mapped file that shrank under it) leaves nothing behind once the decoder is destroyed.
     // Its frames keep no storage of their own, so unwinding past them loses nothing.
@@ -162,8 +170,10 @@ public:
     // Bytes held by the storage tree, for measurement.
     qint64 storageFootprint() const { return rope().footprint(); }
 
-    // Equal texts with equal line tables.
+    // Equal texts with equal line tables (the byte-order mark is not compared).
     bool operator==(const TextBuffer& other) const;
+    // Equal texts, written as the same bytes: the byte-order marks are equal too.
+    bool isSameFileContent(const TextBuffer& other) const { return byteOrderMark_ == other.byteOrderMark_ && *this == other; }
 
 private:
     struct Snapshot;
@@ -174,6 +184,7 @@ private:
 
     std::shared_ptr<const Snapshot> snapshot_;
     FinalBreak finalBreak_ = FinalBreak::startsLine;
+    bool byteOrderMark_ = false;
 };
 
 // UTF-16 views for the ICU helpers.

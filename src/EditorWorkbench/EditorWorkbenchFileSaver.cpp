@@ -17,7 +17,9 @@ using FileSystemInfrastructure::OrderedFileWriter;
 QByteArray EditorWorkbenchFileSaver::encode(const EditorEngine::TextBuffer& text)
 {
     QByteArray bytes;
-    bytes.reserve(qsizetype(text.utf8Length()));
+    bytes.reserve(qsizetype(text.utf8Length()) + 3);
+    if (text.hasByteOrderMark())
+        bytes += "\xEF\xBB\xBF";
     // Stateful: a surrogate pair split between two chunks is joined.
     QStringEncoder encoder(QStringEncoder::Utf8);
     text.forEachChunk(0, text.utf16Length(), [&](std::u16string_view chunk, qint64) {

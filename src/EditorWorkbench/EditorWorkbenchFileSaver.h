@@ -20,7 +20,7 @@ public:
     void waitForIdle();
     int pendingCount();
 
-    // The text as UTF-8, a byte-order mark kept as it is in the text.
+    // The text as UTF-8, after the byte-order mark when the text's file has one.
     static QByteArray encode(const EditorEngine::TextBuffer& text);
 
     // Writes the bytes of a refused or failed last save into a new file: beside the file

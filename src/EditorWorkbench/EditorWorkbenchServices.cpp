@@ -1,6 +1,7 @@
 #include "EditorWorkbench/EditorWorkbenchServices.h"
 
 #include "FileSystemInfrastructure/TextFileReader.h"
+#include "FileSystemInfrastructure/Windows1252.h"
 
 #include "Common/DrainedAtExit.h"
 
@@ -12,6 +13,7 @@
 namespace EditorWorkbench {
 
 using FileSystemInfrastructure::TextFileReader;
+namespace Windows1252 = FileSystemInfrastructure::Windows1252;
 
 EditorLoadResult EditorWorkbenchServices::loadUtf8Text(const QUrl& file)
 {
@@ -24,9 +26,25 @@ EditorLoadResult EditorWorkbenchServices::loadUtf8Text(const QUrl& file)
     if (S_ISREG(info.st_mode) && qint64(info.st_size) > maximumFileBytes)
         return std::unexpected(EditorLoadError { false, QCoreApplication::translate("EditorWorkbench", "The file is larger than 256 MiB.") });
     auto decoded = TextFileReader::decode<EditorEngine::TextBuffer::Utf8Decoder>(path);
-    if (!decoded)
-        return std::unexpected(EditorLoadError { decoded.error() == TextFileReader::Error::notFound, TextFileReader::message(decoded.error()) });
+    if (!decoded && decoded.error() == TextFileReader::Error::notUtf8)
+        return std::unexpected(legacyText(path));
+    if (!decoded) {
+        const TextFileReader::Error error = decoded.error();
+        return std::unexpected(EditorLoadError { error == TextFileReader::Error::notFound, TextFileReader::message(error), error == TextFileReader::Error::binary });
+    }
+    decoded->takeByteOrderMark();
     return std::move(*decoded);
+}
+
+EditorLoadError EditorWorkbenchServices::legacyText(const QByteArray& path)
+{
+    const auto bytes = TextFileReader::readAll(path, maximumFileBytes);
+    if (!bytes)
+        return EditorLoadError { bytes.error() == TextFileReader::Error::notFound, TextFileReader::message(bytes.error()) };
+    if (!Windows1252::looksLikeText(*bytes))
+        return EditorLoadError { false, TextFileReader::message(TextFileReader::Error::binary), true };
+    return EditorLoadError { false, QCoreApplication::translate("EditorWorkbench", "The file is not UTF-8 text; it is shown as Windows-1252."), false,
+        EditorEngine::TextBuffer(Windows1252::decode(*bytes)) };
 }
 
 QThreadPool* EditorWorkbenchServices::filePool()

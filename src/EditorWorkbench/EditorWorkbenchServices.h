@@ -18,10 +18,13 @@
 namespace EditorWorkbench {
 
 // Why a file's text could not be taken into an editor. A missing file is told apart: a file
-// that went away while open changes nothing, one that cannot be read opens read-only.
+// that went away while open changes nothing, one that cannot be read opens read-only. A file in
+// another encoding comes with its text as it reads, to be shown read-only and never written.
 struct EditorLoadError {
     bool isMissing = false;
     QString message;
+    bool isBinary = false;
+    std::optional<EditorEngine::TextBuffer> readOnlyText;
 };
 
 using EditorLoadResult = std::expected<EditorEngine::TextBuffer, EditorLoadError>;
@@ -60,10 +63,13 @@ struct EditorWorkbenchServices {
 
     // Larger files open read-only: the editor would not be usable with them.
     static constexpr qint64 maximumFileBytes = qint64(256) * 1024 * 1024;
-    // Reads a regular file as UTF-8 (a byte-order mark kept as U+FEFF, line breaks as they are);
-    // a pipe or device, a file over the limit, one that cannot be read or is not UTF-8 fails and
-    // says why.
+    // Reads a regular file as UTF-8 (a byte-order mark taken out of the text into the text's mark,
+    // line breaks as they are); a pipe or device, a file over the limit, a binary file, one that
+    // cannot be read or is not UTF-8 fails and says why. A text in another encoding fails with its
+    // text read as Windows-1252.
     static EditorLoadResult loadUtf8Text(const QUrl& file);
+    // Why a file that is not UTF-8 is not taken, with its text when it reads as Windows-1252.
+    static EditorLoadError legacyText(const QByteArray& path);
 
     // Where the workbench reads and writes files, apart from the shared pool: a re-read after
     // another program's write must not wait behind syntax and folding passes of large files.

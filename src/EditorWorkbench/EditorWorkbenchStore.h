@@ -99,8 +99,10 @@ public:
     const QSet<QUrl>& externalChangedURLs() const { return externalChangedURLs_; }
     // Open files deleted or moved away on disk; announced with `externalChangedURLsChanged`.
     const QSet<QUrl>& deletedURLs() const { return deletedURLs_; }
-    // Why a file opened read-only (could not be read, not UTF-8, too large); empty when it did not.
-    QString readOnlyReason(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)); }
+    // Why a file opened read-only (could not be read, not UTF-8, binary, too large); empty when it did not.
+    QString readOnlyReason(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)).message; }
+    // A binary file has no text to show.
+    bool isBinary(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)).isBinary; }
     // Why the last write of a file failed; empty once a write succeeded.
     QString saveError(const QUrl& url) const { return saveErrors_.value(standardized(url)); }
 
@@ -349,7 +351,11 @@ private:
     QHash<QUrl, std::shared_ptr<AppMessaging::KavrelloTimer>> saveTimers_;
     QHash<QUrl, SaveInFlight> savesInFlight_;
     QHash<QUrl, EditorEngine::TextBuffer> lastKnownDiskText_;
-    QHash<QUrl, QString> readOnlyReasons_;
+    struct ReadOnlyReason {
+        QString message;
+        bool isBinary = false;
+    };
+    QHash<QUrl, ReadOnlyReason> readOnlyReasons_;
     QHash<QUrl, QString> saveErrors_;
     QSet<QUrl> externalChangedURLs_;
     // The text seen on disk when a file was marked changed: Keep Mine writes over it, not over

@@ -173,8 +173,11 @@ void EditorWorkbenchStore::finishDocumentLoad(
         return;
     documentLoadGenerations_.remove(file);
     if (!result) {
-        // Nothing of the file is in the editor: it stays read-only and is never written.
-        readOnlyReasons_.insert(file, result.error().message);
+        // The editor stays read-only and the file is never written; a text in another encoding
+        // is shown as it reads.
+        readOnlyReasons_.insert(file, ReadOnlyReason { result.error().message, result.error().isBinary });
+        if (result.error().readOnlyText)
+            coordinator->replaceDocument(*result.error().readOnlyText, coordinator->document());
         logEvent(QStringLiteral("document.load.failed"), QStringLiteral("path=%1 error=%2").arg(file.path(), result.error().message), true);
         Q_EMIT documentStateChanged(file);
         return;

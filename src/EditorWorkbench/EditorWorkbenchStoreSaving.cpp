@@ -213,7 +213,7 @@ std::optional<QUrl> EditorWorkbenchStore::saveActiveDocument()
     if (!file.isLocalFile())
         return std::nullopt;
     if (!loadedFileDocuments_.contains(file)) {
-        const QString reason = readOnlyReasons_.value(file);
+        const QString reason = readOnlyReasons_.value(file).message;
         feedback(reason.isEmpty() ? tr("%1 is still loading").arg(tab->title) : tr("%1 is read-only: %2").arg(tab->title, reason));
         return file;
     }
@@ -277,7 +277,8 @@ EditorWorkbenchStore::DiskTexts EditorWorkbenchStore::knownDiskTexts(const QUrl&
 
 bool EditorWorkbenchStore::DiskTexts::matches(const EditorEngine::TextBuffer& text) const
 {
-    return (lastKnown && *lastKnown == text) || (inFlight && *inFlight == text);
+    // As bytes: a byte-order mark added or removed on disk is a change too.
+    return (lastKnown && lastKnown->isSameFileContent(text)) || (inFlight && inFlight->isSameFileContent(text));
 }
 
 bool EditorWorkbenchStore::DiskTexts::isSame(const DiskTexts& other) const

@@ -62,6 +62,8 @@ QString TextFileReader::message(Error error)
         return QStringLiteral("The file is not UTF-8 text.");
     case Error::truncated:
         return QStringLiteral("The file changed size while it was read.");
+    case Error::binary:
+        return QStringLiteral("The file is binary, not text.");
     }
     return {};
 }
@@ -121,6 +123,25 @@ std::optional<TextFileReader::Error> readRange(int fd, qint64 from, qint64 to, c
     return std::nullopt;
 }
 
+// Up to `length` bytes from `offset`; fewer only where the file ends.
+std::expected<QByteArray, TextFileReader::Error> readAt(int fd, qint64 offset, qint64 length)
+{
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t read = ::pread(fd, bytes.data() + got, std::size_t(length - got), off_t(offset + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return std::unexpected(TextFileReader::Error::unreadable);
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes.truncate(qsizetype(got));
+    return bytes;
+}
+
 // Where parts start: after the first line feed at or past each even share of the file. A share
 // with no line feed near its start joins the part before it.
 std::vector<qint64> partStarts(int fd, qint64 size, int maxParts)
@@ -153,6 +174,17 @@ std::optional<TextFileReader::Error> TextFileReader::read(const QByteArray& path
     return readInParts(path, 1, [](int) { }, [&decode](int, QByteArrayView bytes) { decode(bytes); });
 }
 
+std::expected<QByteArray, TextFileReader::Error> TextFileReader::readAll(const QByteArray& path, qint64 maxBytes)
+{
+    auto opened = openRegular(path);
+    if (!opened)
+        return std::unexpected(opened.error());
+    const auto& [fd, size] = *opened;
+    if (size > maxBytes)
+        return std::unexpected(Error::unreadable);
+    return readAt(fd.get(), 0, size);
+}
+
 int TextFileReader::partsToRead()
 {
     // The cores this process may run on, not the machine's, and one of them left to the UI
@@ -173,6 +205,10 @@ std::optional<TextFileReader::Error> TextFileReader::readInParts(const QByteArra
         return std::nullopt;
     }
     (void)::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (const auto start = readAt(fd.get(), 0, std::min<qint64>(size, binaryProbeBytes)); !start)
+        return start.error();
+    else if (looksBinary(*start))
+        return Error::binary;
     const std::vector<qint64> starts = size >= partedReadBytes && maxParts > 1 ? partStarts(fd.get(), size, maxParts) : std::vector<qint64> { 0 };
     const int count = int(starts.size());
     prepare(count);

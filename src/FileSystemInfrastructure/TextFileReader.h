@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -14,14 +15,23 @@
 namespace FileSystemInfrastructure {
 
 // Reads a text file for an editor: a regular file only (a folder, a pipe or a device under the
-// name is refused without blocking), checked to be UTF-8 and handed to a decoder piece by piece.
+// name is refused without blocking), not binary (no NUL byte in its first `binaryProbeBytes`, as
+// git decides), checked to be UTF-8 and handed to a decoder piece by piece.
 // The pieces pass through one small buffer that is reused: a file is read without touching as
 // many new pages of memory as it has bytes (a mapping would). A file that shrinks while it is
 // read is an error. Any thread; meant for a worker.
 class TextFileReader {
 public:
-    enum class Error { notFound, notRegularFile, unreadable, notUtf8, truncated };
+    enum class Error { notFound, notRegularFile, unreadable, notUtf8, truncated, binary };
     static QString message(Error error);
+
+    // The bytes at the start of a file that are looked at for a NUL byte.
+    static constexpr qsizetype binaryProbeBytes = 8000;
+    static bool looksBinary(QByteArrayView start) { return start.first(std::min(start.size(), binaryProbeBytes)).contains('\0'); }
+
+    // The whole file as it is, checked for nothing but being a regular file of at most
+    // `maxBytes` (a larger one is `unreadable`).
+    static std::expected<QByteArray, Error> readAll(const QByteArray& path, qint64 maxBytes);
 
     // Bytes read at a time (at most).
     static constexpr qsizetype pieceSize = 256 * 1024;

@@ -22,6 +22,8 @@
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 #include "Notifications/KavrelloToastCenter.h"
+
+#include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "Shell/ShellWindowChrome.h"
 #include "Terminal/MemoryPressureMonitor.h"
 #include "Terminal/TerminalProcesses.h"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -79,6 +82,12 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
         }
         return areas;
     };
+    // A diff view's edit that could not be written once the view had closed is told here.
+    connect(&EditorUI::DiffFileWriteBackReports::shared(), &EditorUI::DiffFileWriteBackReports::problem, this,
+        [](const QString& path, const QString& reason) {
+            Notifications::KavrelloToastCenter::shared().notify(tr("Edit to %1 not written").arg(QFileInfo(path).fileName()), reason,
+                QStringLiteral("triangle-alert"), Notifications::KavrelloToastCenter::attentionTint(), nullptr);
+        });
     // Nothing waits for it.
     if (options_.claudePluginHome)
         ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());

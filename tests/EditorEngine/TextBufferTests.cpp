@@ -178,11 +178,32 @@ TEST(TextBuffer, DecodesUtf8StraightIntoTheTree)
     text.prepend(QChar(0xFEFF));
     const QByteArray bytes = text.toUtf8() + QByteArray("\xC3", 1);
     const TextBuffer decoded = TextBuffer::fromUtf8(bytes);
-    // Unlike QString::fromUtf8, the byte-order mark stays, so saving gives the same bytes back.
+    // Unlike QString::fromUtf8, the byte-order mark stays, for the file's reader to take out.
     const QString expected = text + QChar(0xFFFD);
     EXPECT_EQ(decoded.utf16Length(), expected.size());
     EXPECT_TRUE(decoded.storage() == expected);
     EXPECT_TRUE(decoded == TextBuffer(expected));
+}
+
+// A file's byte-order mark taken out of its text is kept beside it, through edits and copies,
+// and counts in no offset or column; only a leading U+FEFF is a mark.
+TEST(TextBuffer, AByteOrderMarkTakenOutOfTheTextStaysWithIt)
+{
+    TextBuffer text = TextBuffer::fromUtf8("\xEF\xBB\xBFint x;\r\n\xEF\xBB\xBFy\n");
+    text.takeByteOrderMark();
+    EXPECT_TRUE(text.hasByteOrderMark());
+    EXPECT_EQ(text.storage(), QStringLiteral("int x;\r\n\uFEFFy\n"));
+    EXPECT_EQ(text.lineColumn(4), EditorPosition(1, 5));
+    text.replace(0, 3, u"long");
+    EXPECT_TRUE(text.hasByteOrderMark());
+    EXPECT_TRUE(text.withFinalBreak(TextBuffer::FinalBreak::endsLastLine).hasByteOrderMark());
+    // Texts compare as texts; as a file's content the mark counts too.
+    const TextBuffer plain(text.storage());
+    EXPECT_TRUE(text == plain);
+    EXPECT_FALSE(text.isSameFileContent(plain));
+    TextBuffer again = plain;
+    again.takeByteOrderMark();
+    EXPECT_FALSE(again.hasByteOrderMark());
 }
 
 // A large text's units go to a chunk store: the text reads, edits and indexes as one on the heap

@@ -68,18 +68,23 @@ TEST_F(DocumentTest, ReadsRunOffTheUIThreadAsBatchWork)
 }
 
 // Every file the editor cannot take opens read-only with a reason; a save then writes nothing.
+// A text in another encoding shows as it reads; a binary file shows nothing and says it is binary.
 TEST_F(DocumentTest, FilesThatCannotBeTakenStayReadOnlyAndAreNeverWritten)
 {
     struct Case {
         const char* name;
         std::function<QString()> make;
         const char* reasonPart;
+        QString shown = {};
+        bool binary = false;
     };
     const QString fifo = folder.filePath(QStringLiteral("pipe"));
     const QString big = folder.filePath(QStringLiteral("big.log"));
     const QString locked = folder.filePath(QStringLiteral("locked.txt"));
     const std::vector<Case> cases {
-        { "latin-1", [&] { return write(QStringLiteral("latin1.txt"), "caf\xE9\n"); }, "UTF-8" },
+        { "latin-1", [&] { return write(QStringLiteral("latin1.txt"), "caf\xE9 \x80 \x81\r\n"); }, "UTF-8", QStringLiteral("caf\u00e9 \u20ac \uFFFD\r\n") },
+        { "binary", [&] { return write(QStringLiteral("image.bin"), QByteArray("GIF89a\0\0\x01", 9)); }, "binary", {}, true },
+        { "binary, not UTF-8 and without a NUL", [&] { return write(QStringLiteral("noise.bin"), "\x01\x02\x03\xff\x04\x05\x06\x07\x08\xfe"); }, "binary", {}, true },
         { "fifo", [&] { return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString(); }, "regular" },
         { "over 256 MiB", [&] {
              QFile file(big);
@@ -104,6 +109,8 @@ TEST_F(DocumentTest, FilesThatCannotBeTakenStayReadOnlyAndAreNeverWritten)
         EXPECT_FALSE(store->isLoaded(url));
         EXPECT_FALSE(editor->isEditable());
         EXPECT_TRUE(store->readOnlyReason(url).contains(QLatin1StringView(each.reasonPart))) << store->readOnlyReason(url).toStdString();
+        EXPECT_EQ(editor->text(), each.shown);
+        EXPECT_EQ(store->isBinary(url), each.binary);
         store->saveActiveDocument();
         store->closeActiveTab();
         EXPECT_TRUE(saver.calls.isEmpty());
@@ -119,6 +126,10 @@ TEST_F(DocumentTest, ASaveKeepsTheByteOrderMarkAndLineEndingsAndCleansTheTabOnly
     const QString path = write(QStringLiteral("bom.txt"), original);
     EditorUI::EditorCoordinator* editor = open(path);
     ASSERT_NE(editor, nullptr);
+    // The mark is the file's encoding, not a character of line 1.
+    EXPECT_EQ(editor->text(), QStringLiteral("line one\r\nline two\r\n"));
+    EXPECT_EQ(editor->buffer().lineColumn(5), EditorDomain::EditorPosition(1, 6));
+    editor->applyEdit({ 0, 0 }, QStringLiteral("hello "), EditorDomain::EditorSelection(6, 0));
     type(*editor, QStringLiteral("three"));
     EXPECT_TRUE(isDirty(path));
     EXPECT_TRUE(store->hasPendingText(QUrl::fromLocalFile(path)));
@@ -126,7 +137,7 @@ TEST_F(DocumentTest, ASaveKeepsTheByteOrderMarkAndLineEndingsAndCleansTheTabOnly
     // The write is on its way: the tab is not clean before it landed.
     EXPECT_TRUE(isDirty(path));
     ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
-    EXPECT_EQ(read(path), original + "three");
+    EXPECT_EQ(read(path), "\xEF\xBB\xBFhello line one\r\nline two\r\nthree");
     EXPECT_FALSE(store->hasPendingText(QUrl::fromLocalFile(path)));
 }
 

@@ -52,6 +52,21 @@ TEST_F(LanguageServerFixture, AttachedFileGetsProvidersDiagnosticsAndSendsEditsU
     EXPECT_FALSE(servers().readiness(QUrl::fromLocalFile(path)));
 }
 
+// A file's byte-order mark is its encoding: the server gets the text without it, and what it
+// says about line 1 lands on the characters it means.
+TEST_F(LanguageServerFixture, AByteOrderMarkIsNotPartOfTheTextTheServerSees)
+{
+    initialDiagnostics.insert("main.cpp", { diagnostic(0, 4, 1, "e") });
+    const QString path = write("main.cpp", "\xEF\xBB\xBFint main() {}\n");
+    EditorUI::EditorCoordinator* editor = openAttached(path);
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(clients.size(), 1);
+    EXPECT_EQ(clients[0]->openedTexts.value("main.cpp"), QStringLiteral("int main() {}\n"));
+    ASSERT_EQ(editor->diagnostics().size(), 1);
+    const EditorDiagnostic& found = editor->diagnostics().first();
+    EXPECT_EQ(editor->buffer().text(EditorDomain::EditorRange(found.line, found.column, found.endLine, found.endColumn)), QStringLiteral("main"));
+}
+
 TEST_F(LanguageServerFixture, FilesWithoutServerOrTooLargeAreNotAttached)
 {
     const QByteArray line(99, 'a');

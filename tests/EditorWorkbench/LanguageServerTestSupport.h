@@ -41,6 +41,7 @@ public:
         if (failOpenOf.contains(name))
             return readyFuture<LSPResult<void>>(std::unexpected(LSPClientError::requestFailed("no such document")));
         opened.append(name);
+        openedTexts.insert(name, buffer.text);
         return ok();
     }
     Done didChange(const LSPDocumentIdentifier&, qint64 version, const QList<LanguageServerContentChange>&) override
@@ -90,6 +91,7 @@ public:
     int initializeCount = 0;
     int shutdownCount = 0;
     QStringList opened;
+    QHash<QString, QString> openedTexts;
     QStringList closed;
     QList<qint64> changedVersions;
     QSet<QString> failOpenOf;

@@ -65,17 +65,22 @@ TEST(TextFileReaderTests, readsUtf8AndSaysWhyOtherwise)
     tree.write("text.txt", "h\xC3\xA9llo\n");
     tree.write("empty.txt");
     tree.write("latin1.txt", "caf\xE9");
+    // A NUL in the first 8000 bytes is binary, UTF-8 or not; one further on is text.
+    tree.write("image.png", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+    tree.write("late-nul.txt", QByteArray(int(TextFileReader::binaryProbeBytes), 'a') + QByteArray(1, '\0'));
     QDir(tree.path()).mkdir("folder");
     ASSERT_EQ(::mkfifo(QFile::encodeName(tree.path("pipe")).constData(), 0600), 0);
 
     EXPECT_EQ(readBack(tree.path("text.txt")), QByteArray("h\xC3\xA9llo\n"));
     EXPECT_EQ(readBack(tree.path("empty.txt")), QByteArray());
+    EXPECT_EQ(readBack(tree.path("late-nul.txt")), QByteArray(int(TextFileReader::binaryProbeBytes), 'a') + QByteArray(1, '\0'));
     struct Case {
         const char* name;
         TextFileReader::Error error;
     };
     // The pipe has no writer: opening it must not wait for one.
-    for (const Case& c : { Case { "latin1.txt", TextFileReader::Error::notUtf8 }, Case { "folder", TextFileReader::Error::notRegularFile },
+    for (const Case& c : { Case { "latin1.txt", TextFileReader::Error::notUtf8 }, Case { "image.png", TextFileReader::Error::binary },
+             Case { "folder", TextFileReader::Error::notRegularFile },
              Case { "pipe", TextFileReader::Error::notRegularFile }, Case { "missing.txt", TextFileReader::Error::notFound } }) {
         const auto result = readBack(tree.path(c.name));
         ASSERT_FALSE(result.has_value()) << c.name;

@@ -37,19 +37,6 @@ protected:
     {
         return static_cast<KavrelloEditorStore&>(window->rootView().context().store().editorStore());
     }
-    QString writeFile(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = folders->home.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     // The user's quit: asked for, and confirmed through the X server when the question comes up.
     void quitAsTheUserDoes()
     {

@@ -14,6 +14,7 @@
 #include "DisplayApplication.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -71,6 +72,20 @@ protected:
     }
 
     bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
+    // A file in the test's home, and a file's bytes.
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folders->home.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     bool click(const QWidget* widget) const
     {
         const QPoint centre = widget->mapToGlobal(widget->rect().center());

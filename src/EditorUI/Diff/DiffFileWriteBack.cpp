@@ -4,12 +4,17 @@
 
 #include <QFile>
 #include <QFutureWatcher>
+#include <QPointer>
+#include <QStringDecoder>
 
 namespace EditorUI {
 
 using FileSystemInfrastructure::OrderedFileWriter;
 
 namespace {
+
+constexpr QByteArrayView byteOrderMark = "\xEF\xBB\xBF";
+
 struct ByteSink {
     QByteArray bytes;
     void decode(QByteArrayView view) { bytes += view; }
@@ -22,12 +27,60 @@ std::optional<DiffFileWriteBack::ReadFile> DiffFileWriteBack::read(const QString
     auto bytes = FileSystemInfrastructure::TextFileReader::decode<ByteSink>(QFile::encodeName(path));
     if (!bytes)
         return std::nullopt;
-    return ReadFile { QString::fromUtf8(*bytes), *bytes };
+    // The mark is the file's encoding, not text; a U+FEFF after it is text and stays.
+    const bool mark = bytes->startsWith(byteOrderMark);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(QByteArrayView(*bytes).sliced(mark ? byteOrderMark.size() : 0));
+    return ReadFile { text, *bytes };
+}
+
+DiffFileWriteBack::LineForm DiffFileWriteBack::LineForm::of(const ReadFile& file, QStringView shown)
+{
+    LineForm form;
+    const QString& text = file.text;
+    const qsizetype breaks = text.count(u'\n');
+    form.crLf = breaks > 0 && text.count(QStringLiteral("\r\n")) == breaks;
+    form.shownMark = file.bytes.startsWith(byteOrderMark) && shown.startsWith(QChar(0xFEFF));
+    return form;
+}
+
+QString DiffFileWriteBack::LineForm::shown(const QString& fileText) const
+{
+    QString text = crLf ? QString(fileText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : fileText;
+    return shownMark ? QChar(0xFEFF) + text : text;
+}
+
+QString DiffFileWriteBack::LineForm::inFile(QString shownText) const
+{
+    if (shownMark) {
+        // Wherever the edit left it in line 1; deleted, the mark is still the file's.
+        const qsizetype mark = shownText.indexOf(QChar(0xFEFF));
+        const qsizetype lineEnd = shownText.indexOf(u'\n');
+        if (mark >= 0 && (lineEnd < 0 || mark < lineEnd))
+            shownText.remove(mark, 1);
+    }
+    if (!crLf)
+        return shownText;
+    QString text;
+    text.reserve(shownText.size() + shownText.count(u'\n'));
+    for (qsizetype i = 0; i < shownText.size(); ++i) {
+        if (shownText[i] == u'\n' && (i == 0 || shownText[i - 1] != u'\r'))
+            text += u'\r';
+        text += shownText[i];
+    }
+    return text;
+}
+
+DiffFileWriteBackReports& DiffFileWriteBackReports::shared()
+{
+    static DiffFileWriteBackReports reports;
+    return reports;
 }
 
 DiffFileWriteBack::DiffFileWriteBack(QString path, QByteArray baseline, QObject* parent)
     : QObject(parent)
     , path_(std::move(path))
+    , byteOrderMark_(baseline.startsWith(byteOrderMark))
     , confirmed_(baseline)
     , expected_(std::move(baseline))
 {
@@ -38,8 +91,25 @@ DiffFileWriteBack::DiffFileWriteBack(QString path, QByteArray baseline, QObject*
 
 DiffFileWriteBack::~DiffFileWriteBack()
 {
-    // A view torn down inside the quiet period (a mode toggle, a font change) still saves.
+    // A view torn down inside the quiet period (a mode toggle, a font change) still saves; an
+    // edit it cannot write is told about, since the view that would show it is going.
+    const bool refused = pending_ && diverged_;
     flush();
+    if (refused)
+        reportLate(path_, OrderedFileWriter::Error::changedOnDisk);
+}
+
+void DiffFileWriteBack::reportLate(const QString& path, OrderedFileWriter::Error error)
+{
+    Q_EMIT DiffFileWriteBackReports::shared().problem(path,
+        error == OrderedFileWriter::Error::changedOnDisk ? tr("The file changed on disk.")
+                                                         : tr("The file could not be written: %1").arg(OrderedFileWriter::message(error)));
+}
+
+QString DiffFileWriteBack::problemText(const QString& path, OrderedFileWriter::Error error)
+{
+    return error == OrderedFileWriter::Error::changedOnDisk ? tr("%1 changed on disk; this edit was not written.").arg(path)
+                                                            : tr("%1 could not be saved: %2").arg(path, OrderedFileWriter::message(error));
 }
 
 void DiffFileWriteBack::textChanged(const QString& text)
@@ -53,17 +123,25 @@ void DiffFileWriteBack::flush()
     timer_.stop();
     if (!pending_)
         return;
-    const QByteArray bytes = std::exchange(pending_, std::nullopt)->toUtf8();
+    const QByteArray bytes = (byteOrderMark_ ? byteOrderMark.toByteArray() : QByteArray()) + std::exchange(pending_, std::nullopt)->toUtf8();
     if (diverged_) {
-        problem_ = tr("%1 changed on disk; this edit was not written.").arg(path_);
+        problem_ = problemText(path_, OrderedFileWriter::Error::changedOnDisk);
         Q_EMIT writeFinished();
         return;
     }
-    // Gone with the view, the write still lands; only its report is not shown.
-    auto* watcher = new QFutureWatcher<OrderedFileWriter::Result>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, bytes] {
+    // Gone with the view, the write still lands, and what went wrong with it is reported all the
+    // same: the watcher outlives the view.
+    auto* watcher = new QFutureWatcher<OrderedFileWriter::Result>(&DiffFileWriteBackReports::shared());
+    const QPointer<DiffFileWriteBack> self(this);
+    connect(watcher, &QFutureWatcherBase::finished, &DiffFileWriteBackReports::shared(), [self, watcher, bytes, path = path_] {
         watcher->deleteLater();
-        finished(bytes, watcher->future().result());
+        const OrderedFileWriter::Result result = watcher->future().result();
+        if (self) {
+            self->finished(bytes, result);
+            return;
+        }
+        if (!result)
+            reportLate(path, result.error());
     });
     watcher->setFuture(OrderedFileWriter::shared().write(path_, bytes, expected_));
     expected_ = bytes;
@@ -74,14 +152,14 @@ void DiffFileWriteBack::finished(const QByteArray& bytes, const OrderedFileWrite
     if (result) {
         confirmed_ = bytes;
         problem_.clear();
-    } else if (result.error() == OrderedFileWriter::Error::changedOnDisk) {
-        diverged_ = true;
-        problem_ = tr("%1 changed on disk; this edit was not written.").arg(path_);
-    } else {
-        // The disk still holds what it held: the next edit writes against that.
-        expected_ = confirmed_;
-        problem_ = tr("%1 could not be saved: %2").arg(path_, OrderedFileWriter::message(result.error()));
+        Q_EMIT writeFinished();
+        return;
     }
+    if (result.error() == OrderedFileWriter::Error::changedOnDisk)
+        diverged_ = true;
+    else
+        expected_ = confirmed_; // the disk still holds what it held: the next edit writes against that
+    problem_ = problemText(path_, result.error());
     Q_EMIT writeFinished();
 }
 

@@ -11,22 +11,50 @@
 
 namespace EditorUI {
 
+// What the write-backs of views that are gone have to say: a write that failed or was refused
+// after its view closed, or an edit a closing view could not write. No view is left to show it,
+// so the application does. One for the process; main thread.
+class DiffFileWriteBackReports final : public QObject {
+    Q_OBJECT
+public:
+    static DiffFileWriteBackReports& shared();
+
+Q_SIGNALS:
+    // The file, and why the edit did not reach it.
+    void problem(const QString& path, const QString& reason);
+};
+
 // Writes the text of a diff's editable file back to disk a quiet period after the last edit,
 // through the application's ordered writer. A write lands only while the disk still holds what
 // this view read or last wrote: a file changed by someone else keeps its change, and the edit
 // stays in the view, which says so. Pending text is written when the write-back goes away, and
-// a failed write is reported. Main thread.
+// a failed write is reported: by the view while it is there, else through the reports. The
+// file's byte-order mark and line breaks are kept. Main thread.
 class DiffFileWriteBack final : public QObject {
     Q_OBJECT
 public:
     static constexpr int quietPeriodMs = 600;
 
-    // A file's text as read for editing: none when it is missing, not a regular file or not UTF-8.
+    // A file's text as read for editing (its byte-order mark not in the text): none when it is
+    // missing, not a regular file, binary or not UTF-8.
     struct ReadFile {
         QString text;
         QByteArray bytes;
     };
     static std::optional<ReadFile> read(const QString& path);
+
+    // How a diff's lines show a file, and back: git's lines end without the CR of a CR LF break,
+    // and show a byte-order mark as a U+FEFF that starts line 1. The mark itself is written by
+    // the write-back; a file's breaks come back as CR LF when every one of them was.
+    struct LineForm {
+        bool crLf = false;
+        bool shownMark = false;
+        // The form of a file whose lines were shown as `shown`.
+        static LineForm of(const ReadFile& file, QStringView shown);
+        // The file's text as the lines show it, and a text in that form as the file holds it.
+        QString shown(const QString& fileText) const;
+        QString inFile(QString shownText) const;
+    };
 
     // `baseline` is what the file held when its text was read.
     DiffFileWriteBack(QString path, QByteArray baseline, QObject* parent = nullptr);
@@ -48,8 +76,12 @@ Q_SIGNALS:
 
 private:
     void finished(const QByteArray& bytes, const FileSystemInfrastructure::OrderedFileWriter::Result& result);
+    static QString problemText(const QString& path, FileSystemInfrastructure::OrderedFileWriter::Error error);
+    static void reportLate(const QString& path, FileSystemInfrastructure::OrderedFileWriter::Error error);
 
     QString path_;
+    // Written before the text when the file had one.
+    bool byteOrderMark_ = false;
     // What the disk is known to hold, and what it holds once the writes queued so far land.
     QByteArray confirmed_;
     QByteArray expected_;

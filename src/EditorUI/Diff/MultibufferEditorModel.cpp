@@ -651,9 +651,13 @@ void MultibufferEditorModel::markEdited(qsizetype index)
         // The buffer holds the file's lines without its final break: it is written back only
         // when the disk holds exactly those lines, so the break is known and nothing outside
         // the shown lines (or changed since) is lost.
+        // The lines as git shows them may leave out CRs and show the byte-order mark.
         const auto disk = DiffFileWriteBack::read(*file.path);
         const QString& built = builtTexts_[size_t(index)];
-        const QString rest = disk && disk->text.startsWith(built) ? disk->text.mid(built.size()) : QStringLiteral("?");
+        if (disk)
+            writer->form = DiffFileWriteBack::LineForm::of(*disk, built);
+        const QString shown = disk ? writer->form.shown(disk->text) : QString();
+        const QString rest = disk && shown.startsWith(built) ? shown.mid(built.size()) : QStringLiteral("?");
         if (rest.isEmpty() || rest == QStringLiteral("\n") || rest == QStringLiteral("\r\n")) {
             writer->finalBreak = rest;
             writer->writeBack = std::make_unique<DiffFileWriteBack>(*file.path, disk->bytes);
@@ -664,7 +668,7 @@ void MultibufferEditorModel::markEdited(qsizetype index)
         }
     }
     if (writer->writeBack)
-        writer->writeBack->textChanged(store_->excerptText(index) + writer->finalBreak);
+        writer->writeBack->textChanged(writer->form.inFile(store_->excerptText(index) + writer->finalBreak));
 }
 
 QStringList MultibufferEditorModel::writeProblems() const

@@ -194,6 +194,7 @@ private:
     struct Writer {
         std::unique_ptr<DiffFileWriteBack> writeBack;
         QString finalBreak;
+        DiffFileWriteBack::LineForm form;
     };
     std::vector<std::unique_ptr<Writer>> writers_;
     std::vector<QString> builtTexts_;

@@ -175,6 +175,8 @@ public:
     const QHash<QString, EditorEngine::CompletionItem>& resolvedCompletions() const { return resolvedCompletions_; }
     void closeCompletion();
     qint64 completionRequestGeneration() const { return completionRequestGeneration_; }
+    // Provider answers that came back, taken or dropped as stale.
+    qint64 completionAnswerCount() const { return completionAnswerCount_; }
     void setAutomaticCompletionDelay(int milliseconds) { automaticCompletionTimer_.setInterval(milliseconds); }
 
     // ---- Definitions and references ----
@@ -390,6 +392,7 @@ private:
 
     std::shared_ptr<EditorEngine::CompletionProvider> completionProvider_;
     qint64 completionRequestGeneration_ = 0;
+    qint64 completionAnswerCount_ = 0;
     struct PendingCompletionRequest {
         qint64 offset = 0;
         EditorEngine::CompletionTriggerKind triggerKind = EditorEngine::CompletionTriggerKind::invoked;

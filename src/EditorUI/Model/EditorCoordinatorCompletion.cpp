@@ -61,23 +61,34 @@ void EditorCoordinator::requestCompletion(qint64 offset, CompletionTriggerKind k
     const TextBuffer snapshot = buffer();
     const CompletionReplacementContext context(snapshot, caret);
     const EditorPosition position = snapshot.lineColumn(caret);
+    // A request a typed character scheduled runs after its delay: by then the caret may be past
+    // the word it was for (a ")" and a ";" typed behind it). Its answer has no place to show.
+    const bool wordLeft = kind != CompletionTriggerKind::invoked
+        && CompletionReplacementContext(snapshot, snapshot.clampedOffset(session_.selection().location)).replacementRange.start
+            != context.replacementRange.start;
     // An explicit request closes the list at once; an automatic one keeps it until the answer.
     if (kind == CompletionTriggerKind::invoked) {
         completionState_.close();
         publish();
     }
     auto* watcher = new QFutureWatcher<QList<CompletionItem>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, context, position] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, context, position, wordLeft, revision = contentRevision_] {
         watcher->deleteLater();
+        ++completionAnswerCount_;
         // A newer request, a closed list or a replaced document makes this answer stale.
         if (generation != completionRequestGeneration_ || !watcher->future().isResultReadyAt(0))
             return;
+        // Typed on meanwhile: the answer still serves the word it was asked for, filtered by what
+        // the word holds now; a caret that left that word (a ";" typed behind it) takes nothing.
+        const CompletionReplacementContext now = revision == contentRevision_
+            ? context
+            : CompletionReplacementContext(buffer(), buffer().clampedOffset(session_.selection().location));
         const QList<CompletionItem> items = watcher->future().result();
-        if (items.isEmpty()) {
+        if (items.isEmpty() || wordLeft || now.replacementRange.start != context.replacementRange.start) {
             completionState_.close();
         } else {
             resolvedCompletions_.clear();
-            completionState_.open(items, position, context.query, context.replacementRange);
+            completionState_.open(items, position, now.query, now.replacementRange);
             resolveSelectedCompletion();
         }
         publish();
@@ -105,7 +116,11 @@ void EditorCoordinator::refreshCompletionQuery(qint64 offset)
     const CompletionReplacementContext context(text, text.clampedOffset(offset));
     const qint64 start = text.offset(context.replacementRange.start);
     const qint64 end = text.offset(context.replacementRange.end);
-    if (offset < start || offset > std::max(start, end)) {
+    // The list completes one word: once the caret is in another (a ";" or a space typed after
+    // the word, or the word's start deleted), its proposals mean nothing there and Return is a
+    // new line again.
+    const auto& wordRange = completionState_.session->replacementRange;
+    if (offset < start || offset > std::max(start, end) || (wordRange && wordRange->start != context.replacementRange.start)) {
         completionState_.close();
         return;
     }

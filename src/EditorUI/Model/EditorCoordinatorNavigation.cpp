@@ -83,7 +83,10 @@ TextBuffer previewText(const QString& path, const QStringList& roots)
         })
         || read > previewFileByteLimit)
         return TextBuffer();
-    return decoder.finish();
+    // Positions from a server count from the first character after the mark.
+    TextBuffer text = decoder.finish();
+    text.takeByteOrderMark();
+    return text;
 }
 
 } // namespace

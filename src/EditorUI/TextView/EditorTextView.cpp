@@ -666,13 +666,17 @@ void EditorTextView::scrollToLine(qint64 line)
 
 // ---- Characters and words ----
 
+// A CR LF pair is one line break: the caret never rests between its units, and one step or one
+// deletion takes both, as a surrogate pair's two units are one character.
 qint64 EditorTextView::characterOffsetAfter(qint64 i) const
 {
     const qint64 length = document_->length();
     if (i >= length)
         return length;
     const auto unit = document_->character(i);
-    return unit && QChar::isHighSurrogate(*unit) && i + 1 < length ? i + 2 : i + 1;
+    if (i + 1 < length && ((unit && QChar::isHighSurrogate(*unit)) || (unit == u'\r' && document_->character(i + 1) == u'\n')))
+        return i + 2;
+    return i + 1;
 }
 
 qint64 EditorTextView::characterOffsetBefore(qint64 i) const
@@ -680,7 +684,9 @@ qint64 EditorTextView::characterOffsetBefore(qint64 i) const
     if (i <= 0)
         return 0;
     const auto unit = document_->character(i - 1);
-    return unit && QChar::isLowSurrogate(*unit) && i != 1 ? i - 2 : i - 1;
+    if (i != 1 && ((unit && QChar::isLowSurrogate(*unit)) || (unit == u'\n' && document_->character(i - 2) == u'\r')))
+        return i - 2;
+    return i - 1;
 }
 
 qint64 EditorTextView::wordEnd(qint64 i) const

@@ -117,6 +117,10 @@ BasicEditorContent::~BasicEditorContent()
     // The gutter leaves the bridge before the bridge goes.
     delete gutter_;
     gutter_ = nullptr;
+    // The text gives up the keyboard while QWidget's destructor runs, and reports its caret then:
+    // nothing of this object is left to take the report.
+    surface_->onCaretRectChange = nullptr;
+    surface_->onScrollChange = nullptr;
 }
 
 void BasicEditorContent::textScrolled(QPointF origin)

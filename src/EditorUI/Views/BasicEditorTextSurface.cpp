@@ -72,6 +72,7 @@ BasicEditorTextSurface::BasicEditorTextSurface(QWidget* parent) : QPlainTextEdit
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    connect(document, &QTextDocument::contentsChange, this, &BasicEditorTextSurface::noteViewChange);
     connect(this, &QPlainTextEdit::textChanged, this, &BasicEditorTextSurface::textEdited);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         if (applyingToView_)
@@ -86,12 +87,12 @@ BasicEditorTextSurface::~BasicEditorTextSurface() = default;
 void BasicEditorTextSurface::update(const Inputs& inputs)
 {
     inputs_ = inputs;
-    currentBuffer_ = inputs.buffer;
     setReadOnly(!inputs.isEditable);
     bool forceRestyle = false;
     if (!created_) {
         created_ = true;
         replaceText(inputs.coordinator ? inputs.coordinator->text() : QString());
+        currentBuffer_ = inputs.buffer;
         appliedContentRevision_ = inputs.contentRevision;
         forceRestyle = true;
     } else {
@@ -156,25 +157,67 @@ void BasicEditorTextSurface::synchronizeText(bool& forceRestyle)
     const bool isEcho = pendingLocalRevision_ && *pendingLocalRevision_ == inputs_.contentRevision;
     pendingLocalRevision_.reset();
     appliedContentRevision_ = inputs_.contentRevision;
-    if (isEcho || !inputs_.coordinator)
+    if (isEcho || !inputs_.coordinator) {
+        currentBuffer_ = inputs_.buffer;
         return;
+    }
     // Only the revision the view's own last edit made is its echo; a change from elsewhere, even
     // one of the same length and line count, is shown.
     const QString text = inputs_.coordinator->text();
-    if (text == toPlainText())
+    if (inViewForm(text) == shownText()) {
+        currentBuffer_ = inputs_.buffer;
         return;
+    }
+    // Noted in the old text's offsets, selected again in the new one's.
     const EditorSelection selection = currentSelection();
     replaceText(text);
+    currentBuffer_ = inputs_.buffer;
     selectClamped(selection);
     lastRenderedVisibleLineBucket_.reset();
     tokenCache_.removeAll();
     forceRestyle = true;
 }
 
+QString BasicEditorTextSurface::inViewForm(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+QString BasicEditorTextSurface::shownText() const
+{
+    // Raw: no-break spaces stay what they are.
+    return document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+int BasicEditorTextSurface::viewPosition(qint64 offset) const
+{
+    const EditorEngine::TextBuffer& text = currentBuffer_;
+    const qint64 at = text.clampedOffset(offset);
+    const qint64 line = text.lineIndex(at);
+    const QTextBlock block = document()->findBlockByNumber(int(line));
+    if (!block.isValid())
+        return document()->characterCount() - 1;
+    // Between a CR and its LF is the end of the line's content.
+    return block.position() + int(std::clamp<qint64>(at - text.lineStartOffset(line), 0, block.length() - 1));
+}
+
+qint64 BasicEditorTextSurface::textOffset(int position) const
+{
+    const EditorEngine::TextBuffer& text = currentBuffer_;
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return text.utf16Length();
+    const qint64 line = block.blockNumber();
+    return text.lineStartOffset(line) + std::clamp<qint64>(position - block.position(), 0, text.lineContentLengthAt(line));
+}
+
 void BasicEditorTextSurface::replaceText(const QString& text)
 {
-    const QString old = toPlainText();
-    const auto difference = EditorEngine::TextDiffBuilder::diff(old, text);
+    const QString old = shownText();
+    const auto difference = EditorEngine::TextDiffBuilder::diff(old, inViewForm(text));
     if (!difference)
         return;
     applyingToView_ = true;
@@ -285,9 +328,9 @@ void BasicEditorTextSurface::refreshVisibleAttributes()
     const auto [first, last] = visibleLineWindow();
     const qint64 lineCount = buffer.lineCount();
     const qint64 a = std::clamp<qint64>(first, 1, lineCount);
-    const qint64 location = buffer.lineInfo(a).range.location;
+    const qint64 location = viewPosition(buffer.lineInfo(a).range.location);
     const qint64 b = std::max(a, std::min(last, lineCount));
-    const qint64 end = std::min<qint64>(buffer.lineInfo(b).range.end(), storageLength);
+    const qint64 end = std::min<qint64>(viewPosition(buffer.lineInfo(b).range.end()), storageLength);
     const qint64 length = std::max<qint64>(end - location, 0);
     if (length < 1)
         return;
@@ -315,8 +358,8 @@ void BasicEditorTextSurface::refreshVisibleAttributes()
         int dirtyFrom = int(location);
         int dirtyTo = int(end);
         for (const EditorDomain::EditorSyntaxToken& token : std::as_const(tokens)) {
-            const qint64 start = buffer.offset(token.range.start);
-            const qint64 stop = buffer.offset(token.range.end);
+            const qint64 start = viewPosition(buffer.offset(token.range.start));
+            const qint64 stop = viewPosition(buffer.offset(token.range.end));
             if (stop - start <= 0 || stop > storageLength || start >= end || stop <= location)
                 continue;
             QTextCharFormat format;
@@ -375,11 +418,44 @@ void BasicEditorTextSurface::scheduleRender(bool afterEdit)
     });
 }
 
+void BasicEditorTextSurface::noteViewChange(int position, int /*removed*/, int added)
+{
+    if (applyingToView_)
+        return;
+    const int length = document()->characterCount() - 1;
+    // What stayed the same before and after all the changes since the last edit was taken.
+    const int prefix = std::clamp(position, 0, length);
+    const int suffix = std::clamp(length - (position + added), 0, length - prefix);
+    if (!viewChange_) {
+        viewChange_ = ViewChange { prefix, suffix };
+        return;
+    }
+    viewChange_->prefix = std::min(viewChange_->prefix, prefix);
+    viewChange_->suffix = std::min(viewChange_->suffix, suffix);
+}
+
 void BasicEditorTextSurface::textEdited()
 {
+    const std::optional<ViewChange> change = std::exchange(viewChange_, std::nullopt);
     if (applyingToView_ || !inputs_.coordinator)
         return;
-    inputs_.coordinator->setText(toPlainText());
+    // The view's edit put into the text: the text keeps its own line breaks (the view shows a
+    // CR LF pair as one) outside what was edited, and typed breaks are line feeds.
+    const int length = document()->characterCount() - 1;
+    const int from = change ? std::min(change->prefix, length) : 0;
+    const int to = change ? std::max(from, length - change->suffix) : length;
+    const qint64 start = textOffset(from);
+    qint64 end = currentBuffer_.utf16Length();
+    if (to < length) {
+        // The lines after the edit are the text's last lines, counted from the end.
+        const QTextBlock block = document()->findBlock(to);
+        const qint64 line = block.blockNumber() - (document()->blockCount() - currentBuffer_.lineCount());
+        const qint64 fromLineEnd = block.position() + block.length() - 1 - to;
+        end = currentBuffer_.lineStartOffset(line) + currentBuffer_.lineContentLengthAt(line) - fromLineEnd;
+    }
+    QString text = currentBuffer_.storage();
+    text.replace(start, std::max<qint64>(end - start, 0), shownText().mid(from, to - from));
+    inputs_.coordinator->setText(text);
     noteLocalEdit();
     reportSelection();
     if (onTextDidChange)
@@ -399,7 +475,7 @@ void BasicEditorTextSurface::noteLocalEdit()
 
 void BasicEditorTextSurface::applyEditResult(const TextEditResult& result)
 {
-    if (toPlainText() != result.text)
+    if (shownText() != inViewForm(result.text))
         replaceText(result.text);
     if (inputs_.coordinator)
         inputs_.coordinator->setText(result.text);
@@ -414,12 +490,12 @@ void BasicEditorTextSurface::applyEditResult(const TextEditResult& result)
 
 void BasicEditorTextSurface::selectClamped(const EditorSelection& selection)
 {
-    const qint64 length = document()->characterCount() - 1;
+    const qint64 length = currentBuffer_.utf16Length();
     const qint64 location = std::clamp<qint64>(selection.location, 0, length);
     const qint64 extent = std::clamp<qint64>(selection.length, 0, length - location);
     QTextCursor cursor(document());
-    cursor.setPosition(int(location));
-    cursor.setPosition(int(location + extent), QTextCursor::KeepAnchor);
+    cursor.setPosition(viewPosition(location));
+    cursor.setPosition(viewPosition(location + extent), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
 }
 
@@ -453,10 +529,11 @@ void BasicEditorTextSurface::applyFocus()
 EditorSelection BasicEditorTextSurface::currentSelection() const
 {
     const QTextCursor cursor = textCursor();
-    return EditorSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+    const qint64 start = textOffset(cursor.selectionStart());
+    return EditorSelection(start, textOffset(cursor.selectionEnd()) - start);
 }
 
-qint64 BasicEditorTextSurface::caretOffset() const { return textCursor().selectionStart(); }
+qint64 BasicEditorTextSurface::caretOffset() const { return textOffset(textCursor().selectionStart()); }
 
 QPointF BasicEditorTextSurface::scrollOrigin() const
 {
@@ -629,8 +706,7 @@ std::optional<qint64> BasicEditorTextSurface::characterAt(QPoint viewportPoint) 
     const QPointF origin = contentOffset() + QPointF(leadingInset, 0);
     if (viewportPoint.x() < origin.x() || (firstVisibleBlock().blockNumber() == 0 && viewportPoint.y() < origin.y()))
         return std::nullopt;
-    const qint64 length = document()->characterCount() - 1;
-    return std::clamp<qint64>(cursorForPosition(viewportPoint).position(), 0, length);
+    return textOffset(cursorForPosition(viewportPoint).position());
 }
 
 void BasicEditorTextSurface::mousePressEvent(QMouseEvent* event)

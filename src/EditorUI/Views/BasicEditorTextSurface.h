@@ -32,7 +32,9 @@ class EditorCoordinator;
 // viewport (per-block layout formats, so colouring never enters any undo history), again when the
 // scroll offset enters another 16-line bucket and after edits, with the last 24 windows' tokens
 // cached. Keys, Ctrl+click and its two-item context menu become the callbacks; input methods are
-// the widget's own. Undo and redo are the coordinator's. Main thread.
+// the widget's own. Undo and redo are the coordinator's. The view shows a CR LF pair as one
+// break where the text holds two units: offsets pass between the two through lines and columns.
+// Main thread.
 class BasicEditorTextSurface final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -115,6 +117,13 @@ private:
     void applyEditResult(const EditorEngine::TextEditResult& result);
     void noteLocalEdit();
     void textEdited();
+    void noteViewChange(int position, int removed, int added);
+    // The text with every line break a line feed, as the view holds it; and what the view holds.
+    static QString inViewForm(QString text);
+    QString shownText() const;
+    // Between an offset of the shown text and a position of the view.
+    int viewPosition(qint64 offset) const;
+    qint64 textOffset(int position) const;
     void applyViewState(const EditorDomain::EditorViewState& state);
     void selectClamped(const EditorDomain::EditorSelection& selection);
     void applyFocus();
@@ -131,7 +140,14 @@ private:
 
     Inputs inputs_;
     BasicEditorFixedLineLayout* layout_ = nullptr;
+    // The text the view shows.
     EditorEngine::TextBuffer currentBuffer_;
+    // What the view's changes since its last edit was taken left alone, at its start and its end.
+    struct ViewChange {
+        int prefix = 0;
+        int suffix = 0;
+    };
+    std::optional<ViewChange> viewChange_;
     qint64 appliedContentRevision_ = 0;
     // The revision the view's own last edit produced, until an update brings a new one.
     std::optional<qint64> pendingLocalRevision_;

@@ -88,6 +88,7 @@ void EditorWorkbenchGroupView::refresh()
     const EditorDomain::EditorTab* active = hasTabs ? found->activeTab() : nullptr;
     strip_->setVisible(hasTabs);
     strip_->refresh();
+    empty_->setText(tr("Open a file from the Workspace panel"));
     empty_->setVisible(!hasTabs);
 
     if (showComparison(active)) {
@@ -116,6 +117,14 @@ void EditorWorkbenchGroupView::refresh()
             editor_ = new EditorUI::ZirkoTextEditor(coordinator, true, {}, this);
             layout_->addWidget(editor_, 1);
         }
+    }
+    // A binary file has no text: the page says so instead of showing nothing or noise.
+    const bool binary = active && store_->isBinary(url);
+    if (editor_)
+        editor_->setVisible(!binary);
+    if (binary) {
+        empty_->setText(tr("%1 is a binary file and is not shown.").arg(active->title));
+        empty_->show();
     }
 
     const bool changedOnDisk = active && store_->externalChangedURLs().contains(url);

@@ -314,3 +314,24 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskIsNamedAndReloadShowsItAsItI
     Testing::drainPostedEvents();
     EXPECT_FALSE(reload->isVisible()) << "the review's own write is not a change by someone else";
 }
+
+// A file with a byte-order mark and CR LF breaks, edited in the all-changes buffer, keeps both.
+TEST(MultibufferEditorModelTests, anEditKeepsTheFilesByteOrderMarkAndLineBreaks)
+{
+    GitTestSupport::GitTestRepository repository;
+    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
+    repository.write("bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\nthree\r\n");
+    repository.commitAll("base");
+    repository.write("bom.txt", "\xEF\xBB\xBFone\r\nTWO\r\nthree\r\n");
+    const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
+    const auto snapshot = service.diff(scope).result();
+    ASSERT_TRUE(snapshot.has_value());
+    auto model = built(GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url()));
+    ASSERT_EQ(model->fileCount(), 1);
+    typeInto(*model, 0, QStringLiteral("# "));
+    ASSERT_TRUE(model->writeProblems().isEmpty()) << model->writeProblems().join(u'\n').toStdString();
+    ASSERT_TRUE(model->writeBack(0));
+    model->writeBack(0)->flush();
+    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    EXPECT_EQ(repository.read("bom.txt"), "\xEF\xBB\xBF# one\r\nTWO\r\nthree\r\n");
+}

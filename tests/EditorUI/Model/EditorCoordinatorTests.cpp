@@ -338,3 +338,58 @@ TEST(EditorCoordinatorTests, completionAskedWhileALanguageServerConnectsRunsOnce
     Testing::drainPostedEvents();
     EXPECT_TRUE(late->requests.empty());
 }
+
+// The list completes the word it was opened for: typed past the word (a ")" and a ";" closing a
+// call), it closes and Return is an ordinary key again; an answer that arrives after the caret
+// left the word it was asked for shows nothing. (Plain text: nothing asks by itself meanwhile.)
+TEST(EditorCoordinatorTests, aCompletionListClosesOnceItsWordIsBehindTheCaret)
+{
+    const QString before = QStringLiteral("int main(void) {\n    print_point(&");
+    const QString after = QStringLiteral("\n}\n");
+    // "p" typed and a list asked for it, its answer still to come.
+    struct AskedAtP {
+        Fixture f { QStringLiteral("int main(void) {\n    print_point(&\n}\n"), QStringLiteral("/tmp/a.txt") };
+        std::shared_ptr<ControlledProvider> provider = std::make_shared<ControlledProvider>();
+        qint64 at = 0;
+        explicit AskedAtP(qint64 at) : at(at)
+        {
+            f.coordinator.setCompletionProvider(provider);
+            f.type(at, QStringLiteral("p"));
+            f.coordinator.requestCompletion(at + 1, CompletionTriggerKind::triggerCharacter, QStringLiteral("p"));
+        }
+        void answer() { provider->answer(0, { item(QStringLiteral("p")), item(QStringLiteral("print_point")), item(QStringLiteral("return 1;")) }); }
+    };
+    {
+        AskedAtP asked(before.size());
+        EditorCoordinator& coordinator = asked.f.coordinator;
+        asked.answer();
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return coordinator.completionState().isActive(); }));
+        EXPECT_EQ(coordinator.completionState().session->query, QStringLiteral("p"));
+        asked.f.type(before.size() + 1, QStringLiteral(")"));
+        EXPECT_FALSE(coordinator.completionState().isActive());
+        asked.f.type(before.size() + 2, QStringLiteral(";"));
+        EXPECT_FALSE(coordinator.completionState().isActive());
+        EXPECT_EQ(coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
+        EXPECT_EQ(coordinator.text(), before + QStringLiteral("p);") + after);
+    }
+    {
+        // The answer comes once ");" is typed.
+        AskedAtP asked(before.size());
+        asked.f.type(before.size() + 1, QStringLiteral(");"));
+        asked.answer();
+        Testing::drainPostedEvents();
+        EXPECT_FALSE(asked.f.coordinator.completionState().isActive());
+        EXPECT_EQ(asked.f.coordinator.handleCompletionKey(QStringLiteral("return")).result, EditorCoordinator::CompletionKeyResult::ignored);
+    }
+    {
+        // Typed on within the word meanwhile: the answer is filtered by what the word holds now.
+        AskedAtP asked(before.size());
+        EditorCoordinator& coordinator = asked.f.coordinator;
+        asked.f.type(before.size() + 1, QStringLiteral("ri"));
+        asked.answer();
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return coordinator.completionState().isActive(); }));
+        EXPECT_EQ(coordinator.completionState().session->query, QStringLiteral("pri"));
+        ASSERT_EQ(coordinator.completionState().filteredItems().size(), 1);
+        EXPECT_EQ(coordinator.completionState().filteredItems().front().label, QStringLiteral("print_point"));
+    }
+}

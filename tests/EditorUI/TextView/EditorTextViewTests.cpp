@@ -94,6 +94,13 @@ TEST(EditorTextViewTests, keyTable)
         { "alt shift down duplicates", "a\nb", 0, 0, Qt::Key_Down, alt | shift, {}, "a\na\nb", 2, 2 },
         { "ctrl shift k on the last line", "a\nb", 2, 2, Qt::Key_K, ctrl | shift, {}, "a", 0, 0 },
         { "ctrl slash comments", "x\n  y", 0, 4, Qt::Key_Slash, ctrl, "/", "// x\n//   y", 3, 10 },
+        // A CR LF pair is one break: never a caret between its units, deleted whole.
+        { "right steps over a CR LF", "ab\r\ncd", 2, 2, Qt::Key_Right, {}, {}, "ab\r\ncd", 4, 4 },
+        { "left steps back over a CR LF", "ab\r\ncd", 4, 4, Qt::Key_Left, {}, {}, "ab\r\ncd", 2, 2 },
+        { "shift right selects a CR LF whole", "ab\r\ncd", 2, 2, Qt::Key_Right, shift, {}, "ab\r\ncd", 2, 4 },
+        { "backspace joins CR LF lines", "ab\r\ncd\r\n", 4, 4, Qt::Key_Backspace, {}, {}, "abcd\r\n", 2, 2 },
+        { "delete joins CR LF lines", "ab\r\ncd", 2, 2, Qt::Key_Delete, {}, {}, "abcd", 2, 2 },
+        { "a lone CR is one unit", "ab\rcd", 2, 2, Qt::Key_Right, {}, {}, "ab\rcd", 3, 3 },
     };
     for (const Case& c : cases) {
         ViewFixture f(c.text);

@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 using namespace EditorUI;
 using namespace EditorEngine;
 using namespace EditorDomain;
@@ -49,34 +53,54 @@ EditorReferenceLocation reference(const QString& path, qint64 line, qint64 colum
     return location;
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 void press(QWidget* widget, int key)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
+// An editor of main.ts, whose text is given, over a folder with util.ts in it, with its
+// references panel under it, shown; its references are what `locations` makes of the two paths.
+struct EditorWithReferences {
+    QTemporaryDir root;
+    QString mainPath = root.filePath(QStringLiteral("main.ts"));
+    QString otherPath = root.filePath(QStringLiteral("util.ts"));
+    std::unique_ptr<EditorCoordinator> coordinator;
+    std::unique_ptr<BasicEditorContent> content;
+
+    EditorWithReferences(const QString& text, const QByteArray& other,
+        const std::function<QList<EditorReferenceLocation>(const QString& mainPath, const QString& otherPath)>& locations)
+    {
+        writeFile(otherPath, other);
+        coordinator = std::make_unique<EditorCoordinator>(text, EditorDocumentDescriptor::file(mainPath), EditorThemeMode::dark, true);
+        coordinator->setReferencePreviewRoots({ root.path() });
+        auto provider = std::make_shared<ListedReferences>();
+        provider->locations = locations(mainPath, otherPath);
+        coordinator->setReferenceProvider(provider);
+        content = std::make_unique<BasicEditorContent>(coordinator.get(), true);
+        content->resize(1000, 700);
+        content->show();
+        drainPostedEvents();
+    }
+};
+
 } // namespace
 
 TEST(BasicEditorReferencesPanelTests, aResultIsWalkedByKeyboardAndPreviewedReadOnly)
 {
-    QTemporaryDir root;
-    const QString mainPath = root.filePath(QStringLiteral("main.ts"));
-    const QString otherPath = root.filePath(QStringLiteral("util.ts"));
-    QFile other(otherPath);
-    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
-    other.write("// util\nexport function helper() {\n  return total();\n}\n");
-    other.close();
-
-    EditorCoordinator coordinator(QStringLiteral("function total() {\n  return 1;\n}\ntotal();\n"), EditorDocumentDescriptor::file(mainPath),
-        EditorThemeMode::dark, true);
-    coordinator.setReferencePreviewRoots({ root.path() });
-    auto provider = std::make_shared<ListedReferences>();
-    provider->locations = { reference(otherPath, 3, 10, 5), reference(mainPath, 4, 1, 5), reference(mainPath, 1, 10, 5) };
-    coordinator.setReferenceProvider(provider);
-    BasicEditorContent content(&coordinator, true);
-    content.resize(1000, 700);
-    content.show();
-    drainPostedEvents();
+    EditorWithReferences shown(QStringLiteral("function total() {\n  return 1;\n}\ntotal();\n"), "// util\nexport function helper() {\n  return total();\n}\n",
+        [](const QString& mainPath, const QString& otherPath) {
+            return QList { reference(otherPath, 3, 10, 5), reference(mainPath, 4, 1, 5), reference(mainPath, 1, 10, 5) };
+        });
+    EditorCoordinator& coordinator = *shown.coordinator;
+    BasicEditorContent& content = *shown.content;
     BasicEditorReferencesPanel* panel = content.referencesPanel();
     EXPECT_TRUE(panel->isHidden());
 
@@ -161,4 +185,35 @@ TEST(BasicEditorReferencesPanelTests, aFileOutsideThePreviewRootsShowsTheCollect
     ASSERT_TRUE(processEventsUntil([&] { return preview.externalCoordinator() != nullptr; }));
     EXPECT_EQ(preview.externalCoordinator()->text(), QStringLiteral("first\nsecond"));
     EXPECT_FALSE(preview.placeholder()->isVisible());
+}
+
+// A referenced file with CR LF breaks: the preview selects and colours the reference's own text,
+// not text that drifts by a unit for every line above it.
+TEST(BasicEditorReferencesPanelTests, aReferenceInACrLfFileIsPreviewedWhereItIs)
+{
+    EditorWithReferences shown(QStringLiteral("function total() {\n  return 1;\n}\n"),
+        "// util\r\n// more\r\n// and more\r\nexport function helper() {\r\n  return total();\r\n}\r\n",
+        [](const QString& mainPath, const QString& otherPath) { return QList { reference(mainPath, 1, 10, 5), reference(otherPath, 5, 10, 5) }; });
+    EditorCoordinator& coordinator = *shown.coordinator;
+    BasicEditorContent& content = *shown.content;
+    coordinator.requestReferences(coordinator.buffer().offset(1, 11), true);
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator.referencesState().isOpen && !coordinator.referencesState().isLoading; }));
+    drainPostedEvents();
+    BasicEditorReferencesPanel* panel = content.referencesPanel();
+    BasicEditorReferenceEditorPreview* preview = panel->preview();
+    // Down the list to util.ts's reference, as the keyboard walks it.
+    for (int step = 0; step < 8 && !(panel->selectedLocation() && panel->selectedLocation()->document.id.rawValue.endsWith(u"util.ts")); ++step)
+        press(panel->list(), Qt::Key_Down);
+    ASSERT_TRUE(panel->selectedLocation() && panel->selectedLocation()->document.id.rawValue.endsWith(u"util.ts"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return preview->externalCoordinator() && preview->externalCoordinator()->document().id.rawValue.endsWith(u"util.ts") && preview->codeSurface();
+    }));
+    BasicEditorTextSurface* previewText = preview->codeSurface()->textSurface();
+    ASSERT_TRUE(processEventsUntil([&] { return previewText->textCursor().selectedText() == QStringLiteral("total"); }))
+        << previewText->textCursor().selectedText().toStdString();
+    // "return" on line 5 is coloured from its first letter.
+    ASSERT_TRUE(processEventsUntil([&] { return !previewText->lineColors(5).isEmpty(); }));
+    const auto colours = previewText->lineColors(5);
+    EXPECT_TRUE(std::any_of(colours.cbegin(), colours.cend(), [](const auto& range) { return std::get<0>(range) == 2 && std::get<1>(range) == 6; }))
+        << "no range at \"return\"";
 }

@@ -288,3 +288,35 @@ TEST(BasicEditorTextSurfaceTests, aCompletionClickedInThePopupIsAppliedAtTheCare
     EXPECT_EQ(text->toPlainText(), QStringLiteral("let x = print"));
     EXPECT_EQ(text->textCursor().position(), 13);
 }
+
+// The view shows a CR LF pair as one break where the text holds two units: a requested
+// selection, the selection reported back, and typing all land where the text says, and the
+// text keeps its CR LF breaks through an edit.
+TEST(BasicEditorTextSurfaceTests, aCrLfTextIsSelectedAndEditedWhereItIs)
+{
+    const QString crlf = QStringLiteral("let a = 1\r\nlet b = 2\r\nlet c = 3\r\n");
+    Shown shown = showSurface(crlf, QStringLiteral("/w/a.ts"));
+    BasicEditorTextSurface* text = shown.text();
+    const qint64 c = shown.coordinator->buffer().offset(3, 5);
+    ASSERT_EQ(shown.coordinator->text().mid(c, 1), QStringLiteral("c"));
+    // A request the composer clears once it is applied, as the references preview does.
+    const auto select = [&](EditorSelection selection) {
+        shown.surface->setRequestedSelection(selection);
+        drainPostedEvents();
+        shown.surface->setRequestedSelection(std::nullopt);
+    };
+    select(EditorSelection(c, 1));
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("c"));
+    EXPECT_EQ(shown.coordinator->documentSession().selection(), EditorSelection(c, 1));
+
+    // Typed over the selection: only that letter changes; the breaks stay CR LF.
+    key(text, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    EXPECT_EQ(shown.coordinator->text(), QStringLiteral("let a = 1\r\nlet b = 2\r\nlet z = 3\r\n"));
+    EXPECT_EQ(shown.coordinator->documentSession().selection(), EditorSelection(c + 1, 0));
+    // Return at the end of line 1 breaks it as its own break is, CR LF; the others stay.
+    select(EditorSelection(shown.coordinator->buffer().offset(1, 10), 0));
+    key(text, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    drainPostedEvents();
+    EXPECT_EQ(shown.coordinator->text(), QStringLiteral("let a = 1\r\n\r\nlet b = 2\r\nlet z = 3\r\n"));
+    EXPECT_EQ(shown.coordinator->documentSession().selection(), EditorSelection(shown.coordinator->buffer().offset(2, 1), 0));
+}

@@ -11,6 +11,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"
+#include "EditorWindowTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -85,20 +86,8 @@ protected:
         file.write(bytes);
         return path;
     }
-    // The visible group that is its workbench's focused one.
-    EditorWorkbench::EditorWorkbenchGroupView* groupView() const
-    {
-        for (auto* view : window->findChildren<EditorWorkbench::EditorWorkbenchGroupView*>()) {
-            if (view->isVisible() && view->store() && view->store()->windowState().focusedGroupID == std::optional(view->groupID()))
-                return view;
-        }
-        return nullptr;
-    }
-    EditorUI::EditorTextView* textView() const
-    {
-        auto* group = groupView();
-        return group && group->editor() ? group->editor()->findChild<EditorUI::EditorTextView*>() : nullptr;
-    }
+    EditorWorkbench::EditorWorkbenchGroupView* groupView() const { return WindowTesting::focusedEditorGroup(*window); }
+    EditorUI::EditorTextView* textView() const { return WindowTesting::focusedEditorText(*window); }
 
     WindowFolders folders;
     std::unique_ptr<KavrelloApplication> application;

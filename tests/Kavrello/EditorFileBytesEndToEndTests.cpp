@@ -1,0 +1,234 @@
+// A file's bytes through the editor in the real window on an X display, keys and clicks through
+// the X server: a UTF-8 byte-order mark stays the file's encoding (not a character to step over,
+// delete or type in front of), a CR LF break moves and deletes as one, a file in another encoding
+// shows its text read-only, a binary file says it is binary, a completion list closes once the
+// word it completes is behind the caret, and a diff edit refused as its view closes is told.
+#include "MainWindowFixture.h"
+#include "Window/EditorWindowTestSupport.h"
+
+#include "Kavrello/KavrelloEditorStore.h"
+
+#include "EditorUI/Diff/DiffFileWriteBack.h"
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Diff/MultibufferEditorModel.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Views/BasicEditorCompletionPopup.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "Kavrello/KavrelloMainContent.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Notifications/KavrelloToastCenter.h"
+
+#include "GitTestSupport/GitTestRepository.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace Kavrello {
+namespace {
+
+using Kavrello::Testing::processEventsUntil;
+
+class EditorFileBytes : public Kavrello::Testing::MainWindowFixture {
+protected:
+    bool key(const QString& chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text }); }
+    EditorWorkbench::EditorWorkbenchStore& workbench() const
+    {
+        auto& editors = static_cast<KavrelloEditorStore&>(store().editorStore());
+        return editors.workbench(*editors.activeAreaID());
+    }
+    EditorWorkbench::EditorWorkbenchGroupView* groupView() const { return WindowTesting::focusedEditorGroup(*window); }
+    EditorUI::EditorTextView* textView() const { return WindowTesting::focusedEditorText(*window); }
+    // Opens the file in the editor beside the terminals and clicks into its text.
+    EditorUI::EditorTextView* open(const QString& path, bool editable = true)
+    {
+        EXPECT_TRUE(processEventsUntil([&] { return store().editorStore().activeAreaID().has_value(); }));
+        store().editorStore().openFileInActiveArea(QUrl::fromLocalFile(path), std::nullopt, true);
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (!processEventsUntil([&] {
+                return textView() && textView()->isVisible() && (editable ? textView()->isEditable() : !workbench().isLoading(url));
+            }, 20000))
+            return nullptr;
+        EditorUI::EditorTextView* view = textView();
+        return click(view->viewport()) && processEventsUntil([&] { return view->hasFocus(); }) ? view : nullptr;
+    }
+    bool saved(const QString& path, const QByteArray& bytes)
+    {
+        return key(QStringLiteral("ctrl+s")) && processEventsUntil([&] { return readFile(path) == bytes; });
+    }
+};
+
+// The mark is not in the text: Home is before the first letter, Right steps over a letter, and
+// what is typed at the start lands after the mark on disk.
+TEST_F(EditorFileBytes, AByteOrderMarkIsTheFilesEncodingNotACharacter)
+{
+    const QString path = writeFile(QStringLiteral("bom.txt"), "\xEF\xBB\xBFint main;\n");
+    EditorUI::EditorTextView* view = open(path);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->document()->text(), QStringLiteral("int main;\n"));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    EXPECT_TRUE(processEventsUntil([&] { return view->selectionModel().head == 1; }));
+    EXPECT_EQ(view->document()->position(view->selectionModel().head), EditorDomain::EditorPosition(1, 2));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    // Delete at the start takes the first letter, not an invisible mark.
+    ASSERT_TRUE(key(QStringLiteral("Delete")));
+    ASSERT_TRUE(type(QStringLiteral("hello ")));
+    ASSERT_TRUE(processEventsUntil([&] { return view->document()->text() == QStringLiteral("hello nt main;\n"); }));
+    EXPECT_TRUE(saved(path, "\xEF\xBB\xBFhello nt main;\n")) << readFile(path).toStdString();
+}
+
+// Right from the end of a CR LF line goes to the next line's start; Backspace there joins the
+// two lines, CR and LF at once, and the file keeps its other CR LF breaks.
+TEST_F(EditorFileBytes, ACrLfBreakMovesAndDeletesAsOne)
+{
+    const QString path = writeFile(QStringLiteral("crlf.txt"), "one\r\ntwo\r\nthree\r\n");
+    EditorUI::EditorTextView* view = open(path);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(key(QStringLiteral("End")));
+    ASSERT_TRUE(processEventsUntil([&] { return view->selectionModel().head == 3; }));
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    EXPECT_TRUE(processEventsUntil([&] { return view->selectionModel().head == 5; }));
+    EXPECT_EQ(view->document()->position(view->selectionModel().head), EditorDomain::EditorPosition(2, 1));
+    ASSERT_TRUE(key(QStringLiteral("Left")));
+    EXPECT_TRUE(processEventsUntil([&] { return view->selectionModel().head == 3; }));
+    ASSERT_TRUE(key(QStringLiteral("Right")));
+    ASSERT_TRUE(key(QStringLiteral("BackSpace")));
+    ASSERT_TRUE(processEventsUntil([&] { return view->document()->text() == QStringLiteral("onetwo\r\nthree\r\n"); }))
+        << view->document()->text().toStdString();
+    EXPECT_EQ(view->selectionModel().head, 3);
+    EXPECT_TRUE(saved(path, "onetwo\r\nthree\r\n")) << readFile(path).toStdString();
+}
+
+// A Latin-1 file shows its text, read-only, with the reason; a save leaves its bytes. A binary
+// file shows a sentence saying so in place of its page.
+TEST_F(EditorFileBytes, AFileInAnotherEncodingShowsItsTextAndABinaryFileSaysWhatItIs)
+{
+    const QByteArray latin = "caf\xe9 latin1\r\n";
+    const QString path = writeFile(QStringLiteral("latin.txt"), latin);
+    EditorUI::EditorTextView* view = open(path, false);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->document()->text(), QStringLiteral("caf\u00e9 latin1\r\n"));
+    EXPECT_FALSE(view->isEditable());
+    ASSERT_TRUE(processEventsUntil([&] { return groupView()->statusLabel()->isVisible(); }));
+    EXPECT_EQ(groupView()->statusLabel()->text(), QStringLiteral("latin.txt is read-only: The file is not UTF-8 text; it is shown as Windows-1252."));
+    ASSERT_TRUE(type(QStringLiteral("x")));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+s")));
+    EXPECT_EQ(view->document()->text(), QStringLiteral("caf\u00e9 latin1\r\n"));
+    EXPECT_EQ(readFile(path), latin);
+
+    QByteArray noise;
+    for (int i = 0; i < 558; ++i)
+        noise.append(char((i * 37 + 11) % 256));
+    const QString binary = writeFile(QStringLiteral("noise.bin"), noise);
+    store().editorStore().openFileInActiveArea(QUrl::fromLocalFile(binary), std::nullopt, true);
+    ASSERT_TRUE(processEventsUntil([&] { return groupView() && groupView()->emptyState()->isVisible(); }));
+    EXPECT_EQ(groupView()->emptyState()->text(), QStringLiteral("noise.bin is a binary file and is not shown."));
+    EXPECT_FALSE(groupView()->editor() && groupView()->editor()->isVisible());
+    // (The refused save of latin.txt is still told below it for a moment.)
+    EXPECT_TRUE(groupView()->statusLabel()->text().startsWith(QStringLiteral("noise.bin is read-only: The file is binary, not text.")))
+        << groupView()->statusLabel()->text().toStdString();
+    EXPECT_EQ(readFile(binary), noise);
+}
+
+// Typed through clangd at a typist's pace: the list asked for at "p" answers once ")" and ";"
+// closed the call. It must not open there, where Return would put a proposal into the statement;
+// Return makes a new line.
+TEST_F(EditorFileBytes, ACompletionAnswerForAWordLeftBehindOpensNoList)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("clangd")).isEmpty())
+        GTEST_SKIP() << "clangd is not installed (scripts/bootstrap installs it)";
+    const QByteArray source = "struct point { int x; };\n"
+                              "static void print_point(struct point* p) { (void)p; }\n"
+                              "int main(void) {\n"
+                              "    struct point p = { 1 };\n"
+                              "\n"
+                              "    return 0;\n"
+                              "}\n";
+    const QString path = writeFile(QStringLiteral("main.c"), source);
+    EditorUI::EditorTextView* view = open(path);
+    ASSERT_NE(view, nullptr);
+    EditorUI::EditorCoordinator* coordinator = groupView()->editor()->coordinator();
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator->completionSourceStatus().isConnected; }, 30000));
+    auto* popup = groupView()->editor()->content()->completionPopup();
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    for (int line = 1; line < 5; ++line)
+        ASSERT_TRUE(key(QStringLiteral("Down")));
+    // The request "p" starts waits until the whole statement is typed, however slowly the keys
+    // arrive; then it goes to clangd for "p", behind the caret.
+    coordinator->setAutomaticCompletionDelay(24 * 60 * 60 * 1000);
+    ASSERT_TRUE(type(QStringLiteral("    print_point(&p);")));
+    ASSERT_TRUE(processEventsUntil([&] { return view->document()->lineText(5) == QStringLiteral("    print_point(&p);"); }));
+    const qint64 answers = coordinator->completionAnswerCount();
+    coordinator->setAutomaticCompletionDelay(0);
+    ASSERT_TRUE(processEventsUntil([&] { return coordinator->completionAnswerCount() > answers; }, 30000));
+    ::Testing::drainPostedEvents();
+    EXPECT_FALSE(popup->isVisible());
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    ASSERT_TRUE(processEventsUntil([&] { return view->document()->lineCount() == source.count('\n') + 1; }));
+    EXPECT_EQ(view->document()->lineText(5), QStringLiteral("    print_point(&p);"));
+    EXPECT_EQ(view->document()->position(view->selectionModel().head).line, 6);
+}
+
+// A review's edit written while the review is open lands; another program then changes the
+// file, and the next edit, still waiting when the review is closed, is refused after the view
+// is gone. The refusal is told by a toast, as the view would have told it.
+TEST_F(EditorFileBytes, AReviewEditRefusedAfterTheReviewClosedIsTold)
+{
+    GitTestSupport::GitTestRepository repository;
+    repository.write("notes.txt", "one\ntwo\n");
+    repository.commitAll("base");
+    repository.write("notes.txt", "one\nTWO\n");
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea() != nullptr; }));
+    TerminalProcessDomain::TerminalActivityDTO activity;
+    activity.workspaceAreaID = *store().workspaceStore().activeWorkspaceAreaID();
+    activity.folder = QStringLiteral("repo");
+    activity.branch = QStringLiteral("main");
+    activity.cwd = repository.url();
+    window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 1;
+    }, 20000));
+    auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(processEventsUntil([&] { return text->document()->text() == review->model().coordinator().text(); }));
+    ASSERT_TRUE(click(text->viewport()));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(type(QStringLiteral("# ")));
+    ASSERT_TRUE(processEventsUntil([&] { return repository.read("notes.txt") == "# one\nTWO\n"; }, 10000));
+
+    repository.write("notes.txt", "# one\nTWO\nan agent's line\n");
+    EditorUI::DiffFileWriteBack* writeBack = review->model().writeBack(0);
+    ASSERT_NE(writeBack, nullptr);
+    // The next edit waits as long as the test needs: it is still to be written when the review closes.
+    writeBack->setQuietPeriod(60 * 60 * 1000);
+    ASSERT_TRUE(type(QStringLiteral("x")));
+    ASSERT_TRUE(processEventsUntil([&] { return writeBack->hasPendingText(); }));
+    ASSERT_TRUE(review->model().writeProblems().isEmpty());
+    Notifications::KavrelloToastCenter::shared().dismissNotify();
+
+    QWidget* close = nullptr;
+    for (auto* each : window->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^editor\\.tab\\.close\\."))))
+        close = each->isVisible() ? each : close;
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(click(close));
+    ASSERT_TRUE(processEventsUntil([&] { return window->findChild<EditorUI::MultibufferAllChangesView*>() == nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QWidget* toast = Notifications::KavrelloToastCenter::shared().notifyPanel();
+        return toast && toast->isVisible();
+    }));
+    QStringList shown;
+    for (const QLabel* label : Notifications::KavrelloToastCenter::shared().notifyPanel()->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Edit to notes.txt not written"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("The file changed on disk."))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(repository.read("notes.txt"), "# one\nTWO\nan agent's line\n");
+}
+
+} // namespace
+} // namespace Kavrello
