@@ -10,6 +10,7 @@ namespace Kavrello {
 namespace {
 
 using Kavrello::Testing::rowText;
+using ::Testing::processEventsUntil;
 
 class TerminalCopy : public Kavrello::Testing::MainWindowFixture {
 protected:

@@ -17,7 +17,7 @@ namespace WorkspaceTesting {
 
 using namespace Kavrello;
 
-using FakeTimerSource = Testing::FakeTimerSource;
+using FakeTimerSource = ::Testing::FakeTimerSource;
 
 // Pane ids "P1", "P2", … in creation order, so expectations can name them.
 class CountingPaneIDs : public TerminalDomain::TerminalPaneIDGenerating {
@@ -38,7 +38,7 @@ struct EventRecorder {
     // Everything published so far, then forgotten.
     std::vector<KavrelloInternalEvent> take()
     {
-        Testing::drainPostedEvents();
+        ::Testing::drainPostedEvents();
         return std::exchange(events, {});
     }
 
