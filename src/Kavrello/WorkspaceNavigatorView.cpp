@@ -226,6 +226,7 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
     layout->addWidget(scroll_, 1);
 
     connect(&navigator_, &WorkspaceNavigatorStore::agentsChanged, this, &WorkspaceNavigatorView::refreshTabs);
+    connect(&navigator_, &WorkspaceNavigatorStore::factsChanged, this, &WorkspaceNavigatorView::refreshTabs);
     connect(&store_, &KavrelloStore::agentStatesChanged, this, &WorkspaceNavigatorView::refreshTabs);
     connect(&store_.terminalProcessStore(), &TerminalProcessStore::processChanged, this, &WorkspaceNavigatorView::refreshTabs);
     KavrelloWorkspaceStore& workspaces = store_.workspaceStore();
@@ -289,6 +290,7 @@ KavrelloWorkspaceTabsPanel::Inputs WorkspaceNavigatorView::tabsInputs() const
         std::stable_sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.paneID < b.paneID; });
     if (const KavrelloWorkspaceArea* active = workspaces.activeWorkspaceArea())
         inputs.focusedPaneID = active->terminalLayout.focusedPaneID;
+    inputs.manualTitleAreaIDs = navigator_.manualTitleAreas();
     return inputs;
 }
 

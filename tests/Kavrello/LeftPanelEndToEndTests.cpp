@@ -214,6 +214,10 @@ TEST_F(LeftPanelEndToEnd, AWorkspaceOfOnePaneIsRenamedFromItsRow)
     ASSERT_TRUE(key("Return"));
     EXPECT_TRUE(processEventsUntil([&] { return active().title == "solo"; })) << active().title.toStdString();
     EXPECT_EQ(row->titleEditor(), nullptr);
+    // The row that stands for the workspace now reads its new name.
+    EXPECT_TRUE(processEventsUntil([&] { return row->accessibleName().startsWith(QStringLiteral("solo · ")); }))
+        << row->accessibleName().toStdString();
+    EXPECT_EQ(row->shownTitle(), QStringLiteral("solo"));
 
     // Its menu renames it too.
     QMenu* menu = row->buildContextMenu();

@@ -147,15 +147,28 @@ QRect KavrelloTerminalRow::changeCountRect() const
     return QRect(width() - rowTrailingPadding - textWidth, rowTopPadding + rowStatusHeight + 5, textWidth, metrics.height());
 }
 
+QString KavrelloTerminalRow::shownTitle() const
+{
+    if (standalone_ && panel_.inputs().manualTitleAreaIDs.contains(activity_.workspaceAreaID)) {
+        const QString named = panel_.title(activity_.workspaceAreaID);
+        if (!named.isEmpty())
+            return named;
+    }
+    return activity_.title;
+}
+
 void KavrelloTerminalRow::refresh(const TerminalActivityDTO& activity, qsizetype index, bool standalone)
 {
-    const bool changed = activity != activity_ || index != index_ || standalone != standalone_;
+    bool changed = activity != activity_ || index != index_ || standalone != standalone_;
     activity_ = activity;
     index_ = index;
     standalone_ = standalone;
+    const QString title = shownTitle();
+    changed = changed || title != shownTitle_;
+    shownTitle_ = title;
     if (changed) {
         setObjectName(activity.isAgent ? QStringLiteral("leftPanel.terminal.agent") : QStringLiteral("leftPanel.terminal.shell"));
-        QStringList parts { activity.title, statusWord(activity.status), activity.folder };
+        QStringList parts { title, statusWord(activity.status), activity.folder };
         if (activity.branch)
             parts.append(*activity.branch);
         if (activity.hasDiff())
@@ -247,7 +260,7 @@ void KavrelloTerminalRow::paintEvent(QPaintEvent*)
     const int titleWidth = rename.isEmpty() ? textWidth : std::min(textWidth, rename.left() - 4 - rowLeadingPadding);
     if (!isEditingTitle())
         painter.drawText(QRect(rowLeadingPadding, rowTopPadding, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            titleMetrics.elidedText(activity_.title, Qt::ElideRight, titleWidth));
+            titleMetrics.elidedText(shownTitle(), Qt::ElideRight, titleWidth));
     if (!rename.isEmpty())
         WorkspaceSidebar::IconSetImage { QStringLiteral("pencil"), 11, QStringLiteral("pencil") }.draw(painter, rename, secondary);
 

@@ -33,6 +33,8 @@ public:
     void refreshState();
 
     const TerminalActivityDTO& activity() const { return activity_; }
+    // What runs in the pane; for a standalone row of a workspace the user named, that name.
+    QString shownTitle() const;
     bool isHovered() const;
     bool isFocused() const;
     bool showsDigit() const;
@@ -70,6 +72,7 @@ private:
     TerminalActivityDTO activity_;
     qsizetype index_ = 0;
     bool standalone_ = false;
+    QString shownTitle_;
     BrailleSpinner* spinner_;
     // Made on the first rename of a standalone row.
     WorkspaceTitleEditor* titleEditor_ = nullptr;

@@ -158,7 +158,7 @@ void KavrelloWorkspaceTabsPanel::setInputs(Inputs inputs)
     // Most changes are one pane's activity: only the groups whose records changed are touched.
     const bool onlyActivities = inputs.areas == inputs_.areas && inputs.activeAreaID == inputs_.activeAreaID
         && inputs.aiActiveAreaIDs == inputs_.aiActiveAreaIDs && inputs.awaitingInputAreaIDs == inputs_.awaitingInputAreaIDs
-        && inputs.focusedPaneID == inputs_.focusedPaneID;
+        && inputs.focusedPaneID == inputs_.focusedPaneID && inputs.manualTitleAreaIDs == inputs_.manualTitleAreaIDs;
     if (!onlyActivities) {
         inputs_ = std::move(inputs);
         rebuild();

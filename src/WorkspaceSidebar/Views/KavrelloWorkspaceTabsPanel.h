@@ -49,6 +49,8 @@ public:
         // Per workspace, one record per pane process.
         QHash<QUuid, QList<TerminalActivityDTO>> activitiesByArea;
         std::optional<TerminalPaneID> focusedPaneID;
+        // Workspaces the user named: a standalone row shows that name, not its pane's title.
+        QSet<QUuid> manualTitleAreaIDs;
         bool operator==(const Inputs&) const = default;
     };
 
@@ -85,6 +87,7 @@ public:
 
     // View state.
     const std::optional<QUuid>& editingAreaID() const { return editingAreaID_; }
+    QString title(const QUuid& areaID) const;
     // The rename editor's text: the draft, else the title.
     QString editorText(const QUuid& areaID) const;
     // The editor of the workspace's title while it is being renamed; null otherwise.
@@ -127,7 +130,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QString title(const QUuid& areaID) const;
     void rebuild();
     void refreshRows();
     void setCommandHeld(bool held);
