@@ -5,6 +5,7 @@
 #include "Kavrello/KavrelloSettingsView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 #include "Shell/ShellEnvironment.h"
 #include "Shell/ShellWindowChrome.h"
 #include "Shell/ShellWindowConfigurator.h"
@@ -14,6 +15,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace Kavrello {
 
@@ -76,6 +80,48 @@ void KavrelloMainWindow::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { rootView_->runLaunchTask(); });
 }
 
+bool KavrelloMainWindow::prepareEditorsToClose()
+{
+    if (askingAboutEditors_)
+        return false;
+    // Text the window's editors could not write, or that another program changed under them, is
+    // asked about before the window and its editors go.
+    const QPointer<KavrelloMainWindow> self(this);
+    const auto ask = [self](const QList<EditorWorkbench::EditorUnsavedFile>& files, std::function<void(EditorWorkbench::EditorCloseAnswer)> answered) {
+        if (!self) {
+            answered(EditorWorkbench::EditorCloseAnswer::cancel);
+            return;
+        }
+        self->raise();
+        EditorWorkbench::UnsavedEditsQuestion::ask(files, self, std::move(answered));
+    };
+    auto synchronous = std::make_shared<bool>(true);
+    auto readyAtOnce = std::make_shared<std::optional<bool>>();
+    askingAboutEditors_ = true;
+    rootView_->context().store().editorStore().prepareToClose(std::nullopt, ask, [self, synchronous, readyAtOnce](bool ready) {
+        if (!self)
+            return;
+        self->askingAboutEditors_ = false;
+        if (*synchronous) {
+            *readyAtOnce = ready;
+            return;
+        }
+        if (!ready) {
+            self->closeConfirmed_ = false;
+            return;
+        }
+        self->editorsReadyToClose_ = true;
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->close();
+        });
+    });
+    *synchronous = false;
+    if (readyAtOnce->has_value() && !**readyAtOnce)
+        closeConfirmed_ = false;
+    return readyAtOnce->value_or(false);
+}
+
 void KavrelloMainWindow::closeEvent(QCloseEvent* event)
 {
     if (hooks_.isQuitting && hooks_.isQuitting()) {
@@ -114,6 +160,10 @@ void KavrelloMainWindow::closeEvent(QCloseEvent* event)
         });
         closeConfirmation_ = box;
         box->open();
+        return;
+    }
+    if (!editorsReadyToClose_ && !prepareEditorsToClose()) {
+        event->ignore();
         return;
     }
     event->accept();

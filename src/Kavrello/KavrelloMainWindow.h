@@ -55,11 +55,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // True when nothing of the editors needs an answer; else asks, and closes again once answered.
+    bool prepareEditorsToClose();
+
     Hooks hooks_;
     KavrelloRootView* rootView_;
     KavrelloMenuBar* menus_;
     QPointer<QMessageBox> closeConfirmation_;
     bool closeConfirmed_ = false;
+    // The editors' unsaved text has been answered for: the close goes on.
+    bool editorsReadyToClose_ = false;
+    bool askingAboutEditors_ = false;
     bool didRunLaunchTask_ = false;
 };
 

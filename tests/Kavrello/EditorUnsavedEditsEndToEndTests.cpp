@@ -195,6 +195,37 @@ TEST_F(EditorUnsavedEdits, ClosingTheWorkspaceAsksAboutAFileChangedOnDisk)
     EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
 }
 
+// Closing a window that is not the last, over a file another program changed in its editor: the
+// question comes up in that window; Cancel keeps the window, Reload lets it go with the other
+// program's text on disk.
+TEST_F(EditorUnsavedEdits, ClosingAnotherWindowAsksAboutAFileChangedOnDisk)
+{
+    KavrelloMainWindow* first = window;
+    KavrelloMainWindow* second = application->openWindow();
+    second->move(60, 60);
+    second->resize(1100, 700);
+    ASSERT_TRUE(processEventsUntil([&] { return second->windowHandle() && second->windowHandle()->isExposed(); }, 20000));
+    window = second;
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    openAndType(path, QStringLiteral("mine"));
+    appendAsAnotherProgram(path, "theirs\n");
+    waitForBanner(QStringLiteral("\u201Cnotes.txt\u201D changed on disk. Your unsaved edits are kept."));
+
+    // What the window manager's close button asks of the window.
+    const QPointer<KavrelloMainWindow> closing(second);
+    second->windowHandle()->close();
+    answer(waitForQuestion(), "cancel");
+    EXPECT_TRUE(closing && closing->isVisible()) << "asked, not closed";
+    EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
+
+    second->windowHandle()->close();
+    answer(waitForQuestion(), "dropMine");
+    ASSERT_TRUE(processEventsUntil([&] { return !closing || !closing->isVisible(); }));
+    EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
+    EXPECT_FALSE(application->isQuitting());
+    window = first;
+}
+
 // The tab's write fails (the file's place holds a folder now): the tab stays open with the
 // user's text and says why; Ctrl+Q asks about it, and Cancel keeps everything.
 TEST_F(EditorUnsavedEdits, ATabWhoseWriteFailsStaysOpenWithItsText)
