@@ -93,6 +93,10 @@ public:
     virtual void connect(Hooks hooks) { hooks_ = std::move(hooks); }
     const Hooks& hooks() const { return hooks_; }
 
+    // Shows a file in the right panel's file tree; the window sets it once its panel exists.
+    void setWorkspacePanelRevealHandler(std::function<void(const QUrl&)> handler) { workspacePanelRevealHandler_ = std::move(handler); }
+    const std::function<void(const QUrl&)>& workspacePanelRevealHandler() const { return workspacePanelRevealHandler_; }
+
     virtual std::optional<QUuid> activeAreaID() const { return activeAreaID_; }
     virtual void setActiveAreaID(const std::optional<QUuid>& id) { activeAreaID_ = id; }
     // Makes sure the area has a workbench (created from its pending window state).
@@ -172,6 +176,7 @@ public:
 
 private:
     Hooks hooks_;
+    std::function<void(const QUrl&)> workspacePanelRevealHandler_;
     std::optional<QUuid> activeAreaID_;
 };
 
