@@ -135,10 +135,11 @@ public:
     // The files and symbols indexed for the active area, for the palette; none before any.
     virtual std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const { return std::nullopt; }
     virtual void cancelIndexing(const QString& reason) { (void)reason; }
-    virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool force)
+    // `debounce` waits for a burst of requests to settle before a run starts.
+    virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool debounce)
     {
         (void)intent;
-        (void)force;
+        (void)debounce;
     }
 
     // Opens the file in the active area's workbench and shows the editor; nothing without an
