@@ -112,7 +112,8 @@ bool KavrelloEditorIndexing::isIndexableRoot(const QUrl& root, const QString& ho
 {
     const QString path = standardizedFolder(root).toLocalFile();
     const QString homePath = QDir::cleanPath(home);
-    if (path == QLatin1String("/") || path == QLatin1String("/Users") || path == homePath)
+    // The folders that hold every user's home are broader still.
+    if (path == QLatin1String("/") || path == QLatin1String("/home") || path == QLatin1String("/Users") || path == homePath)
         return false;
     const QFileInfo info(path);
     if (QDir::cleanPath(info.path()) != homePath)

@@ -21,10 +21,10 @@ class WorkspaceIndexingCollectionCoordinator;
 namespace Kavrello {
 
 // Which folders of the active area are indexed for files and symbols: an intent's roots, nested
-// ones collapsed and ones too broad to index (the home folder, its folder of projects) dropped,
-// identified by a signature so a repeated request does no work. Each run's states are published;
-// finished ones are kept by signature, the least recently used dropped past the limit. Main
-// thread.
+// ones collapsed and ones too broad to index (the folder of homes, the home folder, its folder of
+// projects) dropped, identified by a signature so a repeated request does no work. Each run's
+// states are published; finished ones are kept by signature, the least recently used dropped
+// past the limit. Main thread.
 class KavrelloEditorIndexing final : public QObject {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 
 #include "DomainCoding/RawValues.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -133,6 +134,11 @@ std::unique_ptr<EditorWorkbenchStore> KavrelloEditorStore::makeWorkbench(const Q
     workbench->navigationHandler = [self, areaID](const NavigationHistoryDomain::NavigationLocation& location) {
         if (self && self->hooks().navigationRecorder)
             self->hooks().navigationRecorder(location, areaID);
+    };
+    // A file tab the user brings forward in the shown area is found in the Files tab too.
+    workbench->activeDocumentHandler = [self, areaID](const QUrl& url) {
+        if (self && self->activeAreaID() == areaID && self->workspacePanelRevealHandler())
+            self->workspacePanelRevealHandler()(QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile())));
     };
     workbench->feedbackHandler = [](const QString& text) { qCDebug(editorStoreLog).noquote() << "editor.feedback metadata=" + text; };
     workbench->didBecomeEmptyHandler = [self, areaID] {

@@ -133,6 +133,11 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     dependencies.isControlHeld = [hub = QPointer<KavrelloKeyboardShortcutHub>(&hub)] { return hub && hub->isControlHeld(); };
     dependencies.pluginInstaller = std::make_shared<ClaudePluginInstaller>(ClaudePluginInstaller::Options { QDir::homePath() });
     store_ = std::make_unique<KavrelloStore>(std::move(dependencies));
+    // The editor shows its active file in the Files tab while the panel's model lives.
+    store_->editorStore().setWorkspacePanelRevealHandler([panel = std::weak_ptr<KavrelloWorkspacePanelModel>(workspacePanelModel_)](const QUrl& url) {
+        if (const auto model = panel.lock())
+            model->reveal(url);
+    });
     installAgentInfoProvider();
     installWorktreesPanelActions();
     // Only the window opened for a hand-off takes it; a window opened for another reason (or

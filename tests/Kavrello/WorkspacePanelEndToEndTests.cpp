@@ -1,9 +1,11 @@
 // The right panel in tolva's window on a private X display: a shell's folder becomes the Files
 // tab, a file is renamed in the tree, deleted only once the confirmation is answered, and a
-// change is staged and committed with real git from the Source Control tab.
+// change is staged and committed with real git from the Source Control tab; a file tab clicked in
+// the editor is selected in the Files tab.
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
 #include "Notifications/KavrelloToastCenter.h"
@@ -13,15 +15,19 @@
 #include "WorkspacePanel/Views/GitResourceListView.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QToolButton>
-#include <QApplication>
-#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 namespace Kavrello::Testing {
 
@@ -211,6 +217,57 @@ TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureBesideTheReposi
     ASSERT_TRUE(until([&] { return model().gitStore().state().snapshot && model().gitStore().state().snapshot->resources.size() == 1; }, 30000));
     EXPECT_EQ(header(), QStringLiteral("Push failed"));
     EXPECT_EQ(status->text(), QStringLiteral("Push failed"));
+}
+
+// Clicking a file's editor tab selects that file in the Files tab, its folder opened, as the tree
+// shows it (the row's accessible state), without the user looking for it.
+TEST_F(WorkspacePanelWindow, ClickingAFileTabSelectsItsFileInTheFilesTab)
+{
+    QTemporaryDir project;
+    ASSERT_TRUE(QDir(project.path()).mkpath(QStringLiteral("src")));
+    for (const char* name : { "src/main.c", "README.md" }) {
+        QFile file(project.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text\n");
+    }
+    const QString root = QDir::cleanPath(project.path());
+
+    ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(root)));
+    ASSERT_TRUE(key("Return"));
+    ASSERT_TRUE(until([&] { return model().rootsSignature() == root; }, 20000));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && model().selectedTab() == WorkspacePanelTab::files; }));
+
+    // Two files open in tabs, README.md last and so in front.
+    store().perform(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(project.filePath(QStringLiteral("src/main.c"))) });
+    store().perform(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(project.filePath(QStringLiteral("README.md"))) });
+    const auto tab = [&](const char* name) {
+        auto* view = window->findChild<EditorWorkbench::EditorWorkbenchTabView*>(QString::fromLatin1(name));
+        return view != nullptr && view->isVisible() ? view : nullptr;
+    };
+    ASSERT_TRUE(until([&] { return tab("editor.tab.main-c") && tab("editor.tab.README-md"); }));
+    ASSERT_TRUE(until([&] { return tab("editor.tab.README-md")->accessibleDescription() == QStringLiteral("selected"); }));
+
+    ASSERT_TRUE(click(tab("editor.tab.main-c")));
+    ASSERT_TRUE(until([&] { return tab("editor.tab.main-c")->accessibleDescription() == QStringLiteral("selected"); }));
+    // The tree shows src opened and main.c as its one selected row.
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    const auto rowState = [&](const QString& identifier) -> QString {
+        const QAbstractItemModel* rows = tree->model();
+        for (int row = 0; rows && row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            if (index.data(Qt::AccessibleTextRole).toString() == identifier)
+                return index.data(Qt::AccessibleDescriptionRole).toString();
+        }
+        return {};
+    };
+    EXPECT_TRUE(until([&] {
+        return tree->isVisible() && rowState(QStringLiteral("rightPanel.files.item.main.c")) == QStringLiteral("selected")
+            && rowState(QStringLiteral("rightPanel.files.item.README.md")) == QStringLiteral("notSelected");
+    }));
+    EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("src/main.c")) });
 }
 
 } // namespace Kavrello::Testing

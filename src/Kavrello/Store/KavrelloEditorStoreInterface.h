@@ -97,6 +97,10 @@ public:
     virtual void connect(Hooks hooks) { hooks_ = std::move(hooks); }
     const Hooks& hooks() const { return hooks_; }
 
+    // Shows a file in the right panel's file tree; the window sets it once its panel exists.
+    void setWorkspacePanelRevealHandler(std::function<void(const QUrl&)> handler) { workspacePanelRevealHandler_ = std::move(handler); }
+    const std::function<void(const QUrl&)>& workspacePanelRevealHandler() const { return workspacePanelRevealHandler_; }
+
     virtual std::optional<QUuid> activeAreaID() const { return activeAreaID_; }
     virtual void setActiveAreaID(const std::optional<QUuid>& id) { activeAreaID_ = id; }
     // Makes sure the area has a workbench (created from its pending window state).
@@ -145,10 +149,11 @@ public:
     // The files and symbols indexed for the active area, for the palette; none before any.
     virtual std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const { return std::nullopt; }
     virtual void cancelIndexing(const QString& reason) { (void)reason; }
-    virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool force)
+    // `debounce` waits for a burst of requests to settle before a run starts.
+    virtual void updateIndexing(const KavrelloIndexingIntent& intent, bool debounce)
     {
         (void)intent;
-        (void)force;
+        (void)debounce;
     }
 
     // Opens the file in the active area's workbench and shows the editor; nothing without an
@@ -186,6 +191,7 @@ public:
 
 private:
     Hooks hooks_;
+    std::function<void(const QUrl&)> workspacePanelRevealHandler_;
     std::optional<QUuid> activeAreaID_;
 };
 

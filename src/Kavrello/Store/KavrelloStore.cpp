@@ -391,6 +391,9 @@ void KavrelloStore::handleEvent(const KavrelloInternalEvent& event)
                 if (!each.visible && !palette)
                     focusFallBack();
             } else if constexpr (std::is_same_v<T, E::WorkspaceRootsChanged>) {
+                // The shown workspace's folders are indexed once a burst of changes settles.
+                if (editorStore_->activeAreaID() == std::optional(each.id))
+                    editorStore_->updateIndexing({ KavrelloIndexingIntent::Kind::search, {}, each.roots }, true);
                 cancelIndexingAfterYield(QStringLiteral("roots-changed-auto-cancel"));
             } else if constexpr (std::is_same_v<T, E::TerminalPaneClosed>) {
                 editorStore_->cancelIndexing(QStringLiteral("terminal-closed"));

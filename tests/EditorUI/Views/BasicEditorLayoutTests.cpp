@@ -23,6 +23,7 @@ TEST(BasicEditorLayoutTests, panelHeightsGiveWayInOrder)
         { "nothing open", { 500, true, false, 300, false, 220 }, 0, 0, 476 },
         { "stored heights below the minimums are raised", { 1000, true, true, 50, true, 10 }, 180, 140, 656 },
         { "a tall stored height shrinks with the window", { 600, false, true, 2000, false, 220 }, 480, 0, 120 },
+        { "references alone in 250: the panel at its minimum, 70 left", { 250, false, true, 300, false, 220 }, 180, 0, 70 },
         { "a tiny window keeps the minimums, editor at 0", { 100, true, true, 300, true, 220 }, 180, 140, 0 },
         { "negative height", { -50, true, false, 300, false, 220 }, 0, 0, 0 },
     };

@@ -1,10 +1,12 @@
 // Which folders the window's editor store indexes, and the runs it makes of them: nested and too
 // broad roots dropped, one run per set of roots, finished states kept by set with the least
-// recently used dropped, and what the palette and the progress read of a real run.
+// recently used dropped, what the palette and the progress read of a real run, and a window's
+// roots indexed once a change of them settles.
 #include "Kavrello/KavrelloEditorIndexing.h"
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "Settings/SettingsStore.h"
+#include "WindowTestSupport.h"
 
 #include "EventLoopTestSupport.h"
 
@@ -54,6 +56,8 @@ TEST(EditorIndexing, AnIntentsRootsLeaveOutNestedAndTooBroadFolders)
         { "the home folder", { Kind::folder, QUrl::fromLocalFile(h), {} }, {} },
         { "the root", { Kind::folder, QUrl::fromLocalFile(QStringLiteral("/")), {} }, {} },
         { "/Users", { Kind::folder, QUrl::fromLocalFile(QStringLiteral("/Users")), {} }, {} },
+        { "/home", { Kind::folder, QUrl::fromLocalFile(QStringLiteral("/home/")), {} }, {} },
+        { "a home in /home", { Kind::folder, QUrl::fromLocalFile(QStringLiteral("/home/someone")), {} }, { QUrl::fromLocalFile(QStringLiteral("/home/someone")) } },
         { "the projects folder", { Kind::folder, url(QStringLiteral("Projects")), {} }, {} },
         { "a projects folder deeper", { Kind::folder, url(QStringLiteral("work/Projects")), {} }, { url(QStringLiteral("work/Projects")) } },
         { "dot segments", { Kind::folder, url(QStringLiteral("work/app/../src/")), {} }, { url(QStringLiteral("work/src")) } },
@@ -130,6 +134,39 @@ TEST_F(EditorIndexingRunTest, FinishedStatesAreKeptBySetOfRootsWithinTheLimit)
         EXPECT_EQ(shows(one), limit == 2) << limit;
         ASSERT_TRUE(finishedFor(one));
     }
+}
+
+// In a window, once the user has opened a file, a pane moving to another folder has that folder
+// indexed when the move settles: the run waits out the debounce on the window's clock.
+class EditorIndexingWindowTest : public WindowTesting::MainWindowFixture { };
+
+TEST_F(EditorIndexingWindowTest, APaneMovingToAnotherFolderHasItIndexedOnceTheMoveSettles)
+{
+    const QString home = QDir::cleanPath(folders.home.path());
+    for (const char* name : { "a/x.c", "b/y.c", "b/lib/z.c" }) {
+        const QString path = home + u'/' + QString::fromLatin1(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("int f(void) { return 0; }\n");
+    }
+    KavrelloMainWindow* window = open();
+    KavrelloStore& store = MainWindowFixture::store(window);
+    auto& editors = static_cast<KavrelloEditorStore&>(store.editorStore());
+    store.perform(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(home + QStringLiteral("/a/x.c")) });
+    folders.timers->advance(10);
+    ASSERT_TRUE(processEventsUntil([&] { return editors.indexing().rootsSignature() == home + QStringLiteral("/a"); }));
+
+    const QString moved = home + QStringLiteral("/b");
+    store.perform(KavrelloCommand::TerminalWorkingDirectoryChanged { focusedPane(window), QUrl::fromLocalFile(moved) });
+    ASSERT_TRUE(processEventsUntil([&] { return editors.indexing().rootsSignature() == moved; }));
+    const auto indexed = [&] {
+        return !editors.indexing().state().isIndexing() && editors.indexing().state().snapshot.snapshots.contains(WorkspaceIndexingDomain::WorkspaceID(moved));
+    };
+    EXPECT_FALSE(indexed());
+    folders.timers->advance(KavrelloEditorIndexing::debounceMilliseconds);
+    ASSERT_TRUE(processEventsUntil(indexed));
+    EXPECT_EQ(editors.indexingProgress().fileCount, 2);
 }
 
 } // namespace

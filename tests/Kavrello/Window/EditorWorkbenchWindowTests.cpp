@@ -1,7 +1,9 @@
 // The window's editor workbench: a file link followed in a pane's terminal opens the file in a
 // tab beside the terminals, at the linked place, editable and saved with Ctrl+S; a file that
-// cannot be shown read-only says why, and the editor reports where navigation could not go.
+// cannot be shown read-only says why, and the editor reports where navigation could not go; the
+// tab brought forward is selected in the Files tab.
 #include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloEditorStore.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
@@ -9,6 +11,7 @@
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"
 #include "EditorWindowTestSupport.h"
@@ -36,7 +39,9 @@
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTest>
 
 #include <atomic>
@@ -132,6 +137,50 @@ TEST_F(EditorWorkbenchWindowTest, AFileLinkOpensATabWhoseEditsCtrlSSaves)
     terminal()->followFileLink(QUrl::fromLocalFile(other), 1, 1);
     EXPECT_TRUE(processEventsUntil([&] { return textView() && textView()->document()->text() == QStringLiteral("print('hi')\n"); }));
     EXPECT_EQ(groupView()->tabStrip()->tabViews().size(), 2);
+}
+
+// The file of the tab the user brings forward is selected in the Files tab, its folders opened;
+// a tab of a workspace not shown leaves the Files tab alone.
+TEST_F(EditorWorkbenchWindowTest, TheActiveFileTabIsSelectedInTheFilesTabOfItsWorkspaceOnly)
+{
+    QDir(folders.home.path()).mkpath(QStringLiteral("src"));
+    const QString source = writeFile(QStringLiteral("src/main.c"), "int main(void) { return 0; }\n");
+    const QString readme = writeFile(QStringLiteral("README.md"), "# Notes\n");
+    KavrelloWorkspacePanelModel& panel = *window->rootView().context().workspacePanelModel();
+    const QString root = QDir::cleanPath(folders.home.path());
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders.timers->advance(50);
+        return panel.rootsSignature() == root;
+    }));
+    const auto item = [&](const QString& relative) { return WorkspacePanelDomain::WorkspacePanelItemID { panel.fileSystemAdapter().rootIDs().value(0).rawValue + u'/' + relative }; };
+    const auto selected = [&](const QString& relative) { return panel.fileTreeStore().selectedIDs() == QList { item(relative) }; };
+
+    store().perform(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(source) });
+    ASSERT_TRUE(processEventsUntil([&] { return selected(QStringLiteral("src/main.c")); }));
+    EXPECT_TRUE(panel.fileTreeStore().state().expandedIDs.contains(item(QStringLiteral("src"))));
+    store().perform(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(readme) });
+    ASSERT_TRUE(processEventsUntil([&] { return selected(QStringLiteral("README.md")) && groupView() && groupView()->tabStrip()->tabViews().size() == 2; }));
+
+    // A click on the first tab brings src/main.c forward, in the editor and in the Files tab.
+    EditorWorkbench::EditorWorkbenchTabView* first = groupView()->tabStrip()->tabViews().front();
+    ASSERT_EQ(first->objectName(), QStringLiteral("editor.tab.main-c"));
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
+    EXPECT_TRUE(processEventsUntil([&] { return selected(QStringLiteral("src/main.c")); }));
+
+    // With another workspace shown, the first one's tabs change nothing in the Files tab.
+    const QUuid shown = *store().workspaceStore().activeWorkspaceAreaID();
+    auto& editors = static_cast<KavrelloEditorStore&>(store().editorStore());
+    EditorWorkbench::EditorWorkbenchStore& hidden = editors.workbench(shown);
+    store().perform(KavrelloCommand::CreateWorkspaceArea {});
+    ASSERT_NE(store().workspaceStore().activeWorkspaceAreaID(), std::optional(shown));
+    const EditorDomain::EditorGroupID group = *hidden.windowState().focusedGroupID;
+    const QUuid readmeTab = hidden.windowState().groups.value(group).tabs.back().id;
+    hidden.selectTab(readmeTab, group);
+    ASSERT_EQ(hidden.activeTab()->bufferID, QUrl::fromLocalFile(readme));
+    // A reveal would load the tree in the background and apply it on a later turn.
+    QThreadPool::globalInstance()->waitForDone(20000);
+    Testing::drainPostedEvents();
+    EXPECT_TRUE(selected(QStringLiteral("src/main.c")));
 }
 
 // A file too long for tree-sitter to parse is coloured by its language's regex grammar.
