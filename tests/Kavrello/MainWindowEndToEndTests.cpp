@@ -173,10 +173,15 @@ TEST_F(MainWindowEndToEnd, ANarrowPanesHeaderEndsItsTitleInAnEllipsis)
         store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
     ProcessHeaderView* header = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
+        header = nullptr;
         for (ProcessHeaderView* each : window->findChildren<ProcessHeaderView*>()) {
             if (each->displayedTitle() == command && each->isVisible() && each->y() == 0)
                 header = each;
         }
+        // A late report of the shell's own (its prompt's title) can come after the command's on a
+        // busy machine: the command is started again, as the next one would be.
+        if (header == nullptr)
+            store().terminalProcessStore().commandStarted(pane, command);
         return header != nullptr && header->visibleTitle() != command;
     })) << "the pane's title never had to be cut";
     const QString shown = header->visibleTitle();
