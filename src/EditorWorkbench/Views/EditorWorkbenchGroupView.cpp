@@ -15,6 +15,7 @@
 
 #include "DomainCoding/RawValues.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,6 +60,7 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     connect(&store, &EditorWorkbenchStore::comparisonBundlesChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::feedbackPosted, this, &EditorWorkbenchGroupView::showFeedback);
     connect(&store, &EditorWorkbenchStore::focusTokensChanged, this, &EditorWorkbenchGroupView::followFocusTokens);
+    connect(&store, &EditorWorkbenchStore::fontSizeChanged, this, &EditorWorkbenchGroupView::rebuildContent);
     caretFocusToken_ = store.editorCaretFocusToken();
     findToken_ = store.allChangesFindToken();
     refresh();
@@ -72,6 +74,29 @@ void EditorWorkbenchGroupView::showFeedback(const QString& text)
     feedback_ = text;
     feedbackTimer_.start();
     refresh();
+}
+
+void EditorWorkbenchGroupView::rebuildContent()
+{
+    QWidget* focused = QApplication::focusWidget();
+    const auto holds = [focused](QWidget* view) { return view && focused && (view == focused || view->isAncestorOf(focused)); };
+    const bool editorHadFocus = holds(editor_);
+    const bool comparisonHadFocus = holds(comparison_);
+    for (QWidget* old : { static_cast<QWidget*>(editor_), static_cast<QWidget*>(comparison_) }) {
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    editor_ = nullptr;
+    shownCoordinator_ = nullptr;
+    comparison_ = nullptr;
+    comparisonKey_.clear();
+    refresh();
+    if (editorHadFocus && editor_)
+        editor_->setFocus(Qt::OtherFocusReason);
+    else if (comparisonHadFocus && comparison_)
+        comparison_->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWorkbenchGroupView::refresh()
