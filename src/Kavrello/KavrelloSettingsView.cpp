@@ -7,7 +7,12 @@
 #include "Settings/SettingsStore.h"
 #include "Terminal/TerminalFontSettings.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -30,7 +35,6 @@ KavrelloSettingsView::KavrelloSettingsView(Dependencies dependencies, QWidget* p
     setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
-    tabs_->setFixedSize(tabsWidth, tabsHeight);
     general_ = new KavrelloGeneralSettingsPane(*dependencies.settings);
     editor_ = new KavrelloEditorSettingsPane(*dependencies.settings, *dependencies.editorThemes, *dependencies.editorFont);
     dependencies.terminal.settings = dependencies.settings;
@@ -38,8 +42,36 @@ KavrelloSettingsView::KavrelloSettingsView(Dependencies dependencies, QWidget* p
     tabs_->addTab(general_, QStringLiteral("General"));
     tabs_->addTab(editor_, QStringLiteral("Editor"));
     tabs_->addTab(terminal_, QStringLiteral("Terminal"));
+    tabs_->setFixedSize(fittingTabsSize());
     layout->addWidget(tabs_, 0, Qt::AlignCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QSize KavrelloSettingsView::fittingTabsSize() const
+{
+    // Every pane shows all its controls without scrolling when the screen has the room: the
+    // tallest pane at the usual width sets the height.
+    const int frame = tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs_);
+    int width = tabsWidth;
+    for (int index = 0; index < tabs_->count(); ++index) {
+        if (const auto* scroll = tabs_->widget(index)->findChild<QScrollArea*>(); scroll && scroll->widget())
+            width = std::max(width, scroll->widget()->minimumSizeHint().width() + 2 * frame);
+    }
+    int body = 0;
+    for (int index = 0; index < tabs_->count(); ++index) {
+        const auto* scroll = tabs_->widget(index)->findChild<QScrollArea*>();
+        const QWidget* content = scroll ? scroll->widget() : tabs_->widget(index);
+        const int inner = width - 2 * frame;
+        body = std::max(body, content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height());
+    }
+    int height = std::max(tabsHeight, body + tabs_->tabBar()->sizeHint().height() + 2 * frame);
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        // Room for the window's own frame and margins; a smaller screen scrolls the pane.
+        const QSize room = screen->availableGeometry().size() - QSize(80, 120);
+        width = std::min(width, std::max(tabsWidth, room.width()));
+        height = std::min(height, std::max(tabsHeight, room.height()));
+    }
+    return { width, height };
 }
 
 KavrelloSettingsView::Dependencies KavrelloSettingsView::standardDependencies()

@@ -16,7 +16,8 @@ namespace Kavrello {
 class KavrelloEditorSettingsPane;
 class KavrelloGeneralSettingsPane;
 
-// The settings window's content: the General, Editor and Terminal tabs in a 620 × 420 frame.
+// The settings window's content: the General, Editor and Terminal tabs, at least 620 × 420 and as
+// tall as the tallest pane needs, so that no control hides below the window's edge.
 // Every control writes its setting at once; nothing needs applying or a restart. Main thread only.
 class KavrelloSettingsView : public QWidget {
     Q_OBJECT
@@ -47,6 +48,8 @@ public:
     KavrelloTerminalSettingsPane& terminal() const { return *terminal_; }
 
 private:
+    QSize fittingTabsSize() const;
+
     QTabWidget* tabs_;
     KavrelloGeneralSettingsPane* general_;
     KavrelloEditorSettingsPane* editor_;
