@@ -108,7 +108,7 @@ TEST(BasicEditorBarsTests, aDarkEditorDrawsItsMarkdownToggleAndScrollBarInItsOwn
     EXPECT_LT(meanLightness(*bar), 0.35);
 }
 
-
+TEST(BasicEditorBarsTests, findBarEditsStepsAndClosesTheCoordinatorsFind)
 {
     Editor editor(QStringLiteral("alpha beta alpha\nAlpha gamma\n\u00e1lpha"));
     EXPECT_EQ(editor.content.findBar(), nullptr);
