@@ -105,8 +105,16 @@ void EditorWorkbenchTabStripView::refresh()
             activeView = view;
     }
     // The active tab is brought into view when the group gains focus or, while focused, changes tab.
-    if (activeView && focused && (!wasFocused_ || shownActiveTab_ != active))
-        scroll_->ensureWidgetVisible(activeView, activeView->width() / 2, 0);
+    if (activeView && focused && (!wasFocused_ || shownActiveTab_ != active)) {
+        // Once the row is laid out: a tab just added has no place in it yet.
+        QMetaObject::invokeMethod(
+            this,
+            [this, view = QPointer<EditorWorkbenchTabView>(activeView)] {
+                if (view)
+                    scroll_->ensureWidgetVisible(view, view->width() / 2, 0);
+            },
+            Qt::QueuedConnection);
+    }
     wasFocused_ = focused;
     shownActiveTab_ = active;
 }
