@@ -171,10 +171,9 @@ TEST(BasicEditorBarsTests, findHighlightsAndCounterFollowAnEditOfTheText)
     ASSERT_TRUE(Testing::processEventsUntil([&] { return editor.text()->findMatches().size() == 2; }));
     EXPECT_EQ(bar->counter()->text(), QStringLiteral("1/2"));
 
-    // Typed into the text: one more match, and the old ones move right by what was typed.
-    editor.coordinator.updateSelection(0, 0);
+    // Typed over the selected first match: one more match, and the later ones move right.
     editor.text()->setFocus();
-    QTest::keyClicks(editor.text(), QStringLiteral("alpha "));
+    QTest::keyClicks(editor.text(), QStringLiteral("alpha alpha"));
     ASSERT_EQ(editor.coordinator.text(), QStringLiteral("alpha alpha beta\ngamma alpha"));
     ASSERT_TRUE(Testing::processEventsUntil([&] { return editor.text()->findMatches().size() == 3; }));
     const QList<EditorRange> shown = editor.text()->findMatches();
