@@ -260,9 +260,22 @@ KavrelloShortcutsCheatSheet::KavrelloShortcutsCheatSheet(std::function<void()> o
 
     // The chords are spelt out in words here, longer than symbols: the card widens to show every
     // label and key whole rather than cut them.
+    // The two columns share the width equally, so the wider column's need is counted twice.
+    int column = 0;
+    for (int index = 0; index < gridLayout->count(); ++index) {
+        int row = 0;
+        int first = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        gridLayout->getItemPosition(index, &row, &first, &rowSpan, &columnSpan);
+        const int needed = gridLayout->itemAt(index)->sizeHint().width();
+        column = std::max(column, columnSpan > 1 ? (needed - gridLayout->horizontalSpacing() + 1) / 2 : needed);
+    }
+    const QMargins margins = gridLayout->contentsMargins();
+    const int gridWidth = margins.left() + 2 * column + gridLayout->horizontalSpacing() + margins.right();
     const int content = header->sizeHint().height() + 1 + grid->sizeHint().height();
     const int scrollBar = content > cardMaximumHeight ? scroll->verticalScrollBar()->sizeHint().width() : 0;
-    natural_ = QSize(std::max(cardWidth, grid->sizeHint().width() + scrollBar), std::min(cardMaximumHeight, content));
+    natural_ = QSize(std::max(cardWidth, gridWidth + scrollBar), std::min(cardMaximumHeight, content));
     setFixedSize(natural_);
 }
 

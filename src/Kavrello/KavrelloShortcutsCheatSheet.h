@@ -11,8 +11,8 @@ class QPushButton;
 namespace Kavrello {
 
 // The keyboard-shortcut card: a header with its close button over a scrolling two-column grid of
-// the catalogue's sections, wide enough that no label or key is cut where the window allows. Rows are named "kavrello.cheatSheet.row.<label>|<keys>". Main thread
-// only.
+// the catalogue's sections, wide enough that no label or key is cut where the window allows. Rows
+// are named "kavrello.cheatSheet.row.<label>|<keys>". Main thread only.
 class KavrelloShortcutsCheatSheet : public QWidget {
     Q_OBJECT
 public:
