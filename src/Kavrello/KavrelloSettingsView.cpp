@@ -42,15 +42,17 @@ KavrelloSettingsView::KavrelloSettingsView(Dependencies dependencies, QWidget* p
     tabs_->addTab(general_, QStringLiteral("General"));
     tabs_->addTab(editor_, QStringLiteral("Editor"));
     tabs_->addTab(terminal_, QStringLiteral("Terminal"));
-    tabs_->setFixedSize(fittingTabsSize());
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // Without a screen to measure, nothing limits the panes' height.
+    fitTo(screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     layout->addWidget(tabs_, 0, Qt::AlignCenter);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QSize KavrelloSettingsView::fittingTabsSize() const
+void KavrelloSettingsView::fitTo(QSize room)
 {
-    // Every pane shows all its controls without scrolling when the screen has the room: the
-    // tallest pane at the usual width sets the height.
+    // Every pane shows all its controls without scrolling when the room allows: the tallest
+    // pane at the usual width sets the height. The room keeps space for the window's frame.
     const int frame = tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs_);
     int width = tabsWidth;
     for (int index = 0; index < tabs_->count(); ++index) {
@@ -60,18 +62,13 @@ QSize KavrelloSettingsView::fittingTabsSize() const
     int body = 0;
     for (int index = 0; index < tabs_->count(); ++index) {
         const auto* scroll = tabs_->widget(index)->findChild<QScrollArea*>();
-        const QWidget* content = scroll ? scroll->widget() : tabs_->widget(index);
+        const QWidget* content = scroll && scroll->widget() ? scroll->widget() : tabs_->widget(index);
         const int inner = width - 2 * frame;
         body = std::max(body, content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height());
     }
-    int height = std::max(tabsHeight, body + tabs_->tabBar()->sizeHint().height() + 2 * frame);
-    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        // Room for the window's own frame and margins; a smaller screen scrolls the pane.
-        const QSize room = screen->availableGeometry().size() - QSize(80, 120);
-        width = std::min(width, std::max(tabsWidth, room.width()));
-        height = std::min(height, std::max(tabsHeight, room.height()));
-    }
-    return { width, height };
+    const QSize usable = room - QSize(80, 120);
+    const int height = std::min(std::max(tabsHeight, body + tabs_->tabBar()->sizeHint().height() + 2 * frame), std::max(tabsHeight, usable.height()));
+    tabs_->setFixedSize(std::min(width, std::max(tabsWidth, usable.width())), height);
 }
 
 KavrelloSettingsView::Dependencies KavrelloSettingsView::standardDependencies()

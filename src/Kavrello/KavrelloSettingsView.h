@@ -47,9 +47,11 @@ public:
     KavrelloEditorSettingsPane& editor() const { return *editor_; }
     KavrelloTerminalSettingsPane& terminal() const { return *terminal_; }
 
-private:
-    QSize fittingTabsSize() const;
+    // Sizes the tabs to the tallest pane within a screen's available room (a smaller room
+    // scrolls the panes); the window does it for its screen when made.
+    void fitTo(QSize room);
 
+private:
     QTabWidget* tabs_;
     KavrelloGeneralSettingsPane* general_;
     KavrelloEditorSettingsPane* editor_;

@@ -17,7 +17,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -116,9 +115,10 @@ TEST(KavrelloSettingsView, EveryPaneShowsAllItsControlsWithoutScrolling)
 {
     SettingsWindow window;
     window.view->show();
+    // On a screen of 1920 × 1200.
+    window.view->fitTo(QSize(1920, 1200));
     QTabWidget* tabs = window.view->tabs();
-    const QSize room = window.view->screen()->availableGeometry().size();
-    ASSERT_LT(tabs->height(), room.height() - 100) << "a screen this small scrolls the panes; the test needs a larger one";
+    EXPECT_GE(tabs->width(), 620);
     for (int index = 0; index < tabs->count(); ++index) {
         tabs->setCurrentIndex(index);
         QApplication::processEvents();
@@ -129,6 +129,11 @@ TEST(KavrelloSettingsView, EveryPaneShowsAllItsControlsWithoutScrolling)
     EXPECT_EQ(window.editor().fontSizeText()->palette().color(QPalette::WindowText),
         window.terminal().fontSizeText()->palette().color(QPalette::WindowText));
     EXPECT_EQ(window.editor().fontSizeText()->font(), window.terminal().fontSizeText()->font());
+
+    // A small screen keeps the window on it and lets the panes scroll.
+    window.view->fitTo(QSize(1024, 600));
+    EXPECT_LE(tabs->height(), 600 - 120);
+    EXPECT_GE(tabs->height(), 420);
 }
 
 TEST(KavrelloSettingsView, ControlsWriteTheirKeysAndEveryOpenPaneFollowsAKeyChangedElsewhere)
