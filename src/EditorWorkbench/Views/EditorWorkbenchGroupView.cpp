@@ -80,8 +80,21 @@ void EditorWorkbenchGroupView::rebuildContent()
 {
     QWidget* focused = QApplication::focusWidget();
     const auto holds = [focused](QWidget* view) { return view && focused && (view == focused || view->isAncestorOf(focused)); };
-    const bool editorHadFocus = holds(editor_);
-    const bool comparisonHadFocus = holds(comparison_);
+    QWidget* oldContent = holds(editor_) ? static_cast<QWidget*>(editor_) : holds(comparison_) ? static_cast<QWidget*>(comparison_) : nullptr;
+    // The widget with the keyboard, told by its kind, its name and its rank among the content's
+    // widgets of that kind and name: the new content is built the same way, so the same rank
+    // finds its counterpart (a review's hidden base side comes before its shown side).
+    const QByteArray focusedKind = oldContent ? QByteArray(focused->metaObject()->className()) : QByteArray();
+    const QString focusedName = oldContent ? focused->objectName() : QString();
+    const auto alike = [&](QWidget* content) {
+        QList<QWidget*> found;
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (child->objectName() == focusedName && focusedKind == child->metaObject()->className())
+                found.append(child);
+        }
+        return found;
+    };
+    const qsizetype rank = oldContent ? alike(oldContent).indexOf(focused) : -1;
     for (QWidget* old : { static_cast<QWidget*>(editor_), static_cast<QWidget*>(comparison_) }) {
         if (old) {
             old->hide();
@@ -93,10 +106,11 @@ void EditorWorkbenchGroupView::rebuildContent()
     comparison_ = nullptr;
     comparisonKey_.clear();
     refresh();
-    if (editorHadFocus && editor_)
-        editor_->setFocus(Qt::OtherFocusReason);
-    else if (comparisonHadFocus && comparison_)
-        comparison_->setFocus(Qt::OtherFocusReason);
+    QWidget* content = editor_ ? static_cast<QWidget*>(editor_) : static_cast<QWidget*>(comparison_);
+    if (!oldContent || !content)
+        return;
+    // The keyboard stays where it was: in the new content's counterpart of the widget that had it.
+    alike(content).value(rank, content)->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWorkbenchGroupView::refresh()
