@@ -107,6 +107,11 @@ TEST_F(ReadinessBannerView, ABlockedFileOffersItsRemedyWhichTurnsIntoProgressThe
     openAttached(path);
     ASSERT_TRUE(processEventsUntil([&] { return banner->isVisible(); }));
     EXPECT_EQ(banner->titleLabel()->text(), "server title");
+    // The banner says it once: the group's status line does not repeat it.
+    EditorWorkbenchGroupView* group = surface.groupViews().value(0);
+    ASSERT_NE(group, nullptr);
+    ::Testing::drainPostedEvents();
+    EXPECT_TRUE(group->statusLabel()->isHidden()) << group->statusLabel()->text().toStdString();
     EXPECT_FALSE(banner->iconLabel()->pixmap().isNull());
     EXPECT_EQ(banner->actionButton()->text(), "Install");
     EXPECT_EQ(banner->actionButton()->toolTip(), "Install clangd now");
