@@ -17,6 +17,9 @@
 #include "DomainCoding/RawValues.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 namespace EditorWorkbench {
 
@@ -38,12 +41,25 @@ QString fileName(const QUrl& url)
     return QFileInfo(url.path()).fileName();
 }
 
+// What a server's error answer says, without the JSON around it: {"code":-32603,"message":
+// "Request initialize failed with message: Could not find …"} says "Could not find …".
+QString readableFailure(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QString message = document.isObject() ? document.object().value(QStringLiteral("message")).toString().trimmed() : QString();
+    if (message.isEmpty())
+        return text;
+    static const QRegularExpression relayed(QStringLiteral("^Request \\S+ failed with message: "));
+    const QString cause = QString(message).remove(relayed).trimmed();
+    return cause.isEmpty() ? message : cause;
+}
+
 QString describe(const LSPDomain::LSPClientError& error)
 {
     using Kind = LSPDomain::LSPClientError::Kind;
     switch (error.kind) {
     case Kind::requestFailed:
-        return error.text.isEmpty() ? QStringLiteral("the request failed") : error.text;
+        return error.text.isEmpty() ? QStringLiteral("the request failed") : readableFailure(error.text);
     case Kind::invalidMessage:
         return QStringLiteral("the server sent a message that could not be read");
     case Kind::invalidResponse:
@@ -349,8 +365,7 @@ void EditorWorkbenchLanguageServers::fail(const Run& run, const QString& descrip
     logEvent(QStringLiteral("lsp.attachFailed"), QStringLiteral("language=%1 path=%2 error=%3").arg(raw(run->language), run->url.path(), description), true);
     if (run->coordinator) {
         clearProviders(*run->coordinator, run->serverName, false);
-        if (run->coordinator->navigationFeedbackHandler)
-            run->coordinator->navigationFeedbackHandler(QStringLiteral("LSP unavailable for %1: %2").arg(fileName(run->url), description));
+        store_.readinessFeedback(QStringLiteral("LSP unavailable for %1: %2").arg(fileName(run->url), description));
     }
     recordLanguageServerAttachFailure(description, run->url);
     const auto root = attachedWorkspaceRoots_.take(run->url);
@@ -516,8 +531,8 @@ void EditorWorkbenchLanguageServers::handleBlockedReadiness(EditorUI::EditorCoor
     const LSPDomain::LanguageServerReadinessReport& report)
 {
     clearProviders(coordinator, serverName, false);
-    if (!report.blocking.empty() && coordinator.navigationFeedbackHandler)
-        coordinator.navigationFeedbackHandler(serverName + QStringLiteral(": ") + report.blocking.front().title);
+    if (!report.blocking.empty())
+        store_.readinessFeedback(serverName + QStringLiteral(": ") + report.blocking.front().title);
 }
 
 void EditorWorkbenchLanguageServers::remediateLanguageServerIssue(const QString& issueID, const QUrl& url)

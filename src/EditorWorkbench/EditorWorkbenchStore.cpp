@@ -93,10 +93,15 @@ EditorUI::EditorCoordinator* EditorWorkbenchStore::existingCoordinator(const QUr
 
 void EditorWorkbenchStore::feedback(const QString& text)
 {
+    readinessFeedback(text);
+    Q_EMIT feedbackPosted(text);
+}
+
+void EditorWorkbenchStore::readinessFeedback(const QString& text)
+{
     qCInfo(editorWorkbenchLog).noquote() << "feedback" << text;
     if (feedbackHandler)
         feedbackHandler(text);
-    Q_EMIT feedbackPosted(text);
 }
 
 // MARK: appearance
@@ -130,8 +135,10 @@ void EditorWorkbenchStore::setEditorLineLayoutMode(EditorEngine::EditorLineLayou
 
 void EditorWorkbenchStore::rescaleScrollOffsets(double oldSize, double newSize)
 {
-    if (oldSize <= 0)
+    if (oldSize <= 0) {
+        Q_EMIT fontSizeChanged();
         return;
+    }
     const double ratio = newSize / oldSize;
     for (const auto& coordinator : std::as_const(coordinators_)) {
         EditorDomain::EditorViewState state = coordinator->viewState();
@@ -139,6 +146,7 @@ void EditorWorkbenchStore::rescaleScrollOffsets(double oldSize, double newSize)
         state.scrollVertical *= ratio;
         coordinator->restoreViewState(state);
     }
+    Q_EMIT fontSizeChanged();
 }
 
 // MARK: lifecycle

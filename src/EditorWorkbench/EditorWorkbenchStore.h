@@ -242,6 +242,8 @@ Q_SIGNALS:
     void pendingSectionRevealChanged();
     void focusTokensChanged();
     void appearanceChanged();
+    // The editor font changed size; views lay their text out afresh.
+    void fontSizeChanged();
     // A document got its editor (made on first use, not when its tab opened).
     void editorCreated(const QUrl& url);
     // A short message for the user (navigation, failed saves and reloads, read-only files).
@@ -331,6 +333,9 @@ private:
     void recordNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
     void cancelNavigationEmission(const QUrl& key);
     void feedback(const QString& text);
+    // A language server's message that the readiness banner already shows: handed to the
+    // feedback handler, not shown a second time in the group.
+    void readinessFeedback(const QString& text);
 
     EditorWindowState windowState_;
     EditorDomain::EditorLayoutService layoutService_;

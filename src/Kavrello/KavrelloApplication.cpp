@@ -20,6 +20,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
+#include "EditorUI/Views/BasicEditorBottomBar.h"
 #include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 #include "Notifications/KavrelloToastCenter.h"
 
@@ -73,13 +74,18 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
 {
     current = this;
     new KavrelloKeyboardReturn(this);
-    // Toasts never cover a pane's status bar: its segments stay readable and clickable.
+    // Toasts never cover a pane's status bar nor an editor's bottom bar: their segments stay
+    // readable and clickable.
     Notifications::KavrelloToastCenter::shared().keepClear = [](QWidget* window) {
         QList<QRect> areas;
-        for (const ProcessStatusBarView* bar : window->findChildren<ProcessStatusBarView*>()) {
+        const auto keep = [&areas](const QWidget* bar) {
             if (bar->isVisible())
                 areas.append(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
-        }
+        };
+        for (const ProcessStatusBarView* bar : window->findChildren<ProcessStatusBarView*>())
+            keep(bar);
+        for (const EditorUI::BasicEditorBottomBar* bar : window->findChildren<EditorUI::BasicEditorBottomBar*>())
+            keep(bar);
         return areas;
     };
     // A diff view's edit that could not be written once the view had closed is told here.

@@ -64,10 +64,9 @@ KavrelloEditorSettingsPane::KavrelloEditorSettingsPane(Settings::SettingsStore& 
     fontSize_->setObjectName(Keys::editorFontSize.key());
     fontSize_->setRange(int(Keys::editorFontSize.minimum), int(Keys::editorFontSize.maximum));
     sizeLabel->setBuddy(fontSize_);
-    fontSizeText_ = new QLabel;
     sizeRow->addWidget(sizeLabel);
     sizeRow->addWidget(fontSize_);
-    sizeRow->addWidget(fontSizeText_);
+    fontSizeText_ = Form::addValueText(sizeRow);
     sizeRow->addStretch();
     fontSection->addLayout(sizeRow);
     sample_ = new QLabel(QStringLiteral("func greet(name: String) -> String  \u2192  0123456789"));

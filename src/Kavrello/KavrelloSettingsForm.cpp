@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,6 +123,17 @@ QString fontKeysHelp(KavrelloKeyContext context, const QString& what)
     const QString smaller = terminal ? keys(C::AdjustTerminalFontSize { -1 }) : keys(C::AdjustEditorFontSize { -1 });
     const QString reset = terminal ? keys(C::ResetTerminalFontSize {}) : keys(C::ResetEditorFontSize {});
     return QStringLiteral("%1 / %2 adjust the size while %3 is focused; %4 resets it.").arg(larger, smaller, what, reset);
+}
+
+QLabel* addValueText(QHBoxLayout* row)
+{
+    auto* text = new QLabel;
+    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    text->setPalette(palette);
+    row->addWidget(text);
+    return text;
 }
 
 QString pointSizeText(double size)

@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -52,6 +53,10 @@ QComboBox* addPicker(QVBoxLayout* section, const QString& title, const QList<Opt
 // "Ctrl+= / Ctrl+- adjust the size while <what> is focused; Ctrl+0 resets it.", with the chords
 // the keyboard takes in that context.
 QString fontKeysHelp(KavrelloKeyContext context, const QString& what);
+
+// A value shown beside its control (a size, a percentage): monospaced digits in the secondary
+// colour, added to the row.
+QLabel* addValueText(QHBoxLayout* row);
 
 // "12 pt": the size as a whole number, truncated.
 QString pointSizeText(double size);

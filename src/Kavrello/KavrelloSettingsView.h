@@ -16,7 +16,8 @@ namespace Kavrello {
 class KavrelloEditorSettingsPane;
 class KavrelloGeneralSettingsPane;
 
-// The settings window's content: the General, Editor and Terminal tabs in a 620 × 420 frame.
+// The settings window's content: the General, Editor and Terminal tabs, at least 620 × 420 and as
+// tall as the tallest pane needs, so that no control hides below the window's edge.
 // Every control writes its setting at once; nothing needs applying or a restart. Main thread only.
 class KavrelloSettingsView : public QWidget {
     Q_OBJECT
@@ -45,6 +46,10 @@ public:
     KavrelloGeneralSettingsPane& general() const { return *general_; }
     KavrelloEditorSettingsPane& editor() const { return *editor_; }
     KavrelloTerminalSettingsPane& terminal() const { return *terminal_; }
+
+    // Sizes the tabs to the tallest pane within a screen's available room (a smaller room
+    // scrolls the panes); the window does it for its screen when made.
+    void fitTo(QSize room);
 
 private:
     QTabWidget* tabs_;

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -257,8 +258,31 @@ KavrelloShortcutsCheatSheet::KavrelloShortcutsCheatSheet(std::function<void()> o
     scroll->setWidget(grid);
     layout->addWidget(scroll);
 
+    // The chords are spelt out in words here, longer than symbols: the card widens to show every
+    // label and key whole rather than cut them.
+    // The two columns share the width equally, so the wider column's need is counted twice.
+    int column = 0;
+    for (int index = 0; index < gridLayout->count(); ++index) {
+        int row = 0;
+        int first = 0;
+        int rowSpan = 0;
+        int columnSpan = 0;
+        gridLayout->getItemPosition(index, &row, &first, &rowSpan, &columnSpan);
+        const int needed = gridLayout->itemAt(index)->sizeHint().width();
+        column = std::max(column, columnSpan > 1 ? (needed - gridLayout->horizontalSpacing() + 1) / 2 : needed);
+    }
+    const QMargins margins = gridLayout->contentsMargins();
+    const int gridWidth = margins.left() + 2 * column + gridLayout->horizontalSpacing() + margins.right();
     const int content = header->sizeHint().height() + 1 + grid->sizeHint().height();
-    setFixedSize(cardWidth, std::min(cardMaximumHeight, content));
+    const int scrollBar = content > cardMaximumHeight ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+    natural_ = QSize(std::max(cardWidth, gridWidth + scrollBar), std::min(cardMaximumHeight, content));
+    setFixedSize(natural_);
+}
+
+void KavrelloShortcutsCheatSheet::fitWithin(int width)
+{
+    const int margin = 24;
+    setFixedSize(std::max(std::min(natural_.width(), width - 2 * margin), std::min(cardWidth, width)), natural_.height());
 }
 
 void KavrelloShortcutsCheatSheet::paintEvent(QPaintEvent*)
@@ -299,6 +323,7 @@ void KavrelloCheatSheetLayer::mousePressEvent(QMouseEvent* event)
 void KavrelloCheatSheetLayer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    card_->fitWithin(width());
     card_->move((width() - card_->width()) / 2, std::max(0, (height() - card_->height()) / 2));
 }
 

@@ -32,18 +32,6 @@ QString chooseWithDialog(QWidget* parent)
         QStringLiteral("Color presets (*.itermcolors *.plist *.xml);;All files (*)"));
 }
 
-QLabel* addValueText(QHBoxLayout* row)
-{
-    auto* text = new QLabel;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    text->setFont(font);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    text->setPalette(palette);
-    row->addWidget(text);
-    return text;
-}
-
 } // namespace
 
 KavrelloTerminalSettingsPane::KavrelloTerminalSettingsPane(Dependencies dependencies, QWidget* parent)
@@ -108,7 +96,7 @@ KavrelloTerminalSettingsPane::KavrelloTerminalSettingsPane(Dependencies dependen
     sizeLabel->setBuddy(fontSize_);
     sizeRow->addWidget(sizeLabel);
     sizeRow->addWidget(fontSize_);
-    fontSizeText_ = addValueText(sizeRow);
+    fontSizeText_ = Form::addValueText(sizeRow);
     sizeRow->addStretch();
     appearance->addLayout(sizeRow);
     sample_ = new QLabel(QStringLiteral("Sample: ls -la ~/Developments  \u2192  0123456789"));
@@ -165,7 +153,7 @@ KavrelloTerminalSettingsPane::KavrelloTerminalSettingsPane(Dependencies dependen
     auto* sensitivityRow = new QHBoxLayout;
     sensitivityRow->addWidget(new QLabel(QStringLiteral("Scroll sensitivity")));
     sensitivityRow->addStretch();
-    sensitivityText_ = addValueText(sensitivityRow);
+    sensitivityText_ = Form::addValueText(sensitivityRow);
     behavior->addLayout(sensitivityRow);
     auto* sliderRow = new QHBoxLayout;
     sensitivity_ = new QSlider(Qt::Horizontal);

@@ -10,7 +10,11 @@
 #include "EditorWorkbench/Views/ExternalChangeBanner.h"
 #include "EditorWorkbench/Views/TabTrailingControl.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPushButton>
 
 namespace EditorWorkbench::Testing {
@@ -144,6 +148,39 @@ TEST_F(ViewTest, TheTabMenuFollowsTheGroupAndSplitsItsOwnGroup)
     EXPECT_EQ(inner->orientation, EditorDomain::EditorSplitOrientation::horizontal);
     EXPECT_EQ(*inner->children.front().groupID(), group);
     EXPECT_EQ(surface.groupViews().size(), 3);
+}
+
+// Nine tabs in a group 560 wide: each keeps its readable width and whole title, the row scrolls
+// sideways under the wheel, and the active tab is in view.
+TEST_F(ViewTest, ManyTabsKeepTheirWidthAndTheStripScrolls)
+{
+    for (int index = 1; index <= 9; ++index)
+        open(write(QStringLiteral("module_%1.py").arg(index), "x"));
+    const EditorDomain::EditorGroupID group = *store->windowState().focusedGroupID;
+    EditorWorkbenchSplitSurface surface(*store);
+    surface.resize(560, 400);
+    surface.show();
+    QApplication::processEvents();
+    EditorWorkbenchTabStripView* strip = surface.groupView(group)->tabStrip();
+    ASSERT_EQ(strip->tabViews().size(), 9);
+    for (EditorWorkbenchTabView* tab : strip->tabViews()) {
+        EXPECT_GE(tab->width(), EditorWorkbenchTabView::minimumWidth) << qPrintable(tab->objectName());
+        EXPECT_GE(tab->width(), tab->sizeHint().width()) << qPrintable(tab->objectName()) << " shows a cut title";
+    }
+    QScrollBar* bar = strip->scrollArea()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // The last opened tab is the active one, scrolled into view.
+    EditorWorkbenchTabView* last = strip->tabViews().last();
+    const QRect shown = QRect(last->mapTo(strip, QPoint(0, 0)), last->size());
+    EXPECT_TRUE(strip->rect().contains(shown)) << shown.x() << " " << shown.right();
+
+    // A wheel turned away from the user scrolls back towards the first tabs.
+    const int before = bar->value();
+    QWidget* viewport = strip->scrollArea()->viewport();
+    QWheelEvent wheel(QPointF(20, 10), viewport->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_LT(bar->value(), before);
 }
 
 TEST_F(ViewTest, TheBannerShowsOverAnEditedFileChangedOnDiskAndReloadTakesTheDiskText)

@@ -39,7 +39,7 @@ public:
     {
         const QString name = QFileInfo(buffer.url.path()).fileName();
         if (failOpenOf.contains(name))
-            return readyFuture<LSPResult<void>>(std::unexpected(LSPClientError::requestFailed("no such document")));
+            return readyFuture<LSPResult<void>>(std::unexpected(LSPClientError::requestFailed(openFailure)));
         opened.append(name);
         openedTexts.insert(name, buffer.text);
         return ok();
@@ -95,6 +95,7 @@ public:
     QStringList closed;
     QList<qint64> changedVersions;
     QSet<QString> failOpenOf;
+    QString openFailure = QStringLiteral("no such document");
     QHash<QString, QList<LSPDiagnostic>> current;
     DiagnosticsObserver observer;
 };
@@ -118,6 +119,7 @@ protected:
             [this](const LSPProcessConfiguration&) {
                 auto client = std::make_shared<ScriptedClient>();
                 client->failOpenOf = failOpenOf;
+                client->openFailure = openFailure;
                 client->current = initialDiagnostics;
                 clients.append(client);
                 return readyFuture<LSPInfrastructure::LanguageServerManager::ClientResult>(std::shared_ptr<LanguageServerClient>(client));
@@ -182,6 +184,7 @@ protected:
 
     QList<std::shared_ptr<ScriptedClient>> clients;
     QSet<QString> failOpenOf;
+    QString openFailure = QStringLiteral("no such document");
     QHash<QString, QList<LSPDiagnostic>> initialDiagnostics;
     bool hasProject = true;
     LanguageServerReadinessReport report;

@@ -63,7 +63,8 @@ TEST_F(SettingsWindow, TheShortcutCardOpensFromHelpAndClosesThreeWays)
     ASSERT_TRUE(open());
     EXPECT_EQ(cheatSheet()->geometry(), window->rootView().rect()) << "the dimming covers the window";
     EXPECT_NE(cheatSheet()->findChild<QWidget*>(QStringLiteral("kavrello.cheatSheet.row.Save|Ctrl+S")), nullptr);
-    EXPECT_EQ(cheatSheet()->card()->width(), 560);
+    EXPECT_GE(cheatSheet()->card()->width(), 560);
+    EXPECT_LE(cheatSheet()->card()->width(), window->rootView().width());
     EXPECT_LE(cheatSheet()->card()->height(), 560);
 
     ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Escape") }));

@@ -453,7 +453,9 @@ TEST(WorkspaceRail, GlyphPrecedenceClicksAndIdentifiers)
         { true, 9, true, true, Glyph::bell },
         { false, 0, true, true, Glyph::bell },
         { false, 0, false, true, Glyph::spinner },
-        { false, 0, false, false, Glyph::terminal },
+        { false, 0, false, false, Glyph::number },
+        { false, 8, false, false, Glyph::number },
+        { false, 9, false, false, Glyph::terminal },
     };
     for (const auto& each : cases)
         EXPECT_EQ(KavrelloWorkspaceRail::glyph(each.held, each.index, each.awaiting, each.active), each.glyph) << each.index;
@@ -477,6 +479,24 @@ TEST(WorkspaceRail, GlyphPrecedenceClicksAndIdentifiers)
     hover(rail.button(second.id), true);
     hover(button, false);
     EXPECT_EQ(rail.hoveredAreaID(), second.id);
+}
+
+// Workspaces at rest can be told apart on the rail: no two of their tiles look the same.
+TEST(WorkspaceRail, TilesAtRestShowDifferentGlyphs)
+{
+    KavrelloWorkspaceRail rail([](KavrelloCommand) { }, Qt::ControlModifier);
+    rail.resize(52, 400);
+    const auto first = area("api", { "a" });
+    const auto second = area("web", { "b" });
+    const auto third = area("docs", { "c" });
+    rail.setInputs({ { first, second, third }, std::nullopt, {}, {} });
+    rail.show();
+    const QImage a = rail.button(first.id)->grab().toImage();
+    const QImage b = rail.button(second.id)->grab().toImage();
+    const QImage c = rail.button(third.id)->grab().toImage();
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_NE(a, c);
 }
 
 } // namespace

@@ -84,10 +84,15 @@ void EditorCoordinator::scheduleDecorations()
 bool EditorCoordinator::recomputeDecorations()
 {
     ++decorationRecomputeCount_;
-    if (findMatchesStale_)
+    // Matches found again over an edited text are shown now, not at some later publish.
+    bool findChanged = false;
+    if (findMatchesStale_) {
+        const auto before = findState_;
         refreshFindMatches();
+        findChanged = findState_ != before;
+    }
     const Decorations decorations = computeDecorations(makeDecorationInputs());
-    const bool changed = applyDecorations(decorations);
+    const bool changed = applyDecorations(decorations) || findChanged;
     // The text's own folding ranges come from a worker; a large file would hold this thread.
     if (!decorations.foldingRanges)
         startFoldingPass();

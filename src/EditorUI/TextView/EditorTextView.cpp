@@ -1,5 +1,7 @@
 #include "EditorUI/TextView/EditorTextView.h"
 
+#include "EditorUI/TextView/EditorScrollBarColors.h"
+
 #include "EditorUI/TextView/EditorFont.h"
 #include "EditorUI/TextView/EditorTextViewAccessibility.h"
 
@@ -121,6 +123,7 @@ void EditorTextView::applyTheme(EditorThemeRef theme)
     QPalette palette = viewport()->palette();
     palette.setColor(QPalette::Base, theme_->editorBackground());
     viewport()->setPalette(palette);
+    applyEditorScrollBarColors(*this, *theme_);
     pool_.rendered.clear();
     updateVisibleLines();
     viewport()->update();

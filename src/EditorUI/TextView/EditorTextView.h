@@ -62,6 +62,8 @@ public:
     void setHiddenLines(const QList<EditorEngine::FoldingService::HiddenRun>& runs);
     void setLineDecorations(const QList<EditorDomain::EditorLineDecoration>& decorations);
     void setFindMatches(QList<EditorDomain::EditorRange> matches, std::optional<qint64> activeIndex);
+    // The matches highlighted now.
+    const QList<EditorDomain::EditorRange>& findMatches() const { return findMatches_; }
     void setGutter(double width, std::function<std::optional<qint64>(qint64)> lineNumber);
     bool isEditable() const { return isEditable_; }
     void setEditable(bool editable);

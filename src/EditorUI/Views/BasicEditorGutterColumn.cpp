@@ -9,6 +9,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace EditorUI {
 
@@ -68,8 +69,9 @@ bool isFolded(const GutterItem& item)
 
 QFont numberFont()
 {
+    // 10 at the default size of 11, in step with the text beside it.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(10);
+    font.setPixelSize(std::max(1, int(std::lround(10 * BasicEditorGutterLayout::numberScale()))));
     return font;
 }
 
@@ -268,7 +270,7 @@ void BasicEditorGutterColumn::paintEvent(QPaintEvent* event)
         }
 
         painter.setPen(colors_.lineNumber);
-        painter.drawText(QRectF(leading, top + 2, std::max(width_ - leading - layout_.foldLaneWidth() - 6, 16.0), base),
+        painter.drawText(QRectF(leading, top + 2 * BasicEditorGutterLayout::numberScale(), std::max(width_ - leading - layout_.foldLaneWidth() - 6, 16.0), base),
             Qt::AlignRight | Qt::AlignTop, QString::number(row.line));
 
         const Chevron shown = chevron(row.line);

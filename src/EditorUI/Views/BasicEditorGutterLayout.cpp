@@ -54,7 +54,12 @@ double BasicEditorGutterLayout::width() const
     for (qint64 n = std::max<qint64>(maxLineNumber, 1); n > 0; n /= 10)
         ++digits;
     digits = std::max(digits, 2);
-    return leadingWidth() + std::max(digits * 7.0, 16.0) + foldLaneWidth() + 6;
+    return leadingWidth() + std::max(digits * 7.0 * numberScale(), 16.0) + foldLaneWidth() + 6;
+}
+
+double BasicEditorGutterLayout::numberScale()
+{
+    return EditorEngine::EditorMetrics::fontSize() / EditorEngine::EditorMetrics::defaultFontSize;
 }
 
 double basicEditorHorizontalContentWidth(const QList<qint64>& lineContentLengths)

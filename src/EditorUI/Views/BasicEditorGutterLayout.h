@@ -8,8 +8,8 @@
 namespace EditorUI {
 
 // The gutter's lanes and width: a glyph lane (16, else a 6-point margin), the number lane for
-// the largest line number (7 a digit, at least 2 digits and 16 points), a fold lane (18) and a
-// 6-point right margin.
+// the largest line number (7 a digit at the default font size, scaled with the editor's font;
+// at least 2 digits and 16 points), a fold lane (18) and a 6-point right margin.
 struct BasicEditorGutterLayout {
     qint64 maxLineNumber = 1;
     bool hasLeftGlyphLane = false;
@@ -24,6 +24,8 @@ struct BasicEditorGutterLayout {
     double leadingWidth() const { return hasLeftGlyphLane ? 16 : 6; }
     double foldLaneWidth() const { return hasFoldLane ? 18 : 0; }
     double width() const;
+    // The line numbers grow with the editor's font: 1 at its default size.
+    static double numberScale();
 
     bool operator==(const BasicEditorGutterLayout&) const = default;
 };

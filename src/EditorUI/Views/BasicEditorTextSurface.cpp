@@ -1,5 +1,7 @@
 #include "EditorUI/Views/BasicEditorTextSurface.h"
 
+#include "EditorUI/TextView/EditorScrollBarColors.h"
+
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorSyntaxColorMap.h"
 #include "EditorUI/Views/BasicEditorFixedLineLayout.h"
@@ -247,6 +249,7 @@ void BasicEditorTextSurface::restyle()
         colors.setColor(QPalette::Highlight, inputs_.theme->selectionColor());
         colors.setColor(QPalette::HighlightedText, Qt::white);
         setPalette(colors);
+        applyEditorScrollBarColors(*this, *inputs_.theme);
     }
     applyingToView_ = false;
     refreshVisibleAttributes();

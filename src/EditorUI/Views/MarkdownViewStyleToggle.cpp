@@ -41,6 +41,16 @@ void MarkdownViewStyleToggle::refresh()
     if (!coordinator_)
         return;
     shown_ = coordinator_->markdownViewStyle();
+    // In the editor's colours, whatever the application's: the glyphs stay readable over a dark
+    // text as over a light one.
+    if (const auto& theme = coordinator_->theme()) {
+        QPalette colors = palette();
+        for (const auto role : { QPalette::WindowText, QPalette::ButtonText, QPalette::Text })
+            colors.setColor(role, theme->textForeground());
+        colors.setColor(QPalette::Window, theme->editorBackground());
+        if (colors != palette())
+            setPalette(colors);
+    }
     for (const MarkdownViewStyle style : styles)
         segments_[std::size_t(style)]->setChecked(style == shown_);
     update();

@@ -15,6 +15,7 @@
 
 #include "DomainCoding/RawValues.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     connect(&store, &EditorWorkbenchStore::appearanceChanged, this, &EditorWorkbenchGroupView::followAppearance);
     if (store.pendingSectionReveal())
         shownRevealToken_ = store.pendingSectionReveal()->token;
+    connect(&store, &EditorWorkbenchStore::fontSizeChanged, this, &EditorWorkbenchGroupView::rebuildContent);
     caretFocusToken_ = store.editorCaretFocusToken();
     findToken_ = store.allChangesFindToken();
     refresh();
@@ -76,6 +78,49 @@ void EditorWorkbenchGroupView::showFeedback(const QString& text)
     feedback_ = text;
     feedbackTimer_.start();
     refresh();
+}
+
+void EditorWorkbenchGroupView::rebuildContent()
+{
+    QWidget* focused = QApplication::focusWidget();
+    const auto holds = [focused](QWidget* view) { return view && focused && (view == focused || view->isAncestorOf(focused)); };
+    QWidget* oldContent = holds(editor_) ? static_cast<QWidget*>(editor_) : holds(comparison_) ? static_cast<QWidget*>(comparison_) : nullptr;
+    // The widget with the keyboard, told by its kind, its name and its rank among the content's
+    // widgets of that kind and name: the new content is built the same way, so the same rank
+    // finds its counterpart (a review's hidden base side comes before its shown side).
+    const QByteArray focusedKind = oldContent ? QByteArray(focused->metaObject()->className()) : QByteArray();
+    const QString focusedName = oldContent ? focused->objectName() : QString();
+    const auto alike = [&](QWidget* content) {
+        QList<QWidget*> found;
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (child->objectName() == focusedName && focusedKind == child->metaObject()->className())
+                found.append(child);
+        }
+        return found;
+    };
+    const qsizetype rank = oldContent ? alike(oldContent).indexOf(focused) : -1;
+    // Every kept comparison is built anew too, not only the shown one: a tab shown later would
+    // bring back a view of the old size.
+    QList<QPointer<QWidget>> old { editor_.data(), comparison_.data() };
+    for (const KeptComparison& kept : std::as_const(comparisons_))
+        old.append(kept.view);
+    comparisons_.clear();
+    for (const QPointer<QWidget>& view : std::as_const(old)) {
+        if (view) {
+            view->hide();
+            view->deleteLater();
+        }
+    }
+    editor_ = nullptr;
+    shownCoordinator_ = nullptr;
+    comparison_ = nullptr;
+    comparisonKey_.clear();
+    refresh();
+    QWidget* content = editor_ ? static_cast<QWidget*>(editor_) : static_cast<QWidget*>(comparison_);
+    if (!oldContent || !content)
+        return;
+    // The keyboard stays where it was: in the new content's counterpart of the widget that had it.
+    alike(content).value(rank, content)->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWorkbenchGroupView::refresh()

@@ -47,6 +47,8 @@ protected:
 
 private:
     void showFeedback(const QString& text);
+    // Views keep the metrics they were built with: a new font size builds the content anew.
+    void rebuildContent();
     // Shows the active tab's comparison or bundle; false when it has neither.
     bool showComparison(const EditorDomain::EditorTab* active);
     // The focused group's comparison takes the caret or opens its search when the store asks.

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
+
+#include <cstdlib>
 
 namespace EditorWorkbench {
 
@@ -33,8 +36,25 @@ EditorWorkbenchTabStripView::EditorWorkbenchTabStripView(EditorWorkbenchStore& s
     rowLayout_->setSpacing(0);
     rowLayout_->addStretch(1);
     scroll_->setWidget(row_);
+    scroll_->viewport()->installEventFilter(this);
     layout->addWidget(scroll_);
     refresh();
+}
+
+bool EditorWorkbenchTabStripView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint pixels = wheel->pixelDelta();
+        const QPoint angle = wheel->angleDelta();
+        // Whichever way the wheel turned; a notch moves about one tab's third.
+        const int delta = !pixels.isNull() ? (std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y())
+                                           : (std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y()) * 40 / 120;
+        QScrollBar* bar = scroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - delta);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorWorkbenchTabStripView::refresh()
@@ -86,8 +106,16 @@ void EditorWorkbenchTabStripView::refresh()
             activeView = view;
     }
     // The active tab is brought into view when the group gains focus or, while focused, changes tab.
-    if (activeView && focused && (!wasFocused_ || shownActiveTab_ != active))
-        scroll_->ensureWidgetVisible(activeView, activeView->width() / 2, 0);
+    if (activeView && focused && (!wasFocused_ || shownActiveTab_ != active)) {
+        // Once the row is laid out: a tab just added has no place in it yet.
+        QMetaObject::invokeMethod(
+            this,
+            [this, view = QPointer<EditorWorkbenchTabView>(activeView)] {
+                if (view)
+                    scroll_->ensureWidgetVisible(view, view->width() / 2, 0);
+            },
+            Qt::QueuedConnection);
+    }
     wasFocused_ = focused;
     shownActiveTab_ = active;
 }

@@ -29,9 +29,12 @@ public:
     QList<EditorWorkbenchTabView*> tabViews() const { return tabs_; }
     // The menu of a tab: Close, Close Others, Close to the Right, Split Right, Split Down.
     QMenu* makeContextMenu(const QUuid& tabID, QWidget* parent);
+    QScrollArea* scrollArea() const { return scroll_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A mouse wheel's vertical turn scrolls the tabs sideways.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void splitGroup(bool right);

@@ -43,6 +43,8 @@ public:
     static constexpr int minimumWidth = 120;
     static constexpr int maximumWidth = 220;
     QSize sizeHint() const override;
+    // A tab never gets narrower than its width: the strip scrolls instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
+#include "EditorUI/Views/BasicEditorPanelLayout.h"
+
 #include "Shell/ShellIconImage.h"
 
 #include <QEvent>
@@ -44,6 +46,10 @@ KavrelloLSPReadinessBanner::Presentation issuePresentation(const LanguageServerR
     shown.icon = icon;
     shown.tint = tint;
     shown.title = issue.title;
+    // The file is ready with its server missing from the search path only when the server can
+    // start without it: the title says so, not only that it is missing.
+    if (tint == KavrelloLSPReadinessBanner::Tint::secondary && issue.requirementID == u"server-binary")
+        shown.title += QStringLiteral(" \u2014 it starts through npx");
     shown.detail = readiness.serverName + QStringLiteral(": ") + issue.explanation;
     shown.issue = issue;
     shown.dismissKey = readiness.fileURL.path() + u'#' + issue.requirementID;
@@ -57,6 +63,17 @@ bool runsSomething(const std::optional<LanguageServerReadinessIssue>& issue)
     const auto kind = issue->remediation->kind;
     return kind == LanguageServerRemediation::Kind::runCommand || kind == LanguageServerRemediation::Kind::runCommands
         || kind == LanguageServerRemediation::Kind::createFile;
+}
+
+// The first sentence of a failure: the cause, without the advice that follows it.
+QString firstSentence(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const qsizetype end = trimmed.indexOf(QStringLiteral(". "));
+    QString sentence = end < 0 ? trimmed : trimmed.left(end);
+    if (sentence.endsWith(u'.'))
+        sentence.chop(1);
+    return sentence;
 }
 
 QString firstWord(const QString& title)
@@ -89,7 +106,8 @@ KavrelloLSPReadinessBanner::KavrelloLSPReadinessBanner(EditorWorkbenchStore& sto
     font.setPixelSize(11);
     font.setWeight(QFont::Medium);
     title_->setFont(font);
-    row->addWidget(title_);
+    title_->setTextFormat(Qt::PlainText);
+    row->addWidget(title_, 1);
     action_ = new QPushButton(this);
     QFont small = action_->font();
     small.setPixelSize(11);
@@ -152,7 +170,9 @@ std::optional<KavrelloLSPReadinessBanner::Presentation> KavrelloLSPReadinessBann
         Presentation shown;
         shown.icon = QStringLiteral("bolt.slash.fill");
         shown.tint = Tint::red;
-        shown.title = readiness.serverName + QStringLiteral(" language server is not running");
+        // The cause is said, not only that the server is down; the whole text is the tooltip.
+        const QString cause = firstSentence(degraded->reason);
+        shown.title = readiness.serverName + QStringLiteral(" language server is not running") + (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause);
         shown.detail = degraded->reason;
         shown.isRetry = true;
         shown.dismissKey = key;
@@ -231,10 +251,18 @@ void KavrelloLSPReadinessBanner::place()
     QWidget* host = parentWidget();
     if (!host)
         return;
-    adjustSize();
-    const int width = std::min(sizeHint().width(), std::max(0, host->width() - 28));
-    resize(width, sizeHint().height());
-    move((host->width() - width) / 2, host->height() - height() - 12);
+    // The width the row wants with its title on one line; a narrower editor wraps the title
+    // rather than cut it.
+    title_->setWordWrap(false);
+    layout()->invalidate();
+    const int ideal = layout()->sizeHint().width();
+    const int width = std::min(ideal, std::max(0, host->width() - 28));
+    title_->setWordWrap(width < ideal);
+    layout()->invalidate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->sizeHint().height();
+    resize(width, height);
+    // Above the editor's bottom bar, which stays readable.
+    move((host->width() - width) / 2, host->height() - int(EditorUI::BasicEditorPanelLayout::bottomBarHeight) - height - 12);
 }
 
 bool KavrelloLSPReadinessBanner::eventFilter(QObject* watched, QEvent* event)
@@ -250,7 +278,9 @@ void KavrelloLSPReadinessBanner::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+    // A capsule on one line; a wrapped title keeps the same rounding at the corners.
+    const qreal radius = std::min(capsule.height() / 2, 13.0);
+    path.addRoundedRect(capsule, radius, radius);
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.94f);
     painter.fillPath(path, fill);

@@ -47,6 +47,10 @@ int badgeWidth(const QString& label) { return 5 + 7 + 3 + textWidth(label, 9, QF
 
 QString prNumber(const GitInfrastructure::GitHubPR& pr) { return u'#' + QString::number(pr.number); }
 
+// Text of 10 pixels reads only with more contrast than the secondary and tertiary tones give:
+// the trunk's branch and "Open worktree" stay readable on either scheme.
+constexpr qreal smallTextOpacity = 0.72;
+
 QColor color(BranchNodeRow::Tone tone, const QWidget* widget, qreal opacity = 1)
 {
     QColor resolved;
@@ -285,7 +289,7 @@ void BranchNodeRow::paint(QPainter& painter, const QRect& rect, const QWidget* w
         const int branchLeft = parts.nameText.left() + QFontMetrics(repoFont).horizontalAdvance(repo) + 5;
         const QRect branchRect(branchLeft, parts.nameText.top(), std::max(0, parts.nameText.right() - branchLeft), titleHeight);
         drawText(painter, branchRect, QFontMetrics(font(10, QFont::Normal)).elidedText(node.branch, Qt::ElideRight, branchRect.width()),
-            font(10, QFont::Normal), color(Tone::tertiary, widget));
+            font(10, QFont::Normal), color(Tone::primary, widget, smallTextOpacity));
     } else {
         const QFont& nameFont = font(12, node.isCurrent ? QFont::DemiBold : QFont::Normal);
         drawText(painter, parts.nameText, QFontMetrics(nameFont).elidedText(node.branch, Qt::ElideMiddle, parts.nameText.width()), nameFont,
@@ -297,7 +301,7 @@ void BranchNodeRow::paint(QPainter& painter, const QRect& rect, const QWidget* w
     if (parts.worktreeBadge)
         drawBadge(painter, *parts.worktreeBadge, QStringLiteral("square.split.2x1"), QStringLiteral("worktree"), color(Tone::accent, widget));
     if (parts.openWorktree) {
-        const QColor tint = color(isHovering ? Tone::accent : Tone::secondary, widget);
+        const QColor tint = isHovering ? color(Tone::accent, widget) : color(Tone::primary, widget, smallTextOpacity);
         WorkspacePanel::WorkspacePanelSymbols::draw(painter, QRect(parts.openWorktree->left(), parts.openWorktree->top(), 10, parts.openWorktree->height()),
             QStringLiteral("plus.square.on.square"), 10, tint);
         drawText(painter, parts.openWorktree->adjusted(13, 0, 0, 0), QStringLiteral("Open worktree"), font(10, QFont::Medium), tint);

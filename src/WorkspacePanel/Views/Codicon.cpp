@@ -27,6 +27,7 @@ constexpr std::array<Entry, allCodicons.size()> entries { {
     { "cloud", 0xEBAA },
     { "files", 0xEAF0 },
     { "search", 0xEA6D },
+    { "worktree", 0xEC7E },
     { "ellipsis", 0xEA7C },
 } };
 

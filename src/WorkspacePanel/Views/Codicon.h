@@ -26,12 +26,13 @@ enum class Codicon {
     cloud,
     files,
     search,
+    worktree,
     ellipsis,
 };
 
 inline constexpr std::array allCodicons { Codicon::sourceControl, Codicon::commit, Codicon::merge, Codicon::branch, Codicon::compare,
     Codicon::fetch, Codicon::pull, Codicon::push, Codicon::sync, Codicon::stash, Codicon::stashPop, Codicon::stashApply,
-    Codicon::pullRequest, Codicon::discard, Codicon::cloud, Codicon::files, Codicon::search, Codicon::ellipsis };
+    Codicon::pullRequest, Codicon::discard, Codicon::cloud, Codicon::files, Codicon::search, Codicon::worktree, Codicon::ellipsis };
 
 // The case name.
 QString rawValue(Codicon icon);

@@ -38,7 +38,8 @@ constexpr std::array<TabEntry, 4> tabEntries { {
     { WorkspacePanelTab::files, "Files", Codicon::files },
     { WorkspacePanelTab::search, "Search", Codicon::search },
     { WorkspacePanelTab::sourceControl, "Source Control", Codicon::sourceControl },
-    { WorkspacePanelTab::worktrees, "Worktrees", Codicon::branch },
+    // Its own glyph: a branch would look like Source Control's beside it.
+    { WorkspacePanelTab::worktrees, "Worktrees", Codicon::worktree },
 } };
 
 QString glyphText(Codicon icon)

@@ -65,7 +65,9 @@ KavrelloWorkspaceRail::Glyph KavrelloWorkspaceRail::glyph(bool commandHeld, qsiz
         return Glyph::bell;
     if (aiActive)
         return Glyph::spinner;
-    return Glyph::terminal;
+    // Tiles that all showed one terminal glyph could not be told apart: the first nine show their
+    // number, the one their jump chord takes.
+    return index < 9 ? Glyph::number : Glyph::terminal;
 }
 
 KavrelloWorkspaceRail::KavrelloWorkspaceRail(std::function<void(KavrelloCommand)> send, Qt::KeyboardModifiers digitModifiers, QWidget* parent)
@@ -235,10 +237,11 @@ void KavrelloWorkspaceRailButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(tile, 8, 8);
     const QColor foreground = active_ ? KavrelloColors::primaryText().resolved(this) : KavrelloColors::secondaryText().resolved(this);
     switch (glyph_) {
-    case KavrelloWorkspaceRail::Glyph::digit: {
+    case KavrelloWorkspaceRail::Glyph::digit:
+    case KavrelloWorkspaceRail::Glyph::number: {
         QFont font = this->font();
-        font.setPixelSize(12);
-        font.setBold(true);
+        font.setPixelSize(glyph_ == KavrelloWorkspaceRail::Glyph::digit ? 12 : 13);
+        font.setWeight(glyph_ == KavrelloWorkspaceRail::Glyph::digit ? QFont::Bold : QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(foreground);
         painter.drawText(rect(), Qt::AlignCenter, QString::number(index_ + 1));

@@ -58,9 +58,13 @@ public:
 
     // What a button shows in its centre.
     enum class Glyph {
+        // The number while the jump chord's modifier is held, over every other glyph.
         digit,
         bell,
         spinner,
+        // The number of one of the first nine, when nothing else is to be shown.
+        number,
+        // Tenth and later.
         terminal,
     };
     static Glyph glyph(bool commandHeld, qsizetype index, bool awaitingInput, bool aiActive);

@@ -7,6 +7,7 @@
 #include "EditorUI/Views/BasicEditorBottomBar.h"
 #include "EditorUI/Views/BasicEditorContent.h"
 #include "EditorUI/Views/BasicEditorIconButton.h"
+#include "EditorUI/Views/MarkdownViewStyleToggle.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include "EditorEngine/Themes/EditorThemeMode.h"
@@ -14,9 +15,12 @@
 #include "EventLoopTestSupport.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace EditorUI;
 using namespace EditorEngine;
@@ -50,7 +54,59 @@ QString lines(int count)
     return list.join(u'\n');
 }
 
+// The strongest contrast between two pixels of what a widget draws (WCAG ratio).
+double widestContrast(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    const auto luminance = [](QRgb pixel) {
+        const auto channel = [](int value) {
+            const double c = value / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+    };
+    double darkest = 1;
+    double lightest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const double l = luminance(image.pixel(x, y));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+        }
+    }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+double meanLightness(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += QColor(image.pixel(x, y)).lightnessF();
+    return image.isNull() ? 1 : sum / (image.width() * image.height());
+}
+
 } // namespace
+
+// A dark editor under the application's light palette: the Markdown toggle's glyphs stand out
+// from its dark capsule, and the text's scroll bar is dark too.
+TEST(BasicEditorBarsTests, aDarkEditorDrawsItsMarkdownToggleAndScrollBarInItsOwnColours)
+{
+    ASSERT_GT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5) << "the test needs a light application palette";
+    EditorCoordinator coordinator(lines(300), EditorDocumentDescriptor::file(QStringLiteral("/tmp/README.md")), EditorThemeMode::dark, true);
+    BasicEditorContent content(&coordinator, true);
+    content.resize(700, 400);
+    content.show();
+    Testing::drainPostedEvents();
+    MarkdownViewStyleToggle* toggle = content.markdownToggle();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_GE(widestContrast(*toggle), 4.5);
+
+    QScrollBar* bar = content.surface()->textView()->verticalScrollBar();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return bar->isVisible(); }));
+    EXPECT_LT(meanLightness(*bar), 0.35);
+}
 
 TEST(BasicEditorBarsTests, findBarEditsStepsAndClosesTheCoordinatorsFind)
 {
@@ -104,6 +160,27 @@ TEST(BasicEditorBarsTests, findBarEditsStepsAndClosesTheCoordinatorsFind)
     editor.coordinator.openFind(std::nullopt);
     ASSERT_NE(editor.content.findBar(), nullptr);
     EXPECT_TRUE(Testing::processEventsUntil([&] { return QApplication::focusWidget() == editor.content.findBar()->field(); }));
+}
+
+TEST(BasicEditorBarsTests, findHighlightsAndCounterFollowAnEditOfTheText)
+{
+    Editor editor(QStringLiteral("alpha beta\ngamma alpha"));
+    editor.coordinator.openFind(QStringLiteral("alpha"));
+    BasicEditorFindBar* bar = editor.content.findBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return editor.text()->findMatches().size() == 2; }));
+    EXPECT_EQ(bar->counter()->text(), QStringLiteral("1/2"));
+
+    // Typed over the selected first match: one more match, and the later ones move right.
+    editor.text()->setFocus();
+    QTest::keyClicks(editor.text(), QStringLiteral("alpha alpha"));
+    ASSERT_EQ(editor.coordinator.text(), QStringLiteral("alpha alpha beta\ngamma alpha"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return editor.text()->findMatches().size() == 3; }));
+    const QList<EditorRange> shown = editor.text()->findMatches();
+    EXPECT_EQ(shown[0].start, EditorPosition(1, 1));
+    EXPECT_EQ(shown[1].start, EditorPosition(1, 7));
+    EXPECT_EQ(shown[2].start, EditorPosition(2, 7));
+    EXPECT_TRUE(bar->counter()->text().endsWith(QStringLiteral("/3"))) << bar->counter()->text().toStdString();
 }
 
 TEST(BasicEditorBarsTests, goToLineBarMovesTheCaretOrKeepsARefusedEntry)

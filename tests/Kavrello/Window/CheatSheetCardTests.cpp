@@ -2,6 +2,7 @@
 // each fitting its column with its label and keys both drawn.
 #include "Kavrello/KavrelloShortcutsCheatSheet.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -52,6 +53,29 @@ TEST(CheatSheetCard, EveryRowIsNamedAndDrawsItsLabelAndKeys)
     EXPECT_EQ(layer.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^kavrello\\.cheatSheet\\.row\\."))).size(), rows);
 }
 
+// In a window with the room, the card is as wide as its rows need: no label and no key is cut.
+TEST(CheatSheetCard, AWideEnoughWindowShowsEveryLabelAndKeyWhole)
+{
+    QWidget window;
+    window.resize(1400, 900);
+    KavrelloCheatSheetLayer layer([] { }, &window);
+    window.show();
+    QApplication::processEvents();
+    KavrelloShortcutsCheatSheet* card = layer.card();
+    EXPECT_GE(card->width(), KavrelloShortcutsCheatSheet::cardWidth);
+    EXPECT_LE(card->geometry().right(), window.width());
+    const auto rows = layer.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^kavrello\\.cheatSheet\\.row\\.")));
+    ASSERT_FALSE(rows.isEmpty());
+    for (QWidget* row : rows)
+        EXPECT_GE(row->width(), row->sizeHint().width()) << qPrintable(row->objectName()) << " is cut";
+
+    // A window narrower than that keeps the card inside it.
+    window.resize(700, 600);
+    layer.setGeometry(window.rect());
+    QApplication::processEvents();
+    EXPECT_LE(card->width(), 700);
+}
+
 TEST(CheatSheetCard, ALabelTooLongForItsColumnIsCutShortBeforeTheKeys)
 {
     const QList<KavrelloShortcutCatalog::Section> sections { { QStringLiteral("General"),
@@ -59,7 +83,10 @@ TEST(CheatSheetCard, ALabelTooLongForItsColumnIsCutShortBeforeTheKeys)
     QWidget window;
     window.resize(1200, 760);
     KavrelloShortcutsCheatSheet card([] { }, sections, &window);
+    // A window too narrow for the card's natural width.
+    card.fitWithin(600);
     window.show();
+    ASSERT_LT(card.width(), card.naturalSize().width());
     auto* row = card.findChild<QWidget*>(QStringLiteral("kavrello.cheatSheet.row.") + sections[0].rows[0].id());
     ASSERT_NE(row, nullptr);
     EXPECT_LE(row->geometry().right(), card.width());

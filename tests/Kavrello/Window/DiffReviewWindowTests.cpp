@@ -186,5 +186,36 @@ TEST(DiffReviewWindowTest, TheReviewShowsEachFilesDiffInAListSteppedByKeys)
     fixture.application.reset();
 }
 
+// Ctrl+= over a review: the review lays its text out at the new size at once, as an editor
+// does, and Ctrl+0 brings the default back.
+TEST(DiffReviewWindowTest, TheOpenReviewFollowsTheEditorFontSize)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+    ReviewWindow fixture;
+    ASSERT_NO_FATAL_FAILURE(fixture.open());
+    auto* window = fixture.window;
+    const auto shownText = [&]() -> EditorUI::EditorTextView* {
+        for (auto* review : window->findChildren<EditorUI::MultibufferAllChangesView*>()) {
+            if (review->isVisible() && review->model().fileCount() == 2)
+                return review->editor()->findChild<EditorUI::EditorTextView*>();
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return shownText() != nullptr && shownText()->isVisible(); }));
+    const double before = shownText()->linesLayout().lineHeight;
+    QTest::mouseClick(shownText()->viewport(), Qt::LeftButton, {}, QPoint(60, 30));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == shownText(); }));
+
+    for (int step = 0; step < 5; ++step)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return shownText() && shownText()->linesLayout().lineHeight > before; }));
+    // The keyboard stays in the review, so the next chord still reaches it.
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::focusWidget() == shownText(); }));
+    QTest::keyClick(window->windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(processEventsUntil([&] { return shownText() && shownText()->linesLayout().lineHeight == before; }));
+    fixture.application.reset();
+}
+
 } // namespace
 } // namespace Kavrello

@@ -11,6 +11,7 @@
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Notifications/KavrelloToastCenter.h"
 #include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"
@@ -315,6 +316,11 @@ TEST_F(EditorWorkbenchWindowTest, TheEditorHasAGutterABottomBarAndItsFindAndGoTo
     EXPECT_EQ(content->bottomBar()->lineCountChip()->text(), QStringLiteral("6 lines"));
     EXPECT_EQ(content->bottomBar()->languageChip()->text(), QStringLiteral("Python"));
 
+    // Toasts rise above the bottom bar rather than cover it.
+    const auto clear = Notifications::KavrelloToastCenter::shared().keepClear;
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear(window).contains(QRect(content->bottomBar()->mapToGlobal(QPoint(0, 0)), content->bottomBar()->size())));
+
     QTest::mouseClick(textView()->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
     QTest::keyClick(window->windowHandle(), Qt::Key_F, Qt::ControlModifier);
@@ -330,6 +336,58 @@ TEST_F(EditorWorkbenchWindowTest, TheEditorHasAGutterABottomBarAndItsFindAndGoTo
     QTest::keyClick(content->goToLineBar()->field(), Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return content->goToLineBar() == nullptr && textView()->hasFocus(); }));
     EXPECT_TRUE(processEventsUntil([&] { return textView()->selectionModel().head == textView()->document()->offset(4, 3); }));
+}
+
+// How tall the first line number's digits are drawn: the rows of the gutter's first line that
+// hold anything but its background.
+int firstNumberInkHeight(EditorUI::BasicEditorGutterColumn& gutter, double lineHeight)
+{
+    const QImage image = gutter.grab().toImage();
+    const QRgb background = image.pixel(1, 1);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < std::min(image.height(), int(lineHeight)); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != background) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// Ctrl+= in an open editor: its text and its gutter's numbers grow at once, the keyboard stays
+// in the text, and Ctrl+0 brings the default size back.
+TEST_F(EditorWorkbenchWindowTest, TheOpenEditorAndItsGutterFollowTheEditorFontSize)
+{
+    QByteArray text;
+    for (int line = 1; line <= 120; ++line)
+        text += "value_" + QByteArray::number(line) + " = " + QByteArray::number(line) + "\n";
+    const QString path = writeFile(QStringLiteral("sizes.py"), text);
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && textView()->isVisible() && textView()->isEditable(); }));
+    const auto gutter = [&] { return groupView()->editor()->content()->gutter(); };
+    const double lineHeight = textView()->linesLayout().lineHeight;
+    const int gutterWidth = gutter()->width();
+    const int ink = firstNumberInkHeight(*gutter(), lineHeight);
+    ASSERT_GT(ink, 0);
+
+    QTest::mouseClick(textView()->viewport(), Qt::LeftButton, {}, QPoint(80, 5));
+    ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
+    for (int step = 0; step < 5; ++step)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() && textView()->isVisible() && textView()->linesLayout().lineHeight > lineHeight; }));
+    ASSERT_TRUE(processEventsUntil([&] { return gutter()->isVisible() && gutter()->width() > gutterWidth; }));
+    const double largerLine = textView()->linesLayout().lineHeight;
+    EXPECT_GE(firstNumberInkHeight(*gutter(), largerLine), ink * 13 / 10);
+    EXPECT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() && textView()->linesLayout().lineHeight == lineHeight; }));
+    EXPECT_TRUE(processEventsUntil([&] { return gutter()->width() == gutterWidth; }));
 }
 
 } // namespace

@@ -21,8 +21,10 @@
 #include "Terminal/TerminalFindBar.h"
 #include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
+#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -81,6 +83,46 @@ protected:
         return ids;
     }
 };
+
+// The right panel's tabs are told apart by their icons: no two draw mostly the same ink.
+TEST_F(MainWindowTest, EachRightPanelTabDrawsItsOwnIcon)
+{
+    KavrelloMainWindow* window = open();
+    window->show();
+    KavrelloWorkspacePanelHost* host = window->rootView().shellView().rightPanel();
+    ASSERT_NE(host, nullptr);
+    using WorkspacePanelDomain::WorkspacePanelTab;
+    const WorkspacePanelTab tabs[] { WorkspacePanelTab::files, WorkspacePanelTab::search, WorkspacePanelTab::sourceControl, WorkspacePanelTab::worktrees };
+    // The pixels that differ from the button's corner, where no glyph reaches.
+    const auto ink = [&](WorkspacePanelTab tab) {
+        QAbstractButton* button = host->tabButton(tab);
+        const QImage image = button->grab().toImage();
+        QList<bool> drawn;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                drawn.append(image.pixel(x, y) != image.pixel(0, 0));
+        }
+        return drawn;
+    };
+    for (const WorkspacePanelTab a : tabs) {
+        for (const WorkspacePanelTab b : tabs) {
+            if (a >= b)
+                continue;
+            const QList<bool> first = ink(a);
+            const QList<bool> second = ink(b);
+            ASSERT_EQ(first.size(), second.size());
+            int both = 0;
+            int either = 0;
+            for (qsizetype index = 0; index < first.size(); ++index) {
+                both += first[index] && second[index];
+                either += first[index] || second[index];
+            }
+            ASSERT_GT(either, 0);
+            EXPECT_LT(double(both) / either, 0.6) << qPrintable(rawValue(a)) << " and " << qPrintable(rawValue(b)) << " share "
+                                                  << both << " of " << either << " inked pixels";
+        }
+    }
+}
 
 TEST_F(MainWindowTest, ASwitchKeepsEveryShellRunningAtItsSize)
 {

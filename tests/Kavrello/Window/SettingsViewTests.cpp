@@ -11,11 +11,14 @@
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -68,7 +71,8 @@ TEST(KavrelloSettingsView, AFreshInstallationShowsEveryDefault)
 {
     SettingsWindow window;
     QTabWidget* tabs = window.view->tabs();
-    EXPECT_EQ(tabs->size(), QSize(620, 420));
+    EXPECT_GE(tabs->width(), 620);
+    EXPECT_GE(tabs->height(), 420);
     ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0) + tabs->tabText(1) + tabs->tabText(2), QStringLiteral("GeneralEditorTerminal"));
 
@@ -103,6 +107,33 @@ TEST(KavrelloSettingsView, AFreshInstallationShowsEveryDefault)
         ASSERT_NE(box, nullptr) << key->name;
         EXPECT_EQ(box->isChecked(), on) << key->name;
     }
+}
+
+// The window is as tall as its tallest pane: every control shows without scrolling, and the
+// size values read alike on every tab.
+TEST(KavrelloSettingsView, EveryPaneShowsAllItsControlsWithoutScrolling)
+{
+    SettingsWindow window;
+    window.view->show();
+    // On a screen of 1920 × 1200.
+    window.view->fitTo(QSize(1920, 1200));
+    QTabWidget* tabs = window.view->tabs();
+    EXPECT_GE(tabs->width(), 620);
+    for (int index = 0; index < tabs->count(); ++index) {
+        tabs->setCurrentIndex(index);
+        QApplication::processEvents();
+        const auto* scroll = tabs->widget(index)->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << tabs->tabText(index).toStdString() << " scrolls";
+    }
+    EXPECT_EQ(window.editor().fontSizeText()->palette().color(QPalette::WindowText),
+        window.terminal().fontSizeText()->palette().color(QPalette::WindowText));
+    EXPECT_EQ(window.editor().fontSizeText()->font(), window.terminal().fontSizeText()->font());
+
+    // A small screen keeps the window on it and lets the panes scroll.
+    window.view->fitTo(QSize(1024, 600));
+    EXPECT_LE(tabs->height(), 600 - 120);
+    EXPECT_GE(tabs->height(), 420);
 }
 
 TEST(KavrelloSettingsView, ControlsWriteTheirKeysAndEveryOpenPaneFollowsAKeyChangedElsewhere)

@@ -1,6 +1,15 @@
 #include "Kavrello/Worktrees/BranchNodeRow.h"
 
+#include "Shell/ShellEnvironment.h"
+#include "WorkspacePanel/Views/WorkspacePanelTheme.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using Kavrello::BranchNodeRow;
 using Kavrello::BranchNodeVM;
@@ -156,6 +165,60 @@ TEST(BranchNodeRow, TheAgentLineShowsPhaseAndImageAndTheDetailLineTheGoalOrAQues
     noFolder.task = WorktreeTaskState { WorktreeTaskPhase::working, {}, {}, {}, QDateTime() };
     EXPECT_FALSE(noFolder.layout(width).agentLine) << "activity shows only on a row with a folder";
     EXPECT_GT(branchRow().layout(width).height, 0);
+}
+
+
+// WCAG contrast of the strongest pixel inside `area` against the background it was drawn on.
+double strongestContrast(const QImage& image, const QRect& area, const QColor& background)
+{
+    const auto luminance = [](const QColor& color) {
+        const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    };
+    const double ground = luminance(background);
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double l = luminance(image.pixelColor(x, y));
+            best = std::max(best, (std::max(l, ground) + 0.05) / (std::min(l, ground) + 0.05));
+        }
+    }
+    return best;
+}
+
+// The trunk's branch name and "Open worktree" are small texts: on either scheme they reach the
+// contrast that small text needs (4.5:1) against the panel's background.
+TEST(BranchNodeRow, TheTrunksBranchAndOpenWorktreeReadOnEitherScheme)
+{
+    for (const Shell::ColorScheme scheme : { Shell::ColorScheme::light, Shell::ColorScheme::dark }) {
+        SCOPED_TRACE(scheme == Shell::ColorScheme::dark ? "dark" : "light");
+        QWidget host;
+        Shell::ShellEnvironment::setColorScheme(&host, scheme);
+        const QColor background = WorkspacePanel::WorkspacePanelTheme::controlBackground().resolved(scheme);
+
+        BranchNodeRow trunk = branchRow(0);
+        trunk.node.isTrunk = true;
+        trunk.node.branch = "main";
+        BranchNodeRow branch = branchRow();
+        for (BranchNodeRow* row : { &trunk, &branch }) {
+            QImage image(width, row->height(width), QImage::Format_RGB32);
+            image.fill(background);
+            QPainter painter(&image);
+            row->paint(painter, image.rect(), &host);
+            painter.end();
+            const BranchNodeRow::Layout parts = row->layout(width);
+            if (row == &trunk) {
+                // The branch follows the repository's name on the title line.
+                const QFont repoFont = WorkspacePanel::WorkspacePanelTheme::font(12, QFont::Bold);
+                const int repoRight = parts.nameText.left() + QFontMetrics(repoFont).horizontalAdvance(QStringLiteral("repo")) + 5 + 2;
+                const QRect branchText(repoRight, parts.nameText.top(), parts.nameText.right() - repoRight, parts.nameText.height());
+                EXPECT_GE(strongestContrast(image, branchText, background), 4.5) << "\"main\"";
+            } else {
+                ASSERT_TRUE(parts.openWorktree.has_value());
+                EXPECT_GE(strongestContrast(image, parts.openWorktree->adjusted(13, 0, 0, 0), background), 4.5) << "\"Open worktree\"";
+            }
+        }
+    }
 }
 
 } // namespace
