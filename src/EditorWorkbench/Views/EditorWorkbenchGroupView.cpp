@@ -114,7 +114,6 @@ void EditorWorkbenchGroupView::rebuildContent()
     editor_ = nullptr;
     shownCoordinator_ = nullptr;
     comparison_ = nullptr;
-    comparisonKey_.clear();
     refresh();
     QWidget* content = editor_ ? static_cast<QWidget*>(editor_) : static_cast<QWidget*>(comparison_);
     if (!oldContent || !content)
