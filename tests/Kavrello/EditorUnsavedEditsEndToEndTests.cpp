@@ -219,11 +219,13 @@ TEST_F(EditorUnsavedEdits, ClosingAnotherWindowAsksAboutAFileChangedOnDisk)
     EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
 
     second->windowHandle()->close();
-    answer(waitForQuestion(), "dropMine");
+    UnsavedEditsQuestion* question = waitForQuestion();
+    // The answer lets the window go: the fixture looks at the first one from here on.
+    window = first;
+    answer(question, "dropMine");
     ASSERT_TRUE(processEventsUntil([&] { return !closing || !closing->isVisible(); }));
     EXPECT_EQ(readFile(path), QByteArray("saved\ntheirs\n"));
     EXPECT_FALSE(application->isQuitting());
-    window = first;
 }
 
 // The tab's write fails (the file's place holds a folder now): the tab stays open with the
