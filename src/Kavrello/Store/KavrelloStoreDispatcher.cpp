@@ -9,6 +9,7 @@
 #include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalFontSettings.h"
 
+#include <QRegularExpression>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -264,8 +265,14 @@ void KavrelloStore::terminalTitleChanged(const TerminalPaneID& pane, const QStri
     const TitleActivity activity = parseTerminalTitleActivity(title);
     if (activity.recognised)
         terminalProcesses_->agents.reportTitleActivity(pane, !activity.isIdle, program);
-    // Only an agent's title states a goal: a shell's or an editor's title is no task.
-    if (program == QStringLiteral("claude") || title.contains(QChar(0x2733))) {
+    // Only an agent's title states a goal: a shell's or an editor's title is no task. The shell's
+    // own title for the command line that started the agent ("cd repo && claude") can be read
+    // after the agent took the foreground: a title without the agent's mark that names the
+    // program as a word is that command line.
+    const bool marked = title.contains(QChar(0x2733));
+    const bool isCommandLine = !marked && program
+        && title.split(QRegularExpression(QStringLiteral("[\\s;&|()]+")), Qt::SkipEmptyParts).contains(*program);
+    if ((program == QStringLiteral("claude") || marked) && !isCommandLine) {
         if (const auto goal = paneTitle(title)) {
             terminalProcessStore().recordAgentGoal(pane, goal);
             workspaceNavigator().setGoal(*goal, pane);

@@ -2,7 +2,9 @@
 
 #include "Marrowick/View/LocalProcessTerminalView.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +218,30 @@ TEST(KavrelloStore, ResumeTextsCannotRunWhatAFolderNameHolds)
     EXPECT_FALSE(KavrelloStore::isSafeSessionID(""));
     EXPECT_FALSE(KavrelloStore::isSafeSessionID("abc;rm -rf ~"));
     EXPECT_FALSE(KavrelloStore::isSafeSessionID(QString(129, u'a')));
+}
+
+// Claude's own titles state its goal; the shell's title for the command line that started it
+// does not, even when it is read after Claude took the terminal.
+TEST(KavrelloStore, OnlyTheAgentsOwnTitleIsItsGoal)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), bin.filePath(QStringLiteral("claude"))));
+    StoreWindow window;
+    KavrelloStore& store = *window.store;
+    const TerminalPaneID pane = window.focusedPane();
+    store.terminalProcesses().makeOrReuseTerminalView(window.active().terminalLayout.panes.value(pane));
+    store.terminalProcesses().sendInput(pane, bin.filePath(QStringLiteral("claude")) + QStringLiteral(" 30\r"));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return store.terminalProcesses().foregroundProcessName(pane) == QStringLiteral("claude"); }));
+    const auto goals = [&] { return window.navigator->calls.filter(QStringLiteral("goal:")); };
+
+    for (const char* commandLine : { "cd ~/repo && claude", "claude", "claude --resume e2e-7", "(claude)" }) {
+        store.perform(C::TerminalTitleChanged { pane, QString::fromUtf8(commandLine) });
+        EXPECT_TRUE(goals().isEmpty()) << commandLine;
+    }
+    store.perform(C::TerminalTitleChanged { pane, QStringLiteral("\u2733 Fix the parser") });
+    EXPECT_EQ(goals(), QStringList { "goal:" + pane.rawValue + "=Fix the parser" });
+    store.perform(C::TerminalTitleChanged { pane, QStringLiteral("Refactor the lexer") });
+    EXPECT_EQ(goals().size(), 2) << "a plain title of Claude's own is a goal too";
 }
 
 } // namespace
