@@ -114,6 +114,30 @@ void BM_SessionUndo(benchmark::State& state)
 }
 BENCHMARK(BM_SessionUndo)->Unit(benchmark::kMicrosecond);
 
+// What an editor's check "is this the text on disk?" costs after an edit of the same length
+// (one letter for another near the end: nothing tells the texts apart before it) and after an
+// edit undone, against the text as it was read.
+void BM_CompareWithTheTextRead(benchmark::State& state)
+{
+    const bool undone = state.range(0) != 0;
+    EditorDocumentSession session(descriptor, corpus());
+    const qint64 near = corpus().utf16Length() - 100;
+    QDateTime clock = QDateTime::currentDateTimeUtc();
+    const QString replaced = corpus().substring(near, 1);
+    session.replaceCharacters({ near, 1 }, replaced == u"a" ? QStringLiteral("b") : QStringLiteral("a"), std::nullopt,
+        EditorDocumentChangeSource::typing(), clock);
+    if (undone)
+        session.undo(clock.addSecs(1));
+    const TextBuffer text = session.buffer().withFinalBreak(corpus().finalBreak());
+    bool equal = false;
+    for (auto _ : state) {
+        equal = text == corpus();
+        benchmark::DoNotOptimize(equal);
+    }
+    state.SetLabel(undone ? (equal ? "edit undone: equal" : "edit undone: NOT EQUAL") : (equal ? "same length: EQUAL" : "same length: differs"));
+}
+BENCHMARK(BM_CompareWithTheTextRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_DocumentReturnMidFile(benchmark::State& state)
 {
     EditorTextDocument document(corpus());

@@ -461,21 +461,80 @@ TextRope TextRope::replaced(qint64 location, qint64 count, std::u16string_view t
     return TextRope(join(join(left, buildBalanced(chunks, 0, chunks.size())), right));
 }
 
+namespace {
+
+// Walks a tree's chunks in order and can step over a whole subtree unread.
+class ChunkCursor {
+public:
+    explicit ChunkCursor(const Node* root)
+    {
+        if (root)
+            pending_.push_back(root);
+    }
+    // The unread rest of the chunk at hand; empty between subtrees.
+    std::u16string_view view;
+    // The subtree the cursor stands before, when it stands between subtrees.
+    const Node* next() const { return view.empty() && !pending_.empty() ? pending_.back() : nullptr; }
+    void skip() { pending_.pop_back(); }
+    // Into the next subtree: its two halves, or a chunk's text.
+    void open()
+    {
+        const Node* node = pending_.back();
+        pending_.pop_back();
+        if (node->isChunk()) {
+            view = node->text();
+        } else {
+            pending_.push_back(node->right.get());
+            pending_.push_back(node->left.get());
+        }
+    }
+
+private:
+    std::vector<const Node*> pending_;
+};
+
+} // namespace
+
 bool TextRope::contentEquals(const TextRope& other) const
 {
     if (root_ == other.root_)
         return true;
     if (length() != other.length() || breakCount() != other.breakCount() || utf8Length() != other.utf8Length())
         return false;
-    std::vector<char16_t> buffer;
-    bool equal = true;
-    forEachChunk(0, length(), [&](std::u16string_view chunk, qint64 start) {
-        buffer.resize(chunk.size());
-        other.copy(start, static_cast<qint64>(chunk.size()), buffer.data());
-        equal = std::equal(chunk.begin(), chunk.end(), buffer.begin());
-        return equal;
-    });
-    return equal;
+    // Both trees side by side: a subtree both hold at the same offset is equal unread, so a text
+    // edited and changed back compares in the time of its edits, not of its length.
+    ChunkCursor a(root_.get());
+    ChunkCursor b(other.root_.get());
+    for (;;) {
+        if (a.view.empty() && b.view.empty()) {
+            const Node* x = a.next();
+            const Node* y = b.next();
+            if (!x && !y)
+                return true;
+            if (x == y) {
+                a.skip();
+                b.skip();
+            } else if (x && (!y || x->summary.units >= y->summary.units)) {
+                // The larger side opens first: a shared subtree is met at its own size.
+                a.open();
+            } else {
+                b.open();
+            }
+            continue;
+        }
+        if (a.view.empty() || b.view.empty()) {
+            ChunkCursor& empty = a.view.empty() ? a : b;
+            if (!empty.next())
+                return false;
+            empty.open();
+            continue;
+        }
+        const std::size_t n = std::min(a.view.size(), b.view.size());
+        if (a.view.data() != b.view.data() && std::memcmp(a.view.data(), b.view.data(), n * sizeof(char16_t)) != 0)
+            return false;
+        a.view.remove_prefix(n);
+        b.view.remove_prefix(n);
+    }
 }
 
 qint64 TextRope::footprint() const

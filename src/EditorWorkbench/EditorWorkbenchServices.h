@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QThreadPool>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -60,6 +61,9 @@ struct EditorWorkbenchServices {
     std::function<QFuture<EditorSaveResult>(const EditorSaveRequest&)> saveHandler;
     // Asked at every edit.
     std::function<bool()> isAutosaveEnabled;
+    // The folders of the workspace, whose files the references panel may read to preview them;
+    // main thread, asked at every request. Without it nothing is read.
+    std::function<QStringList()> referencePreviewRoots;
 
     // Larger files open read-only: the editor would not be usable with them.
     static constexpr qint64 maximumFileBytes = qint64(256) * 1024 * 1024;

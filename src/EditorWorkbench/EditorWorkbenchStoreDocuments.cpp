@@ -105,6 +105,8 @@ EditorUI::EditorCoordinator* EditorWorkbenchStore::coordinator(const EditorTab& 
     });
     EditorUI::EditorCoordinator* editor = created.get();
     editor->setLineLayoutMode(lineLayoutMode_);
+    if (services_.referencePreviewRoots)
+        editor->setReferencePreviewRoots(services_.referencePreviewRoots);
     if (editor->themeSelectionRaw() != themeSelectionRaw_)
         editor->applyThemeSelection(themeSelectionRaw_, std::nullopt);
     if (descriptor.language == EditorDomain::EditorLanguageIdentifier::markdown && isFile)

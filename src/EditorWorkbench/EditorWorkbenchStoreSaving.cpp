@@ -16,6 +16,20 @@ using EditorEngine::TextBuffer;
 
 void EditorWorkbenchStore::handleDocumentChange(const TextBuffer& text, const QUrl& url)
 {
+    const QUrl file = standardized(url);
+    // Undone (or typed) back to what the file holds: nothing is left to save. Only while no
+    // write is on its way and the file did not change under the editor, as then the disk is
+    // about to hold, or already holds, something else.
+    if (!savesInFlight_.contains(file) && !externalChangedURLs_.contains(file)) {
+        const auto disk = lastKnownDiskText_.constFind(file);
+        if (disk != lastKnownDiskText_.constEnd() && text.utf16Length() == disk->utf16Length()
+            && text.withFinalBreak(disk->finalBreak()) == *disk) {
+            stopSaveTimer(file);
+            pendingDocumentTexts_.remove(file);
+            setDirty(false, file);
+            return;
+        }
+    }
     setDirty(true, url);
     recordPendingText(text, url);
 }

@@ -122,6 +122,17 @@ std::unique_ptr<EditorWorkbenchStore> KavrelloEditorStore::makeWorkbench(const Q
     const QPointer<KavrelloEditorStore> self(this);
     // Read at every edit: turning autosave on takes effect without a new workbench.
     options.services.isAutosaveEnabled = [self] { return self && self->settings().read(Settings::SettingsKeys::editorAutosaveEnabled); };
+    // The references panel previews files of the area's folders, as they are when it asks.
+    options.services.referencePreviewRoots = [self, areaID] {
+        QStringList folders;
+        if (self && self->hooks().workspaceRoots) {
+            for (const QUrl& folder : self->hooks().workspaceRoots(areaID)) {
+                if (folder.isLocalFile())
+                    folders.append(folder.toLocalFile());
+            }
+        }
+        return folders;
+    };
     // Every area starts and talks to its own servers, stopped when the area's editor closes.
     options.languageServers = EditorWorkbench::EditorWorkbenchLanguageServerServices::standard();
     auto made = std::make_unique<EditorWorkbenchStore>(std::move(options));

@@ -2,6 +2,7 @@
 #include "EditorUI/TextView/EditorFont.h"
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "EditorUI/Themes/EditorThemeAppearance.h"
+#include "EditorUI/Views/MarkdownWebLibrary.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/Launch/KavrelloCommandLine.h"
@@ -61,9 +62,9 @@ int main(int argc, char** argv)
     // The terminal engine's lines join the application's log; those output can cause, at debug level.
     Terminal::TerminalEngineLog::install();
     // No GL context is made here: the terminals make theirs off the main thread once the window is
-    // on screen. (Qt::AA_ShareOpenGLContexts set before the application would make Qt's shared
-    // context in its constructor, loading the driver on the main thread before the first frame:
-    // the Markdown preview's library says it when it loads.)
+    // on screen. The Markdown preview's engine wants shared contexts, said before the application
+    // as Qt wants it, with a shared context Qt does not make at its start.
+    EditorUI::MarkdownWebLibrary::prepareProcess();
     QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("tolva"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tolva"));

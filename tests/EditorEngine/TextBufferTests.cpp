@@ -159,6 +159,49 @@ TEST(TextBuffer, RandomEditsKeepTheIndexEqualToAFreshScan)
     }
 }
 
+// Equality answers as the texts do whether the two trees share storage or not: an edit changed
+// back shares all but its path with the text before it, a text of the same length with one unit
+// changed shares all but one chunk, and a text built afresh shares nothing.
+TEST(TextBuffer, EqualityFollowsTheTextWhateverTheTreesShare)
+{
+    QRandomGenerator random(1618);
+    const QString model = randomText(random, 60000);
+    const TextBuffer base(model);
+    for (int round = 0; round < 60; ++round) {
+        TextBuffer edited = base;
+        QString expected = model;
+        // A few edits, then each undone in reverse order, as an undo history would.
+        struct Step {
+            qint64 at;
+            qint64 insertedLength;
+            QString replaced;
+        };
+        std::vector<Step> steps;
+        for (int edit = 0, count = 1 + random.bounded(4); edit < count; ++edit) {
+            const qint64 at = random.bounded(int(expected.size()));
+            const qint64 length = std::min<qint64>(random.bounded(20), expected.size() - at);
+            const QString replacement = randomText(random, random.bounded(6));
+            steps.push_back({ at, replacement.size(), edited.replace(at, length, replacement) });
+            expected.replace(at, length, replacement);
+        }
+        ASSERT_EQ(edited == base, expected == model) << "round " << round;
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+            edited.replace(step->at, step->insertedLength, step->replaced);
+        ASSERT_EQ(edited.storage(), model) << "round " << round;
+        ASSERT_EQ(edited, base) << "round " << round;
+        ASSERT_EQ(edited, TextBuffer(model)) << "round " << round;
+
+        // One unit changed for another of the same kind: same length, same breaks, same size.
+        TextBuffer changed = base;
+        qint64 at = random.bounded(int(model.size()));
+        while (model[at] != u'a' && model[at] != u'b')
+            at = (at + 1) % model.size();
+        changed.replace(at, 1, model[at] == u'a' ? QStringLiteral("b") : QStringLiteral("a"));
+        ASSERT_NE(changed, base) << "round " << round << " at " << at;
+        ASSERT_NE(TextBuffer(changed.storage()), base) << "round " << round << " at " << at;
+    }
+}
+
 TEST(TextBuffer, CountsUtf8BytesInTheTree)
 {
     const QString text = QStringLiteral("a\u00e9\u20ac") + QString(QChar(0xD83D)) + QChar(0xDE00) + QStringLiteral("\r\n");

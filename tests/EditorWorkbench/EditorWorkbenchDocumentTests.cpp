@@ -195,6 +195,77 @@ TEST_F(DocumentTest, AutosaveWritesABurstOnceAfterItsLastEdit)
     EXPECT_EQ(read(path), QByteArray("x0123456789"));
 }
 
+// Undone back to what the file holds, a tab is clean and nothing is left to write, whether the
+// file ends with a line break or not and after a save as well; redone, it is dirty again. While
+// the disk is about to hold something else (a write on its way, a change from another program),
+// the text stays pending.
+TEST_F(DocumentTest, UndoingBackToTheTextOnDiskCleansTheTab)
+{
+    autosave = true;
+    for (const QByteArray& original : { QByteArray("saved\n"), QByteArray("saved") }) {
+        SCOPED_TRACE(original.toStdString());
+        const QString path = write(QStringLiteral("a.txt"), original);
+        const QUrl url = QUrl::fromLocalFile(path);
+        EditorUI::EditorCoordinator* editor = open(path);
+        ASSERT_NE(editor, nullptr);
+        // Keystrokes a few seconds apart are undone one by one.
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        editor->setClock([&now] { return now; });
+        type(*editor, QStringLiteral("x"));
+        EXPECT_TRUE(isDirty(path));
+        editor->undo();
+        EXPECT_FALSE(isDirty(path));
+        EXPECT_FALSE(store->hasPendingText(url));
+        timers->advance(1000);
+        EXPECT_TRUE(saver.calls.isEmpty());
+        editor->redo();
+        EXPECT_TRUE(isDirty(path));
+        EXPECT_TRUE(store->hasPendingText(url));
+
+        // Saved with the edit, then an edit undone: back at the saved text.
+        timers->advance(1000);
+        ASSERT_TRUE(processEventsUntil([&] { return !isDirty(path); }));
+        ASSERT_EQ(saver.calls.size(), 1);
+        now = now.addSecs(5);
+        type(*editor, QStringLiteral("y"));
+        editor->undo();
+        EXPECT_FALSE(isDirty(path));
+        store->closeWorkbench();
+        EXPECT_EQ(saver.calls.size(), 1);
+        saver.real.waitForIdle();
+        EXPECT_EQ(read(path), original + "x");
+        saver.calls.clear();
+        makeStore();
+    }
+
+    // A write on its way: the text it carries is what the disk will hold.
+    const QString path = write(QStringLiteral("b.txt"), "saved");
+    const QUrl url = QUrl::fromLocalFile(path);
+    EditorUI::EditorCoordinator* editor = open(path);
+    saver.holds = true;
+    type(*editor, QStringLiteral("x"));
+    timers->advance(1000);
+    ASSERT_EQ(saver.held.size(), 1u);
+    editor->undo();
+    EXPECT_TRUE(isDirty(path));
+    EXPECT_TRUE(store->hasPendingText(url));
+
+    // Changed on disk by another program: the editor's text is not what the file holds.
+    saver.holds = false;
+    saver.held.front()->addResult(EditorSaveResult {});
+    saver.held.front()->finish();
+    store->closeWorkbench();
+    saver.real.waitForIdle();
+    ASSERT_EQ(read(path), QByteArray("saved"));
+    makeStore();
+    editor = open(path);
+    store->markExternalChange(url);
+    type(*editor, QStringLiteral("z"));
+    editor->undo();
+    EXPECT_TRUE(isDirty(path));
+    EXPECT_TRUE(store->hasPendingText(url));
+}
+
 TEST_F(DocumentTest, ClosingTheWorkbenchWritesEveryUnsavedTextButDestroyingItWritesNone)
 {
     const QString a = write(QStringLiteral("a.txt"), "a");

@@ -37,18 +37,6 @@ protected:
     {
         return static_cast<KavrelloEditorStore&>(window->rootView().context().store().editorStore());
     }
-    // The user's quit: asked for, and confirmed through the X server when the question comes up.
-    void quitAsTheUserDoes()
-    {
-        application->requestQuit();
-        if (QMessageBox* question = application->quitConfirmation()) {
-            ASSERT_TRUE(processEventsUntil([&] { return question->windowHandle() && question->windowHandle()->isExposed(); }, 20000));
-            auto* quit = question->findChild<QAbstractButton*>(QStringLiteral("kavrello.quitConfirm.quit"));
-            ASSERT_NE(quit, nullptr);
-            ASSERT_TRUE(click(quit));
-        }
-        ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting() && !application->quitConfirmation(); }, 20000));
-    }
 };
 
 // Autosave is off, as it is by default: nothing is written until the quit, and then all of it.

@@ -13,8 +13,10 @@
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -91,6 +93,25 @@ protected:
         const QPoint centre = widget->mapToGlobal(widget->rect().center());
         return tool({ QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) })
             && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    // Press, release, press, release at a point of the screen, as a user's double click.
+    bool doubleClick(QPoint global) const
+    {
+        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) })
+            && tool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("80"),
+                QStringLiteral("1") });
+    }
+    // The user's quit: asked for, and confirmed through the X server when the question comes up.
+    void quitAsTheUserDoes()
+    {
+        application->requestQuit();
+        if (QMessageBox* question = application->quitConfirmation()) {
+            ASSERT_TRUE(processEventsUntil([&] { return question->windowHandle() && question->windowHandle()->isExposed(); }, 20000));
+            auto* quit = question->findChild<QAbstractButton*>(QStringLiteral("kavrello.quitConfirm.quit"));
+            ASSERT_NE(quit, nullptr);
+            ASSERT_TRUE(click(quit));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting() && !application->quitConfirmation(); }, 20000));
     }
 
     QString xvfb;

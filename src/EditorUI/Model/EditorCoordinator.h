@@ -194,8 +194,13 @@ public:
     QString symbol(qint64 offset) const;
     // Folders whose files reference previews may read; a location elsewhere is previewed from an
     // empty text. A language server names the files, so none are read until the owner says where.
-    void setReferencePreviewRoots(const QStringList& folders) { referencePreviewRoots_ = folders; }
-    const QStringList& referencePreviewRoots() const { return referencePreviewRoots_; }
+    // The owner's folders can change while the editor is open: they are asked at every request.
+    void setReferencePreviewRoots(std::function<QStringList()> folders) { referencePreviewRoots_ = std::move(folders); }
+    void setReferencePreviewRoots(const QStringList& folders)
+    {
+        setReferencePreviewRoots([folders] { return folders; });
+    }
+    QStringList referencePreviewRoots() const { return referencePreviewRoots_ ? referencePreviewRoots_() : QStringList(); }
     // A referenced file's text as previews read it (a file url inside the roots, at most 4 MiB,
     // UTF-8); none otherwise. Reads the file, so it runs on a worker.
     static std::optional<EditorEngine::TextBuffer> referencedFileText(const std::optional<QString>& uri, const QStringList& roots);
@@ -421,7 +426,7 @@ private:
     std::optional<PendingReferenceRequest> pendingReferenceRequest_;
     // Set while a preview build runs; the worker polls it to stop early.
     std::shared_ptr<std::atomic_bool> referencePreviewCancelled_;
-    QStringList referencePreviewRoots_;
+    std::function<QStringList()> referencePreviewRoots_;
 
     QList<std::shared_ptr<EditorEngine::GutterContributor>> gutterContributors_;
     QList<EditorEngine::FoldingRange> externalFoldingRanges_;

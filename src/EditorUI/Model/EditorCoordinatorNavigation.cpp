@@ -218,7 +218,7 @@ void EditorCoordinator::requestReferences(qint64 offset, bool includeDeclaration
             referencesState_.present(title, locations, previews->future().result());
             publish();
         });
-        previews->setFuture(QtConcurrent::run([locations, id = document_.id, snapshot, roots = referencePreviewRoots_, cancelled] {
+        previews->setFuture(QtConcurrent::run([locations, id = document_.id, snapshot, roots = referencePreviewRoots(), cancelled] {
             return referencePreviews(locations, id, snapshot, roots, [cancelled] { return cancelled->load(); });
         }));
     });

@@ -4,6 +4,7 @@
 
 #include "EditorUI/TextView/EditorFont.h"
 #include "EditorUI/TextView/EditorTextViewAccessibility.h"
+#include "EditorUI/TextView/EditorUndoChords.h"
 
 #include "EditorEngine/TextDiffBuilder.h"
 #include "EditorEngine/TextDocument.h"
@@ -1099,12 +1100,12 @@ bool EditorTextView::handleCommandKey(QKeyEvent* event)
         call(onDefinitionRequest, head);
         return true;
     }
-    if (event->matches(QKeySequence::Undo)) {
+    if (isUndoChord(event)) {
         if (onUndo)
             onUndo();
         return true;
     }
-    if (event->matches(QKeySequence::Redo)) {
+    if (isRedoChord(event)) {
         if (onRedo)
             onRedo();
         return true;

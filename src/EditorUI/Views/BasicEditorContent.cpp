@@ -182,6 +182,7 @@ void BasicEditorContent::refreshMarkdown()
     const bool showsPreview = isMarkdown && c.markdownViewStyle() != EditorDomain::MarkdownViewStyle::source;
     if (showsPreview && !markdownPreview_) {
         markdownPreview_ = new MarkdownPreviewView(coordinator_, editorArea_);
+        connect(markdownPreview_, &MarkdownPreviewView::availabilityChanged, this, &BasicEditorContent::relayout);
         markdownPreview_->show();
     } else if (!showsPreview) {
         dismiss(markdownPreview_);
@@ -220,10 +221,10 @@ void BasicEditorContent::pushGutter()
         return;
     const BasicEditorGutterSnapshot& snapshot = gutterCache_.snapshot(*coordinator_);
     pushedGutterBuild_ = gutterCache_.buildCount();
-    pushedGutterHeight_ = layout_.editor;
+    pushedGutterHeight_ = textHeight_;
     pushedInlineGutter_ = coordinator_->usesInlineGutter();
     gutter_->setVisible(!coordinator_->usesInlineGutter());
-    gutter_->setContent({ snapshot.visibleLineNumbers, snapshot.rowHeights, snapshot.gutterWidth, layout_.editor, snapshot.itemsByLine,
+    gutter_->setContent({ snapshot.visibleLineNumbers, snapshot.rowHeights, snapshot.gutterWidth, double(textHeight_), snapshot.itemsByLine,
                             coordinator_->theme(), scrollBridge_.verticalOffset(), true },
         &scrollBridge_);
 }
@@ -238,18 +239,30 @@ void BasicEditorContent::relayout()
     const int w = width();
     const int editorHeight = int(layout.editor);
     editorArea_->setGeometry(0, 0, w, editorHeight);
-    if (layout.editor != pushedGutterHeight_)
+    // A preview that cannot render gives way to the text, its message in a strip above it, clear
+    // of the style toggle.
+    const bool previewRenders = markdownPreview_ && markdownPreview_->isAvailable();
+    int textTop = 0;
+    if (markdownPreview_ && !previewRenders) {
+        const int toggleRoom = markdownToggle_ ? markdownToggle_->width() + barTrailingPadding : 0;
+        markdownPreview_->setContentsMargins(0, 0, toggleRoom, 0);
+        const int strip = markdownPreview_->heightForWidth(w);
+        textTop = std::clamp(strip >= 0 ? strip : markdownPreview_->sizeHint().height(), 0, editorHeight);
+        markdownPreview_->setGeometry(0, 0, w, textTop);
+    }
+    textHeight_ = editorHeight - textTop;
+    if (textHeight_ != pushedGutterHeight_)
         pushGutter();
     const int gutterWidth = coordinator_->usesInlineGutter() ? 0 : gutter_->width();
-    const auto style = markdownPreview_ ? coordinator_->markdownViewStyle() : EditorDomain::MarkdownViewStyle::source;
+    const auto style = previewRenders ? coordinator_->markdownViewStyle() : EditorDomain::MarkdownViewStyle::source;
     const bool showsText = style != EditorDomain::MarkdownViewStyle::preview;
     // Split: the text on the left half, the preview on the right.
     const int textWidth = style == EditorDomain::MarkdownViewStyle::split ? w / 2 : w;
-    gutter_->move(0, 0);
+    gutter_->move(0, textTop);
     gutter_->setVisible(showsText && !coordinator_->usesInlineGutter());
     surface_->setVisible(showsText);
-    surface_->setGeometry(gutterWidth, 0, std::max(textWidth - gutterWidth, 0), editorHeight);
-    if (markdownPreview_)
+    surface_->setGeometry(gutterWidth, textTop, std::max(textWidth - gutterWidth, 0), textHeight_);
+    if (previewRenders)
         markdownPreview_->setGeometry(showsText ? textWidth : 0, 0, showsText ? w - textWidth : w, editorHeight);
     if (referencesPanel_)
         referencesPanel_->setVisible(coordinator_->referencesState().isOpen);

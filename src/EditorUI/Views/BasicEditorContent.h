@@ -84,6 +84,8 @@ private:
     double referencesPanelHeight_ = BasicEditorPanelLayout::initialReferencesHeight;
     double diagnosticsPanelHeight_ = BasicEditorPanelLayout::initialProblemsHeight;
     BasicEditorPanelLayout layout_;
+    // The height of the text and its gutter: the editor's, less a message above them.
+    int textHeight_ = 0;
 
     QWidget* editorArea_ = nullptr;
     BasicEditorGutterColumn* gutter_ = nullptr;

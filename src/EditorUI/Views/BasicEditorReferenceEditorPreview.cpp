@@ -80,11 +80,15 @@ void BasicEditorReferenceEditorPreview::prepare()
             const qint64 generation = ++readGeneration_;
             const QStringList roots = owner_ ? owner_->referencePreviewRoots() : QStringList();
             auto* watcher = new QFutureWatcher<std::optional<TextBuffer>>(this);
-            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, previewLines] {
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, previewLines, document = location.document.id] {
                 watcher->deleteLater();
-                if (generation != readGeneration_ || !location_)
+                if (generation != readGeneration_)
                     return;
+                // The read is over whatever became of the choice meanwhile: a later choice of
+                // this document reads it again rather than waiting for this one.
                 readingDocumentID_.reset();
+                if (!location_ || location_->document.id != document)
+                    return;
                 const std::optional<TextBuffer> file = watcher->result();
                 adopt(file ? *file : previewLines, *location_);
                 selectLocation(*location_);

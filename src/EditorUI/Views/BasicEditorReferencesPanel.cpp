@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -173,8 +174,9 @@ BasicEditorReferencesPanel::BasicEditorReferencesPanel(QWidget* parent) : BasicE
     list_->setAutoFillBackground(false);
     list_->viewport()->setAutoFillBackground(false);
     list_->installEventFilter(this);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { selectRow(item->data(Qt::UserRole).toString()); });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { activateRow(item->data(Qt::UserRole).toString()); });
+    // Clicks are taken from the viewport itself: a click can rebuild the rows under the pointer,
+    // and the list's own double-click needs the item its first press hit to still be there.
+    list_->viewport()->installEventFilter(this);
     divider_ = new QWidget(this);
     divider_->setAutoFillBackground(true);
     preview_ = new BasicEditorReferenceEditorPreview(this);
@@ -366,7 +368,47 @@ bool BasicEditorReferencesPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == list_ && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)->key()))
         return true;
+    if (watched == list_->viewport() && handleMouse(event))
+        return true;
     return BasicEditorResizablePanel::eventFilter(watched, event);
+}
+
+bool BasicEditorReferencesPanel::handleMouse(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    if (type == QEvent::MouseButtonRelease)
+        return true;
+    const int row = list_->indexAt(mouse->position().toPoint()).row();
+    if (type == QEvent::MouseButtonPress) {
+        lastClick_.reset();
+        if (row < 0 || row >= rows_.size())
+            return true;
+        const QString nodeID = rows_[row].id;
+        const QSet<QString> expandedBefore = expandedNodeIDs_;
+        selectRow(nodeID);
+        lastClick_ = LastClick { nodeID, expandedBefore != expandedNodeIDs_ };
+        return true;
+    }
+    // The second press of a double click belongs to the row its first press chose, even when
+    // that press moved the rows; what the first press toggled is put back, so a double click
+    // only opens.
+    std::optional<QString> nodeID;
+    if (lastClick_) {
+        nodeID = lastClick_->nodeID;
+        if (lastClick_->toggled && tree_.nodesByID.contains(*nodeID))
+            toggle(*nodeID);
+    } else if (row >= 0 && row < rows_.size()) {
+        nodeID = rows_[row].id;
+    }
+    lastClick_.reset();
+    if (nodeID)
+        activateRow(*nodeID);
+    return true;
 }
 
 void BasicEditorReferencesPanel::refreshPreview()

@@ -55,6 +55,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool handleMouse(QEvent* event);
     void synchronizeTree();
     void rebuildRows();
     void refreshPreview();
@@ -71,6 +72,12 @@ private:
     std::optional<QString> selectedNodeID_;
     QSet<QString> expandedNodeIDs_;
     bool shown_ = false;
+    // The row the last single press chose, and whether it toggled that row.
+    struct LastClick {
+        QString nodeID;
+        bool toggled = false;
+    };
+    std::optional<LastClick> lastClick_;
 
     Header header_;
     QLabel* title_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorSyntaxColorMap.h"
+#include "EditorUI/TextView/EditorUndoChords.h"
 #include "EditorUI/Views/BasicEditorFixedLineLayout.h"
 
 #include "EditorEngine/FoldingService.h"
@@ -645,9 +646,9 @@ void BasicEditorTextSurface::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    if (isUndoChord(event) || isRedoChord(event)) {
         if (inputs_.coordinator && !isReadOnly())
-            event->matches(QKeySequence::Undo) ? inputs_.coordinator->undo() : inputs_.coordinator->redo();
+            isUndoChord(event) ? inputs_.coordinator->undo() : inputs_.coordinator->redo();
         event->accept();
         return;
     }

@@ -8,6 +8,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace EditorUI {
@@ -20,29 +21,84 @@ MarkdownPreviewView::MarkdownPreviewView(EditorCoordinator* coordinator, QWidget
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    webView_ = MarkdownWebLibrary::create(this);
-    if (webView_) {
-        webView_->onScrollChange = [this](double y) {
-            if (coordinator_)
-                coordinator_->setMarkdownPreviewScrollY(y);
-        };
-        webView_->onOpenLink = [](const QUrl& url) {
-            if (opensOutside(url))
-                QDesktopServices::openUrl(url);
-        };
-        layout->addWidget(webView_);
-        webView_->show();
-    } else {
-        unavailable_ = new QLabel(QStringLiteral("Preview unavailable: ") + MarkdownWebLibrary::errorString(), this);
-        unavailable_->setObjectName(QStringLiteral("editor.markdownPreview.unavailable"));
-        unavailable_->setAlignment(Qt::AlignCenter);
-        unavailable_->setWordWrap(true);
-        layout->addWidget(unavailable_);
-    }
+    if (MarkdownWebLibrary::isKnownUnavailable())
+        showUnavailable();
     if (coordinator_)
         connect(coordinator_, &EditorCoordinator::changed, this, &MarkdownPreviewView::push);
     connect(&Shell::ApplicationAppearance::instance(), &Shell::ApplicationAppearance::colorSchemeChanged, this, &MarkdownPreviewView::push);
     push();
+}
+
+void MarkdownPreviewView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    scheduleWebView();
+}
+
+// Once the window is exposed, and a turn later, so that it has painted before the engine loads.
+void MarkdownPreviewView::scheduleWebView()
+{
+    if (webView_ || unavailable_ || webViewScheduled_)
+        return;
+    webViewScheduled_ = true;
+    QWindow* shown = window()->windowHandle();
+    if (shown && !shown->isExposed()) {
+        shown->installEventFilter(this);
+        return;
+    }
+    QMetaObject::invokeMethod(this, &MarkdownPreviewView::makeWebView, Qt::QueuedConnection);
+}
+
+bool MarkdownPreviewView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose) {
+        auto* shown = qobject_cast<QWindow*>(watched);
+        if (shown && shown->isExposed()) {
+            shown->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &MarkdownPreviewView::makeWebView, Qt::QueuedConnection);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MarkdownPreviewView::makeWebView()
+{
+    webViewScheduled_ = false;
+    if (webView_ || unavailable_)
+        return;
+    // Hidden meanwhile (another tab, another style): made when shown again.
+    if (!isVisible())
+        return;
+    webView_ = MarkdownWebLibrary::create(this);
+    if (!webView_) {
+        showUnavailable();
+        Q_EMIT availabilityChanged();
+        return;
+    }
+    webView_->onScrollChange = [this](double y) {
+        if (coordinator_)
+            coordinator_->setMarkdownPreviewScrollY(y);
+    };
+    webView_->onOpenLink = [](const QUrl& url) {
+        if (opensOutside(url))
+            QDesktopServices::openUrl(url);
+    };
+    layout()->addWidget(webView_);
+    webView_->show();
+    pushedSignature_.clear();
+    push();
+}
+
+void MarkdownPreviewView::showUnavailable()
+{
+    unavailable_ = new QLabel(QStringLiteral("Preview unavailable: ") + MarkdownWebLibrary::errorString(), this);
+    unavailable_->setObjectName(QStringLiteral("editor.markdownPreview.unavailable"));
+    unavailable_->setAccessibleName(unavailable_->text());
+    unavailable_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    unavailable_->setWordWrap(true);
+    unavailable_->setContentsMargins(12, 6, 12, 6);
+    layout()->addWidget(unavailable_);
+    unavailable_->show();
 }
 
 MarkdownPreviewView::~MarkdownPreviewView()

@@ -26,15 +26,22 @@ Loaded& sharedState()
     return value;
 }
 
-// The engine wants shared GL contexts and reads Qt's shared context when it loads. Said only
-// now, not before the application exists: then Qt would make that context in its constructor,
-// loading the GL driver on the main thread before the first frame. The page draws in software,
-// so the context is never made current: it only has to be there.
+// A shared context that is never made: the engine only checks that there is one.
+void installPlaceholderShareContext()
+{
+    if (QOpenGLContext::globalShareContext() != nullptr)
+        return;
+    static QOpenGLContext* placeholder = new QOpenGLContext;
+    qt_gl_set_global_share_context(placeholder);
+}
+
+// The engine reads Qt's shared context when it loads. A process that did not prepare (a test's)
+// says it now, late, as well as it can.
 void shareContextForTheEngine()
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (QOpenGLContext::globalShareContext() == nullptr)
-        qt_gl_set_global_share_context(new QOpenGLContext(QCoreApplication::instance()));
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    installPlaceholderShareContext();
 }
 
 Loaded& loaded()
@@ -73,17 +80,45 @@ QPointer<MarkdownWebViewHandle>& spare()
     static QPointer<MarkdownWebViewHandle> view;
     return view;
 }
+
+// The engine goes with the application object, before the windows still open then: every page
+// must be gone by that time, so none is kept once the quit began.
+bool& quitting()
+{
+    static bool value = false;
+    return value;
+}
+
+void followQuit()
+{
+    static const QMetaObject::Connection connection = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        quitting() = true;
+        delete spare().data();
+    });
+    Q_UNUSED(connection);
+}
 } // namespace
+
+void MarkdownWebLibrary::prepareProcess()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    installPlaceholderShareContext();
+}
 
 MarkdownWebViewHandle* MarkdownWebLibrary::create(QWidget* parent)
 {
+    // A page asked for after a quit means the event loop runs again: pages may be kept again.
+    quitting() = false;
     if (MarkdownWebViewHandle* view = spare().data()) {
         spare().clear();
         view->setParent(parent);
         return view;
     }
     const Loaded& state = loaded();
-    return state.factory ? state.factory(parent) : nullptr;
+    if (!state.factory)
+        return nullptr;
+    followQuit();
+    return state.factory(parent);
 }
 
 void MarkdownWebLibrary::release(MarkdownWebViewHandle* view)
@@ -91,16 +126,13 @@ void MarkdownWebLibrary::release(MarkdownWebViewHandle* view)
     if (!view)
         return;
     view->reset();
-    if (spare() || QCoreApplication::closingDown()) {
+    if (spare() || quitting() || QCoreApplication::closingDown()) {
         delete view;
         return;
     }
     view->hide();
     view->setParent(nullptr);
     spare() = view;
-    // Its page and profile go before the engine does.
-    static const QMetaObject::Connection quitting = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete spare().data(); });
-    Q_UNUSED(quitting);
 }
 
 QString MarkdownWebLibrary::errorString()
@@ -122,6 +154,14 @@ QString MarkdownWebLibrary::sandboxRefusal(uid_t effectiveUser, const QProcessEn
 bool MarkdownWebLibrary::isLoaded()
 {
     return sharedState().factory != nullptr;
+}
+
+bool MarkdownWebLibrary::isKnownUnavailable()
+{
+    const Loaded& state = sharedState();
+    if (state.tried)
+        return state.factory == nullptr;
+    return !sandboxRefusal(geteuid(), QProcessEnvironment::systemEnvironment()).isEmpty();
 }
 
 } // namespace EditorUI

@@ -94,6 +94,7 @@ std::vector<KavrelloShortcut> editorViewItems()
         item("Find References", chord(false, false, false, true, Qt::Key_F12)),
         item("Undo", chord(true, false, false, false, "z")),
         item("Redo", chord(true, false, false, true, "z")),
+        item("Redo", chord(true, false, false, false, "y")),
         item("Find\u2026", chord(true, false, false, false, "f")),
         item("Use Selection for Find", chord(true, false, false, false, "e")),
         item("Select Next Occurrence", chord(true, false, false, false, "d")),

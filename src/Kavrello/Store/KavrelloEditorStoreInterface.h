@@ -84,6 +84,8 @@ public:
     // What the editor store calls back into the window; each may be empty.
     struct Hooks {
         std::function<QList<QUrl>()> searchRootsForActiveArea;
+        // The folders of an area's workspace.
+        std::function<QList<QUrl>(const QUuid& areaID)> workspaceRoots;
         // Shows or hides the active workspace's editor (the area id is not used).
         std::function<void(const QUuid& areaID, bool visible)> editorVisibilitySetter;
         std::function<void()> scheduleSessionSave;

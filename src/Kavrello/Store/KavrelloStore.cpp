@@ -163,6 +163,7 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
             return {};
         return KavrelloWorkspaceStore::roots(*self->workspaceStore_->activeWorkspaceArea());
     };
+    hooks.workspaceRoots = [self](const QUuid& areaID) -> QList<QUrl> { return self ? self->workspaceStore_->roots(areaID) : QList<QUrl>(); };
     hooks.editorVisibilitySetter = [self](const QUuid&, bool visible) {
         if (self)
             self->editorVisibilityChanged(visible);

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QOpenGLContext>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -55,15 +57,16 @@ TEST(MarkdownPreviewWindowTest, AMarkdownFileFromAPaneShowsItsPreviewThroughTheT
     // No preview yet, no web engine.
     EXPECT_FALSE(EditorUI::MarkdownWebLibrary::isLoaded());
     EXPECT_FALSE(webEngineMapped());
-    // Nor Qt's shared GL context, whose making loads the GL driver on the main thread.
-    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    // Nor a made shared GL context: making it loads the GL driver on the main thread.
+    EXPECT_FALSE(QOpenGLContext::globalShareContext() && QOpenGLContext::globalShareContext()->isValid());
 
     // What a Ctrl-click on the file's name in the pane does: a Markdown file opens as its preview.
     terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
     EditorUI::BasicEditorContent* content = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         content = window->findChild<EditorUI::BasicEditorContent*>();
-        return content && content->markdownToggle() && content->markdownToggle()->isVisible() && content->markdownPreview() != nullptr;
+        return content && content->markdownToggle() && content->markdownToggle()->isVisible() && content->markdownPreview() != nullptr
+            && (content->markdownPreview()->webView() || !content->markdownPreview()->isAvailable());
     }));
     EditorUI::MarkdownWebViewHandle* web = content->markdownPreview()->webView();
     ASSERT_NE(web, nullptr) << EditorUI::MarkdownWebLibrary::errorString().toStdString();
@@ -93,6 +96,104 @@ TEST(MarkdownPreviewWindowTest, AMarkdownFileFromAPaneShowsItsPreviewThroughTheT
     QTest::mouseClick(content->markdownToggle()->segment(EditorDomain::MarkdownViewStyle::preview), Qt::LeftButton);
     EXPECT_TRUE(processEventsUntil([&] { return content->markdownPreview() != nullptr && !content->surface()->isVisible(); }));
     application.reset();
+}
+
+// Calls `exposed` whenever the window is exposed, before it paints.
+class ExposeWatch final : public QObject {
+public:
+    ExposeWatch(QWindow* window, std::function<void()> exposed) : window_(window), exposed_(std::move(exposed)) { window_->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && window_->isExposed())
+            exposed_();
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    std::function<void()> exposed_;
+};
+
+// The quit as tolva's main ends: the event loop returns, then the application and its windows go.
+// The engine itself goes with the application object after them, so no page may outlive them.
+void quitTheEventLoop()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+QString heading(EditorUI::MarkdownWebViewHandle* web)
+{
+    auto result = std::make_shared<QString>();
+    web->runScript(QStringLiteral("(document.querySelector('h1') || {}).textContent || ''"), [result](const QVariant& value) { *result = value.toString(); });
+    processEventsUntil([&] { return !result->isEmpty(); }, 2000);
+    return *result;
+}
+
+// A preview tab restored at a start lets the window show first: the engine loads once the
+// window is on screen, and the preview renders after. At the quit no page is left behind.
+TEST(MarkdownPreviewWindowTest, ARestoredPreviewTabLoadsAfterTheWindowShowsAndLeavesNoPageAtTheQuit)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+    WindowTesting::WindowFolders folders;
+    const QString path = folders.home.path() + "/README.md";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("# Restored notes\n\nText.\n");
+    }
+    // A first run leaves the file open as a preview; its window is never shown.
+    {
+        auto application = std::make_unique<KavrelloApplication>(folders.applicationOptions());
+        KavrelloMainWindow* window = application->openWindow();
+        KavrelloStore& store = window->rootView().context().store();
+        ASSERT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID().has_value(); }));
+        store.editorStore().openFileInActiveArea(QUrl::fromLocalFile(path), std::nullopt, true);
+        EditorUI::BasicEditorContent* content = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            content = window->findChild<EditorUI::BasicEditorContent*>();
+            return content && content->markdownPreview();
+        }));
+        ::Testing::drainPostedEvents();
+        EXPECT_EQ(content->markdownPreview()->webView(), nullptr) << "a preview not on screen makes no page";
+        application->terminate();
+        application.reset();
+    }
+    QFile::remove(folders.sessionFolder.filePath(QStringLiteral("session.lock")));
+    folders.sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders.sessionFolder.path(), false });
+    KavrelloApplication::Options options = folders.applicationOptions();
+    options.arguments = QStringList { QStringLiteral("--uitest-session-restoration") };
+    auto application = std::make_unique<KavrelloApplication>(std::move(options));
+    KavrelloMainWindow* window = application->openWindow();
+    window->resize(1000, 700);
+    window->winId();
+    // Whether a page was there when the window first showed (the engine loads as a page is made).
+    std::optional<bool> pageWhenShown;
+    ExposeWatch watch(window->windowHandle(), [&] {
+        if (!pageWhenShown) {
+            const auto widgets = QApplication::allWidgets();
+            pageWhenShown = std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+                return widget->objectName() == QStringLiteral("editor.markdownWebView") && widget->parentWidget();
+            });
+        }
+    });
+    window->show();
+    EditorUI::BasicEditorContent* content = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        content = window->findChild<EditorUI::BasicEditorContent*>();
+        return content && content->markdownPreview() && content->markdownPreview()->webView();
+    }, 30000));
+    ASSERT_TRUE(pageWhenShown.has_value());
+    EXPECT_FALSE(*pageWhenShown) << "the page was made before the window showed";
+    EXPECT_TRUE(processEventsUntil([&] { return heading(content->markdownPreview()->webView()) == QStringLiteral("Restored notes"); }, 30000));
+
+    quitTheEventLoop();
+    application.reset();
+    const auto widgets = QApplication::allWidgets();
+    EXPECT_TRUE(std::none_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+        return widget->objectName() == QStringLiteral("editor.markdownWebView");
+    })) << "a page outlives the windows: the engine would release its profile under it";
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "EditorUI/Views/MarkdownWebLibrary.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -13,8 +15,8 @@ int main(int argc, char** argv)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("TOLVA_KEEP_WEB_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // Qt::AA_ShareOpenGLContexts is not set here: the library says it when it loads, as in the
-    // application.
+    // As the application does.
+    EditorUI::MarkdownWebLibrary::prepareProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -342,10 +342,10 @@ TEST(MarkdownPreviewViewTest, KeepsTheReadersPlaceAndOpensOnlyWebLinks)
 
     std::vector<qint64> renders;
     auto first = std::make_unique<MarkdownPreviewView>(&coordinator);
-    ASSERT_NE(first->webView(), nullptr);
-    first->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
     first->resize(600, 400);
     first->show();
+    ASSERT_TRUE(processEventsUntil([&] { return first->webView() != nullptr; }));
+    first->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
     ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
     const auto eval = [](MarkdownWebViewHandle* view, const QString& script) {
         auto result = std::make_shared<std::optional<QVariant>>();
@@ -366,9 +366,10 @@ TEST(MarkdownPreviewViewTest, KeepsTheReadersPlaceAndOpensOnlyWebLinks)
     first.reset();
     renders.clear();
     auto second = std::make_unique<MarkdownPreviewView>(&coordinator);
-    second->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
     second->resize(600, 400);
     second->show();
+    ASSERT_TRUE(processEventsUntil([&] { return second->webView() != nullptr; }));
+    second->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
     ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
     EXPECT_TRUE(processEventsUntil([&] { return eval(second->webView(), "window.scrollY").toDouble() == 333; }, engineTimeoutMs));
 }
@@ -391,9 +392,10 @@ TEST(MarkdownPreviewViewTest, AClosedPreviewsPageServesTheNextPreview)
     const auto show = [](EditorCoordinator& coordinator) {
         auto preview = std::make_unique<MarkdownPreviewView>(&coordinator);
         bool rendered = false;
-        preview->webView()->onRendered = [&](qint64) { rendered = true; };
         preview->resize(600, 400);
         preview->show();
+        EXPECT_TRUE(processEventsUntil([&] { return preview->webView() != nullptr; }));
+        preview->webView()->onRendered = [&](qint64) { rendered = true; };
         EXPECT_TRUE(processEventsUntil([&] { return rendered; }, engineTimeoutMs));
         return preview;
     };

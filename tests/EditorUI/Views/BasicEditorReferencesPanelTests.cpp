@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -216,4 +217,50 @@ TEST(BasicEditorReferencesPanelTests, aReferenceInACrLfFileIsPreviewedWhereItIs)
     const auto colours = previewText->lineColors(5);
     EXPECT_TRUE(std::any_of(colours.cbegin(), colours.cend(), [](const auto& range) { return std::get<0>(range) == 2 && std::get<1>(range) == 6; }))
         << "no range at \"return\"";
+}
+
+// A file read that ends after the choice moved on is not shown for the new choice, and does not
+// hold up a later choice of its file: that reads it again.
+TEST(BasicEditorReferencesPanelTests, aReadThatEndsAfterTheChoiceMovedOnNeitherShowsNorSticks)
+{
+    QTemporaryDir root;
+    const QString otherPath = root.filePath(QStringLiteral("other.ts"));
+    QFile other(otherPath);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("// other\nconst value = 1;\n");
+    other.close();
+    const QString ownPath = root.filePath(QStringLiteral("own.ts"));
+    EditorCoordinator owner(QStringLiteral("own text\n"), EditorDocumentDescriptor::file(ownPath), EditorThemeMode::dark, true);
+    owner.setReferencePreviewRoots({ root.path() });
+    const EditorReferenceLocation own = reference(ownPath, 1, 1);
+    const EditorReferenceLocation elsewhere = reference(otherPath, 2, 7);
+    const auto readsDone = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        drainPostedEvents();
+    };
+
+    // Chosen, then no choice while the file is read, then chosen again.
+    BasicEditorReferenceEditorPreview preview;
+    preview.resize(400, 200);
+    preview.show();
+    preview.setContent(&owner, elsewhere, std::nullopt, owner.theme());
+    preview.setContent(&owner, std::nullopt, std::nullopt, owner.theme());
+    readsDone();
+    preview.setContent(&owner, elsewhere, std::nullopt, owner.theme());
+    ASSERT_TRUE(processEventsUntil([&] { return preview.externalCoordinator() && preview.externalCoordinator()->document().id == elsewhere.document.id; }, 3000))
+        << "the preview stuck on the earlier read";
+    EXPECT_EQ(preview.externalCoordinator()->text(), QStringLiteral("// other\nconst value = 1;\n"));
+
+    // The owner's document shown, the other file chosen, and back before its read ends.
+    BasicEditorReferenceEditorPreview second;
+    second.resize(400, 200);
+    second.show();
+    second.setContent(&owner, own, std::nullopt, owner.theme());
+    ASSERT_NE(second.externalCoordinator(), nullptr);
+    second.setContent(&owner, elsewhere, std::nullopt, owner.theme());
+    second.setContent(&owner, own, std::nullopt, owner.theme());
+    readsDone();
+    ASSERT_NE(second.externalCoordinator(), nullptr);
+    EXPECT_EQ(second.externalCoordinator()->document().id, owner.document().id);
+    EXPECT_EQ(second.externalCoordinator()->text(), owner.text());
 }

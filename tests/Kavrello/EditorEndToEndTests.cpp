@@ -1,0 +1,230 @@
+// The editor in tolva's main window on a real X display (Xvfb), keys and clicks sent through the
+// X server: undo back to the saved text cleans the tab and the quit writes nothing, Ctrl+Y
+// redoes; the references panel previews files of the workspace and opens a row on a double click;
+// a Markdown file whose preview cannot render shows its text under the reason.
+#include "MainWindowFixture.h"
+
+#include "Kavrello/KavrelloEditorStore.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorReferenceEditorPreview.h"
+#include "EditorUI/Views/BasicEditorReferencesPanel.h"
+#include "EditorUI/Views/MarkdownPreviewView.h"
+#include "EditorUI/Views/MarkdownWebLibrary.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
+#include "EditorWorkbench/Views/TabTrailingControl.h"
+
+#include "EditorEngine/ReferenceProvider.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include <utime.h>
+
+namespace Kavrello::Testing {
+namespace {
+
+using EditorWorkbench::TabTrailingControl;
+
+class EditorEndToEnd : public MainWindowFixture {
+protected:
+    EditorWorkbench::EditorWorkbenchStore& workbench() const
+    {
+        return static_cast<KavrelloEditorStore&>(store().editorStore()).workbench(*store().editorStore().activeAreaID());
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = folders->home.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Opens the file in the active area and waits until its editor is on screen.
+    EditorUI::EditorCoordinator* open(const QString& path)
+    {
+        const QUrl url = QUrl::fromLocalFile(path);
+        EXPECT_TRUE(processEventsUntil([&] { return store().editorStore().activeAreaID().has_value(); }));
+        store().editorStore().openFileInActiveArea(url, std::nullopt, true);
+        EXPECT_TRUE(processEventsUntil([&] { return workbench().isLoaded(url) && content() && content()->isVisible(); }));
+        return workbench().existingCoordinator(url);
+    }
+    // The editor of the visible group that has the focus.
+    EditorUI::BasicEditorContent* content() const
+    {
+        for (auto* group : window->findChildren<EditorWorkbench::EditorWorkbenchGroupView*>()) {
+            if (group->isVisible() && group->store() && group->store()->windowState().focusedGroupID == std::optional(group->groupID())
+                && group->editor())
+                return group->editor()->content();
+        }
+        return nullptr;
+    }
+    TabTrailingControl* tabControl(const QString& path) const
+    {
+        for (auto* tab : window->findChildren<EditorWorkbench::EditorWorkbenchTabView*>()) {
+            if (tab->isVisible() && tab->state().tab.bufferID == QUrl::fromLocalFile(path))
+                return tab->trailingControl();
+        }
+        return nullptr;
+    }
+    bool showsDirtyDot(const QString& path) const
+    {
+        const TabTrailingControl* control = tabControl(path);
+        return control && control->glyph() == TabTrailingControl::Glyph::dot;
+    }
+    bool key(const QString& chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord }); }
+};
+
+// Typing marks the tab with a dot; Ctrl+Z back to the saved text takes the dot away, Ctrl+Y
+// brings the typing back, and after undoing once more the quit leaves the file untouched.
+TEST_F(EditorEndToEnd, UndoToTheSavedTextCleansTheTabAndCtrlYRedoes)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    // An old time on the file: a write at the quit would show as a new one.
+    utimbuf old { 1'000'000'000, 1'000'000'000 };
+    ASSERT_EQ(utime(QFile::encodeName(path).constData(), &old), 0);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(click(text));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("abc") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text().contains(QStringLiteral("abc")) && showsDirtyDot(path); }));
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+z")));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("saved\n"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !showsDirtyDot(path); })) << "back at the saved text";
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+y")));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text().contains(QStringLiteral("abc")) && showsDirtyDot(path); }))
+        << "Ctrl+Y redoes";
+    ASSERT_TRUE(key(QStringLiteral("ctrl+shift+z")));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+z")));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("saved\n") && !showsDirtyDot(path); }));
+
+    quitAsTheUserDoes();
+    static_cast<KavrelloEditorStore&>(store().editorStore()).waitForWrites();
+    EXPECT_EQ(readFile(path), QByteArray("saved\n"));
+    EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1'000'000'000) << "the quit wrote the file again";
+}
+
+class ListedReferences final : public EditorEngine::ReferenceProvider {
+public:
+    QList<EditorDomain::EditorReferenceLocation> locations;
+    QFuture<QList<EditorDomain::EditorReferenceLocation>> references(const EditorDomain::EditorReferenceRequest&,
+        const EditorEngine::TextBuffer&) override
+    {
+        return QtFuture::makeReadyFuture(locations);
+    }
+};
+
+EditorDomain::EditorReferenceLocation reference(const QString& path, qint64 line, qint64 column, qint64 length)
+{
+    EditorDomain::EditorReferenceLocation location;
+    location.document = EditorDomain::EditorDocumentDescriptor::file(path);
+    location.range = EditorDomain::EditorRange(EditorDomain::EditorPosition(line, column), EditorDomain::EditorPosition(line, column + length));
+    location.uri = QUrl::fromLocalFile(path).toString();
+    return location;
+}
+
+// References into another file of the workspace are previewed from that file and grouped under
+// its declarations; a double click on that file's row opens its first reference.
+TEST_F(EditorEndToEnd, TheReferencesPanelPreviewsWorkspaceFilesAndOpensARowOnADoubleClick)
+{
+    const QByteArray helpers = "// helpers\nfunction helper() {\n  return 1;\n}\n";
+    const QString util = writeFile(QStringLiteral("util.txt"), helpers);
+    const QString main = writeFile(QStringLiteral("main.txt"), "helper();\nhelper();\n");
+    EditorUI::EditorCoordinator* editor = open(main);
+    ASSERT_NE(editor, nullptr);
+    auto provider = std::make_shared<ListedReferences>();
+    provider->locations = { reference(util, 2, 10, 6), reference(main, 1, 1, 6), reference(main, 2, 1, 6) };
+    editor->setReferenceProvider(provider);
+    editor->requestReferences(0, true);
+
+    EditorUI::BasicEditorReferencesPanel* panel = content()->referencesPanel();
+    ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible() && !editor->referencesState().isLoading && !panel->rows().isEmpty(); }));
+    const auto rowOf = [&](const std::function<bool(const EditorUI::BasicEditorReferencesTree::Node&)>& test) -> int {
+        for (int row = 0; row < panel->rows().size(); ++row) {
+            if (test(panel->rows()[row]))
+                return row;
+        }
+        return -1;
+    };
+    using Kind = EditorUI::BasicEditorReferencesTree::Node::Kind;
+    const int fileRow = rowOf([](const auto& node) { return node.kind == Kind::file && node.title == QStringLiteral("util.txt"); });
+    ASSERT_GE(fileRow, 0);
+    ASSERT_LT(fileRow + 2, panel->rows().size());
+    // Grouped under the declaration its preview found, not under its bare line.
+    const auto& symbol = panel->rows()[fileRow + 1];
+    EXPECT_EQ(symbol.kind, Kind::symbol);
+    EXPECT_NE(symbol.subtitle.value_or(QString()), QStringLiteral("References outside a detected symbol"));
+
+    // The list is short: a row is scrolled into view before the pointer goes to it.
+    const auto centreOf = [&](int row) {
+        QListWidget* list = panel->list();
+        list->scrollToItem(list->item(row));
+        ::Testing::drainPostedEvents();
+        const QRect shown = list->visualItemRect(list->item(row)).intersected(list->viewport()->rect());
+        EXPECT_FALSE(shown.isEmpty());
+        return list->viewport()->mapToGlobal(shown.center());
+    };
+    // A click on the reference shows the whole file beside the list.
+    const QPoint referenceRow = centreOf(fileRow + 2);
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(referenceRow.x()), QString::number(referenceRow.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(processEventsUntil([&] { return panel->selectedNodeID() == panel->rows()[fileRow + 2].id; }));
+    EditorUI::BasicEditorReferenceEditorPreview* preview = panel->preview();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return preview->externalCoordinator() && preview->externalCoordinator()->text() == QString::fromUtf8(helpers);
+    })) << (preview->externalCoordinator() ? preview->externalCoordinator()->text().toStdString() : std::string("no preview"));
+
+    // A double click on the file's row opens its first reference.
+    ASSERT_TRUE(doubleClick(centreOf(fileRow)));
+    ASSERT_TRUE(processEventsUntil([&] { return workbench().activeTab() && workbench().activeTab()->bufferID == QUrl::fromLocalFile(util); }))
+        << "the double click opened nothing";
+    EditorUI::EditorCoordinator* opened = workbench().existingCoordinator(QUrl::fromLocalFile(util));
+    ASSERT_TRUE(processEventsUntil([&] { return opened && opened->selectionRange().start == EditorDomain::EditorPosition(2, 10); }));
+}
+
+// As root without QTWEBENGINE_DISABLE_SANDBOX the engine cannot start: a Markdown file shows its
+// text, the reason in a strip above it.
+TEST_F(EditorEndToEnd, AMarkdownFileWhosePreviewCannotRenderShowsItsTextUnderTheReason)
+{
+    if (EditorUI::MarkdownWebLibrary::sandboxRefusal(geteuid(), QProcessEnvironment::systemEnvironment()).isEmpty())
+        GTEST_SKIP() << "the engine refuses only root without QTWEBENGINE_DISABLE_SANDBOX";
+    const QString path = writeFile(QStringLiteral("README.md"), "# Notes\n\nSome text.\n");
+    ASSERT_NE(open(path), nullptr);
+    EditorUI::BasicEditorContent* editor = content();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->markdownPreview() && !editor->markdownPreview()->isAvailable(); }));
+    QLabel* message = editor->markdownPreview()->unavailableMessage();
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Preview unavailable: "))) << message->text().toStdString();
+    EXPECT_TRUE(editor->surface()->isVisible()) << "the text is shown";
+    const QRect strip = editor->markdownPreview()->geometry();
+    const QRect text = editor->surface()->geometry();
+    EXPECT_LE(strip.bottom(), text.top()) << "the reason is above the text";
+    EXPECT_GT(text.height(), editor->editorArea()->height() / 2);
+    EXPECT_LT(message->mapTo(editor, message->rect().topRight()).x(), editor->markdownToggle()->mapTo(editor, QPoint()).x() + 1)
+        << "the reason stays clear of the style toggle";
+}
+
+} // namespace
+} // namespace Kavrello::Testing
