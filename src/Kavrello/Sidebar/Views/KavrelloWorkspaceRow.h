@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
-#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QWidget>
 

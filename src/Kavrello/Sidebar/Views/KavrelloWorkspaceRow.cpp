@@ -1,12 +1,12 @@
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
-#include "WorkspaceSidebar/IconSetImage.h"
-#include "WorkspaceSidebar/Views/AccessibleMark.h"
-#include "WorkspaceSidebar/Model/WorkspaceTitleSlug.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
-#include "WorkspaceSidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/Views/AccessibleMark.h"
+#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
 
 #include <QContextMenuEvent>
 #include <QIcon>

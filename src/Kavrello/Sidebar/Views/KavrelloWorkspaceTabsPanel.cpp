@@ -1,12 +1,12 @@
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
-#include "WorkspaceSidebar/IconSetImage.h"
-#include "WorkspaceSidebar/Model/WorkspaceTabsRules.h"
-#include "WorkspaceSidebar/Views/CommandKeyTracker.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
-#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/Model/WorkspaceTabsRules.h"
+#include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
