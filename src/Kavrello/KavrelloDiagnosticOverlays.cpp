@@ -12,7 +12,7 @@
 #include "Terminal/TerminalProcessesRegistry.h"
 #include "Terminal/TerminalStartValues.h"
 #include "Terminal/TerminalThemeStore.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 
 #include <QApplication>
 #include <QLineEdit>

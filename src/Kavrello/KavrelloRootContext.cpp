@@ -7,7 +7,7 @@
 #include "Kavrello/KavrelloExternalOpener.h"
 #include "Kavrello/KavrelloFileManager.h"
 #include "Kavrello/KavrelloToastCenterAdapter.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudePluginInstaller.h"

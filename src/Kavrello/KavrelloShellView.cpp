@@ -17,10 +17,10 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Settings/SettingsStore.h"
 #include "WorkspacePanel/Views/WorkspacePanelConfirmation.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRail.h"
-#include "WorkspaceSidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRail.h"
+#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "TerminalProcessDomain/TerminalActivityDTO.h"
-#include "Kavrello/SplitTreeView/SplitTreeView.h"
+#include "Shell/SplitTreeView/SplitTreeView.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "TerminalDomain/TerminalPane.h"
 

@@ -7,7 +7,7 @@
 #include "Kavrello/KavrelloFileManager.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
-#include "WorkspaceSidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/ShellEnvironment.h"

@@ -2,7 +2,7 @@
 
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Commands/KavrelloCommandActions.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include <QWidget>
 

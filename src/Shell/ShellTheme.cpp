@@ -105,5 +105,14 @@ const AdaptiveColor& windowBackground(bool solid)
     return solid ? windowBackground() : clear();
 }
 
+QColor hairline(ColorScheme scheme)
+{
+    QColor color = scheme == ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
+    color.setAlphaF(0.14f);
+    return color;
+}
+
+QColor hairline(const QWidget* widget) { return hairline(ShellEnvironment::colorScheme(widget)); }
+
 } // namespace ShellTheme
 } // namespace Shell

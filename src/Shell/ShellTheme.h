@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+class QWidget;
+
 // The shell's palette: adaptive colours that follow the scheme they are drawn in, the label
 // colours, the accent and the toolbar height. Each colour is made once and shared.
 namespace Shell::ShellTheme {
@@ -27,6 +29,9 @@ QColor systemAccent();
 
 // 0xRRGGBB values, opaque.
 AdaptiveColor adaptiveColor(quint32 dark, quint32 light);
+// One-point dividers and borders: the scheme's foreground at 0.14.
+QColor hairline(ColorScheme scheme);
+QColor hairline(const QWidget* widget);
 // The window background when solid, clear otherwise.
 const AdaptiveColor& windowBackground(bool solid);
 

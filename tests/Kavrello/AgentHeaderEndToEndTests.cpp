@@ -15,8 +15,8 @@
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalFindBar.h"
 #include "Terminal/TerminalProcesses.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"

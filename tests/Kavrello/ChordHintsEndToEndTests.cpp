@@ -11,8 +11,8 @@
 #include "Kavrello/KavrelloMenuBar.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/WorkspaceNavigatorView.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 #include "MainWindowFixture.h"
 
 #include <QMenu>

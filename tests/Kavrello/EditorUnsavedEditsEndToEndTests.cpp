@@ -14,8 +14,8 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "EditorWorkbench/Views/TabTrailingControl.h"
 #include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include <QAbstractButton>
 #include <QDir>

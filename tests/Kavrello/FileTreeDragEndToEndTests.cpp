@@ -4,8 +4,8 @@
 #include "MainWindowFixture.h"
 
 #include "WorkspacePanel/Views/FileTreeListView.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "Kavrello/KavrelloShellView.h"
 
 #include <QDir>

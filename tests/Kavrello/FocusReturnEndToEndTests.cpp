@@ -9,8 +9,8 @@
 #include "Notifications/KavrelloInfoToast.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Terminal/PasteTerminalView.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 #include "MainWindowFixture.h"
 
 #include <QMenu>

@@ -12,9 +12,9 @@
 #include "Kavrello/WorkspaceNavigatorView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
 #include "DisplayApplication.h"

@@ -14,7 +14,7 @@
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/WorkspaceNavigatorView.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
 // Before the display's helpers: both name a Testing namespace.

@@ -9,8 +9,8 @@
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
 #include "Notifications/KavrelloToastCenter.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
 

@@ -11,8 +11,8 @@
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Worktrees/WorktreesPanelView.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include <QDir>

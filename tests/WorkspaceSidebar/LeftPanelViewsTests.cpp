@@ -2,11 +2,11 @@
 // place, the three ways a close request goes, reordering by drag, hover claims, the digit badges,
 // the rows' buttons and menus, and the rail.
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRail.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
-#include "WorkspaceSidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRail.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
 
 #include "EventLoopTestSupport.h"
 

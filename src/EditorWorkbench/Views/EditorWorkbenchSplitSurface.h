@@ -7,7 +7,7 @@
 
 #include "EditorDomain/EditorLayout.h"
 
-#include "Kavrello/SplitTreeView/SplitTreeView.h"
+#include "Shell/SplitTreeView/SplitTreeView.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #include "Kavrello/Colors/KavrelloColors.h"
 
 #include "Shell/ShellEnvironment.h"
+#include "Shell/ShellTheme.h"
 
 #include <QWidget>
 
@@ -57,17 +58,8 @@ const Shell::AdaptiveColor& panelSelection() { return subtleFill(); }
 const Shell::AdaptiveColor& panelText() { return primaryText(); }
 const Shell::AdaptiveColor& panelMutedText() { return secondaryText(); }
 
-QColor hairline(Shell::ColorScheme scheme)
-{
-    QColor color = scheme == Shell::ColorScheme::dark ? QColor(Qt::white) : QColor(Qt::black);
-    color.setAlphaF(0.14f);
-    return color;
-}
-
-QColor hairline(const QWidget* widget)
-{
-    return hairline(Shell::ShellEnvironment::colorScheme(widget));
-}
+QColor hairline(Shell::ColorScheme scheme) { return Shell::ShellTheme::hairline(scheme); }
+QColor hairline(const QWidget* widget) { return Shell::ShellTheme::hairline(widget); }
 
 QColor focusRing(const QWidget* widget)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kavrello/Keys/FileTreePanelStoreInterface.h"
-#include "Kavrello/Keys/GitPanelStoreInterface.h"
-#include "Kavrello/Keys/SearchPanelStoreInterface.h"
+#include "WorkspacePanel/Stores/FileTreePanelStoreInterface.h"
+#include "WorkspacePanel/Stores/GitPanelStoreInterface.h"
+#include "WorkspacePanel/Stores/SearchPanelStoreInterface.h"
 #include "Kavrello/Keys/WorktreesPanelStoreInterface.h"
 #include "WorkspacePanelDomain/WorkspacePanelTab.h"
 

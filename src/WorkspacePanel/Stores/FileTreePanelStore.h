@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Keys/FileTreePanelStoreInterface.h"
+#include "WorkspacePanel/Stores/FileTreePanelStoreInterface.h"
 #include "WorkspacePanel/Stores/WorkspacePanelCommandBus.h"
 #include "WorkspacePanelDomain/WorkspacePanelTreeService.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Keys/GitPanelStoreInterface.h"
+#include "WorkspacePanel/Stores/GitPanelStoreInterface.h"
 #include "WorkspacePanel/Stores/WorkspacePanelCommandBus.h"
 #include "WorkspacePanelDomain/GitPanelResourceRow.h"
 #include "WorkspacePanelDomain/GitPanelState.h"

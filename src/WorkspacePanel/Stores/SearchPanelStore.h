@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppMessaging/KavrelloTimerSource.h"
-#include "Kavrello/Keys/SearchPanelStoreInterface.h"
+#include "WorkspacePanel/Stores/SearchPanelStoreInterface.h"
 #include "WorkspacePanel/Stores/WorkspacePanelCommandBus.h"
 #include "WorkspacePanelDomain/SearchPanelState.h"
 

@@ -17,7 +17,7 @@
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
 
 #include <QApplication>
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 #include "Settings/SettingsStore.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "Terminal/TerminalFindController.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 
 #include <QAccessible>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // The split tree's arithmetic, its axis conversions, and its view keeping leaves and shares.
-#include "Kavrello/SplitTree/BinarySplitLayout.h"
-#include "Kavrello/SplitTreeView/SplitTreeView.h"
+#include "Shell/SplitTree/BinarySplitLayout.h"
+#include "Shell/SplitTreeView/SplitTreeView.h"
 #include "../../EventLoopTestSupport.h"
 
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "Shell/ShellEnvironment.h"
 #include "Shell/ShellIconImage.h"
 #include "Shell/WindowDragSurface.h"
-#include "WorkspaceSidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
 
 #include <QEnterEvent>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WorkspaceSidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,12 +1,12 @@
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Platform/ExternalEditor.h"
-#include "WorkspaceSidebar/IconSetImage.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
-#include "WorkspaceSidebar/Views/LeftPanelChords.h"
-#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "WorkspaceSidebar/Model/WorkspaceTabsRules.h"
+#include "Kavrello/Sidebar/Model/WorkspaceTabsRules.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "WorkspaceSidebar/Views/CommandKeyTracker.h"
+#include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "Kavrello/SplitTree/SplitAxis.h"
+#include "Shell/SplitTree/SplitAxis.h"
 
 namespace Kavrello {
 

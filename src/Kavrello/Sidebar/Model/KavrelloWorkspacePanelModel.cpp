@@ -1,4 +1,4 @@
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 
 #include "Common/DrainedAtExit.h"
 #include "Common/WhenFinished.h"

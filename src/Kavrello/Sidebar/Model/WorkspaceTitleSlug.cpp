@@ -1,4 +1,4 @@
-#include "WorkspaceSidebar/Model/WorkspaceTitleSlug.h"
+#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
 
 #include "Unicode/CharacterProperties.h"
 #include "Unicode/Graphemes.h"

@@ -1,4 +1,4 @@
-#include "WorkspaceSidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
 
 #include "Shell/ShellIconSet.h"
 

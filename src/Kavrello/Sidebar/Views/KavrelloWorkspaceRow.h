@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Kavrello/Commands/KavrelloCommand.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
-#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QMenu;
 
@@ -11,20 +14,40 @@ namespace Kavrello {
 
 class AccessibleMark;
 class BrailleSpinner;
-class KavrelloWorkspaceTabsPanel;
 
 // The header of a workspace of two or more panes: its title in capitals over a hairline, and a
 // trailing slot with, in this precedence, the rename and close buttons while hovered, the digit
 // while the digit modifiers are held, a hand while an agent waits, a spinner while one works. A
 // click activates the workspace; a double click on the title, the pencil or "Rename" edits the
 // title in place (Return and Tab commit, Escape cancels, losing the focus commits). Its state
-// lives in the panel. Identifier "leftPanel.workspace." and the title's slug.
+// lives in the panel that makes it, which hands it what it reads and does as `Actions`.
+// Identifier "leftPanel.workspace." and the title's slug.
 class KavrelloWorkspaceRow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int rowHeight = 28;
 
-    KavrelloWorkspaceRow(KavrelloWorkspaceTabsPanel& panel, const QUuid& areaID);
+    // The panel's view state of this row's workspace, and what the row asks of the panel.
+    struct Actions {
+        std::function<bool()> isActive;
+        std::function<bool()> isHovered;
+        std::function<bool()> isEditing;
+        std::function<bool()> isCloseArmed;
+        std::function<bool()> commandHeld;
+        std::function<bool()> awaitsInput;
+        std::function<bool()> agentWorks;
+        // The rename editor's text: the draft, else the title.
+        std::function<QString()> editorText;
+        std::function<void()> beginRename;
+        // A click on the row: disarms its close and activates it.
+        std::function<void()> activate;
+        std::function<void(const KavrelloWorkspaceArea&)> requestClose;
+        std::function<void(bool entered)> setHovered;
+        std::function<void(KavrelloCommand)> send;
+        std::function<WorkspaceTitleEditor*(QWidget* parent)> makeTitleEditor;
+    };
+
+    KavrelloWorkspaceRow(Actions actions, const QUuid& areaID);
 
     void refresh(const KavrelloWorkspaceArea& area, qsizetype index);
     // Redraws after a change of the panel's view state.
@@ -69,7 +92,7 @@ private:
     void sendTwo(KavrelloCommand second);
     void placeChildren();
 
-    KavrelloWorkspaceTabsPanel& panel_;
+    Actions actions_;
     QUuid areaID_;
     KavrelloWorkspaceArea area_;
     qsizetype index_ = 0;

@@ -1,4 +1,4 @@
-#include "Kavrello/SplitTree/BinarySplitLayout.h"
+#include "Shell/SplitTree/BinarySplitLayout.h"
 
 #include <cmath>
 

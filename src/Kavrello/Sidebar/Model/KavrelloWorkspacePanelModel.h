@@ -12,7 +12,7 @@
 #include "WorkspacePanel/Stores/GitPanelStore.h"
 #include "WorkspacePanel/Stores/SearchPanelStore.h"
 #include "Kavrello/Worktrees/WorktreesPanelStore.h"
-#include "WorkspaceSidebar/Model/GitWorkTreeWatcher.h"
+#include "Kavrello/Sidebar/Model/GitWorkTreeWatcher.h"
 
 #include <QFuture>
 #include <QHash>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kavrello/Commands/KavrelloCommand.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "Kavrello/Workspace/WorkspaceDropTarget.h"
 #include "TerminalProcessDomain/TerminalActivityDTO.h"
@@ -23,7 +24,6 @@ class CommandKeyTracker;
 namespace Kavrello {
 
 class KavrelloTerminalRow;
-class KavrelloWorkspaceRow;
 class KavrelloWorkspaceTabsGroup;
 class KavrelloWorkspaceTabsOverlay;
 class WorkspaceTitleEditor;
@@ -110,6 +110,8 @@ public:
     WorkspaceDropTarget dropTargetAt(double y) const;
 
     void setHoveredArea(const QUuid& areaID, bool entered);
+    // What a workspace row of the workspace reads from and asks of this panel.
+    KavrelloWorkspaceRow::Actions workspaceRowActions(const QUuid& areaID);
     void setHoveredAgent(const QString& paneID, bool entered);
 
     QWidget* newTabButton() const { return newTab_; }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kavrello/SplitTree/LayoutLeaf.h"
-#include "Kavrello/SplitTree/SplitAxis.h"
-#include "Kavrello/SplitTree/SplitTree.h"
+#include "Shell/SplitTree/LayoutLeaf.h"
+#include "Shell/SplitTree/SplitAxis.h"
+#include "Shell/SplitTree/SplitTree.h"
 
 #include <QRectF>
 #include <QSizeF>

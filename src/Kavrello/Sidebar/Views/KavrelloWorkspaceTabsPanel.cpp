@@ -1,12 +1,12 @@
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
-#include "WorkspaceSidebar/IconSetImage.h"
-#include "WorkspaceSidebar/Model/WorkspaceTabsRules.h"
-#include "WorkspaceSidebar/Views/CommandKeyTracker.h"
-#include "WorkspaceSidebar/Views/KavrelloTerminalRow.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
-#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/Model/WorkspaceTabsRules.h"
+#include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
@@ -393,6 +393,26 @@ void KavrelloWorkspaceTabsPanel::setHoveredArea(const QUuid& areaID, bool entere
     }
 }
 
+KavrelloWorkspaceRow::Actions KavrelloWorkspaceTabsPanel::workspaceRowActions(const QUuid& areaID)
+{
+    return {
+        .isActive = [this, areaID] { return inputs_.activeAreaID == areaID; },
+        .isHovered = [this, areaID] { return hoveredAreaID_ == areaID; },
+        .isEditing = [this, areaID] { return editingAreaID_ == areaID; },
+        .isCloseArmed = [this, areaID] { return confirmingCloseAreaID_ == areaID; },
+        .commandHeld = [this] { return commandHeld_; },
+        .awaitsInput = [this, areaID] { return inputs_.awaitingInputAreaIDs.contains(areaID); },
+        .agentWorks = [this, areaID] { return inputs_.aiActiveAreaIDs.contains(areaID); },
+        .editorText = [this, areaID] { return editorText(areaID); },
+        .beginRename = [this, areaID] { beginRename(areaID); },
+        .activate = [this, areaID] { activateFromRow(areaID); },
+        .requestClose = [this](const KavrelloWorkspaceArea& area) { requestClose(area); },
+        .setHovered = [this, areaID](bool entered) { setHoveredArea(areaID, entered); },
+        .send = [this](KavrelloCommand command) { send(std::move(command)); },
+        .makeTitleEditor = [this, areaID](QWidget* parent) { return new WorkspaceTitleEditor(*this, areaID, parent); },
+    };
+}
+
 void KavrelloWorkspaceTabsPanel::setHoveredAgent(const QString& paneID, bool entered)
 {
     const std::optional<QString> previous = hoveredAgentID_;
@@ -579,7 +599,7 @@ void KavrelloWorkspaceTabsGroup::refresh(const KavrelloWorkspaceArea& area, qsiz
 {
     const bool hasWorkspaceRow = area.terminalLayout.panes.size() >= 2;
     if (hasWorkspaceRow && workspaceRow_ == nullptr) {
-        workspaceRow_ = new KavrelloWorkspaceRow(panel_, areaID_);
+        workspaceRow_ = new KavrelloWorkspaceRow(panel_.workspaceRowActions(areaID_), areaID_);
         workspaceRow_->installEventFilter(&panel_);
         layout_->insertWidget(0, workspaceRow_);
     } else if (!hasWorkspaceRow && workspaceRow_ != nullptr) {

@@ -1,12 +1,11 @@
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
-#include "WorkspaceSidebar/IconSetImage.h"
-#include "WorkspaceSidebar/Views/AccessibleMark.h"
-#include "WorkspaceSidebar/Model/WorkspaceTitleSlug.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
-#include "WorkspaceSidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/Views/AccessibleMark.h"
+#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
+#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
 
 #include <QContextMenuEvent>
 #include <QIcon>
@@ -33,12 +32,12 @@ QColor accent(const QWidget* widget)
 
 } // namespace
 
-KavrelloWorkspaceRow::KavrelloWorkspaceRow(KavrelloWorkspaceTabsPanel& panel, const QUuid& areaID)
-    : panel_(panel)
+KavrelloWorkspaceRow::KavrelloWorkspaceRow(Actions actions, const QUuid& areaID)
+    : actions_(std::move(actions))
     , areaID_(areaID)
 {
     setFixedHeight(rowHeight);
-    editor_ = new WorkspaceTitleEditor(panel, areaID, this);
+    editor_ = actions_.makeTitleEditor(this);
     editor_->hide();
     spinner_ = new BrailleSpinner(this);
     spinner_->hide();
@@ -49,33 +48,33 @@ KavrelloWorkspaceRow::KavrelloWorkspaceRow(KavrelloWorkspaceTabsPanel& panel, co
 
 bool KavrelloWorkspaceRow::isActive() const
 {
-    return panel_.inputs().activeAreaID == areaID_;
+    return actions_.isActive();
 }
 
 bool KavrelloWorkspaceRow::isHovered() const
 {
-    return panel_.hoveredAreaID() == areaID_;
+    return actions_.isHovered();
 }
 
 bool KavrelloWorkspaceRow::isEditing() const
 {
-    return panel_.editingAreaID() == areaID_;
+    return actions_.isEditing();
 }
 
 bool KavrelloWorkspaceRow::isCloseArmed() const
 {
-    return panel_.confirmingCloseAreaID() == areaID_;
+    return actions_.isCloseArmed();
 }
 
 KavrelloWorkspaceRow::Slot KavrelloWorkspaceRow::slot() const
 {
     if (isHovered() && !isEditing())
         return Slot::buttons;
-    if (panel_.commandHeld() && index_ < 9)
+    if (actions_.commandHeld() && index_ < 9)
         return Slot::digit;
-    if (panel_.inputs().awaitingInputAreaIDs.contains(areaID_))
+    if (actions_.awaitsInput())
         return Slot::hand;
-    if (panel_.inputs().aiActiveAreaIDs.contains(areaID_))
+    if (actions_.agentWorks())
         return Slot::spinner;
     return Slot::empty;
 }
@@ -111,7 +110,7 @@ void KavrelloWorkspaceRow::refresh(const KavrelloWorkspaceArea& area, qsizetype 
     const Slot shown = slot();
     const bool editing = isEditing();
     if (editing && !editor_->isVisible())
-        editor_->start(panel_.editorText(areaID_));
+        editor_->start(actions_.editorText());
     editor_->setVisible(editing);
     spinner_->setObjectName(QStringLiteral("leftPanel.workspace.aiActive.") + slug);
     spinner_->setColor(KavrelloColors::secondaryText().resolved(this));
@@ -236,14 +235,14 @@ void KavrelloWorkspaceRow::mouseReleaseEvent(QMouseEvent* event)
         return;
     const QPoint at = event->position().toPoint();
     if (slot() == Slot::buttons && renameButtonRect().adjusted(-1, -1, 1, 1).contains(at)) {
-        panel_.beginRename(areaID_);
+        actions_.beginRename();
         return;
     }
     if (slot() == Slot::buttons && closeButtonRect().adjusted(-1, -1, 1, 1).contains(at)) {
-        panel_.requestClose(area_);
+        actions_.requestClose(area_);
         return;
     }
-    panel_.activateFromRow(areaID_);
+    actions_.activate();
 }
 
 void KavrelloWorkspaceRow::mouseDoubleClickEvent(QMouseEvent* event)
@@ -252,24 +251,24 @@ void KavrelloWorkspaceRow::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !titleRect().contains(event->position().toPoint()))
         return;
     releaseEndsDoubleClick_ = true;
-    panel_.beginRename(areaID_);
+    actions_.beginRename();
 }
 
 void KavrelloWorkspaceRow::enterEvent(QEnterEvent*)
 {
-    panel_.setHoveredArea(areaID_, true);
+    actions_.setHovered(true);
 }
 
 void KavrelloWorkspaceRow::leaveEvent(QEvent*)
 {
-    panel_.setHoveredArea(areaID_, false);
+    actions_.setHovered(false);
 }
 
 void KavrelloWorkspaceRow::sendTwo(KavrelloCommand second)
 {
     // The workspace first, so the terminal or split lands in it.
-    panel_.send(KavrelloCommand::FocusWorkspaceArea { areaID_ });
-    panel_.send(std::move(second));
+    actions_.send(KavrelloCommand::FocusWorkspaceArea { areaID_ });
+    actions_.send(std::move(second));
 }
 
 QMenu* KavrelloWorkspaceRow::buildContextMenu()
@@ -292,8 +291,8 @@ QMenu* KavrelloWorkspaceRow::buildContextMenu()
     item(QStringLiteral("Split Down"), "rectangle.split.1x2", LeftPanelChords::menuItem(u"Split Down"),
         [this] { sendTwo(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::horizontal }); });
     menu->addSeparator();
-    item(QStringLiteral("Rename"), "pencil", QString(), [this] { panel_.beginRename(areaID_); });
-    item(QStringLiteral("Close Workspace"), "xmark", QString(), [this] { panel_.requestClose(area_); });
+    item(QStringLiteral("Rename"), "pencil", QString(), [this] { actions_.beginRename(); });
+    item(QStringLiteral("Close Workspace"), "xmark", QString(), [this] { actions_.requestClose(area_); });
     return menu;
 }
 

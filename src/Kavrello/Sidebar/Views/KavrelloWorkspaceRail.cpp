@@ -1,12 +1,12 @@
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceRail.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRail.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Shell/WindowDragSurface.h"
-#include "WorkspaceSidebar/IconSetImage.h"
-#include "WorkspaceSidebar/Views/AccessibleMark.h"
-#include "WorkspaceSidebar/Model/WorkspaceTitleSlug.h"
-#include "WorkspaceSidebar/Views/CommandKeyTracker.h"
+#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Kavrello/Sidebar/Views/AccessibleMark.h"
+#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
+#include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
 
 #include <QMouseEvent>
 #include <QPainter>

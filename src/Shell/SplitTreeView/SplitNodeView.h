@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/SplitTree/SplitAxis.h"
+#include "Shell/SplitTree/SplitAxis.h"
 
 #include <QPointer>
 #include <QSizeF>

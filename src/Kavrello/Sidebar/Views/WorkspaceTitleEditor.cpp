@@ -1,7 +1,7 @@
-#include "WorkspaceSidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
-#include "WorkspaceSidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include <QKeyEvent>
 #include <QPainter>

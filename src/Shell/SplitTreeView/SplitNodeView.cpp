@@ -1,9 +1,9 @@
-#include "Kavrello/SplitTreeView/SplitNodeView.h"
+#include "Shell/SplitTreeView/SplitNodeView.h"
 
-#include "Kavrello/SplitTree/BinarySplitLayout.h"
+#include "Shell/SplitTree/BinarySplitLayout.h"
 
-#include "Kavrello/Colors/KavrelloColors.h"
 #include "Shell/ShellEnvironment.h"
+#include "Shell/ShellTheme.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -150,7 +150,7 @@ QColor SplitNodeView::dividerColor() const
 {
     if (hovering_ || dragStart_)
         return Shell::ShellEnvironment::colorScheme(this) == Shell::ColorScheme::dark ? QColor(161, 161, 170) : QColor(113, 113, 122);
-    return KavrelloColors::hairline(this);
+    return Shell::ShellTheme::hairline(this);
 }
 
 void SplitNodeView::layoutChildren()

@@ -1,4 +1,4 @@
-#include "WorkspaceSidebar/Model/GitWorkTreeWatcher.h"
+#include "Kavrello/Sidebar/Model/GitWorkTreeWatcher.h"
 
 #include "Common/WhenFinished.h"
 #include "FileSystemInfrastructure/GitIgnoreMatcher.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kavrello/SplitTree/BinarySplitLayout.h"
-#include "Kavrello/SplitTree/SplitTree.h"
-#include "Kavrello/SplitTreeView/SplitNodeView.h"
+#include "Shell/SplitTree/BinarySplitLayout.h"
+#include "Shell/SplitTree/SplitTree.h"
+#include "Shell/SplitTreeView/SplitNodeView.h"
 
 #include <QHash>
 #include <QPointer>

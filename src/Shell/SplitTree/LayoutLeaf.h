@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/SplitTree/SplitTree.h"
+#include "Shell/SplitTree/SplitTree.h"
 #include "TerminalDomain/TerminalLayoutNode.h"
 
 #include <QHash>
