@@ -12,7 +12,7 @@
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloToastCenter.h"
-#include "WorkspaceSidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"
 #include "EditorWindowTestSupport.h"
