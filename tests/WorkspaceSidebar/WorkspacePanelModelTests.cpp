@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPromise>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -83,13 +84,15 @@ QStringList paths(const QList<QUrl>& urls)
 
 // The model of one window, with the window's bus recording what the panel sends on it.
 struct Panel {
-    explicit Panel(bool fixtures = false, GitInfrastructure::LocalGitService::Options git = {}, bool fakeTimers = false)
+    explicit Panel(bool fixtures = false, GitInfrastructure::LocalGitService::Options git = {}, bool fakeTimers = false,
+        std::function<std::shared_ptr<GitDomain::GitService>(const QUrl&)> makeGitService = {})
         : bus(KavrelloCommandBus::create())
     {
         KavrelloWorkspacePanelModel::Options options;
         options.rootCommandBus = bus;
         options.usesKeyboardNavigationFixtures = fixtures;
         options.git = std::move(git);
+        options.makeGitService = std::move(makeGitService);
         if (fakeTimers)
             options.timers = timers;
         options.platform.copyPath = [this](const QString& path) { copied << path; };
@@ -181,6 +184,44 @@ struct RecordedTelemetry {
     }
     Settings::TelemetrySink previous;
     QList<std::pair<QString, QVariantMap>> events;
+};
+
+// A git service whose every run ends without a result: cancelled, or finished with none.
+class EndlessGitService final : public GitDomain::GitService {
+public:
+    explicit EndlessGitService(bool cancelled) : cancelled_(cancelled) { }
+
+    GitDomain::GitFuture<GitDomain::GitStatusSnapshot> status() override { return ended<GitDomain::GitStatusSnapshot>(); }
+    GitDomain::GitFuture<GitDomain::GitDiffSnapshot> diff(const GitDomain::GitDiffScope&) override { return ended<GitDomain::GitDiffSnapshot>(); }
+    GitDomain::GitFuture<QList<GitDomain::GitCommit>> log(int) override { return ended<QList<GitDomain::GitCommit>>(); }
+    GitDomain::GitFuture<QList<GitDomain::GitBranchNode>> branches() override { return ended<QList<GitDomain::GitBranchNode>>(); }
+    GitDomain::GitFuture<void> stage(const QStringList&) override { return ended<void>(); }
+    GitDomain::GitFuture<void> unstage(const QStringList&) override { return ended<void>(); }
+    GitDomain::GitFuture<void> discard(const QStringList&) override { return ended<void>(); }
+    GitDomain::GitFuture<QString> commit(const QString&, bool) override { return ended<QString>(); }
+    GitDomain::GitFuture<void> fetch() override { return ended<void>(); }
+    GitDomain::GitFuture<void> pull() override { return ended<void>(); }
+    GitDomain::GitFuture<void> push() override { return ended<void>(); }
+    GitDomain::GitFuture<void> checkout(const QString&) override { return ended<void>(); }
+    GitDomain::GitFuture<void> createBranch(const QString&, bool) override { return ended<void>(); }
+    GitDomain::GitFuture<QList<GitDomain::GitStashEntry>> stashes() override { return ended<QList<GitDomain::GitStashEntry>>(); }
+    GitDomain::GitFuture<void> stashPush(const std::optional<QString>&, bool) override { return ended<void>(); }
+    GitDomain::GitFuture<void> stashApply(const std::optional<QString>&) override { return ended<void>(); }
+    GitDomain::GitFuture<void> stashPop(const std::optional<QString>&) override { return ended<void>(); }
+    GitDomain::GitFuture<void> stashDrop(const QString&) override { return ended<void>(); }
+
+private:
+    template <typename T>
+    GitDomain::GitFuture<T> ended() const
+    {
+        QPromise<GitDomain::GitResult<T>> promise;
+        promise.start();
+        if (cancelled_)
+            promise.future().cancel();
+        promise.finish();
+        return promise.future();
+    }
+    bool cancelled_;
 };
 
 } // namespace
@@ -609,6 +650,52 @@ TEST(WorkspacePanelModelGit, WhileTheTabIsShownChangesOnDiskReloadItAndHiddenNot
     panel.model->setSourceControlShown(false);
     EXPECT_EQ(watcher.watchCount(), 0);
     EXPECT_TRUE(watcher.roots().isEmpty());
+}
+
+TEST(WorkspacePanelModelGit, AStepWhoseRunEndsWithoutAResultEndsItsQueueEntry)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    using Store = WorkspacePanel::GitPanelStore;
+    using Resource = GitDomain::GitChangedResource;
+    // Each action leaves the panel busy until its step ends; the next one runs only behind it.
+    const QList<std::pair<std::function<void(Store&, const Resource&)>, QString>> actions = {
+        { [](Store& store, const Resource& resource) { store.stage(resource); }, QStringLiteral("Stage failed") },
+        { [](Store& store, const Resource& resource) { store.unstage(resource); }, QStringLiteral("Unstage failed") },
+        { [](Store& store, const Resource& resource) { store.discard(resource); }, QStringLiteral("Discard failed") },
+        { [](Store& store, const Resource&) { store.stashChanges(); }, QStringLiteral("Stash failed") },
+        { [](Store& store, const Resource&) { store.applyStash(); }, QStringLiteral("Stash pop failed") },
+        { [](Store& store, const Resource&) { store.fetch(); }, QStringLiteral("Fetch failed") },
+        { [](Store& store, const Resource&) { store.pull(); }, QStringLiteral("Pull failed") },
+        { [](Store& store, const Resource&) { store.push(); }, QStringLiteral("Push failed") },
+        { [](Store& store, const Resource&) { store.sync(); }, QStringLiteral("Sync failed: fetch") },
+        { [](Store& store, const Resource& resource) { store.openDiff(resource); }, QStringLiteral("Diff failed") },
+        { [](Store& store, const Resource&) {
+             store.setCommitMessage(QStringLiteral("kept"));
+             store.commit();
+         },
+            QStringLiteral("Commit failed") },
+    };
+    for (const bool cancelled : { true, false }) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "finished with no result");
+        Panel panel(false, gitOptions(repository), false, [cancelled](const QUrl&) { return std::make_shared<EndlessGitService>(cancelled); });
+        panel.open({ repository.path() });
+        ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+        const Resource resource = panel.git().snapshot->resources.value(0);
+        Store& store = panel.model->gitStore();
+        for (const auto& [act, failure] : actions) {
+            SCOPED_TRACE(failure.toStdString());
+            act(store, resource);
+            ASSERT_TRUE(panel.waitForStatus(failure));
+        }
+        // Committing and pushing, and all changes at once, end as well.
+        for (const GitCommand& command : QList<GitCommand> { GitCommand::CommitAndPush { QStringLiteral("kept"), false },
+                 GitCommand::LoadAllChanges { std::nullopt } })
+            panel.run(P::Git { command });
+        EXPECT_FALSE(panel.git().isBusy);
+    }
 }
 
 TEST(WorkspacePanelModelGit, WithoutRepositoriesGitCommandsSayGitIsUnavailable)

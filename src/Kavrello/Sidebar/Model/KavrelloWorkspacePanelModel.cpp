@@ -73,6 +73,16 @@ QVariantMap exceptionProperties(const GitDomain::GitError& error)
     return properties;
 }
 
+// A git run that was cancelled or gave no result ends as a failed one: its step still ends, so
+// the repository's queue moves on and the panel stops waiting.
+template <typename T, typename F>
+void whenGitFinished(QObject* receiver, GitDomain::GitFuture<T> future, F done)
+{
+    Common::whenFinished(receiver, std::move(future), done, [done]() mutable {
+        done(GitDomain::GitResult<T>(std::unexpected(GitDomain::GitError(GitDomain::GitProcessError {}))));
+    });
+}
+
 QFuture<void> readyFuture()
 {
     QPromise<void> promise;
@@ -472,7 +482,9 @@ void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspace
     gitServices_.clear();
     for (const GitDomain::GitRepositorySection& section : snapshot.sections) {
         if (!gitServices_.contains(section.id))
-            gitServices_.insert(section.id, std::make_shared<LocalGitService>(section.snapshot.repository.workspaceURL, options_.git));
+            gitServices_.insert(section.id, options_.makeGitService
+                    ? options_.makeGitService(section.snapshot.repository.workspaceURL)
+                    : std::make_shared<LocalGitService>(section.snapshot.repository.workspaceURL, options_.git));
     }
     if (snapshot.sections.isEmpty())
         resetGitState(QStringLiteral("Git unavailable"));
@@ -736,7 +748,7 @@ void KavrelloWorkspacePanelModel::finishGitStep(const GitRepositoryID& id, const
     });
 }
 
-void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std::shared_ptr<LocalGitService>& service, const GitCommand& command,
+void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service, const GitCommand& command,
     std::function<void()> done)
 {
     // A step's failure text, once the refresh has shown the repository as it now is.
@@ -749,15 +761,15 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
         [&](const auto& each) {
             using T = std::decay_t<decltype(each)>;
             if constexpr (std::is_same_v<T, GitCommand::Stage>) {
-                Common::whenFinished(this, service->stage(each.paths), then(QStringLiteral("Stage failed")));
+                whenGitFinished(this, service->stage(each.paths), then(QStringLiteral("Stage failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Unstage>) {
-                Common::whenFinished(this, service->unstage(each.paths), then(QStringLiteral("Unstage failed")));
+                whenGitFinished(this, service->unstage(each.paths), then(QStringLiteral("Unstage failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Discard>) {
-                Common::whenFinished(this, service->discard(each.paths), then(QStringLiteral("Discard failed")));
+                whenGitFinished(this, service->discard(each.paths), then(QStringLiteral("Discard failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::StashPush>) {
-                Common::whenFinished(this, service->stashPush(each.message, each.includeUntracked), then(QStringLiteral("Stash failed")));
+                whenGitFinished(this, service->stashPush(each.message, each.includeUntracked), then(QStringLiteral("Stash failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::StashPop>) {
-                Common::whenFinished(this, service->stashPop(each.name), then(QStringLiteral("Stash pop failed")));
+                whenGitFinished(this, service->stashPop(each.name), then(QStringLiteral("Stash pop failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Refresh>) {
                 refreshGitNow(done);
             } else if constexpr (std::is_same_v<T, GitCommand::Commit>) {
@@ -765,11 +777,11 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
             } else if constexpr (std::is_same_v<T, GitCommand::CommitAndPush>) {
                 commit(id, service, each.message, each.amend, true, done);
             } else if constexpr (std::is_same_v<T, GitCommand::Fetch>) {
-                Common::whenFinished(this, service->fetch(), then(QStringLiteral("Fetch failed")));
+                whenGitFinished(this, service->fetch(), then(QStringLiteral("Fetch failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Pull>) {
-                Common::whenFinished(this, service->pull(), then(QStringLiteral("Pull failed")));
+                whenGitFinished(this, service->pull(), then(QStringLiteral("Pull failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Push>) {
-                Common::whenFinished(this, service->push(), then(QStringLiteral("Push failed")));
+                whenGitFinished(this, service->push(), then(QStringLiteral("Push failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Sync>) {
                 // Each step runs whatever the one before did; the first failure names the text.
                 auto failure = std::make_shared<std::optional<QString>>();
@@ -777,11 +789,11 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
                     if (!result && !*failure)
                         *failure = text;
                 };
-                Common::whenFinished(this, service->fetch(), [this, id, service, note, failure, done](const GitDomain::GitResult<void>& fetched) {
+                whenGitFinished(this, service->fetch(), [this, id, service, note, failure, done](const GitDomain::GitResult<void>& fetched) {
                     note(fetched, QStringLiteral("Sync failed: fetch"));
-                    Common::whenFinished(this, service->pull(), [this, id, service, note, failure, done](const GitDomain::GitResult<void>& pulled) {
+                    whenGitFinished(this, service->pull(), [this, id, service, note, failure, done](const GitDomain::GitResult<void>& pulled) {
                         note(pulled, QStringLiteral("Sync failed: pull"));
-                        Common::whenFinished(this, service->push(), [this, id, note, failure, done](const GitDomain::GitResult<void>& pushed) {
+                        whenGitFinished(this, service->push(), [this, id, note, failure, done](const GitDomain::GitResult<void>& pushed) {
                             note(pushed, QStringLiteral("Sync failed: push"));
                             finishGitStep(id, *failure, done);
                         });
@@ -801,10 +813,10 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
         command.value);
 }
 
-void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std::shared_ptr<LocalGitService>& service,
+void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
     const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done)
 {
-    Common::whenFinished(this, service->diff(scope), [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+    whenGitFinished(this, service->diff(scope), [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
         if (!diff) {
             gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
             showGitFailure(id, QStringLiteral("Diff failed"));
@@ -815,7 +827,7 @@ void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std:
             return;
         }
         // The folder the diff's paths are relative to: the repository's top level.
-        Common::whenFinished(this, service->status(), [=, this](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
+        whenGitFinished(this, service->status(), [=, this](const GitDomain::GitResult<GitDomain::GitStatusSnapshot>& status) {
             std::optional<QUrl> root;
             if (status)
                 root = status->repository.rootURL.value_or(status->repository.workspaceURL);
@@ -834,12 +846,13 @@ void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std:
                         dispatch(KavrelloCommand::RevealComparisonSection { *revealPath });
                 }
                 done();
-            });
+            },
+                [done] { done(); });
         });
     });
 }
 
-void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::shared_ptr<LocalGitService>& service, const QString& message,
+void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service, const QString& message,
     bool amend, bool push, std::function<void()> done)
 {
     const auto completed = [amend, push] {
@@ -856,7 +869,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
         state.isAmending = false;
         gitStore_->setState(std::move(state));
     };
-    Common::whenFinished(this, service->commit(message, amend), [=, this](const GitDomain::GitResult<QString>& committed) {
+    whenGitFinished(this, service->commit(message, amend), [=, this](const GitDomain::GitResult<QString>& committed) {
         if (!committed) {
             Settings::captureTelemetryEvent(QStringLiteral("git_commit_failed"), { { QStringLiteral("pushed"), push } });
             QVariantMap properties = exceptionProperties(committed.error());
@@ -873,7 +886,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
             refreshGitNow(done);
             return;
         }
-        Common::whenFinished(this, service->push(), [=, this](const GitDomain::GitResult<void>& pushed) {
+        whenGitFinished(this, service->push(), [=, this](const GitDomain::GitResult<void>& pushed) {
             if (!pushed) {
                 QVariantMap properties = exceptionProperties(pushed.error());
                 properties.insert(QStringLiteral("amend"), amend);

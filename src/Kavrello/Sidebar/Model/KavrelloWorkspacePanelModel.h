@@ -62,6 +62,8 @@ public:
         std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
         // How git runs (tests give an isolated environment).
         GitInfrastructure::LocalGitService::Options git;
+        // The service that runs one repository's actions; a `LocalGitService` with `git` when null.
+        std::function<std::shared_ptr<GitDomain::GitService>(const QUrl& workspaceURL)> makeGitService;
         // The window's record of each worktree's agent, shown and pruned by the worktrees tab;
         // one kept in memory only when null.
         std::shared_ptr<WorktreeActivity::WorktreeActivityStore> worktreeActivity;
@@ -165,16 +167,16 @@ private:
 
     void startSearch(const WorkspacePanelDomain::WorkspacePanelSearchQuery& query);
     QFuture<void> runGitCommand(const GitDomain::GitCommand& command, const std::optional<GitDomain::GitRepositoryID>& repository);
-    void runGitJob(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service,
+    void runGitJob(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
         const GitDomain::GitCommand& command, std::function<void()> done);
     void enqueueGit(const GitDomain::GitRepositoryID& id, GitJob job);
     void startNextGitJob(const GitDomain::GitRepositoryID& id);
     // Ends a git step: a refresh, then the failure's fixed text when there is one.
     void finishGitStep(const GitDomain::GitRepositoryID& id, const std::optional<QString>& failure, std::function<void()> done);
-    void commit(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service, const QString& message,
+    void commit(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service, const QString& message,
         bool amend, bool push, std::function<void()> done);
     // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder.
-    void loadDiff(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitInfrastructure::LocalGitService>& service,
+    void loadDiff(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
         const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
     // The action's failure, kept beside its repository until the next action.
     void showGitFailure(const GitDomain::GitRepositoryID& id, const QString& text);
@@ -191,7 +193,7 @@ private:
     QUuid panelFocusRequestID_;
     std::shared_ptr<const Adapter> fileSystemAdapter_;
     std::optional<GitInfrastructure::LocalGitWorkspaceService> gitWorkspaceService_;
-    QHash<GitDomain::GitRepositoryID, std::shared_ptr<GitInfrastructure::LocalGitService>> gitServices_;
+    QHash<GitDomain::GitRepositoryID, std::shared_ptr<GitDomain::GitService>> gitServices_;
     QHash<GitDomain::GitRepositoryID, GitQueue> gitQueues_;
     QString rootsSignature_;
     std::optional<QList<QUrl>> pendingRoots_;
