@@ -153,9 +153,10 @@ void KavrelloShellView::hostWorkspaceNavigator()
     host->setContentsMargins(0, 0, 0, 0);
     host->addWidget(navigatorView_);
     KavrelloFocusCoordinator* focus = context_.focusCoordinator().get();
-    connect(focus, &KavrelloFocusCoordinator::focusedTargetChanged, navigatorView_, [this, focus] {
-        navigatorView_->setPanelFocused(focus->focusedTarget() == KavrelloFocusTarget::leftPanel());
-    });
+    const auto followFocus = [this, focus] { navigatorView_->setPanelFocused(focus->focusedTarget() == KavrelloFocusTarget::leftPanel()); };
+    connect(focus, &KavrelloFocusCoordinator::focusedTargetChanged, navigatorView_, followFocus);
+    // The focus may be on the panel already.
+    followFocus();
 }
 
 KavrelloShellView::~KavrelloShellView()
