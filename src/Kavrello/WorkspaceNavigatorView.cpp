@@ -184,9 +184,12 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
             navigator->revealAction()(pane);
     };
     // As the pane's own close button does: it asks first while a program runs there.
+    // Only the row's own pane: a record whose pane is gone closes nothing.
     callbacks.onClosePane = [store = &store_](const TerminalPaneID& pane) {
+        if (!store->containsTerminalPane(pane))
+            return;
         store->revealTerminalPane(pane);
-        store->closeFocusedTerminal();
+        store->closeTerminal(pane);
     };
     // The row's folder's changes as one review, titled by its branch, else its folder.
     callbacks.onOpenDiff = [this](const TerminalProcessDomain::TerminalActivityDTO& activity) {

@@ -1,13 +1,15 @@
 // The left panel in tolva's main window on a real X display (Xvfb) with real bash shells: a
 // workspace renamed in place by a double click and keys through the X server (the same title
 // again is no rename), a workspace of one pane renamed from its row's pencil, a terminal row's
-// close asking first while a program runs, and a workspace dragged to the end of the list, each
-// checked in the window's store and on screen.
+// close asking first while a program runs, a row's close button closing its own pane or nothing,
+// a view made while the panel has focus showing it, and a workspace dragged to the end of the
+// list, each checked in the window's store and on screen.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/WorkspaceNavigatorView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
@@ -193,6 +195,49 @@ TEST_F(LeftPanelEndToEnd, RenameInPlaceCloseAsksWhileAProgramRunsAndDragAWorkspa
     mouse(row, QEvent::MouseButtonRelease, below);
     EXPECT_TRUE(processEventsUntil([&] { return store().workspaceStore().workspaceAreas().last().id == first; }));
     EXPECT_EQ(store().workspaceStore().workspaceAreas().size(), 3);
+}
+
+TEST_F(LeftPanelEndToEnd, ATerminalRowsCloseButtonClosesItsOwnPaneOrNothing)
+{
+    store().perform(C::SplitTerminal {});
+    waitForPrompt();
+    const auto focused = *active().terminalLayout.focusedPaneID;
+    const auto other = active().terminalLayout.root->paneIDs().constFirst() == focused ? active().terminalLayout.root->paneIDs().constLast()
+                                                                                        : active().terminalLayout.root->paneIDs().constFirst();
+    ASSERT_NE(other, focused);
+    // A record outliving its pane: no layout holds the pane any more, its row is still listed.
+    const TerminalDomain::TerminalPaneID gone(QStringLiteral("pane-gone"));
+    TerminalProcessStore& processes = store().terminalProcessStore();
+    processes.attach({ processes.processes().value(focused), *processes.machines().constFind(focused) }, gone, active().id);
+    const auto shownRow = [&](const TerminalDomain::TerminalPaneID& pane) {
+        KavrelloTerminalRow* row = panel()->terminalRow(pane.rawValue);
+        return row && row->isVisible() ? row : nullptr;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return shownRow(gone) && shownRow(other); }));
+    // The pointer over a row shows its close button; a click there goes through the X server.
+    const auto clickClose = [&](const TerminalDomain::TerminalPaneID& pane) {
+        KavrelloTerminalRow* row = shownRow(pane);
+        return row && pointAt(row, QPoint(8, row->height() / 2))
+            && processEventsUntil([&] { return !row->closeButtonRect().isEmpty(); })
+            && pointAt(row, row->closeButtonRect().center()) && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    };
+    ASSERT_TRUE(clickClose(gone));
+    // Then the other pane's own row: once its pane is gone, the click before it was handled too.
+    ASSERT_TRUE(clickClose(other));
+    ASSERT_TRUE(processEventsUntil([&] { return !active().terminalLayout.panes.contains(other); }));
+    EXPECT_TRUE(active().terminalLayout.panes.contains(focused)) << "the focused pane is no row's to close";
+    EXPECT_EQ(active().terminalLayout.panes.size(), 1);
+}
+
+TEST_F(LeftPanelEndToEnd, AViewMadeWhileTheLeftPanelHasFocusShowsIt)
+{
+    store().perform(C::FocusTarget { KavrelloFocusTarget::leftPanel() });
+    WorkspaceNavigatorView* shown = window->rootView().shellView().workspaceNavigatorView();
+    ASSERT_TRUE(processEventsUntil([&] { return shown->isPanelFocused(); }));
+    // A view made now, over the same window, learns the focus it did not see move.
+    auto shell = std::make_unique<KavrelloShellView>(window->rootView().context());
+    ASSERT_TRUE(shell->workspaceNavigatorView());
+    EXPECT_TRUE(shell->workspaceNavigatorView()->isPanelFocused());
 }
 
 TEST_F(LeftPanelEndToEnd, AWorkspaceOfOnePaneIsRenamedFromItsRow)

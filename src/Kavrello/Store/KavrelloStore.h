@@ -207,8 +207,9 @@ public:
     void openTerminalInActiveWorkspace();
     void openActivePaneMenu();
     void performPaneAction(const TerminalChromeAction& action, const TerminalPaneID& pane);
-    // Closing the focused pane asks first while a program runs in it.
+    // Closing a pane asks first while a program runs in it.
     void closeFocusedTerminal();
+    void closeTerminal(const TerminalPaneID& pane);
     // Closes the pane the question was about, when it is still there.
     void confirmPendingTerminalClose();
     void cancelPendingTerminalClose();

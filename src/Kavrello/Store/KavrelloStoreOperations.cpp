@@ -121,15 +121,17 @@ void KavrelloStore::performPaneAction(const TerminalChromeAction& action, const 
 
 void KavrelloStore::closeFocusedTerminal()
 {
-    const auto pane = focusedPane();
-    if (!pane)
-        return;
-    if (terminalProcesses_->hasForegroundJob(*pane)) {
-        setPendingTerminalClose(
-            PendingTerminalClose { terminalProcesses_->foregroundProcessName(*pane).value_or(QStringLiteral("A process")), *pane });
+    if (const auto pane = focusedPane())
+        closeTerminal(*pane);
+}
+
+void KavrelloStore::closeTerminal(const TerminalPaneID& pane)
+{
+    if (terminalProcesses_->hasForegroundJob(pane)) {
+        setPendingTerminalClose(PendingTerminalClose { terminalProcesses_->foregroundProcessName(pane).value_or(QStringLiteral("A process")), pane });
         return;
     }
-    closePaneWhenItsWorkspaceMayGo(*pane);
+    closePaneWhenItsWorkspaceMayGo(pane);
 }
 
 void KavrelloStore::confirmPendingTerminalClose()
