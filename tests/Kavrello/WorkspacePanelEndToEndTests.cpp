@@ -13,6 +13,7 @@
 #include "WorkspaceSidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
+#include "WorkspacePanel/Views/SearchPanelSearchField.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -68,11 +69,15 @@ protected:
     {
         for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
             qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        enter(repository.path());
+    }
+    void enter(const QString& folder) const
+    {
         ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
         // A plain bash says where it is as a shell's integration would (OSC 7).
-        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
+        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(folder)));
         ASSERT_TRUE(key("Return"));
-        ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+        ASSERT_TRUE(until([&] { return model().rootsSignature() == folder; }, 20000));
     }
     bool inTree(const QString& relative) const
     {
@@ -268,6 +273,38 @@ TEST_F(WorkspacePanelWindow, ClickingAFileTabSelectsItsFileInTheFilesTab)
             && rowState(QStringLiteral("rightPanel.files.item.README.md")) == QStringLiteral("notSelected");
     }));
     EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("src/main.c")) });
+}
+
+// With the keyboard in an editor, a click on the Search tab gives its field the keys: what the user
+// types is the search, and the file in the editor is left as it was.
+TEST_F(WorkspacePanelWindow, ClickingTheSearchTabPutsTheKeysInItsField)
+{
+    QTemporaryDir project;
+    QFile readme(project.filePath(QStringLiteral("README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.write("text\n");
+    readme.close();
+    const QString root = QDir::cleanPath(project.path());
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && model().selectedTab() == WorkspacePanelTab::files; }));
+
+    store().perform(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(project.filePath(QStringLiteral("README.md"))) });
+    ASSERT_TRUE(until([&] {
+        return window->rootView().context().focusCoordinator()->focusedTarget() == KavrelloFocusTarget::editorPanel()
+            && QApplication::focusWidget() != nullptr && !host().isAncestorOf(QApplication::focusWidget());
+    }));
+
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::search)));
+    ASSERT_TRUE(until([&] { return model().selectedTab() == WorkspacePanelTab::search; }));
+    const auto field = [&] { return host().findChild<WorkspacePanel::SearchPanelSearchField*>(QStringLiteral("rightPanel.search.input")); };
+    ASSERT_TRUE(until([&] { return field() != nullptr && field()->isVisible(); }));
+    // The field has the keys once the tab's click and the window's focus have settled.
+    EXPECT_TRUE(until([&] { return QApplication::focusWidget() == field() && host().isFocused(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+    ASSERT_TRUE(type(QStringLiteral("needle")));
+    EXPECT_TRUE(until([&] { return field()->text() == QStringLiteral("needle"); })) << field()->text().toStdString();
+    EXPECT_EQ(readFile(project.filePath(QStringLiteral("README.md"))), QByteArray("text\n"));
 }
 
 } // namespace Kavrello::Testing
