@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -305,6 +306,68 @@ TEST_F(WorkspacePanelWindow, ClickingTheSearchTabPutsTheKeysInItsField)
     ASSERT_TRUE(type(QStringLiteral("needle")));
     EXPECT_TRUE(until([&] { return field()->text() == QStringLiteral("needle"); })) << field()->text().toStdString();
     EXPECT_EQ(readFile(project.filePath(QStringLiteral("README.md"))), QByteArray("text\n"));
+}
+
+// A right-click on a row selects it, as a left one does, before its menu opens; its Rename puts the
+// name without its extension in the field's selection, so typing keeps ".txt".
+TEST_F(WorkspacePanelWindow, RightClickSelectsTheRowAndRenameSelectsTheNameWithoutItsExtension)
+{
+    QTemporaryDir project;
+    for (const char* name : { "alpha.md", "notes.txt" }) {
+        QFile file(project.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text\n");
+    }
+    const QString root = QDir::cleanPath(project.path());
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused(); }));
+    ASSERT_TRUE(key("Right"));
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    const auto rowIndex = [&](const QString& identifier) -> QModelIndex {
+        const QAbstractItemModel* rows = tree->model();
+        for (int row = 0; rows && row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            if (index.data(Qt::AccessibleTextRole).toString() == identifier)
+                return index;
+        }
+        return {};
+    };
+    const QString notesRow = QStringLiteral("rightPanel.files.item.notes.txt");
+    ASSERT_TRUE(until([&] { return tree->isVisible() && rowIndex(notesRow).isValid(); }));
+    // Another row holds the selection: the root's, selected as the panel took the keys.
+    ASSERT_TRUE(until([&] { return rowIndex(QStringLiteral("rightPanel.files.item.alpha.md")).isValid(); }));
+    ASSERT_FALSE(model().fileTreeStore().selectedIDs().isEmpty());
+    ASSERT_FALSE(model().fileTreeStore().selectedIDs().contains(item(QStringLiteral("notes.txt"))));
+
+    const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(rowIndex(notesRow)).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("3") }));
+    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    ASSERT_TRUE(until([&] { return menu() != nullptr && menu()->isVisible(); }));
+    EXPECT_EQ(rowIndex(notesRow).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("selected"));
+    EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("notes.txt")) });
+
+    QAction* rename = nullptr;
+    for (QAction* action : menu()->actions()) {
+        if (action->text() == QStringLiteral("Rename"))
+            rename = action;
+    }
+    ASSERT_NE(rename, nullptr);
+    const QPoint entry = menu()->mapToGlobal(menu()->actionGeometry(rename).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    const auto field = [] {
+        auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return focused && focused->objectName() == QStringLiteral("rightPanel.files.inlineEditor") ? focused : nullptr;
+    };
+    ASSERT_TRUE(until([&] { return field() != nullptr; }));
+    EXPECT_EQ(field()->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(field()->selectedText(), QStringLiteral("notes"));
+    ASSERT_TRUE(type(QStringLiteral("ideas")));
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(until([&] { return QFileInfo::exists(project.filePath(QStringLiteral("ideas.txt"))); }));
 }
 
 } // namespace Kavrello::Testing
