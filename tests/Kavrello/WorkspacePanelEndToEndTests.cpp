@@ -80,6 +80,17 @@ protected:
         ASSERT_TRUE(key("Return"));
         ASSERT_TRUE(until([&] { return model().rootsSignature() == folder; }, 20000));
     }
+    // The tree's row whose accessible identifier is given, or an invalid index.
+    static QModelIndex treeRow(const QAbstractItemView& tree, const QString& identifier)
+    {
+        const QAbstractItemModel* rows = tree.model();
+        for (int row = 0; rows && row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            if (index.data(Qt::AccessibleTextRole).toString() == identifier)
+                return index;
+        }
+        return {};
+    }
     bool inTree(const QString& relative) const
     {
         return WorkspacePanelDomain::WorkspacePanelTreeService().findItem(item(relative), model().fileTreeStore().state().rootItems) != nullptr;
@@ -260,15 +271,7 @@ TEST_F(WorkspacePanelWindow, ClickingAFileTabSelectsItsFileInTheFilesTab)
     // The tree shows src opened and main.c as its one selected row.
     auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
     ASSERT_NE(tree, nullptr);
-    const auto rowState = [&](const QString& identifier) -> QString {
-        const QAbstractItemModel* rows = tree->model();
-        for (int row = 0; rows && row < rows->rowCount(); ++row) {
-            const QModelIndex index = rows->index(row, 0);
-            if (index.data(Qt::AccessibleTextRole).toString() == identifier)
-                return index.data(Qt::AccessibleDescriptionRole).toString();
-        }
-        return {};
-    };
+    const auto rowState = [&](const QString& identifier) { return treeRow(*tree, identifier).data(Qt::AccessibleDescriptionRole).toString(); };
     EXPECT_TRUE(until([&] {
         return tree->isVisible() && rowState(QStringLiteral("rightPanel.files.item.main.c")) == QStringLiteral("selected")
             && rowState(QStringLiteral("rightPanel.files.item.README.md")) == QStringLiteral("notSelected");
@@ -325,15 +328,7 @@ TEST_F(WorkspacePanelWindow, RightClickSelectsTheRowAndRenameSelectsTheNameWitho
     ASSERT_TRUE(key("Right"));
     auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
     ASSERT_NE(tree, nullptr);
-    const auto rowIndex = [&](const QString& identifier) -> QModelIndex {
-        const QAbstractItemModel* rows = tree->model();
-        for (int row = 0; rows && row < rows->rowCount(); ++row) {
-            const QModelIndex index = rows->index(row, 0);
-            if (index.data(Qt::AccessibleTextRole).toString() == identifier)
-                return index;
-        }
-        return {};
-    };
+    const auto rowIndex = [&](const QString& identifier) { return treeRow(*tree, identifier); };
     const QString notesRow = QStringLiteral("rightPanel.files.item.notes.txt");
     ASSERT_TRUE(until([&] { return tree->isVisible() && rowIndex(notesRow).isValid(); }));
     // Another row holds the selection: the root's, selected as the panel took the keys.
