@@ -306,8 +306,10 @@ TEST_F(WorkspacePanelWindow, ClickingTheSearchTabPutsTheKeysInItsField)
     // The field has the keys once the tab's click and the window's focus have settled.
     EXPECT_TRUE(until([&] { return QApplication::focusWidget() == field() && host().isFocused(); }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
-    ASSERT_TRUE(type(QStringLiteral("needle")));
-    EXPECT_TRUE(until([&] { return field()->text() == QStringLiteral("needle"); })) << field()->text().toStdString();
+    ASSERT_TRUE(type(QStringLiteral("text")));
+    EXPECT_TRUE(until([&] { return field()->text() == QStringLiteral("text"); })) << field()->text().toStdString();
+    // The search it starts finds the file, and is over before the window goes.
+    EXPECT_TRUE(until([&] { return model().searchStore().state().results.size() == 1; }));
     EXPECT_EQ(readFile(project.filePath(QStringLiteral("README.md"))), QByteArray("text\n"));
 }
 
