@@ -3,6 +3,7 @@
 #include "Common/DrainedAtExit.h"
 #include "EditorDomain/EditorLanguageRegistry.h"
 #include "FileSystemInfrastructure/FileTreeWalk.h"
+#include "FileSystemInfrastructure/LinkedWorktree.h"
 #include "WorkspaceIndexing/WorkspaceIndexingError.h"
 
 #include <QDir>
@@ -116,6 +117,9 @@ std::optional<LocalWorkspaceFileIndexer::Walk> LocalWorkspaceFileIndexer::walk(c
         if (entry->isDirectory()) {
             if (configuration.excludedDirectoryNames.contains(name)) {
                 ++result.excludedDirectoryCount;
+                tree.skipDescendants();
+            } else if (FileSystemInfrastructure::isLinkedWorktree(entry->path())) {
+                // Indexed as its own workspace when it is opened as one.
                 tree.skipDescendants();
             }
             continue;

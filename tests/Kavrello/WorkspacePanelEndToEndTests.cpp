@@ -13,6 +13,7 @@
 #include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
+#include "WorkspacePanel/Views/SearchPanelSearchField.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -68,11 +70,26 @@ protected:
     {
         for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
             qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        enter(repository.path());
+    }
+    void enter(const QString& folder) const
+    {
         ASSERT_TRUE(until([&] { return focusedPrompt(); }, 20000));
         // A plain bash says where it is as a shell's integration would (OSC 7).
-        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(repository.path())));
+        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(folder)));
         ASSERT_TRUE(key("Return"));
-        ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }, 20000));
+        ASSERT_TRUE(until([&] { return model().rootsSignature() == folder; }, 20000));
+    }
+    // The tree's row whose accessible identifier is given, or an invalid index.
+    static QModelIndex treeRow(const QAbstractItemView& tree, const QString& identifier)
+    {
+        const QAbstractItemModel* rows = tree.model();
+        for (int row = 0; rows && row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            if (index.data(Qt::AccessibleTextRole).toString() == identifier)
+                return index;
+        }
+        return {};
     }
     bool inTree(const QString& relative) const
     {
@@ -254,20 +271,100 @@ TEST_F(WorkspacePanelWindow, ClickingAFileTabSelectsItsFileInTheFilesTab)
     // The tree shows src opened and main.c as its one selected row.
     auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
     ASSERT_NE(tree, nullptr);
-    const auto rowState = [&](const QString& identifier) -> QString {
-        const QAbstractItemModel* rows = tree->model();
-        for (int row = 0; rows && row < rows->rowCount(); ++row) {
-            const QModelIndex index = rows->index(row, 0);
-            if (index.data(Qt::AccessibleTextRole).toString() == identifier)
-                return index.data(Qt::AccessibleDescriptionRole).toString();
-        }
-        return {};
-    };
+    const auto rowState = [&](const QString& identifier) { return treeRow(*tree, identifier).data(Qt::AccessibleDescriptionRole).toString(); };
     EXPECT_TRUE(until([&] {
         return tree->isVisible() && rowState(QStringLiteral("rightPanel.files.item.main.c")) == QStringLiteral("selected")
             && rowState(QStringLiteral("rightPanel.files.item.README.md")) == QStringLiteral("notSelected");
     }));
     EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("src/main.c")) });
+}
+
+// With the keyboard in an editor, a click on the Search tab gives its field the keys: what the user
+// types is the search, and the file in the editor is left as it was.
+TEST_F(WorkspacePanelWindow, ClickingTheSearchTabPutsTheKeysInItsField)
+{
+    QTemporaryDir project;
+    QFile readme(project.filePath(QStringLiteral("README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.write("text\n");
+    readme.close();
+    const QString root = QDir::cleanPath(project.path());
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && model().selectedTab() == WorkspacePanelTab::files; }));
+
+    store().perform(KavrelloCommand::OpenWorkspacePath { QUrl::fromLocalFile(project.filePath(QStringLiteral("README.md"))) });
+    ASSERT_TRUE(until([&] {
+        return window->rootView().context().focusCoordinator()->focusedTarget() == KavrelloFocusTarget::editorPanel()
+            && QApplication::focusWidget() != nullptr && !host().isAncestorOf(QApplication::focusWidget());
+    }));
+
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::search)));
+    ASSERT_TRUE(until([&] { return model().selectedTab() == WorkspacePanelTab::search; }));
+    const auto field = [&] { return host().findChild<WorkspacePanel::SearchPanelSearchField*>(QStringLiteral("rightPanel.search.input")); };
+    ASSERT_TRUE(until([&] { return field() != nullptr && field()->isVisible(); }));
+    // The field has the keys once the tab's click and the window's focus have settled.
+    EXPECT_TRUE(until([&] { return QApplication::focusWidget() == field() && host().isFocused(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+    ASSERT_TRUE(type(QStringLiteral("text")));
+    EXPECT_TRUE(until([&] { return field()->text() == QStringLiteral("text"); })) << field()->text().toStdString();
+    // The search it starts finds the file, and is over before the window goes.
+    EXPECT_TRUE(until([&] { return model().searchStore().state().results.size() == 1; }));
+    EXPECT_EQ(readFile(project.filePath(QStringLiteral("README.md"))), QByteArray("text\n"));
+}
+
+// A right-click on a row selects it, as a left one does, before its menu opens; its Rename puts the
+// name without its extension in the field's selection, so typing keeps ".txt".
+TEST_F(WorkspacePanelWindow, RightClickSelectsTheRowAndRenameSelectsTheNameWithoutItsExtension)
+{
+    QTemporaryDir project;
+    for (const char* name : { "alpha.md", "notes.txt" }) {
+        QFile file(project.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text\n");
+    }
+    const QString root = QDir::cleanPath(project.path());
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused(); }));
+    ASSERT_TRUE(key("Right"));
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    const auto rowIndex = [&](const QString& identifier) { return treeRow(*tree, identifier); };
+    const QString notesRow = QStringLiteral("rightPanel.files.item.notes.txt");
+    ASSERT_TRUE(until([&] { return tree->isVisible() && rowIndex(notesRow).isValid(); }));
+    // Another row holds the selection: the root's, selected as the panel took the keys.
+    ASSERT_TRUE(until([&] { return rowIndex(QStringLiteral("rightPanel.files.item.alpha.md")).isValid(); }));
+    ASSERT_FALSE(model().fileTreeStore().selectedIDs().isEmpty());
+    ASSERT_FALSE(model().fileTreeStore().selectedIDs().contains(item(QStringLiteral("notes.txt"))));
+
+    const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(rowIndex(notesRow)).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("3") }));
+    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    ASSERT_TRUE(until([&] { return menu() != nullptr && menu()->isVisible(); }));
+    EXPECT_EQ(rowIndex(notesRow).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("selected"));
+    EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("notes.txt")) });
+
+    QAction* rename = nullptr;
+    for (QAction* action : menu()->actions()) {
+        if (action->text() == QStringLiteral("Rename"))
+            rename = action;
+    }
+    ASSERT_NE(rename, nullptr);
+    const QPoint entry = menu()->mapToGlobal(menu()->actionGeometry(rename).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    const auto field = [] {
+        auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return focused && focused->objectName() == QStringLiteral("rightPanel.files.inlineEditor") ? focused : nullptr;
+    };
+    ASSERT_TRUE(until([&] { return field() != nullptr; }));
+    EXPECT_EQ(field()->text(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(field()->selectedText(), QStringLiteral("notes"));
+    ASSERT_TRUE(type(QStringLiteral("ideas")));
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(until([&] { return QFileInfo::exists(project.filePath(QStringLiteral("ideas.txt"))); }));
 }
 
 } // namespace Kavrello::Testing

@@ -102,6 +102,21 @@ TEST(LocalWorkspaceFileIndexer, KeepsFilesWorthIndexing)
     EXPECT_EQ(symbols, (QStringList { "src/main.py:1:7:App", "src/main.py:2:9:run", "pkg/Build/kept.c:1:8:s" }));
 }
 
+// A worktree made inside the root (a folder whose ".git" file names a worktree of a repository)
+// is indexed as its own workspace, not as files of this one; a submodule stays part of it.
+TEST(LocalWorkspaceFileIndexer, LeavesNestedWorktreesToThemselves)
+{
+    TempTree tree;
+    tree.write("src/main.c", "");
+    tree.write(".worktrees/fix/.git", "gitdir: /repo/.git/worktrees/fix\n");
+    tree.write(".worktrees/fix/src/main.c", "");
+    tree.write("lib/sub/.git", "gitdir: ../../.git/modules/sub\n");
+    tree.write("lib/sub/sub.c", "");
+    const auto result = LocalWorkspaceFileIndexer().indexNow(rootOf(tree), configuration());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(paths(*result), (QStringList { "lib/sub/sub.c", "src/main.c" }));
+}
+
 // A root whose path holds characters of more than one byte: relative paths are cut from the byte
 // path, so neither the prefix nor the symbols' ids lose their first letters.
 TEST(LocalWorkspaceFileIndexer, RelativePathsUnderANonAsciiRoot)

@@ -2,7 +2,9 @@
 
 #include "DomainCoding/RawValues.h"
 #include "EditorDomain/EditorLanguageIdentifier.h"
+#include "FileSystemInfrastructure/LinkedWorktree.h"
 #include "TerminalDomain/StandardizedUrl.h"
+#include "WorkspaceIndexingDomain/WorkspaceIndexingConfiguration.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,14 +28,6 @@ using CommandPaletteDomain::CommandPaletteAction;
 using CommandPaletteDomain::CommandPaletteItemKind;
 using CommandPaletteDomain::CommandPaletteMode;
 namespace fs = std::filesystem;
-
-const QSet<QString>& fixedSkipNames()
-{
-    static const QSet<QString> names { ".build", ".cache", ".git", ".gradle", ".hg", ".idea", ".mypy_cache", ".next", ".nuxt", ".output",
-        ".pytest_cache", ".ruff_cache", ".svn", ".swiftpm", ".terraform", ".tox", ".venv", "DerivedData", "build", "coverage", "dist",
-        "node_modules", "out", "target", "vendor" };
-    return names;
-}
 
 QString symbolFor(const QString& language)
 {
@@ -148,8 +142,9 @@ QList<CommandPaletteItem> KavrelloOnDemandFileCommandPaletteProvider::walk(const
     for (const QString& root : roots) {
         if (isCancelled() || results.size() >= resultLimit)
             break;
+        // The folders the workspace index leaves out, and those the root's ignore files name.
         std::unordered_set<std::string> skip;
-        for (const QString& name : fixedSkipNames())
+        for (const QString& name : WorkspaceIndexingDomain::WorkspaceIndexingConfiguration::defaultExcludedDirectoryNames())
             skip.insert(QFile::encodeName(name).toStdString());
         for (const QString& name : ignoredFolderNames(root))
             skip.insert(QFile::encodeName(name).toStdString());
@@ -174,11 +169,13 @@ QList<CommandPaletteItem> KavrelloOnDemandFileCommandPaletteProvider::walk(const
             const std::string& path = entry.path().native();
             const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
             if (entry.is_directory(statusError)) {
-                if (skip.contains(std::string(name)))
+                // A worktree made inside the root is a workspace of its own.
+                if (skip.contains(std::string(name)) || FileSystemInfrastructure::isLinkedWorktree(path))
                     it.disable_recursion_pending();
                 continue;
             }
-            if (name == ".DS_Store" || statusError || !entry.is_regular_file(statusError) || statusError)
+            // git's own link file, in a worktree or a submodule, is no file of the project.
+            if (name == ".DS_Store" || name == ".git" || statusError || !entry.is_regular_file(statusError) || statusError)
                 continue;
             if (overlapping && !seen.insert(path).second)
                 continue;

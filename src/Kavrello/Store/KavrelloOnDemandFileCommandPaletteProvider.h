@@ -16,8 +16,9 @@
 namespace Kavrello {
 
 // Files found by name for the palette's files mode, by walking the active workspace's folders at
-// query time: hidden files too, symlinked folders not followed, well-known build and tool folders
-// and the folder names of each root's ignore files pruned, at most 120 hits. A longer query that
+// query time: hidden files too, symlinked folders not followed, the folders the workspace index
+// leaves out and the folder names of each root's ignore files pruned, git's link files and the
+// worktrees made inside a root left to themselves, at most 120 hits. A longer query that
 // starts with the last exhaustive one filters that walk's hits without touching the disk. A
 // newer query stops the walk of an older one. Asked on the main thread.
 class KavrelloOnDemandFileCommandPaletteProvider final : public CommandPalette::CommandPaletteItemProvider {

@@ -23,7 +23,7 @@ FileTreeInlineEditor::FileTreeInlineEditor(QWidget* parent)
     QTimer::singleShot(focusDelayMilliseconds, this, [self = QPointer<FileTreeInlineEditor>(this)] {
         if (self) {
             self->setFocus(Qt::OtherFocusReason);
-            self->selectAll();
+            self->selectName();
         }
     });
 }
@@ -32,6 +32,16 @@ void FileTreeInlineEditor::showName(const QString& name)
 {
     if (text() != name)
         setText(name);
+}
+
+void FileTreeInlineEditor::selectName()
+{
+    // "notes.txt" selects "notes"; ".gitignore" and "Makefile" have no extension to keep.
+    const qsizetype dot = text().lastIndexOf(u'.');
+    if (selectsBaseName_ && dot > 0)
+        setSelection(0, int(dot));
+    else
+        selectAll();
 }
 
 bool FileTreeInlineEditor::event(QEvent* event)

@@ -21,10 +21,18 @@ public:
 
     // The row's name watcher: takes the item's name unless the field already shows it.
     void showName(const QString& name);
+    // When the field takes focus it selects the name without its extension (a file being
+    // renamed) instead of the whole text.
+    void setSelectsBaseName(bool selects) { selectsBaseName_ = selects; }
 
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void selectName();
+
+    bool selectsBaseName_ = false;
 };
 
 } // namespace WorkspacePanel

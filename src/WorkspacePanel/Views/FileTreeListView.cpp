@@ -42,6 +42,9 @@ public:
         editor->onCommitDraft = [&store] { store.commitInlineEdit(); };
         editor->onCancelDraft = [&store] { store.cancelInlineEdit(); };
         editor->showName(index.data(Qt::DisplayRole).toString());
+        const auto& edit = store.state().inlineEdit;
+        editor->setSelectsBaseName(edit && edit->mode.as<WorkspacePanelDomain::WorkspacePanelInlineEditMode::Rename>() != nullptr
+            && !panel_.row(index.row()).visibleItem.item().isFolder());
         return editor;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -183,7 +186,12 @@ void FileTreeListView::contextMenuEvent(QContextMenuEvent* event)
     if (!index.isValid())
         return;
     const FileTreeItemRow row = panel_.row(index.row());
-    QMenu* menu = row.contextMenu(panel_.actions(row.visibleItem), this);
+    const FileTreeItemRow::Actions actions = panel_.actions(row.visibleItem);
+    // The menu acts on the row under the pointer, so that row is the one shown selected; a row
+    // already in a selection of several keeps that selection.
+    if (!panel_.store().selectedIDs().contains(row.visibleItem.id()))
+        actions.onSelect();
+    QMenu* menu = row.contextMenu(actions, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

@@ -156,6 +156,24 @@ TEST(KavrelloOnDemandFileProvider, ACancelledWalkReturnsItsPartAndIsNotCached)
     EXPECT_EQ(longer.result().size(), 1);
 }
 
+// A worktree's root holds git's link file, and the worktrees made inside it each hold one too:
+// none of them is a file of the project, and a nested worktree is a workspace of its own. A
+// submodule's link names no worktree, and its files stay listed.
+TEST(KavrelloOnDemandFileProvider, LeavesOutGitLinksAndNestedWorktrees)
+{
+    Tree tree;
+    tree.write(".git", "gitdir: /repo/.git/worktrees/feature\n");
+    tree.write("src/app.c");
+    tree.write(".worktrees/fix/.git", "gitdir: /repo/.git/worktrees/fix\n");
+    tree.write(".worktrees/fix/src/app.c");
+    tree.write("lib/sub/.git", "gitdir: ../../.git/modules/sub\n");
+    tree.write("lib/sub/app.c");
+    tree.write(".turbo/cache/app.c");
+    Provider provider([&] { return QList<QUrl> { QUrl::fromLocalFile(tree.dir.path()) }; });
+    EXPECT_EQ(subtitles(ask(provider, "app.c")), (QStringList { "lib/sub/app.c", "src/app.c" }));
+    EXPECT_TRUE(ask(provider, ".git").isEmpty());
+}
+
 TEST(KavrelloOnDemandFileProvider, IgnoreFileNames)
 {
     Tree tree;

@@ -213,6 +213,10 @@ void KavrelloWorkspacePanelHost::setFocused(bool focused)
 void KavrelloWorkspacePanelHost::pickTab(WorkspacePanelTab tab)
 {
     inputs_.model->selectTab(tab);
+    // A search is typed: picking its tab brings the keys to the panel, and so to its field,
+    // before the window's focus is applied again.
+    if (tab == WorkspacePanelTab::search && inputs_.onFocus)
+        inputs_.onFocus();
     QTimer::singleShot(0, this, [this] {
         if (inputs_.onReconcileFocus)
             inputs_.onReconcileFocus();
