@@ -389,32 +389,32 @@ TEST(MarkdownPreviewViewTest, AClosedPreviewsPageServesTheNextPreview)
         EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }, engineTimeoutMs));
         return result->value_or(QVariant());
     };
-    const auto show = [](EditorCoordinator& coordinator) {
+    const QString shown = QStringLiteral("document.getElementById('content').style.visibility + '|' + document.getElementById('content').textContent.trim()");
+    // Shown once the page shows the document: a kept page can finish its render before a
+    // callback set after the view appears would hear of it.
+    const auto show = [&](EditorCoordinator& coordinator, const QString& expected) {
         auto preview = std::make_unique<MarkdownPreviewView>(&coordinator);
-        bool rendered = false;
         preview->resize(600, 400);
         preview->show();
         EXPECT_TRUE(processEventsUntil([&] { return preview->webView() != nullptr; }));
-        preview->webView()->onRendered = [&](qint64) { rendered = true; };
-        EXPECT_TRUE(processEventsUntil([&] { return rendered; }, engineTimeoutMs));
+        EXPECT_TRUE(processEventsUntil([&] { return eval(preview->webView(), shown).toString() == expected; }, engineTimeoutMs));
         return preview;
     };
-    const QString shown = QStringLiteral("document.getElementById('content').style.visibility + '|' + document.getElementById('content').textContent.trim()");
 
-    auto preview = show(readme);
+    auto preview = show(readme, QStringLiteral("|Readme\nfirst document"));
     QPointer<MarkdownWebViewHandle> page = preview->webView();
     eval(page, "document.querySelector('h1').kept = true; true");
     preview.reset();
     ASSERT_TRUE(page);
     EXPECT_TRUE(eval(page, shown).toString().startsWith(QStringLiteral("hidden|")));
 
-    preview = show(readme);
+    preview = show(readme, QStringLiteral("|Readme\nfirst document"));
     EXPECT_EQ(preview->webView(), page.data());
     EXPECT_EQ(eval(page, shown).toString(), QStringLiteral("|Readme\nfirst document"));
     EXPECT_TRUE(eval(page, "document.querySelector('h1').kept === true").toBool());
     preview.reset();
 
-    preview = show(notes);
+    preview = show(notes, QStringLiteral("|Notes\nsecond document"));
     EXPECT_EQ(preview->webView(), page.data());
     EXPECT_EQ(eval(page, shown).toString(), QStringLiteral("|Notes\nsecond document"));
 }
