@@ -42,19 +42,6 @@ protected:
     {
         return static_cast<KavrelloEditorStore&>(store().editorStore()).workbench(*store().editorStore().activeAreaID());
     }
-    QString writeFile(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = folders->home.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     // Opens the file in the active area and waits until its editor is on screen.
     EditorUI::EditorCoordinator* open(const QString& path)
     {

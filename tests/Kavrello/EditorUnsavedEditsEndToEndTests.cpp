@@ -38,19 +38,6 @@ protected:
     bool key(const char* chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(chord) }); }
     bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text }); }
 
-    QString writeFile(const QString& name, const QByteArray& bytes) const
-    {
-        const QString path = folders->home.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
     // Another program adds a line to the file.
     static void appendAsAnotherProgram(const QString& path, const QByteArray& bytes)
     {
