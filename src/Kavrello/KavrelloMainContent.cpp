@@ -9,7 +9,7 @@
 #include "Kavrello/KavrelloExternalOpener.h"
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Panes/Views/TerminalPaneContextMenu.h"
-#include "Kavrello/Panes/Wiring/TerminalReportWiring.h"
+#include "Kavrello/Wiring/TerminalReportWiring.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloSystemNotifier.h"
 #include "Notifications/KavrelloToastCenter.h"

@@ -1,6 +1,6 @@
 #include "Kavrello/KavrelloShellView.h"
 
-#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
+#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/KavrelloDiagnosticOverlays.h"

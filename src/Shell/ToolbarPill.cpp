@@ -12,8 +12,8 @@ namespace Shell {
 namespace {
 
 constexpr int pillHeight = static_cast<int>(ShellDomain::ShellMetrics::toolbarPillHeight);
-constexpr int padding = 10;
-constexpr int spacing = 6;
+constexpr int pillPadding = 10;
+constexpr int pillSpacing = 6;
 constexpr double symbolSize = 11;
 
 QColor withAlpha(QColor color, double alpha)
@@ -52,18 +52,18 @@ void ToolbarPill::setTitle(const QString& title)
 QSize ToolbarPill::sizeHint() const
 {
     const int text = QFontMetrics(font()).horizontalAdvance(title_);
-    return { padding + static_cast<int>(symbolSize) + spacing + text + padding, pillHeight };
+    return { pillPadding + static_cast<int>(symbolSize) + pillSpacing + text + pillPadding, pillHeight };
 }
 
 QSize ToolbarPill::minimumSizeHint() const
 {
-    return { padding + static_cast<int>(symbolSize) + spacing + QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) + padding, pillHeight };
+    return { pillPadding + static_cast<int>(symbolSize) + pillSpacing + QFontMetrics(font()).horizontalAdvance(QStringLiteral("…")) + pillPadding, pillHeight };
 }
 
 QRectF ToolbarPill::titleRect() const
 {
-    const double left = padding + symbolSize + spacing;
-    return { left, 0, std::max(0.0, width() - left - padding), static_cast<double>(pillHeight) };
+    const double left = pillPadding + symbolSize + pillSpacing;
+    return { left, 0, std::max(0.0, width() - left - pillPadding), static_cast<double>(pillHeight) };
 }
 
 QString ToolbarPill::displayedTitle() const
@@ -86,7 +86,7 @@ void ToolbarPill::paintEvent(QPaintEvent*)
     painter.strokePath(edge, QPen(withAlpha(primary, 0.08), 0.5));
 
     if (symbol_)
-        drawTemplateImage(painter, QRectF(padding, (pillHeight - symbolSize) / 2, symbolSize, symbolSize), *symbol_, primary);
+        drawTemplateImage(painter, QRectF(pillPadding, (pillHeight - symbolSize) / 2, symbolSize, symbolSize), *symbol_, primary);
     painter.setPen(primary);
     painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, displayedTitle());
 }

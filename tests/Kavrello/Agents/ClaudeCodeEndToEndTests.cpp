@@ -8,7 +8,7 @@
 #include "../VirtualDisplay.h"
 #include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
-#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
+#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"

@@ -2,7 +2,7 @@
 #include "AgentTestSupport.h"
 
 #include "../Store/StoreTestSupport.h"
-#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
+#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "Kavrello/Panes/Wiring/CommandAgentAlerts.h"
+#include "Kavrello/Wiring/CommandAgentAlerts.h"
 
 #include "Settings/SettingsStore.h"
 

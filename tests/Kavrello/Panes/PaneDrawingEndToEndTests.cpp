@@ -8,7 +8,7 @@
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"

@@ -5,7 +5,7 @@
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/Panes/Wiring/TerminalReportWiring.h"
+#include "Kavrello/Wiring/TerminalReportWiring.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"

@@ -9,7 +9,7 @@
 #include "Shell/ShellEnvironment.h"
 #include "Shell/ShellIconImage.h"
 #include "Shell/WindowDragSurface.h"
-#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Shell/IconSetImage.h"
 
 #include <QEnterEvent>
 #include <QFile>
@@ -142,7 +142,7 @@ public:
         const QColor tint = header_->statusColor();
         const double midY = height() / 2.0;
         auto icon = [&](const char* id, double size, const char* fallback) {
-            WorkspaceSidebar::IconSetImage { QString::fromLatin1(id), size, QString::fromLatin1(fallback) }.draw(
+            Shell::IconSetImage { QString::fromLatin1(id), size, QString::fromLatin1(fallback) }.draw(
                 painter, QRectF(0, midY - size / 2, size, size), tint);
         };
         switch (status_) {
@@ -219,7 +219,7 @@ public:
             painter.fillPath(path, withOpacity(primary().resolved(this), 0.10));
         }
         const QColor tint = hovered ? primary().resolved(this) : lit ? secondary().resolved(this) : tertiary().resolved(this);
-        WorkspaceSidebar::IconSetImage { QStringLiteral("ellipsis-vertical"), 11, QStringLiteral("ellipsis") }.draw(painter, QRectF(rect()), tint);
+        Shell::IconSetImage { QStringLiteral("ellipsis-vertical"), 11, QStringLiteral("ellipsis") }.draw(painter, QRectF(rect()), tint);
     }
 
 private:
@@ -269,7 +269,7 @@ public:
         if (const auto name = header_->agentIconName()) {
             const QColor tint = header_->agentIconColor();
             if (*name == u"terminal") {
-                WorkspaceSidebar::IconSetImage { {}, 11, QStringLiteral("terminal") }.draw(painter, QRectF(x, midY - 6, 12, 12), tint);
+                Shell::IconSetImage { {}, 11, QStringLiteral("terminal") }.draw(painter, QRectF(x, midY - 6, 12, 12), tint);
             } else if (const auto asset = agentAsset(*name)) {
                 Shell::drawTemplateImage(painter, QRectF(x, midY - 6, 12, 12), *asset, tint);
             }
@@ -317,7 +317,7 @@ public:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const double side = 10;
-        WorkspaceSidebar::IconSetImage { {}, side, QStringLiteral("xmark") }.draw(
+        Shell::IconSetImage { {}, side, QStringLiteral("xmark") }.draw(
             painter, QRectF(width() - side - 2, (height() - side) / 2, side, side), secondary().resolved(this));
     }
 

@@ -51,7 +51,7 @@ void ProcessStatusBarView::setInputs(Inputs inputs)
 {
     inputs_ = std::move(inputs);
     const auto& dto = inputs_.dto;
-    using Icon = WorkspaceSidebar::IconSetImage;
+    using Icon = Shell::IconSetImage;
     folder_->setContent({ Icon { QStringLiteral("folder"), 11, QStringLiteral("folder.fill") }, 4, { { dto.folder, {}, {} } } });
     folder_->setAction(inputs_.onOpenFolder);
 

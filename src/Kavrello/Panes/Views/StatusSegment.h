@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Shell/IconSetImage.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -24,7 +24,7 @@ public:
     };
 
     struct Content {
-        std::optional<WorkspaceSidebar::IconSetImage> icon;
+        std::optional<Shell::IconSetImage> icon;
         double spacing = 4;
         QList<Piece> pieces;
     };

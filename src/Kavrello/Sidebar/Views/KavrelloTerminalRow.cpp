@@ -3,7 +3,7 @@
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Platform/ExternalEditor.h"
-#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Shell/IconSetImage.h"
 #include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 #include "Kavrello/Sidebar/Views/LeftPanelChords.h"
 #include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
@@ -262,7 +262,7 @@ void KavrelloTerminalRow::paintEvent(QPaintEvent*)
         painter.drawText(QRect(rowLeadingPadding, rowTopPadding, titleWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
             titleMetrics.elidedText(shownTitle(), Qt::ElideRight, titleWidth));
     if (!rename.isEmpty())
-        WorkspaceSidebar::IconSetImage { QStringLiteral("pencil"), 11, QStringLiteral("pencil") }.draw(painter, rename, secondary);
+        Shell::IconSetImage { QStringLiteral("pencil"), 11, QStringLiteral("pencil") }.draw(painter, rename, secondary);
 
     // Location line: folder, then "·" and the branch.
     const QFont locationFont = sized(font(), 11, QFont::Normal);
@@ -275,7 +275,7 @@ void KavrelloTerminalRow::paintEvent(QPaintEvent*)
     const auto icon = [&](const char* id, const char* fallback) {
         if (x + 9 > right)
             return;
-        WorkspaceSidebar::IconSetImage { QString::fromLatin1(id), 9, QString::fromLatin1(fallback) }.draw(
+        Shell::IconSetImage { QString::fromLatin1(id), 9, QString::fromLatin1(fallback) }.draw(
             painter, QRectF(x, lineTop, 9, lineHeight), secondary);
         x += 9 + 3;
     };
@@ -302,23 +302,23 @@ void KavrelloTerminalRow::paintEvent(QPaintEvent*)
         painter.setPen(focused ? palette().color(QPalette::Highlight) : secondary);
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::number(index_ + 1));
     } else if (hovered) {
-        WorkspaceSidebar::IconSetImage { QStringLiteral("x"), 11, QStringLiteral("xmark") }.draw(painter, box, secondary);
+        Shell::IconSetImage { QStringLiteral("x"), 11, QStringLiteral("xmark") }.draw(painter, box, secondary);
     } else {
         switch (activity_.status) {
         case ActivityStatus::running:
             break;
         case ActivityStatus::needsAttention:
-            WorkspaceSidebar::IconSetImage { QStringLiteral("hand"), 13, QStringLiteral("hand.raised.fill") }.draw(painter, box, rowOrange);
+            Shell::IconSetImage { QStringLiteral("hand"), 13, QStringLiteral("hand.raised.fill") }.draw(painter, box, rowOrange);
             break;
         case ActivityStatus::succeeded:
-            WorkspaceSidebar::IconSetImage { QStringLiteral("check"), 13, QStringLiteral("checkmark") }.draw(painter, box, rowGreen);
+            Shell::IconSetImage { QStringLiteral("check"), 13, QStringLiteral("checkmark") }.draw(painter, box, rowGreen);
             break;
         case ActivityStatus::failed:
-            WorkspaceSidebar::IconSetImage { QStringLiteral("triangle-alert"), 13, QStringLiteral("exclamationmark.triangle.fill") }.draw(
+            Shell::IconSetImage { QStringLiteral("triangle-alert"), 13, QStringLiteral("exclamationmark.triangle.fill") }.draw(
                 painter, box, rowRed);
             break;
         case ActivityStatus::interrupted:
-            WorkspaceSidebar::IconSetImage { QStringLiteral("circle-slash"), 12, QStringLiteral("minus.circle") }.draw(painter, box, secondary);
+            Shell::IconSetImage { QStringLiteral("circle-slash"), 12, QStringLiteral("minus.circle") }.draw(painter, box, secondary);
             break;
         case ActivityStatus::idle: {
             QColor dot = secondary;
@@ -416,7 +416,7 @@ QMenu* KavrelloTerminalRow::buildContextMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const QColor tint = palette().color(QPalette::WindowText);
     const auto symbol = [&](const char* name) {
-        const auto picture = WorkspaceSidebar::IconSetImage { QString(), 14, QString::fromLatin1(name) }.image();
+        const auto picture = Shell::IconSetImage { QString(), 14, QString::fromLatin1(name) }.image();
         return picture ? QIcon(Shell::templatePixmap(*picture, QSizeF(14, 14), devicePixelRatioF(), tint)) : QIcon();
     };
     const QString path = pathOf(activity_.cwd);

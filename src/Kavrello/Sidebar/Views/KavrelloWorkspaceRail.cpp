@@ -3,7 +3,7 @@
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Shell/WindowDragSurface.h"
-#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Shell/IconSetImage.h"
 #include "Kavrello/Sidebar/Views/AccessibleMark.h"
 #include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
 #include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
@@ -43,7 +43,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        WorkspaceSidebar::IconSetImage { QString(), 13, QStringLiteral("plus") }.draw(painter, rect(), KavrelloColors::secondaryText().resolved(this));
+        Shell::IconSetImage { QString(), 13, QStringLiteral("plus") }.draw(painter, rect(), KavrelloColors::secondaryText().resolved(this));
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -248,12 +248,12 @@ void KavrelloWorkspaceRailButton::paintEvent(QPaintEvent*)
         break;
     }
     case KavrelloWorkspaceRail::Glyph::bell:
-        WorkspaceSidebar::IconSetImage { QString(), 13, QStringLiteral("bell.badge.fill") }.draw(painter, rect(), railOrange());
+        Shell::IconSetImage { QString(), 13, QStringLiteral("bell.badge.fill") }.draw(painter, rect(), railOrange());
         break;
     case KavrelloWorkspaceRail::Glyph::spinner:
         break;
     case KavrelloWorkspaceRail::Glyph::terminal:
-        WorkspaceSidebar::IconSetImage { QString(), 13, QStringLiteral("terminal.fill") }.draw(painter, rect(), foreground);
+        Shell::IconSetImage { QString(), 13, QStringLiteral("terminal.fill") }.draw(painter, rect(), foreground);
         break;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
-#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Shell/IconSetImage.h"
 #include "Kavrello/Sidebar/Views/AccessibleMark.h"
 #include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
 #include "Kavrello/Sidebar/Views/LeftPanelChords.h"
@@ -163,17 +163,17 @@ void KavrelloWorkspaceRow::paintEvent(QPaintEvent*)
     const QRect slotRect(width() - headerSidePadding - headerSlotWidth, headerTopPadding + (headerHeaderHeight - headerSlotHeight) / 2, headerSlotWidth, headerSlotHeight);
     switch (slot()) {
     case Slot::buttons: {
-        WorkspaceSidebar::IconSetImage { QStringLiteral("pencil"), 11, QStringLiteral("pencil") }.draw(painter, renameButtonRect(), secondary);
+        Shell::IconSetImage { QStringLiteral("pencil"), 11, QStringLiteral("pencil") }.draw(painter, renameButtonRect(), secondary);
         if (isCloseArmed()) {
             QColor halo(Qt::red);
             halo.setAlphaF(0.16);
             painter.setPen(Qt::NoPen);
             painter.setBrush(halo);
             painter.drawEllipse(closeButtonRect());
-            WorkspaceSidebar::IconSetImage { QStringLiteral("circle-x"), 13, QStringLiteral("xmark.circle.fill") }.draw(
+            Shell::IconSetImage { QStringLiteral("circle-x"), 13, QStringLiteral("xmark.circle.fill") }.draw(
                 painter, closeButtonRect(), QColor(Qt::red));
         } else {
-            WorkspaceSidebar::IconSetImage { QStringLiteral("x"), 11, QStringLiteral("xmark") }.draw(painter, closeButtonRect(), secondary);
+            Shell::IconSetImage { QStringLiteral("x"), 11, QStringLiteral("xmark") }.draw(painter, closeButtonRect(), secondary);
         }
         break;
     }
@@ -187,7 +187,7 @@ void KavrelloWorkspaceRow::paintEvent(QPaintEvent*)
         break;
     }
     case Slot::hand:
-        WorkspaceSidebar::IconSetImage { QStringLiteral("hand"), 11, QStringLiteral("hand.raised.fill") }.draw(
+        Shell::IconSetImage { QStringLiteral("hand"), 11, QStringLiteral("hand.raised.fill") }.draw(
             painter, QRectF(slotRect.right() - 13, slotRect.top(), 14, slotRect.height()), QColor(255, 149, 0));
         break;
     case Slot::spinner:
@@ -277,7 +277,7 @@ QMenu* KavrelloWorkspaceRow::buildContextMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto item = [&](const QString& title, const char* symbol, const QString& chord, std::function<void()> action) {
         QAction* added = menu->addAction(title);
-        if (const auto picture = WorkspaceSidebar::IconSetImage { QString(), 14, QString::fromLatin1(symbol) }.image())
+        if (const auto picture = Shell::IconSetImage { QString(), 14, QString::fromLatin1(symbol) }.image())
             added->setIcon(QIcon(Shell::templatePixmap(*picture, QSizeF(14, 14), devicePixelRatioF(), palette().color(QPalette::WindowText))));
         // Shown, never bound: the window's own bindings carry out the chord.
         if (!chord.isEmpty())

@@ -1,7 +1,7 @@
 #include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
-#include "Kavrello/Sidebar/IconSetImage.h"
+#include "Shell/IconSetImage.h"
 #include "Kavrello/Sidebar/Model/WorkspaceTabsRules.h"
 #include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
 #include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
@@ -43,7 +43,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor colour = KavrelloColors::secondaryText().resolved(this);
-        WorkspaceSidebar::IconSetImage { QString(), 12, QStringLiteral("plus") }.draw(painter, QRectF(10, 0, 12, height()), colour);
+        Shell::IconSetImage { QString(), 12, QStringLiteral("plus") }.draw(painter, QRectF(10, 0, 12, height()), colour);
         painter.setPen(colour);
         painter.drawText(QRect(28, 0, width() - 38, height()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("New Tab"));
     }

@@ -1,4 +1,4 @@
-#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
+#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 
 #include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Notifications/KavrelloToastCard.h"

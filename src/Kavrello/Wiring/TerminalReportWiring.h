@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Panes/Wiring/CommandAgentAlerts.h"
+#include "Kavrello/Wiring/CommandAgentAlerts.h"
 #include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
 #include "TerminalProcessDomain/AgentEnrichment.h"
 

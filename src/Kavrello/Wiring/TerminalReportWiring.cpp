@@ -1,4 +1,4 @@
-#include "Kavrello/Panes/Wiring/TerminalReportWiring.h"
+#include "Kavrello/Wiring/TerminalReportWiring.h"
 
 #include "AgentLifecycleDomain/AgentToolActivity.h"
 #include "Kavrello/Store/KavrelloStore.h"
