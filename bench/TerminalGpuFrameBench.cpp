@@ -5,8 +5,8 @@
 // `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
 // llvmpipe's threads', are not the application's), taken with the previous frame finished.
 #include "Marrowick/View/Gpu/GlRenderContext.h"
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
+#include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Marrowick/View/TerminalView.h"
 

@@ -7,7 +7,7 @@
 
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalView.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
 
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/BlockElements.h"

@@ -1,5 +1,5 @@
 // Shaping, scaled fonts and the glyph and custom-glyph lookups into the atlases.
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
 
 #include "Marrowick/View/BlockElements.h"
 #include "Marrowick/View/BoxDrawing.h"

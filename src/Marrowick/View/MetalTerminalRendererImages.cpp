@@ -1,6 +1,6 @@
 // Pictures on the GPU: textures of line stripes and of kitty images, and the quads of a row's
 // images and placeholder cells.
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
 
 #include "Marrowick/Core/KittyImageCodec.h"
 #include "Marrowick/Core/Terminal.h"

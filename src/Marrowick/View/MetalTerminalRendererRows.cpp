@@ -1,5 +1,5 @@
 // The frame build: visible rows through the row cache, each row's cells, and the cursor.
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
 
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/BoxDrawing.h"

@@ -1,9 +1,9 @@
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/TerminalGpuView.h"
 
 #include "Marrowick/View/BackingStoreSettle.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalView.h"
 
 #include <QOpenGLContext>

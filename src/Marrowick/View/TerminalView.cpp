@@ -8,7 +8,7 @@
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/FindController.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Marrowick/View/TerminalKeyboard.h"
 #include "Marrowick/View/TerminalPainter.h"

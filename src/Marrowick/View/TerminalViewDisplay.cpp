@@ -3,8 +3,8 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include "Marrowick/View/CaretView.h"
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
+#include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/TerminalDebugView.h"
 #include "Marrowick/View/TerminalViewDelegate.h"
 #include "Marrowick/View/TextAttributeCache.h"

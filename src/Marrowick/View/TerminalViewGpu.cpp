@@ -4,8 +4,8 @@
 
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
+#include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/TolvaMinimalScroller.h"
 
 #include <QLoggingCategory>

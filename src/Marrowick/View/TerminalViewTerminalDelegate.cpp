@@ -1,7 +1,7 @@
 // What the view does for each request of its terminal.
 #include "Marrowick/View/TerminalView.h"
 
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/TerminalGpuView.h"
 
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/View/CaretView.h"

@@ -9,8 +9,8 @@
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/Gpu/GlyphAtlasSet.h"
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
-#include "Marrowick/View/Gpu/TerminalGpuView.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
+#include "Marrowick/View/TerminalGpuView.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>

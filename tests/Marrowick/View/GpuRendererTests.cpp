@@ -7,7 +7,7 @@
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
 #include "Marrowick/View/Gpu/GlyphRasterizer.h"
-#include "Marrowick/View/Gpu/MetalTerminalRenderer.h"
+#include "Marrowick/View/MetalTerminalRenderer.h"
 
 #include <QFontDatabase>
 #include <QGlyphRun>
