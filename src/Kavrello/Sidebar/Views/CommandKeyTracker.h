@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QObject>
+
+class QWidget;
 
 namespace WorkspaceSidebar {
 
-// Whether the workspace digits' modifiers are held, as the application's last key event said;
-// false again whenever the application stops being the active one or the focused window changes.
-// Another application's key events are never seen. Main thread only.
+// Whether the workspace digits' modifiers are held, as the application's last key event said,
+// followed only while `widget` is shown; false again whenever the widget hides, the application
+// stops being the active one or the focused window changes. A modifier already down when the
+// widget appears counts from the next key event. Another application's key events are never seen.
+// A child of `widget`. Main thread only.
 class CommandKeyTracker : public QObject {
     Q_OBJECT
 public:
     // `modifiers`: what the digit chords hold down (Ctrl on Linux).
-    explicit CommandKeyTracker(Qt::KeyboardModifiers modifiers, QObject* parent = nullptr);
+    CommandKeyTracker(Qt::KeyboardModifiers modifiers, QWidget* widget);
     ~CommandKeyTracker() override;
 
     bool isHeld() const { return held_; }
@@ -23,10 +28,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void listen(bool on);
     void setHeld(bool held);
 
+    QWidget* widget_;
     Qt::KeyboardModifiers modifiers_;
+    bool listening_ = false;
     bool held_ = false;
+    QMetaObject::Connection stateChanged_;
+    QMetaObject::Connection focusChanged_;
 };
 
 } // namespace WorkspaceSidebar

@@ -73,7 +73,6 @@ KavrelloWorkspaceRail::Glyph KavrelloWorkspaceRail::glyph(bool commandHeld, qsiz
 KavrelloWorkspaceRail::KavrelloWorkspaceRail(std::function<void(KavrelloCommand)> send, Qt::KeyboardModifiers digitModifiers, QWidget* parent)
     : QWidget(parent)
     , send_(std::move(send))
-    , digitModifiers_(digitModifiers)
 {
     setObjectName(QStringLiteral("leftPanel.workspaceRail"));
     setAccessibleName(objectName());
@@ -82,6 +81,8 @@ KavrelloWorkspaceRail::KavrelloWorkspaceRail(std::function<void(KavrelloCommand)
     newTab_ = new RailNewTabButton([this] { send_(KavrelloCommand::CreateWorkspaceArea {}); });
     newTab_->setParent(this);
     layoutButtons();
+    auto* tracker = new WorkspaceSidebar::CommandKeyTracker(digitModifiers, this);
+    connect(tracker, &WorkspaceSidebar::CommandKeyTracker::heldChanged, this, &KavrelloWorkspaceRail::setCommandHeld);
 }
 
 KavrelloWorkspaceRail::~KavrelloWorkspaceRail() = default;
@@ -152,24 +153,6 @@ void KavrelloWorkspaceRail::setCommandHeld(bool held)
         return;
     commandHeld_ = held;
     rebuild();
-}
-
-void KavrelloWorkspaceRail::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // A modifier already down when the rail appears shows nothing until the next key event.
-    if (tracker_ == nullptr) {
-        tracker_ = new WorkspaceSidebar::CommandKeyTracker(digitModifiers_, this);
-        connect(tracker_, &WorkspaceSidebar::CommandKeyTracker::heldChanged, this, &KavrelloWorkspaceRail::setCommandHeld);
-    }
-}
-
-void KavrelloWorkspaceRail::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    delete tracker_;
-    tracker_ = nullptr;
-    setCommandHeld(false);
 }
 
 void KavrelloWorkspaceRail::resizeEvent(QResizeEvent* event)

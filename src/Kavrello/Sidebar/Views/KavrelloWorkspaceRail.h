@@ -14,10 +14,6 @@ namespace Shell {
 class WindowDragSurface;
 }
 
-namespace WorkspaceSidebar {
-class CommandKeyTracker;
-}
-
 namespace Kavrello {
 
 class AccessibleMark;
@@ -71,8 +67,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -83,11 +77,9 @@ private:
     void setCommandHeld(bool held);
 
     std::function<void(KavrelloCommand)> send_;
-    Qt::KeyboardModifiers digitModifiers_;
     Inputs inputs_;
     std::optional<QUuid> hoveredAreaID_;
     bool commandHeld_ = false;
-    WorkspaceSidebar::CommandKeyTracker* tracker_ = nullptr;
     Shell::WindowDragSurface* dragStrip_;
     QWidget* newTab_;
     QHash<QUuid, KavrelloWorkspaceRailButton*> buttons_;

@@ -117,7 +117,6 @@ KavrelloWorkspaceTabsPanel::KavrelloWorkspaceTabsPanel(
     std::function<void(KavrelloCommand)> send, Qt::KeyboardModifiers digitModifiers, Callbacks callbacks, QWidget* parent)
     : QWidget(parent)
     , send_(std::move(send))
-    , digitModifiers_(digitModifiers)
     , callbacks_(std::move(callbacks))
 {
     setObjectName(QStringLiteral("leftPanel.workspaceTabs"));
@@ -135,6 +134,8 @@ KavrelloWorkspaceTabsPanel::KavrelloWorkspaceTabsPanel(
     column->addStretch(1);
     overlay_ = new KavrelloWorkspaceTabsOverlay(*this, list_);
     list_->installEventFilter(this);
+    auto* tracker = new WorkspaceSidebar::CommandKeyTracker(digitModifiers, this);
+    connect(tracker, &WorkspaceSidebar::CommandKeyTracker::heldChanged, this, &KavrelloWorkspaceTabsPanel::setCommandHeld);
 }
 
 KavrelloWorkspaceTabsPanel::~KavrelloWorkspaceTabsPanel()
@@ -438,21 +439,9 @@ void KavrelloWorkspaceTabsPanel::setCommandHeld(bool held)
     refreshRows();
 }
 
-void KavrelloWorkspaceTabsPanel::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (tracker_ == nullptr) {
-        tracker_ = new WorkspaceSidebar::CommandKeyTracker(digitModifiers_, this);
-        connect(tracker_, &WorkspaceSidebar::CommandKeyTracker::heldChanged, this, &KavrelloWorkspaceTabsPanel::setCommandHeld);
-    }
-}
-
 void KavrelloWorkspaceTabsPanel::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    delete tracker_;
-    tracker_ = nullptr;
-    setCommandHeld(false);
     // A drag the panel leaves the screen in is abandoned.
     resetDrag();
 }

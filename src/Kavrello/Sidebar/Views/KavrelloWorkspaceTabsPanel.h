@@ -17,10 +17,6 @@
 
 class QVBoxLayout;
 
-namespace WorkspaceSidebar {
-class CommandKeyTracker;
-}
-
 namespace Kavrello {
 
 class KavrelloTerminalRow;
@@ -128,7 +124,6 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -143,7 +138,6 @@ private:
     std::optional<QUuid> groupAreaOf(QObject* watched) const;
 
     std::function<void(KavrelloCommand)> send_;
-    Qt::KeyboardModifiers digitModifiers_;
     Callbacks callbacks_;
     Inputs inputs_;
 
@@ -154,7 +148,6 @@ private:
     std::optional<QUuid> hoveredAreaID_;
     std::optional<QString> hoveredAgentID_;
     bool commandHeld_ = false;
-    WorkspaceSidebar::CommandKeyTracker* tracker_ = nullptr;
 
     // A press that may become a drag, in list coordinates.
     std::optional<QUuid> pressedAreaID_;
