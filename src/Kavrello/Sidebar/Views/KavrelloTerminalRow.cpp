@@ -4,7 +4,6 @@
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Platform/ExternalEditor.h"
 #include "Shell/IconSetImage.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 #include "Kavrello/Sidebar/Views/LeftPanelChords.h"
 #include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
@@ -68,8 +67,8 @@ QFont sized(QFont font, double pixels, QFont::Weight weight)
 
 } // namespace
 
-KavrelloTerminalRow::KavrelloTerminalRow(KavrelloWorkspaceTabsPanel& panel, const QString& paneID)
-    : panel_(panel)
+KavrelloTerminalRow::KavrelloTerminalRow(Actions actions, const QString& paneID)
+    : actions_(std::move(actions))
     , paneID_(paneID)
 {
     setFixedHeight(rowHeight);
@@ -81,17 +80,17 @@ KavrelloTerminalRow::KavrelloTerminalRow(KavrelloWorkspaceTabsPanel& panel, cons
 
 bool KavrelloTerminalRow::isHovered() const
 {
-    return panel_.hoveredAgentID() == paneID_;
+    return actions_.isHovered();
 }
 
 bool KavrelloTerminalRow::isFocused() const
 {
-    return panel_.inputs().focusedPaneID && panel_.inputs().focusedPaneID->rawValue == paneID_;
+    return actions_.isFocused();
 }
 
 bool KavrelloTerminalRow::showsDigit() const
 {
-    return panel_.commandHeld() && index_ < 9 && standalone_;
+    return actions_.commandHeld() && index_ < 9 && standalone_;
 }
 
 QRect KavrelloTerminalRow::statusRect() const
@@ -106,7 +105,7 @@ QRect KavrelloTerminalRow::closeButtonRect() const
 
 bool KavrelloTerminalRow::isEditingTitle() const
 {
-    return standalone_ && panel_.editingAreaID() == activity_.workspaceAreaID;
+    return standalone_ && actions_.isEditingTitle(activity_.workspaceAreaID);
 }
 
 QRect KavrelloTerminalRow::renameButtonRect() const
@@ -149,8 +148,8 @@ QRect KavrelloTerminalRow::changeCountRect() const
 
 QString KavrelloTerminalRow::shownTitle() const
 {
-    if (standalone_ && panel_.inputs().manualTitleAreaIDs.contains(activity_.workspaceAreaID)) {
-        const QString named = panel_.title(activity_.workspaceAreaID);
+    if (standalone_) {
+        const QString named = actions_.manualTitle(activity_.workspaceAreaID);
         if (!named.isEmpty())
             return named;
     }
@@ -186,12 +185,12 @@ void KavrelloTerminalRow::refreshState()
     const bool digit = showsDigit();
     const bool editing = isEditingTitle();
     if (editing && titleEditor_ == nullptr) {
-        titleEditor_ = new WorkspaceTitleEditor(panel_, activity_.workspaceAreaID, this);
+        titleEditor_ = actions_.makeTitleEditor(activity_.workspaceAreaID, this);
         titleEditor_->hide();
     }
     if (titleEditor_ != nullptr) {
         if (editing && !titleEditor_->isVisible())
-            titleEditor_->start(panel_.editorText(activity_.workspaceAreaID));
+            titleEditor_->start(actions_.editorText(activity_.workspaceAreaID));
         placeTitleEditor();
         titleEditor_->setVisible(editing);
     }
@@ -380,34 +379,29 @@ void KavrelloTerminalRow::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
     const QPoint at = event->position().toPoint();
-    const TerminalDomain::TerminalPaneID pane(paneID_);
-    const auto& callbacks = panel_.callbacks();
     if (const QRect close = closeButtonRect(); !close.isEmpty() && close.adjusted(-2, -2, 2, 2).contains(at)) {
-        if (callbacks.onClosePane)
-            callbacks.onClosePane(pane);
+        actions_.close();
         return;
     }
     if (const QRect rename = renameButtonRect(); !rename.isEmpty() && rename.adjusted(-1, -2, 1, 2).contains(at)) {
-        panel_.beginRename(activity_.workspaceAreaID);
+        actions_.beginRename(activity_.workspaceAreaID);
         return;
     }
     if (const QRect counts = changeCountRect(); !counts.isEmpty() && counts.adjusted(-2, -2, 2, 2).contains(at)) {
-        if (callbacks.onOpenDiff)
-            callbacks.onOpenDiff(activity_);
+        actions_.openDiff(activity_);
         return;
     }
-    if (callbacks.onRevealAgent)
-        callbacks.onRevealAgent(pane);
+    actions_.reveal();
 }
 
 void KavrelloTerminalRow::enterEvent(QEnterEvent*)
 {
-    panel_.setHoveredAgent(paneID_, true);
+    actions_.setHovered(true);
 }
 
 void KavrelloTerminalRow::leaveEvent(QEvent*)
 {
-    panel_.setHoveredAgent(paneID_, false);
+    actions_.setHovered(false);
 }
 
 QMenu* KavrelloTerminalRow::buildContextMenu()
@@ -421,10 +415,7 @@ QMenu* KavrelloTerminalRow::buildContextMenu()
     };
     const QString path = pathOf(activity_.cwd);
     const QUrl cwd = activity_.cwd;
-    const auto reveal = [this, cwd] {
-        if (panel_.callbacks().revealInFileManager)
-            panel_.callbacks().revealInFileManager(cwd);
-    };
+    const auto reveal = [this, cwd] { actions_.revealInFileManager(cwd); };
     connect(menu->addAction(symbol("doc.on.doc"), QStringLiteral("Copy Path")), &QAction::triggered, this,
         [path] { QGuiApplication::clipboard()->setText(path, QClipboard::Clipboard); });
     connect(menu->addAction(symbol("folder"), QStringLiteral("Reveal in File Manager")), &QAction::triggered, this, reveal);
@@ -444,30 +435,22 @@ QMenu* KavrelloTerminalRow::buildContextMenu()
     });
     menu->addSeparator();
     // Offered only where a stored agent session of the pane's folder can be resumed.
-    const TerminalDomain::TerminalPaneID pane(paneID_);
-    if (panel_.callbacks().onResumeAgent && panel_.callbacks().canResumeAgent && panel_.callbacks().canResumeAgent(pane)) {
+    if (actions_.canResumeAgent()) {
         QAction* resume = menu->addAction(symbol("arrow.clockwise"), QStringLiteral("Resume Agent Session"));
         resume->setObjectName(QStringLiteral("leftPanel.terminal.resumeAgent"));
-        connect(resume, &QAction::triggered, this, [this, pane] {
-            if (panel_.callbacks().onResumeAgent)
-                panel_.callbacks().onResumeAgent(pane);
-        });
+        connect(resume, &QAction::triggered, this, [this] { actions_.resumeAgent(); });
     }
     if (standalone_) {
         connect(menu->addAction(symbol("pencil"), QStringLiteral("Rename Workspace")), &QAction::triggered, this,
-            [this, area = activity_.workspaceAreaID] { panel_.beginRename(area); });
+            [this, area = activity_.workspaceAreaID] { actions_.beginRename(area); });
     }
     connect(menu->addAction(symbol("plus.square.on.square"), QStringLiteral("Duplicate Tab")), &QAction::triggered, this, [this, cwd] {
-        if (panel_.callbacks().onRevealAgent)
-            panel_.callbacks().onRevealAgent(TerminalDomain::TerminalPaneID(paneID_));
-        panel_.send(KavrelloCommand::OpenTerminalAt { cwd });
+        actions_.reveal();
+        actions_.send(KavrelloCommand::OpenTerminalAt { cwd });
     });
     const QString closeChord = LeftPanelChords::closeTab();
     QAction* close = menu->addAction(symbol("xmark"), closeChord.isEmpty() ? QStringLiteral("Close Tab") : QStringLiteral("Close Tab\t") + closeChord);
-    connect(close, &QAction::triggered, this, [this] {
-        if (panel_.callbacks().onClosePane)
-            panel_.callbacks().onClosePane(TerminalDomain::TerminalPaneID(paneID_));
-    });
+    connect(close, &QAction::triggered, this, [this] { actions_.close(); });
     return menu;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "Kavrello/Commands/KavrelloCommand.h"
 #include "TerminalProcessDomain/TerminalActivityDTO.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QMenu;
 
 namespace Kavrello {
 
 class BrailleSpinner;
-class KavrelloWorkspaceTabsPanel;
 class WorkspaceTitleEditor;
 
 // One pane process in the tabs panel: its title, its folder and branch, a state glyph (the close
@@ -26,7 +28,31 @@ public:
 
     static constexpr int rowHeight = 46;
 
-    KavrelloTerminalRow(KavrelloWorkspaceTabsPanel& panel, const QString& paneID);
+    // What the row reads from and asks of the list that owns it, for its pane (and the pane's
+    // workspace, given where it matters).
+    struct Actions {
+        std::function<bool()> isHovered;
+        std::function<bool()> isFocused;
+        std::function<bool()> commandHeld;
+        std::function<bool(const QUuid& areaID)> isEditingTitle;
+        // The name the user gave the workspace; empty when it has none.
+        std::function<QString(const QUuid& areaID)> manualTitle;
+        // The rename editor's text: the draft, else the title.
+        std::function<QString(const QUuid& areaID)> editorText;
+        std::function<void(const QUuid& areaID)> beginRename;
+        std::function<void(bool entered)> setHovered;
+        std::function<void(KavrelloCommand)> send;
+        std::function<WorkspaceTitleEditor*(const QUuid& areaID, QWidget* parent)> makeTitleEditor;
+        // Each does nothing when the list's host left it out.
+        std::function<void()> reveal;
+        std::function<void()> close;
+        std::function<void(const TerminalActivityDTO&)> openDiff;
+        std::function<void(const QUrl&)> revealInFileManager;
+        std::function<bool()> canResumeAgent;
+        std::function<void()> resumeAgent;
+    };
+
+    KavrelloTerminalRow(Actions actions, const QString& paneID);
 
     void refresh(const TerminalActivityDTO& activity, qsizetype index, bool standalone);
     // Redraws after a change of the panel's view state, when it changes what the row shows.
@@ -67,7 +93,7 @@ private:
     void placeTitleEditor();
     QRect titleLineRect() const;
 
-    KavrelloWorkspaceTabsPanel& panel_;
+    Actions actions_;
     QString paneID_;
     TerminalActivityDTO activity_;
     qsizetype index_ = 0;

@@ -410,7 +410,55 @@ KavrelloWorkspaceRow::Actions KavrelloWorkspaceTabsPanel::workspaceRowActions(co
         .requestClose = [this](const KavrelloWorkspaceArea& area) { requestClose(area); },
         .setHovered = [this, areaID](bool entered) { setHoveredArea(areaID, entered); },
         .send = [this](KavrelloCommand command) { send(std::move(command)); },
-        .makeTitleEditor = [this, areaID](QWidget* parent) { return new WorkspaceTitleEditor(*this, areaID, parent); },
+        .makeTitleEditor = [this, areaID](QWidget* parent) { return new WorkspaceTitleEditor(titleEditorActions(areaID), parent); },
+    };
+}
+
+KavrelloTerminalRow::Actions KavrelloWorkspaceTabsPanel::terminalRowActions(const QString& paneID)
+{
+    const TerminalPaneID pane(paneID);
+    return {
+        .isHovered = [this, paneID] { return hoveredAgentID_ == paneID; },
+        .isFocused = [this, paneID] { return inputs_.focusedPaneID && inputs_.focusedPaneID->rawValue == paneID; },
+        .commandHeld = [this] { return commandHeld_; },
+        .isEditingTitle = [this](const QUuid& areaID) { return editingAreaID_ == areaID; },
+        .manualTitle = [this](const QUuid& areaID) { return inputs_.manualTitleAreaIDs.contains(areaID) ? title(areaID) : QString(); },
+        .editorText = [this](const QUuid& areaID) { return editorText(areaID); },
+        .beginRename = [this](const QUuid& areaID) { beginRename(areaID); },
+        .setHovered = [this, paneID](bool entered) { setHoveredAgent(paneID, entered); },
+        .send = [this](KavrelloCommand command) { send(std::move(command)); },
+        .makeTitleEditor = [this](const QUuid& areaID, QWidget* parent) { return new WorkspaceTitleEditor(titleEditorActions(areaID), parent); },
+        .reveal = [this, pane] {
+            if (callbacks_.onRevealAgent)
+                callbacks_.onRevealAgent(pane);
+        },
+        .close = [this, pane] {
+            if (callbacks_.onClosePane)
+                callbacks_.onClosePane(pane);
+        },
+        .openDiff = [this](const TerminalActivityDTO& activity) {
+            if (callbacks_.onOpenDiff)
+                callbacks_.onOpenDiff(activity);
+        },
+        .revealInFileManager = [this](const QUrl& folder) {
+            if (callbacks_.revealInFileManager)
+                callbacks_.revealInFileManager(folder);
+        },
+        .canResumeAgent = [this, pane] { return callbacks_.onResumeAgent && callbacks_.canResumeAgent && callbacks_.canResumeAgent(pane); },
+        .resumeAgent = [this, pane] {
+            if (callbacks_.onResumeAgent)
+                callbacks_.onResumeAgent(pane);
+        },
+    };
+}
+
+WorkspaceTitleEditor::Actions KavrelloWorkspaceTabsPanel::titleEditorActions(const QUuid& areaID)
+{
+    return {
+        .setDraft = [this, areaID](const QString& text) { setDraftTitle(areaID, text); },
+        .commit = [this, areaID] { commitRename(areaID); },
+        .cancel = [this, areaID] { cancelRename(areaID); },
+        .isEditing = [this, areaID] { return editingAreaID_ == areaID; },
     };
 }
 
@@ -606,7 +654,7 @@ void KavrelloWorkspaceTabsGroup::refresh(const KavrelloWorkspaceArea& area, qsiz
         present.insert(activity.paneID);
         KavrelloTerminalRow*& row = terminalRows_[activity.paneID];
         if (row == nullptr) {
-            row = new KavrelloTerminalRow(panel_, activity.paneID);
+            row = new KavrelloTerminalRow(panel_.terminalRowActions(activity.paneID), activity.paneID);
             row->installEventFilter(&panel_);
         }
         if (layout_->indexOf(row) != first + i) {

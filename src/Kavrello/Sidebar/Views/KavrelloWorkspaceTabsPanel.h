@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Kavrello/Commands/KavrelloCommand.h"
+#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
 #include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "Kavrello/Workspace/WorkspaceDropTarget.h"
 #include "TerminalProcessDomain/TerminalActivityDTO.h"
@@ -19,10 +21,8 @@ class QVBoxLayout;
 
 namespace Kavrello {
 
-class KavrelloTerminalRow;
 class KavrelloWorkspaceTabsGroup;
 class KavrelloWorkspaceTabsOverlay;
-class WorkspaceTitleEditor;
 
 // The left panel's list of the window's workspaces: "New Tab", then one group per workspace in
 // window order, a workspace row for a workspace of two or more panes followed by one terminal
@@ -108,6 +108,10 @@ public:
     void setHoveredArea(const QUuid& areaID, bool entered);
     // What a workspace row of the workspace reads from and asks of this panel.
     KavrelloWorkspaceRow::Actions workspaceRowActions(const QUuid& areaID);
+    // What a terminal row of the pane reads from and asks of this panel.
+    KavrelloTerminalRow::Actions terminalRowActions(const QString& paneID);
+    // What the editor of the workspace's title asks of this panel.
+    WorkspaceTitleEditor::Actions titleEditorActions(const QUuid& areaID);
     void setHoveredAgent(const QString& paneID, bool entered);
 
     QWidget* newTabButton() const { return newTab_; }

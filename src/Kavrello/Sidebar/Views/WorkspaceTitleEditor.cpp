@@ -1,17 +1,15 @@
 #include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 
 namespace Kavrello {
 
-WorkspaceTitleEditor::WorkspaceTitleEditor(KavrelloWorkspaceTabsPanel& panel, const QUuid& areaID, QWidget* parent)
+WorkspaceTitleEditor::WorkspaceTitleEditor(Actions actions, QWidget* parent)
     : QLineEdit(parent)
-    , panel_(panel)
-    , areaID_(areaID)
+    , actions_(std::move(actions))
 {
     setObjectName(QStringLiteral("leftPanel.workspace.titleEditor"));
     setFrame(false);
@@ -23,7 +21,7 @@ WorkspaceTitleEditor::WorkspaceTitleEditor(KavrelloWorkspaceTabsPanel& panel, co
     QPalette colours = palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     setPalette(colours);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { panel_.setDraftTitle(areaID_, text); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { actions_.setDraft(text); });
 }
 
 void WorkspaceTitleEditor::start(const QString& text)
@@ -40,10 +38,10 @@ bool WorkspaceTitleEditor::event(QEvent* event)
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
-            panel_.commitRename(areaID_);
+            actions_.commit();
             return true;
         case Qt::Key_Escape:
-            panel_.cancelRename(areaID_);
+            actions_.cancel();
             return true;
         default:
             break;
@@ -55,8 +53,8 @@ bool WorkspaceTitleEditor::event(QEvent* event)
 void WorkspaceTitleEditor::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (panel_.editingAreaID() == areaID_)
-        panel_.commitRename(areaID_);
+    if (actions_.isEditing())
+        actions_.commit();
 }
 
 void WorkspaceTitleEditor::paintEvent(QPaintEvent* event)

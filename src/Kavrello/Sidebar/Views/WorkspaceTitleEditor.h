@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QUuid>
+
+#include <functional>
 
 namespace Kavrello {
-
-class KavrelloWorkspaceTabsPanel;
 
 // A workspace's title edited in place, in its workspace row or in the row that stands for a
 // workspace of one pane: Return and Tab commit, Escape cancels, losing the focus commits while the
@@ -13,7 +12,16 @@ class KavrelloWorkspaceTabsPanel;
 class WorkspaceTitleEditor : public QLineEdit {
     Q_OBJECT
 public:
-    WorkspaceTitleEditor(KavrelloWorkspaceTabsPanel& panel, const QUuid& areaID, QWidget* parent);
+    // What the editor asks of the list that owns the edit.
+    struct Actions {
+        std::function<void(const QString&)> setDraft;
+        std::function<void()> commit;
+        std::function<void()> cancel;
+        // The edit is still on.
+        std::function<bool()> isEditing;
+    };
+
+    WorkspaceTitleEditor(Actions actions, QWidget* parent);
 
     // The editor of an edit that has just begun: the workspace's editor text, all of it selected.
     void start(const QString& text);
@@ -24,8 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    KavrelloWorkspaceTabsPanel& panel_;
-    QUuid areaID_;
+    Actions actions_;
 };
 
 } // namespace Kavrello
