@@ -11,6 +11,14 @@ using namespace GitDomain;
 
 namespace {
 
+// A file's byte-order mark is its encoding, not text: git shows it at the start of line 1, the
+// editor keeps it out of the text (and its write-back puts it back).
+QString shownContent(const GitDiffLine& line)
+{
+    const bool firstLine = line.oldLine == 1 || line.newLine == 1;
+    return firstLine && line.content.startsWith(QChar(0xFEFF)) ? line.content.mid(1) : line.content;
+}
+
 QString sideText(const GitDiffFile& file, GitDiffLineKind changed)
 {
     QString text;
@@ -21,7 +29,7 @@ QString sideText(const GitDiffFile& file, GitDiffLineKind changed)
                 continue;
             if (!first)
                 text += u'\n';
-            text += line.content;
+            text += shownContent(line);
             first = false;
         }
     }
@@ -64,7 +72,7 @@ EditorComparisonHunk comparisonHunk(const GitDiffHunk& hunk)
     result.newRange = range(hunk, &GitDiffLine::newLine);
     result.lines.reserve(hunk.parsedLines.size());
     for (const GitDiffLine& line : hunk.parsedLines)
-        result.lines.push_back(EditorComparisonLine{line.id, lineKind(line.kind), line.oldLine, line.newLine, line.content});
+        result.lines.push_back(EditorComparisonLine{line.id, lineKind(line.kind), line.oldLine, line.newLine, shownContent(line)});
     return result;
 }
 

@@ -2,7 +2,8 @@
 // the X server: a UTF-8 byte-order mark stays the file's encoding (not a character to step over,
 // delete or type in front of), a CR LF break moves and deletes as one, a file in another encoding
 // shows its text read-only, a binary file says it is binary, a completion list closes once the
-// word it completes is behind the caret, and a diff edit refused as its view closes is told.
+// word it completes is behind the caret, a review shows a file with a mark and CR LF breaks as
+// text and is not fooled by them, and a diff edit refused as its view closes is told.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QToolButton>
 
 namespace Kavrello {
 namespace {
@@ -175,6 +177,56 @@ TEST_F(EditorFileBytes, ACompletionAnswerForAWordLeftBehindOpensNoList)
 // A review's edit written while the review is open lands; another program then changes the
 // file, and the next edit, still waiting when the review is closed, is refused after the view
 // is gone. The refusal is told by a toast, as the view would have told it.
+// A review shows a file's text without its mark, an edit typed at its start keeps the mark and
+// the CR LF breaks on disk, and only a file someone else changed is named as changed on disk.
+TEST_F(EditorFileBytes, AReviewOfAFileWithAMarkAndCrLfBreaksShowsItsTextAndKeepsItsBytes)
+{
+    GitTestSupport::GitTestRepository repository;
+    repository.write("a-bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\n");
+    repository.write("b-other.txt", "alpha\n");
+    repository.commitAll("base");
+    repository.write("a-bom.txt", "\xEF\xBB\xBFone\r\nTWO\r\n");
+    repository.write("b-other.txt", "ALPHA\n");
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea() != nullptr; }));
+    TerminalProcessDomain::TerminalActivityDTO activity;
+    activity.workspaceAreaID = *store().workspaceStore().activeWorkspaceAreaID();
+    activity.folder = QStringLiteral("repo");
+    activity.branch = QStringLiteral("main");
+    activity.cwd = repository.url();
+    window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 2;
+    }, 20000));
+    ASSERT_EQ(review->model().files().front().display, QStringLiteral("a-bom.txt"));
+    auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(processEventsUntil([&] { return text->document()->text() == review->model().coordinator().text(); }));
+    EXPECT_TRUE(text->document()->text().startsWith(QStringLiteral("one\nTWO\n"))) << text->document()->text().toStdString();
+    EXPECT_FALSE(text->document()->text().contains(QChar(0xFEFF)));
+    EXPECT_FALSE(text->document()->text().contains(u'\r'));
+
+    ASSERT_TRUE(click(text->viewport()));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(type(QStringLiteral("# ")));
+    ASSERT_TRUE(processEventsUntil([&] { return repository.read("a-bom.txt") == "\xEF\xBB\xBF# one\r\nTWO\r\n"; }, 10000))
+        << repository.read("a-bom.txt").toStdString();
+
+    // Someone else's change to the other file: the notice names it, and only it.
+    repository.write("b-other.txt", "ALPHA\nan agent's line\n");
+    auto* reload = review->findChild<QToolButton*>(QStringLiteral("editor.allChanges.reload"));
+    ASSERT_TRUE(reload);
+    ASSERT_TRUE(processEventsUntil([&] { return reload->isVisible(); }, 10000));
+    QStringList shown;
+    for (const QLabel* label : reload->parentWidget()->findChildren<QLabel*>())
+        shown << label->text();
+    const QString notice = shown.join(u'|');
+    EXPECT_TRUE(notice.contains(QStringLiteral("b-other.txt changed on disk"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("a-bom.txt"))) << notice.toStdString();
+}
+
 TEST_F(EditorFileBytes, AReviewEditRefusedAfterTheReviewClosedIsTold)
 {
     GitTestSupport::GitTestRepository repository;

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace EditorUI {
 
 using EditorDomain::EditorComparisonDocument;
@@ -556,6 +558,23 @@ QString withoutFinalBreak(QString text)
     return text;
 }
 
+// The file on disk as a comparison's lines show it (git's lines leave out the CRs of CR LF breaks
+// and may start with the byte-order mark), so that a file nobody touched compares equal.
+QString shownFromDisk(const DiffFileWriteBack::ReadFile& disk, const EditorComparisonDocument& document)
+{
+    QString firstLine;
+    for (const auto& hunk : document.hunks) {
+        const auto line = std::find_if(hunk.lines.cbegin(), hunk.lines.cend(), [](const EditorDomain::EditorComparisonLine& each) {
+            return each.kind == EditorDomain::EditorComparisonLineKind::context || each.kind == EditorDomain::EditorComparisonLineKind::insertion;
+        });
+        if (line != hunk.lines.cend()) {
+            firstLine = line->text;
+            break;
+        }
+    }
+    return withoutFinalBreak(DiffFileWriteBack::LineForm::of(disk, firstLine).shown(disk.text));
+}
+
 } // namespace
 
 void MultibufferEditorModel::recolourEdited()
@@ -605,7 +624,9 @@ QStringList MultibufferEditorModel::filesChangedOnDisk() const
         const auto disk = DiffFileWriteBack::read(*file.path);
         const QString shown = store_ && qsizetype(i) < store_->excerptCount() ? store_->excerptText(qsizetype(i)) : builtTexts_[i];
         // Neither what was built nor what the buffer holds now (and writes back).
-        if (!disk || (withoutFinalBreak(disk->text) != shown && withoutFinalBreak(disk->text) != builtTexts_[i]))
+        if (!disk)
+            changedFiles << file.display;
+        else if (const QString onDisk = shownFromDisk(*disk, *file.document); onDisk != shown && onDisk != builtTexts_[i])
             changedFiles << file.display;
     }
     return changedFiles;
@@ -620,7 +641,7 @@ std::vector<EditorComparisonDocument> MultibufferEditorModel::rereadFromDisk(con
         const auto disk = DiffFileWriteBack::read(document.right.editableDocumentID->rawValue);
         if (!disk)
             continue;
-        const QString text = withoutFinalBreak(disk->text);
+        const QString text = shownFromDisk(*disk, document);
         const QStringList oldLines = oldSideLines(document);
         document.hunks = { EditorDomain::EditorLineDiff::wholeFileHunk(oldLines, text.isEmpty() ? QStringList {} : text.split(u'\n')) };
         document.right.text = text;

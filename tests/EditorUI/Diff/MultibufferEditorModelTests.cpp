@@ -315,7 +315,8 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskIsNamedAndReloadShowsItAsItI
     EXPECT_FALSE(reload->isVisible()) << "the review's own write is not a change by someone else";
 }
 
-// A file with a byte-order mark and CR LF breaks, edited in the all-changes buffer, keeps both.
+// A file with a byte-order mark and CR LF breaks, edited in the all-changes buffer, keeps both and
+// is never taken for a file changed on disk.
 TEST(MultibufferEditorModelTests, anEditKeepsTheFilesByteOrderMarkAndLineBreaks)
 {
     GitTestSupport::GitTestRepository repository;
@@ -326,12 +327,25 @@ TEST(MultibufferEditorModelTests, anEditKeepsTheFilesByteOrderMarkAndLineBreaks)
     const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
     const auto snapshot = service.diff(scope).result();
     ASSERT_TRUE(snapshot.has_value());
-    auto model = built(GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url()));
+    const auto documents = GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url());
+    // The mark is the file's encoding: neither side shows it as a character of line 1.
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_TRUE(documents.front().left.text.startsWith(QStringLiteral("one\n"))) << documents.front().left.text.toStdString();
+    EXPECT_TRUE(documents.front().right.text.startsWith(QStringLiteral("one\n"))) << documents.front().right.text.toStdString();
+    auto model = built(documents);
     ASSERT_EQ(model->fileCount(), 1);
+    // Neither the mark nor the CRs that git's lines leave out make the untouched file look changed.
+    EXPECT_TRUE(model->filesChangedOnDisk().isEmpty()) << model->filesChangedOnDisk().join(u',').toStdString();
     typeInto(*model, 0, QStringLiteral("# "));
     ASSERT_TRUE(model->writeProblems().isEmpty()) << model->writeProblems().join(u'\n').toStdString();
     ASSERT_TRUE(model->writeBack(0));
     model->writeBack(0)->flush();
     FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
     EXPECT_EQ(repository.read("bom.txt"), "\xEF\xBB\xBF# one\r\nTWO\r\nthree\r\n");
+    EXPECT_TRUE(model->filesChangedOnDisk().isEmpty()) << "the review's own write is not a change by someone else";
+    // Read again, the file comes in the lines' own form: no stray CRs, the text the buffer holds.
+    const auto reread = Model::rereadFromDisk(documents);
+    ASSERT_EQ(reread.size(), 1u);
+    EXPECT_FALSE(reread.front().right.text.contains(u'\r'));
+    EXPECT_EQ(reread.front().right.text + QStringLiteral("\n"), model->fileText(0)->remove(u'\r'));
 }
