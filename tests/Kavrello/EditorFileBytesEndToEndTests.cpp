@@ -59,6 +59,24 @@ protected:
     {
         return key(QStringLiteral("ctrl+s")) && processEventsUntil([&] { return readFile(path) == bytes; });
     }
+    // The review of the repository's changes that a pane's diff button opens, once it shows `files` files.
+    EditorUI::MultibufferAllChangesView* openReview(const GitTestSupport::GitTestRepository& repository, qsizetype files)
+    {
+        if (!processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea() != nullptr; }))
+            return nullptr;
+        TerminalProcessDomain::TerminalActivityDTO activity;
+        activity.workspaceAreaID = *store().workspaceStore().activeWorkspaceAreaID();
+        activity.folder = QStringLiteral("repo");
+        activity.branch = QStringLiteral("main");
+        activity.cwd = repository.url();
+        window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
+        EditorUI::MultibufferAllChangesView* review = nullptr;
+        const bool shown = processEventsUntil([&] {
+            review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+            return review && review->isVisible() && review->model().fileCount() == files;
+        }, 20000);
+        return shown ? review : nullptr;
+    }
 };
 
 // The mark is not in the text: Home is before the first letter, Right steps over a letter, and
@@ -187,18 +205,8 @@ TEST_F(EditorFileBytes, AReviewOfAFileWithAMarkAndCrLfBreaksShowsItsTextAndKeeps
     repository.commitAll("base");
     repository.write("a-bom.txt", "\xEF\xBB\xBFone\r\nTWO\r\n");
     repository.write("b-other.txt", "ALPHA\n");
-    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea() != nullptr; }));
-    TerminalProcessDomain::TerminalActivityDTO activity;
-    activity.workspaceAreaID = *store().workspaceStore().activeWorkspaceAreaID();
-    activity.folder = QStringLiteral("repo");
-    activity.branch = QStringLiteral("main");
-    activity.cwd = repository.url();
-    window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
-    EditorUI::MultibufferAllChangesView* review = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
-        return review && review->isVisible() && review->model().fileCount() == 2;
-    }, 20000));
+    EditorUI::MultibufferAllChangesView* review = openReview(repository, 2);
+    ASSERT_TRUE(review);
     ASSERT_EQ(review->model().files().front().display, QStringLiteral("a-bom.txt"));
     auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
     ASSERT_TRUE(text);
@@ -233,18 +241,8 @@ TEST_F(EditorFileBytes, AReviewEditRefusedAfterTheReviewClosedIsTold)
     repository.write("notes.txt", "one\ntwo\n");
     repository.commitAll("base");
     repository.write("notes.txt", "one\nTWO\n");
-    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea() != nullptr; }));
-    TerminalProcessDomain::TerminalActivityDTO activity;
-    activity.workspaceAreaID = *store().workspaceStore().activeWorkspaceAreaID();
-    activity.folder = QStringLiteral("repo");
-    activity.branch = QStringLiteral("main");
-    activity.cwd = repository.url();
-    window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
-    EditorUI::MultibufferAllChangesView* review = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
-        return review && review->isVisible() && review->model().fileCount() == 1;
-    }, 20000));
+    EditorUI::MultibufferAllChangesView* review = openReview(repository, 1);
+    ASSERT_TRUE(review);
     auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
     ASSERT_TRUE(text);
     ASSERT_TRUE(processEventsUntil([&] { return text->document()->text() == review->model().coordinator().text(); }));
