@@ -34,31 +34,19 @@ std::optional<DiffFileWriteBack::ReadFile> DiffFileWriteBack::read(const QString
     return ReadFile { text, *bytes };
 }
 
-DiffFileWriteBack::LineForm DiffFileWriteBack::LineForm::of(const ReadFile& file, QStringView shown)
+DiffFileWriteBack::LineForm DiffFileWriteBack::LineForm::of(const ReadFile& file)
 {
-    LineForm form;
-    const QString& text = file.text;
-    const qsizetype breaks = text.count(u'\n');
-    form.crLf = breaks > 0 && text.count(QStringLiteral("\r\n")) == breaks;
-    form.shownMark = file.bytes.startsWith(byteOrderMark) && shown.startsWith(QChar(0xFEFF));
-    return form;
+    const qsizetype breaks = file.text.count(u'\n');
+    return LineForm { breaks > 0 && file.text.count(QStringLiteral("\r\n")) == breaks };
 }
 
 QString DiffFileWriteBack::LineForm::shown(const QString& fileText) const
 {
-    QString text = crLf ? QString(fileText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : fileText;
-    return shownMark ? QChar(0xFEFF) + text : text;
+    return crLf ? QString(fileText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : fileText;
 }
 
 QString DiffFileWriteBack::LineForm::inFile(QString shownText) const
 {
-    if (shownMark) {
-        // Wherever the edit left it in line 1; deleted, the mark is still the file's.
-        const qsizetype mark = shownText.indexOf(QChar(0xFEFF));
-        const qsizetype lineEnd = shownText.indexOf(u'\n');
-        if (mark >= 0 && (lineEnd < 0 || mark < lineEnd))
-            shownText.remove(mark, 1);
-    }
     if (!crLf)
         return shownText;
     QString text;

@@ -44,13 +44,11 @@ public:
     static std::optional<ReadFile> read(const QString& path);
 
     // How a diff's lines show a file, and back: git's lines end without the CR of a CR LF break,
-    // and show a byte-order mark as a U+FEFF that starts line 1. The mark itself is written by
-    // the write-back; a file's breaks come back as CR LF when every one of them was.
+    // and a file's breaks come back as CR LF when every one of them was. The byte-order mark is
+    // in neither (the write-back writes it).
     struct LineForm {
         bool crLf = false;
-        bool shownMark = false;
-        // The form of a file whose lines were shown as `shown`.
-        static LineForm of(const ReadFile& file, QStringView shown);
+        static LineForm of(const ReadFile& file);
         // The file's text as the lines show it, and a text in that form as the file holds it.
         QString shown(const QString& fileText) const;
         QString inFile(QString shownText) const;

@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
-
 namespace EditorUI {
 
 using EditorDomain::EditorComparisonDocument;
@@ -558,21 +556,11 @@ QString withoutFinalBreak(QString text)
     return text;
 }
 
-// The file on disk as a comparison's lines show it (git's lines leave out the CRs of CR LF breaks
-// and may start with the byte-order mark), so that a file nobody touched compares equal.
-QString shownFromDisk(const DiffFileWriteBack::ReadFile& disk, const EditorComparisonDocument& document)
+// The file on disk as a comparison's lines show it (without the CRs of CR LF breaks), so that a
+// file nobody touched compares equal.
+QString shownFromDisk(const DiffFileWriteBack::ReadFile& disk)
 {
-    QString firstLine;
-    for (const auto& hunk : document.hunks) {
-        const auto line = std::find_if(hunk.lines.cbegin(), hunk.lines.cend(), [](const EditorDomain::EditorComparisonLine& each) {
-            return each.kind == EditorDomain::EditorComparisonLineKind::context || each.kind == EditorDomain::EditorComparisonLineKind::insertion;
-        });
-        if (line != hunk.lines.cend()) {
-            firstLine = line->text;
-            break;
-        }
-    }
-    return withoutFinalBreak(DiffFileWriteBack::LineForm::of(disk, firstLine).shown(disk.text));
+    return withoutFinalBreak(DiffFileWriteBack::LineForm::of(disk).shown(disk.text));
 }
 
 } // namespace
@@ -626,7 +614,7 @@ QStringList MultibufferEditorModel::filesChangedOnDisk() const
         // Neither what was built nor what the buffer holds now (and writes back).
         if (!disk)
             changedFiles << file.display;
-        else if (const QString onDisk = shownFromDisk(*disk, *file.document); onDisk != shown && onDisk != builtTexts_[i])
+        else if (const QString onDisk = shownFromDisk(*disk); onDisk != shown && onDisk != builtTexts_[i])
             changedFiles << file.display;
     }
     return changedFiles;
@@ -641,7 +629,7 @@ std::vector<EditorComparisonDocument> MultibufferEditorModel::rereadFromDisk(con
         const auto disk = DiffFileWriteBack::read(document.right.editableDocumentID->rawValue);
         if (!disk)
             continue;
-        const QString text = shownFromDisk(*disk, document);
+        const QString text = shownFromDisk(*disk);
         const QStringList oldLines = oldSideLines(document);
         document.hunks = { EditorDomain::EditorLineDiff::wholeFileHunk(oldLines, text.isEmpty() ? QStringList {} : text.split(u'\n')) };
         document.right.text = text;
@@ -672,11 +660,11 @@ void MultibufferEditorModel::markEdited(qsizetype index)
         // The buffer holds the file's lines without its final break: it is written back only
         // when the disk holds exactly those lines, so the break is known and nothing outside
         // the shown lines (or changed since) is lost.
-        // The lines as git shows them may leave out CRs and show the byte-order mark.
+        // The lines as git shows them leave out CRs.
         const auto disk = DiffFileWriteBack::read(*file.path);
         const QString& built = builtTexts_[size_t(index)];
         if (disk)
-            writer->form = DiffFileWriteBack::LineForm::of(*disk, built);
+            writer->form = DiffFileWriteBack::LineForm::of(*disk);
         const QString shown = disk ? writer->form.shown(disk->text) : QString();
         const QString rest = disk && shown.startsWith(built) ? shown.mid(built.size()) : QStringLiteral("?");
         if (rest.isEmpty() || rest == QStringLiteral("\n") || rest == QStringLiteral("\r\n")) {

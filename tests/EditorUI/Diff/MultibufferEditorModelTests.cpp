@@ -349,3 +349,25 @@ TEST(MultibufferEditorModelTests, anEditKeepsTheFilesByteOrderMarkAndLineBreaks)
     EXPECT_FALSE(reread.front().right.text.contains(u'\r'));
     EXPECT_EQ(reread.front().right.text + QStringLiteral("\n"), model->fileText(0)->remove(u'\r'));
 }
+
+// A U+FEFF after the mark is a character of the text: shown, edited around and written as such.
+TEST(MultibufferEditorModelTests, AZeroWidthNoBreakSpaceAfterTheMarkStaysText)
+{
+    GitTestSupport::GitTestRepository repository;
+    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
+    repository.write("mark.txt", "\xEF\xBB\xBF\xEF\xBB\xBFone\ntwo\n");
+    repository.commitAll("base");
+    repository.write("mark.txt", "\xEF\xBB\xBF\xEF\xBB\xBFone\nTWO\n");
+    const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
+    const auto snapshot = service.diff(scope).result();
+    ASSERT_TRUE(snapshot.has_value());
+    auto model = built(GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url()));
+    ASSERT_EQ(model->fileCount(), 1);
+    EXPECT_TRUE(model->filesChangedOnDisk().isEmpty()) << model->filesChangedOnDisk().join(u',').toStdString();
+    typeInto(*model, 0, QStringLiteral("# "));
+    ASSERT_TRUE(model->writeProblems().isEmpty()) << model->writeProblems().join(u'\n').toStdString();
+    ASSERT_TRUE(model->writeBack(0));
+    model->writeBack(0)->flush();
+    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    EXPECT_EQ(repository.read("mark.txt"), "\xEF\xBB\xBF# \xEF\xBB\xBFone\nTWO\n");
+}
