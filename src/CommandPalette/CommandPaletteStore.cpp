@@ -49,6 +49,10 @@ struct CommandPaletteStore::Fetch {
     QFutureWatcher<Merged>* merging = nullptr;
     QSet<QString> seen;
     CommandPalettePreparedItems merged;
+    // A refresh of what the palette already shows: the shown entries and the chosen one stay until
+    // every source has answered, so a key pressed meanwhile takes what the user saw.
+    bool holdsShownEntries = false;
+    std::optional<CommandPaletteItemList> ranked;
 
     ~Fetch()
     {
@@ -120,7 +124,7 @@ void CommandPaletteStore::configure(QList<Provider> providers, std::optional<Act
 void CommandPaletteStore::refreshSources()
 {
     if (state_.isPresented) {
-        reloadSources();
+        reloadSources(true);
         return;
     }
     cancelSourceRefresh();
@@ -244,7 +248,7 @@ void CommandPaletteStore::scheduleSourceRefresh()
     debounce_->start(sourceRefreshDelayMs, [this] { reloadSources(); });
 }
 
-void CommandPaletteStore::reloadSources()
+void CommandPaletteStore::reloadSources(bool holdShownEntries)
 {
     cancelSourceRefresh();
     cancelRanking();
@@ -252,6 +256,7 @@ void CommandPaletteStore::reloadSources()
     auto fetch = std::make_unique<Fetch>();
     fetch->generation = generation;
     fetch->query = state_.query;
+    fetch->holdsShownEntries = holdShownEntries;
     CommandPaletteState next = state_;
     next.isSearching = true;
     publish(std::move(next));
@@ -320,7 +325,10 @@ void CommandPaletteStore::mergeNextAnswer(Fetch& fetch)
             sourceItemsMode_ = fetch_->query.mode;
             if (!merged.ranked || fetch_->cancelled->load())
                 return;
-            publish(navigation_.setItems(std::move(*merged.ranked), state_));
+            if (fetch_->holdsShownEntries)
+                fetch_->ranked = std::move(merged.ranked);
+            else
+                publish(navigation_.setItems(std::move(*merged.ranked), state_));
             // Publishing may have dropped or replaced the fetch.
             if (fetch_ && fetch_->generation == generation)
                 mergeNextAnswer(*fetch_);
@@ -344,6 +352,15 @@ void CommandPaletteStore::finishFetch(Fetch& fetch)
         sourceItems_ = {};
         sourceItemsMode_ = fetch.query.mode;
         next = navigation_.setItems({}, std::move(next));
+    } else if (fetch.ranked) {
+        const std::optional<CommandPaletteItem> chosen = state_.selectedItem();
+        next = navigation_.setItems(std::move(*fetch.ranked), std::move(next));
+        for (qint64 i = 0; chosen && i < next.items.size(); ++i) {
+            if (next.items[i].id == chosen->id) {
+                next.selectedIndex = i;
+                break;
+            }
+        }
     }
     next.isSearching = false;
     fetch_.reset();

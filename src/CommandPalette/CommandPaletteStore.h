@@ -78,7 +78,7 @@ private:
     struct Fetch;
 
     void publish(CommandPaletteState state);
-    void reloadSources();
+    void reloadSources(bool holdShownEntries = false);
     void cancelSourceRefresh();
     void cancelRanking();
     void scheduleRanking();

@@ -244,6 +244,30 @@ TEST(CommandPaletteStore, ActivationClosesFirstThenSendsTheChosenActionOnALaterT
     EXPECT_EQ(palette.line(), "open '' []");
 }
 
+// The sources' data changed while the palette is open: what it shows, and the entry Return would
+// take, stay as they are until every source has answered, then the same entry stays chosen.
+TEST(CommandPaletteStore, ARefreshKeepsTheShownEntriesAndTheChoiceUntilEverySourceHasAnswered)
+{
+    StoreFixture palette;
+    palette.store->present(CommandPaletteMode::files);
+    palette.providers[0]->answer({ fileItem("a", "/a") });
+    palette.providers[1]->answer({ fileItem("b", "/b"), fileItem("c", "/c") });
+    ASSERT_TRUE(palette.shows("open '' [a,b,c]"));
+    ASSERT_TRUE(palette.store->selectItem({ "c" }, 2));
+
+    palette.events.clear();
+    palette.store->refreshSources();
+    palette.providers[0]->answer({ fileItem("a", "/a") });
+    palette.providers[1]->answer({ fileItem("new", "/new"), fileItem("b", "/b"), fileItem("c", "/c") });
+    ASSERT_TRUE(palette.shows("open '' [a,new,b,c]"));
+    EXPECT_EQ(palette.events, QStringList({ "open '' [a,b,c] searching", "open '' [a,new,b,c]" }));
+    ASSERT_TRUE(palette.store->state().selectedItem());
+    EXPECT_EQ(palette.store->state().selectedItem()->id.rawValue, "c");
+    palette.store->activate(Variant::primary);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return palette.sent.size() == 1; }));
+    EXPECT_EQ(palette.sent[0], CommandPaletteAction::openFile("/c"));
+}
+
 TEST(CommandPaletteStore, SelectingByIdFollowsTheCurrentEntriesAndIgnoresOnesNoLongerListed)
 {
     StoreFixture palette(1);

@@ -5,6 +5,9 @@
 // the user marks its row and a click reveals it; the Codex banner installs the hooks; the palette's
 // providers list the agents and the session, which the store resumes.
 #include "CommandPalette/CommandPaletteStore.h"
+#include "CommandPalette/Views/CommandPaletteOverlay.h"
+#include "CommandPalette/Views/CommandPaletteSearchField.h"
+#include "CommandPalette/Views/CommandPaletteView.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
@@ -204,7 +207,11 @@ protected:
     {
         ASSERT_TRUE(tool({ "windowfocus", "--sync", QString::number(window->winId()) }));
         ASSERT_TRUE(key(chord));
-        ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented; }));
+        // Keys go to the palette once its field has claimed the keyboard.
+        ASSERT_TRUE(processEventsUntil([&] {
+            const CommandPalette::CommandPaletteView* view = window->rootView().commandPalette().view();
+            return palette().state().isPresented && view && view->searchField().hasFocus();
+        }));
         if (!query.isEmpty())
             ASSERT_TRUE(type(query));
         ASSERT_TRUE(eventually([&] {
