@@ -42,6 +42,32 @@ void typeInto(Model& model, qsizetype file, const QString& text)
     model.coordinator().applyEdit({ at, 0 }, text, EditorDomain::EditorSelection(at + text.size(), 0));
 }
 
+// The working tree's comparisons once `name` went from `before` (committed) to `after`.
+std::vector<EditorDomain::EditorComparisonDocument> changedFile(
+    const GitTestSupport::GitTestRepository& repository, const QString& name, const QByteArray& before, const QByteArray& after)
+{
+    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
+    repository.write(name, before);
+    repository.commitAll("base");
+    repository.write(name, after);
+    const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
+    const auto snapshot = service.diff(scope).result();
+    if (!snapshot)
+        return {};
+    return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url());
+}
+
+// Types at the start of the first file and writes it at once; false when the edit is refused.
+bool typeAtStartAndWrite(Model& model, const QString& text)
+{
+    typeInto(model, 0, text);
+    if (!model.writeProblems().isEmpty() || !model.writeBack(0))
+        return false;
+    model.writeBack(0)->flush();
+    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    return true;
+}
+
 } // namespace
 
 TEST(MultibufferEditorModelTests, filesLineUpInTheCombinedTextWithTheirOwnGutterNumbers)
@@ -320,14 +346,7 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskIsNamedAndReloadShowsItAsItI
 TEST(MultibufferEditorModelTests, anEditKeepsTheFilesByteOrderMarkAndLineBreaks)
 {
     GitTestSupport::GitTestRepository repository;
-    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
-    repository.write("bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\nthree\r\n");
-    repository.commitAll("base");
-    repository.write("bom.txt", "\xEF\xBB\xBFone\r\nTWO\r\nthree\r\n");
-    const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
-    const auto snapshot = service.diff(scope).result();
-    ASSERT_TRUE(snapshot.has_value());
-    const auto documents = GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url());
+    const auto documents = changedFile(repository, "bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\nthree\r\n", "\xEF\xBB\xBFone\r\nTWO\r\nthree\r\n");
     // The mark is the file's encoding: neither side shows it as a character of line 1.
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_TRUE(documents.front().left.text.startsWith(QStringLiteral("one\n"))) << documents.front().left.text.toStdString();
@@ -336,11 +355,7 @@ TEST(MultibufferEditorModelTests, anEditKeepsTheFilesByteOrderMarkAndLineBreaks)
     ASSERT_EQ(model->fileCount(), 1);
     // Neither the mark nor the CRs that git's lines leave out make the untouched file look changed.
     EXPECT_TRUE(model->filesChangedOnDisk().isEmpty()) << model->filesChangedOnDisk().join(u',').toStdString();
-    typeInto(*model, 0, QStringLiteral("# "));
-    ASSERT_TRUE(model->writeProblems().isEmpty()) << model->writeProblems().join(u'\n').toStdString();
-    ASSERT_TRUE(model->writeBack(0));
-    model->writeBack(0)->flush();
-    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    ASSERT_TRUE(typeAtStartAndWrite(*model, QStringLiteral("# "))) << model->writeProblems().join(u'\n').toStdString();
     EXPECT_EQ(repository.read("bom.txt"), "\xEF\xBB\xBF# one\r\nTWO\r\nthree\r\n");
     EXPECT_TRUE(model->filesChangedOnDisk().isEmpty()) << "the review's own write is not a change by someone else";
     // Read again, the file comes in the lines' own form: no stray CRs, the text the buffer holds.
@@ -354,20 +369,9 @@ TEST(MultibufferEditorModelTests, anEditKeepsTheFilesByteOrderMarkAndLineBreaks)
 TEST(MultibufferEditorModelTests, AZeroWidthNoBreakSpaceAfterTheMarkStaysText)
 {
     GitTestSupport::GitTestRepository repository;
-    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
-    repository.write("mark.txt", "\xEF\xBB\xBF\xEF\xBB\xBFone\ntwo\n");
-    repository.commitAll("base");
-    repository.write("mark.txt", "\xEF\xBB\xBF\xEF\xBB\xBFone\nTWO\n");
-    const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
-    const auto snapshot = service.diff(scope).result();
-    ASSERT_TRUE(snapshot.has_value());
-    auto model = built(GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url()));
+    auto model = built(changedFile(repository, "mark.txt", "\xEF\xBB\xBF\xEF\xBB\xBFone\ntwo\n", "\xEF\xBB\xBF\xEF\xBB\xBFone\nTWO\n"));
     ASSERT_EQ(model->fileCount(), 1);
     EXPECT_TRUE(model->filesChangedOnDisk().isEmpty()) << model->filesChangedOnDisk().join(u',').toStdString();
-    typeInto(*model, 0, QStringLiteral("# "));
-    ASSERT_TRUE(model->writeProblems().isEmpty()) << model->writeProblems().join(u'\n').toStdString();
-    ASSERT_TRUE(model->writeBack(0));
-    model->writeBack(0)->flush();
-    FileSystemInfrastructure::OrderedFileWriter::shared().waitForIdle();
+    ASSERT_TRUE(typeAtStartAndWrite(*model, QStringLiteral("# "))) << model->writeProblems().join(u'\n').toStdString();
     EXPECT_EQ(repository.read("mark.txt"), "\xEF\xBB\xBF# \xEF\xBB\xBFone\nTWO\n");
 }
