@@ -1,0 +1,170 @@
+// Where the keyboard goes in the real window on an X display, clicks and keys through the X server:
+// the first click in a review takes the keys from the terminal.
+#include "MainWindowFixture.h"
+#include "Window/EditorWindowTestSupport.h"
+
+#include "EditorUI/Diff/EditorAllChangesView.h"
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Diff/MultibufferEditorModel.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "GitTestSupport/GitTestRepository.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+
+namespace Kavrello::Testing {
+namespace {
+
+using GitTestSupport::GitTestRepository;
+using WorkspacePanelDomain::WorkspacePanelTab;
+
+class FocusFollowsClick : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(untilWithTimers([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    }
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(chord) }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
+    // A click where the user looks: one press and release at a point of a widget.
+    bool clickAt(const QWidget* widget, QPoint local) const
+    {
+        const QPoint global = widget->mapToGlobal(local);
+        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) })
+            && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    KavrelloWorkspacePanelModel& panelModel() const { return *window->rootView().context().workspacePanelModel(); }
+    KavrelloWorkspacePanelHost& panelHost() const { return *window->rootView().shellView().rightPanel(); }
+    // The window's shell goes into the folder, which becomes the right panel's root.
+    void enter(const GitTestRepository& repository) const
+    {
+        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
+            qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"; clear").arg(repository.path())));
+        ASSERT_TRUE(key("Return"));
+        ASSERT_TRUE(untilWithTimers([&] { return panelModel().rootsSignature() == repository.path(); }));
+    }
+    // The Source Control tab, shown with the repository's changes listed.
+    void showSourceControl(int changes) const
+    {
+        ASSERT_TRUE(key("ctrl+alt+shift+e"));
+        ASSERT_TRUE(untilWithTimers([&] { return panelHost().isVisible(); }));
+        ASSERT_TRUE(click(panelHost().tabButton(WorkspacePanelTab::sourceControl)));
+        ASSERT_TRUE(untilWithTimers([&] {
+            const auto& snapshot = panelModel().gitStore().state().snapshot;
+            return panelModel().selectedTab() == WorkspacePanelTab::sourceControl && snapshot && snapshot->resources.size() == changes;
+        }));
+    }
+    // A click on the Source Control row that shows the path.
+    bool clickChange(const QString& path) const
+    {
+        auto* list = panelHost().findChild<QAbstractItemView*>(QStringLiteral("rightPanel.sourceControl.list"));
+        for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() == path)
+                return clickAt(list->viewport(), list->visualRect(index).center());
+        }
+        return false;
+    }
+    // The user clicks the terminal: from here on its shell has the keys.
+    void clickTheTerminal() const
+    {
+        ASSERT_TRUE(click(focusedView()));
+        ASSERT_TRUE(untilWithTimers([&] { return focusedView()->hasFocus(); }));
+    }
+    // Whether the shell ran a command that printed the text, alone on its row.
+    bool shellPrinted(const std::string& text) const
+    {
+        return anyRow(focusedView()->getTerminal(), [&](const std::string& row) { return row == text; });
+    }
+};
+
+// A repository with one changed file, entered by the window's shell, with Source Control shown.
+class FocusFollowsClickInSourceControl : public FocusFollowsClick {
+protected:
+    void SetUp() override
+    {
+        FocusFollowsClick::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        repository.write(QStringLiteral("a.txt"), "one\ntwo\nthree\n");
+        repository.commitAll(QStringLiteral("first"));
+        repository.write(QStringLiteral("a.txt"), "one\nTWO\nthree\n");
+        ASSERT_NO_FATAL_FAILURE(enter(repository));
+        ASSERT_NO_FATAL_FAILURE(showSourceControl(1));
+    }
+    GitTestRepository repository;
+};
+
+// In each of the review's layouts, the first click on a line takes the keys: what is typed next is
+// the file's text in the review, and Return does not run it in the shell.
+TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInAReviewTakesTheKeysFromTheTerminal)
+{
+    ASSERT_TRUE(clickChange(QStringLiteral("a.txt")));
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+    ASSERT_TRUE(untilWithTimers([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 1;
+    }));
+    // The editable text each layout shows: the new side.
+    const auto bufferText = [&]() -> EditorUI::EditorTextView* { return review->editor()->findChild<EditorUI::EditorTextView*>(); };
+    const auto listText = [&]() -> EditorUI::EditorTextView* {
+        const auto texts = review->listView() ? review->listView()->findChildren<EditorUI::EditorTextView*>() : QList<EditorUI::EditorTextView*>();
+        for (EditorUI::EditorTextView* text : texts) {
+            if (text->isEditable() && text->isVisible())
+                return text;
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::function<EditorUI::EditorTextView*()> text;
+    };
+    const Case cases[] = {
+        { "one buffer, unified", [&] { review->setViewMode(EditorDomain::EditorDiffViewMode::unified); }, bufferText },
+        { "one buffer, side by side", [&] { review->setViewMode(EditorDomain::EditorDiffViewMode::sideBySide); }, bufferText },
+        { "a list of files, unified",
+            [&] {
+                review->setViewMode(EditorDomain::EditorDiffViewMode::unified);
+                review->setShowsList(true);
+            },
+            listText },
+        { "a list of files, side by side",
+            [&] {
+                review->setShowsList(false);
+                review->setViewMode(EditorDomain::EditorDiffViewMode::sideBySide);
+                review->setShowsList(true);
+            },
+            listText },
+    };
+    int token = 1;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.show();
+        EditorUI::EditorTextView* text = nullptr;
+        ASSERT_TRUE(untilWithTimers([&] {
+            text = each.text();
+            return text && text->isVisible() && text->document()->text().contains(QStringLiteral("three"));
+        }));
+        ASSERT_NO_FATAL_FAILURE(clickTheTerminal());
+        // At the end of the file's last line, wherever the layout shows it.
+        const QString typed = QStringLiteral("echo LEAKED%1").arg(token);
+        const qint64 end = text->document()->text().indexOf(QStringLiteral("three")) + 5;
+        ASSERT_TRUE(clickAt(text->viewport(), (text->caretRect(end).center() - text->scrollOffset()).toPoint()));
+        ASSERT_TRUE(type(typed) && key("Return"));
+        EXPECT_TRUE(untilWithTimers([&] { return text->document()->text().contains(typed); }, 5000)) << text->document()->text().toStdString();
+        EXPECT_FALSE(shellPrinted(QStringLiteral("LEAKED%1").arg(token).toStdString()));
+        ++token;
+    }
+}
+
+} // namespace
+} // namespace Kavrello::Testing
