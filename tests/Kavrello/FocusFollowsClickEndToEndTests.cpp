@@ -1,5 +1,5 @@
 // Where the keyboard goes in the real window on an X display, clicks and keys through the X server:
-// the first click in a review takes the keys from the terminal.
+// the first click in a review or in the commit-message field takes the keys from the terminal.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QPlainTextEdit>
 
 namespace Kavrello::Testing {
 namespace {
@@ -164,6 +165,26 @@ TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInAReviewTakesTheKeysFromT
         EXPECT_FALSE(shellPrinted(QStringLiteral("LEAKED%1").arg(token).toStdString()));
         ++token;
     }
+}
+
+// The first click in the commit-message field takes the keys: the text is the message, Return
+// makes its second line, and the shell gets none of it.
+TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInTheCommitMessageTakesTheKeysFromTheTerminal)
+{
+    // The field of the one repository shown.
+    QPlainTextEdit* message = nullptr;
+    for (auto* each : panelHost().findChildren<QPlainTextEdit*>(QStringLiteral("rightPanel.sourceControl.commitEditor"))) {
+        if (each->isVisible())
+            message = each;
+    }
+    ASSERT_NE(message, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickTheTerminal());
+    ASSERT_TRUE(click(message));
+    ASSERT_TRUE(type(QStringLiteral("echo LEAKED")) && key("Return") && type(QStringLiteral("body")));
+    EXPECT_TRUE(untilWithTimers([&] { return message->toPlainText() == QStringLiteral("echo LEAKED\nbody"); }, 5000))
+        << message->toPlainText().toStdString();
+    EXPECT_EQ(panelModel().gitStore().commitMessage(*panelModel().gitStore().state().selectedRepositoryID), QStringLiteral("echo LEAKED\nbody"));
+    EXPECT_FALSE(shellPrinted("LEAKED"));
 }
 
 } // namespace
