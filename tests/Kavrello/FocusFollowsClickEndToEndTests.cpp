@@ -1,5 +1,6 @@
 // Where the keyboard goes in the real window on an X display, clicks and keys through the X server:
-// the first click in a review or in the commit-message field takes the keys from the terminal.
+// the first click in a review or in the commit-message field takes the keys from the terminal, and
+// a workspace comes back with the keys where the user left them.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
@@ -185,6 +186,51 @@ TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInTheCommitMessageTakesThe
         << message->toPlainText().toStdString();
     EXPECT_EQ(panelModel().gitStore().commitMessage(*panelModel().gitStore().state().selectedRepositoryID), QStringLiteral("echo LEAKED\nbody"));
     EXPECT_FALSE(shellPrinted("LEAKED"));
+}
+
+// A workspace comes back with the keyboard where the user left it: in its terminal, or in its
+// editor, after a trip to another workspace and back with the keys.
+TEST_F(FocusFollowsClick, AWorkspaceComesBackWithTheKeysWhereTheUserLeftThem)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "notes\n");
+    store().perform(KavrelloCommand::CreateWorkspaceArea {});
+    ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().workspaceAreas().size() == 2 && focusedPrompt(); }, 20000));
+    ASSERT_TRUE(key("ctrl+shift+1"));
+    const QUuid first = store().workspaceStore().workspaceAreas().front().id;
+    ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().activeWorkspaceAreaID() == first && focusedPrompt(); }));
+    store().editorStore().openFileInActiveArea(QUrl::fromLocalFile(path), std::nullopt, true);
+    // The file's text in the first workspace's editor, while it is shown.
+    const auto text = [&] { return WindowTesting::focusedEditorText(*window); };
+    const auto fileText = [&] { return text() ? text()->document()->text() : QString(); };
+    ASSERT_TRUE(untilWithTimers([&] { return text() && text()->isVisible() && text()->isEditable() && fileText() == QStringLiteral("notes\n"); }));
+
+    struct Case {
+        const char* name;
+        std::function<bool()> leaveTheKeys;
+        // The chord that goes to the second workspace from there.
+        const char* away;
+        const char* typed;
+        std::function<bool()> landed;
+    };
+    const Case cases[] = {
+        { "in the terminal", [&] { return click(focusedView()) && untilWithTimers([&] { return focusedView()->hasFocus(); }); }, "ctrl+shift+2",
+            "echo BACK", [&] { return shellPrinted("BACK"); } },
+        { "in the editor", [&] { return click(text()->viewport()) && untilWithTimers([&] { return text()->hasFocus(); }); }, "ctrl+2", "typed",
+            [&] { return fileText().contains(QStringLiteral("typed")); } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(each.leaveTheKeys());
+        ASSERT_TRUE(key(each.away));
+        ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().activeWorkspaceAreaID() != first && focusedPrompt(); }));
+        // From the second workspace's terminal, back to the first.
+        ASSERT_TRUE(key("ctrl+shift+1"));
+        ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().activeWorkspaceAreaID() == first && text() && text()->isVisible(); }));
+        ASSERT_TRUE(type(QString::fromLatin1(each.typed)) && key("Return"));
+        EXPECT_TRUE(untilWithTimers(each.landed, 5000)) << fileText().toStdString();
+    }
+    // The terminal's keys never reached the file.
+    EXPECT_FALSE(fileText().contains(QStringLiteral("echo BACK")));
 }
 
 } // namespace
