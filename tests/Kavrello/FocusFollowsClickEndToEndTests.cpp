@@ -1,13 +1,19 @@
 // Where the keyboard goes in the real window on an X display, clicks and keys through the X server:
-// the first click in a review or in the commit-message field takes the keys from the terminal, and
-// a workspace comes back with the keys where the user left them.
+// the first click in a review or in the commit-message field takes the keys from the terminal, a
+// workspace comes back with the keys where the user left them, and the editor Go to Definition
+// opens takes the keys.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
 #include "EditorUI/Diff/EditorAllChangesView.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/MultibufferEditorModel.h"
+#include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorReferencesPanel.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "GitTestSupport/GitTestRepository.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
@@ -15,7 +21,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QDir>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 
 namespace Kavrello::Testing {
 namespace {
@@ -231,6 +239,57 @@ TEST_F(FocusFollowsClick, AWorkspaceComesBackWithTheKeysWhereTheUserLeftThem)
     }
     // The terminal's keys never reached the file.
     EXPECT_FALSE(fileText().contains(QStringLiteral("echo BACK")));
+}
+
+// The editor Go to Definition opens takes the keyboard: typed text lands at the definition, and
+// Shift+F12 there finds its references. So does the editor a click on its tab brings back.
+TEST_F(FocusFollowsClick, TheEditorGoToDefinitionOrATabClickShowsTakesTheKeys)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("clangd")).isEmpty())
+        GTEST_SKIP() << "clangd is not installed (scripts/bootstrap installs it)";
+    writeFile(QStringLiteral("point.h"), "struct point { int x, y; };\nstruct point make_point(int x, int y);\n");
+    writeFile(QStringLiteral("point.c"), "#include \"point.h\"\n\nstruct point make_point(int x, int y)\n{\n    struct point p = { x, y };\n    return p;\n}\n");
+    const QString main = writeFile(QStringLiteral("main.c"), "#include \"point.h\"\n\nint main(void)\n{\n    return make_point(1, 2).x;\n}\n");
+    const QString folder = folders->home.path();
+    writeFile(QStringLiteral("compile_commands.json"),
+        QStringLiteral("[{\"directory\":\"%1\",\"file\":\"main.c\",\"arguments\":[\"cc\",\"-c\",\"main.c\"]},"
+                       "{\"directory\":\"%1\",\"file\":\"point.c\",\"arguments\":[\"cc\",\"-c\",\"point.c\"]}]")
+            .arg(folder)
+            .toUtf8());
+    store().editorStore().openFileInActiveArea(QUrl::fromLocalFile(main), std::nullopt, true);
+    const auto text = [&] { return WindowTesting::focusedEditorText(*window); };
+    const auto shows = [&](const char* line) { return text() && text()->isVisible() && text()->document()->text().contains(QString::fromLatin1(line)); };
+    ASSERT_TRUE(untilWithTimers([&] { return shows("return make_point") && text()->isEditable(); }));
+    EditorUI::EditorCoordinator* coordinator = WindowTesting::focusedEditorGroup(*window)->editor()->coordinator();
+    ASSERT_TRUE(untilWithTimers([&] { return coordinator->completionSourceStatus().isConnected; }, 30000));
+    // clangd knows where make_point is defined once its index holds point.c.
+    ASSERT_TRUE(untilWithTimers([&] { return !QDir(folder + QStringLiteral("/.cache/clangd/index")).entryList({ QStringLiteral("point.c.*") }).isEmpty(); }, 60000));
+
+    // The user clicks on the call and presses F12.
+    EditorUI::EditorTextView* caller = text();
+    const qint64 call = caller->document()->text().indexOf(QStringLiteral("make_point")) + 3;
+    ASSERT_TRUE(clickAt(caller->viewport(), (caller->caretRect(call).center() - caller->scrollOffset()).toPoint()));
+    ASSERT_TRUE(untilWithTimers([&] { return caller->hasFocus(); }));
+    ASSERT_TRUE(key("F12"));
+    ASSERT_TRUE(untilWithTimers([&] { return shows("return p;"); }, 20000)) << "point.c did not open";
+    EditorUI::EditorTextView* definition = text();
+    EXPECT_TRUE(untilWithTimers([&] { return definition->hasFocus(); }, 5000));
+
+    ASSERT_TRUE(key("shift+F12"));
+    auto* references = WindowTesting::focusedEditorGroup(*window)->editor()->content()->referencesPanel();
+    EXPECT_TRUE(untilWithTimers([&] { return references && references->isVisible(); }, 20000)) << "Shift+F12 found no references";
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(key("End") && type(QStringLiteral(" /* typed */")));
+    EXPECT_TRUE(untilWithTimers([&] { return definition->document()->text().contains(QStringLiteral("int y) /* typed */")); }, 5000))
+        << definition->document()->text().toStdString();
+
+    // A click on the first file's tab brings it back with the keys.
+    EditorWorkbench::EditorWorkbenchTabStripView* strip = WindowTesting::focusedEditorGroup(*window)->tabStrip();
+    ASSERT_EQ(strip->tabViews().size(), 2);
+    ASSERT_TRUE(clickAt(strip->tabViews().front(), QPoint(30, strip->tabViews().front()->height() / 2)));
+    ASSERT_TRUE(untilWithTimers([&] { return shows("return make_point"); }));
+    ASSERT_TRUE(key("ctrl+End") && type(QStringLiteral("// back")));
+    EXPECT_TRUE(untilWithTimers([&] { return shows("}\n// back"); }, 5000)) << text()->document()->text().toStdString();
 }
 
 } // namespace
