@@ -14,6 +14,7 @@
 #include "Notifications/KavrelloSystemNotifier.h"
 #include "Notifications/KavrelloToastCenter.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -185,6 +186,11 @@ void KavrelloMainContent::syncArea(const KavrelloWorkspaceArea& area, bool activ
     inputs.onChromeAction = [this](const TerminalChromeAction& action, const TerminalProcessDomain::TerminalActivityDTO& dto) {
         performChromeAction(action, dto);
     };
+    // An area put away with the keyboard in it would hand it to the window's next widget, another
+    // workspace's editor say, which would then count as the user's choice there: the keyboard
+    // leaves first, and the store puts it where the shown workspace had it.
+    if (QWidget* focused = QApplication::focusWidget(); !active && focused && view->isAncestorOf(focused))
+        focused->clearFocus();
     view->setInputs(std::move(inputs));
     // Hidden areas keep their place and size; they neither paint nor take the mouse.
     view->setVisible(active);

@@ -176,8 +176,9 @@ void MarrowickView::takeKeyboardWhenActive()
     if (!configuration_.isActive)
         return;
     QTimer::singleShot(0, this, [this] {
+        // Only if the pane is still the active one: the keyboard may have gone elsewhere since.
         PasteTerminalView* view = view_;
-        if (view != nullptr && view->parentWidget() == this && view->isVisible() && !view->hasFocus())
+        if (configuration_.isActive && view != nullptr && view->parentWidget() == this && view->isVisible() && !view->hasFocus())
             view->setFocus(Qt::OtherFocusReason);
     });
 }

@@ -25,6 +25,16 @@
 
 namespace EditorWorkbench {
 
+namespace {
+
+bool holdsKeyboard(const QWidget* view)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    return view && focused && (view == focused || view->isAncestorOf(focused));
+}
+
+} // namespace
+
 EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, EditorDomain::EditorGroupID groupID, QWidget* parent)
     : QWidget(parent)
     , store_(&store)
@@ -83,8 +93,7 @@ void EditorWorkbenchGroupView::showFeedback(const QString& text)
 void EditorWorkbenchGroupView::rebuildContent()
 {
     QWidget* focused = QApplication::focusWidget();
-    const auto holds = [focused](QWidget* view) { return view && focused && (view == focused || view->isAncestorOf(focused)); };
-    QWidget* oldContent = holds(editor_) ? static_cast<QWidget*>(editor_) : holds(comparison_) ? static_cast<QWidget*>(comparison_) : nullptr;
+    QWidget* oldContent = holdsKeyboard(editor_) ? static_cast<QWidget*>(editor_) : holdsKeyboard(comparison_) ? static_cast<QWidget*>(comparison_) : nullptr;
     // The widget with the keyboard, told by its kind, its name and its rank among the content's
     // widgets of that kind and name: the new content is built the same way, so the same rank
     // finds its counterpart (a review's hidden base side comes before its shown side).
@@ -107,7 +116,7 @@ void EditorWorkbenchGroupView::rebuildContent()
     comparisons_.clear();
     for (const QPointer<QWidget>& view : std::as_const(old)) {
         if (view) {
-            view->hide();
+            putAway(view);
             view->deleteLater();
         }
     }
@@ -122,10 +131,28 @@ void EditorWorkbenchGroupView::rebuildContent()
     alike(content).value(rank, content)->setFocus(Qt::OtherFocusReason);
 }
 
+void EditorWorkbenchGroupView::putAway(QWidget* content)
+{
+    if (holdsKeyboard(content))
+        QApplication::focusWidget()->clearFocus();
+    content->hide();
+}
+
 void EditorWorkbenchGroupView::refresh()
 {
     if (!store_)
         return;
+    // The keyboard stays in the group: a tab shown in place of the one that had it takes it.
+    const QPointer<QWidget> before = shownContent();
+    const bool hadKeyboard = holdsKeyboard(before);
+    showActiveTab();
+    QWidget* after = shownContent();
+    if (hadKeyboard && store_ && after && after != before && !holdsKeyboard(after))
+        store_->focusActiveEditor();
+}
+
+void EditorWorkbenchGroupView::showActiveTab()
+{
     const auto& state = store_->windowState();
     const auto found = state.groups.constFind(groupID_);
     const bool hasTabs = found != state.groups.constEnd() && !found->tabs.empty();
@@ -137,7 +164,7 @@ void EditorWorkbenchGroupView::refresh()
 
     if (showComparison(active)) {
         if (editor_) {
-            editor_->hide();
+            putAway(editor_);
             editor_->deleteLater();
         }
         shownCoordinator_ = nullptr;
@@ -152,7 +179,7 @@ void EditorWorkbenchGroupView::refresh()
     const QUrl url = active ? EditorWorkbenchStore::standardized(active->bufferID) : QUrl();
     if (coordinator != shownCoordinator_ || !editor_ || url != shownURL_) {
         if (editor_) {
-            editor_->hide();
+            putAway(editor_);
             editor_->deleteLater();
         }
         shownCoordinator_ = coordinator;
@@ -220,7 +247,7 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
     const auto kept = std::find_if(comparisons_.begin(), comparisons_.end(), [&key](const KeptComparison& each) { return each.key == key; });
     QWidget* keptView = kept == comparisons_.end() ? nullptr : kept->view.data();
     if (comparison_ && comparison_ != keptView) {
-        comparison_->hide();
+        putAway(comparison_);
         comparison_ = nullptr;
     }
     if (key.isEmpty())
@@ -283,7 +310,7 @@ void EditorWorkbenchGroupView::pruneComparisons(const QString& shownTab, const Q
         if (QWidget* view = it->view) {
             if (view == comparison_)
                 comparison_ = nullptr;
-            view->hide();
+            putAway(view);
             view->deleteLater();
         }
         it = comparisons_.erase(it);

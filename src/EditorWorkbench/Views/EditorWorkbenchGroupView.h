@@ -47,6 +47,13 @@ protected:
 
 private:
     void showFeedback(const QString& text);
+    // Shows the active tab's content, the empty state, the banner and the status line.
+    void showActiveTab();
+    // The file editor or comparison on show, or null.
+    QWidget* shownContent() const { return comparison_ ? comparison_.data() : static_cast<QWidget*>(editor_.data()); }
+    // Hides content, taking the keyboard out of it first: Qt would hand it to the window's next
+    // focusable widget, a terminal say.
+    static void putAway(QWidget* content);
     // Views keep the metrics they were built with: a new font size builds the content anew.
     void rebuildContent();
     // Shows the active tab's comparison or bundle; false when it has neither.

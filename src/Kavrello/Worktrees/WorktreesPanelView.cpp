@@ -184,7 +184,7 @@ WorktreesPanelView::WorktreesPanelView(WorktreesPanelStore& store, WorkspacePane
     connect(&store_.activityStore(), &WorktreeActivity::WorktreeActivityStore::tasksChanged, this,
         [this] { static_cast<BranchNodeListModel*>(model_)->relayout(); });
 
-    registration_ = new WorkspacePanel::WorkspacePanelFocusRegistration(list_, services.timers);
+    registration_ = new WorkspacePanel::WorkspacePanelFocusRegistration(this, list_, services.timers);
     registration_->setParent(this);
     registration_->update({ focus.registry, focus.targetID, onFocus_ });
 

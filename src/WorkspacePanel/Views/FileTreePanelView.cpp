@@ -52,7 +52,7 @@ FileTreePanelView::FileTreePanelView(FileTreePanelStore& store, WorkspacePanelFo
     layout->addWidget(header_);
     layout->addWidget(list_, 1);
 
-    registration_ = new WorkspacePanelFocusRegistration(list_, services_.timers);
+    registration_ = new WorkspacePanelFocusRegistration(this, list_, services_.timers);
     if (focus_.targetID)
         reinforcer_ = std::make_unique<PanelFocusReinforcer>(list_, services_.timers);
     shownSelection_ = store_.state().selection.selectedIDs;

@@ -169,7 +169,7 @@ GitPanelView::GitPanelView(GitPanelStore& store, WorkspacePanelFocus focus, Work
     layout->addWidget(makeSingleCommitBox());
     layout->addWidget(makeRepositoryCommitBox());
 
-    registration_ = new WorkspacePanelFocusRegistration(list_, services_.timers);
+    registration_ = new WorkspacePanelFocusRegistration(this, list_, services_.timers);
     if (focus_.targetID)
         reinforcer_ = std::make_unique<PanelFocusReinforcer>(list_, services_.timers);
     // A click anywhere in the panel gives it keyboard focus, while buttons and rows still act.

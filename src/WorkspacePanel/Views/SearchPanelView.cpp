@@ -111,7 +111,7 @@ SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus fo
     layout->addLayout(fieldBox);
     layout->addWidget(results_, 1);
 
-    registration_ = new WorkspacePanelFocusRegistration(results_, services_.timers);
+    registration_ = new WorkspacePanelFocusRegistration(this, results_, services_.timers);
     updateRegistration();
     shownSelection_ = store_.state().selectedResultID;
     connect(&store_, &SearchPanelStore::stateChanged, this, &SearchPanelView::stateChanged);

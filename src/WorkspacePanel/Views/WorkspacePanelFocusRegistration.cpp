@@ -21,8 +21,10 @@ bool windowFocusIsHeldElsewhere(const QWidget* window)
     return focused && focused != window && focused != windowContent(const_cast<QWidget*>(window));
 }
 
-WorkspacePanelFocusRegistration::WorkspacePanelFocusRegistration(QWidget* anchor, std::shared_ptr<AppMessaging::KavrelloTimerSource> timers)
+WorkspacePanelFocusRegistration::WorkspacePanelFocusRegistration(
+    QWidget* panel, QWidget* anchor, std::shared_ptr<AppMessaging::KavrelloTimerSource> timers)
     : QObject(anchor)
+    , panel_(panel)
     , anchor_(anchor)
     , timers_(std::move(timers))
 {
@@ -67,9 +69,12 @@ void WorkspacePanelFocusRegistration::claimFirstResponder()
     std::erase_if(claims_, [](const std::unique_ptr<AppMessaging::KavrelloTimer>& timer) { return !timer->isActive(); });
     for (std::size_t attempt = 0; attempt < claimDelays.size(); ++attempt) {
         auto timer = timers_->makeTimer();
-        timer->start(claimDelays[attempt], [anchor = anchor_, attempt] {
+        timer->start(claimDelays[attempt], [panel = panel_, anchor = anchor_, attempt] {
             QWidget* window = anchor ? anchor->window() : nullptr;
             if (!window || window->focusWidget() == anchor)
+                return;
+            // The panel has the keyboard already: a click put it in one of its fields.
+            if (panel && panel->isAncestorOf(window->focusWidget()))
                 return;
             // A later attempt leaves focus with whoever took it since the request.
             if (attempt != 0 && windowFocusIsHeldElsewhere(window))

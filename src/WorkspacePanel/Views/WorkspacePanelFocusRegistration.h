@@ -17,7 +17,8 @@ namespace WorkspacePanel {
 // Ties a panel into its window's focus registry: registered under the panel's target id (again on
 // every update), it takes the focus requests addressed to the panel, calls `onFocus` and, when it
 // should claim, gives its anchor (the panel's focusable list) keyboard focus at once and twice more,
-// 40 and 120 ms later, unless another widget has taken focus meanwhile. Unregistered when it goes.
+// 40 and 120 ms later, unless another widget has taken focus meanwhile. The keyboard already in the
+// panel (a field the user clicked) stays there. Unregistered when it goes.
 class WorkspacePanelFocusRegistration : public QObject, public FocusManagement::FocusableTarget {
     Q_OBJECT
 public:
@@ -29,7 +30,7 @@ public:
     };
     static constexpr std::array<int, 3> claimDelays { 0, 40, 120 };
 
-    WorkspacePanelFocusRegistration(QWidget* anchor, std::shared_ptr<AppMessaging::KavrelloTimerSource> timers);
+    WorkspacePanelFocusRegistration(QWidget* panel, QWidget* anchor, std::shared_ptr<AppMessaging::KavrelloTimerSource> timers);
     ~WorkspacePanelFocusRegistration() override;
 
     // Takes the closures; registers under the id whenever both a registry and an id are given,
@@ -43,6 +44,7 @@ private:
     void unregister();
     void claimFirstResponder();
 
+    QPointer<QWidget> panel_;
     QPointer<QWidget> anchor_;
     std::shared_ptr<AppMessaging::KavrelloTimerSource> timers_;
     std::weak_ptr<FocusManagement::FocusRegistry> registry_;

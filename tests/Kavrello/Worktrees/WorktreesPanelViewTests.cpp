@@ -119,6 +119,10 @@ TEST_F(PanelFixture, TheListTakesArrowsReturnAndKeypadEnterOnlyWithoutModifiersA
 {
     load({ node("main", 0, {}, true), node("a", 1, "main"), node("b", 1, "main") });
     QApplication::setActiveWindow(view.get());
+    // The window put the keyboard in the search field, which a request leaves there: it starts
+    // outside the panel, as when the user comes from a terminal.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
     EXPECT_TRUE(registry->requestFocus(FocusManagement::FocusTargetID { "kavrello.rightPanel.worktrees" }, FocusManagement::FocusReason { "test" }));
     timers->advance(200);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view->list()->hasFocus(); }));

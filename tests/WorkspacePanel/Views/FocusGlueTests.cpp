@@ -46,7 +46,7 @@ struct FocusWindow {
 
 } // namespace
 
-TEST(PanelFocusGlue, AFocusRequestClaimsTheListAtOnceAndLeavesAFocusTakenSince)
+TEST(PanelFocusGlue, AFocusRequestClaimsTheListAtOnceAndLeavesAFocusTakenSinceOrInThePanel)
 {
     FocusWindow w;
     RecordingBus recording;
@@ -75,6 +75,14 @@ TEST(PanelFocusGlue, AFocusRequestClaimsTheListAtOnceAndLeavesAFocusTakenSince)
     w.services.timers->advance(40);
     EXPECT_EQ(w.window.focusWidget(), panel->list());
 
+    // A field of the panel that a click gave the keyboard keeps it through every attempt.
+    auto* field = new QLineEdit(panel);
+    field->show();
+    field->setFocus();
+    ASSERT_TRUE(w.registry->requestFocus(filesID, FocusReason { "test" }));
+    w.services.timers->advance(200);
+    EXPECT_EQ(w.window.focusWidget(), field);
+
     // Gone with its view.
     delete panel;
     EXPECT_FALSE(w.registry->requestFocus(filesID, FocusReason { "test" }));
@@ -84,7 +92,7 @@ TEST(PanelFocusGlue, RegistrationFollowsItsIdAndComesBackAfterAnotherTookIt)
 {
     FocusWindow w;
     QWidget anchor(w.content);
-    WorkspacePanelFocusRegistration registration(&anchor, w.services.timers);
+    WorkspacePanelFocusRegistration registration(w.content, &anchor, w.services.timers);
     int calls = 0;
     registration.update({ w.registry, filesID, [&] { ++calls; }, false });
     EXPECT_TRUE(w.registry->requestFocus(filesID, FocusReason { "a" }));

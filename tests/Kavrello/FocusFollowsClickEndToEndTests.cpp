@@ -1,0 +1,296 @@
+// Where the keyboard goes in the real window on an X display, clicks and keys through the X server:
+// the first click in a review or in the commit-message field takes the keys from the terminal, a
+// workspace comes back with the keys where the user left them, and the editor Go to Definition
+// opens takes the keys.
+#include "MainWindowFixture.h"
+#include "Window/EditorWindowTestSupport.h"
+
+#include "EditorUI/Diff/EditorAllChangesView.h"
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Diff/MultibufferEditorModel.h"
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorReferencesPanel.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
+#include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
+#include "GitTestSupport/GitTestRepository.h"
+#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QStandardPaths>
+
+namespace Kavrello::Testing {
+namespace {
+
+using GitTestSupport::GitTestRepository;
+using WorkspacePanelDomain::WorkspacePanelTab;
+
+class FocusFollowsClick : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(untilWithTimers([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    }
+    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(chord) }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
+    // A click where the user looks: one press and release at a point of a widget.
+    bool clickAt(const QWidget* widget, QPoint local) const
+    {
+        const QPoint global = widget->mapToGlobal(local);
+        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) })
+            && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    KavrelloWorkspacePanelModel& panelModel() const { return *window->rootView().context().workspacePanelModel(); }
+    KavrelloWorkspacePanelHost& panelHost() const { return *window->rootView().shellView().rightPanel(); }
+    // The window's shell goes into the folder, which becomes the right panel's root.
+    void enter(const GitTestRepository& repository) const
+    {
+        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
+            qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"; clear").arg(repository.path())));
+        ASSERT_TRUE(key("Return"));
+        ASSERT_TRUE(untilWithTimers([&] { return panelModel().rootsSignature() == repository.path(); }));
+    }
+    // The Source Control tab, shown with the repository's changes listed.
+    void showSourceControl(int changes) const
+    {
+        ASSERT_TRUE(key("ctrl+alt+shift+e"));
+        ASSERT_TRUE(untilWithTimers([&] { return panelHost().isVisible(); }));
+        ASSERT_TRUE(click(panelHost().tabButton(WorkspacePanelTab::sourceControl)));
+        ASSERT_TRUE(untilWithTimers([&] {
+            const auto& snapshot = panelModel().gitStore().state().snapshot;
+            return panelModel().selectedTab() == WorkspacePanelTab::sourceControl && snapshot && snapshot->resources.size() == changes;
+        }));
+    }
+    // A click on the Source Control row that shows the path.
+    bool clickChange(const QString& path) const
+    {
+        auto* list = panelHost().findChild<QAbstractItemView*>(QStringLiteral("rightPanel.sourceControl.list"));
+        for (int row = 0; list && row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() == path)
+                return clickAt(list->viewport(), list->visualRect(index).center());
+        }
+        return false;
+    }
+    // The user clicks the terminal: from here on its shell has the keys.
+    void clickTheTerminal() const
+    {
+        ASSERT_TRUE(click(focusedView()));
+        ASSERT_TRUE(untilWithTimers([&] { return focusedView()->hasFocus(); }));
+    }
+    // Whether the shell ran a command that printed the text, alone on its row.
+    bool shellPrinted(const std::string& text) const
+    {
+        return anyRow(focusedView()->getTerminal(), [&](const std::string& row) { return row == text; });
+    }
+};
+
+// A repository with one changed file, entered by the window's shell, with Source Control shown.
+class FocusFollowsClickInSourceControl : public FocusFollowsClick {
+protected:
+    void SetUp() override
+    {
+        FocusFollowsClick::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        repository.write(QStringLiteral("a.txt"), "one\ntwo\nthree\n");
+        repository.commitAll(QStringLiteral("first"));
+        repository.write(QStringLiteral("a.txt"), "one\nTWO\nthree\n");
+        ASSERT_NO_FATAL_FAILURE(enter(repository));
+        ASSERT_NO_FATAL_FAILURE(showSourceControl(1));
+    }
+    GitTestRepository repository;
+};
+
+// In each of the review's layouts, the first click on a line takes the keys: what is typed next is
+// the file's text in the review, and Return does not run it in the shell.
+TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInAReviewTakesTheKeysFromTheTerminal)
+{
+    ASSERT_TRUE(clickChange(QStringLiteral("a.txt")));
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+    ASSERT_TRUE(untilWithTimers([&] {
+        review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 1;
+    }));
+    // The editable text each layout shows: the new side.
+    const auto bufferText = [&]() -> EditorUI::EditorTextView* { return review->editor()->findChild<EditorUI::EditorTextView*>(); };
+    const auto listText = [&]() -> EditorUI::EditorTextView* {
+        const auto texts = review->listView() ? review->listView()->findChildren<EditorUI::EditorTextView*>() : QList<EditorUI::EditorTextView*>();
+        for (EditorUI::EditorTextView* text : texts) {
+            if (text->isEditable() && text->isVisible())
+                return text;
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        std::function<EditorUI::EditorTextView*()> text;
+    };
+    const Case cases[] = {
+        { "one buffer, unified", [&] { review->setViewMode(EditorDomain::EditorDiffViewMode::unified); }, bufferText },
+        { "one buffer, side by side", [&] { review->setViewMode(EditorDomain::EditorDiffViewMode::sideBySide); }, bufferText },
+        { "a list of files, unified",
+            [&] {
+                review->setViewMode(EditorDomain::EditorDiffViewMode::unified);
+                review->setShowsList(true);
+            },
+            listText },
+        { "a list of files, side by side",
+            [&] {
+                review->setShowsList(false);
+                review->setViewMode(EditorDomain::EditorDiffViewMode::sideBySide);
+                review->setShowsList(true);
+            },
+            listText },
+    };
+    int token = 1;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.show();
+        EditorUI::EditorTextView* text = nullptr;
+        ASSERT_TRUE(untilWithTimers([&] {
+            text = each.text();
+            return text && text->isVisible() && text->document()->text().contains(QStringLiteral("three"));
+        }));
+        ASSERT_NO_FATAL_FAILURE(clickTheTerminal());
+        // At the end of the file's last line, wherever the layout shows it.
+        const QString typed = QStringLiteral("echo LEAKED%1").arg(token);
+        const qint64 end = text->document()->text().indexOf(QStringLiteral("three")) + 5;
+        ASSERT_TRUE(clickAt(text->viewport(), (text->caretRect(end).center() - text->scrollOffset()).toPoint()));
+        ASSERT_TRUE(type(typed) && key("Return"));
+        EXPECT_TRUE(untilWithTimers([&] { return text->document()->text().contains(typed); }, 5000)) << text->document()->text().toStdString();
+        EXPECT_FALSE(shellPrinted(QStringLiteral("LEAKED%1").arg(token).toStdString()));
+        ++token;
+    }
+}
+
+// The first click in the commit-message field takes the keys: the text is the message, Return
+// makes its second line, and the shell gets none of it.
+TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInTheCommitMessageTakesTheKeysFromTheTerminal)
+{
+    // The field of the one repository shown.
+    QPlainTextEdit* message = nullptr;
+    for (auto* each : panelHost().findChildren<QPlainTextEdit*>(QStringLiteral("rightPanel.sourceControl.commitEditor"))) {
+        if (each->isVisible())
+            message = each;
+    }
+    ASSERT_NE(message, nullptr);
+    ASSERT_NO_FATAL_FAILURE(clickTheTerminal());
+    ASSERT_TRUE(click(message));
+    ASSERT_TRUE(type(QStringLiteral("echo LEAKED")) && key("Return") && type(QStringLiteral("body")));
+    EXPECT_TRUE(untilWithTimers([&] { return message->toPlainText() == QStringLiteral("echo LEAKED\nbody"); }, 5000))
+        << message->toPlainText().toStdString();
+    EXPECT_EQ(panelModel().gitStore().commitMessage(*panelModel().gitStore().state().selectedRepositoryID), QStringLiteral("echo LEAKED\nbody"));
+    EXPECT_FALSE(shellPrinted("LEAKED"));
+}
+
+// A workspace comes back with the keyboard where the user left it: in its terminal, or in its
+// editor, after a trip to another workspace and back with the keys.
+TEST_F(FocusFollowsClick, AWorkspaceComesBackWithTheKeysWhereTheUserLeftThem)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "notes\n");
+    store().perform(KavrelloCommand::CreateWorkspaceArea {});
+    ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().workspaceAreas().size() == 2 && focusedPrompt(); }, 20000));
+    ASSERT_TRUE(key("ctrl+shift+1"));
+    const QUuid first = store().workspaceStore().workspaceAreas().front().id;
+    ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().activeWorkspaceAreaID() == first && focusedPrompt(); }));
+    store().editorStore().openFileInActiveArea(QUrl::fromLocalFile(path), std::nullopt, true);
+    // The file's text in the first workspace's editor, while it is shown.
+    const auto text = [&] { return WindowTesting::focusedEditorText(*window); };
+    const auto fileText = [&] { return text() ? text()->document()->text() : QString(); };
+    ASSERT_TRUE(untilWithTimers([&] { return text() && text()->isVisible() && text()->isEditable() && fileText() == QStringLiteral("notes\n"); }));
+
+    struct Case {
+        const char* name;
+        std::function<bool()> leaveTheKeys;
+        // The chord that goes to the second workspace from there.
+        const char* away;
+        const char* typed;
+        std::function<bool()> landed;
+    };
+    const Case cases[] = {
+        { "in the terminal", [&] { return click(focusedView()) && untilWithTimers([&] { return focusedView()->hasFocus(); }); }, "ctrl+shift+2",
+            "echo BACK", [&] { return shellPrinted("BACK"); } },
+        { "in the editor", [&] { return click(text()->viewport()) && untilWithTimers([&] { return text()->hasFocus(); }); }, "ctrl+2", "typed",
+            [&] { return fileText().contains(QStringLiteral("typed")); } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(each.leaveTheKeys());
+        ASSERT_TRUE(key(each.away));
+        ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().activeWorkspaceAreaID() != first && focusedPrompt(); }));
+        // From the second workspace's terminal, back to the first.
+        ASSERT_TRUE(key("ctrl+shift+1"));
+        ASSERT_TRUE(untilWithTimers([&] { return store().workspaceStore().activeWorkspaceAreaID() == first && text() && text()->isVisible(); }));
+        ASSERT_TRUE(type(QString::fromLatin1(each.typed)) && key("Return"));
+        EXPECT_TRUE(untilWithTimers(each.landed, 5000)) << fileText().toStdString();
+    }
+    // The terminal's keys never reached the file.
+    EXPECT_FALSE(fileText().contains(QStringLiteral("echo BACK")));
+}
+
+// The editor Go to Definition opens takes the keyboard: typed text lands at the definition, and
+// Shift+F12 there finds its references. So does the editor a click on its tab brings back.
+TEST_F(FocusFollowsClick, TheEditorGoToDefinitionOrATabClickShowsTakesTheKeys)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("clangd")).isEmpty())
+        GTEST_SKIP() << "clangd is not installed (scripts/bootstrap installs it)";
+    writeFile(QStringLiteral("point.h"), "struct point { int x, y; };\nstruct point make_point(int x, int y);\n");
+    writeFile(QStringLiteral("point.c"), "#include \"point.h\"\n\nstruct point make_point(int x, int y)\n{\n    struct point p = { x, y };\n    return p;\n}\n");
+    const QString main = writeFile(QStringLiteral("main.c"), "#include \"point.h\"\n\nint main(void)\n{\n    return make_point(1, 2).x;\n}\n");
+    const QString folder = folders->home.path();
+    writeFile(QStringLiteral("compile_commands.json"),
+        QStringLiteral("[{\"directory\":\"%1\",\"file\":\"main.c\",\"arguments\":[\"cc\",\"-c\",\"main.c\"]},"
+                       "{\"directory\":\"%1\",\"file\":\"point.c\",\"arguments\":[\"cc\",\"-c\",\"point.c\"]}]")
+            .arg(folder)
+            .toUtf8());
+    store().editorStore().openFileInActiveArea(QUrl::fromLocalFile(main), std::nullopt, true);
+    const auto text = [&] { return WindowTesting::focusedEditorText(*window); };
+    const auto shows = [&](const char* line) { return text() && text()->isVisible() && text()->document()->text().contains(QString::fromLatin1(line)); };
+    ASSERT_TRUE(untilWithTimers([&] { return shows("return make_point") && text()->isEditable(); }));
+    EditorUI::EditorCoordinator* coordinator = WindowTesting::focusedEditorGroup(*window)->editor()->coordinator();
+    ASSERT_TRUE(untilWithTimers([&] { return coordinator->completionSourceStatus().isConnected; }, 30000));
+    // clangd knows where make_point is defined once its index holds point.c.
+    ASSERT_TRUE(untilWithTimers([&] { return !QDir(folder + QStringLiteral("/.cache/clangd/index")).entryList({ QStringLiteral("point.c.*") }).isEmpty(); }, 60000));
+
+    // The user clicks on the call and presses F12.
+    EditorUI::EditorTextView* caller = text();
+    const qint64 call = caller->document()->text().indexOf(QStringLiteral("make_point")) + 3;
+    ASSERT_TRUE(clickAt(caller->viewport(), (caller->caretRect(call).center() - caller->scrollOffset()).toPoint()));
+    ASSERT_TRUE(untilWithTimers([&] { return caller->hasFocus(); }));
+    ASSERT_TRUE(key("F12"));
+    ASSERT_TRUE(untilWithTimers([&] { return shows("return p;"); }, 20000)) << "point.c did not open";
+    EditorUI::EditorTextView* definition = text();
+    EXPECT_TRUE(untilWithTimers([&] { return definition->hasFocus(); }, 5000));
+
+    ASSERT_TRUE(key("shift+F12"));
+    auto* references = WindowTesting::focusedEditorGroup(*window)->editor()->content()->referencesPanel();
+    EXPECT_TRUE(untilWithTimers([&] { return references && references->isVisible(); }, 20000)) << "Shift+F12 found no references";
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(key("End") && type(QStringLiteral(" /* typed */")));
+    EXPECT_TRUE(untilWithTimers([&] { return definition->document()->text().contains(QStringLiteral("int y) /* typed */")); }, 5000))
+        << definition->document()->text().toStdString();
+
+    // A click on the first file's tab brings it back with the keys.
+    EditorWorkbench::EditorWorkbenchTabStripView* strip = WindowTesting::focusedEditorGroup(*window)->tabStrip();
+    ASSERT_EQ(strip->tabViews().size(), 2);
+    ASSERT_TRUE(clickAt(strip->tabViews().front(), QPoint(30, strip->tabViews().front()->height() / 2)));
+    ASSERT_TRUE(untilWithTimers([&] { return shows("return make_point"); }));
+    ASSERT_TRUE(key("ctrl+End") && type(QStringLiteral("// back")));
+    EXPECT_TRUE(untilWithTimers([&] { return shows("}\n// back"); }, 5000)) << text()->document()->text().toStdString();
+}
+
+} // namespace
+} // namespace Kavrello::Testing
