@@ -372,7 +372,7 @@ bool PasteTerminalView::sendPaneKeyBytes(int key, Qt::KeyboardModifiers modifier
 {
     if (terminal() == nullptr)
         return false;
-    const auto bytes = TerminalPaneKeyBytes::bytesFor(key, modifiers, unsigned(getTerminal().keyboardFlags().rawValue), backspaceSendsControlH());
+    const auto bytes = TerminalPaneKeyBytes::bytesFor(key, modifiers, backspaceSendsControlH());
     if (!bytes)
         return false;
     send(std::string_view(bytes->constData(), std::size_t(bytes->size())));

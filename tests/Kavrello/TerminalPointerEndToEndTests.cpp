@@ -1,7 +1,8 @@
 // What a terminal user's hands do in a pane, in the real window on an X display with clicks, keys
 // and the wheel through the X server: Ctrl over a file name underlines it and a Ctrl-click opens it
 // in the editor at its line and column, the wheel moves three lines a notch, Shift+Home and
-// Shift+End move through the scrollback, and a pane's shell keeps the PATH tolva was started with.
+// Shift+End move through the scrollback, modified keys send what xterm sends, and a pane's shell
+// keeps the PATH tolva was started with.
 #include "MainWindowFixture.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
@@ -87,6 +88,43 @@ protected:
     {
         return processEventsUntil([&] { return focusedPrompt(); }, 20000)
             && tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) });
+    }
+    // Runs a program that shows each read of its input on a line of its own, "k<n>: " and the
+    // bytes with controls as ^X, after printing `request` (a mode the program asks of the
+    // terminal); it says "reading <name>" once it reads and ends at a lone "q".
+    bool startReader(const QString& name, const QString& request = {}) const
+    {
+        writeFile("reader.py",
+            "import os, sys, termios, tty\n"
+            "saved = termios.tcgetattr(0)\n"
+            "tty.setraw(0)\n"
+            "os.write(1, ('reading ' + sys.argv[1] + '\\r\\n').encode())\n"
+            "n = 0\n"
+            "try:\n"
+            "    while True:\n"
+            "        data = os.read(0, 1024)\n"
+            "        if data == b'q':\n"
+            "            break\n"
+            "        n += 1\n"
+            "        shown = ''.join('^?' if b == 127 else '^' + chr(b + 64) if b < 32 else chr(b) for b in data)\n"
+            "        os.write(1, ('k%d: %s\\r\\n' % (n, shown)).encode())\n"
+            "finally:\n"
+            "    termios.tcsetattr(0, termios.TCSADRAIN, saved)\n"
+            "    os.write(1, ('done ' + sys.argv[1] + '\\r\\n').encode())\n");
+        run(QStringLiteral("clear; printf '%1'; python3 reader.py %2").arg(request, name));
+        return processEventsUntil([&] { return rowStarting("reading " + name.toStdString()).has_value(); });
+    }
+    // What the reader showed for its `n`th read, once it showed it.
+    std::optional<std::string> readerLine(int n) const
+    {
+        const std::string prefix = "k" + std::to_string(n) + ": ";
+        if (!processEventsUntil([&] { return rowStarting(prefix).has_value(); }, 10000))
+            return std::nullopt;
+        return rowText(screen(), *rowStarting(prefix)).substr(prefix.size());
+    }
+    bool stopReader(const QString& name) const
+    {
+        return key("q") && processEventsUntil([&] { return rowStarting("done " + name.toStdString()).has_value(); });
     }
 };
 
@@ -176,6 +214,39 @@ TEST_F(TerminalPointer, ShiftHomeAndShiftEndMoveThroughTheScrollbackAndReachAFul
     EXPECT_TRUE(processEventsUntil([&] { return anyRow(screen(), [](const std::string& row) { return row.find("^[[") != std::string::npos; }); }))
         << "the key's bytes reached the program";
     ASSERT_TRUE(key("ctrl+c"));
+}
+
+TEST_F(TerminalPointer, ModifiedKeysSendXtermsBytesUnlessTheProgramAskedForTheCsiUForm)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    struct Mode {
+        const char* name;
+        const char* request;
+        std::vector<std::pair<const char*, const char*>> keys; // chord, what the program reads
+    };
+    const Mode modes[] = {
+        // A shell's prompt: Shift+Return is a Return, not ";2u" typed into the line.
+        { "plain", "",
+            { { "shift+Return", "^M" }, { "ctrl+Return", "^M" }, { "ctrl+slash", "^_" }, { "ctrl+BackSpace", "^H" },
+                { "Return", "^M" } } },
+        // Vim's request (modifyOtherKeys 2): the keys come in their CSI u form.
+        { "modifyOtherKeys", "\\033[>4;2m",
+            { { "shift+Return", "^[[13;2u" }, { "ctrl+Return", "^[[13;5u" }, { "ctrl+slash", "^[[47;5u" },
+                { "ctrl+BackSpace", "^[[127;5u" }, { "Return", "^M" } } },
+        // The kitty keyboard protocol, as agents push it.
+        { "kitty", "\\033[>1u", { { "shift+Return", "^[[13;2u" }, { "Return", "^M" } } },
+    };
+    for (const Mode& mode : modes) {
+        ASSERT_TRUE(startReader(QString::fromLatin1(mode.name), QString::fromLatin1(mode.request))) << mode.name;
+        int n = 0;
+        for (const auto& [chord, bytes] : mode.keys) {
+            ASSERT_TRUE(key(chord));
+            EXPECT_EQ(readerLine(++n), std::optional<std::string>(bytes)) << mode.name << " " << chord;
+        }
+        ASSERT_TRUE(stopReader(QString::fromLatin1(mode.name))) << mode.name;
+        // The next program starts without the request.
+        run(QStringLiteral("printf '\\033[>4m\\033[<u'"));
+    }
 }
 
 // tolva started with a PATH of its own: the pane's shell, started the way every pane's is, keeps it.
