@@ -1,9 +1,12 @@
 // What a terminal user's hands do in a pane, in the real window on an X display with clicks, keys
 // and the wheel through the X server: Ctrl over a file name underlines it and a Ctrl-click opens it
-// in the editor at its line and column, the wheel moves three lines a notch, Shift+Home and
-// Shift+End move through the scrollback, modified keys send what xterm sends, and a pane's shell
-// keeps the PATH tolva was started with.
+// in the editor at its line and column, the wheel moves three lines a notch and a program gets one
+// report a notch, the view stays on the lines the user reads back, Shift+Home and Shift+End move
+// through the scrollback, modified keys send what xterm sends, and a pane's shell keeps the PATH
+// tolva was started with.
 #include "MainWindowFixture.h"
+
+#include "Marrowick/View/TolvaMinimalScroller.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
 #include "Terminal/LoginShell.h"
@@ -126,6 +129,14 @@ protected:
     {
         return key("q") && processEventsUntil([&] { return rowStarting("done " + name.toStdString()).has_value(); });
     }
+    // The text of every screen row, one after the other.
+    std::string shownText() const
+    {
+        std::string text;
+        for (std::int64_t row = 0; row < screen().rows(); ++row)
+            text += rowText(screen(), row) + "\n";
+        return text;
+    }
 };
 
 TEST_F(TerminalPointer, CtrlOverAFileNameWithoutASlashUnderlinesItAndACtrlClickOpensItAtItsLocation)
@@ -247,6 +258,70 @@ TEST_F(TerminalPointer, ModifiedKeysSendXtermsBytesUnlessTheProgramAskedForTheCs
         // The next program starts without the request.
         run(QStringLiteral("printf '\\033[>4m\\033[<u'"));
     }
+}
+
+TEST_F(TerminalPointer, AWheelNotchIsOneReportToAProgramThatTakesTheMouse)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    ASSERT_TRUE(startReader(QStringLiteral("mouse"), QStringLiteral("\\033[?1000h\\033[?1006h")));
+    ASSERT_TRUE(moveTo(pane()->mapToGlobal(pane()->rect().center())));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("4") }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("5") }));
+    // A key after the notches: everything the notches sent was read before it.
+    ASSERT_TRUE(key("x"));
+    ASSERT_TRUE(processEventsUntil([&] { return shownText().find(": x\n") != std::string::npos; }));
+    const std::string shown = shownText();
+    const auto count = [&](const std::string& what) {
+        std::size_t found = 0;
+        for (auto at = shown.find(what); at != std::string::npos; at = shown.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("^[[<64;"), 1u) << shown;
+    EXPECT_EQ(count("^[[<65;"), 1u) << shown;
+    ASSERT_TRUE(stopReader(QStringLiteral("mouse")));
+    run(QStringLiteral("printf '\\033[?1000l\\033[?1006l'"));
+}
+
+TEST_F(TerminalPointer, AViewScrolledBackStaysOnTheLinesReadWhileOutputArrivesUntilTheUserReturnsOrTypes)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    run("clear; for i in $(seq 1 100000); do echo tick $i; sleep 0.02; done");
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yBase() > 40; }));
+    ASSERT_TRUE(moveTo(pane()->mapToGlobal(pane()->rect().center())));
+    // Whatever took the view back, the lines on view stay while twenty more arrive.
+    const auto staysWhileOutputArrives = [&](const char* how) {
+        if (!processEventsUntil([&] { return shown().yDisp() < shown().yBase(); }, 10000))
+            return ::testing::AssertionFailure() << how << " did not scroll back";
+        const std::string reading = rowText(screen(), 0);
+        const std::int64_t base = shown().yBase();
+        if (!processEventsUntil([&] { return shown().yBase() > base + 20; }))
+            return ::testing::AssertionFailure() << "no output";
+        if (rowText(screen(), 0) != reading)
+            return ::testing::AssertionFailure() << how << ": the view moved from \"" << reading << "\" to \"" << rowText(screen(), 0) << "\"";
+        return ::testing::AssertionSuccess();
+    };
+    const auto followsAgain = [&] {
+        const std::int64_t base = shown().yBase();
+        return processEventsUntil([&] { return shown().yBase() > base + 5 && shown().yDisp() == shown().yBase(); });
+    };
+
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("4") }));
+    EXPECT_TRUE(staysWhileOutputArrives("the wheel"));
+    ASSERT_TRUE(key("shift+End"));
+    EXPECT_TRUE(followsAgain()) << "back at the bottom";
+
+    ASSERT_TRUE(key("Page_Up"));
+    EXPECT_TRUE(staysWhileOutputArrives("Page Up"));
+    // Typing goes back to the live screen, which the view follows again.
+    ASSERT_TRUE(key("x"));
+    EXPECT_TRUE(followsAgain()) << "after typing";
+
+    Marrowick::TolvaMinimalScroller* scroller = pane()->scroller();
+    ASSERT_TRUE(scroller != nullptr && scroller->isVisible());
+    ASSERT_TRUE(moveTo(scroller->mapToGlobal(QPoint(scroller->width() / 2, 4))) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(staysWhileOutputArrives("a click above the scroller's knob"));
+    ASSERT_TRUE(key("ctrl+c"));
 }
 
 // tolva started with a PATH of its own: the pane's shell, started the way every pane's is, keeps it.
