@@ -1,12 +1,14 @@
 // What a terminal user's hands do in a pane, in the real window on an X display with clicks, keys
 // and the wheel through the X server: Ctrl over a file name underlines it and a Ctrl-click opens it
-// in the editor at its line and column, the wheel moves three lines a notch and a program gets one
-// report a notch, the view stays on the lines the user reads back, Shift+Home and Shift+End move
-// through the scrollback, modified keys send what xterm sends, and a pane's shell keeps the PATH
-// tolva was started with.
+// in the editor at its line and column, a Ctrl-clicked URL goes to the desktop whole and a failure
+// to open it is shown, the wheel moves three lines a notch and a program gets one report a notch,
+// the view stays on the lines the user reads back, Shift+Home and Shift+End move through the
+// scrollback, modified keys send what xterm sends, and a pane's shell keeps the PATH tolva was
+// started with.
 #include "MainWindowFixture.h"
 
 #include "Marrowick/View/TolvaMinimalScroller.h"
+#include "Notifications/KavrelloToastCenter.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
 #include "Terminal/LoginShell.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 namespace Kavrello::Testing {
 namespace {
@@ -137,6 +140,29 @@ protected:
             text += rowText(screen(), row) + "\n";
         return text;
     }
+    // An xdg-open on PATH for as long as the test runs: it writes the address it is given to
+    // "opened", or, once "fail" exists beside it, fails as xdg-open does without a browser.
+    void installOpener()
+    {
+        ASSERT_TRUE(QDir().mkpath(folders->home.filePath("opener")));
+        QFile opener(folders->home.filePath("opener/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        const QByteArray dir = folders->home.filePath("opener").toUtf8();
+        opener.write("#!/bin/sh\nif [ -e '" + dir + "/fail' ]; then echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3; fi\n"
+            "printf '%s\\n' \"$1\" > '" + dir + "/opened'\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        savedPath_ = qgetenv("PATH");
+        qputenv("PATH", dir + ":" + savedPath_);
+    }
+    void TearDown() override
+    {
+        if (!savedPath_.isEmpty())
+            qputenv("PATH", savedPath_);
+        MainWindowFixture::TearDown();
+    }
+
+    QByteArray savedPath_;
 };
 
 TEST_F(TerminalPointer, CtrlOverAFileNameWithoutASlashUnderlinesItAndACtrlClickOpensItAtItsLocation)
@@ -322,6 +348,44 @@ TEST_F(TerminalPointer, AViewScrolledBackStaysOnTheLinesReadWhileOutputArrivesUn
     ASSERT_TRUE(moveTo(scroller->mapToGlobal(QPoint(scroller->width() / 2, 4))) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
     EXPECT_TRUE(staysWhileOutputArrives("a click above the scroller's knob"));
     ASSERT_TRUE(key("ctrl+c"));
+}
+
+TEST_F(TerminalPointer, ACtrlClickedUrlEndingShortOfTheEdgeOpensWholeAndAFailureToOpenIsShown)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    installOpener();
+    const QString url = QStringLiteral("https://github.com/example-org/example-repo/pull/new/w1-links");
+    const auto cols = static_cast<int>(screen().cols());
+    ASSERT_GT(cols, url.size() + 12);
+    // git's remote line, padded to end three cells short of the edge, then the next line git or
+    // the shell prints.
+    const QString line = QStringLiteral("remote:") + QString(cols - 3 - 7 - int(url.size()), u' ') + url;
+    const QString opened = folders->home.filePath("opener/opened");
+    for (const char* next : { "remote:", "me@box:~$ ls" }) {
+        QFile::remove(opened);
+        run(QStringLiteral("clear; printf '%1\\n%2\\n'").arg(line, QString::fromLatin1(next)));
+        ASSERT_TRUE(processEventsUntil([&] { return rowStarting(line.toStdString()).has_value(); }));
+        const std::int64_t row = *rowStarting(line.toStdString());
+        ASSERT_TRUE(moveTo(cell(cols - 8, row)));
+        ASSERT_TRUE(withControl([&] { return processEventsUntil([&] { return pane()->linkHighlightRange().has_value(); }, 5000)
+                                                && tool({ QStringLiteral("click"), QStringLiteral("1") }); }));
+        EXPECT_TRUE(processEventsUntil([&] { return readFile(opened) == url.toUtf8() + "\n"; })) << next << ": " << readFile(opened).toStdString();
+    }
+
+    // No browser: the user sees why nothing opened.
+    QFile fail(folders->home.filePath("opener/fail"));
+    ASSERT_TRUE(fail.open(QIODevice::WriteOnly));
+    fail.close();
+    ASSERT_TRUE(withControl([&] { return processEventsUntil([&] { return pane()->linkHighlightRange().has_value(); }, 5000)
+                                            && tool({ QStringLiteral("click"), QStringLiteral("1") }); }));
+    const auto toastLine = [&](const char* name) {
+        const QWidget* panel = Notifications::KavrelloToastCenter::shared().notifyPanel();
+        const auto* label = panel != nullptr && panel->isVisible() ? panel->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return toastLine("kavrello.toast.info.title") == QStringLiteral("Could not open the link"); }));
+    EXPECT_TRUE(toastLine("kavrello.toast.info.detail").startsWith(QStringLiteral("No program to open it was found.")))
+        << toastLine("kavrello.toast.info.detail").toStdString();
 }
 
 // tolva started with a PATH of its own: the pane's shell, started the way every pane's is, keeps it.
