@@ -3,8 +3,8 @@
 // in the editor at its line and column, a Ctrl-clicked URL goes to the desktop whole and a failure
 // to open it is shown, the wheel moves three lines a notch and a program gets one report a notch,
 // the view stays on the lines the user reads back, Shift+Home and Shift+End move through the
-// scrollback, modified keys send what xterm sends, and a pane's shell keeps the PATH tolva was
-// started with.
+// scrollback, modified keys send what xterm sends, a paste asks with the lines a user counts, and
+// a pane's shell keeps the PATH tolva was started with.
 #include "MainWindowFixture.h"
 
 #include "Marrowick/View/TolvaMinimalScroller.h"
@@ -17,8 +17,10 @@
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 
 namespace Kavrello::Testing {
@@ -386,6 +388,25 @@ TEST_F(TerminalPointer, ACtrlClickedUrlEndingShortOfTheEdgeOpensWholeAndAFailure
     EXPECT_TRUE(processEventsUntil([&] { return toastLine("kavrello.toast.info.title") == QStringLiteral("Could not open the link"); }));
     EXPECT_TRUE(toastLine("kavrello.toast.info.detail").startsWith(QStringLiteral("No program to open it was found.")))
         << toastLine("kavrello.toast.info.detail").toStdString();
+}
+
+TEST_F(TerminalPointer, APasteOfThreeLinesEndingInALineBreakAsksAboutThreeLines)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    // cat asks for no bracketed paste: every line would run at once.
+    run("clear; cat");
+    ASSERT_TRUE(processEventsUntil([&] { return !screen().bracketedPasteMode; }));
+    QGuiApplication::clipboard()->setText(QStringLiteral("echo one\necho two\necho three\n"));
+    ASSERT_TRUE(key("ctrl+shift+v"));
+    const auto title = [] {
+        const QWidget* panel = Notifications::KavrelloToastCenter::shared().confirmationPanel();
+        const auto* label = panel != nullptr && panel->isVisible() ? panel->findChild<QLabel*>("kavrello.toast.confirmation.title") : nullptr;
+        return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return !title().isEmpty(); }));
+    EXPECT_EQ(title().toStdString(), "Paste 3 lines?");
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(key("ctrl+c"));
 }
 
 // tolva started with a PATH of its own: the pane's shell, started the way every pane's is, keeps it.
