@@ -193,7 +193,8 @@ void KavrelloToastCenter::confirmDelete(const QString& title, std::function<void
 void KavrelloToastCenter::confirmPaste(int lineCount, std::function<void()> onConfirm)
 {
     showConfirmation(QStringLiteral("clipboard-paste"), attentionTint(),
-        QStringLiteral("Paste %1 lines?").arg(lineCount), QStringLiteral("Each line will run immediately in the shell."),
+        lineCount == 1 ? QStringLiteral("Paste 1 line?") : QStringLiteral("Paste %1 lines?").arg(lineCount),
+        QStringLiteral("Each line will run immediately in the shell."),
         QStringLiteral("Paste"), false, std::move(onConfirm));
 }
 

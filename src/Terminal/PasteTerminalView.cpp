@@ -1,6 +1,7 @@
 #include "Terminal/PasteTerminalView.h"
 
 #include "Marrowick/View/TerminalKeyboard.h"
+#include "Platform/DesktopOpener.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Shell/ApplicationAppearance.h"
@@ -16,6 +17,7 @@
 #include "Terminal/TerminalWordLinks.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -372,7 +374,7 @@ bool PasteTerminalView::sendPaneKeyBytes(int key, Qt::KeyboardModifiers modifier
 {
     if (terminal() == nullptr)
         return false;
-    const auto bytes = TerminalPaneKeyBytes::bytesFor(key, modifiers, unsigned(getTerminal().keyboardFlags().rawValue), backspaceSendsControlH());
+    const auto bytes = TerminalPaneKeyBytes::bytesFor(key, modifiers, backspaceSendsControlH());
     if (!bytes)
         return false;
     send(std::string_view(bytes->constData(), std::size_t(bytes->size())));
@@ -416,7 +418,7 @@ void PasteTerminalView::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- Links, paste and drop ---------------------------------------------------------------------------
 
-void PasteTerminalView::requestOpenLink(Marrowick::TerminalView& source, const std::string& link, const LinkParameters& params)
+void PasteTerminalView::requestOpenLink(Marrowick::TerminalView&, const std::string& link, const LinkParameters&)
 {
     const auto outcome = TerminalLinkClick::decide(QString::fromStdString(link), currentCwd, TerminalShellIntegration::terminalUITestLaunch());
     if (const auto* record = std::get_if<TerminalLinkClick::RecordURL>(&outcome)) {
@@ -430,7 +432,18 @@ void PasteTerminalView::requestOpenLink(Marrowick::TerminalView& source, const s
         followFileLink(file->target.url, file->target.line, file->target.column);
         return;
     }
-    LocalProcessTerminalView::requestOpenLink(source, link, params);
+    // The desktop opens what it may; when it cannot, the user hears why.
+    const auto url = openableLink(link);
+    if (!url)
+        return;
+    QPointer<PasteTerminalView> self(this);
+    Platform::DesktopOpener::open(
+        *url,
+        [self, text = QString::fromStdString(link)](const QString& reason) {
+            if (self && self->onLinkOpenFailed)
+                self->onLinkOpenFailed(text, reason);
+        },
+        [](const QUrl& address) { return QDesktopServices::openUrl(address); });
 }
 
 std::optional<Marrowick::LinkMatch> PasteTerminalView::linkMatchAt(Marrowick::Position at, bool modifierHeld) const

@@ -66,6 +66,8 @@ public:
     bool isDraggingFiles = false;
     // A Ctrl-clicked link the view handled itself: "<path>:<line>:<column>" or "url:<link>".
     std::function<void(const QString& diagnostics)> onLinkOpened;
+    // A Ctrl-clicked link the desktop could not open, and why.
+    std::function<void(const QString& link, const QString& reason)> onLinkOpenFailed;
     // Files and pictures of pastes and drops; pictures are saved in the user's cache folder.
     TerminalPasteboardPayloadResolver pasteboardResolver;
 

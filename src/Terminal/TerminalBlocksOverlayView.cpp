@@ -50,6 +50,8 @@ bool TerminalBlocksOverlayView::eventFilter(QObject* watched, QEvent* event)
 
 QList<int> TerminalBlocksOverlayView::lineOffsets() const
 {
+    if (!settings_)
+        return {};
     const auto setting = settings_->value(QLatin1String(settingKey));
     if (setting && setting->isBool() && !setting->toBool())
         return {};

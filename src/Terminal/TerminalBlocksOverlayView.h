@@ -43,7 +43,8 @@ private:
     void refresh();
 
     QPointer<Marrowick::TerminalView> terminal_;
-    Settings::SettingsStore* settings_;
+    // Guarded: a refresh queued by the last output may run after the store is gone.
+    QPointer<Settings::SettingsStore> settings_;
     // Lines that may be on screen: painted since the last check.
     QList<int> drawn_;
     bool refreshQueued_ = false;

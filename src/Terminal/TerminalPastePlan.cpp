@@ -12,25 +12,26 @@ TerminalPastePlan TerminalPastePlan::make(const std::optional<QString>& payload,
     }
     if (confirmSwitchedOff || bracketedPasteMode || !canConfirm || !plainText)
         return { Action::enginePaste, {}, 1 };
-    const int lines = lineCount(*plainText);
-    if (lines > 1)
-        return { Action::confirm, *plainText, lines };
-    return { Action::enginePaste, {}, 1 };
+    // Any line break runs what stands before it at once: a single line that ends in one asks too.
+    if (!plainText->contains(QLatin1Char('\n')) && !plainText->contains(QLatin1Char('\r')))
+        return { Action::enginePaste, {}, 1 };
+    return { Action::confirm, *plainText, lineCount(*plainText) };
 }
 
 int TerminalPastePlan::lineCount(QStringView text)
 {
-    int lines = 1;
+    int breaks = 0;
+    bool endsInBreak = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\r')) {
-            ++lines;
-            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-        } else if (text[i] == QLatin1Char('\n')) {
-            ++lines;
-        }
+        endsInBreak = text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n');
+        if (!endsInBreak)
+            continue;
+        ++breaks;
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
     }
-    return lines;
+    // A final line break ends the last line rather than starting another.
+    return endsInBreak ? breaks : breaks + 1;
 }
 
 QByteArray TerminalPastePlan::bytesToSend(const QString& text, bool bracketedPasteMode)

@@ -14,7 +14,7 @@ struct TerminalPastePlan {
     enum class Action {
         // Type `text` (the quoted paths), bracketed when the program asked for it.
         typePayload,
-        // Ask the user first: `lines` lines of `text` would run one by one.
+        // Ask the user first: `text` holds a line break, and its `lines` lines would run one by one.
         confirm,
         // Leave it to the terminal's own text paste.
         enginePaste,
@@ -31,8 +31,8 @@ struct TerminalPastePlan {
     static TerminalPastePlan make(const std::optional<QString>& payload, bool confirmSwitchedOff, bool bracketedPasteMode,
         bool canConfirm, const std::optional<QString>& plainText);
 
-    // 1 + the line breaks, where CR LF, a lone LF and a lone CR each count once: a terminal runs a
-    // line at either.
+    // The lines as a user counts them: CR LF, a lone LF and a lone CR each end one (a terminal runs
+    // a line at either), and text after the last break is one more.
     static int lineCount(QStringView text);
     // The text's UTF-8, between ESC [200~ and ESC [201~ when bracketed paste mode is on.
     static QByteArray bytesToSend(const QString& text, bool bracketedPasteMode);

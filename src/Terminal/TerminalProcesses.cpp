@@ -311,6 +311,10 @@ void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const Terminal
         if (self)
             self->lastOpenedLinkDiagnostics = diagnostics;
     };
+    view.onLinkOpenFailed = [self, pane](const QString& link, const QString& reason) {
+        if (self && self->onLinkOpenFailed)
+            self->onLinkOpenFailed(pane, link, reason);
+    };
 
     eventMonitors_.erase(pane);
     const auto eventFile = TerminalShellIntegration::eventFilePath(pane);

@@ -109,6 +109,8 @@ public:
     std::function<void(const TerminalPaneID&, const QString& command)> onCommandStarted;
     std::function<void(const TerminalPaneID&, const QString& title, const QString& body)> onTerminalNotification;
     std::function<void(const TerminalPaneID&)> onBell;
+    // A Ctrl-clicked link that could not be opened, and why.
+    std::function<void(const TerminalPaneID&, const QString& link, const QString& reason)> onLinkOpenFailed;
     std::function<void(const QSet<TerminalPaneID>&)> onPanesRemoved;
 
     QString lastCommandDiagnostics = QStringLiteral("none");

@@ -1,8 +1,14 @@
 // What a terminal user's hands do in a pane, in the real window on an X display with clicks, keys
 // and the wheel through the X server: Ctrl over a file name underlines it and a Ctrl-click opens it
-// in the editor at its line and column, the wheel moves three lines a notch, Shift+Home and
-// Shift+End move through the scrollback, and a pane's shell keeps the PATH tolva was started with.
+// in the editor at its line and column, a Ctrl-clicked URL goes to the desktop whole and a failure
+// to open it is shown, the wheel moves three lines a notch and a program gets one report a notch,
+// the view stays on the lines the user reads back, Shift+Home and Shift+End move through the
+// scrollback, modified keys send what xterm sends, a paste asks with the lines a user counts, and
+// a pane's shell keeps the PATH tolva was started with.
 #include "MainWindowFixture.h"
+
+#include "Marrowick/View/TolvaMinimalScroller.h"
+#include "Notifications/KavrelloToastCenter.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
 #include "Terminal/LoginShell.h"
@@ -11,8 +17,11 @@
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 
 namespace Kavrello::Testing {
 namespace {
@@ -88,6 +97,74 @@ protected:
         return processEventsUntil([&] { return focusedPrompt(); }, 20000)
             && tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) });
     }
+    // Runs a program that shows each read of its input on a line of its own, "k<n>: " and the
+    // bytes with controls as ^X, after printing `request` (a mode the program asks of the
+    // terminal); it says "reading <name>" once it reads and ends at a lone "q".
+    bool startReader(const QString& name, const QString& request = {}) const
+    {
+        writeFile("reader.py",
+            "import os, sys, termios, tty\n"
+            "saved = termios.tcgetattr(0)\n"
+            "tty.setraw(0)\n"
+            "os.write(1, ('reading ' + sys.argv[1] + '\\r\\n').encode())\n"
+            "n = 0\n"
+            "try:\n"
+            "    while True:\n"
+            "        data = os.read(0, 1024)\n"
+            "        if data == b'q':\n"
+            "            break\n"
+            "        n += 1\n"
+            "        shown = ''.join('^?' if b == 127 else '^' + chr(b + 64) if b < 32 else chr(b) for b in data)\n"
+            "        os.write(1, ('k%d: %s\\r\\n' % (n, shown)).encode())\n"
+            "finally:\n"
+            "    termios.tcsetattr(0, termios.TCSADRAIN, saved)\n"
+            "    os.write(1, ('done ' + sys.argv[1] + '\\r\\n').encode())\n");
+        run(QStringLiteral("clear; printf '%1'; python3 reader.py %2").arg(request, name));
+        return processEventsUntil([&] { return rowStarting("reading " + name.toStdString()).has_value(); });
+    }
+    // What the reader showed for its `n`th read, once it showed it.
+    std::optional<std::string> readerLine(int n) const
+    {
+        const std::string prefix = "k" + std::to_string(n) + ": ";
+        if (!processEventsUntil([&] { return rowStarting(prefix).has_value(); }, 10000))
+            return std::nullopt;
+        return rowText(screen(), *rowStarting(prefix)).substr(prefix.size());
+    }
+    bool stopReader(const QString& name) const
+    {
+        return key("q") && processEventsUntil([&] { return rowStarting("done " + name.toStdString()).has_value(); });
+    }
+    // The text of every screen row, one after the other.
+    std::string shownText() const
+    {
+        std::string text;
+        for (std::int64_t row = 0; row < screen().rows(); ++row)
+            text += rowText(screen(), row) + "\n";
+        return text;
+    }
+    // An xdg-open on PATH for as long as the test runs: it writes the address it is given to
+    // "opened", or, once "fail" exists beside it, fails as xdg-open does without a browser.
+    void installOpener()
+    {
+        ASSERT_TRUE(QDir().mkpath(folders->home.filePath("opener")));
+        QFile opener(folders->home.filePath("opener/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        const QByteArray dir = folders->home.filePath("opener").toUtf8();
+        opener.write("#!/bin/sh\nif [ -e '" + dir + "/fail' ]; then echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3; fi\n"
+            "printf '%s\\n' \"$1\" > '" + dir + "/opened'\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        savedPath_ = qgetenv("PATH");
+        qputenv("PATH", dir + ":" + savedPath_);
+    }
+    void TearDown() override
+    {
+        if (!savedPath_.isEmpty())
+            qputenv("PATH", savedPath_);
+        MainWindowFixture::TearDown();
+    }
+
+    QByteArray savedPath_;
 };
 
 TEST_F(TerminalPointer, CtrlOverAFileNameWithoutASlashUnderlinesItAndACtrlClickOpensItAtItsLocation)
@@ -175,6 +252,160 @@ TEST_F(TerminalPointer, ShiftHomeAndShiftEndMoveThroughTheScrollbackAndReachAFul
     ASSERT_TRUE(key("shift+Home"));
     EXPECT_TRUE(processEventsUntil([&] { return anyRow(screen(), [](const std::string& row) { return row.find("^[[") != std::string::npos; }); }))
         << "the key's bytes reached the program";
+    ASSERT_TRUE(key("ctrl+c"));
+}
+
+TEST_F(TerminalPointer, ModifiedKeysSendXtermsBytesUnlessTheProgramAskedForTheCsiUForm)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    struct Mode {
+        const char* name;
+        const char* request;
+        std::vector<std::pair<const char*, const char*>> keys; // chord, what the program reads
+    };
+    const Mode modes[] = {
+        // A shell's prompt: Shift+Return is a Return, not ";2u" typed into the line.
+        { "plain", "",
+            { { "shift+Return", "^M" }, { "ctrl+Return", "^M" }, { "ctrl+slash", "^_" }, { "ctrl+BackSpace", "^H" },
+                { "Return", "^M" } } },
+        // Vim's request (modifyOtherKeys 2): the keys come in their CSI u form.
+        { "modifyOtherKeys", "\\033[>4;2m",
+            { { "shift+Return", "^[[13;2u" }, { "ctrl+Return", "^[[13;5u" }, { "ctrl+slash", "^[[47;5u" },
+                { "ctrl+BackSpace", "^[[127;5u" }, { "Return", "^M" } } },
+        // The kitty keyboard protocol, as agents push it.
+        { "kitty", "\\033[>1u", { { "shift+Return", "^[[13;2u" }, { "Return", "^M" } } },
+    };
+    for (const Mode& mode : modes) {
+        ASSERT_TRUE(startReader(QString::fromLatin1(mode.name), QString::fromLatin1(mode.request))) << mode.name;
+        int n = 0;
+        for (const auto& [chord, bytes] : mode.keys) {
+            ASSERT_TRUE(key(chord));
+            EXPECT_EQ(readerLine(++n), std::optional<std::string>(bytes)) << mode.name << " " << chord;
+        }
+        ASSERT_TRUE(stopReader(QString::fromLatin1(mode.name))) << mode.name;
+        // The next program starts without the request.
+        run(QStringLiteral("printf '\\033[>4m\\033[<u'"));
+    }
+}
+
+TEST_F(TerminalPointer, AWheelNotchIsOneReportToAProgramThatTakesTheMouse)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    ASSERT_TRUE(startReader(QStringLiteral("mouse"), QStringLiteral("\\033[?1000h\\033[?1006h")));
+    ASSERT_TRUE(moveTo(pane()->mapToGlobal(pane()->rect().center())));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("4") }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("5") }));
+    // A key after the notches: everything the notches sent was read before it.
+    ASSERT_TRUE(key("x"));
+    ASSERT_TRUE(processEventsUntil([&] { return shownText().find(": x\n") != std::string::npos; }));
+    const std::string shown = shownText();
+    const auto count = [&](const std::string& what) {
+        std::size_t found = 0;
+        for (auto at = shown.find(what); at != std::string::npos; at = shown.find(what, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("^[[<64;"), 1u) << shown;
+    EXPECT_EQ(count("^[[<65;"), 1u) << shown;
+    ASSERT_TRUE(stopReader(QStringLiteral("mouse")));
+    run(QStringLiteral("printf '\\033[?1000l\\033[?1006l'"));
+}
+
+TEST_F(TerminalPointer, AViewScrolledBackStaysOnTheLinesReadWhileOutputArrivesUntilTheUserReturnsOrTypes)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    run("clear; for i in $(seq 1 100000); do echo tick $i; sleep 0.02; done");
+    ASSERT_TRUE(processEventsUntil([&] { return shown().yBase() > 40; }));
+    ASSERT_TRUE(moveTo(pane()->mapToGlobal(pane()->rect().center())));
+    // Whatever took the view back, the lines on view stay while twenty more arrive.
+    const auto staysWhileOutputArrives = [&](const char* how) {
+        if (!processEventsUntil([&] { return shown().yDisp() < shown().yBase(); }, 10000))
+            return ::testing::AssertionFailure() << how << " did not scroll back";
+        const std::string reading = rowText(screen(), 0);
+        const std::int64_t base = shown().yBase();
+        if (!processEventsUntil([&] { return shown().yBase() > base + 20; }))
+            return ::testing::AssertionFailure() << "no output";
+        if (rowText(screen(), 0) != reading)
+            return ::testing::AssertionFailure() << how << ": the view moved from \"" << reading << "\" to \"" << rowText(screen(), 0) << "\"";
+        return ::testing::AssertionSuccess();
+    };
+    const auto followsAgain = [&] {
+        const std::int64_t base = shown().yBase();
+        return processEventsUntil([&] { return shown().yBase() > base + 5 && shown().yDisp() == shown().yBase(); });
+    };
+
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("4") }));
+    EXPECT_TRUE(staysWhileOutputArrives("the wheel"));
+    ASSERT_TRUE(key("shift+End"));
+    EXPECT_TRUE(followsAgain()) << "back at the bottom";
+
+    ASSERT_TRUE(key("Page_Up"));
+    EXPECT_TRUE(staysWhileOutputArrives("Page Up"));
+    // Typing goes back to the live screen, which the view follows again.
+    ASSERT_TRUE(key("x"));
+    EXPECT_TRUE(followsAgain()) << "after typing";
+
+    Marrowick::TolvaMinimalScroller* scroller = pane()->scroller();
+    ASSERT_TRUE(scroller != nullptr && scroller->isVisible());
+    ASSERT_TRUE(moveTo(scroller->mapToGlobal(QPoint(scroller->width() / 2, 4))) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(staysWhileOutputArrives("a click above the scroller's knob"));
+    ASSERT_TRUE(key("ctrl+c"));
+}
+
+TEST_F(TerminalPointer, ACtrlClickedUrlEndingShortOfTheEdgeOpensWholeAndAFailureToOpenIsShown)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    installOpener();
+    const QString url = QStringLiteral("https://github.com/example-org/example-repo/pull/new/w1-links");
+    const auto cols = static_cast<int>(screen().cols());
+    ASSERT_GT(cols, url.size() + 12);
+    // git's remote line, padded to end three cells short of the edge, then the next line git or
+    // the shell prints.
+    const QString line = QStringLiteral("remote:") + QString(cols - 3 - 7 - int(url.size()), u' ') + url;
+    const QString opened = folders->home.filePath("opener/opened");
+    for (const char* next : { "remote:", "me@box:~$ ls" }) {
+        QFile::remove(opened);
+        run(QStringLiteral("clear; printf '%1\\n%2\\n'").arg(line, QString::fromLatin1(next)));
+        ASSERT_TRUE(processEventsUntil([&] { return rowStarting(line.toStdString()).has_value(); }));
+        const std::int64_t row = *rowStarting(line.toStdString());
+        ASSERT_TRUE(moveTo(cell(cols - 8, row)));
+        ASSERT_TRUE(withControl([&] { return processEventsUntil([&] { return pane()->linkHighlightRange().has_value(); }, 5000)
+                                                && tool({ QStringLiteral("click"), QStringLiteral("1") }); }));
+        EXPECT_TRUE(processEventsUntil([&] { return readFile(opened) == url.toUtf8() + "\n"; })) << next << ": " << readFile(opened).toStdString();
+    }
+
+    // No browser: the user sees why nothing opened.
+    QFile fail(folders->home.filePath("opener/fail"));
+    ASSERT_TRUE(fail.open(QIODevice::WriteOnly));
+    fail.close();
+    ASSERT_TRUE(withControl([&] { return processEventsUntil([&] { return pane()->linkHighlightRange().has_value(); }, 5000)
+                                            && tool({ QStringLiteral("click"), QStringLiteral("1") }); }));
+    const auto toastLine = [&](const char* name) {
+        const QWidget* panel = Notifications::KavrelloToastCenter::shared().notifyPanel();
+        const auto* label = panel != nullptr && panel->isVisible() ? panel->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return toastLine("kavrello.toast.info.title") == QStringLiteral("Could not open the link"); }));
+    EXPECT_TRUE(toastLine("kavrello.toast.info.detail").startsWith(QStringLiteral("No program to open it was found.")))
+        << toastLine("kavrello.toast.info.detail").toStdString();
+}
+
+TEST_F(TerminalPointer, APasteOfThreeLinesEndingInALineBreakAsksAboutThreeLines)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    // cat asks for no bracketed paste: every line would run at once.
+    run("clear; cat");
+    ASSERT_TRUE(processEventsUntil([&] { return !screen().bracketedPasteMode; }));
+    QGuiApplication::clipboard()->setText(QStringLiteral("echo one\necho two\necho three\n"));
+    ASSERT_TRUE(key("ctrl+shift+v"));
+    const auto title = [] {
+        const QWidget* panel = Notifications::KavrelloToastCenter::shared().confirmationPanel();
+        const auto* label = panel != nullptr && panel->isVisible() ? panel->findChild<QLabel*>("kavrello.toast.confirmation.title") : nullptr;
+        return label != nullptr ? label->text() : QString();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return !title().isEmpty(); }));
+    EXPECT_EQ(title().toStdString(), "Paste 3 lines?");
+    ASSERT_TRUE(key("Escape"));
     ASSERT_TRUE(key("ctrl+c"));
 }
 

@@ -126,6 +126,10 @@ TEST_F(Toasts, APasteConfirmationSaysHowManyLinesAndHoverChooses)
     EXPECT_EQ(toast->choice(), KavrelloConfirmationToast::Choice::confirm);
     press(Qt::Key_Space);
     EXPECT_EQ(confirmed, 1);
+
+    center.confirmPaste(1, {});
+    ASSERT_TRUE(confirmation());
+    EXPECT_EQ(confirmation()->findChild<QLabel*>("kavrello.toast.confirmation.title")->text(), QStringLiteral("Paste 1 line?"));
 }
 
 TEST_F(Toasts, ANewConfirmationReplacesTheOldOneWithoutRunningIt)

@@ -12,33 +12,29 @@ using Terminal::TerminalPaneKeyBytes;
 
 namespace {
 
-TEST(TerminalPaneKeyBytes, WritesAltDeletesAndShiftReturnOnly)
+TEST(TerminalPaneKeyBytes, WritesAltDeletesOnly)
 {
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;
-        unsigned kittyFlags;
         bool controlH;
         std::optional<QByteArray> bytes;
     };
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     const std::vector<Case> cases {
-        { Qt::Key_Delete, Qt::AltModifier, 0, false, QByteArray("\x1b" "d") },
-        { Qt::Key_Backspace, Qt::AltModifier, 0, false, QByteArray("\x1b\x7f") },
-        { Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier, 0, true, QByteArray("\x1b\x08") },
-        { Qt::Key_Backspace, Qt::AltModifier | Qt::ControlModifier, 0, false, std::nullopt },
-        { Qt::Key_Return, Qt::ShiftModifier, 0, false, QByteArray("\x1b[13;2u") },
-        { Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, 0, false, QByteArray("\x1b[13;2u") },
-        // The program switched the kitty protocol on: the terminal encodes it.
-        { Qt::Key_Return, Qt::ShiftModifier, 1, false, std::nullopt },
-        { Qt::Key_Return, Qt::ShiftModifier | Qt::ControlModifier, 0, false, std::nullopt },
-        { Qt::Key_Return, none, 0, false, std::nullopt },
-        { Qt::Key_A, Qt::AltModifier, 0, false, std::nullopt },
+        { Qt::Key_Delete, Qt::AltModifier, false, QByteArray("\x1b" "d") },
+        { Qt::Key_Backspace, Qt::AltModifier, false, QByteArray("\x1b\x7f") },
+        { Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier, true, QByteArray("\x1b\x08") },
+        { Qt::Key_Backspace, Qt::AltModifier | Qt::ControlModifier, false, std::nullopt },
+        // Shift+Return is the view's: a Return, unless the program asked for the CSI u form.
+        { Qt::Key_Return, Qt::ShiftModifier, false, std::nullopt },
+        { Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, false, std::nullopt },
+        { Qt::Key_Return, none, false, std::nullopt },
+        { Qt::Key_A, Qt::AltModifier, false, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(TerminalPaneKeyBytes::bytesFor(c.key, c.modifiers, c.kittyFlags, c.controlH),
-            c.bytes);
+        EXPECT_EQ(TerminalPaneKeyBytes::bytesFor(c.key, c.modifiers, c.controlH), c.bytes);
     }
 }
 

@@ -428,18 +428,25 @@ TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
     EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "missing"));
 }
 
-TEST(TerminalPanes, TheViewWritesShiftReturnItselfAndConfirmsMultiLinePastes)
+TEST(TerminalPanes, ShiftReturnIsAReturnUnlessTheProgramAsksAndMultiLinePastesAreConfirmed)
 {
     PaneRegistry panes;
     PasteTerminalView* view = panes.open("P1");
     panes.shellOf("P1");
-    panes.processes.sendInput("P1", "stty -icanon -echo; head -c 7 | od -An -tx1; head -c 3 | od -An -tx1\r");
+    panes.processes.sendInput("P1",
+        "stty -icanon -echo -icrnl; head -c 1 | od -An -tx1; printf '\\033[>4;2m'; head -c 7 | od -An -tx1; printf '\\033[>4m'; "
+        "head -c 3 | od -An -tx1\r");
     ASSERT_TRUE(Testing::processEventsUntil([&] { return panes.processes.foregroundCommandName("P1") == QStringLiteral("head"); }));
 
+    // A program that asked for nothing reads a Return; one that set modifyOtherKeys, the CSI u form.
     QKeyEvent shiftReturn(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view, &shiftReturn);
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains(" 0d"); })) << panes.screenText("P1").toStdString();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view->getTerminal().modifyOtherKeys == 2; }));
     QCoreApplication::sendEvent(view, &shiftReturn);
     EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 5b 31 33 3b 32 75"); }))
         << panes.screenText("P1").toStdString();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view->getTerminal().modifyOtherKeys == 0; }));
 
     QList<int> asked;
     std::function<void()> proceed;

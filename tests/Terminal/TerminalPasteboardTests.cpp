@@ -124,14 +124,19 @@ namespace {
 using Terminal::TerminalPastePlan;
 using Action = TerminalPastePlan::Action;
 
-TEST(TerminalPastePlan, CountsEveryKindOfLineBreakOnce)
+TEST(TerminalPastePlan, CountsLinesAsAUserDoes)
 {
     const std::vector<std::pair<QString, int>> cases {
         { "one line", 1 },
         { "a\nb", 2 },
         { "a\r\nb", 2 },
         { "a\rb", 2 },
-        { "a\r\n", 2 },
+        // A final line break ends the last line.
+        { "a\nb\nc\n", 3 },
+        { "a\r\n", 1 },
+        { "a\r", 1 },
+        { "a\n\n", 2 },
+        { "\n", 1 },
         { "a\n\rb", 3 },
         { "a\r\rb\n\nc", 5 },
         { "", 1 },
@@ -148,8 +153,11 @@ TEST(TerminalPastePlan, DecidesBetweenPathsConfirmationAndTheEnginesPaste)
     EXPECT_EQ(TerminalPastePlan::make(QString(), false, false, true, QString("x\ny")).action, Action::nothing);
     // Text with CR LF line ends asks like text with LF ends.
     EXPECT_EQ(TerminalPastePlan::make(std::nullopt, false, false, true, QString("ls\r\nrm -rf x\r\n")),
-        (TerminalPastePlan { Action::confirm, "ls\r\nrm -rf x\r\n", 3 }));
+        (TerminalPastePlan { Action::confirm, "ls\r\nrm -rf x\r\n", 2 }));
     EXPECT_EQ(TerminalPastePlan::make(std::nullopt, false, false, true, QString("ls")).action, Action::enginePaste);
+    // One line with its line break still runs at once: asked too.
+    EXPECT_EQ(TerminalPastePlan::make(std::nullopt, false, false, true, QString("rm -rf x\n")),
+        (TerminalPastePlan { Action::confirm, "rm -rf x\n", 1 }));
     // Switched off, bracketed (the shell sees a paste), or no one to ask: the engine pastes.
     EXPECT_EQ(TerminalPastePlan::make(std::nullopt, true, false, true, QString("a\nb")).action, Action::enginePaste);
     EXPECT_EQ(TerminalPastePlan::make(std::nullopt, false, true, true, QString("a\nb")).action, Action::enginePaste);

@@ -2,6 +2,7 @@
 
 #include "AgentLifecycleDomain/AgentToolActivity.h"
 #include "Kavrello/Store/KavrelloStore.h"
+#include "Notifications/KavrelloToastCenter.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +52,10 @@ void TerminalReportWiring::install(KavrelloStore& store, CommandAgentAlerts::Del
         with([&](KavrelloStore&) { alerts->agentFinishedFromState(pane); });
     };
     terminals.onBell = [with, alerts](const TerminalPaneID& pane) { with([&](KavrelloStore&) { alerts->bell(pane); }); };
+    terminals.onLinkOpenFailed = [](const TerminalPaneID&, const QString&, const QString& reason) {
+        Notifications::KavrelloToastCenter::shared().notify(QStringLiteral("Could not open the link"), reason,
+            QStringLiteral("triangle-alert"), Notifications::KavrelloToastCenter::attentionTint(), nullptr);
+    };
     terminals.onTerminalNotification = [with, alerts](const TerminalPaneID& pane, const QString& title, const QString& body) {
         with([&](KavrelloStore&) { alerts->terminalNotification(pane, title, body); });
     };

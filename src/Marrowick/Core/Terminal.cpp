@@ -172,6 +172,7 @@ void Terminal::configureFromOptions(bool isReset, bool keepScrollback)
     bracketedPasteMode = false;
     keyboardModeNormal = {};
     keyboardModeAlt = {};
+    modifyOtherKeys = 0;
 
     gCharsets = {};
     charset = gCharsets[0];

@@ -296,6 +296,10 @@ public:
     bool applicationCursor = false;
     KeyboardModeState keyboardModeNormal;
     KeyboardModeState keyboardModeAlt;
+    // xterm's modifyOtherKeys level as the program set it (CSI > 4 ; level m): from 2 on, it
+    // reads modified keys that legacy bytes cannot tell apart (Shift+Return from Return) in
+    // their CSI u form.
+    std::int64_t modifyOtherKeys = 0;
     bool sendFocus = false;
     bool cursorHidden = false;
     bool originMode = false;
@@ -501,6 +505,9 @@ public:
     void setCursorStyle(CursorStyle style);
     // True when the sequence was a keyboard-protocol command (and was handled).
     bool handleKittyKeyboardCommand(std::span<const std::int64_t> parameters, std::span<const std::uint8_t> collect);
+    // xterm's key modifier options: CSI > resource ; value m sets one, CSI > resource n turns it off.
+    void setKeyModifierOption(std::span<const std::int64_t> parameters);
+    void disableKeyModifierOption(std::span<const std::int64_t> parameters);
 
     // ---- Operating system commands -------------------------------------------------------------
 

@@ -242,8 +242,18 @@ void Terminal::dispatchCsi(std::uint8_t final, std::span<const std::int64_t> par
     case 'g': tabClear(p1); return;
     case 'h': setMode(parameters, collect); return;
     case 'l': resetMode(parameters, collect); return;
-    case 'm': setGraphicsRendition(parameters, separators, collect); return;
-    case 'n': deviceStatusReport(parameters, collect); return;
+    case 'm':
+        if (collectedIs(collect, '>'))
+            setKeyModifierOption(parameters);
+        else
+            setGraphicsRendition(parameters, separators, collect);
+        return;
+    case 'n':
+        if (collectedIs(collect, '>'))
+            disableKeyModifierOption(parameters);
+        else
+            deviceStatusReport(parameters, collect);
+        return;
     case 'p': csiP(parameters, collect); return;
     case 'q': csiQ(parameters, collect); return;
     case 'r': setScrollRegion(parameters, collect); return;

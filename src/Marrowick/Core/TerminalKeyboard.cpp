@@ -116,4 +116,29 @@ bool Terminal::handleKittyKeyboardCommand(std::span<const std::int64_t> paramete
     }
 }
 
+namespace {
+
+// The one key modifier resource whose level changes what keys send here.
+constexpr std::int64_t modifyOtherKeysResource = 4;
+
+} // namespace
+
+void Terminal::setKeyModifierOption(std::span<const std::int64_t> parameters)
+{
+    // No parameters reset every resource; a resource without a value goes back to its default.
+    if (parameters.empty()) {
+        modifyOtherKeys = 0;
+        return;
+    }
+    if (parameters[0] != modifyOtherKeysResource)
+        return;
+    modifyOtherKeys = parameters.size() > 1 ? std::clamp<std::int64_t>(parameters[1], 0, 3) : 0;
+}
+
+void Terminal::disableKeyModifierOption(std::span<const std::int64_t> parameters)
+{
+    if (parameters.empty() || parameters[0] == modifyOtherKeysResource)
+        modifyOtherKeys = 0;
+}
+
 } // namespace Marrowick

@@ -105,12 +105,6 @@ bool endsMatches(char16_t unit)
 // hover must not stall the interface.
 constexpr std::size_t longestSearchedRun = 4096;
 
-// Rows are breaks of a long link when the upper one reaches this close to the right edge.
-std::int64_t softWrapGap(std::int64_t cols)
-{
-    return cols < 10 ? 2 : cols / 5;
-}
-
 // The soft-wrap test looks at no more than this many cells on each side of a row break.
 constexpr std::int64_t rowBreakWindow = 96;
 
@@ -340,7 +334,9 @@ bool Terminal::isSoftWrapped(std::int64_t upperRow, std::int64_t lowerRow, const
     const auto lower = rowContentEdges(lowerRow, buffer);
     if (!upper || !lower)
         return false;
-    if (upper->lastColumn < cols_ - softWrapGap(cols_))
+    // Only a row whose text runs to the last column goes on below (a program that breaks long
+    // lines itself fills the row): a link that ends short of it ends there, whatever follows.
+    if (upper->lastColumn < cols_ - 1)
         return false;
     if (containsNonLinkCharacter(upper->lastCharacter) || containsNonLinkCharacter(lower->firstCharacter))
         return false;

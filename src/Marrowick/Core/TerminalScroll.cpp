@@ -87,6 +87,8 @@ void Terminal::scroll(bool isWrapped)
     const std::int64_t topRow = buffer.yBase() + top;
     const std::int64_t bottomRow = buffer.yBase() + bottom;
     const bool alternate = isAlternateBufferActive();
+    // A user reading back keeps the lines they read; one back at the bottom follows the output.
+    const bool pinned = userScrolling && buffer.yDisp() < buffer.yBase();
 
     const std::int64_t left = buffer.marginLeft();
     const std::int64_t right = buffer.marginRight();
@@ -121,12 +123,12 @@ void Terminal::scroll(bool isWrapped)
         const auto droppedOldest = [&] {
             if (buffer.hasScrollback)
                 ++buffer.linesTop;
-            if (userScrolling)
+            if (pinned)
                 buffer.setYDisp(std::max<std::int64_t>(buffer.yDisp() - 1, 0));
         };
         const auto grew = [&] {
             buffer.setYBase(buffer.yBase() + 1);
-            if (!userScrolling)
+            if (!pinned)
                 buffer.setYDisp(buffer.yDisp() + 1);
         };
         if (bottomRow + 1 == lines.count()) {
@@ -170,7 +172,7 @@ void Terminal::scroll(bool isWrapped)
         }
     }
 
-    if (!userScrolling)
+    if (!pinned)
         buffer.setYDisp(buffer.yBase());
     extendRefreshRange(buffer, top, true);
     extendRefreshRange(buffer, bottom, true);

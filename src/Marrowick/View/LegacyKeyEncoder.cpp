@@ -68,6 +68,25 @@ bool isPrintable(std::string_view utf8)
     return true;
 }
 
+// The CSI u form of a modified key that legacy bytes leave ambiguous, for a program that set
+// modifyOtherKeys: Return and Backspace with any modifier, and Ctrl+/ (the same byte as Ctrl+_).
+std::optional<std::string> modifiedOtherKey(const LegacyKeyEncoder::KeyPress& press, int modifierParameter)
+{
+    using Key = LegacyKeyEncoder::Key;
+    if (modifierParameter == 1)
+        return std::nullopt;
+    int code = 0;
+    if (press.key == Key::enter)
+        code = 13;
+    else if (press.key == Key::backspace && press.modifiers.control)
+        code = 127;
+    else if (press.key == Key::character && press.characters == "/" && press.modifiers.control)
+        code = '/';
+    else
+        return std::nullopt;
+    return std::string(esc) + "[" + std::to_string(code) + ";" + std::to_string(modifierParameter) + "u";
+}
+
 bool isOKey(const LegacyKeyEncoder::KeyPress& press)
 {
     return press.key == LegacyKeyEncoder::Key::character && (press.characters == "o" || press.characters == "O");
@@ -166,6 +185,7 @@ std::optional<std::uint8_t> LegacyKeyEncoder::controlCodeBytes(std::string_view 
     case '6':
         return 30;
     case '_':
+    case '/':
         return 31;
     default:
         return std::nullopt;
@@ -181,6 +201,11 @@ LegacyKeyEncoder::Outcome LegacyKeyEncoder::keyDown(const KeyPress& press, const
     // Command+Option chords belong to the input system; with O they also flip Option-as-Meta.
     if (held.command && held.option)
         return Outcome { .sends = {}, .toggleOptionAsMeta = isOKey(press), .toInputSystem = true };
+
+    if (modes.modifyOtherKeys) {
+        if (auto sequence = modifiedOtherKey(press, parameter))
+            return Outcome { .sends = { std::move(*sequence) } };
+    }
 
     if (meta) {
         if (press.key == Key::left)
@@ -206,9 +231,19 @@ LegacyKeyEncoder::Outcome LegacyKeyEncoder::keyDown(const KeyPress& press, const
         }
         if (auto sequence = modifiedKeySequence(press.key, press.functionNumber, parameter))
             return Outcome { .sends = { std::move(*sequence) } };
-        if (press.key == Key::character) {
+        switch (press.key) {
+        case Key::character:
             if (const auto byte = controlCodeBytes(press.characters))
                 return Outcome { .sends = { std::string(1, static_cast<char>(*byte)) } };
+            break;
+        // xterm's bytes: Return stays a Return, and Backspace sends the other erase byte (the
+        // word erase of editors that tell the two apart).
+        case Key::enter:
+            return Outcome { .sends = { "\r" } };
+        case Key::backspace:
+            return Outcome { .sends = { modes.backspaceSendsControlH ? "\x7f" : "\x08" } };
+        default:
+            break;
         }
         return Outcome { .sends = { std::string() } };
     }

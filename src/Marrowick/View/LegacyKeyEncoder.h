@@ -58,6 +58,9 @@ public:
         bool applicationCursor = false;
         bool optionAsMetaKey = true;
         bool backspaceSendsControlH = false;
+        // The program set xterm's modifyOtherKeys to 2 or more: the modified keys that legacy
+        // bytes cannot tell apart (Return, Backspace, Ctrl+/) come in their CSI u form.
+        bool modifyOtherKeys = false;
     };
 
     // The editing commands of the input system, named as they are logged.
@@ -114,7 +117,7 @@ public:
 
     static CommandOutcome command(Selector selector, const Modes& modes);
 
-    // The byte a string typed with Control stands for: letters, [ \ ] ^ _ space and the digit 6.
+    // The byte a string typed with Control stands for: letters, [ \ ] ^ _ / space and the digit 6.
     // None for anything else.
     static std::optional<std::uint8_t> controlCodeBytes(std::string_view characters);
 

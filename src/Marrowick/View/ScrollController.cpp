@@ -69,7 +69,12 @@ void ScrollController::notifyScrolled()
 void ScrollController::scrollTo(std::int64_t row)
 {
     Terminal* terminal = view_.terminal();
-    if (terminal == nullptr || row == terminal->displayBuffer().yDisp())
+    if (terminal == nullptr)
+        return;
+    // Above the bottom, whatever moved it there (wheel, keys, scroller, a search), the view keeps
+    // the lines on view while output arrives; back at the bottom it follows the output again.
+    terminal->userScrolling = row < terminal->displayBuffer().yBase();
+    if (row == terminal->displayBuffer().yDisp())
         return;
     terminal->buffer().setYDisp(row);
     if (Buffer* snapshot = terminal->synchronizedOutputBuffer())
@@ -125,14 +130,17 @@ void ScrollController::scrollToPosition(double position)
     const Terminal* terminal = view_.terminal();
     if (terminal == nullptr)
         return;
-    userScrolling_ = true;
     const Buffer& buffer = terminal->displayBuffer();
     const std::int64_t span = std::max<std::int64_t>(0, buffer.lines().count() - buffer.rows());
     const double raw = std::isfinite(position) ? std::trunc(position * static_cast<double>(span)) : 0;
     const std::int64_t target = static_cast<std::int64_t>(std::clamp(raw, 0.0, static_cast<double>(span)));
-    if (target != buffer.yDisp())
-        scrollTo(target);
-    userScrolling_ = false;
+    scrollTo(target);
+}
+
+bool ScrollController::userScrolling() const
+{
+    const Terminal* terminal = view_.terminal();
+    return terminal != nullptr && terminal->userScrolling;
 }
 
 bool ScrollController::canScroll() const
@@ -174,7 +182,8 @@ void ScrollController::ensureCursorVisible()
         return;
     const Buffer& buffer = terminal->displayBuffer();
     const std::int64_t cursorRow = buffer.yBase() + buffer.y();
-    if (cursorRow < buffer.yDisp() || cursorRow >= buffer.yDisp() + buffer.rows())
+    // Typing ends reading back: the view returns to the live screen.
+    if (terminal->userScrolling || cursorRow < buffer.yDisp() || cursorRow >= buffer.yDisp() + buffer.rows())
         scrollTo(buffer.yBase());
 }
 
@@ -205,6 +214,20 @@ std::int64_t ScrollController::scrollWheelDelta(const QWheelEvent& event)
     return wholeLines(delta > 0 ? std::ceil(delta) : std::floor(delta));
 }
 
+std::int64_t ScrollController::wheelNotches(const QWheelEvent& event)
+{
+    // A high-resolution wheel sends parts of a notch: they add up to whole ones.
+    const double notches = verticalOf(event, false);
+    if (notches == 0 || !std::isfinite(notches))
+        return 0;
+    if ((notches > 0) != (notchAccumulator_ > 0))
+        notchAccumulator_ = 0;
+    const double total = notches + notchAccumulator_;
+    const double whole = std::trunc(total);
+    notchAccumulator_ = total - whole;
+    return std::abs(wholeLines(whole));
+}
+
 void ScrollController::resetScrollWheelState()
 {
     diagnostics_.arrowKeysSent = 0;
@@ -218,8 +241,10 @@ void ScrollController::wheel(const QWheelEvent& event)
     Terminal* terminal = view_.terminal();
     if (terminal == nullptr)
         return;
-    if (event.phase() == Qt::ScrollBegin)
+    if (event.phase() == Qt::ScrollBegin) {
         accumulator_ = 0;
+        notchAccumulator_ = 0;
+    }
     // One event moves at most a screen: an extreme delta must not become millions of reports.
     const std::int64_t rows = std::max<std::int64_t>(terminal->rows(), 1);
     const std::int64_t lines = std::clamp(scrollWheelDelta(event), -rows, rows);
@@ -231,6 +256,8 @@ void ScrollController::wheel(const QWheelEvent& event)
 
     if (view_.allowMouseReporting() && mode != Terminal::MouseMode::off
         && (!modifiers.testFlag(Qt::ShiftModifier) || terminal->mouseShiftCapture)) {
+        // A program gets one report a notch, as from xterm; a touchpad's one a line it moved.
+        const std::int64_t reports = std::min(event.pixelDelta().isNull() ? wheelNotches(event) : count, rows);
         std::int64_t flags = lines > 0 ? wheelUpCode : wheelDownCode;
         if (Terminal::reportsReleaseAndModifiers(mode)) {
             if (modifiers.testFlag(Qt::ShiftModifier))
@@ -242,9 +269,9 @@ void ScrollController::wheel(const QWheelEvent& event)
         }
         MouseSelectionController& mouse = view_.mouse();
         const auto at = mouse.cellPosition(event.position());
-        for (std::int64_t i = 0; i < count; ++i)
+        for (std::int64_t i = 0; i < reports; ++i)
             mouse.sendMouseReport(flags, at);
-        diagnostics_.wheelReportsSent += count;
+        diagnostics_.wheelReportsSent += reports;
     } else if (view_.showsAlternateScreen()) {
         // Full-screen programs have no scrollback: the wheel becomes cursor keys, each sent with
         // the cursor scrolled into view.

@@ -46,7 +46,8 @@ public:
     double scrollThumbSize() const;
     double scrollPosition() const;
     void changeScrollback(std::optional<std::int64_t> lines);
-    bool userScrolling() const { return userScrolling_; }
+    // The user moved the view above the bottom and it stays there while output arrives.
+    bool userScrolling() const;
     // Scrolls the cursor's row into view before input is sent.
     void ensureCursorVisible();
 
@@ -78,10 +79,12 @@ public:
 
 private:
     void notifyScrolled();
+    // Whole notches of a line-based wheel event, keeping parts of one for the next event.
+    std::int64_t wheelNotches(const QWheelEvent& event);
 
     TerminalView& view_;
-    bool userScrolling_ = false;
     double accumulator_ = 0;
+    double notchAccumulator_ = 0;
     ScrollWheelDiagnostics diagnostics_;
     TolvaMinimalScroller* scroller_ = nullptr;
     ScrollerStyle scrollerStyle_ = ScrollerStyle::overlay;

@@ -365,6 +365,7 @@ LegacyKeyEncoder::Modes TerminalKeyboard::legacyKeyModes() const
         .applicationCursor = view_.terminal()->applicationCursor,
         .optionAsMetaKey = optionAsMetaKey,
         .backspaceSendsControlH = backspaceSendsControlH,
+        .modifyOtherKeys = view_.terminal()->modifyOtherKeys >= 2,
     };
 }
 

@@ -46,7 +46,7 @@ struct FakeTerminals : TerminalProcessesInterface {
     bool handleSpecialKey(const QKeyEvent& event, const TerminalDomain::TerminalPaneID& pane) override
     {
         calls->push_back("specialKey " + std::to_string(event.key()) + " " + text(pane.rawValue));
-        // Like the real registry, only Alt chords (and Shift+Return) are special.
+        // Like the real registry, only Alt chords are special.
         return consumes && event.modifiers().testFlag(Qt::AltModifier);
     }
 };

@@ -73,6 +73,32 @@ TEST_F(TerminalFixture, KeyboardFlagCommands)
     EXPECT_EQ(sent(), "\x9b?1u");
 }
 
+TEST_F(TerminalFixture, ModifyOtherKeysFollowsTheProgramsRequests)
+{
+    const struct {
+        const char* sequence;
+        std::int64_t level;
+    } steps[] = {
+        { "\x1b[>4;2m", 2 },
+        { "\x1b[>4;1m", 1 },
+        // Vim's way out: the resource without a value goes back to its default.
+        { "\x1b[>4;2m\x1b[>4m", 0 },
+        { "\x1b[>4;2m\x1b[>4;m", 0 },
+        { "\x1b[>4;2m\x1b[>4n", 0 },
+        { "\x1b[>4;9m", 3 },
+        // Other resources, a plain SGR and the kitty flags leave it alone; a full reset clears it.
+        { "\x1b[>4;2m\x1b[>1;2m\x1b[>2n\x1b[0m\x1b[>1u", 2 },
+        { "\x1b[>4;2m\x1b" "c", 0 },
+    };
+    for (const auto& step : steps) {
+        feed("\x1b" "c");
+        feed(step.sequence);
+        EXPECT_EQ(t().modifyOtherKeys, step.level) << testing::PrintToString(step.sequence);
+    }
+    feed("\x1b[>4;2m\x1b[1m");
+    EXPECT_TRUE(t().curAttr.style.contains(CharacterStyle::bold)) << "SGR still works beside it";
+}
+
 TEST_F(TerminalFixture, KeyboardStackKeepsTheSixteenNewest)
 {
     for (int i = 1; i <= 17; ++i)

@@ -230,6 +230,30 @@ TEST_F(LinkTest, ImplicitLinkBrokenByANewlineAtTheRightEdge)
     EXPECT_FALSE(t().softWrappedSpan(0, buffer()));
 }
 
+TEST_F(LinkTest, ALinkEndingShortOfTheRightEdgeEndsThere)
+{
+    // 20 columns: the URL stops one or more cells before the edge, and the next line starts
+    // with characters a link may hold (git's remote lines, a prompt).
+    struct Case {
+        const char* name;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        { "one cell short, then git's next line", "r:  https://g.io/w1", "remote:" },
+        { "three cells short, then a prompt", "https://g.io/w1-l", "me@box:~$ ls" },
+    };
+    for (const Case& c : cases) {
+        makeTerminal(smallOptions());
+        feed(std::string(c.upper) + "\r\n" + c.lower);
+        const std::string url = std::string(c.upper).substr(std::string(c.upper).find("https"));
+        const auto link = at(static_cast<std::int64_t>(std::string(c.upper).size()) - 2, 0);
+        ASSERT_TRUE(link) << c.name;
+        EXPECT_EQ(link->text, url) << c.name;
+        EXPECT_FALSE(t().softWrappedSpan(0, buffer())) << c.name;
+    }
+}
+
 TEST_F(LinkTest, ContinuationRowIndentationIsNotPartOfTheLink)
 {
     feed("see https://edge.tes\r\n   t/path");

@@ -25,10 +25,22 @@ TEST(Scrolling, LineFeedsFillTheScreenThenTheScrollback)
     EXPECT_EQ(h.delegate.count("linefeed"), 30u);
     EXPECT_EQ(h.delegate.details("scrolled").back(), "7");
 
+    // The user scrolled back: the view stays on the lines they read.
     h.t().userScrolling = true;
+    h.buffer().setYDisp(5);
     h.feed("\n\n");
     EXPECT_EQ(h.buffer().yBase(), 9);
-    EXPECT_EQ(h.buffer().yDisp(), 7) << "the user's view stays where it was";
+    EXPECT_EQ(h.buffer().yDisp(), 5) << "the user's view stays where it was";
+
+    // Back at the bottom, by any way, the view follows the output again.
+    h.buffer().setYDisp(9);
+    h.feed("\n\n");
+    EXPECT_EQ(h.buffer().yDisp(), 11);
+    h.buffer().setYDisp(3);
+    h.feed("\x1b[3J");
+    ASSERT_EQ(h.buffer().yDisp(), h.buffer().yBase()) << "no history left to read";
+    h.feed("\n\n");
+    EXPECT_EQ(h.buffer().yDisp(), h.buffer().yBase());
 }
 
 TEST(Scrolling, AFullRingRecyclesItsOldestLine)

@@ -29,6 +29,7 @@ constexpr Modes normal {};
 constexpr Modes application { .applicationCursor = true };
 constexpr Modes metaOff { .optionAsMetaKey = false };
 constexpr Modes controlH { .backspaceSendsControlH = true };
+constexpr Modes modifyOtherKeys { .modifyOtherKeys = true };
 
 LegacyKeyEncoder::KeyPress typed(std::string characters, Modifiers modifiers = none)
 {
@@ -94,12 +95,17 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "ctrl+f12", fkey(12, ctrl), normal, sends({ "\x1b[24;5~" }) },
         { "ctrl+page up", key(Key::pageUp, ctrl), normal, sends({ "\x1b[5;5~" }) },
         { "ctrl+delete", key(Key::forwardDelete, ctrl), normal, sends({ "\x1b[3;5~" }) },
-        // Control characters of their own are no control chords: an empty send.
-        { "ctrl+return", key(Key::enter, ctrl), normal, sends({ "" }) },
+        // xterm's bytes: Return stays a Return, Backspace sends the other erase byte, Ctrl+/ is
+        // Ctrl+_ (the undo of readline and emacs).
+        { "ctrl+return", key(Key::enter, ctrl), normal, sends({ "\r" }) },
+        { "ctrl+shift+return", key(Key::enter, ctrlShift), normal, sends({ "\r" }) },
+        { "ctrl+backspace", key(Key::backspace, ctrl), normal, sends({ "\x08" }) },
+        { "ctrl+backspace when backspace is ^H", key(Key::backspace, ctrl), controlH, sends({ "\x7f" }) },
+        { "ctrl+/", typed("/", ctrl), normal, sends({ "\x1f" }) },
+        // Other keys that are control characters of their own are no control chords: an empty send.
         { "ctrl+tab", key(Key::tab, ctrl), normal, sends({ "" }) },
         { "ctrl+shift+tab", key(Key::backtab, ctrlShift), normal, sends({ "" }) },
         { "ctrl+escape", key(Key::escape, ctrl), normal, sends({ "" }) },
-        { "ctrl+backspace", key(Key::backspace, ctrl), controlH, sends({ "" }) },
         { "ctrl+1 is an empty send", typed("1", ctrl), normal, sends({ "" }) },
         { "ctrl+2 is an empty send", typed("2", ctrl), normal, sends({ "" }) },
         { "ctrl+6", typed("6", ctrl), normal, sends({ "\x1e" }) },
@@ -131,6 +137,19 @@ TEST(LegacyKeyEncoder, KeyDownTable)
         { "a", typed("a"), normal, toInputSystem },
         { "insert", key(Key::insert), normal, toInputSystem },
 
+        // A program that set modifyOtherKeys reads the keys legacy bytes leave ambiguous in their
+        // CSI u form; everything else keeps its legacy bytes.
+        { "modifyOtherKeys shift+return", key(Key::enter, shift), modifyOtherKeys, sends({ "\x1b[13;2u" }) },
+        { "modifyOtherKeys ctrl+return", key(Key::enter, ctrl), modifyOtherKeys, sends({ "\x1b[13;5u" }) },
+        { "modifyOtherKeys alt+return", key(Key::enter, alt), modifyOtherKeys, sends({ "\x1b[13;3u" }) },
+        { "modifyOtherKeys ctrl+shift+return", key(Key::enter, ctrlShift), modifyOtherKeys, sends({ "\x1b[13;6u" }) },
+        { "modifyOtherKeys ctrl+backspace", key(Key::backspace, ctrl), modifyOtherKeys, sends({ "\x1b[127;5u" }) },
+        { "modifyOtherKeys ctrl+/", typed("/", ctrl), modifyOtherKeys, sends({ "\x1b[47;5u" }) },
+        { "modifyOtherKeys return", key(Key::enter), modifyOtherKeys, toInputSystem },
+        { "modifyOtherKeys shift+backspace", key(Key::backspace, shift), modifyOtherKeys, toInputSystem },
+        { "modifyOtherKeys ctrl+a", typed("a", ctrl), modifyOtherKeys, sends({ "\x01" }) },
+        { "modifyOtherKeys shift+up", key(Key::up, shift), modifyOtherKeys, sends({ "\x1b[1;2A" }) },
+
         // The Option-as-Meta switch: Ctrl+Shift+Alt+O, which still goes to the input system.
         { "toggle chord", typed("O", ctrlShiftAlt), normal, Outcome { .toggleOptionAsMeta = true, .toInputSystem = true } },
         { "toggle chord with meta off", typed("O", ctrlShiftAlt), metaOff,
@@ -151,11 +170,11 @@ TEST(LegacyKeyEncoder, ControlCharacters)
 {
     const std::vector<std::pair<std::string, int>> codes = {
         { "a", 1 }, { "z", 26 }, { "A", 1 }, { "Z", 26 }, { "[", 27 }, { "\\", 28 }, { "]", 29 }, { "^", 30 },
-        { "_", 31 }, { " ", 0 }, { "6", 30 },
+        { "_", 31 }, { "/", 31 }, { " ", 0 }, { "6", 30 },
     };
     for (const auto& [characters, code] : codes)
         EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), code) << characters;
-    for (const std::string characters : { "1", "2", "3", "4", "5", "7", "8", "9", "0", "@", "/", "?", "-", "=", ";", "", "ab", "\xc3\xa9", "\x01" })
+    for (const std::string characters : { "1", "2", "3", "4", "5", "7", "8", "9", "0", "@", "?", "-", "=", ";", "", "ab", "\xc3\xa9", "\x01" })
         EXPECT_EQ(LegacyKeyEncoder::controlCodeBytes(characters), std::nullopt) << characters;
 }
 

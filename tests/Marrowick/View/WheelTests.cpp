@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace Marrowick {
@@ -139,6 +140,44 @@ TEST_F(Wheel, NormalScreenScrollsTheScrollback)
     EXPECT_EQ(yDisp(), 0);
 }
 
+TEST_F(Wheel, AViewScrolledBackStaysOnItsLinesWhileOutputArrives)
+{
+    fillScrollback(30);
+    const auto topLine = [&] { return Testing::screenRowText(view, 0); };
+    struct Way {
+        const char* name;
+        std::function<void()> scrollBack;
+    };
+    const Way ways[] = {
+        { "the wheel", [&] { notch(120); } },
+        { "the page key", [&] { view.pageUp(); } },
+        { "the scroller", [&] { view.scrollToPosition(0.5); } },
+    };
+    for (const Way& way : ways) {
+        way.scrollBack();
+        ASSERT_LT(yDisp(), yBase()) << way.name;
+        EXPECT_TRUE(view.userScrolling()) << way.name;
+        const std::string reading = topLine();
+        fillScrollback(4);
+        EXPECT_EQ(topLine(), reading) << way.name;
+
+        // Back at the bottom, the view follows the output again.
+        view.scrollTo(yBase());
+        EXPECT_FALSE(view.userScrolling()) << way.name;
+        fillScrollback(2);
+        EXPECT_EQ(yDisp(), yBase()) << way.name;
+    }
+
+    // Typing ends the reading: the view goes back to the live screen and follows it.
+    notch(120);
+    client.sent.clear();
+    view.send(std::string_view("x"));
+    EXPECT_EQ(client.sent, "x");
+    EXPECT_EQ(yDisp(), yBase());
+    fillScrollback(2);
+    EXPECT_EQ(yDisp(), yBase());
+}
+
 TEST_F(Wheel, AlternateScreenSendsCursorKeys)
 {
     fillScrollback(30);
@@ -159,15 +198,25 @@ TEST_F(Wheel, ProgramsThatTakeTheMouseGetWheelReports)
     fillScrollback(30);
     view.feed("\x1b[?1000h\x1b[?1006h");
     client.sent.clear();
-    notch(40);
-    notch(-40, Qt::ControlModifier | Qt::AltModifier);
+    // A notch is one report, as from xterm: the three lines a notch scrolls are the scrollback's.
+    notch(120);
+    notch(-120, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(client.sent, "\x1b[<64;3;2M\x1b[<89;3;2M");
     EXPECT_EQ(view.scrollWheelDiagnostics().wheelReportsSent, 2);
+    // A high-resolution wheel's parts of a notch add up to one; two notches at once are two.
+    client.sent.clear();
+    notch(40);
+    notch(40);
+    EXPECT_EQ(client.sent, "");
+    notch(40);
+    EXPECT_EQ(client.sent, "\x1b[<64;3;2M");
+    notch(-240);
+    EXPECT_EQ(client.sent, "\x1b[<64;3;2M\x1b[<65;3;2M\x1b[<65;3;2M");
 
     // X10 mode: no modifier bits.
     view.feed("\x1b[?1006l\x1b[?9h");
     client.sent.clear();
-    notch(40, Qt::ControlModifier);
+    notch(120, Qt::ControlModifier);
     EXPECT_EQ(client.sent, std::string("\x1b[M") + char(96) + char(35) + char(34));
 
     // Shift passes the wheel to the scrollback unless the program captures Shift.
@@ -177,7 +226,7 @@ TEST_F(Wheel, ProgramsThatTakeTheMouseGetWheelReports)
     EXPECT_EQ(client.sent, "");
     EXPECT_EQ(yDisp(), before - 1);
     view.feed("\x1b[>1s");
-    notch(40, Qt::ShiftModifier);
+    notch(120, Qt::ShiftModifier);
     EXPECT_EQ(client.sent, std::string("\x1b[M") + char(96) + char(35) + char(34));
 
     view.setAllowMouseReporting(false);
