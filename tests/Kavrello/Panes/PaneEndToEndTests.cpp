@@ -238,7 +238,7 @@ TEST_F(PaneEndToEnd, AMiddleClickPasteOfThePrimarySelectionIsStrippedAndConfirme
     QTest::mouseClick(view, Qt::MiddleButton, Qt::NoModifier, QPoint(40, 40));
     Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();
     ASSERT_NE(toasts.confirmationPanel(), nullptr) << "asked first, as a paste of the clipboard is";
-    EXPECT_EQ(toasts.lastToast(), QStringLiteral("confirmPaste:3"));
+    EXPECT_EQ(toasts.lastToast(), QStringLiteral("confirmPaste:2")) << "two lines, the last ended by its line break";
     EXPECT_FALSE(bufferText(view->getTerminal()).contains(QStringLiteral("middle-one")));
     toasts.confirmationPanel()->findChild<QPushButton*>(QStringLiteral("kavrello.toast.confirmation.confirm"))->click();
     // The escape was taken out: its remains arrive as plain text.
