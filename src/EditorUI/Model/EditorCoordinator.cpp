@@ -4,6 +4,7 @@
 #include "EditorUI/Themes/InstalledVSCodeThemeStore.h"
 
 #include "EditorEngine/EditorMemoryPressure.h"
+#include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
 #include "EditorEngine/Themes/EditorThemeSelection.h"
 #include "EditorEngine/Themes/GitHubLightEditorTheme.h"
 #include "EditorEngine/Themes/TokyoNightEditorTheme.h"
@@ -130,6 +131,9 @@ void EditorCoordinator::construct(const EditorDocumentDescriptor& document, Edit
 EditorCoordinator::~EditorCoordinator()
 {
     disconnect(memoryPressure_);
+    // A closed file's parse tree goes with it; kept, a large one would hold hundreds of megabytes.
+    if (!document_.id.rawValue.isEmpty())
+        EditorEngine::SyntaxTokenPipeline().releaseDocument(document_.id.rawValue);
     // Pending notifications and passes die with their timers; no handler runs from here.
 }
 
