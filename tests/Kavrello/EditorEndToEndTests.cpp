@@ -213,5 +213,50 @@ TEST_F(EditorEndToEnd, AMarkdownFileWhosePreviewCannotRenderShowsItsTextUnderThe
         << "the reason stays clear of the style toggle";
 }
 
+// Pixels of the text view's row of a caret, between two x positions of the viewport, that are
+// not the editor's background: the ink of what the row draws there.
+int inkBetween(EditorUI::EditorTextView* text, double left, double right)
+{
+    const QImage image = text->viewport()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRectF caret = text->caretRect(text->selectionModel().head).translated(-text->scrollOffset());
+    const QRgb background = text->theme()->editorBackground().rgb();
+    int ink = 0;
+    for (int y = int(caret.top() * scale); y < int(caret.bottom() * scale) && y < image.height(); ++y) {
+        for (int x = std::max(0, int(left * scale)); x < int(right * scale) && x < image.width(); ++x)
+            ink += (image.pixel(x, y) & 0xffffff) != (background & 0xffffff) ? 1 : 0;
+    }
+    return ink;
+}
+
+// A minified script is one line far longer than a screen: End shows its end, drawn, and what is
+// typed there appears where it is typed.
+TEST_F(EditorEndToEnd, TheEndOfAVeryLongLineIsDrawnAndTypedTextAppearsThere)
+{
+    QByteArray script;
+    for (int i = 0; script.size() < 300'000; ++i)
+        script += "function f" + QByteArray::number(i) + "(a,b){return [a,b].map(function(x){return x*" + QByteArray::number(i % 9) + "})};";
+    const QString path = writeFile(QStringLiteral("bundle.min.txt"), script);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(click(text));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+
+    ASSERT_TRUE(key(QStringLiteral("End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().head == script.size(); }));
+    const auto caretX = [&] { return text->caretRect(text->selectionModel().head).left() - text->scrollOffset().x(); };
+    ASSERT_TRUE(processEventsUntil([&] { return caretX() > 0 && caretX() < text->viewport()->width(); })) << "the caret is in sight";
+    const double cell = text->charWidth();
+    // The last twenty characters of the line, left of the caret.
+    EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 20 * cell, caretX() - 1) > 40; })) << "the end of the line is drawn";
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("QQQ") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("})};QQQ")); }));
+    EXPECT_EQ(editor->text().size(), script.size() + 3);
+    EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 3 * cell, caretX() - 1) > 15; })) << "the typed characters are drawn";
+}
+
 } // namespace
 } // namespace Kavrello::Testing
