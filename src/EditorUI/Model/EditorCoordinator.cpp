@@ -5,12 +5,15 @@
 
 #include "EditorEngine/EditorMemoryPressure.h"
 #include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
+
+#include "Common/BackgroundWork.h"
 #include "EditorEngine/Themes/EditorThemeSelection.h"
 #include "EditorEngine/Themes/GitHubLightEditorTheme.h"
 #include "EditorEngine/Themes/TokyoNightEditorTheme.h"
 
 #include "DomainCoding/RawValues.h"
 
+#include <QFutureWatcher>
 #include <QUuid>
 
 #include <cmath>
@@ -131,6 +134,8 @@ void EditorCoordinator::construct(const EditorDocumentDescriptor& document, Edit
 EditorCoordinator::~EditorCoordinator()
 {
     disconnect(memoryPressure_);
+    if (findSearchCancelled_)
+        findSearchCancelled_->store(true);
     // A closed file's parse tree goes with it; kept, a large one would hold hundreds of megabytes.
     if (!document_.id.rawValue.isEmpty())
         EditorEngine::SyntaxTokenPipeline().releaseDocument(document_.id.rawValue);
@@ -598,12 +603,47 @@ bool EditorCoordinator::handleEditorCommand(const EditorCommand& command)
 
 // ---- Find and go to line ----
 
-void EditorCoordinator::refreshFindMatches()
+bool EditorCoordinator::refreshFindMatches()
 {
     if (!findState_)
-        return;
+        return true;
     findMatchesStale_ = false;
-    findState_->updateMatches(findState_->query.isEmpty() ? QList<EditorRange>() : buffer().ranges(findState_->query, findState_->isCaseSensitive));
+    const qint64 steps = pendingFindSteps_;
+    cancelFindSearch();
+    pendingFindSteps_ = steps;
+    const TextBuffer text = buffer();
+    if (findState_->query.isEmpty() || text.utf16Length() <= synchronousFindLength) {
+        findSearching_ = false;
+        findState_->updateMatches(findState_->query.isEmpty() ? QList<EditorRange>() : text.ranges(findState_->query, findState_->isCaseSensitive));
+        return true;
+    }
+    // A big text is searched on a worker, so the key that changed the query shows at once; each
+    // newer query gives up the search before it.
+    findSearching_ = true;
+    const qint64 generation = findSearchGeneration_;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    findSearchCancelled_ = cancelled;
+    auto* watcher = new QFutureWatcher<QList<EditorRange>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == findSearchGeneration_ && findState_)
+            finishFindSearch(watcher->future().result());
+    });
+    watcher->setFuture(Common::runInBackground([text, query = findState_->query, caseSensitive = findState_->isCaseSensitive, cancelled] {
+        return text.ranges(query, caseSensitive, *cancelled);
+    }));
+    return false;
+}
+
+void EditorCoordinator::finishFindSearch(QList<EditorRange> matches)
+{
+    findSearching_ = false;
+    findSearchCancelled_.reset();
+    findState_->updateMatches(matches);
+    for (qint64 steps = std::exchange(pendingFindSteps_, 0); steps != 0; steps += steps > 0 ? -1 : 1)
+        findState_->advanceActiveMatch(steps < 0);
+    publish();
+    selectActiveMatch();
 }
 
 void EditorCoordinator::selectActiveMatch()
@@ -623,9 +663,12 @@ void EditorCoordinator::openFind(const std::optional<QString>& query)
         findState_ = EditorFindState {};
     if (!cleaned.isEmpty())
         findState_->query = cleaned;
-    refreshFindMatches();
+    ++findFocusToken_;
+    pendingFindSteps_ = 0;
+    const bool found = refreshFindMatches();
     publish();
-    selectActiveMatch();
+    if (found)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::updateFindQuery(const QString& query)
@@ -633,9 +676,11 @@ void EditorCoordinator::updateFindQuery(const QString& query)
     if (!findState_)
         return;
     findState_->query = query;
-    refreshFindMatches();
+    pendingFindSteps_ = 0;
+    const bool found = refreshFindMatches();
     publish();
-    selectActiveMatch();
+    if (found)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::setFindCaseSensitive(bool caseSensitive)
@@ -643,18 +688,22 @@ void EditorCoordinator::setFindCaseSensitive(bool caseSensitive)
     if (!findState_ || findState_->isCaseSensitive == caseSensitive)
         return;
     findState_->isCaseSensitive = caseSensitive;
-    refreshFindMatches();
+    pendingFindSteps_ = 0;
+    const bool found = refreshFindMatches();
     publish();
-    selectActiveMatch();
+    if (found)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::findNext()
 {
     if (!findState_)
         return;
-    // Matches of an older text would select the wrong ranges.
-    if (findMatchesStale_)
-        refreshFindMatches();
+    // Matches of an older text would select the wrong ranges: the step waits for a new search.
+    if ((findMatchesStale_ && !refreshFindMatches()) || findSearching_) {
+        ++pendingFindSteps_;
+        return;
+    }
     findState_->advanceActiveMatch(false);
     publish();
     selectActiveMatch();
@@ -664,8 +713,10 @@ void EditorCoordinator::findPrevious()
 {
     if (!findState_)
         return;
-    if (findMatchesStale_)
-        refreshFindMatches();
+    if ((findMatchesStale_ && !refreshFindMatches()) || findSearching_) {
+        --pendingFindSteps_;
+        return;
+    }
     findState_->advanceActiveMatch(true);
     publish();
     selectActiveMatch();
@@ -675,6 +726,7 @@ void EditorCoordinator::closeFind()
 {
     findState_.reset();
     findMatchesStale_ = false;
+    cancelFindSearch();
     publish();
 }
 
@@ -684,9 +736,20 @@ void EditorCoordinator::closeFindFocusingEditor()
     requestFocus(FocusManagement::FocusReason::userInteraction());
 }
 
+void EditorCoordinator::cancelFindSearch()
+{
+    findSearching_ = false;
+    pendingFindSteps_ = 0;
+    ++findSearchGeneration_;
+    if (findSearchCancelled_)
+        findSearchCancelled_->store(true);
+    findSearchCancelled_.reset();
+}
+
 void EditorCoordinator::openGoToLine()
 {
     findState_.reset();
+    cancelFindSearch();
     isGoToLineOpen_ = true;
     publish();
 }
