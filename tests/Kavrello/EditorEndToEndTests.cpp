@@ -10,6 +10,7 @@
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorFindBar.h"
 #include "EditorUI/Views/BasicEditorReferenceEditorPreview.h"
 #include "EditorUI/Views/BasicEditorReferencesPanel.h"
 #include "EditorUI/Views/MarkdownPreviewView.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -256,6 +258,44 @@ TEST_F(EditorEndToEnd, TheEndOfAVeryLongLineIsDrawnAndTypedTextAppearsThere)
     ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("})};QQQ")); }));
     EXPECT_EQ(editor->text().size(), script.size() + 3);
     EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 3 * cell, caretX() - 1) > 15; })) << "the typed characters are drawn";
+}
+
+// Ctrl+F with the find bar already open puts the keyboard in its field with the query selected:
+// what is typed next replaces the query and never reaches the text (where Ctrl+A, Backspace and
+// a key used to replace the whole file).
+TEST_F(EditorEndToEnd, CtrlFAgainPutsTheKeyboardInTheFindFieldWithTheQuerySelected)
+{
+    const QByteArray original = "alpha beta\nbeta alpha\n";
+    const QString path = writeFile(QStringLiteral("find.txt"), original);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_TRUE(click(text));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(processEventsUntil([&] { return content()->findBar() && content()->findBar()->field()->hasFocus(); }));
+    QLineEdit* field = content()->findBar()->field();
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("beta") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->findState() && editor->findState()->matches.size() == 2; }));
+
+    // Back in the text, the bar stays open; Ctrl+F again.
+    ASSERT_TRUE(click(text));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(processEventsUntil([&] { return field->hasFocus(); })) << "the find field takes the keyboard";
+    EXPECT_EQ(field->selectedText(), QStringLiteral("beta"));
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("alp") }));
+    EXPECT_TRUE(processEventsUntil([&] { return field->text() == QStringLiteral("alp"); })) << field->text().toStdString();
+
+    // The keys of the report: Ctrl+F, Ctrl+A, Backspace, 9 edit the query, not the file.
+    ASSERT_TRUE(click(text));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    for (const QString& chord : { QStringLiteral("ctrl+f"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace"), QStringLiteral("9") })
+        ASSERT_TRUE(key(chord));
+    EXPECT_TRUE(processEventsUntil([&] { return field->text() == QStringLiteral("9"); })) << field->text().toStdString();
+    EXPECT_EQ(editor->text(), QString::fromUtf8(original));
+    EXPECT_FALSE(showsDirtyDot(path));
 }
 
 } // namespace

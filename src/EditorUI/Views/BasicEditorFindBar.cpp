@@ -58,8 +58,15 @@ BasicEditorFindBar::BasicEditorFindBar(EditorCoordinator* coordinator, QWidget* 
 
     if (coordinator_)
         applyTheme(coordinator_->theme());
-    // The field takes the keyboard once the bar is laid out.
-    QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
+    takeKeyboard();
+}
+
+void BasicEditorFindBar::takeKeyboard()
+{
+    QTimer::singleShot(0, field_, [field = field_] {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
 }
 
 QString BasicEditorFindBar::counterText(const EditorEngine::EditorFindState& state)
