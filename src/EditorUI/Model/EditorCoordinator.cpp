@@ -6,7 +6,6 @@
 #include "EditorEngine/EditorMemoryPressure.h"
 #include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
 
-#include "Common/BackgroundWork.h"
 #include "EditorEngine/Themes/EditorThemeSelection.h"
 #include "EditorEngine/Themes/GitHubLightEditorTheme.h"
 #include "EditorEngine/Themes/TokyoNightEditorTheme.h"
@@ -14,6 +13,7 @@
 #include "DomainCoding/RawValues.h"
 
 #include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
 #include <cmath>
@@ -629,7 +629,8 @@ bool EditorCoordinator::refreshFindMatches()
         if (generation == findSearchGeneration_ && findState_)
             finishFindSearch(watcher->future().result());
     });
-    watcher->setFuture(Common::runInBackground([text, query = findState_->query, caseSensitive = findState_->isCaseSensitive, cancelled] {
+    // At the interface's priority, not with the background passes: the user waits for it.
+    watcher->setFuture(QtConcurrent::run([text, query = findState_->query, caseSensitive = findState_->isCaseSensitive, cancelled] {
         return text.ranges(query, caseSensitive, *cancelled);
     }));
     return false;
