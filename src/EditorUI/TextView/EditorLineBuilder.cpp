@@ -53,7 +53,7 @@ QString EditorLineBuilder::cappedText(QStringView text)
     return text.first(cut).toString() + QChar(0x2026);
 }
 
-EditorLineBuilder::Window EditorLineBuilder::window(QStringView line, qint64 firstColumn, qint64 lastColumn, int tabSize)
+EditorLineBuilder::Window EditorLineBuilder::window(QStringView line, qint64 firstColumn, qint64 lastColumn, int tabSize, bool hasTabs)
 {
     const qint64 length = line.size();
     if (length <= lengthLimit)
@@ -63,9 +63,22 @@ EditorLineBuilder::Window EditorLineBuilder::window(QStringView line, qint64 fir
     qint64 unit = 0;
     qint64 column = 0;
     const auto step = [&] {
+        if (!hasTabs) {
+            // One column a unit: straight to the target, which the callers' loops then meet.
+            ++column;
+            ++unit;
+            return;
+        }
         column = line[unit] == u'\t' ? (column / tabSize + 1) * tabSize : column + 1;
         ++unit;
     };
+    const auto jump = [&](qint64 target) {
+        if (!hasTabs && unit < length && column < target) {
+            unit = std::min(length, std::max(unit, target));
+            column = unit;
+        }
+    };
+    jump(firstColumn);
     while (unit < length && column < firstColumn)
         step();
     qint64 start = std::max<qint64>(0, (unit / block - 1) * block);
@@ -74,9 +87,11 @@ EditorLineBuilder::Window EditorLineBuilder::window(QStringView line, qint64 fir
         --start;
     unit = 0;
     column = 0;
+    jump(start);
     while (unit < start)
         step();
     const qint64 startColumn = column;
+    jump(lastColumn);
     while (unit < length && column < lastColumn)
         step();
     qint64 end = std::min(length, std::max(start + lengthLimit, (unit / block + 2) * block));

@@ -41,7 +41,8 @@ public:
     // blocks of a quarter of the limit and reaching a block beyond each side, so scrolling along
     // the line lays it out again only when a block's edge comes into sight. Whole for a line
     // within the limit. Never starts inside a surrogate pair or before a combining mark.
-    static Window window(QStringView line, qint64 firstColumn, qint64 lastColumn, int tabSize);
+    // Without tabs (`hasTabs` false) units and columns are one and the line is not walked.
+    static Window window(QStringView line, qint64 firstColumn, qint64 lastColumn, int tabSize, bool hasTabs = true);
     // The text that is laid out: the line itself, or its cut form with the ellipsis.
     static QString cappedText(QStringView text);
 

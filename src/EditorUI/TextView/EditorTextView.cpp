@@ -240,8 +240,7 @@ void EditorTextView::recomputeMaxLineWidth()
 void EditorTextView::growMaxLineWidth(qint64 line)
 {
     // A line of any length can be scrolled along to its end.
-    const QString text = lineString(line);
-    const double width = double(std::max<qint64>(0, grid_.visualColumn(text.size(), text))) * grid_.charWidth + grid_.leadingPadding + trailingPadding;
+    const double width = double(std::max<qint64>(0, visualColumn(line, document_->lineContentLength(line)))) * grid_.charWidth + grid_.leadingPadding + trailingPadding;
     if (width > maxLineWidth_) {
         maxLineWidth_ = width;
         updateFrameSize();
@@ -269,14 +268,14 @@ QRectF EditorTextView::viewportRect() const { return QRectF(scrollOffset(), QSiz
 qint64 EditorTextView::offsetAt(QPointF point) const
 {
     const qint64 line = std::max<qint64>(1, foldMap_.line(linesLayout_.row(point.y())));
-    const qint64 index = grid_.characterIndex(point.x(), lineString(line));
+    const qint64 index = characterIndex(line, point.x());
     return document_->offset(line, index + 1);
 }
 
 QRectF EditorTextView::caretRect(qint64 offset) const
 {
     const EditorPosition position = document_->position(offset);
-    const qint64 v = grid_.visualColumn(position.column - 1, lineString(position.line));
+    const qint64 v = visualColumn(position.line, position.column - 1);
     const qint64 row = linesLayout_.lineCount > 0 ? std::clamp<qint64>(foldMap_.row(position.line), 0, linesLayout_.lineCount - 1) : 0;
     return QRectF(grid_.leadingPadding + grid_.charWidth * double(std::max<qint64>(v, 0)), linesLayout_.rowTop(row), 2, linesLayout_.lineHeight);
 }
@@ -308,9 +307,36 @@ QString EditorTextView::lineString(qint64 line) const
     if (document_->lineContentLength(line) <= EditorLineBuilder::lengthLimit)
         return document_->lineText(line);
     const qint64 revision = document_->lineRevision(line);
-    if (longLine_.document != document_.get() || longLine_.line != line || longLine_.revision != revision)
-        longLine_ = { document_.get(), line, revision, document_->lineText(line) };
+    if (longLine_.document != document_.get() || longLine_.line != line || longLine_.revision != revision) {
+        longLine_ = { document_.get(), line, revision, document_->lineText(line), true };
+        longLine_.hasTabs = longLine_.text.contains(u'\t');
+    }
     return longLine_.text;
+}
+
+bool EditorTextView::longLineHasTabs(qint64 line) const
+{
+    (void)lineString(line);
+    return longLine_.line != line || longLine_.document != document_.get() || longLine_.hasTabs;
+}
+
+qint64 EditorTextView::visualColumn(qint64 line, qint64 index) const
+{
+    const QString text = lineString(line);
+    if (text.size() > EditorLineBuilder::lengthLimit && !longLineHasTabs(line))
+        return std::clamp<qint64>(index, 0, text.size());
+    return grid_.visualColumn(index, text);
+}
+
+qint64 EditorTextView::characterIndex(qint64 line, double x) const
+{
+    const QString text = lineString(line);
+    if (text.size() > EditorLineBuilder::lengthLimit && !longLineHasTabs(line)) {
+        // The grid's rule: the left half of a unit gives the index before it.
+        const double t = (x - grid_.leadingPadding) / grid_.charWidth;
+        return std::clamp<qint64>(qint64(std::ceil(t - 0.5)), 0, text.size());
+    }
+    return grid_.characterIndex(x, text);
 }
 
 EditorLineBuilder::Window EditorTextView::lineWindow(qint64 line, const QRectF& view) const
@@ -324,15 +350,13 @@ EditorLineBuilder::Window EditorTextView::lineWindow(qint64 line, const QRectF& 
     const qint64 last = qint64(std::ceil((view.right() - grid_.leadingPadding) / grid_.charWidth));
     const qint64 from = std::max<qint64>(0, first) / step * step;
     const qint64 to = (std::max<qint64>(0, last) / step + 1) * step;
-    return EditorLineBuilder::window(lineString(line), from, to, grid_.tabSize);
+    return EditorLineBuilder::window(lineString(line), from, to, grid_.tabSize, longLineHasTabs(line));
 }
 
 void EditorTextView::renderLine(qint64 line, EditorLineGlyphs& layer, const LineRenderInput& input)
 {
     if (input.windowEnd > 0) {
-        const QString text = lineString(line);
-        const qint64 column = grid_.visualColumn(input.windowStart, text);
-        layer = lineBuilder_->build(text, tokenIndex_.pieces(line), { input.windowStart, input.windowEnd, column });
+        layer = lineBuilder_->build(lineString(line), tokenIndex_.pieces(line), { input.windowStart, input.windowEnd, visualColumn(line, input.windowStart) });
     } else {
         layer = lineBuilder_->build(document_->lineText(line), tokenIndex_.pieces(line));
     }

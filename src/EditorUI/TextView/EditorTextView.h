@@ -191,6 +191,11 @@ private:
     // A line's text; the last long line asked for is kept until it changes, so the passes over a
     // line of megabytes copy it once.
     QString lineString(qint64 line) const;
+    // The visual column of a line's unit, and the unit nearest to an x: a long line without tabs
+    // (a minified script) is not walked.
+    qint64 visualColumn(qint64 line, qint64 index) const;
+    qint64 characterIndex(qint64 line, double x) const;
+    bool longLineHasTabs(qint64 line) const;
     // The part of a long line laid out for the columns in sight; whole for other lines.
     EditorLineBuilder::Window lineWindow(qint64 line, const QRectF& view) const;
     void appendRangeRects(qint64 from, qint64 to, EditorDisplayItem::Layer layer, const QColor& color, qint64 firstRow, qint64 lastRow, bool coverBreaks);
@@ -248,6 +253,7 @@ private:
         qint64 line = 0;
         qint64 revision = -1;
         QString text;
+        bool hasTabs = true;
     };
     mutable CachedLine longLine_;
     // The windows of the long lines of the last pass, for the ranges drawn over them.

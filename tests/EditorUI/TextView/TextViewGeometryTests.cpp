@@ -189,6 +189,10 @@ TEST(TextViewGeometryTests, longLinesAreLaidOutAroundTheColumnsInSight)
     for (const Case& c : cases) {
         const Window window = EditorLineBuilder::window(c.line, c.first, c.last, 4);
         EXPECT_EQ(window, c.expected) << c.name << ": " << window.start << ".." << window.end << " at " << window.column;
+        // A line known to have no tab is not walked, and gets the same window.
+        if (!c.line.contains(u'\t')) {
+            EXPECT_EQ(EditorLineBuilder::window(c.line, c.first, c.last, 4, false), c.expected) << c.name << " without a walk";
+        }
     }
 
     const auto theme = EditorEngine::resolvedTheme(EditorEngine::EditorThemeMode::tokyoNight, std::nullopt);
