@@ -1,6 +1,7 @@
 // Big files in the window's editor store (offscreen, 1400x900), as a user meets them:
 //   memory   the process's resident memory before opening a 5 MB one-line script (minified), with
-//            it open (after End and its colouring settled), and after its tab is closed;
+//            it open (after End and its colouring settled), and after its tab is closed; and a
+//            key typed at the end of that line to the frame that paints it;
 //   find     in a 60 MB text of 926,734 lines, each key typed in the find field to the frame that
 //            shows it in the field (key-to-frame), and from the key to the counter showing the
 //            count of the query so far (key-to-count), with the longest main-thread event while
@@ -161,11 +162,39 @@ void benchMemory(int round)
     // Colouring, folding and the rest of what the opening sets off.
     runFor(3000);
     const double open = residentMB();
+    // Keys typed at the end of the line, each to the frame that paints it.
+    struct PaintSpy final : QObject {
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted = true;
+            return false;
+        }
+    } spy;
+    view->viewport()->installEventFilter(&spy);
+    std::vector<double> keys;
+    for (int i = 0; i < 20; ++i) {
+        spy.painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        sendKey(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        runUntil([&] { return spy.painted; }, 10000);
+        keys.push_back(double(timer.nsecsElapsed()) / 1e6);
+        runFor(30);
+    }
+    view->viewport()->removeEventFilter(&spy);
+    std::sort(keys.begin(), keys.end());
+    // Back to the file's text, so the tab closes without asking.
+    while (!editor->documentSession().undoManager().undoStack.isEmpty())
+        editor->undo();
+    runFor(500);
     window.workbench().closeActiveTab();
     runFor(3000);
     const double closed = residentMB();
     std::printf("memory   round %d   5.0 MB one-line script   before %7.1f MB   open %7.1f MB (+%6.1f)   closed %7.1f MB (+%6.1f over before)\n", round,
         before, open, open - before, closed, closed - before);
+    std::printf("  a key at the end of its line to its frame: median %6.1f ms   worst %6.1f ms\n", keys[keys.size() / 2], keys.back());
 }
 
 void benchFind(TimingApplication& app, int round)
