@@ -603,7 +603,7 @@ bool EditorCoordinator::handleEditorCommand(const EditorCommand& command)
 
 // ---- Find and go to line ----
 
-bool EditorCoordinator::refreshFindMatches()
+bool EditorCoordinator::refreshFindMatches(bool selects)
 {
     if (!findState_)
         return true;
@@ -620,6 +620,7 @@ bool EditorCoordinator::refreshFindMatches()
     // A big text is searched on a worker, so the key that changed the query shows at once; each
     // newer query gives up the search before it.
     findSearching_ = true;
+    findSearchSelects_ = selects;
     const qint64 generation = findSearchGeneration_;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     findSearchCancelled_ = cancelled;
@@ -641,10 +642,12 @@ void EditorCoordinator::finishFindSearch(QList<EditorRange> matches)
     findSearching_ = false;
     findSearchCancelled_.reset();
     findState_->updateMatches(matches);
+    const bool stepped = pendingFindSteps_ != 0;
     for (qint64 steps = std::exchange(pendingFindSteps_, 0); steps != 0; steps += steps > 0 ? -1 : 1)
         findState_->advanceActiveMatch(steps < 0);
     publish();
-    selectActiveMatch();
+    if (findSearchSelects_ || stepped)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::selectActiveMatch()

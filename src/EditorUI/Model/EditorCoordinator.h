@@ -353,7 +353,9 @@ private:
     void startFoldingPass();
     // Searches the query again: at once in a small text, else on a worker, the running search
     // given up; false when the matches come later (they are then published and selected).
-    bool refreshFindMatches();
+    // `selects`: the active match is selected when they land (not after an edit of the text,
+    // where the caret stays with the typing).
+    bool refreshFindMatches(bool selects = true);
     void finishFindSearch(QList<EditorDomain::EditorRange> matches);
     void cancelFindSearch();
     void selectActiveMatch();
@@ -384,6 +386,7 @@ private:
     std::shared_ptr<std::atomic<bool>> findSearchCancelled_;
     // Next (+1) and previous (-1) steps asked for while a search ran, taken when it ends.
     qint64 pendingFindSteps_ = 0;
+    bool findSearchSelects_ = true;
     qint64 findFocusToken_ = 0;
     bool isGoToLineOpen_ = false;
     std::optional<EditorSelection> requestedSelection_;

@@ -84,7 +84,8 @@ void BasicEditorFindBar::setState(const EditorEngine::EditorFindState& state)
     if (field_->text() != state.query)
         field_->setText(state.query);
     caseToggle_->setChecked(state.isCaseSensitive);
-    const QString counter = counterText(state);
+    // While a large text is searched, the count is on its way.
+    const QString counter = coordinator_ && coordinator_->isFindSearching() ? QStringLiteral("…") : counterText(state);
     counter_->setText(counter);
     counter_->setVisible(!counter.isEmpty());
     previous_->setEnabled(!state.matches.isEmpty());

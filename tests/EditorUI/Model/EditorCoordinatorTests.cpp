@@ -222,6 +222,15 @@ TEST(EditorCoordinatorTests, findInALargeTextSearchesAfterTheKeyAndOnlyTheNewest
     EXPECT_EQ(f.coordinator.requestedSelection()->location, text.indexOf(QStringLiteral("lazy dog 7"), text.indexOf(QStringLiteral("lazy dog 7")) + 1));
     EXPECT_FALSE(published.contains(lines)) << "the matches of the query given up landed";
 
+    // An edit finds the matches again in the new text, and the caret stays where it was typed.
+    const qsizetype found = state.matches.size();
+    f.coordinator.updateSelection(0, 0);
+    f.type(0, QStringLiteral("lazy dog 7 "));
+    ASSERT_TRUE(Testing::processEventsUntil([&] {
+        return !f.coordinator.isFindSearching() && f.coordinator.findState()->matches.size() == found + 1;
+    }, 20000));
+    EXPECT_EQ(f.coordinator.documentSession().selection(), EditorSelection(11, 0));
+
     // Closing the bar gives up a running search: nothing lands after it.
     f.coordinator.updateFindQuery(QStringLiteral("fox"));
     f.coordinator.closeFind();
