@@ -127,6 +127,17 @@ struct Window {
     }
 };
 
+// Notes that a widget it watches painted.
+struct PaintSpy final : QObject {
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
 void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
@@ -163,15 +174,7 @@ void benchMemory(int round)
     runFor(3000);
     const double open = residentMB();
     // Keys typed at the end of the line, each to the frame that paints it.
-    struct PaintSpy final : QObject {
-        bool painted = false;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted = true;
-            return false;
-        }
-    } spy;
+    PaintSpy spy;
     view->viewport()->installEventFilter(&spy);
     std::vector<double> keys;
     for (int i = 0; i < 20; ++i) {
@@ -217,15 +220,7 @@ void benchFind(TimingApplication& app, int round)
     }
     QLineEdit* field = bar->field();
 
-    struct PaintSpy final : QObject {
-        bool painted = false;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                painted = true;
-            return false;
-        }
-    } spy;
+    PaintSpy spy;
     field->installEventFilter(&spy);
 
     const QString typed = QStringLiteral("lazy dog 9");

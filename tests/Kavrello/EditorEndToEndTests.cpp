@@ -77,6 +77,14 @@ protected:
         return control && control->glyph() == TabTrailingControl::Glyph::dot;
     }
     bool key(const QString& chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord }); }
+    // The open editor's text, clicked until it has the keyboard.
+    EditorUI::EditorTextView* clickText() const
+    {
+        auto* text = content() ? content()->surface()->findChild<EditorUI::EditorTextView*>() : nullptr;
+        if (text == nullptr || !click(text) || !processEventsUntil([&] { return text->hasFocus(); }))
+            return nullptr;
+        return text;
+    }
 };
 
 // Typing marks the tab with a dot; Ctrl+Z back to the saved text takes the dot away, Ctrl+Y
@@ -89,10 +97,8 @@ TEST_F(EditorEndToEnd, UndoToTheSavedTextCleansTheTabAndCtrlYRedoes)
     ASSERT_EQ(utime(QFile::encodeName(path).constData(), &old), 0);
     EditorUI::EditorCoordinator* editor = open(path);
     ASSERT_NE(editor, nullptr);
-    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    EditorUI::EditorTextView* text = clickText();
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(click(text));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
 
     ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("abc") }));
     ASSERT_TRUE(processEventsUntil([&] { return editor->text().contains(QStringLiteral("abc")) && showsDirtyDot(path); }));
@@ -241,10 +247,8 @@ TEST_F(EditorEndToEnd, TheEndOfAVeryLongLineIsDrawnAndTypedTextAppearsThere)
     const QString path = writeFile(QStringLiteral("bundle.min.txt"), script);
     EditorUI::EditorCoordinator* editor = open(path);
     ASSERT_NE(editor, nullptr);
-    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    EditorUI::EditorTextView* text = clickText();
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(click(text));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
 
     ASSERT_TRUE(key(QStringLiteral("End")));
     ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().head == script.size(); }));
@@ -269,9 +273,8 @@ TEST_F(EditorEndToEnd, CtrlFAgainPutsTheKeyboardInTheFindFieldWithTheQuerySelect
     const QString path = writeFile(QStringLiteral("find.txt"), original);
     EditorUI::EditorCoordinator* editor = open(path);
     ASSERT_NE(editor, nullptr);
-    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
-    ASSERT_TRUE(click(text));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
 
     ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
     ASSERT_TRUE(processEventsUntil([&] { return content()->findBar() && content()->findBar()->field()->hasFocus(); }));
@@ -280,8 +283,7 @@ TEST_F(EditorEndToEnd, CtrlFAgainPutsTheKeyboardInTheFindFieldWithTheQuerySelect
     ASSERT_TRUE(processEventsUntil([&] { return editor->findState() && editor->findState()->matches.size() == 2; }));
 
     // Back in the text, the bar stays open; Ctrl+F again.
-    ASSERT_TRUE(click(text));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_EQ(clickText(), text);
     ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
     ASSERT_TRUE(processEventsUntil([&] { return field->hasFocus(); })) << "the find field takes the keyboard";
     EXPECT_EQ(field->selectedText(), QStringLiteral("beta"));
@@ -289,8 +291,7 @@ TEST_F(EditorEndToEnd, CtrlFAgainPutsTheKeyboardInTheFindFieldWithTheQuerySelect
     EXPECT_TRUE(processEventsUntil([&] { return field->text() == QStringLiteral("alp"); })) << field->text().toStdString();
 
     // The keys of the report: Ctrl+F, Ctrl+A, Backspace, 9 edit the query, not the file.
-    ASSERT_TRUE(click(text));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_EQ(clickText(), text);
     for (const QString& chord : { QStringLiteral("ctrl+f"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace"), QStringLiteral("9") })
         ASSERT_TRUE(key(chord));
     EXPECT_TRUE(processEventsUntil([&] { return field->text() == QStringLiteral("9"); })) << field->text().toStdString();
