@@ -8,6 +8,7 @@
 //            typing.
 // Usage: EditorLargeFileBench [memory|find|all] [rounds]   (all by default, 1 round)
 #include "EventTimingApplication.h"
+#include "WorkbenchBenchSupport.h"
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -262,9 +263,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
-    EditorSyntaxTreeSitter::registerTreeSitterProvider();
-    (void)QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).horizontalAdvance(u'M');
-    (void)Shell::ApplicationAppearance::instance();
+    BenchSupport::prepareWorkbench();
     const QByteArray what = argc > 1 ? QByteArray(argv[1]) : QByteArray("all");
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     for (int round = 1; round <= rounds; ++round) {
