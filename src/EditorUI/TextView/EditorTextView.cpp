@@ -101,6 +101,7 @@ EditorTextView::~EditorTextView() = default;
 void EditorTextView::setDocument(std::shared_ptr<EditableTextModel> document)
 {
     document_ = std::move(document);
+    longLine_ = {};
     tokens_.clear();
     tokenIndex_ = {};
     hiddenLines_.clear();
