@@ -10,6 +10,7 @@
 // 3), each in a new store.
 // Usage: WorkbenchOpenBench [rounds] [lines] (lines: 2,200,000 by default, the 100 MB text)
 #include "EventTimingApplication.h"
+#include "WorkbenchBenchSupport.h"
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/TextView/EditorTextView.h"
@@ -112,10 +113,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
-    EditorSyntaxTreeSitter::registerTreeSitterProvider();
-    (void)QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).horizontalAdvance(u'M');
-    // The window reads the colour scheme from its first frame on: it has this before any open.
-    (void)Shell::ApplicationAppearance::instance();
+    BenchSupport::prepareWorkbench();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
 
     QTemporaryDir folder;

@@ -366,6 +366,12 @@ char16_t TextBuffer::unitAt(qint64 offset) const
 
 QList<EditorRange> TextBuffer::ranges(const QString& query, bool caseSensitive) const
 {
+    static const std::atomic<bool> never { false };
+    return ranges(query, caseSensitive, never);
+}
+
+QList<EditorRange> TextBuffer::ranges(const QString& query, bool caseSensitive, const std::atomic<bool>& cancelled) const
+{
     QList<EditorRange> result;
     if (query.isEmpty() || utf16Length() == 0)
         return result;
@@ -375,12 +381,17 @@ QList<EditorRange> TextBuffer::ranges(const QString& query, bool caseSensitive) 
         return result;
     forEachChunk(0, utf16Length(), [&](std::u16string_view chunk, qint64) {
         search.feed(chunk);
-        return true;
+        return !cancelled.load(std::memory_order_relaxed);
     });
+    if (cancelled.load(std::memory_order_relaxed))
+        return result;
     search.finish();
     result.reserve(static_cast<qsizetype>(search.matches().size()));
-    for (const auto& match : search.matches())
+    for (const auto& match : search.matches()) {
+        if ((result.size() & 0xfff) == 0 && cancelled.load(std::memory_order_relaxed))
+            return {};
         result.append(EditorRange(lineColumn(match.start), lineColumn(match.start + match.length)));
+    }
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -139,6 +140,9 @@ public:
     // Every non-overlapping occurrence in text order; literal, and unless case-sensitive also
     // ignoring case and diacritics. An empty query finds nothing.
     QList<EditorRange> ranges(const QString& query, bool caseSensitive) const;
+    // The same, given up (nothing found) once `cancelled` is set: a search of a big text on a
+    // worker, overtaken by a newer query.
+    QList<EditorRange> ranges(const QString& query, bool caseSensitive, const std::atomic<bool>& cancelled) const;
 
     // Applies a line and column edit in place and describes it; the change's range is the edit's
     // own range as given.

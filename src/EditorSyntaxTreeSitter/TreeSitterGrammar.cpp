@@ -119,6 +119,13 @@ void TreeSitterGrammar::trimCache(qsizetype keeping)
         remove(lru_.first(), released);
 }
 
+void TreeSitterGrammar::forget(const QString& key)
+{
+    std::vector<TreeSitterTree> released;
+    const std::scoped_lock guard(lock_);
+    remove(key, released);
+}
+
 QStringList TreeSitterGrammar::cachedKeys() const
 {
     const std::scoped_lock guard(lock_);

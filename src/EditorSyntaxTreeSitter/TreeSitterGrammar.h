@@ -23,8 +23,10 @@ class TreeSitterGrammar {
 public:
     static constexpr qsizetype cacheCapacity = 16;
     // Texts longer than this (UTF-16 units) are not parsed: a tree costs tens of bytes per byte
-    // of text, so a very large file would cost gigabytes.
-    static constexpr qint64 maxParsedLength = 8'388'608;
+    // of text (a minified script near a hundred), so a 5 MB file would cost hundreds of
+    // megabytes. Past a mebibyte, where the editor counts a file as large, the regex grammars
+    // colour the lines in sight instead.
+    static constexpr qint64 maxParsedLength = 1'048'576;
 
     // None when the query does not compile for the language or the parser rejects the language.
     static std::unique_ptr<TreeSitterGrammar> make(const TSLanguage* language, const QByteArray& highlightsQuery);
@@ -43,6 +45,8 @@ public:
 
     // Keeps the `keeping` most recently used trees.
     void trimCache(qsizetype keeping);
+    // Drops the tree cached under the key (a closed document's).
+    void forget(const QString& key);
 
     // The cache keys, least recently used first.
     QStringList cachedKeys() const;

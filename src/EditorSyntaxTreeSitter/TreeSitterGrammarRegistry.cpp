@@ -168,4 +168,15 @@ void TreeSitterGrammarRegistry::trimAllCaches(qsizetype keeping)
         grammar->trimCache(keeping);
 }
 
+void TreeSitterGrammarRegistry::forgetDocument(const QString& key)
+{
+    QList<std::shared_ptr<TreeSitterGrammar>> grammars;
+    {
+        const std::scoped_lock guard(lock_);
+        grammars = cache_.values();
+    }
+    for (const auto& grammar : grammars)
+        grammar->forget(key);
+}
+
 } // namespace EditorSyntaxTreeSitter

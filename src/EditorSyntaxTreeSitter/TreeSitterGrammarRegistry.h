@@ -30,6 +30,8 @@ public:
     std::shared_ptr<TreeSitterGrammar> grammar(const QString& languageID);
     // Trims the tree cache of every grammar built so far.
     void trimAllCaches(qsizetype keeping);
+    // Drops the trees of one document from every grammar's cache.
+    void forgetDocument(const QString& key);
 
     // Lives on the main thread; null without an application.
     EditorEngine::EditorMemoryPressureMonitor* pressureMonitor() const { return pressureMonitor_; }

@@ -74,6 +74,12 @@ bool TreeSitterSyntaxProvider::accepts(const EditorEngine::TextBuffer& buffer, c
     return buffer.utf16Length() <= TreeSitterGrammar::maxParsedLength;
 }
 
+void TreeSitterSyntaxProvider::releaseDocument(const QString& documentID) const
+{
+    if (registry_)
+        registry_->forgetDocument(documentID);
+}
+
 QList<EditorSyntaxToken> TreeSitterSyntaxProvider::tokens(const EditorEngine::TextBuffer& buffer,
     const EditorEngine::SyntaxTokenRequest& request) const
 {

@@ -28,6 +28,8 @@ public:
     bool accepts(const EditorEngine::TextBuffer& buffer, const EditorEngine::SyntaxTokenRequest& request) const override;
     QList<EditorEngine::EditorSyntaxToken> tokens(const EditorEngine::TextBuffer& buffer,
         const EditorEngine::SyntaxTokenRequest& request) const override;
+    // Drops the document's cached trees.
+    void releaseDocument(const QString& documentID) const override;
 
     // The kind of a capture name: a few whole names first, then the name's first component.
     static std::optional<EditorEngine::EditorSyntaxTokenKind> captureKind(QStringView captureName);

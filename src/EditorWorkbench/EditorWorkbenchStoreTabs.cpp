@@ -5,7 +5,16 @@
 
 #include "FileSystemInfrastructure/FileChangeWatcher.h"
 
+#include <malloc.h>
+
 namespace EditorWorkbench {
+
+namespace {
+
+// A mebibyte of text, where the editor counts a file as large.
+constexpr qint64 largeDocumentLength = 1'048'576;
+
+} // namespace
 
 using EditorDomain::EditorGroup;
 using EditorDomain::EditorTab;
@@ -234,7 +243,17 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     // Freed on the next turn: a view may still hold it until it hears of the change.
     if (auto coordinator = coordinators_.take(key)) {
         coordinator->documentChangeHandler = nullptr;
-        QMetaObject::invokeMethod(this, [coordinator] { }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [coordinator]() mutable {
+                const bool large = coordinator->buffer().utf16Length() > largeDocumentLength;
+                coordinator.reset();
+                // The allocator keeps freed pages for reuse; a large file's are given back to
+                // the system, so closing it lowers what the process holds.
+                if (large)
+                    malloc_trim(0);
+            },
+            Qt::QueuedConnection);
     }
     languageServers_->clearLanguageServerReadiness(key);
 }

@@ -2,6 +2,8 @@
 
 #include "EditorSyntaxTreeSitter/TreeSitterTextInput.h"
 
+#include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
+
 #include "../EventLoopTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,32 @@ TEST_F(CacheTest, TextsBeyondTheParseLimitGetNoTreeAndDropTheirEntry)
     EXPECT_EQ(grammar->tree(huge, QStringLiteral("big")), nullptr);
     EXPECT_TRUE(grammar->cachedKeys().isEmpty());
     EXPECT_TRUE(provider.tokens(huge, request("json")).isEmpty());
+}
+
+// A closed document's tree leaves every grammar's cache at once; other documents' trees stay.
+TEST_F(CacheTest, ReleasingADocumentDropsItsTreesAndKeepsTheOthers)
+{
+    ASSERT_FALSE(provider.tokens(TextBuffer(QStringLiteral("[1]")), request("json", std::nullopt, QStringLiteral("a.json"))).isEmpty());
+    ASSERT_FALSE(provider.tokens(TextBuffer(QStringLiteral("[2]")), request("json", std::nullopt, QStringLiteral("b.json"))).isEmpty());
+    ASSERT_FALSE(provider.tokens(TextBuffer(QStringLiteral("let a = 1")), request("typescript", std::nullopt, QStringLiteral("a.json"))).isEmpty());
+
+    const EditorEngine::SyntaxTokenPipeline pipeline { EditorEngine::SyntaxTokenPipeline::Providers { std::make_shared<TreeSitterSyntaxProvider>(registry) } };
+    pipeline.releaseDocument(QStringLiteral("a.json"));
+    EXPECT_EQ(registry->grammar("json")->cachedKeys(), QStringList { QStringLiteral("b.json") });
+    EXPECT_TRUE(registry->grammar("typescript")->cachedKeys().isEmpty());
+}
+
+// A 5 MB minified script would cost its tree hundreds of megabytes: tree-sitter leaves a file the
+// editor counts as large (over a mebibyte) to the regex grammars, and keeps no tree of it.
+TEST_F(CacheTest, AFileTheEditorCountsAsLargeIsNotParsed)
+{
+    const QString statement = QStringLiteral("function f(a,b){return [a,b].map(function(x){return x*2})};");
+    const TextBuffer minified(statement.repeated(5 * 1024 * 1024 / statement.size()));
+    EXPECT_FALSE(provider.accepts(minified, request("javascript")));
+    EXPECT_EQ(registry->grammar("javascript")->tree(minified, QStringLiteral("bundle.min.js")), nullptr);
+    EXPECT_TRUE(registry->grammar("javascript")->cachedKeys().isEmpty());
+    const TextBuffer script(statement.repeated(200));
+    EXPECT_TRUE(provider.accepts(script, request("javascript")));
 }
 
 TEST_F(CacheTest, RandomEditsReparsedIncrementallyGiveAFreshParsesTokens)

@@ -10,6 +10,7 @@
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorFindBar.h"
 #include "EditorUI/Views/BasicEditorReferenceEditorPreview.h"
 #include "EditorUI/Views/BasicEditorReferencesPanel.h"
 #include "EditorUI/Views/MarkdownPreviewView.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,14 @@ protected:
         return control && control->glyph() == TabTrailingControl::Glyph::dot;
     }
     bool key(const QString& chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord }); }
+    // The open editor's text, clicked until it has the keyboard.
+    EditorUI::EditorTextView* clickText() const
+    {
+        auto* text = content() ? content()->surface()->findChild<EditorUI::EditorTextView*>() : nullptr;
+        if (text == nullptr || !click(text) || !processEventsUntil([&] { return text->hasFocus(); }))
+            return nullptr;
+        return text;
+    }
 };
 
 // Typing marks the tab with a dot; Ctrl+Z back to the saved text takes the dot away, Ctrl+Y
@@ -87,10 +97,8 @@ TEST_F(EditorEndToEnd, UndoToTheSavedTextCleansTheTabAndCtrlYRedoes)
     ASSERT_EQ(utime(QFile::encodeName(path).constData(), &old), 0);
     EditorUI::EditorCoordinator* editor = open(path);
     ASSERT_NE(editor, nullptr);
-    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    EditorUI::EditorTextView* text = clickText();
     ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(click(text));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
 
     ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("abc") }));
     ASSERT_TRUE(processEventsUntil([&] { return editor->text().contains(QStringLiteral("abc")) && showsDirtyDot(path); }));
@@ -211,6 +219,84 @@ TEST_F(EditorEndToEnd, AMarkdownFileWhosePreviewCannotRenderShowsItsTextUnderThe
     EXPECT_GT(text.height(), editor->editorArea()->height() / 2);
     EXPECT_LT(message->mapTo(editor, message->rect().topRight()).x(), editor->markdownToggle()->mapTo(editor, QPoint()).x() + 1)
         << "the reason stays clear of the style toggle";
+}
+
+// Pixels of the text view's row of a caret, between two x positions of the viewport, that are
+// not the editor's background: the ink of what the row draws there.
+int inkBetween(EditorUI::EditorTextView* text, double left, double right)
+{
+    const QImage image = text->viewport()->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QRectF caret = text->caretRect(text->selectionModel().head).translated(-text->scrollOffset());
+    const QRgb background = text->theme()->editorBackground().rgb();
+    int ink = 0;
+    for (int y = int(caret.top() * scale); y < int(caret.bottom() * scale) && y < image.height(); ++y) {
+        for (int x = std::max(0, int(left * scale)); x < int(right * scale) && x < image.width(); ++x)
+            ink += (image.pixel(x, y) & 0xffffff) != (background & 0xffffff) ? 1 : 0;
+    }
+    return ink;
+}
+
+// A minified script is one line far longer than a screen: End shows its end, drawn, and what is
+// typed there appears where it is typed.
+TEST_F(EditorEndToEnd, TheEndOfAVeryLongLineIsDrawnAndTypedTextAppearsThere)
+{
+    QByteArray script;
+    for (int i = 0; script.size() < 300'000; ++i)
+        script += "function f" + QByteArray::number(i) + "(a,b){return [a,b].map(function(x){return x*" + QByteArray::number(i % 9) + "})};";
+    const QString path = writeFile(QStringLiteral("bundle.min.txt"), script);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+
+    ASSERT_TRUE(key(QStringLiteral("End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().head == script.size(); }));
+    const auto caretX = [&] { return text->caretRect(text->selectionModel().head).left() - text->scrollOffset().x(); };
+    ASSERT_TRUE(processEventsUntil([&] { return caretX() > 0 && caretX() < text->viewport()->width(); })) << "the caret is in sight";
+    const double cell = text->charWidth();
+    // The last twenty characters of the line, left of the caret.
+    EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 20 * cell, caretX() - 1) > 40; })) << "the end of the line is drawn";
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("QQQ") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("})};QQQ")); }));
+    EXPECT_EQ(editor->text().size(), script.size() + 3);
+    EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 3 * cell, caretX() - 1) > 15; })) << "the typed characters are drawn";
+}
+
+// Ctrl+F with the find bar already open puts the keyboard in its field with the query selected:
+// what is typed next replaces the query and never reaches the text (where Ctrl+A, Backspace and
+// a key used to replace the whole file).
+TEST_F(EditorEndToEnd, CtrlFAgainPutsTheKeyboardInTheFindFieldWithTheQuerySelected)
+{
+    const QByteArray original = "alpha beta\nbeta alpha\n";
+    const QString path = writeFile(QStringLiteral("find.txt"), original);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(processEventsUntil([&] { return content()->findBar() && content()->findBar()->field()->hasFocus(); }));
+    QLineEdit* field = content()->findBar()->field();
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("beta") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->findState() && editor->findState()->matches.size() == 2; }));
+
+    // Back in the text, the bar stays open; Ctrl+F again.
+    ASSERT_EQ(clickText(), text);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(processEventsUntil([&] { return field->hasFocus(); })) << "the find field takes the keyboard";
+    EXPECT_EQ(field->selectedText(), QStringLiteral("beta"));
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("alp") }));
+    EXPECT_TRUE(processEventsUntil([&] { return field->text() == QStringLiteral("alp"); })) << field->text().toStdString();
+
+    // The keys of the report: Ctrl+F, Ctrl+A, Backspace, 9 edit the query, not the file.
+    ASSERT_EQ(clickText(), text);
+    for (const QString& chord : { QStringLiteral("ctrl+f"), QStringLiteral("ctrl+a"), QStringLiteral("BackSpace"), QStringLiteral("9") })
+        ASSERT_TRUE(key(chord));
+    EXPECT_TRUE(processEventsUntil([&] { return field->text() == QStringLiteral("9"); })) << field->text().toStdString();
+    EXPECT_EQ(editor->text(), QString::fromUtf8(original));
+    EXPECT_FALSE(showsDirtyDot(path));
 }
 
 } // namespace

@@ -24,4 +24,12 @@ QList<EditorSyntaxToken> SyntaxTokenPipeline::tokens(const TextBuffer& buffer, c
     return {};
 }
 
+void SyntaxTokenPipeline::releaseDocument(const QString& documentID) const
+{
+    for (const auto& provider : resolvedProviders()) {
+        if (provider)
+            provider->releaseDocument(documentID);
+    }
+}
+
 } // namespace EditorEngine

@@ -20,6 +20,8 @@ struct SyntaxTokenPipeline {
     // Made anew for every call; the providers' caches are process-wide, not in the values.
     Providers resolvedProviders() const;
     QList<EditorSyntaxToken> tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const;
+    // Tells every provider that the document is closed.
+    void releaseDocument(const QString& documentID) const;
 };
 
 // What the editor views hold: a tokenizer over a pipeline.

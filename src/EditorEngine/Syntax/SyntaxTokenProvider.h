@@ -30,6 +30,8 @@ public:
     }
     // The tokens of the requested lines; empty when the provider cannot produce any.
     virtual QList<EditorSyntaxToken> tokens(const TextBuffer& buffer, const SyntaxTokenRequest& request) const = 0;
+    // The document is closed: whatever the provider keeps for it (a parse tree) goes.
+    virtual void releaseDocument(const QString& documentID) const { (void)documentID; }
 };
 
 } // namespace EditorEngine

@@ -4,12 +4,16 @@
 #include "EditorUI/Themes/InstalledVSCodeThemeStore.h"
 
 #include "EditorEngine/EditorMemoryPressure.h"
+#include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
+
 #include "EditorEngine/Themes/EditorThemeSelection.h"
 #include "EditorEngine/Themes/GitHubLightEditorTheme.h"
 #include "EditorEngine/Themes/TokyoNightEditorTheme.h"
 
 #include "DomainCoding/RawValues.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUuid>
 
 #include <cmath>
@@ -130,6 +134,11 @@ void EditorCoordinator::construct(const EditorDocumentDescriptor& document, Edit
 EditorCoordinator::~EditorCoordinator()
 {
     disconnect(memoryPressure_);
+    if (findSearchCancelled_)
+        findSearchCancelled_->store(true);
+    // A closed file's parse tree goes with it; kept, a large one would hold hundreds of megabytes.
+    if (!document_.id.rawValue.isEmpty())
+        EditorEngine::SyntaxTokenPipeline().releaseDocument(document_.id.rawValue);
     // Pending notifications and passes die with their timers; no handler runs from here.
 }
 
@@ -594,12 +603,51 @@ bool EditorCoordinator::handleEditorCommand(const EditorCommand& command)
 
 // ---- Find and go to line ----
 
-void EditorCoordinator::refreshFindMatches()
+bool EditorCoordinator::refreshFindMatches(bool selects)
 {
     if (!findState_)
-        return;
+        return true;
     findMatchesStale_ = false;
-    findState_->updateMatches(findState_->query.isEmpty() ? QList<EditorRange>() : buffer().ranges(findState_->query, findState_->isCaseSensitive));
+    const qint64 steps = pendingFindSteps_;
+    cancelFindSearch();
+    pendingFindSteps_ = steps;
+    const TextBuffer text = buffer();
+    if (findState_->query.isEmpty() || text.utf16Length() <= synchronousFindLength) {
+        findSearching_ = false;
+        findState_->updateMatches(findState_->query.isEmpty() ? QList<EditorRange>() : text.ranges(findState_->query, findState_->isCaseSensitive));
+        return true;
+    }
+    // A big text is searched on a worker, so the key that changed the query shows at once; each
+    // newer query gives up the search before it.
+    findSearching_ = true;
+    findSearchSelects_ = selects;
+    const qint64 generation = findSearchGeneration_;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    findSearchCancelled_ = cancelled;
+    auto* watcher = new QFutureWatcher<QList<EditorRange>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation == findSearchGeneration_ && findState_)
+            finishFindSearch(watcher->future().result());
+    });
+    // At the interface's priority, not with the background passes: the user waits for it.
+    watcher->setFuture(QtConcurrent::run([text, query = findState_->query, caseSensitive = findState_->isCaseSensitive, cancelled] {
+        return text.ranges(query, caseSensitive, *cancelled);
+    }));
+    return false;
+}
+
+void EditorCoordinator::finishFindSearch(QList<EditorRange> matches)
+{
+    findSearching_ = false;
+    findSearchCancelled_.reset();
+    findState_->updateMatches(matches);
+    const bool stepped = pendingFindSteps_ != 0;
+    for (qint64 steps = std::exchange(pendingFindSteps_, 0); steps != 0; steps += steps > 0 ? -1 : 1)
+        findState_->advanceActiveMatch(steps < 0);
+    publish();
+    if (findSearchSelects_ || stepped)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::selectActiveMatch()
@@ -619,9 +667,12 @@ void EditorCoordinator::openFind(const std::optional<QString>& query)
         findState_ = EditorFindState {};
     if (!cleaned.isEmpty())
         findState_->query = cleaned;
-    refreshFindMatches();
+    ++findFocusToken_;
+    pendingFindSteps_ = 0;
+    const bool found = refreshFindMatches();
     publish();
-    selectActiveMatch();
+    if (found)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::updateFindQuery(const QString& query)
@@ -629,9 +680,11 @@ void EditorCoordinator::updateFindQuery(const QString& query)
     if (!findState_)
         return;
     findState_->query = query;
-    refreshFindMatches();
+    pendingFindSteps_ = 0;
+    const bool found = refreshFindMatches();
     publish();
-    selectActiveMatch();
+    if (found)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::setFindCaseSensitive(bool caseSensitive)
@@ -639,18 +692,22 @@ void EditorCoordinator::setFindCaseSensitive(bool caseSensitive)
     if (!findState_ || findState_->isCaseSensitive == caseSensitive)
         return;
     findState_->isCaseSensitive = caseSensitive;
-    refreshFindMatches();
+    pendingFindSteps_ = 0;
+    const bool found = refreshFindMatches();
     publish();
-    selectActiveMatch();
+    if (found)
+        selectActiveMatch();
 }
 
 void EditorCoordinator::findNext()
 {
     if (!findState_)
         return;
-    // Matches of an older text would select the wrong ranges.
-    if (findMatchesStale_)
-        refreshFindMatches();
+    // Matches of an older text would select the wrong ranges: the step waits for a new search.
+    if ((findMatchesStale_ && !refreshFindMatches()) || findSearching_) {
+        ++pendingFindSteps_;
+        return;
+    }
     findState_->advanceActiveMatch(false);
     publish();
     selectActiveMatch();
@@ -660,8 +717,10 @@ void EditorCoordinator::findPrevious()
 {
     if (!findState_)
         return;
-    if (findMatchesStale_)
-        refreshFindMatches();
+    if ((findMatchesStale_ && !refreshFindMatches()) || findSearching_) {
+        --pendingFindSteps_;
+        return;
+    }
     findState_->advanceActiveMatch(true);
     publish();
     selectActiveMatch();
@@ -671,6 +730,7 @@ void EditorCoordinator::closeFind()
 {
     findState_.reset();
     findMatchesStale_ = false;
+    cancelFindSearch();
     publish();
 }
 
@@ -680,9 +740,20 @@ void EditorCoordinator::closeFindFocusingEditor()
     requestFocus(FocusManagement::FocusReason::userInteraction());
 }
 
+void EditorCoordinator::cancelFindSearch()
+{
+    findSearching_ = false;
+    pendingFindSteps_ = 0;
+    ++findSearchGeneration_;
+    if (findSearchCancelled_)
+        findSearchCancelled_->store(true);
+    findSearchCancelled_.reset();
+}
+
 void EditorCoordinator::openGoToLine()
 {
     findState_.reset();
+    cancelFindSearch();
     isGoToLineOpen_ = true;
     publish();
 }

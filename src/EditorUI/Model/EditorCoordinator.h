@@ -285,6 +285,14 @@ public:
     const EditorEngine::CompletionState& completionState() const { return completionState_; }
     const EditorCompletionSourceStatus& completionSourceStatus() const { return completionSourceStatus_; }
     const std::optional<EditorEngine::EditorFindState>& findState() const { return findState_; }
+    // While a search of a large text runs on a worker: the state has the new query and still the
+    // matches of the previous search until its results arrive.
+    bool isFindSearching() const { return findSearching_; }
+    // Moves on every opening of the find bar (Ctrl+F again included): the bar then gives its
+    // field the keyboard with the query selected, so typing replaces the query, never the text.
+    qint64 findFocusToken() const { return findFocusToken_; }
+    // Texts up to this many UTF-16 units are searched at once; longer ones on a worker.
+    static constexpr qint64 synchronousFindLength = 1'048'576;
     bool isGoToLineOpen() const { return isGoToLineOpen_; }
     const std::optional<EditorSelection>& requestedSelection() const { return requestedSelection_; }
     const std::optional<EditorDomain::EditorViewState>& requestedViewState() const { return requestedViewState_; }
@@ -343,7 +351,13 @@ private:
     static Decorations computeDecorations(const DecorationInputs& inputs);
     bool applyDecorations(const Decorations& decorations);
     void startFoldingPass();
-    void refreshFindMatches();
+    // Searches the query again: at once in a small text, else on a worker, the running search
+    // given up; false when the matches come later (they are then published and selected).
+    // `selects`: the active match is selected when they land (not after an edit of the text,
+    // where the caret stays with the typing).
+    bool refreshFindMatches(bool selects = true);
+    void finishFindSearch(QList<EditorDomain::EditorRange> matches);
+    void cancelFindSearch();
     void selectActiveMatch();
     void applyStoreStep(const EditorDomain::EditorEditOperation& step);
     // One undo (backward) or redo step of whichever history is in use.
@@ -367,6 +381,13 @@ private:
     EditorCompletionSourceStatus completionSourceStatus_;
     std::optional<EditorEngine::EditorFindState> findState_;
     bool findMatchesStale_ = false;
+    bool findSearching_ = false;
+    qint64 findSearchGeneration_ = 0;
+    std::shared_ptr<std::atomic<bool>> findSearchCancelled_;
+    // Next (+1) and previous (-1) steps asked for while a search ran, taken when it ends.
+    qint64 pendingFindSteps_ = 0;
+    bool findSearchSelects_ = true;
+    qint64 findFocusToken_ = 0;
     bool isGoToLineOpen_ = false;
     std::optional<EditorSelection> requestedSelection_;
     std::optional<EditorDomain::EditorViewState> requestedViewState_;

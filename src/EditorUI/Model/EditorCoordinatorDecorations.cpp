@@ -88,7 +88,7 @@ bool EditorCoordinator::recomputeDecorations()
     bool findChanged = false;
     if (findMatchesStale_) {
         const auto before = findState_;
-        refreshFindMatches();
+        refreshFindMatches(false);
         findChanged = findState_ != before;
     }
     const Decorations decorations = computeDecorations(makeDecorationInputs());

@@ -53,11 +53,71 @@ QString EditorLineBuilder::cappedText(QStringView text)
     return text.first(cut).toString() + QChar(0x2026);
 }
 
+EditorLineBuilder::Window EditorLineBuilder::window(QStringView line, qint64 firstColumn, qint64 lastColumn, int tabSize, bool hasTabs)
+{
+    const qint64 length = line.size();
+    if (length <= lengthLimit)
+        return { 0, length, 0 };
+    constexpr qint64 block = lengthLimit / 4;
+    // Units and visual columns walked together: a tab takes a column or more, any other unit one.
+    qint64 unit = 0;
+    qint64 column = 0;
+    const auto step = [&] {
+        if (!hasTabs) {
+            // One column a unit: straight to the target, which the callers' loops then meet.
+            ++column;
+            ++unit;
+            return;
+        }
+        column = line[unit] == u'\t' ? (column / tabSize + 1) * tabSize : column + 1;
+        ++unit;
+    };
+    const auto jump = [&](qint64 target) {
+        if (!hasTabs && unit < length && column < target) {
+            unit = std::min(length, std::max(unit, target));
+            column = unit;
+        }
+    };
+    jump(firstColumn);
+    while (unit < length && column < firstColumn)
+        step();
+    qint64 start = std::max<qint64>(0, (unit / block - 1) * block);
+    // Back to the start of a character: not inside a surrogate pair, not on a combining mark.
+    while (start > 0 && (QChar::isLowSurrogate(line[start].unicode()) || line[start].isMark()))
+        --start;
+    unit = 0;
+    column = 0;
+    jump(start);
+    while (unit < start)
+        step();
+    const qint64 startColumn = column;
+    jump(lastColumn);
+    while (unit < length && column < lastColumn)
+        step();
+    qint64 end = std::min(length, std::max(start + lengthLimit, (unit / block + 2) * block));
+    if (end < length && QChar::isLowSurrogate(line[end].unicode()))
+        ++end;
+    return { start, end, startColumn };
+}
+
 EditorLineGlyphs EditorLineBuilder::build(QStringView line, const QList<LineToken>& tokens)
 {
+    return layOut(cappedText(line), tokens, 0, 0);
+}
+
+EditorLineGlyphs EditorLineBuilder::build(QStringView line, const QList<LineToken>& tokens, const Window& window)
+{
+    const qint64 start = std::clamp<qint64>(window.start, 0, line.size());
+    const qint64 end = std::clamp<qint64>(window.end, start, line.size());
+    return layOut(line.mid(start, end - start), tokens, start, window.column);
+}
+
+EditorLineGlyphs EditorLineBuilder::layOut(QStringView text, const QList<LineToken>& tokens, qint64 tokenShift, qint64 firstColumn)
+{
     EditorLineGlyphs result;
-    const QString text = cappedText(line);
     result.layoutLength = text.size();
+    result.firstColumn = firstColumn;
+    result.endColumn = firstColumn;
     if (text.isEmpty())
         return result;
 
@@ -65,7 +125,8 @@ EditorLineGlyphs EditorLineBuilder::build(QStringView line, const QList<LineToke
     const QColor plain = theme_->textForeground();
     std::vector<QColor> colors(std::size_t(text.size()), plain);
     const qint64 length = text.size();
-    for (const LineToken& piece : tokens) {
+    for (const LineToken& token : tokens) {
+        const LineToken piece { token.start - tokenShift, token.end - tokenShift, token.kind };
         const qint64 s = std::max<qint64>(piece.start, 0);
         const qint64 lo = std::min(length, s);
         const qint64 hi = std::min(length, std::max(piece.end, lo));
@@ -91,14 +152,15 @@ EditorLineGlyphs EditorLineBuilder::build(QStringView line, const QList<LineToke
     };
     std::map<std::pair<std::uint32_t, QRgb>, Pending> pending;
     std::vector<std::pair<std::uint32_t, QRgb>> order;
-    qint64 column = 0;
+    // Columns count from the line's start (tab stops), x from the first laid-out column.
+    qint64 column = firstColumn;
     for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
         const qint64 start = bounds[i];
         const qint64 end = bounds[i + 1];
         const QStringView cluster = QStringView(text).mid(start, end - start);
         const qint64 nextColumn = cluster.size() == 1 && cluster[0] == u'\t' ? (column / 4 + 1) * 4 : column + (end - start);
         if (!(cluster.size() == 1 && (cluster[0] == u' ' || cluster[0] == u'\t'))) {
-            const double x = charWidth_ * double(column);
+            const double x = charWidth_ * double(column - firstColumn);
             const QRgb rgba = colors[std::size_t(start)].rgba();
             for (const auto& glyph : cache_.glyphs(cluster, 0)) {
                 const auto key = std::pair { glyph.font, rgba };
@@ -112,6 +174,7 @@ EditorLineGlyphs EditorLineBuilder::build(QStringView line, const QList<LineToke
         }
         column = nextColumn;
     }
+    result.endColumn = column;
     for (const auto& key : order) {
         Pending& run = pending[key];
         QGlyphRun glyphRun;

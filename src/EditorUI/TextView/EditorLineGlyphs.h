@@ -18,6 +18,9 @@ struct EditorLineGlyphs {
     // The UTF-16 units laid out (after the length cap) and the glyphs placed, for tests.
     qint64 layoutLength = 0;
     qint64 glyphCount = 0;
+    // The visual columns the runs cover: they are placed from `firstColumn` on.
+    qint64 firstColumn = 0;
+    qint64 endColumn = 0;
 };
 
 } // namespace EditorUI

@@ -101,6 +101,7 @@ EditorTextView::~EditorTextView() = default;
 void EditorTextView::setDocument(std::shared_ptr<EditableTextModel> document)
 {
     document_ = std::move(document);
+    longLine_ = {};
     tokens_.clear();
     tokenIndex_ = {};
     hiddenLines_.clear();
@@ -210,7 +211,7 @@ qint64 longestLine(const TextBuffer& buffer)
     const auto lengths = buffer.lineContentLengths();
     for (qint64 i = 0; i < lengths.size(); ++i)
         longest = std::max(longest, lengths[i]);
-    return std::min(longest, EditorLineBuilder::lengthLimit);
+    return longest;
 }
 
 } // namespace
@@ -239,9 +240,8 @@ void EditorTextView::recomputeMaxLineWidth()
 
 void EditorTextView::growMaxLineWidth(qint64 line)
 {
-    const QString text = document_->lineText(line);
-    const qint64 n = std::min<qint64>(text.size(), EditorLineBuilder::lengthLimit);
-    const double width = double(std::max<qint64>(0, grid_.visualColumn(n, text))) * grid_.charWidth + grid_.leadingPadding + trailingPadding;
+    // A line of any length can be scrolled along to its end.
+    const double width = double(std::max<qint64>(0, visualColumn(line, document_->lineContentLength(line)))) * grid_.charWidth + grid_.leadingPadding + trailingPadding;
     if (width > maxLineWidth_) {
         maxLineWidth_ = width;
         updateFrameSize();
@@ -256,7 +256,9 @@ void EditorTextView::updateFrameSize()
     verticalScrollBar()->setPageStep(area.height());
     horizontalScrollBar()->setSingleStep(int(std::ceil(charWidth_ * 4)));
     verticalScrollBar()->setSingleStep(int(std::ceil(linesLayout_.lineHeight)));
-    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(maxLineWidth_)) - area.width()));
+    // Scroll positions are ints: a line of hundreds of millions of characters ends the range early.
+    const double width = std::min(maxLineWidth_, double(std::numeric_limits<int>::max() / 2));
+    horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(width)) - area.width()));
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(height)) - area.height()));
 }
 
@@ -267,14 +269,14 @@ QRectF EditorTextView::viewportRect() const { return QRectF(scrollOffset(), QSiz
 qint64 EditorTextView::offsetAt(QPointF point) const
 {
     const qint64 line = std::max<qint64>(1, foldMap_.line(linesLayout_.row(point.y())));
-    const qint64 index = grid_.characterIndex(point.x(), document_->lineText(line));
+    const qint64 index = characterIndex(line, point.x());
     return document_->offset(line, index + 1);
 }
 
 QRectF EditorTextView::caretRect(qint64 offset) const
 {
     const EditorPosition position = document_->position(offset);
-    const qint64 v = grid_.visualColumn(position.column - 1, document_->lineText(position.line));
+    const qint64 v = visualColumn(position.line, position.column - 1);
     const qint64 row = linesLayout_.lineCount > 0 ? std::clamp<qint64>(foldMap_.row(position.line), 0, linesLayout_.lineCount - 1) : 0;
     return QRectF(grid_.leadingPadding + grid_.charWidth * double(std::max<qint64>(v, 0)), linesLayout_.rowTop(row), 2, linesLayout_.lineHeight);
 }
@@ -301,9 +303,64 @@ qint64 EditorTextView::pageLineCount() const
 
 // ---- Drawing ----
 
+QString EditorTextView::lineString(qint64 line) const
+{
+    if (document_->lineContentLength(line) <= EditorLineBuilder::lengthLimit)
+        return document_->lineText(line);
+    const qint64 revision = document_->lineRevision(line);
+    if (longLine_.document != document_.get() || longLine_.line != line || longLine_.revision != revision) {
+        longLine_ = { document_.get(), line, revision, document_->lineText(line), true };
+        longLine_.hasTabs = longLine_.text.contains(u'\t');
+    }
+    return longLine_.text;
+}
+
+bool EditorTextView::longLineHasTabs(qint64 line) const
+{
+    (void)lineString(line);
+    return longLine_.line != line || longLine_.document != document_.get() || longLine_.hasTabs;
+}
+
+qint64 EditorTextView::visualColumn(qint64 line, qint64 index) const
+{
+    const QString text = lineString(line);
+    if (text.size() > EditorLineBuilder::lengthLimit && !longLineHasTabs(line))
+        return std::clamp<qint64>(index, 0, text.size());
+    return grid_.visualColumn(index, text);
+}
+
+qint64 EditorTextView::characterIndex(qint64 line, double x) const
+{
+    const QString text = lineString(line);
+    if (text.size() > EditorLineBuilder::lengthLimit && !longLineHasTabs(line)) {
+        // The grid's rule: the left half of a unit gives the index before it.
+        const double t = (x - grid_.leadingPadding) / grid_.charWidth;
+        return std::clamp<qint64>(qint64(std::ceil(t - 0.5)), 0, text.size());
+    }
+    return grid_.characterIndex(x, text);
+}
+
+EditorLineBuilder::Window EditorTextView::lineWindow(qint64 line, const QRectF& view) const
+{
+    const qint64 length = document_->lineContentLength(line);
+    if (length <= EditorLineBuilder::lengthLimit)
+        return { 0, length, 0 };
+    // The columns in sight, widened to steps of 256 so that small scrolls keep the window.
+    constexpr qint64 step = 256;
+    const qint64 first = qint64(std::floor((view.left() - grid_.leadingPadding) / grid_.charWidth));
+    const qint64 last = qint64(std::ceil((view.right() - grid_.leadingPadding) / grid_.charWidth));
+    const qint64 from = std::max<qint64>(0, first) / step * step;
+    const qint64 to = (std::max<qint64>(0, last) / step + 1) * step;
+    return EditorLineBuilder::window(lineString(line), from, to, grid_.tabSize, longLineHasTabs(line));
+}
+
 void EditorTextView::renderLine(qint64 line, EditorLineGlyphs& layer, const LineRenderInput& input)
 {
-    layer = lineBuilder_->build(document_->lineText(line), tokenIndex_.pieces(line));
+    if (input.windowEnd > 0) {
+        layer = lineBuilder_->build(lineString(line), tokenIndex_.pieces(line), { input.windowStart, input.windowEnd, visualColumn(line, input.windowStart) });
+    } else {
+        layer = lineBuilder_->build(document_->lineText(line), tokenIndex_.pieces(line));
+    }
     pool_.rendered.insert(line, input);
     ++renderedLineCount_;
     growMaxLineWidth(line);
@@ -320,12 +377,35 @@ void EditorTextView::appendRangeRects(qint64 from, qint64 to, EditorDisplayItem:
     for (qint64 line = firstLine; line <= lastLine; ++line) {
         if (foldMap_.visibleLines && !std::binary_search(foldMap_.visibleLines->begin(), foldMap_.visibleLines->end(), line))
             continue;
-        const QString text = document_->lineText(line);
-        const qint64 startIndex = line == start.line ? std::max<qint64>(0, start.column - 1) : 0;
-        const qint64 endIndex = line == end.line ? std::max<qint64>(0, end.column - 1) : document_->lineContentLength(line);
-        const double extra = coverBreaks && line < end.line ? charWidth_ : 0;
-        const double x = grid_.x(grid_.visualColumn(std::min<qint64>(text.size(), startIndex), text));
-        const double right = grid_.x(grid_.visualColumn(std::min<qint64>(text.size(), endIndex), text));
+        qint64 startIndex = line == start.line ? std::max<qint64>(0, start.column - 1) : 0;
+        qint64 endIndex = line == end.line ? std::max<qint64>(0, end.column - 1) : document_->lineContentLength(line);
+        double extra = coverBreaks && line < end.line ? charWidth_ : 0;
+        double x = 0;
+        double right = 0;
+        if (const auto window = longLineWindows_.constFind(line); window != longLineWindows_.cend()) {
+            // Only the part laid out is measured: a long line's ranges outside it are not in sight.
+            if (endIndex < window->start || startIndex > window->end)
+                continue;
+            if (endIndex > window->end)
+                extra = 0;
+            startIndex = std::max(startIndex, window->start);
+            endIndex = std::min(endIndex, window->end);
+            const QString text = lineString(line);
+            const QStringView laidOut = QStringView(text).mid(window->start, window->end - window->start);
+            // Tab stops count from the line's start, so the walk starts at the window's column.
+            const auto column = [&](qint64 index) {
+                qint64 v = window->column;
+                for (qint64 i = 0; i < index - window->start && i < laidOut.size(); ++i)
+                    v = laidOut[i] == u'\t' ? (v / grid_.tabSize + 1) * grid_.tabSize : v + 1;
+                return v;
+            };
+            x = grid_.x(column(startIndex));
+            right = grid_.x(column(endIndex));
+        } else {
+            const QString text = document_->lineText(line);
+            x = grid_.x(grid_.visualColumn(std::min<qint64>(text.size(), startIndex), text));
+            right = grid_.x(grid_.visualColumn(std::min<qint64>(text.size(), endIndex), text));
+        }
         displayList_.items.append(
             { layer, QRectF(x, linesLayout_.rowTop(foldMap_.row(line)), std::max(2.0, right - x + extra), linesLayout_.lineHeight), color, line, {} });
     }
@@ -346,8 +426,13 @@ void EditorTextView::updateVisibleLines()
     const QList<EditorDisplayItem> previous = std::exchange(displayList_.items, {});
     QSet<qint64> rebuilt;
     QSet<qint64> lines;
-    for (qint64 r = lo; r <= hi; ++r)
-        lines.insert(foldMap_.line(r));
+    longLineWindows_.clear();
+    for (qint64 r = lo; r <= hi; ++r) {
+        const qint64 line = foldMap_.line(r);
+        lines.insert(line);
+        if (document_->lineContentLength(line) > EditorLineBuilder::lengthLimit)
+            longLineWindows_.insert(line, lineWindow(line, view));
+    }
     pool_.recycle(lines);
 
     using Layer = EditorDisplayItem::Layer;
@@ -355,8 +440,18 @@ void EditorTextView::updateVisibleLines()
     // Diff tints of whole lines and their changed columns.
     appendDiffDecorations(lo, hi);
 
-    // Find matches, current one opaque, the others at 0.35.
-    for (qsizetype i = 0; i < findMatches_.size(); ++i) {
+    // Find matches, current one opaque, the others at 0.35: those on the lines in sight, found by
+    // a binary search, as a search of a big file can give a million.
+    const qint64 firstLine = foldMap_.line(lo);
+    const qint64 lastLine = foldMap_.line(hi);
+    const auto firstMatch = std::partition_point(findMatches_.cbegin(), findMatches_.cend(), [&](const EditorRange& match) {
+        return match.end.line < firstLine;
+    });
+    for (qsizetype i = firstMatch - findMatches_.cbegin(); i < findMatches_.size() && findMatches_[i].start.line <= lastLine; ++i) {
+        if (const auto window = longLineWindows_.constFind(findMatches_[i].start.line); window != longLineWindows_.cend()
+            && findMatches_[i].end.line == findMatches_[i].start.line
+            && (findMatches_[i].end.column - 1 < window->start || findMatches_[i].start.column - 1 > window->end))
+            continue;
         const qint64 from = document_->offset(findMatches_[i].start.line, findMatches_[i].start.column);
         const qint64 to = document_->offset(findMatches_[i].end.line, findMatches_[i].end.column);
         if (from >= to)
@@ -371,8 +466,12 @@ void EditorTextView::updateVisibleLines()
     // Rows: rebuilt only when what they were built from changed.
     for (qint64 r = lo; r <= hi; ++r) {
         const qint64 line = foldMap_.line(r);
-        const LineRenderInput input { document_->lineRevision(line), LineRenderInput::signature(tokenIndex_.pieces(line)), themeGeneration_,
+        LineRenderInput input { document_->lineRevision(line), LineRenderInput::signature(tokenIndex_.pieces(line)), themeGeneration_,
             std::nullopt, false };
+        if (const auto window = longLineWindows_.constFind(line); window != longLineWindows_.cend()) {
+            input.windowStart = window->start;
+            input.windowEnd = window->end;
+        }
         auto mounted = pool_.mounted.constFind(line);
         EditorLineLayerPool::Layer layer;
         if (mounted == pool_.mounted.constEnd()) {
@@ -387,10 +486,11 @@ void EditorTextView::updateVisibleLines()
             rebuilt.insert(line);
         }
         const double top = std::round(linesLayout_.rowTop(r) + topPadding_);
-        // Text past 8192 points from the text column is not drawn. The rectangle stays put while
-        // the view scrolls or widens, so unchanged rows are never painted again.
-        const double width = std::max(0.0, 8192.0 - (gutterWidth_ + 10));
-        displayList_.items.append({ Layer::text, QRectF(std::round(gutterWidth_ + 10), top, width, linesLayout_.lineHeight), {}, line, {} });
+        // The rectangle covers the columns laid out (at least 8192 points from its left edge) and
+        // changes only when they do, so unchanged rows are never painted again as the view scrolls.
+        const double left = std::round(gutterWidth_ + 10) + double(layer->firstColumn) * charWidth_;
+        const double width = std::max(8192.0 - (gutterWidth_ + 10), double(layer->endColumn - layer->firstColumn + 1) * charWidth_);
+        displayList_.items.append({ Layer::text, QRectF(left, top, width, linesLayout_.lineHeight), {}, line, {} });
     }
 
     const QRectF caret = caretRect(selectionModel_.head);

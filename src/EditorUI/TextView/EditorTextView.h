@@ -188,6 +188,16 @@ private:
     void updateFrameSize();
     QRectF viewportRect() const;
     void renderLine(qint64 line, EditorLineGlyphs& layer, const LineRenderInput& input);
+    // A line's text; the last long line asked for is kept until it changes, so the passes over a
+    // line of megabytes copy it once.
+    QString lineString(qint64 line) const;
+    // The visual column of a line's unit, and the unit nearest to an x: a long line without tabs
+    // (a minified script) is not walked.
+    qint64 visualColumn(qint64 line, qint64 index) const;
+    qint64 characterIndex(qint64 line, double x) const;
+    bool longLineHasTabs(qint64 line) const;
+    // The part of a long line laid out for the columns in sight; whole for other lines.
+    EditorLineBuilder::Window lineWindow(qint64 line, const QRectF& view) const;
     void appendRangeRects(qint64 from, qint64 to, EditorDisplayItem::Layer layer, const QColor& color, qint64 firstRow, qint64 lastRow, bool coverBreaks);
     void finishEdit(const EditorDomain::TextChange& change, const EditorDomain::Utf16Range& range);
     void replaceRange(qint64 location, qint64 length, const QString& text, qint64 anchor, qint64 head);
@@ -238,6 +248,16 @@ private:
     std::function<std::optional<qint64>(qint64)> gutterLineNumber_;
     double topPadding_ = 0;
     double maxLineWidth_ = 320;
+    struct CachedLine {
+        const EditorEngine::EditableTextModel* document = nullptr;
+        qint64 line = 0;
+        qint64 revision = -1;
+        QString text;
+        bool hasTabs = true;
+    };
+    mutable CachedLine longLine_;
+    // The windows of the long lines of the last pass, for the ranges drawn over them.
+    QHash<qint64, EditorLineBuilder::Window> longLineWindows_;
     // Documents longer than this are measured for their widest line on a worker.
     static constexpr qint64 synchronousWidthLineLimit = 20'000;
     qint64 widthGeneration_ = 0;

@@ -16,6 +16,9 @@ struct LineRenderInput {
     qint64 themeGeneration = 0;
     std::optional<std::pair<qint64, qint64>> selection;
     bool isCurrentLine = false;
+    // The units laid out of a line too long to lay out whole (both 0 for a whole line).
+    qint64 windowStart = 0;
+    qint64 windowEnd = 0;
 
     // Seeded per process run: compared within one run only, never stored.
     static std::size_t signature(const QList<LineToken>& pieces);

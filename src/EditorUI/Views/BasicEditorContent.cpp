@@ -200,6 +200,9 @@ void BasicEditorContent::refreshBars()
         }
         findBar_->setState(*state);
         findBar_->adjustSize();
+        // Every opening, the bar already open too, gives the field the keyboard.
+        if (std::exchange(findFocusToken_, c.findFocusToken()) != c.findFocusToken())
+            findBar_->takeKeyboard();
     } else {
         dismiss(findBar_);
         if (c.isGoToLineOpen()) {

@@ -97,6 +97,8 @@ private:
     QPointer<MarkdownViewStyleToggle> markdownToggle_;
     QPointer<MarkdownPreviewView> markdownPreview_;
     QPointer<BasicEditorFindBar> findBar_;
+    // The coordinator's find-opening count the bar last took the keyboard for.
+    qint64 findFocusToken_ = -1;
     QPointer<BasicEditorGoToLineBar> goToLineBar_;
 
     // What was last pushed, so a change pushes only what differs.

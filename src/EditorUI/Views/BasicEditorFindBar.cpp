@@ -58,8 +58,15 @@ BasicEditorFindBar::BasicEditorFindBar(EditorCoordinator* coordinator, QWidget* 
 
     if (coordinator_)
         applyTheme(coordinator_->theme());
-    // The field takes the keyboard once the bar is laid out.
-    QTimer::singleShot(0, field_, [field = field_] { field->setFocus(Qt::OtherFocusReason); });
+    takeKeyboard();
+}
+
+void BasicEditorFindBar::takeKeyboard()
+{
+    QTimer::singleShot(0, field_, [field = field_] {
+        field->setFocus(Qt::ShortcutFocusReason);
+        field->selectAll();
+    });
 }
 
 QString BasicEditorFindBar::counterText(const EditorEngine::EditorFindState& state)
@@ -77,7 +84,8 @@ void BasicEditorFindBar::setState(const EditorEngine::EditorFindState& state)
     if (field_->text() != state.query)
         field_->setText(state.query);
     caseToggle_->setChecked(state.isCaseSensitive);
-    const QString counter = counterText(state);
+    // While a large text is searched, the count is on its way.
+    const QString counter = coordinator_ && coordinator_->isFindSearching() ? QStringLiteral("…") : counterText(state);
     counter_->setText(counter);
     counter_->setVisible(!counter.isEmpty());
     previous_->setEnabled(!state.matches.isEmpty());

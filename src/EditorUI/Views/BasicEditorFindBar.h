@@ -25,6 +25,9 @@ public:
 
     // Shows the coordinator's find state.
     void setState(const EditorEngine::EditorFindState& state);
+    // The field takes the keyboard with its text selected, once the bar is laid out (after the
+    // turn in which find selected its match in the text).
+    void takeKeyboard();
 
     QLineEdit* field() const { return field_; }
     QLabel* counter() const { return counter_; }

@@ -189,6 +189,56 @@ TEST(EditorCoordinatorTests, findNextNeverSelectsARangeOfAnOlderText)
     EXPECT_EQ(selected.location, 11);
 }
 
+// In a large text a key in the find field only takes the query; the search runs elsewhere and
+// each newer query gives up the one before, whose matches never land. A step asked for while
+// it runs is taken on the new matches.
+TEST(EditorCoordinatorTests, findInALargeTextSearchesAfterTheKeyAndOnlyTheNewestQueryLands)
+{
+    QString text;
+    for (int line = 0; text.size() <= EditorCoordinator::synchronousFindLength; ++line)
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog %1\n").arg(line % 10);
+    const qsizetype lines = text.count(u'\n');
+    Fixture f(text);
+    QList<qsizetype> published;
+    QObject::connect(&f.coordinator, &EditorCoordinator::changed, [&] {
+        if (f.coordinator.findState())
+            published.append(f.coordinator.findState()->matches.size());
+    });
+    f.coordinator.openFind(std::nullopt);
+
+    f.coordinator.updateFindQuery(QStringLiteral("lazy dog"));
+    ASSERT_TRUE(f.coordinator.findState());
+    EXPECT_EQ(f.coordinator.findState()->query, QStringLiteral("lazy dog"));
+    EXPECT_TRUE(f.coordinator.findState()->matches.isEmpty()) << "the key's own turn searched the text";
+    EXPECT_TRUE(f.coordinator.isFindSearching());
+    f.coordinator.updateFindQuery(QStringLiteral("lazy dog 7"));
+    f.coordinator.findNext();
+
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !f.coordinator.isFindSearching(); }));
+    const auto& state = *f.coordinator.findState();
+    EXPECT_EQ(state.matches.size(), lines / 10 + (lines % 10 > 7 ? 1 : 0));
+    EXPECT_EQ(state.activeMatchIndex, std::optional<qsizetype>(1));
+    ASSERT_TRUE(f.coordinator.requestedSelection());
+    EXPECT_EQ(f.coordinator.requestedSelection()->location, text.indexOf(QStringLiteral("lazy dog 7"), text.indexOf(QStringLiteral("lazy dog 7")) + 1));
+    EXPECT_FALSE(published.contains(lines)) << "the matches of the query given up landed";
+
+    // An edit finds the matches again in the new text, and the caret stays where it was typed.
+    const qsizetype found = state.matches.size();
+    f.coordinator.updateSelection(0, 0);
+    f.type(0, QStringLiteral("lazy dog 7 "));
+    ASSERT_TRUE(Testing::processEventsUntil([&] {
+        return !f.coordinator.isFindSearching() && f.coordinator.findState()->matches.size() == found + 1;
+    }, 20000));
+    EXPECT_EQ(f.coordinator.documentSession().selection(), EditorSelection(11, 0));
+
+    // Closing the bar gives up a running search: nothing lands after it.
+    f.coordinator.updateFindQuery(QStringLiteral("fox"));
+    f.coordinator.closeFind();
+    Testing::drainPostedEvents();
+    EXPECT_FALSE(f.coordinator.findState());
+    EXPECT_FALSE(f.coordinator.isFindSearching());
+}
+
 TEST(EditorCoordinatorTests, goToLineEntries)
 {
     const QString text = QStringLiteral("l1\nline2\nl3\nl4\nl5\n");

@@ -160,6 +160,59 @@ TEST(TextViewGeometryTests, longLinesAreCutWithoutSplittingACharacter)
     EXPECT_EQ(EditorLineBuilder::cappedText(pair), QString(4094, u'a') + QChar(0x2026));
 }
 
+// A line past the limit is laid out only around the columns in sight: the window covers them,
+// starts on a whole character, knows its visual column (tabs before it count), and its glyphs
+// sit from that column on.
+TEST(TextViewGeometryTests, longLinesAreLaidOutAroundTheColumnsInSight)
+{
+    using Window = EditorLineBuilder::Window;
+    const QString plain(5'000'000, u'a');
+    const QString tabbed = QStringLiteral("\t\t") + QString(100'000, u'b');
+    // A surrogate pair whose low half would start a window aligned to 1024 units.
+    const QString pairs = QString(3071, u'c') + QString::fromUcs4(U"\U0001F600") + QString(20'000, u'd');
+    const QString marks = QString(3072, u'e') + QChar(0x0301) + QString(20'000, u'f');
+    struct Case {
+        const char* name;
+        QString line;
+        qint64 first;
+        qint64 last;
+        Window expected;
+    };
+    const Case cases[] = {
+        { "a short line is whole", QStringLiteral("let a = 1"), 500, 700, { 0, 9, 0 } },
+        { "the start of a long line", plain, 0, 200, { 0, 4096, 0 } },
+        { "the end of a long line", plain, 4'999'800, 5'000'000, { 4'998'144, 5'000'000, 4'998'144 } },
+        { "two tabs take eight columns", tabbed, 50'000, 50'200, { 48'128, 52'224, 48'134 } },
+        { "never inside a surrogate pair", pairs, 4100, 4200, { 3071, 7167, 3071 } },
+        { "never on a combining mark", marks, 4100, 4200, { 3071, 7167, 3071 } },
+    };
+    for (const Case& c : cases) {
+        const Window window = EditorLineBuilder::window(c.line, c.first, c.last, 4);
+        EXPECT_EQ(window, c.expected) << c.name << ": " << window.start << ".." << window.end << " at " << window.column;
+        // A line known to have no tab is not walked, and gets the same window.
+        if (!c.line.contains(u'\t')) {
+            EXPECT_EQ(EditorLineBuilder::window(c.line, c.first, c.last, 4, false), c.expected) << c.name << " without a walk";
+        }
+    }
+
+    const auto theme = EditorEngine::resolvedTheme(EditorEngine::EditorThemeMode::tokyoNight, std::nullopt);
+    EditorLineBuilder builder(theme, QFontDatabase::systemFont(QFontDatabase::FixedFont), 8);
+    const Window end = EditorLineBuilder::window(plain, 4'999'800, 5'000'000, 4);
+    const EditorLineGlyphs glyphs = builder.build(plain, { { 4'999'990, 5'000'000, EditorSyntaxTokenKind::keyword } }, end);
+    EXPECT_EQ(glyphs.layoutLength, end.end - end.start);
+    EXPECT_EQ(glyphs.glyphCount, end.end - end.start) << "no ellipsis";
+    EXPECT_EQ(glyphs.firstColumn, end.column);
+    EXPECT_EQ(glyphs.endColumn, 5'000'000);
+    qint64 keywordGlyphs = 0;
+    for (const auto& run : glyphs.runs) {
+        if (run.color.rgba() == theme->keywordColor().rgba()) {
+            keywordGlyphs += run.glyphs.glyphIndexes().size();
+            EXPECT_DOUBLE_EQ(run.glyphs.positions().front().x(), 8.0 * (4'999'990 - end.column)) << "placed from the window's column";
+        }
+    }
+    EXPECT_EQ(keywordGlyphs, 10);
+}
+
 TEST(TextViewGeometryTests, tokenColoursLaterPiecesWin)
 {
     const auto theme = EditorEngine::resolvedTheme(EditorEngine::EditorThemeMode::tokyoNight, std::nullopt);

@@ -183,6 +183,23 @@ TEST(BasicEditorBarsTests, findHighlightsAndCounterFollowAnEditOfTheText)
     EXPECT_TRUE(bar->counter()->text().endsWith(QStringLiteral("/3"))) << bar->counter()->text().toStdString();
 }
 
+// In a large text the field shows each key at once; the counter says the count is on its way
+// until the search lands, then gives it.
+TEST(BasicEditorBarsTests, theCounterWaitsForTheSearchOfALargeText)
+{
+    const int rows = int(EditorCoordinator::synchronousFindLength / 12) + 1;
+    Editor editor(lines(rows));
+    editor.coordinator.openFind(std::nullopt);
+    BasicEditorFindBar* bar = editor.content.findBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return bar->field()->hasFocus(); }));
+    QTest::keyClicks(bar->field(), QStringLiteral("alpha"));
+    EXPECT_EQ(bar->field()->text(), QStringLiteral("alpha"));
+    EXPECT_EQ(bar->counter()->text(), QStringLiteral("\u2026"));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return bar->counter()->text() == QStringLiteral("1/%1").arg(rows); }, 20000))
+        << bar->counter()->text().toStdString();
+}
+
 TEST(BasicEditorBarsTests, goToLineBarMovesTheCaretOrKeepsARefusedEntry)
 {
     Editor editor(lines(60));

@@ -206,6 +206,29 @@ TEST_F(EditorWorkbenchWindowTest, AFileTooLongToParseIsStillColoured)
         30000));
 }
 
+// A closed file's parse tree is let go with its tab: kept, a large one held hundreds of megabytes
+// for as long as the application ran.
+TEST_F(EditorWorkbenchWindowTest, ClosingAFilesTabReleasesItsParseTree)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { EditorSyntaxTreeSitter::registerTreeSitterProvider(); });
+    const QString path = writeFile(QStringLiteral("tree.ts"), "const a = 1;\nfunction f() { return a; }\n");
+    ASSERT_TRUE(processEventsUntil([&] { return terminal() != nullptr && terminal()->followFileLink; }));
+    terminal()->followFileLink(QUrl::fromLocalFile(path), 1, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return textView() != nullptr && !textView()->tokens().isEmpty(); }));
+
+    auto& editors = static_cast<KavrelloEditorStore&>(store().editorStore());
+    EditorWorkbench::EditorWorkbenchStore& workbench = editors.workbench(*store().workspaceStore().activeWorkspaceAreaID());
+    EditorUI::EditorCoordinator* editor = workbench.existingCoordinator(QUrl::fromLocalFile(path));
+    ASSERT_NE(editor, nullptr);
+    const QString key = editor->document().id.rawValue;
+    const auto grammar = EditorSyntaxTreeSitter::TreeSitterGrammarRegistry::shared()->grammar(QStringLiteral("typescript"));
+    ASSERT_TRUE(grammar->cachedKeys().contains(key));
+
+    workbench.closeActiveTab();
+    EXPECT_TRUE(processEventsUntil([&] { return !grammar->cachedKeys().contains(key); }));
+}
+
 #if defined(Q_OS_LINUX)
 // A provider that takes no language, asked on the thread that tokenizes: it notes that thread's
 // nice value and changes nothing.
