@@ -22,6 +22,10 @@ struct GitError {
     const GitLaunchFailure* launchFailure() const { return std::get_if<GitLaunchFailure>(&value); }
     // A text for the user: git's own error text, or the launch failure's.
     QString message() const;
+    // Why it failed, in git's own words: the last lines of its error text that say something
+    // (progress, hints, blank lines and the remote's address left out), at most `maximumLines`,
+    // one per line, trimmed. Never empty.
+    QString reason(int maximumLines = 4) const;
 
     bool operator==(const GitError&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "GitDomain/GitError.h"
 #include "GitDomain/GitRepositoryWatchReason.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace GitDomain {
@@ -48,6 +49,46 @@ QString GitError::message() const
         return QStringLiteral("git %1 exited with status %2").arg(error->arguments.join(u' ')).arg(error->exitCode);
     }
     return launchFailure()->message();
+}
+
+namespace {
+
+// Lines git prints on its way, not about what went wrong.
+bool isNoise(QStringView line)
+{
+    QStringView text = line;
+    if (text.startsWith(u"remote:"))
+        text = text.mid(7).trimmed();
+    if (text.isEmpty())
+        return true;
+    static const char16_t* const prefixes[] = {u"hint:", u"To ", u"From ", u"Enumerating objects", u"Counting objects", u"Compressing objects",
+        u"Writing objects", u"Receiving objects", u"Resolving deltas", u"Unpacking objects", u"Total ", u"Delta compression"};
+    for (const char16_t* prefix : prefixes) {
+        if (text.startsWith(QStringView(prefix)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString GitError::reason(int maximumLines) const
+{
+    const GitProcessError* error = processError();
+    if (!error)
+        return message();
+    QStringList lines;
+    // Progress rewrites its line with carriage returns: each piece counts as a line of its own.
+    QString text = error->stderr;
+    text.replace(u'\r', u'\n');
+    for (const QString& piece : text.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString line = piece.trimmed();
+        if (!isNoise(line))
+            lines.append(line);
+    }
+    if (lines.isEmpty())
+        return message();
+    return lines.mid(std::max<qsizetype>(0, lines.size() - maximumLines)).join(u'\n');
 }
 
 } // namespace GitDomain

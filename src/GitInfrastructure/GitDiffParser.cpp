@@ -222,6 +222,13 @@ UnifiedDiff parseUnifiedDiff(QStringView text, const QSet<QString>& skip)
             skipping = true;
             return;
         }
+        if (line.startsWith(u"* Unmerged path ")) {
+            // git's note before an unmerged file's section: no hunk's line, and no file's yet.
+            finishHunk();
+            setPath(std::nullopt);
+            pathPending = false;
+            return;
+        }
         if (skipping)
             return;
         if (!header && pathPending) {
@@ -260,6 +267,9 @@ UnifiedDiff parseUnifiedDiff(QStringView text, const QSet<QString>& skip)
 QList<GitDiffFile> parseNameStatus(QStringView text)
 {
     QList<GitDiffFile> files;
+    // git lists an unmerged path twice, as unmerged and with its working tree's change: it is
+    // one file, in conflict.
+    QSet<QString> unmerged;
     GitOutputText::forEachLine(text, [&](QStringView line) {
         const QList<QStringView> pieces = tabPieces(line);
         if (pieces.size() < 2)
@@ -269,6 +279,10 @@ QList<GitDiffFile> parseNameStatus(QStringView text)
         file.path = GitOutputText::path(pieces.back());
         if (pieces.size() >= 3)
             file.oldPath = GitOutputText::path(pieces[1]);
+        if (unmerged.contains(file.path))
+            return;
+        if (file.status == GitChangeStatus::conflict)
+            unmerged.insert(file.path);
         files.append(std::move(file));
     });
     return files;

@@ -19,6 +19,25 @@ LocalGitCommands::LocalGitCommands(QUrl workspaceURL, std::optional<QString> exe
 {
 }
 
+namespace {
+
+// git's error text; a command that says why only on its standard output ("nothing to commit")
+// gives the last line it wrote there.
+QString errorText(const GitProcessRunner::Output& output)
+{
+    const QString error = QString::fromUtf8(output.stderr);
+    if (!error.trimmed().isEmpty())
+        return error;
+    const QStringList lines = QString::fromUtf8(output.stdout).split(u'\n', Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (!line->trimmed().isEmpty())
+            return line->trimmed();
+    }
+    return error;
+}
+
+} // namespace
+
 QFuture<GitResult<GitProcessRunner::Output>> LocalGitCommands::startRun(const QStringList& arguments, double timeoutSeconds) const
 {
     GitProcessRunner::Request request;
@@ -37,7 +56,7 @@ QFuture<GitResult<QString>> LocalGitCommands::startGit(const QStringList& argume
             if (!output)
                 return std::unexpected(output.error());
             if (output->exitCode < 0 || output->exitCode > allowedExitStatus)
-                return std::unexpected(GitError(GitProcessError{arguments, output->exitCode, QString::fromUtf8(output->stderr)}));
+                return std::unexpected(GitError(GitProcessError{arguments, output->exitCode, errorText(*output)}));
             return QString::fromUtf8(output->stdout);
         });
 }

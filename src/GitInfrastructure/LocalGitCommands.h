@@ -94,6 +94,7 @@ public:
     std::optional<QString> mergeBase(const QString& first, const QString& second) const;
     std::optional<std::pair<qint64, qint64>> aheadBehindCounts(const QString& first, const QString& second) const;
     std::optional<QList<qint64>> exclusiveCommitCounts(const QStringList& tips) const;
+    QHash<QString, QString> recordedBranchParents(const QStringList& branches) const;
     GitDomain::GitWorktreeDiffStat worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const;
 
     static constexpr double standardTimeout = 30;

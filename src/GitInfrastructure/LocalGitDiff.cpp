@@ -31,12 +31,15 @@ GitResult<GitDiffSnapshot> LocalGitCommands::diff(const GitDiffScope& scope) con
     const QString diff = QStringLiteral("diff");
     const QString cached = QStringLiteral("--cached");
     const QString noExternal = QStringLiteral("--no-ext-diff");
+    const QString ours = QStringLiteral("--ours");
     QStringList nameStatus, numstat, patch;
     switch (scope.kind) {
     case GitDiffScope::Kind::unstaged:
+        // An unmerged file is compared with our side, so it reads as one file whose conflict
+        // markers are added lines, not as a combined diff no view shows.
         nameStatus = QStringList{diff, QStringLiteral("--name-status")} + diffOptions + pathFilter;
-        numstat = QStringList{diff, QStringLiteral("--numstat")} + diffOptions + pathFilter;
-        patch = QStringList{diff, noExternal, context} + diffOptions + pathFilter;
+        numstat = QStringList{diff, QStringLiteral("--numstat"), ours} + diffOptions + pathFilter;
+        patch = QStringList{diff, noExternal, context, ours} + diffOptions + pathFilter;
         break;
     case GitDiffScope::Kind::staged:
         nameStatus = QStringList{diff, cached, QStringLiteral("--name-status")} + diffOptions + pathFilter;
@@ -108,13 +111,30 @@ void LocalGitCommands::completeHunks(const GitDiffScope& scope, QList<GitDiffFil
         revision = scope.baseRef;
         break;
     }
+    const auto isUnmerged = [&](const GitDiffFile& file) { return scope.kind == GitDiffScope::Kind::unstaged && file.status == GitChangeStatus::conflict; };
+    // An unmerged file that holds no markers (deleted on one side, say) is shown as our side has it.
+    const auto isUnmergedWithoutChange = [&](const GitDiffFile& file) {
+        return isUnmerged(file) && file.hunks.isEmpty() && !file.isBinary && !file.isCollapsedLarge;
+    };
     std::vector<std::pair<qsizetype, QFuture<GitResult<QString>>>> reads;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (GitDiffParser::leavesBaseLinesOut(files[i]))
-            reads.emplace_back(i, startGit({QStringLiteral("cat-file"), QStringLiteral("blob"), revision + u':' + files[i].oldPath.value_or(files[i].path)}));
+        // An unmerged file's base is our side of the merge, its stage 2.
+        const QString base = isUnmerged(files[i]) ? QStringLiteral(":2") : revision;
+        if (GitDiffParser::leavesBaseLinesOut(files[i]) || isUnmergedWithoutChange(files[i]))
+            reads.emplace_back(i, startGit({QStringLiteral("cat-file"), QStringLiteral("blob"), base + u':' + files[i].oldPath.value_or(files[i].path)}));
     }
     for (auto& [index, read] : reads) {
         GitDiffFile& file = files[index];
+        if (isUnmergedWithoutChange(file)) {
+            // Our side may have no such file: then there is nothing to show but the conflict.
+            if (const GitResult<QString> text = read.result()) {
+                QStringList lines;
+                GitOutputText::forEachLine(*text, [&](QStringView line) { lines.append(line.toString()); });
+                if (auto whole = GitDiffParser::wholeFileHunk(file, lines); whole && !lines.isEmpty())
+                    file.hunks = {std::move(*whole)};
+            }
+            continue;
+        }
         const GitResult<QString> text = read.result();
         std::optional<GitDiffHunk> whole;
         if (text) {

@@ -163,6 +163,11 @@ QFuture<std::optional<QList<qint64>>> LocalGitService::exclusiveCommitCounts(con
     return inBackground([commands = commands_, tips] { return commands->exclusiveCommitCounts(tips); });
 }
 
+QFuture<QHash<QString, QString>> LocalGitService::recordedBranchParents(const QStringList& branches) const
+{
+    return inBackground([commands = commands_, branches] { return commands->recordedBranchParents(branches); });
+}
+
 QFuture<GitWorktreeDiffStat> LocalGitService::worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const
 {
     return inBackground([commands = commands_, branch, base] { return commands->worktreeDiffStat(branch, base); });

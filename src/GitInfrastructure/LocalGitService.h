@@ -85,6 +85,9 @@ public:
     // For tips t0…tn-1 (commit ids or refs), row i column j counts the commits t_i reaches and
     // t_j does not: every pair's ahead and behind counts from one walk of the history.
     QFuture<std::optional<QList<qint64>>> exclusiveCommitCounts(const QStringList& tips) const;
+    // The branch each of `branches` was made from, as its reflog records it (see
+    // `BranchLineage::recordedParents`); empty when git keeps no such record.
+    QFuture<QHash<QString, QString>> recordedBranchParents(const QStringList& branches) const;
     // Lines added and deleted on `branch` since it left `base`; zeros without a base.
     QFuture<GitDomain::GitWorktreeDiffStat> worktreeDiffStat(const QString& branch, const std::optional<QString>& base) const;
 

@@ -11,6 +11,7 @@
 #include "GitInfrastructure/GitBranchRefParser.h"
 #include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/GitWorktreeListParser.h"
+#include "GitInfrastructure/BranchLineage.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 
 namespace GitInfrastructure {
@@ -198,6 +199,18 @@ std::optional<std::pair<qint64, qint64>> LocalGitCommands::aheadBehindCounts(con
     if (numbers.size() != 2)
         return std::nullopt;
     return std::pair{numbers[0], numbers[1]};
+}
+
+QHash<QString, QString> LocalGitCommands::recordedBranchParents(const QStringList& branches) const
+{
+    if (branches.isEmpty())
+        return {};
+    // One run for every reflog, each worktree's HEAD among them; read only, never expired here.
+    const GitResult<QString> output = runGit({QStringLiteral("reflog"), QStringLiteral("show"), QStringLiteral("--all"), QStringLiteral("--date=unix"),
+                                              QStringLiteral("--format=%gD%x09%gs")});
+    if (!output)
+        return {};
+    return BranchLineage::recordedParents(*output, branches);
 }
 
 std::optional<QList<qint64>> LocalGitCommands::exclusiveCommitCounts(const QStringList& tips) const

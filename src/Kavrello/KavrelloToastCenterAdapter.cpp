@@ -1,6 +1,10 @@
 #include "Kavrello/KavrelloToastCenterAdapter.h"
 
+#include "Kavrello/KavrelloFileManager.h"
+#include "Notifications/KavrelloInfoToast.h"
 #include "Notifications/KavrelloToastCenter.h"
+
+#include <QUrl>
 
 namespace Kavrello {
 
@@ -18,6 +22,13 @@ void KavrelloToastCenterAdapter::notifyDone(const QString& title, const QString&
 {
     using Notifications::KavrelloToastCenter;
     KavrelloToastCenter::shared().notify(title, detail, KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), nullptr);
+}
+
+void KavrelloToastCenterAdapter::notifyFileWritten(const QString& title, const QString& path)
+{
+    using Notifications::KavrelloToastCenter;
+    KavrelloToastCenter::shared().notify(title, path, KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(),
+        [path] { KavrelloFileManager::reveal(QUrl::fromLocalFile(path)); }, Notifications::KavrelloInfoToast::Detail::wholePath);
 }
 
 void KavrelloToastCenterAdapter::notifyFailed(const QString& title, const QString& detail)

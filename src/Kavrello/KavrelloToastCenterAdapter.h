@@ -11,6 +11,7 @@ public:
     void reportToastState(const std::optional<QString>& lastToast) override;
     void notifyDone(const QString& title, const QString& detail) override;
     void notifyFailed(const QString& title, const QString& detail) override;
+    void notifyFileWritten(const QString& title, const QString& path) override;
 };
 
 } // namespace Kavrello

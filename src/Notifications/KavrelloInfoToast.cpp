@@ -31,8 +31,28 @@ QLabel* line(QWidget* parent, const QString& text, double pixelSize, bool bold, 
 
 } // namespace
 
+QStringList KavrelloInfoToast::brokenToWidth(const QString& text, const QFontMetrics& metrics, int width)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // The longest piece that fits, at least one character so a narrow width still ends.
+        qsizetype end = start + 1;
+        while (end < text.size() && metrics.horizontalAdvance(text.mid(start, end + 1 - start)) <= width)
+            ++end;
+        if (end < text.size()) {
+            const qsizetype slash = text.lastIndexOf(u'/', end - 1);
+            if (slash >= start && slash + 1 > start && slash + 1 < end)
+                end = slash + 1;
+        }
+        lines.append(text.mid(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
 KavrelloInfoToast::KavrelloInfoToast(const QString& iconName, const QColor& tint, const QString& title,
-    const QString& detail, std::function<void()> onTap, std::function<void()> onClose, QWidget* parent)
+    const QString& detail, std::function<void()> onTap, std::function<void()> onClose, Detail detailStyle, QWidget* parent)
     : KavrelloToastCard(parent)
     , iconName_(iconName)
     , tint_(tint)
@@ -56,6 +76,8 @@ KavrelloInfoToast::KavrelloInfoToast(const QString& iconName, const QColor& tint
     column->addWidget(titleLine);
     QLabel* detailLine = line(body(), detail, 10, false, secondary, textWidth);
     detailLine->setObjectName(QStringLiteral("kavrello.toast.info.detail"));
+    if (detailStyle == Detail::wholePath)
+        detailLine->setText(brokenToWidth(detail, detailLine->fontMetrics(), textWidth).join(u'\n'));
     column->addWidget(detailLine);
     row->addLayout(column, 1);
 

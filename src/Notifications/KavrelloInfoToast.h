@@ -2,6 +2,9 @@
 
 #include "Notifications/KavrelloToastCard.h"
 
+#include <QFontMetrics>
+#include <QStringList>
+
 #include <functional>
 
 class QToolButton;
@@ -15,8 +18,15 @@ class KavrelloInfoToast : public KavrelloToastCard {
 public:
     static constexpr int maximumCardWidth = 320;
 
+    // How the detail is shown: on one line, cut to the width, or whole, a path broken after its
+    // slashes onto as many lines as it needs.
+    enum class Detail { oneLine, wholePath };
+
     KavrelloInfoToast(const QString& icon, const QColor& tint, const QString& title, const QString& detail,
-        std::function<void()> onTap, std::function<void()> onClose, QWidget* parent = nullptr);
+        std::function<void()> onTap, std::function<void()> onClose, Detail detailStyle = Detail::oneLine, QWidget* parent = nullptr);
+
+    // The text as lines no wider than `width`: broken after a slash where one fits, else anywhere.
+    static QStringList brokenToWidth(const QString& text, const QFontMetrics& metrics, int width);
 
     QToolButton* closeButton() const { return close_; }
     const QString& iconName() const { return iconName_; }

@@ -124,7 +124,7 @@ void KavrelloToastCenter::reportToastState(const std::optional<QString>& lastToa
 }
 
 void KavrelloToastCenter::notify(const QString& title, const QString& detail, const QString& icon, const QColor& tint,
-    std::function<void()> onTap)
+    std::function<void()> onTap, KavrelloInfoToast::Detail detailStyle)
 {
     dismissNotify();
     QWidget* window = chooseWindow();
@@ -142,7 +142,8 @@ void KavrelloToastCenter::notify(const QString& title, const QString& detail, co
         [self] {
             if (self)
                 self->dismissNotify();
-        });
+        },
+        detailStyle);
     QWidget* panel = makePanel(window, toast, false);
     const int lift = panel_ ? panel_->height() + stackGap : 0;
     place(panel, window, lift);

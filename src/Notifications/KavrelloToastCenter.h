@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Marrowick/Core/MainLoopScheduler.h"
+#include "Notifications/KavrelloInfoToast.h"
 
 #include <QColor>
 #include <QObject>
@@ -44,7 +45,8 @@ public:
     static QColor finishedTint();
     static QColor attentionTint();
 
-    void notify(const QString& title, const QString& detail, const QString& icon, const QColor& tint, std::function<void()> onTap);
+    void notify(const QString& title, const QString& detail, const QString& icon, const QColor& tint, std::function<void()> onTap,
+        KavrelloInfoToast::Detail detailStyle = KavrelloInfoToast::Detail::oneLine);
     void confirmDelete(const QString& title, std::function<void()> onConfirm);
     void confirmPaste(int lineCount, std::function<void()> onConfirm);
     void dismissNotify();

@@ -18,7 +18,15 @@ struct GitPanelState {
     struct Failure {
         // The repository the action ran in; absent when none was known.
         std::optional<GitDomain::GitRepositoryID> repositoryID;
+        // What failed ("Push failed").
         QString message;
+        // Why, in git's own words, one line each; empty when git said nothing.
+        QString reason;
+
+        // The message and the reason's first line, for a line of its own.
+        QString summary() const { return reason.isEmpty() ? message : message + QStringLiteral(": ") + reason.section(u'\n', 0, 0); }
+        // The message, then the whole reason below it.
+        QString fullText() const { return reason.isEmpty() ? message : message + u'\n' + reason; }
 
         bool operator==(const Failure&) const = default;
     };

@@ -219,3 +219,29 @@ TEST(GitErrors, MessagesNameWhatFailed)
     ASSERT_NE(launch.launchFailure(), nullptr);
     EXPECT_EQ(launch.message(), "could not start /usr/bin/git: No such file or directory");
 }
+
+TEST(GitErrors, TheReasonIsGitsLastLinesThatSaySomething)
+{
+    struct Case {
+        const char* what;
+        QString stderr;
+        QString reason;
+    };
+    const QList<Case> cases {
+        { "a hook's refusal, the remote's padding trimmed and its address left out",
+            "Enumerating objects: 5, done.\nCounting objects:  50% (1/2)\rCounting objects: 100% (2/2), done.\nWriting objects: 100% (3/3), 260 bytes | "
+            "260.00 KiB/s, done.\nTotal 3 (delta 0), reused 0 (delta 0), pack-reused 0\nremote: rejected: policy        \nremote: \nTo /srv/remote.git\n"
+            " ! [remote rejected] main -> main (pre-receive hook declined)\nerror: failed to push some refs to '/srv/remote.git'\n",
+            "remote: rejected: policy\n! [remote rejected] main -> main (pre-receive hook declined)\nerror: failed to push some refs to '/srv/remote.git'" },
+        { "hints and blank lines left out",
+            "To ../r.git\n ! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to '../r.git'\nhint: Updates were rejected.\n"
+            "hint: \n\n",
+            "! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to '../r.git'" },
+        { "only the last four",
+            "one\ntwo\nthree\nfour\nfive\n", "two\nthree\nfour\nfive" },
+        { "nothing said: the exit status", "\n  \n", "git push exited with status 1" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GitError(GitProcessError{{"push"}, 1, c.stderr}).reason().toStdString(), c.reason.toStdString()) << c.what;
+    EXPECT_EQ(GitError(GitLaunchFailure{"/usr/bin/git", {"push"}, ENOENT}).reason(), "could not start /usr/bin/git: No such file or directory");
+}

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include "GitInfrastructure/BranchLineage.h"
+#include "GitInfrastructure/LocalGitService.h"
 #include "GitTestSupport/GitTestRepository.h"
 
 using namespace GitInfrastructure;
@@ -88,19 +89,89 @@ TEST(BranchLineage, ParentsFromARealRepository)
                           {"feature-child", 2, "feature"}, {"at-trunk", 1, "main"}}));
 }
 
-TEST(BranchLineage, TieBreaksAndMissingCounts)
+TEST(BranchLineage, TiesGoToTheEarlierPlacedAndMissingCountsSortLast)
 {
-    // B is as far ahead of A as of C; C moved on less since, so B hangs under C. D has no
-    // counts at all and sorts last, under the trunk.
+    // C is as far ahead of the trunk as of A and lacks A's commit: a sibling of A, under the trunk.
+    // B is as far ahead of A as of C: it shares no more with C than with A, so it hangs under A,
+    // placed first, however little C moved on since. D has no counts and sorts last, under the
+    // trunk.
     const QHash<std::pair<QString, QString>, qint64> counts{
         {{"A", "T"}, 1}, {{"C", "T"}, 2}, {{"B", "T"}, 6}, {{"B", "A"}, 4}, {{"A", "B"}, 3},
         {{"B", "C"}, 4}, {{"C", "B"}, 1}, {{"C", "A"}, 2}, {{"A", "C"}, 1},
     };
     const QHash<QString, QString> parents = BranchLineage::parents({"D", "B", "C", "A"}, "T", lookup(counts));
-    EXPECT_EQ(parents, (QHash<QString, QString>{{"A", "T"}, {"C", "A"}, {"B", "C"}, {"D", "T"}}));
+    EXPECT_EQ(parents, (QHash<QString, QString>{{"A", "T"}, {"C", "T"}, {"B", "A"}, {"D", "T"}}));
 
     EXPECT_TRUE(BranchLineage::parents({}, "T", lookup(counts)).isEmpty());
     EXPECT_EQ(BranchLineage::rows("T", {}, {}, {}), (QList<LineageRow>{{"T", 0, std::nullopt}}));
+}
+
+// feature/b, made from main, never hangs under its sibling feature/a, made from the same commit,
+// though main has moved on since; feature/c, made from feature/a without a commit of its own,
+// hangs under it because git recorded so; a branch since rebased onto main is not held to the
+// branch it was first made from.
+TEST(BranchLineage, ABranchHangsUnderTheBranchItWasMadeFrom)
+{
+    GitTestRepository repository;
+    repository.commitAll("root");
+    repository.git({"branch", "feature/a", "main"});
+    repository.commitOn("feature/a", 1);
+    repository.git({"checkout", "-q", "main"});
+    repository.git({"checkout", "-q", "-b", "feature/b"});
+    repository.commitOn("feature/b", 2);
+    repository.git({"switch", "-q", "feature/a"});
+    repository.git({"switch", "-q", "-c", "feature/moved"});
+    repository.commitOn("feature/moved", 1);
+    repository.git({"checkout", "-q", "main"});
+    repository.commitAll("trunk 1");
+    repository.commitAll("trunk 2");
+    repository.git({"branch", "feature/c", "feature/a"});
+    repository.git({"rebase", "-q", "main", "feature/moved"});
+    repository.git({"checkout", "-q", "main"});
+
+    const QStringList branches{"feature/moved", "feature/c", "feature/b", "feature/a"};
+    const auto counts = aheadCounts(repository, branches + QStringList{"main"});
+    ASSERT_EQ(counts.value({"feature/b", "main"}), 2);
+    ASSERT_EQ(counts.value({"feature/b", "feature/a"}), 2);
+
+    // Without git's record: the guess from the counts alone.
+    EXPECT_EQ(BranchLineage::parents(branches, "main", lookup(counts)),
+              (QHash<QString, QString>{{"feature/a", "main"}, {"feature/b", "main"}, {"feature/c", "main"}, {"feature/moved", "main"}}));
+
+    const QHash<QString, QString> recorded = LocalGitService(repository.url(), {std::nullopt, repository.environment()})
+                                                 .recordedBranchParents(branches + QStringList{"main"})
+                                                 .result();
+    EXPECT_EQ(recorded, (QHash<QString, QString>{{"feature/a", "main"}, {"feature/b", "main"}, {"feature/c", "feature/a"},
+                                                  {"feature/moved", "feature/a"}}));
+    EXPECT_EQ(BranchLineage::parents(branches, "main", lookup(counts), recorded),
+              (QHash<QString, QString>{{"feature/a", "main"}, {"feature/b", "main"}, {"feature/c", "feature/a"}, {"feature/moved", "main"}}));
+}
+
+TEST(BranchLineage, RecordedParentsReadTheReflogsAndNeverMakeALoop)
+{
+    const QString reflogs =
+        "refs/heads/a@{300}\tcommit: a1\n"
+        "refs/heads/a@{200}\tbranch: Created from refs/heads/main\n"
+        "refs/heads/b@{250}\tbranch: Created from HEAD\n"
+        "refs/heads/c@{260}\tbranch: Created from origin/a\n"
+        "refs/heads/d@{270}\tbranch: Created from HEAD\n"
+        "refs/heads/e@{280}\tcommit: e2\n"
+        "refs/heads/e@{279}\treset: moving to HEAD~1\n"
+        "refs/heads/f@{290}\tbranch: Created from v1.0\n"
+        "refs/heads/g@{295}\tbranch: Created from g\n"
+        "HEAD@{251}\tcheckout: moving from a to b\n"
+        "HEAD@{240}\tcheckout: moving from main to a\n"
+        // d's arrival came long after it was made: not the branch it was made from.
+        "worktrees/w/HEAD@{900}\tcheckout: moving from a to d\n"
+        "refs/remotes/origin/a@{100}\tfetch: storing head\n";
+    EXPECT_EQ(BranchLineage::recordedParents(reflogs, {"main", "a", "b", "c", "d", "e", "f", "g"}),
+              (QHash<QString, QString>{{"a", "main"}, {"b", "a"}, {"c", "a"}}));
+
+    // Two branches each recorded as made from the other: the loop is refused.
+    const QHash<std::pair<QString, QString>, qint64> counts{{{"x", "T"}, 1}, {{"y", "T"}, 1}, {{"x", "y"}, 0}, {{"y", "x"}, 0}};
+    const QHash<QString, QString> parents = BranchLineage::parents({"x", "y"}, "T", lookup(counts), {{"x", "y"}, {"y", "x"}});
+    EXPECT_EQ(parents.value("x"), "y");
+    EXPECT_EQ(parents.value("y"), "T");
 }
 
 TEST(BranchLineage, RowsOrderChildrenNewestFirstAndAppendUnplacedBranches)

@@ -327,6 +327,12 @@ TEST(GitDiffParser, HeadersAndOddInput)
          "diff --git a/before.txt b/before.txt\n@@ -1 +1 @@\n-x\n+y\n"
          "diff --cc conflict.txt\n@@@ -1,1 -1,1 +1,5 @@@\n++<<<<<<< HEAD\n +ours\n",
          {"before.txt"}},
+        // An unmerged path compared with one side: listed twice, one file; git's note before its
+        // section is no line of the hunk before it.
+        {"unmerged", "M\tbefore.txt\nU\tc.txt\nM\tc.txt\nU\td.txt\n",
+         "diff --git a/before.txt b/before.txt\n@@ -1 +1 @@\n-x\n+y\n* Unmerged path c.txt\ndiff --git a/c.txt b/c.txt\n@@ -1 +1 @@\n-x\n+y\n"
+         "* Unmerged path d.txt\n",
+         {"before.txt", "c.txt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -66,10 +66,48 @@ TEST(LocalGitDiff, UnstagedListsTrackedFilesThenUntrackedOnes)
 
     EXPECT_EQ(fixture.recorder.calls("ls-files"), QList<QStringList>({{"ls-files", "--others", "--exclude-standard"}}));
     const QList<QStringList> diffs = fixture.recorder.calls("diff");
-    EXPECT_TRUE(diffs.contains(QStringList({"diff", "--no-ext-diff", "--unified=20000", "--no-color", "--no-textconv"})));
+    EXPECT_TRUE(diffs.contains(QStringList({"diff", "--no-ext-diff", "--unified=20000", "--ours", "--no-color", "--no-textconv"})));
     EXPECT_TRUE(diffs.contains(QStringList({"diff", "--name-status", "--no-color", "--no-textconv"})));
     EXPECT_TRUE(diffs.contains(QStringList({"diff", "--no-index", "--no-ext-diff", "--unified=20000", "--no-color", "--no-textconv",
                                             "--", "/dev/null", "tab\tname.txt"})));
+}
+
+// git lists an unmerged file twice and writes its patch as a combined diff: it is one file, shown
+// against our side, its conflict markers added lines; one without markers shows our side.
+TEST(LocalGitDiff, UnmergedFilesAreListedOnceWithTheirConflictMarkers)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    const QHash<QString, QString> conflicts = repository.makeEveryConflict();
+    const auto lineTexts = [](const GitDiffFile& file) {
+        QStringList texts;
+        for (const GitDiffHunk& hunk : file.hunks)
+            for (const GitDiffLine& line : hunk.parsedLines)
+                texts << (line.kind == GitDiffLineKind::addition ? "+" : line.kind == GitDiffLineKind::deletion ? "-" : " ") + line.content;
+        return texts;
+    };
+    const QStringList markers{"+<<<<<<< HEAD", " ours", "+=======", "+theirs", "+>>>>>>> theirs"};
+
+    const GitDiffSnapshot all = expectValue(fixture.git.diff(GitDiffScope::unstaged()));
+    QStringList expected = conflicts.values();
+    expected.sort();
+    EXPECT_EQ(paths(all), expected) << "each once";
+    for (const GitDiffFile& file : all.files)
+        EXPECT_EQ(file.status, GitChangeStatus::conflict) << file.path.toStdString();
+    for (const char* code : {"UU", "AA"}) {
+        const GitDiffFile* file = find(all, conflicts.value(code));
+        ASSERT_TRUE(file) << code;
+        EXPECT_EQ(lineTexts(*file), markers) << code;
+        EXPECT_EQ(file->additions, 4) << code;
+    }
+    // Deleted by them: our side's text, unchanged. Deleted by us: nothing of ours to show.
+    EXPECT_EQ(lineTexts(*find(all, conflicts.value("UD"))), QStringList{" ours"});
+    EXPECT_TRUE(find(all, conflicts.value("DU"))->hunks.isEmpty());
+
+    // One file's diff, as a click on it asks.
+    const GitDiffSnapshot one = expectValue(fixture.git.diff(GitDiffScope::unstaged(conflicts.value("UU"))));
+    ASSERT_EQ(paths(one), QStringList{conflicts.value("UU")});
+    EXPECT_EQ(lineTexts(one.files[0]), markers);
 }
 
 TEST(LocalGitDiff, PathFiltersAreLiteralAndScopesPickTheirSides)
@@ -143,12 +181,12 @@ TEST(LocalGitDiff, LargeFilesStayOutOfThePatch)
     EXPECT_EQ(limit->hunks.value(0).parsedLines.size(), 10000);
     EXPECT_EQ(find(snapshot, "small.txt")->hunks.size(), 1);
 
-    const QStringList patch{"diff", "--no-ext-diff", "--unified=20000", "--no-color", "--no-textconv", "--", ":(exclude,literal)big.txt"};
+    const QStringList patch{"diff", "--no-ext-diff", "--unified=20000", "--ours", "--no-color", "--no-textconv", "--", ":(exclude,literal)big.txt"};
     EXPECT_TRUE(fixture.recorder.calls("diff").contains(patch));
 
     fixture.recorder.clear();
     expectValue(fixture.git.diff(GitDiffScope::unstaged("big.txt")));
-    EXPECT_TRUE(fixture.recorder.calls("diff").contains(QStringList({"diff", "--no-ext-diff", "--unified=20000", "--no-color",
+    EXPECT_TRUE(fixture.recorder.calls("diff").contains(QStringList({"diff", "--no-ext-diff", "--unified=20000", "--ours", "--no-color",
                                                                      "--no-textconv", "--", ":(literal)big.txt",
                                                                      ":(exclude,literal)big.txt"})));
 }

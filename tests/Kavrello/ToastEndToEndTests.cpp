@@ -141,8 +141,21 @@ TEST_F(Toasts, ExportingTheDiagnosticsSaysWhereTheFileWent)
     const auto written = [&] { return logs.entryList({ QStringLiteral("diag-2*.jsonl") }, QDir::Files); };
     ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr && written().size() == 1; })) << "no toast for the export";
     EXPECT_EQ(text(toast(), "title"), "Diagnostics exported");
-    EXPECT_EQ(text(toast(), "detail"), logs.filePath(written().front()).toStdString()) << "the file's whole path";
+    const QString path = logs.filePath(written().front());
+    EXPECT_EQ(text(toast(), "detail"), path.toStdString()) << "the file's whole path";
     EXPECT_EQ(toast()->iconName().toStdString(), KavrelloToastCenter::finishedIcon.toStdString());
+
+    // The path as the card shows it: whole, on lines that fit the card, none cut short.
+    const auto* detail = toast()->findChild<QLabel*>(QStringLiteral("kavrello.toast.info.detail"));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return detail->isVisible() && detail->width() > 0; }));
+    EXPECT_EQ(QString(detail->text()).remove(u'\n').toStdString(), path.toStdString()) << "shown: " << detail->text().toStdString();
+    const QStringList lines = detail->text().split(u'\n');
+    for (const QString& line : lines)
+        EXPECT_LE(detail->fontMetrics().horizontalAdvance(line), detail->width()) << line.toStdString();
+    EXPECT_GE(detail->height(), lines.size() * detail->fontMetrics().lineSpacing());
+    const QRect card = KavrelloToastCenter::shared().notifyPanel()->frameGeometry();
+    EXPECT_TRUE(card.contains(QRect(detail->mapToGlobal(QPoint(0, 0)), detail->size()))) << "the path runs off the card";
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
+#include "GitTestSupport/QtPrinting.h"
+#include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
@@ -171,9 +174,10 @@ TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
     EXPECT_EQ(git.commitMessage(*git.state().selectedRepositoryID), QString());
 }
 
-// A push the remote refuses is said beside the repository, in the layout the tab shows, and stays
-// said after the refresh that follows it.
-TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureBesideTheRepository)
+// A push the remote refuses is said beside the repository with what the remote said, in the
+// layout the tab shows, and stays said after the refresh that follows it. The "…" menu it is run
+// from opens within the window, though its button sits at the window's right edge.
+TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureAndGitsReasonBesideTheRepository)
 {
     GitTestRepository repository;
     repository.write(QStringLiteral("README.md"), "one\n");
@@ -181,7 +185,7 @@ TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureBesideTheReposi
     const QString remote = repository.addBareRemote();
     QFile hook(remote + QStringLiteral("/hooks/pre-receive"));
     ASSERT_TRUE(hook.open(QIODevice::WriteOnly));
-    hook.write("#!/bin/sh\necho 'refused by policy' >&2\nexit 1\n");
+    hook.write("#!/bin/sh\necho 'rejected: policy' >&2\nexit 1\n");
     hook.close();
     hook.setPermissions(hook.permissions() | QFileDevice::ExeOwner);
     repository.append(QStringLiteral("README.md"), "two\n");
@@ -197,43 +201,114 @@ TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureBesideTheReposi
 
     // More git actions, then Push, with the pointer.
     auto* more = panel->findChild<QToolButton*>(QStringLiteral("rightPanel.sourceControl.moreButton"));
-    ASSERT_TRUE(more && more->menu());
+    QMenu* menu = panel->moreMenu();
+    ASSERT_TRUE(more && menu);
     ASSERT_TRUE(until([&] { return more->isEnabled(); }, 20000));
-    QMenu* menu = more->menu();
     QAction* push = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->text() == QStringLiteral("Push"))
             push = action;
     }
     ASSERT_TRUE(push);
-    // The menu runs its own loop until it closes: its entry is clicked from a timer in that loop.
+    // Where the menu opens, and a click on its entry, from a timer: a menu may run a loop of its
+    // own until it closes.
     QTimer entryClick;
-    bool clickedEntry = false;
+    std::optional<QRect> opened;
     QObject::connect(&entryClick, &QTimer::timeout, [&] {
-        if (clickedEntry || !menu->isVisible())
+        if (opened || !menu->isVisible())
             return;
-        clickedEntry = true;
+        opened = menu->frameGeometry();
         const QPoint at = menu->mapToGlobal(menu->actionGeometry(push).center());
         QProcess::startDetached(xdotool, { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                                              QStringLiteral("1") });
     });
     entryClick.start(50);
     ASSERT_TRUE(click(more));
-    ASSERT_TRUE(until([&] { return clickedEntry && !menu->isVisible(); }));
+    ASSERT_TRUE(until([&] { return opened && !menu->isVisible(); }));
+    const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+    EXPECT_TRUE(inside.contains(*opened)) << "the menu leaves the window";
 
-    // Beside the repository: its header in the list, and the status line over the Commit button.
-    const auto header = [&] { return panel->list()->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(); };
-    ASSERT_TRUE(until([&] { return header() == QStringLiteral("Push failed"); }, 30000)) << header().toStdString();
+    // Beside the repository: its header in the list, whose tip holds git's whole reason, and the
+    // status lines over the Commit button, tall enough for all of it.
+    const QString reason = QStringLiteral("Push failed\nremote: rejected: policy\n! [remote rejected] main -> main (pre-receive hook declined)\n"
+                                          "error: failed to push some refs to '%1'")
+                               .arg(remote);
+    const QModelIndex repositoryRow = panel->list()->model()->index(0, 0);
+    const auto header = [&] { return repositoryRow.data(Qt::AccessibleDescriptionRole).toString(); };
+    ASSERT_TRUE(until([&] { return header().startsWith(QStringLiteral("Push failed")); }, 30000)) << header().toStdString();
+    EXPECT_EQ(header(), reason);
+    EXPECT_EQ(repositoryRow.data(Qt::ToolTipRole).toString(), reason);
     const auto* status = panel->findChild<QLabel*>(QStringLiteral("rightPanel.sourceControl.repositoryStatus"));
     ASSERT_TRUE(status);
-    EXPECT_TRUE(status->isVisible());
-    EXPECT_EQ(status->text(), QStringLiteral("Push failed"));
+    const auto shownWhole = [&] { return status->isVisible() && status->text() == reason && status->height() >= status->heightForWidth(status->width()); };
+    ASSERT_TRUE(until(shownWhole)) << status->text().toStdString() << " in " << status->height() << " of " << status->heightForWidth(status->width());
     EXPECT_EQ(repository.git({ QStringLiteral("rev-parse"), QStringLiteral("main") }, remote), pushedBefore) << "the remote kept its branch";
     // A refresh of the state that follows (a change on disk) leaves it in view.
     repository.write(QStringLiteral("notes.txt"), "x\n");
     ASSERT_TRUE(until([&] { return model().gitStore().state().snapshot && model().gitStore().state().snapshot->resources.size() == 1; }, 30000));
-    EXPECT_EQ(header(), QStringLiteral("Push failed"));
-    EXPECT_EQ(status->text(), QStringLiteral("Push failed"));
+    EXPECT_EQ(header(), reason);
+    EXPECT_EQ(status->text(), reason);
+}
+
+// With a merge conflict, a click on the file under CONFLICTS opens All Changes with that file once,
+// its conflict markers shown; an untracked folder is listed by its name.
+TEST_F(WorkspacePanelWindow, AConflictOpensOnceWithItsMarkersAndAnUntrackedFolderHasItsName)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("story.txt"), "one\ntwo\nthree\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("theirs") });
+    repository.write(QStringLiteral("story.txt"), "one\nTWO theirs\nthree\n");
+    repository.commitAll(QStringLiteral("theirs"));
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+    repository.write(QStringLiteral("story.txt"), "one\nTWO ours\nthree\n");
+    repository.commitAll(QStringLiteral("ours"));
+    ASSERT_FALSE(repository.tryGit({ QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("theirs") }).ok());
+    repository.write(QStringLiteral("build/out.o"), "x");
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible(); }));
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
+    auto* panel = qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    ASSERT_TRUE(panel);
+    const auto row = [&](const QString& path) -> QModelIndex {
+        const QAbstractItemModel* rows = panel->list()->model();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->index(i, 0).data().toString() == path)
+                return rows->index(i, 0);
+        }
+        return {};
+    };
+    ASSERT_TRUE(until([&] { return panel->list()->isVisible() && row(QStringLiteral("story.txt")).isValid() && row(QStringLiteral("build/")).isValid(); }, 30000));
+
+    // The untracked folder's row writes its name on its upper line.
+    const QRect folderCell = panel->list()->visualRect(row(QStringLiteral("build/")));
+    const QImage folderRow = panel->list()->viewport()->grab(folderCell).toImage();
+    const QRect nameLine = WorkspacePanel::GitResourceRowView::nameLine(QRect(QPoint(0, 0), folderCell.size()));
+    const QColor background = folderRow.pixelColor(nameLine.right() - 2, nameLine.top());
+    int ink = 0;
+    for (int y = nameLine.top(); y <= nameLine.bottom(); ++y) {
+        for (int x = nameLine.left(); x < nameLine.left() + 60 && x <= nameLine.right(); ++x)
+            ink += std::abs(qGray(folderRow.pixel(x, y)) - qGray(background.rgb())) > 60;
+    }
+    EXPECT_GT(ink, 20) << "the folder's row shows no name";
+
+    // A click on the conflicted file: All Changes with it once, markers and both sides in it.
+    const QPoint at = panel->list()->viewport()->mapToGlobal(panel->list()->visualRect(row(QStringLiteral("story.txt"))).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    const auto review = [&] {
+        auto* view = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return view && view->isVisible() && !view->model().isBuilding() && view->model().fileCount() >= 1 ? view : nullptr;
+    };
+    ASSERT_TRUE(until([&] { return review() != nullptr; }, 30000)) << "All Changes did not open";
+    const auto conflicted = review()->model().fileIndex(QStringLiteral("story.txt"));
+    ASSERT_TRUE(conflicted);
+    EXPECT_EQ(review()->model().fileCount(), 2) << "story.txt once, and build/out.o";
+    // What the buffer shows.
+    const QString text = review()->model().coordinator().text();
+    EXPECT_TRUE(text.contains(QStringLiteral("<<<<<<< HEAD\nTWO ours\n=======\nTWO theirs\n>>>>>>> theirs\n"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("<<<<<<< HEAD")), 1);
 }
 
 // Clicking a file's editor tab selects that file in the Files tab, its folder opened, as the tree

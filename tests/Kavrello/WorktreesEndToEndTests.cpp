@@ -232,4 +232,40 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
     qputenv("PATH", path);
 }
 
+// feature/b, made from main, is drawn beside its sibling feature/a, not under it, though main has
+// moved on since both were made; feature/c, made from feature/a, is drawn under feature/a.
+TEST_F(WorktreesWindow, ABranchIsDrawnUnderTheBranchItWasMadeFromNeverUnderASibling)
+{
+    GitTestSupport::GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.git({ QStringLiteral("branch"), QStringLiteral("feature/a"), QStringLiteral("main") });
+    repository.commitOn(QStringLiteral("feature/a"), 1);
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("feature/b") });
+    repository.commitOn(QStringLiteral("feature/b"), 2);
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("-q"), QStringLiteral("main") });
+    repository.commitOn(QStringLiteral("main"), 2);
+    repository.git({ QStringLiteral("branch"), QStringLiteral("feature/c"), QStringLiteral("feature/a") });
+    for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
+        qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+
+    ASSERT_TRUE(until([&] { return focusedPrompt(); }));
+    ASSERT_TRUE(enter(repository.path()));
+    ASSERT_TRUE(until([&] { return model().rootsSignature() == repository.path(); }));
+    showWorktreesTab();
+    ASSERT_TRUE(until([&] { return shownRow("feature/a") && shownRow("feature/b") && shownRow("feature/c"); }));
+
+    const auto node = [&](const char* branch) { return panel()->row(*shownRow(QString::fromLatin1(branch))).node; };
+    const auto indent = [&](const char* branch) { return panel()->row(*shownRow(QString::fromLatin1(branch))).layout(300).contentLeft; };
+    EXPECT_EQ(node("feature/a").parentBranch, QString("main"));
+    EXPECT_EQ(node("feature/b").parentBranch, QString("main")) << "under its sibling " << node("feature/b").parentBranch.value_or("-").toStdString();
+    EXPECT_EQ(node("feature/c").parentBranch, QString("feature/a"));
+    // As drawn: the two siblings at one indent, feature/c one step in, right under feature/a.
+    EXPECT_EQ(indent("feature/b"), indent("feature/a"));
+    EXPECT_GT(indent("feature/c"), indent("feature/a"));
+    EXPECT_GT(indent("feature/a"), indent("main"));
+    EXPECT_EQ(*shownRow("feature/c"), *shownRow("feature/a") + 1);
+}
+
 } // namespace Kavrello::Testing

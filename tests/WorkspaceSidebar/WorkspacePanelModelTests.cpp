@@ -563,6 +563,9 @@ TEST(WorkspacePanelModelGit, FailuresEndWithTheirOwnTextAndTellAnalyticsNoMessag
     store.setCommitMessage(QStringLiteral("secret plans"));
     store.commit();
     ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Commit failed")));
+    // git says why on its standard output alone: that is the reason shown.
+    ASSERT_TRUE(panel.git().failure);
+    EXPECT_EQ(panel.git().failure->reason, QStringLiteral("nothing to commit, working tree clean"));
     EXPECT_EQ(store.commitMessage(*panel.git().selectedRepositoryID), QStringLiteral("secret plans"));
     ASSERT_EQ(telemetry.names(), (QStringList { QStringLiteral("git_commit_failed"), QStringLiteral("$exception") }));
     const QVariantMap exception = telemetry.events[1].second;
@@ -589,14 +592,53 @@ TEST(WorkspacePanelModelGit, FailuresEndWithTheirOwnTextAndTellAnalyticsNoMessag
     // A plain push and a sync fail the same way, never "Ready".
     panel.run(P::Git { GitCommand::Push {} });
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Push failed"));
-    // The failure names the repository it happened in, for the view to show it there.
+    // The failure names the repository it happened in, for the view to show it there, and git's
+    // reason: its own lines, without the hints and the remote's address.
     ASSERT_TRUE(panel.git().failure);
     EXPECT_EQ(panel.git().failure->message, QStringLiteral("Push failed"));
     EXPECT_EQ(panel.git().failure->repositoryID, panel.git().selectedRepositoryID);
+    EXPECT_EQ(panel.git().failure->reason.split(u'\n'),
+        (QStringList { QStringLiteral("! [rejected]        main -> main (fetch first)"),
+            QStringLiteral("error: failed to push some refs to '%1'").arg(repository.sandbox() + QStringLiteral("/remote.git")) }));
     panel.run(P::Git { GitCommand::Fetch {} });
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Ready"));
     panel.run(P::Git { GitCommand::Sync {} });
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Sync failed: pull")) << "ours and theirs diverged: no fast-forward";
+    ASSERT_TRUE(panel.git().failure);
+    EXPECT_EQ(panel.git().failure->reason, QStringLiteral("fatal: Not possible to fast-forward, aborting."));
+
+    // A remote that is not there: git's reason, whole.
+    repository.git({ QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"), repository.sandbox() + QStringLiteral("/gone.git") });
+    panel.run(P::Git { GitCommand::Fetch {} });
+    EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Fetch failed"));
+    ASSERT_TRUE(panel.git().failure);
+    EXPECT_EQ(panel.git().failure->reason.split(u'\n'),
+        (QStringList { QStringLiteral("fatal: '%1/gone.git' does not appear to be a git repository").arg(repository.sandbox()),
+            QStringLiteral("fatal: Could not read from remote repository."), QStringLiteral("Please make sure you have the correct access rights"),
+            QStringLiteral("and the repository exists.") }));
+}
+
+// A push a pre-receive hook refuses says what the hook said.
+TEST(WorkspacePanelModelGit, APushRefusedByTheRemotesHookSaysWhatTheHookSaid)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    const QString remote = repository.addBareRemote();
+    writeFile(remote + QStringLiteral("/hooks/pre-receive"), "#!/bin/sh\necho 'rejected: policy' >&2\nexit 1\n");
+    QFile::setPermissions(remote + QStringLiteral("/hooks/pre-receive"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    repository.append(QStringLiteral("README.md"), "two\n");
+    repository.commitAll(QStringLiteral("second"));
+    Panel panel(false, gitOptions(repository));
+    panel.open({ repository.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+
+    panel.run(P::Git { GitCommand::Push {} });
+    ASSERT_TRUE(panel.git().failure);
+    EXPECT_EQ(panel.git().failure->summary(), QStringLiteral("Push failed: remote: rejected: policy"));
+    EXPECT_EQ(panel.git().failure->reason.split(u'\n'),
+        (QStringList { QStringLiteral("remote: rejected: policy"), QStringLiteral("! [remote rejected] main -> main (pre-receive hook declined)"),
+            QStringLiteral("error: failed to push some refs to '%1'").arg(remote) }));
 }
 
 TEST(WorkspacePanelModelGit, WhileTheTabIsShownChangesOnDiskReloadItAndHiddenNothingIsWatched)

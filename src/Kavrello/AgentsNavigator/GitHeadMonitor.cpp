@@ -20,7 +20,10 @@ Q_LOGGING_CATEGORY(headMonitorLog, "tolva.gitHeadMonitor", QtWarningMsg)
 
 constexpr std::uint32_t reflogMask = IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF;
 // git replaces HEAD by renaming "HEAD.lock" over it; a tool that rewrites it in place closes it.
-constexpr std::uint32_t directoryMask = IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
+// "logs" appearing means a reflog may follow.
+constexpr std::uint32_t directoryMask = IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The reflog's folder while the reflog is missing: git creates it by appending, or renames it in.
+constexpr std::uint32_t logsMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // The one inotify instance of every HEAD monitor, read by the main thread's event loop. A path
 // two monitors watch (two windows on one checkout) has one kernel watch, kept while either uses it.
@@ -120,58 +123,79 @@ GitHeadMonitor::~GitHeadMonitor()
 std::unique_ptr<GitHeadMonitor> GitHeadMonitor::create(const QUrl& gitDir)
 {
     std::unique_ptr<GitHeadMonitor> monitor(new GitHeadMonitor(gitDir));
-    monitor->ensureReflogExists();
-    monitor->lastRef_ = monitor->readHEAD();
-    if (!monitor->startWatching())
-        return nullptr;
     monitor->directoryWatch_ = HeadWatchHub::instance()->add(gitDir.toLocalFile(), directoryMask, monitor.get());
+    if (monitor->directoryWatch_ < 0)
+        return nullptr;
+    monitor->lastRef_ = monitor->readHEAD();
+    monitor->watchReflog();
     return monitor;
 }
 
 void GitHeadMonitor::stop()
 {
-    if (reflogWatch_ >= 0)
-        HeadWatchHub::instance()->remove(reflogWatch_, this);
-    if (directoryWatch_ >= 0)
-        HeadWatchHub::instance()->remove(directoryWatch_, this);
-    reflogWatch_ = -1;
-    directoryWatch_ = -1;
+    dropWatch(reflogWatch_);
+    dropWatch(logsWatch_);
+    dropWatch(directoryWatch_);
 }
 
-bool GitHeadMonitor::startWatching()
+void GitHeadMonitor::dropWatch(int& watch)
 {
-    reflogWatch_ = HeadWatchHub::instance()->add(reflogPath_, reflogMask, this);
+    if (watch >= 0)
+        HeadWatchHub::instance()->remove(watch, this);
+    watch = -1;
+}
+
+bool GitHeadMonitor::watchReflog()
+{
+    if (reflogWatch_ >= 0)
+        return true;
+    // The folder first, then the file: a reflog git makes between the two is still seen.
+    if (logsWatch_ < 0 && QFileInfo(QFileInfo(reflogPath_).path()).isDir())
+        logsWatch_ = HeadWatchHub::instance()->add(QFileInfo(reflogPath_).path(), logsMask, this);
+    if (QFileInfo::exists(reflogPath_))
+        reflogWatch_ = HeadWatchHub::instance()->add(reflogPath_, reflogMask, this);
+    if (reflogWatch_ >= 0)
+        dropWatch(logsWatch_);
     return reflogWatch_ >= 0;
 }
 
 void GitHeadMonitor::handleEvent(int watch, std::uint32_t mask, const QString& name)
 {
-    if (watch == reflogWatch_ && reflogWatch_ >= 0) {
+    if (watch < 0)
+        return;
+    if (watch == reflogWatch_) {
+        if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+            // Gone or replaced: the file now at the path is watched when there is one; when there
+            // is none, nothing is made in its place, and its folder tells when git writes it again.
+            dropWatch(reflogWatch_);
+            if (watchReflog())
+                checkHead();
+        } else if (mask & IN_MODIFY) {
+            checkHead();
+        }
+    } else if (watch == logsWatch_) {
         if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED))
-            restartWatching();
-        else if (mask & IN_MODIFY)
+            dropWatch(logsWatch_);
+        else if (name == QLatin1String("HEAD") && watchReflog())
             checkHead();
-    } else if (watch == directoryWatch_ && directoryWatch_ >= 0) {
-        if (mask & IN_IGNORED)
-            directoryWatch_ = -1;
-        else if (name == QLatin1String("HEAD"))
+    } else if (watch == directoryWatch_) {
+        if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+            // The git directory went (a removed worktree): nothing of it is watched any more.
+            stop();
+        } else if (name == QLatin1String("HEAD")) {
             checkHead();
+        } else if (name == QLatin1String("logs") && reflogWatch_ < 0 && watchReflog()) {
+            checkHead();
+        }
     }
 }
 
 void GitHeadMonitor::handleOverflow()
 {
-    if (isWatching())
-        checkHead();
-}
-
-void GitHeadMonitor::restartWatching()
-{
-    HeadWatchHub::instance()->remove(reflogWatch_, this);
-    reflogWatch_ = -1;
-    ensureReflogExists();
-    if (startWatching())
-        checkHead();
+    if (!isWatching())
+        return;
+    watchReflog();
+    checkHead();
 }
 
 void GitHeadMonitor::checkHead()
@@ -181,15 +205,6 @@ void GitHeadMonitor::checkHead()
     lastRef_ = current;
     if (onHeadMoved)
         onHeadMoved(changed);
-}
-
-void GitHeadMonitor::ensureReflogExists() const
-{
-    if (QFileInfo::exists(reflogPath_))
-        return;
-    QDir().mkpath(QFileInfo(reflogPath_).path());
-    QFile file(reflogPath_);
-    (void)file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
 std::optional<QString> GitHeadMonitor::readHEAD() const

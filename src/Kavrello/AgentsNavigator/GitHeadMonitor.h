@@ -12,14 +12,16 @@ namespace Kavrello {
 
 // Watches one git directory and tells, after every change of its HEAD reflog and every
 // replacement of its HEAD file, whether HEAD now names something else (another branch, or another
-// commit when detached). It reads the file system only and never runs git. All monitors share one
-// inotify instance on the main thread: the reflog ("logs/HEAD", re-armed when it is deleted or
-// replaced) and the git directory itself, since git appends to the reflog before it renames the
-// new HEAD into place. Main thread only.
+// commit when detached). It reads the file system only: it never runs git and never writes into
+// the git directory, so git may delete it (a worktree removed) without finding it refilled. All
+// monitors share one inotify instance on the main thread: the reflog ("logs/HEAD"), the git
+// directory itself, since git appends to the reflog before it renames the new HEAD into place,
+// and, while there is no reflog, its folder, so the reflog is watched again once git makes it.
+// Main thread only.
 class GitHeadMonitor : public QObject {
     Q_OBJECT
 public:
-    // None when the reflog cannot be watched (created empty, with its folder, when missing).
+    // None when the git directory cannot be watched. A missing reflog is waited for, never made.
     static std::unique_ptr<GitHeadMonitor> create(const QUrl& gitDir);
     ~GitHeadMonitor() override;
 
@@ -28,8 +30,10 @@ public:
     static std::optional<QUrl> gitDirectory(const QUrl& worktree);
 
     const QUrl& gitDir() const { return gitDir_; }
-    // The reflog is still watched (a failed re-arm ends the watch for good).
-    bool isWatching() const { return reflogWatch_ >= 0; }
+    // Something of the git directory is still watched; none once git has removed it.
+    bool isWatching() const { return directoryWatch_ >= 0 || reflogWatch_ >= 0; }
+    // The reflog itself is watched (false while it is missing).
+    bool isWatchingReflog() const { return reflogWatch_ >= 0; }
     // Ends the watch; nothing is reported afterwards.
     void stop();
 
@@ -42,16 +46,18 @@ public:
 
 private:
     explicit GitHeadMonitor(QUrl gitDir);
-    bool startWatching();
-    void restartWatching();
+    // Watches the reflog when it exists, else its folder until git makes it; true when the
+    // reflog itself is watched.
+    bool watchReflog();
+    void dropWatch(int& watch);
     void checkHead();
-    void ensureReflogExists() const;
     std::optional<QString> readHEAD() const;
 
     QUrl gitDir_;
     QString reflogPath_;
     int reflogWatch_ = -1;
     int directoryWatch_ = -1;
+    int logsWatch_ = -1;
     std::optional<QString> lastRef_;
 };
 

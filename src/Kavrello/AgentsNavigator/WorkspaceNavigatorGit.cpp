@@ -77,6 +77,12 @@ void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, con
 void WorkspaceNavigatorStore::startHeadMonitor(const QUrl& gitDir)
 {
     const QString key = gitDir.toLocalFile();
+    // A monitor whose git directory went (its worktree removed, then made again) starts over.
+    if (const GitHeadMonitor* existing = headMonitors_.value(key); existing && !existing->isWatching()) {
+        headMonitors_.remove(key);
+        headMonitorsStorage_.erase(key);
+        headMonitorGitDirs_.remove(key);
+    }
     if (headMonitorGitDirs_.contains(key))
         return;
     headMonitorGitDirs_.insert(key);

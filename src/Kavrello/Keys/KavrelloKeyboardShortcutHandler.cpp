@@ -142,9 +142,9 @@ bool KavrelloKeyboardShortcutHandler::handle(const QKeyEvent& event, const Kavre
         const std::expected<void, QString> written = diagnostics_->exportTo(path);
         trace() = written ? QStringLiteral("diagExport:") + QFileInfo(path).fileName()
                           : QStringLiteral("diagExport:failed:") + written.error();
-        // The file is written for someone to send on: they are told where it is.
+        // The file is written for someone to send on: they are told where it is, and can go there.
         if (toasts_ && written)
-            toasts_->notifyDone(QStringLiteral("Diagnostics exported"), QDir::toNativeSeparators(path));
+            toasts_->notifyFileWritten(QStringLiteral("Diagnostics exported"), QDir::toNativeSeparators(path));
         else if (toasts_)
             toasts_->notifyFailed(QStringLiteral("Diagnostics not exported"), written.error());
         return true;

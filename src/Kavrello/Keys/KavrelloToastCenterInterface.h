@@ -20,6 +20,9 @@ public:
     virtual void notifyDone(const QString& title, const QString& detail) = 0;
     // The same for something that failed.
     virtual void notifyFailed(const QString& title, const QString& detail) = 0;
+    // A file was written for the user: the toast shows its whole path, and a click on it shows
+    // the file in the file manager.
+    virtual void notifyFileWritten(const QString& title, const QString& path) = 0;
 };
 
 } // namespace Kavrello

@@ -128,6 +128,11 @@ QList<BranchNodeVM> WorktreesPanelStore::buildRepositoryNodes(const LocalGitServ
         return flat;
     }
 
+    // What git recorded of where each branch was made, asked while the counts are gathered.
+    QStringList branchNames = names;
+    branchNames.removeAll(trunk);
+    QFuture<QHash<QString, QString>> recorded = service.recordedBranchParents(branchNames + QStringList { trunk });
+
     // Every pair of names, the trunk among them, not yet counted for these commits.
     const QStringList counted = shas.keys();
     QList<std::pair<QString, QString>> pairs;
@@ -172,10 +177,8 @@ QList<BranchNodeVM> WorktreesPanelStore::buildRepositoryNodes(const LocalGitServ
             caches.pair.insert(count->first, count->second);
     }
 
-    QStringList branchNames = names;
-    branchNames.removeAll(trunk);
-    const QHash<QString, QString> parents = GitInfrastructure::BranchLineage::parents(branchNames, trunk,
-        [&](const QString& a, const QString& b) { return aheadCount(a, b, caches.pair, shas); });
+    const QHash<QString, QString> parents = GitInfrastructure::BranchLineage::parents(
+        branchNames, trunk, [&](const QString& a, const QString& b) { return aheadCount(a, b, caches.pair, shas); }, recorded.result());
     QHash<QString, QDateTime> dates;
     for (const GitBranchRef& ref : branches) {
         if (ref.committerDate)

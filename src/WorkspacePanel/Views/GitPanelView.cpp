@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace WorkspacePanel {
 
 namespace Theme = WorkspacePanelTheme;
@@ -75,6 +77,34 @@ QPlainTextEdit* messageEditor(QWidget* parent)
     editor->setFont(Theme::font(12, QFont::Normal, true));
     editor->setTabChangesFocus(true);
     return editor;
+}
+
+// Opens the menu under the button, their right edges lined up, kept within the button's window
+// (above the button when there is no room below it).
+void popUpWithinWindow(QMenu& menu, const QWidget& button)
+{
+    const QSize size = menu.sizeHint();
+    const QWidget* window = button.window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QPoint below = button.mapToGlobal(QPoint(button.width() - size.width(), button.height()));
+    const int x = std::clamp(below.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width()));
+    int y = below.y();
+    if (y + size.height() > area.bottom() + 1)
+        y = std::max(area.top(), button.mapToGlobal(QPoint(0, 0)).y() - size.height());
+    menu.popup(QPoint(x, y));
+}
+
+// What the panel is doing, or what failed and git's reason, on as many lines as it takes: plain
+// text (git's words are never markup), wrapped to the panel's width rather than widening it.
+QLabel* statusLabel(const QString& identifier, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(identifier);
+    label->setFont(WorkspacePanelTheme::font(10));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
 }
 
 QPushButton* commitButton(QWidget* parent)
@@ -258,9 +288,14 @@ QWidget* GitPanelView::makeToolbar()
     entry(tr("Pop Latest Stash"), QStringLiteral("tray.and.arrow.up"), [this] { store_.applyStash(); });
     // A menu is a window of its own: it takes the panel's colours each time it opens.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { menu->setPalette(Theme::palette(this)); });
-    more->setMenu(menu);
-    more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    // It opens on the press, as a menu button's does, under the button and towards the panel: the
+    // button sits at the window's right edge.
+    connect(more, &QToolButton::pressed, this, [more, menu] {
+        popUpWithinWindow(*menu, *more);
+        more->setDown(true);
+    });
+    connect(menu, &QMenu::aboutToHide, more, [more] { more->setDown(false); });
+    moreMenu_ = menu;
     row->addWidget(more);
 
     column->addLayout(row);
@@ -287,9 +322,7 @@ QWidget* GitPanelView::makeSingleCommitBox()
     auto* messageFrame = new WorkspacePanelFieldFrame(message_, 5, 0.18, QMargins(1, 1, 1, 1), singleBox_);
     messageFrame->setFixedHeight(92);
     connect(message_, &QPlainTextEdit::textChanged, this, [this] { store_.setCommitMessage(message_->toPlainText()); });
-    status_ = new QLabel(singleBox_);
-    status_->setObjectName(QStringLiteral("rightPanel.sourceControl.status"));
-    status_->setFont(Theme::font(10));
+    status_ = statusLabel(QStringLiteral("rightPanel.sourceControl.status"), singleBox_);
     commit_ = commitButton(singleBox_);
     connect(commit_, &QPushButton::clicked, this, [this] { store_.commit(); });
     auto* buttons = new QHBoxLayout;
@@ -325,9 +358,7 @@ QWidget* GitPanelView::makeRepositoryCommitBox()
     // What the panel is doing or what failed, as the one-repository box shows it.
     auto* activity = new QHBoxLayout;
     activity->setSpacing(8);
-    repositoryStatus_ = new QLabel(repositoryBox_);
-    repositoryStatus_->setObjectName(QStringLiteral("rightPanel.sourceControl.repositoryStatus"));
-    repositoryStatus_->setFont(Theme::font(10));
+    repositoryStatus_ = statusLabel(QStringLiteral("rightPanel.sourceControl.repositoryStatus"), repositoryBox_);
     repositoryBusy_ = new QProgressBar(repositoryBox_);
     repositoryBusy_->setObjectName(QStringLiteral("rightPanel.sourceControl.repositoryBusy"));
     repositoryBusy_->setRange(0, 0);
@@ -494,11 +525,13 @@ void GitPanelView::stateChanged()
     const QSignalBlocker quietAmend(amend_);
     amend_->setChecked(state.isAmending);
     showText(message_, state.commitMessage);
-    // A failure stays in view through the refreshes that follow it, until the next action.
-    const std::optional<QString> status = state.failure ? std::optional(state.failure->message) : state.statusMessage;
+    // A failure, with git's reason below it, stays in view through the refreshes that follow it,
+    // until the next action.
+    const std::optional<QString> status = state.failure ? std::optional(state.failure->fullText()) : state.statusMessage;
     for (QLabel* label : { status_, repositoryStatus_ }) {
         label->setVisible(status.has_value());
         label->setText(status.value_or(QString()));
+        label->setToolTip(state.failure ? status.value_or(QString()) : QString());
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, state.failure ? Theme::red().resolved(this) : Theme::secondary().resolved(this));
         label->setPalette(palette);

@@ -10,6 +10,7 @@ class QAction;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -36,6 +37,8 @@ public:
 
     GitPanelStore& store() const { return store_; }
     GitResourceListView* list() const { return list_; }
+    // The "…" button's menu of further git actions.
+    QMenu* moreMenu() const { return moreMenu_; }
     bool hasKeyboardFocus() const { return hasKeyboardFocus_; }
     bool isMultiRepositoryLayout() const;
 
@@ -79,6 +82,7 @@ private:
 
     QList<QToolButton*> toolbarButtons_;
     QList<QAction*> menuActions_;
+    QMenu* moreMenu_ = nullptr;
     QToolButton* syncButton_ = nullptr;
     QLabel* behindLabel_ = nullptr;
     QLabel* aheadLabel_ = nullptr;

@@ -125,9 +125,14 @@ QVariant GitResourceListModel::data(const QModelIndex& index, int role) const
         if (line.kind == GitListRow::Kind::group)
             return store_.state().collapsedGroups.contains(line.group) ? QObject::tr("Expand %1").arg(title(line.group))
                                                                       : QObject::tr("Collapse %1").arg(title(line.group));
-        // A repository's header tells what failed there.
+        // A repository's header tells what failed there, and git's reason.
         if (const auto& failure = store_.state().failure; failure && failure->repositoryID == line.repositoryID)
-            return failure->message;
+            return failure->fullText();
+        return {};
+    case Qt::ToolTipRole:
+        // The header's line is cut to its width: the whole of git's reason is here.
+        if (const auto& failure = store_.state().failure; failure && line.kind == GitListRow::Kind::repository && failure->repositoryID == line.repositoryID)
+            return failure->fullText();
         return {};
     default:
         return {};

@@ -58,7 +58,7 @@ GitResourceRowView GitResourceListView::rowView(int index) const
         view.isSelectedRepository = state.selectedRepositoryID == row.repositoryID;
         view.section = panel_.store().section(*row.repositoryID);
         if (state.failure && state.failure->repositoryID == row.repositoryID)
-            view.failure = state.failure->message;
+            view.failure = state.failure->summary();
     }
     return view;
 }

@@ -68,10 +68,30 @@ QRect GitResourceRowView::groupCheckBox(const QRect& cell)
     return QRect(chevron.right() + 1 + 6, chevron.top() + (16 - checkBoxSide) / 2, checkBoxSide, checkBoxSide);
 }
 
+namespace {
+
+// Where the last component starts: a folder's trailing slash is part of its name.
+qsizetype nameStart(const QString& path)
+{
+    const qsizetype end = path.endsWith(u'/') ? path.size() - 2 : path.size() - 1;
+    return end < 0 ? 0 : path.lastIndexOf(u'/', end) + 1;
+}
+
+} // namespace
+
+QString GitResourceRowView::name(const QString& path) { return path.mid(nameStart(path)); }
+
 QString GitResourceRowView::folder(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
+    const qsizetype start = nameStart(path);
+    return start == 0 ? QString() : path.left(start - 1);
+}
+
+QRect GitResourceRowView::nameLine(const QRect& cell)
+{
+    const QRect back = background(cell);
+    const int x = checkBox(cell).right() + 1 + 8 + 18 + 8;
+    return QRect(x, back.top() + 2, std::max(0, back.right() - 8 - x), 15);
 }
 
 QString GitResourceRowView::branchLabel(const GitDomain::GitRepository& repository)
@@ -195,8 +215,8 @@ void GitResourceRowView::paint(QPainter& painter, const QRect& cell, const QWidg
         const QString& path = row.resource.path;
         painter.setFont(Theme::font(12, QFont::Medium));
         painter.setPen(primary);
-        const QRect name(x, back.top() + 2, width, 15);
-        painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(path.mid(path.lastIndexOf(u'/') + 1), Qt::ElideRight, width));
+        const QRect name(nameLine(cell).topLeft(), QSize(width, nameLine(cell).height()));
+        painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter, painter.fontMetrics().elidedText(GitResourceRowView::name(path), Qt::ElideRight, width));
         painter.setFont(Theme::font(10));
         painter.setPen(Theme::tertiary().resolved(scheme));
         const QRect folderLine(x, name.bottom() + 1, width, 12);

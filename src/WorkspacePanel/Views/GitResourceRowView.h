@@ -44,8 +44,12 @@ struct GitResourceRowView {
     static QRect groupChevron(const QRect& cell) { return QRect(cell.left() + 12, cell.top() + 4 + (height - 4 - 16) / 2, 16, 16); }
     static QRect groupCheckBox(const QRect& cell);
 
-    // The folder a file sits in within its repository; empty at the repository's top.
+    // A file's name, or a folder's that git lists whole ("build/"), with the slash git gives it.
+    static QString name(const QString& path);
+    // The folder a file (or a listed folder) sits in within its repository; empty at the top.
     static QString folder(const QString& path);
+    // Where a file's row writes its name: the upper line right of its badge.
+    static QRect nameLine(const QRect& cell);
     // The branch line of a repository: its branch, or its head commit (or "Detached HEAD") when
     // detached, "Repository" without a branch.
     static QString branchLabel(const GitDomain::GitRepository& repository);

@@ -1,12 +1,15 @@
-// The HEAD monitor on real repositories: what git's own commands report, and how a replaced or
-// deleted reflog is followed.
+// The HEAD monitor on real repositories: what git's own commands report, how a replaced or
+// deleted reflog is followed, and that it never writes into the git directory it watches.
 #include "../../EventLoopTestSupport.h"
 
+#include "GitInfrastructure/GitEnvironment.h"
 #include "GitTestSupport/GitTestRepository.h"
 #include "Kavrello/AgentsNavigator/GitHeadMonitor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,40 +73,88 @@ TEST(GitHeadMonitor, EverySwitchAndDetachIsReportedOnce)
     }
 }
 
-TEST(GitHeadMonitor, AReplacedOrDeletedReflogIsWatchedAgain)
+TEST(GitHeadMonitor, AReplacedReflogIsWatchedAgainAndADeletedOneIsLeftForGitToMake)
 {
     MonitoredRepository m;
     ASSERT_TRUE(m.monitor);
     // Expiring rewrites the reflog through a rename: re-armed, and a check that finds HEAD as it was.
     m.after({ "reflog", "expire", "--expire=now", "--all" }, 1);
-    EXPECT_TRUE(m.monitor->isWatching());
+    EXPECT_TRUE(m.monitor->isWatchingReflog());
     EXPECT_FALSE(m.reports.contains(true));
     EXPECT_TRUE(m.after({ "switch", "other" }, 2).contains(true));
 
+    // Deleted: nothing is made in its place, and HEAD is still followed.
     m.reports.clear();
-    ASSERT_TRUE(QFile::remove(m.repository.absolute(".git/logs/HEAD")));
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return !m.reports.isEmpty(); }, 5000));
-    EXPECT_TRUE(QFile::exists(m.repository.absolute(".git/logs/HEAD")));
+    const QString reflog = m.repository.absolute(".git/logs/HEAD");
+    ASSERT_TRUE(QFile::remove(reflog));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return !m.monitor->isWatchingReflog(); }, 5000));
+    Testing::processEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(QFile::exists(reflog));
     EXPECT_TRUE(m.monitor->isWatching());
-    EXPECT_TRUE(m.after({ "switch", "main" }, 2).contains(true));
+    // The switch makes the reflog again: it is watched from then on.
+    EXPECT_TRUE(m.after({ "switch", "main" }, 1).contains(true));
+    EXPECT_TRUE(QFile::exists(reflog));
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return m.monitor->isWatchingReflog(); }, 5000));
+    m.repository.write("a.txt", "c\n");
+    m.repository.git({ "add", "a.txt" });
+    const QList<bool> reports = m.after({ "commit", "-m", "third" }, 1);
+    EXPECT_FALSE(reports.isEmpty()) << "a commit after the reflog came back is reported";
+    EXPECT_FALSE(reports.contains(true));
 }
 
-TEST(GitHeadMonitor, AMissingReflogIsCreatedAndAReleasedMonitorReportsNothing)
+TEST(GitHeadMonitor, AMissingReflogIsWaitedForNeverMadeAndAReleasedMonitorReportsNothing)
 {
     GitTestSupport::GitTestRepository repository;
     repository.write("a.txt", "a\n");
     repository.commitAll("first");
-    QFile::remove(repository.absolute(".git/logs/HEAD"));
+    ASSERT_TRUE(QDir(repository.absolute(".git/logs")).removeRecursively());
     QList<bool> reports;
     auto monitor = GitHeadMonitor::create(QUrl::fromLocalFile(repository.absolute(".git")));
     ASSERT_TRUE(monitor);
-    EXPECT_TRUE(QFile::exists(repository.absolute(".git/logs/HEAD")));
+    EXPECT_FALSE(QFileInfo::exists(repository.absolute(".git/logs")));
     monitor->onHeadMoved = [&](bool changed) { reports.append(changed); };
+    // HEAD replaced without a reflog is still seen.
     repository.git({ "branch", "x" });
     repository.git({ "switch", "x" });
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return reports.contains(true); }, 5000));
+    // git made the reflog (and its folder) as it switched: watched now.
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return monitor->isWatchingReflog(); }, 5000));
+
+    reports.clear();
+    repository.git({ "switch", "main" });
     monitor.reset();
     Testing::processEventsUntil([] { return false; }, 100);
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// git removes a worktree's own git directory file by file; a monitor of that directory must not
+// put anything back, or git fails on a folder that is not empty and leaves it behind.
+TEST(GitHeadMonitor, RemovingAWatchedWorktreeSucceedsAndLeavesNothingBehind)
+{
+    GitTestSupport::GitTestRepository repository;
+    repository.write("a.txt", "a\n");
+    repository.commitAll("first");
+    repository.git({ "worktree", "add", "-q", "-b", "b", ".worktrees/b" });
+    const QString gitDir = repository.absolute(".git/worktrees/b");
+    ASSERT_TRUE(QFileInfo::exists(gitDir + "/logs/HEAD"));
+    auto monitor = GitHeadMonitor::create(QUrl::fromLocalFile(gitDir));
+    ASSERT_TRUE(monitor);
+    QList<bool> reports;
+    monitor->onHeadMoved = [&](bool changed) { reports.append(changed); };
+
+    // git runs while the monitor answers what it does, as it would from another pane.
+    QProcess git;
+    git.setProcessEnvironment(GitInfrastructure::GitEnvironment::forGit(repository.environment()));
+    git.setWorkingDirectory(repository.path());
+    git.start("git", { "worktree", "remove", ".worktrees/b" });
+    ASSERT_TRUE(git.waitForStarted());
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return git.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(git.exitCode(), 0) << git.readAllStandardError().toStdString();
+    // Every event of the removal handled: the monitor has nothing left to watch.
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return !monitor->isWatching(); }, 5000));
+    EXPECT_FALSE(QFileInfo::exists(gitDir)) << "left behind: " << QDir(gitDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(repository.absolute(".worktrees/b")));
+    EXPECT_EQ(repository.git({ "worktree", "list", "--porcelain" }).count("worktree "), 1);
 }
 
 TEST(GitHeadMonitor, FindsTheGitDirectoryOfACheckout)

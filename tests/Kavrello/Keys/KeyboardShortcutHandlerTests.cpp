@@ -76,7 +76,7 @@ TEST(KavrelloKeyboardShortcutHandler, CtrlShiftLExportsTheDiagnosticsInEveryCont
     EXPECT_TRUE(keys.press(Qt::Key_L, ctrl | alt | shift));
     EXPECT_EQ(path.diagnostics->exports.size(), 4u);
     // Each export says where the file went.
-    EXPECT_EQ(path.toasts->calls, Calls(4, "done Diagnostics exported: /tmp/tolva-logs/diag-20250101-120000.jsonl"));
+    EXPECT_EQ(path.toasts->calls, Calls(4, "file Diagnostics exported: /tmp/tolva-logs/diag-20250101-120000.jsonl"));
 
     path.diagnostics->failure = QStringLiteral("No space left on device");
     path.toasts->calls.clear();

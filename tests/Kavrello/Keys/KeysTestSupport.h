@@ -175,6 +175,7 @@ struct FakeToasts : KavrelloToastCenterInterface {
     {
         calls.push_back("failed " + text(title) + ": " + text(detail));
     }
+    void notifyFileWritten(const QString& title, const QString& path) override { calls.push_back("file " + text(title) + ": " + text(path)); }
 };
 
 struct FakeDiagnostics : KavrelloDiagnosticsInterface {

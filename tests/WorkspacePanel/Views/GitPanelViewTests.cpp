@@ -93,9 +93,13 @@ TEST(GitPanelView, RollbackAsksFirstNamingTheFile)
 
 TEST(GitPanelView, RowsShowTheirFolderWithinTheRepository)
 {
-    const std::pair<const char*, const char*> cases[] = { { "src/a.c", "src" }, { "a.c", "" }, { "a/b/c d.txt", "a/b" } };
-    for (const auto& [path, folder] : cases)
+    // Untracked folders come whole, with git's trailing slash: named by their last component.
+    const std::tuple<const char*, const char*, const char*> cases[] = { { "src/a.c", "a.c", "src" }, { "a.c", "a.c", "" },
+        { "a/b/c d.txt", "c d.txt", "a/b" }, { "build/", "build/", "" }, { "src/new/", "new/", "src" } };
+    for (const auto& [path, name, folder] : cases) {
+        EXPECT_EQ(GitResourceRowView::name(QString::fromLatin1(path)), QString::fromLatin1(name)) << path;
         EXPECT_EQ(GitResourceRowView::folder(QString::fromLatin1(path)), QString::fromLatin1(folder)) << path;
+    }
     EXPECT_EQ(GitPanelView::syncHelpText(0, 0), QStringLiteral("Sync (pull, then push)"));
     EXPECT_EQ(GitPanelView::syncHelpText(0, 3), QStringLiteral("Sync \u2014 pull 3 and push 0"));
     GitPanelState state;
@@ -191,14 +195,14 @@ TEST(GitPanelView, TheToolbarActsUnlessBusyAndCountsWhatToSync)
     GitView g;
     const auto tool = [&](const char* name) { return g.view.findChild<QToolButton*>(QString::fromLatin1(name)); };
     auto* more = tool("rightPanel.sourceControl.moreButton");
-    ASSERT_TRUE(more && more->menu());
+    ASSERT_TRUE(more && g.view.moreMenu());
     // Each control, and each entry of the menu in its order, sends its own command.
     struct Case {
         std::function<void()> use;
         QString sent;
     };
     const auto button = [&](const char* name) { return [&, name] { QTest::mouseClick(tool(name), Qt::LeftButton); }; };
-    const auto entry = [&](const char* text) { return [&, text] { PanelTesting::entry(*more->menu(), QString::fromLatin1(text))->trigger(); }; };
+    const auto entry = [&](const char* text) { return [&, text] { PanelTesting::entry(*g.view.moreMenu(), QString::fromLatin1(text))->trigger(); }; };
     const Case cases[] = {
         { button("rightPanel.sourceControl.refreshButton"), "git(refresh)" },
         { button("rightPanel.sourceControl.allChangesButton"), "git(loadAllChanges(revealPath: nil))" },
@@ -209,7 +213,7 @@ TEST(GitPanelView, TheToolbarActsUnlessBusyAndCountsWhatToSync)
         { entry("Stash Changes"), "git(stashPush)" },
         { entry("Pop Latest Stash"), "git(stashPop)" },
     };
-    EXPECT_EQ(entries(*more->menu()), QStringList({ "Fetch", "Pull", "Push", "-", "Stash Changes", "Pop Latest Stash" }));
+    EXPECT_EQ(entries(*g.view.moreMenu()), QStringList({ "Fetch", "Pull", "Push", "-", "Stash Changes", "Pop Latest Stash" }));
     for (const Case& c : cases) {
         GitPanelState idle = g.store->state();
         idle.isBusy = false;

@@ -79,7 +79,7 @@ template <typename T, typename F>
 void whenGitFinished(QObject* receiver, GitDomain::GitFuture<T> future, F done)
 {
     Common::whenFinished(receiver, std::move(future), done, [done]() mutable {
-        done(GitDomain::GitResult<T>(std::unexpected(GitDomain::GitError(GitDomain::GitProcessError {}))));
+        done(GitDomain::GitResult<T>(std::unexpected(GitDomain::GitError(GitDomain::GitProcessError { {}, -1, QStringLiteral("git did not finish") }))));
     });
 }
 
@@ -730,20 +730,20 @@ void KavrelloWorkspacePanelModel::startNextGitJob(const GitRepositoryID& id)
     });
 }
 
-void KavrelloWorkspacePanelModel::showGitFailure(const GitRepositoryID& id, const QString& text)
+void KavrelloWorkspacePanelModel::showGitFailure(const GitRepositoryID& id, const QString& text, const std::optional<GitDomain::GitError>& error)
 {
     GitPanelState state = gitStore_->state();
     state.isBusy = false;
     state.statusMessage = text;
-    state.failure = GitPanelState::Failure { id, text };
+    state.failure = GitPanelState::Failure { id, text, error ? error->reason() : QString() };
     gitStore_->setState(std::move(state));
 }
 
-void KavrelloWorkspacePanelModel::finishGitStep(const GitRepositoryID& id, const std::optional<QString>& failure, std::function<void()> done)
+void KavrelloWorkspacePanelModel::finishGitStep(const GitRepositoryID& id, const std::optional<StepFailure>& failure, std::function<void()> done)
 {
     refreshGitNow([this, id, failure, done] {
         if (failure)
-            showGitFailure(id, *failure);
+            showGitFailure(id, failure->text, failure->error);
         done();
     });
 }
@@ -751,10 +751,10 @@ void KavrelloWorkspacePanelModel::finishGitStep(const GitRepositoryID& id, const
 void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service, const GitCommand& command,
     std::function<void()> done)
 {
-    // A step's failure text, once the refresh has shown the repository as it now is.
+    // A step's failure text and git's reason, once the refresh has shown the repository as it now is.
     const auto then = [this, id, done](const QString& failure) {
         return [this, id, done, failure](const GitDomain::GitResult<void>& result) {
-            finishGitStep(id, result ? std::nullopt : std::optional(failure), done);
+            finishGitStep(id, result ? std::nullopt : std::optional(StepFailure { failure, result.error() }), done);
         };
     };
     std::visit(
@@ -784,10 +784,10 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
                 whenGitFinished(this, service->push(), then(QStringLiteral("Push failed")));
             } else if constexpr (std::is_same_v<T, GitCommand::Sync>) {
                 // Each step runs whatever the one before did; the first failure names the text.
-                auto failure = std::make_shared<std::optional<QString>>();
+                auto failure = std::make_shared<std::optional<StepFailure>>();
                 const auto note = [failure](const GitDomain::GitResult<void>& result, const QString& text) {
                     if (!result && !*failure)
-                        *failure = text;
+                        *failure = StepFailure { text, result.error() };
                 };
                 whenGitFinished(this, service->fetch(), [this, id, service, note, failure, done](const GitDomain::GitResult<void>& fetched) {
                     note(fetched, QStringLiteral("Sync failed: fetch"));
@@ -819,7 +819,7 @@ void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std:
     whenGitFinished(this, service->diff(scope), [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
         if (!diff) {
             gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
-            showGitFailure(id, QStringLiteral("Diff failed"));
+            showGitFailure(id, QStringLiteral("Diff failed"), diff.error());
             // The view opened while loading says so instead of loading for ever.
             if (allChanges)
                 dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Diff failed"), {} } });
@@ -876,7 +876,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
             properties.insert(QStringLiteral("pushed"), push);
             properties.insert(QStringLiteral("amend"), amend);
             Settings::captureTelemetryException(push ? QStringLiteral("git_commit_and_push") : QStringLiteral("git_commit"), properties);
-            showGitFailure(id, push ? QStringLiteral("Commit and push failed") : QStringLiteral("Commit failed"));
+            showGitFailure(id, push ? QStringLiteral("Commit and push failed") : QStringLiteral("Commit failed"), committed.error());
             done();
             return;
         }
@@ -893,7 +893,7 @@ void KavrelloWorkspacePanelModel::commit(const GitRepositoryID& id, const std::s
                 Settings::captureTelemetryException(QStringLiteral("git_push"), properties);
             }
             completed();
-            finishGitStep(id, pushed ? std::nullopt : std::optional(QStringLiteral("Push failed")), done);
+            finishGitStep(id, pushed ? std::nullopt : std::optional(StepFailure { QStringLiteral("Push failed"), pushed.error() }), done);
         });
     });
 }

@@ -171,15 +171,20 @@ private:
         const GitDomain::GitCommand& command, std::function<void()> done);
     void enqueueGit(const GitDomain::GitRepositoryID& id, GitJob job);
     void startNextGitJob(const GitDomain::GitRepositoryID& id);
-    // Ends a git step: a refresh, then the failure's fixed text when there is one.
-    void finishGitStep(const GitDomain::GitRepositoryID& id, const std::optional<QString>& failure, std::function<void()> done);
+    // A failed step: what failed, and git's error, whose reason is shown with it.
+    struct StepFailure {
+        QString text;
+        GitDomain::GitError error;
+    };
+    // Ends a git step: a refresh, then the failure when there is one.
+    void finishGitStep(const GitDomain::GitRepositoryID& id, const std::optional<StepFailure>& failure, std::function<void()> done);
     void commit(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service, const QString& message,
         bool amend, bool push, std::function<void()> done);
     // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder.
     void loadDiff(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
         const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
-    // The action's failure, kept beside its repository until the next action.
-    void showGitFailure(const GitDomain::GitRepositoryID& id, const QString& text);
+    // The action's failure and git's reason for it, kept beside its repository until the next action.
+    void showGitFailure(const GitDomain::GitRepositoryID& id, const QString& text, const std::optional<GitDomain::GitError>& error);
     void dispatch(KavrelloCommand command);
 
     Options options_;
