@@ -6,6 +6,8 @@
 // terminal whose scrollback was filled first (unless the benchmark says it is empty).
 #include "Marrowick/Core/Terminal.h"
 
+#include "Marrowick/Core/CellBlockAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -335,9 +337,10 @@ void BM_FullScrollbackMemory(benchmark::State& state)
     for (auto _ : state) {
         NullDelegate delegate;
         malloc_trim(0);
-        const auto before = mallinfo2().uordblks;
+        // Lines keep their cells in chunks of their own, outside the heap.
+        const auto before = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
         auto terminal = makeTerminal(delegate, true);
-        const auto after = mallinfo2().uordblks;
+        const auto after = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
         state.counters["MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
         state.counters["lines"] = static_cast<double>(terminal->buffer().lines().count());
     }

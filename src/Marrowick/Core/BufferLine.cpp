@@ -42,7 +42,7 @@ BufferLine::Block BufferLine::allocate(std::int64_t count)
 {
     if (count <= 0)
         return nullptr;
-    void* memory = std::malloc(static_cast<std::size_t>(count) * sizeof(CharData));
+    void* memory = CellBlockAllocator::allocate(static_cast<std::size_t>(count) * sizeof(CharData));
     if (!memory)
         throw std::bad_alloc();
     return Block(static_cast<CharData*>(memory));

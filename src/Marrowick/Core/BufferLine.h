@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marrowick/Core/CellBlockAllocator.h"
 #include "Marrowick/Core/CharData.h"
 #include "Marrowick/Core/TerminalImage.h"
 
@@ -229,7 +230,7 @@ private:
     friend class CircularBufferLineList;
 
     struct FreeCells {
-        void operator()(CharData* cells) const { std::free(cells); }
+        void operator()(CharData* cells) const { CellBlockAllocator::release(cells); }
     };
     using Block = std::unique_ptr<CharData[], FreeCells>;
 
