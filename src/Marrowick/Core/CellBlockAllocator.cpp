@@ -70,7 +70,7 @@ std::byte* mapChunk()
 void* CellBlockAllocator::allocate(std::size_t bytes)
 {
     const std::size_t slot = (std::max<std::size_t>(bytes, 1) + slotAlignment - 1) / slotAlignment * slotAlignment;
-    if (slot > largestSlot)
+    if (!usesChunks || slot > largestSlot)
         return std::malloc(bytes);
     State& s = state();
     const std::lock_guard lock(s.mutex);

@@ -28,6 +28,12 @@ public:
     static Usage usage();
 
     static constexpr std::size_t chunkSize = std::size_t { 2 } << 20;
+    // Under AddressSanitizer every block comes from the heap, where an overflow is caught.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool usesChunks = false;
+#else
+    static constexpr bool usesChunks = true;
+#endif
 };
 
 } // namespace Marrowick

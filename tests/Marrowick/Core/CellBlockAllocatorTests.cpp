@@ -43,7 +43,9 @@ TEST(CellBlockAllocator, BlocksAreSeparateAndTheirChunksGoBackWhenReleased)
         ASSERT_TRUE(std::all_of(blocks[i].bytes, blocks[i].bytes + blocks[i].size, [&](unsigned char b) { return b == expected; }))
             << "block " << i << " was written over";
     }
-    EXPECT_GT(CellBlockAllocator::usage().chunkBytes, before.chunkBytes + 3 * CellBlockAllocator::chunkSize);
+    if (CellBlockAllocator::usesChunks) {
+        EXPECT_GT(CellBlockAllocator::usage().chunkBytes, before.chunkBytes + 3 * CellBlockAllocator::chunkSize);
+    }
 
     // Released in an order unlike the allocation's, as lines leave a ring.
     for (std::size_t i = 0; i < blocks.size(); i += 2)
@@ -59,6 +61,8 @@ TEST(CellBlockAllocator, BlocksAreSeparateAndTheirChunksGoBackWhenReleased)
 // A released block is handed out again before a new chunk is mapped.
 TEST(CellBlockAllocator, AReleasedBlockIsReused)
 {
+    if (!CellBlockAllocator::usesChunks)
+        GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
     void* first = CellBlockAllocator::allocate(3000);
     CellBlockAllocator::release(first);
     const auto chunks = CellBlockAllocator::usage().chunkBytes;
