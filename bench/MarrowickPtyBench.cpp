@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -284,7 +285,8 @@ public:
     uint64_t bytes = 0;
 };
 
-// Same arguments as ptyCeiling; the terminal is fed where the ceiling discards.
+// Same arguments as ptyCeiling and the scrollback lines; the terminal is fed where the ceiling
+// discards.
 void ptyHeadless(benchmark::State& state)
 {
     const auto index = static_cast<std::size_t>(state.range(0));
@@ -293,7 +295,7 @@ void ptyHeadless(benchmark::State& state)
     TerminalOptions options;
     options.cols = 150;
     options.rows = 50;
-    options.scrollback = 10'000;
+    options.scrollback = state.range(2);
     uint64_t total = 0;
     for (auto _ : state) {
         auto owner = std::make_shared<SerialExecutor>();
@@ -320,10 +322,12 @@ void ptyHeadless(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(total));
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(total) / 1e6, benchmark::Counter::kIsRate);
-    state.SetLabel(std::string(streams[index].name) + (batched ? " batched" : " synchronous"));
+    state.SetLabel(std::string(streams[index].name) + (batched ? " batched" : " synchronous") + " "
+                   + std::to_string(options.scrollback));
 }
 
-// The console report, then both figures of every stream and delivery side by side.
+// The console report, then every figure of each stream and delivery side by side: the ceiling,
+// and the terminal with each scrollback size.
 class SideBySideReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& reports) override
@@ -334,9 +338,18 @@ public:
             if (run.error_occurred || rate == run.counters.end()) {
                 continue;
             }
-            const bool headless = run.benchmark_name().starts_with("ptyHeadless");
-            auto& row = rows_[run.report_label];
-            (headless ? row.second : row.first) = rate->second.value;
+            // Headless labels end with the scrollback size; the ceiling's have none.
+            std::string label = run.report_label;
+            std::string column = "ceiling";
+            if (run.benchmark_name().starts_with("ptyHeadless")) {
+                const auto space = label.rfind(' ');
+                column = "sb " + label.substr(space + 1);
+                label.resize(space);
+            }
+            rows_[label][column] = rate->second.value;
+            if (std::find(columns_.begin(), columns_.end(), column) == columns_.end()) {
+                columns_.push_back(column);
+            }
         }
     }
 
@@ -344,18 +357,28 @@ public:
     {
         ConsoleReporter::Finalize();
         auto& out = GetOutputStream();
-        out << "\nstream                 ceiling MB/s   headless MB/s   headless/ceiling\n";
+        char cell[64];
+        out << "\nMB/s                  ";
+        for (const auto& column : columns_) {
+            std::snprintf(cell, sizeof cell, "%14s", column.c_str());
+            out << cell;
+        }
+        out << "\n";
         for (const auto& [label, figures] : rows_) {
-            char line[128];
-            const double ratio = figures.first > 0 ? 100.0 * figures.second / figures.first : 0;
-            std::snprintf(line, sizeof line, "%-22s %12.1f %15.1f %17.0f%%\n", label.c_str(), figures.first,
-                          figures.second, ratio);
-            out << line;
+            std::snprintf(cell, sizeof cell, "%-22s", label.c_str());
+            out << cell;
+            for (const auto& column : columns_) {
+                const auto figure = figures.find(column);
+                std::snprintf(cell, sizeof cell, "%14.1f", figure == figures.end() ? 0.0 : figure->second);
+                out << cell;
+            }
+            out << "\n";
         }
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> rows_;
+    std::map<std::string, std::map<std::string, double>> rows_;
+    std::vector<std::string> columns_;
 };
 
 } // namespace
@@ -367,7 +390,7 @@ BENCHMARK(ptyCeiling)
     ->MinTime(4.0);
 
 BENCHMARK(ptyHeadless)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {500, 10'000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(4.0);

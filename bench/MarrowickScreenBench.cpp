@@ -1,6 +1,8 @@
 // Screen model figures: printing throughput, snapshot cost, and the memory of a full scrollback.
 #include "Marrowick/Core/Buffer.h"
 
+#include "Marrowick/Core/CellBlockAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -108,10 +110,11 @@ BENCHMARK(BM_SnapshotThenRedrawScreen)->Unit(benchmark::kMicrosecond);
 void BM_ScrollbackMemory(benchmark::State& state)
 {
     for (auto _ : state) {
-        const auto before = mallinfo2().uordblks;
+        // Lines keep their cells in chunks of their own, outside the heap.
+        const auto before = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
         auto buffer = makeBuffer(150, 24, 10000);
         fillScrollback(*buffer);
-        const auto after = mallinfo2().uordblks;
+        const auto after = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
         state.counters["MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
         state.counters["lines"] = static_cast<double>(buffer->lines().count());
     }

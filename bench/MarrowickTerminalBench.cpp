@@ -6,6 +6,8 @@
 // terminal whose scrollback was filled first (unless the benchmark says it is empty).
 #include "Marrowick/Core/Terminal.h"
 
+#include "Marrowick/Core/CellBlockAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -241,18 +243,19 @@ void fillScrollback(Terminal& terminal, std::int64_t lines)
     feedInSlices(terminal, text);
 }
 
-std::unique_ptr<Terminal> makeTerminal(NullDelegate& delegate, bool fullScrollback)
+std::unique_ptr<Terminal> makeTerminal(NullDelegate& delegate, bool fullScrollback, std::int64_t scrollback = benchScrollback)
 {
-    auto terminal = std::make_unique<Terminal>(&delegate, options(benchCols, benchRows, benchScrollback));
+    auto terminal = std::make_unique<Terminal>(&delegate, options(benchCols, benchRows, scrollback));
     if (fullScrollback)
-        fillScrollback(*terminal, benchScrollback);
+        fillScrollback(*terminal, scrollback);
     return terminal;
 }
 
-void runStream(benchmark::State& state, const std::string& stream, bool fullScrollback = true)
+void runStream(benchmark::State& state, const std::string& stream, bool fullScrollback = true,
+    std::int64_t scrollback = benchScrollback)
 {
     NullDelegate delegate;
-    const auto terminal = makeTerminal(delegate, fullScrollback);
+    const auto terminal = makeTerminal(delegate, fullScrollback, scrollback);
     for (auto _ : state)
         feedInSlices(*terminal, stream);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
@@ -262,9 +265,11 @@ void runStream(benchmark::State& state, const std::string& stream, bool fullScro
 void BM_FeedPlainAscii(benchmark::State& state)
 {
     static const std::string stream = plainAsciiStream(streamSize);
-    runStream(state, stream);
+    runStream(state, stream, true, state.range(0));
 }
-BENCHMARK(BM_FeedPlainAscii)->Unit(benchmark::kMillisecond);
+// Argument: scrollback lines. A full ring recycles a line for each new one, so its size should
+// not change what a line costs.
+BENCHMARK(BM_FeedPlainAscii)->Arg(500)->Arg(benchScrollback)->Unit(benchmark::kMillisecond);
 
 void BM_FeedSgrColour(benchmark::State& state)
 {
@@ -276,9 +281,9 @@ BENCHMARK(BM_FeedSgrColour)->Unit(benchmark::kMillisecond);
 void BM_FeedUtf8Mixed(benchmark::State& state)
 {
     static const std::string stream = utf8MixedStream(streamSize);
-    runStream(state, stream);
+    runStream(state, stream, true, state.range(0));
 }
-BENCHMARK(BM_FeedUtf8Mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedUtf8Mixed)->Arg(500)->Arg(benchScrollback)->Unit(benchmark::kMillisecond);
 
 void BM_FeedCursorAddressed(benchmark::State& state)
 {
@@ -332,9 +337,10 @@ void BM_FullScrollbackMemory(benchmark::State& state)
     for (auto _ : state) {
         NullDelegate delegate;
         malloc_trim(0);
-        const auto before = mallinfo2().uordblks;
+        // Lines keep their cells in chunks of their own, outside the heap.
+        const auto before = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
         auto terminal = makeTerminal(delegate, true);
-        const auto after = mallinfo2().uordblks;
+        const auto after = mallinfo2().uordblks + CellBlockAllocator::usage().blockBytes;
         state.counters["MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
         state.counters["lines"] = static_cast<double>(terminal->buffer().lines().count());
     }

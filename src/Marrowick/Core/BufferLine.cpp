@@ -42,7 +42,7 @@ BufferLine::Block BufferLine::allocate(std::int64_t count)
 {
     if (count <= 0)
         return nullptr;
-    void* memory = std::malloc(static_cast<std::size_t>(count) * sizeof(CharData));
+    void* memory = CellBlockAllocator::allocate(static_cast<std::size_t>(count) * sizeof(CharData));
     if (!memory)
         throw std::bad_alloc();
     return Block(static_cast<CharData*>(memory));
@@ -56,6 +56,7 @@ BufferLine::BufferLine(std::int64_t cols, std::optional<CharData> fillData, bool
     , fillCharacter_(fillData.value_or(CharData::nullCell))
 {
     fillCells(data_.get(), capacity_, fillCharacter_);
+    markClean(fillCharacter_);
 }
 
 BufferLine::BufferLine(const BufferLine& other)
@@ -67,6 +68,8 @@ BufferLine::BufferLine(const BufferLine& other)
     , capacity_(other.dataSize_)
     , dataSize_(other.dataSize_)
     , fillCharacter_(other.fillCharacter_)
+    , touchedEnd_(std::min(other.touchedEnd_, other.dataSize_))
+    , clean_(other.clean_)
 {
     moveCells(data_.get(), other.data_.get(), dataSize_);
 }
@@ -78,6 +81,7 @@ std::shared_ptr<BufferLine> BufferLine::cloneForWrite() const
         copy->data_ = allocate(capacity_);
         copy->capacity_ = capacity_;
         moveCells(copy->data_.get(), data_.get(), capacity_);
+        copy->touchedEnd_ = touchedEnd_;
     }
     copy->generation_ = generation_;
     return copy;
@@ -96,6 +100,7 @@ void BufferLine::writeOutside(std::int64_t col, const CharData& cell)
     if (dataSize_ == 0)
         return;
     (col < 0 ? data_[0] : data_[dataSize_ - 1]) = cell;
+    touch(col < 0 ? 1 : dataSize_);
 }
 
 // The part of a run that reaches outside the line: logged, and the cells outside stored into
@@ -121,6 +126,7 @@ void BufferLine::setAsciiCellsOutside(std::int64_t col, std::span<const std::uin
         cell.code = bytes.back();
         data_[dataSize_ - 1] = cell;
     }
+    touch(dataSize_);
     generation_ += static_cast<std::uint64_t>(count);
 }
 
@@ -205,8 +211,10 @@ void BufferLine::replaceCells(std::int64_t start, std::int64_t end, const CharDa
 {
     start = std::max<std::int64_t>(start, 0);
     const std::int64_t bound = std::min(end, dataSize_);
-    if (start < bound)
+    if (start < bound) {
         fillCells(data_.get() + start, bound - start, fillData);
+        touch(bound);
+    }
     ++generation_;
 }
 
@@ -215,18 +223,23 @@ void BufferLine::fill(const CharData& fillData, std::int64_t col, std::int64_t c
     const std::int64_t begin = std::clamp<std::int64_t>(col, 0, dataSize_);
     const std::int64_t end = std::clamp<std::int64_t>(col + std::max<std::int64_t>(count, 0), begin, dataSize_);
     fillCells(data_.get() + begin, end - begin, fillData);
+    if (end > begin)
+        touch(end);
     ++generation_;
 }
 
 void BufferLine::fill(const CharData& fillData)
 {
     fillCells(data_.get(), capacity_, fillData);
+    markClean(fillData);
     ++generation_;
 }
 
 void BufferLine::clear(const Attribute& attribute)
 {
-    fillCells(data_.get(), capacity_, CharData{.code = 0, .width = 1, .attribute = attribute});
+    const CharData blank { .code = 0, .width = 1, .attribute = attribute };
+    fillCells(data_.get(), blank == clean_ ? touchedEnd_ : capacity_, blank);
+    markClean(blank);
     images.reset();
     generation_ += 2;
 }
@@ -237,6 +250,8 @@ void BufferLine::copyCells(const BufferLine& source, std::int64_t sourceStart, s
     if (sourceStart >= 0 && destinationStart >= 0) {
         count = std::min({count, source.dataSize_ - sourceStart, dataSize_ - destinationStart});
         moveCells(data_.get() + destinationStart, source.data_.get() + sourceStart, count);
+        if (count > 0)
+            touch(destinationStart + count);
     }
     ++generation_;
 }
@@ -254,6 +269,7 @@ void BufferLine::insertCells(std::int64_t col, std::int64_t count, std::int64_t 
         } else {
             fillCells(data_.get() + from, end - from, fillData);
         }
+        touch(end);
     }
     ++generation_;
 }
@@ -271,6 +287,7 @@ void BufferLine::deleteCells(std::int64_t col, std::int64_t count, std::int64_t 
         } else {
             fillCells(data_.get() + from, end - from, fillData);
         }
+        touch(end);
     }
     ++generation_;
 }
@@ -283,6 +300,7 @@ void BufferLine::copyFrom(const BufferLine& source)
             capacity_ = source.dataSize_;
         }
         moveCells(data_.get(), source.data_.get(), source.dataSize_);
+        touch(source.dataSize_);
         dataSize_ = source.dataSize_;
         isWrapped = source.isWrapped;
     }
@@ -295,8 +313,10 @@ void BufferLine::becomeCopyOf(const BufferLine& source)
         if (capacity_ != source.dataSize_) {
             data_ = allocate(source.dataSize_);
             capacity_ = source.dataSize_;
+            touchedEnd_ = capacity_;
         }
         moveCells(data_.get(), source.data_.get(), source.dataSize_);
+        touch(source.dataSize_);
         dataSize_ = source.dataSize_;
         fillCharacter_ = source.fillCharacter_;
         isWrapped = source.isWrapped;
@@ -314,6 +334,7 @@ void BufferLine::resize(std::int64_t cols, const CharData& fillData)
     if (cols <= 0) {
         data_.reset();
         capacity_ = dataSize_ = 0;
+        touchedEnd_ = 0;
     } else {
         Block block = allocate(cols);
         const std::int64_t kept = std::min(cols, dataSize_);
@@ -321,6 +342,7 @@ void BufferLine::resize(std::int64_t cols, const CharData& fillData)
         fillCells(block.get() + kept, cols - kept, fillData);
         data_ = std::move(block);
         capacity_ = dataSize_ = cols;
+        touchedEnd_ = cols;
     }
     ++generation_;
 }

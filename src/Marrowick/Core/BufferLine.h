@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marrowick/Core/CellBlockAllocator.h"
 #include "Marrowick/Core/CharData.h"
 #include "Marrowick/Core/TerminalImage.h"
 
@@ -71,10 +72,12 @@ public:
     // cell instead (the last one for a column beyond the end).
     void set(std::int64_t col, const CharData& cell)
     {
-        if (col >= 0 && col < dataSize_) [[likely]]
+        if (col >= 0 && col < dataSize_) [[likely]] {
             storeCell(data_[col], cell);
-        else
+            touch(col + 1);
+        } else {
             writeOutside(col, cell);
+        }
         ++generation_;
     }
     // Writes an empty cell of the given width whose attribute is the default one carrying the
@@ -100,6 +103,7 @@ public:
         std::memcpy(target, &head, 8);
         std::memcpy(target + 8, &low, 8);
         std::memcpy(target + 16, &high, 4);
+        touch(col + 1);
         ++generation_;
     }
 
@@ -113,6 +117,7 @@ public:
         }
         const std::uint64_t head = std::uint64_t { static_cast<std::uint32_t>(code) } | (std::uint64_t { static_cast<std::uint8_t>(width) } << 32);
         storeHead(&data_[col], head, AttributeBits(attribute));
+        touch(col + 1);
         ++generation_;
     }
 
@@ -146,11 +151,11 @@ public:
         set(col, cell);
     }
 
-    // Asks the processor to bring the whole cell block into its cache for writing, ahead of use.
+    // Asks the processor to bring the cells a clear would write into its cache, ahead of use.
     void prefetchCells() const
     {
         const auto* cells = reinterpret_cast<const char*>(data_.get());
-        const auto bytes = static_cast<std::size_t>(capacity_) * sizeof(CharData);
+        const auto bytes = static_cast<std::size_t>(touchedEnd_) * sizeof(CharData);
         for (std::size_t offset = 0; offset < bytes; offset += 64)
             __builtin_prefetch(cells + offset, 1);
     }
@@ -168,6 +173,7 @@ public:
         CharData* target = data_.get() + col;
         for (const std::uint8_t byte : bytes)
             storeHead(target++, widthOne | byte, bits);
+        touch(col + count);
         generation_ += static_cast<std::uint64_t>(count);
     }
 
@@ -196,7 +202,9 @@ public:
     // Every cell of the block, the whole capacity, becomes the fill cell.
     void fill(const CharData& fillData);
     // Every cell of the block becomes an empty cell with the attribute; images are dropped.
-    // Advances the generation by two (a fill and the flag reset).
+    // Advances the generation by two (a fill and the flag reset). Only the cells written since
+    // the last clear with the same attribute are stored again: a scrollback line that has not
+    // been read for a whole ring of output is cold, and its untouched tail need not be fetched.
     void clear(const Attribute& attribute);
     // Copies cells of `source` (which may be this line; overlaps behave as through a temporary).
     void copyCells(const BufferLine& source, std::int64_t sourceStart, std::int64_t destinationStart,
@@ -222,11 +230,23 @@ private:
     friend class CircularBufferLineList;
 
     struct FreeCells {
-        void operator()(CharData* cells) const { std::free(cells); }
+        void operator()(CharData* cells) const { CellBlockAllocator::release(cells); }
     };
     using Block = std::unique_ptr<CharData[], FreeCells>;
 
     static Block allocate(std::int64_t count);
+    // Cells from `end` on may now differ from `clean_`.
+    void touch(std::int64_t end)
+    {
+        if (end > touchedEnd_)
+            touchedEnd_ = end;
+    }
+    // Every cell of the block holds `cell`.
+    void markClean(const CharData& cell)
+    {
+        touchedEnd_ = 0;
+        clean_ = cell;
+    }
     // A cell's last twelve bytes, the attribute, as two register values.
     struct AttributeBits {
         std::uint64_t low;
@@ -258,6 +278,9 @@ private:
     std::int64_t dataSize_ = 0;
     CharData fillCharacter_;
     std::uint64_t generation_ = 0;
+    // Every cell of the block from `touchedEnd_` on holds `clean_`.
+    std::int64_t touchedEnd_ = 0;
+    CharData clean_;
 };
 
 } // namespace Marrowick

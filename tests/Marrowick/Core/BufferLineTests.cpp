@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <span>
+#include <vector>
+
 using namespace Marrowick;
 using namespace Marrowick::Testing;
 
@@ -234,6 +238,53 @@ TEST(BufferLine, ClearEmptiesTheBlockAndDropsImages)
     EXPECT_TRUE(line.isWrapped);
     EXPECT_TRUE(line.promptMark);
     EXPECT_EQ(line.generation(), generation + 2);
+}
+
+// A clear stores again only the cells written since the last one: every way of writing a line
+// must count, or a recycled scrollback line would show what it held before.
+TEST(BufferLine, ClearEmptiesEveryCellHoweverTheLineWasWritten)
+{
+    std::mt19937 random(17);
+    const Attribute attributes[] = { Attribute::defaultAttribute, Attribute::defaultInvertedAttribute };
+    const auto anyAttribute = [&] { return attributes[random() % 2]; };
+    const auto below = [&](std::int64_t n) { return static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(n)); };
+    BufferLine line(40);
+    BufferLine other = lineOf("0123456789012345678901234567890123456789");
+    const std::vector<std::uint8_t> bytes(12, 'z');
+    Attribute attribute = Attribute::defaultAttribute;
+    for (int round = 0; round < 4000; ++round) {
+        for (std::int64_t step = 0, steps = 1 + below(3); step < steps; ++step) {
+            const std::int64_t width = line.dataSize();
+            const std::int64_t col = below(width + 4) - 2;
+            switch (random() % 14) {
+            case 0: line.set(col, letter('s')); break;
+            case 1: line.setCell(col, 'c', 1, anyAttribute()); break;
+            case 2: line.setBlank(col, 1, Attribute::defaultInvertedAttribute); break;
+            case 3: line.setAsciiCells(col, std::span(bytes).first(static_cast<std::size_t>(below(12))), anyAttribute()); break;
+            case 4: line.fill(letter('f'), col, below(10)); break;
+            case 5: line.replaceCells(col, col + below(10), letter('r')); break;
+            case 6: line.insertCells(col, below(5), width - 1 - below(3), letter('i')); break;
+            case 7: line.deleteCells(col, below(5), width - 1 - below(3), letter('d')); break;
+            case 8: line.copyCells(other, below(30), col, below(10)); break;
+            case 9: line.copyFrom(other); break;
+            case 10: line.becomeCopyOf(other); break;
+            case 11: line.resize(20 + below(40), letter('w')); break;
+            case 12: line.fill(letter('a')); break;
+            default: other.resize(20 + below(40), letter('o')); break;
+            }
+        }
+        // Mostly the attribute of the clear before, as a stream of plain output has.
+        if (random() % 4 == 0)
+            attribute = anyAttribute();
+        line.clear(attribute);
+        ASSERT_EQ(line.cells(), std::vector<CharData>(static_cast<std::size_t>(line.dataSize()), CharData { .attribute = attribute }))
+            << "round " << round;
+        // A copy of a cleared line is as clean as the line, and clears the same.
+        BufferLine copy(line);
+        copy.set(below(copy.dataSize()), letter('x'));
+        copy.clear(attribute);
+        ASSERT_EQ(copy.cells(), line.cells()) << "round " << round;
+    }
 }
 
 TEST(BufferLine, Text)

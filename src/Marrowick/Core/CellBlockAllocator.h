@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Marrowick {
+
+// Where lines keep their cells. A pane's scrollback grows to tens of megabytes of blocks of one
+// size; taken from the general heap, each new page of them costs a fault of its own while the
+// ring fills, which made a long scrollback print far slower than a short one. Blocks come from
+// 2 MiB chunks instead, one block size to a chunk, which the kernel may back with huge pages:
+// a chunk faults in once. A chunk that empties goes back to the system (one spare per size
+// is kept, so a ring that drops and regrows lines does not map and unmap all the time).
+// Thread-safe.
+class CellBlockAllocator {
+public:
+    // At least `bytes` bytes, aligned for any cell; nullptr when the system has no memory.
+    static void* allocate(std::size_t bytes);
+    // A block from `allocate` (nullptr does nothing).
+    static void release(void* block) noexcept;
+
+    struct Usage {
+        // Bytes of the blocks handed out and not released (rounded up to their slot size).
+        std::size_t blockBytes = 0;
+        // Bytes mapped from the system for chunks, in use or spare.
+        std::size_t chunkBytes = 0;
+    };
+    // Figures for the memory benchmarks and tests; blocks too large for a chunk are left out.
+    static Usage usage();
+
+    static constexpr std::size_t chunkSize = std::size_t { 2 } << 20;
+    // Under AddressSanitizer every block comes from the heap, where an overflow is caught.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool usesChunks = false;
+#else
+    static constexpr bool usesChunks = true;
+#endif
+};
+
+} // namespace Marrowick
