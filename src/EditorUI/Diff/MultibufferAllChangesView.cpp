@@ -39,7 +39,7 @@ QString reloadKey(const EditorDomain::EditorComparisonBundle& bundle)
 
 MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
     const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
-    const std::optional<QString>& stateKey, QWidget* parent)
+    const std::optional<QString>& stateKey, OpenComparison openComparison, QWidget* parent)
     : QWidget(parent)
     , bundle_(std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle))
     , viewMode_(viewMode)
@@ -47,6 +47,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     , themeSelectionRaw_(themeSelectionRaw)
     , stateStore_(stateStore)
     , stateKey_(stateKey)
+    , openComparison_(std::move(openComparison))
     , loading_(isLoading(bundle))
 {
     setObjectName(QStringLiteral("editor.allChanges"));
@@ -149,6 +150,8 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     connect(showList, &QToolButton::clicked, this, [this] { setShowsList(true); });
     connect(model_, &MultibufferEditorModel::changed, this, &MultibufferAllChangesView::refresh);
     connect(model_, &MultibufferEditorModel::writeProblemsChanged, this, &MultibufferAllChangesView::refresh);
+    connect(model_, &MultibufferEditorModel::fileDiffRequested, this, &MultibufferAllChangesView::openFileDiff);
+    connect(baseModel_, &MultibufferEditorModel::fileDiffRequested, this, &MultibufferAllChangesView::openFileDiff);
     // The editor's find shortcut searches the whole buffer.
     model_->coordinator().onFindShortcut = [self] {
         if (self)
@@ -318,6 +321,16 @@ void MultibufferAllChangesView::reloadFromDisk()
     if (list_)
         list_->setBundle(*bundle_);
     refresh();
+}
+
+void MultibufferAllChangesView::openFileDiff(const QString& path)
+{
+    // Both sides name a file by its new path; its comparison is the main model's.
+    const std::optional<qsizetype> index = model_->fileIndex(path);
+    if (!index || !openComparison_)
+        return;
+    if (const EditorDomain::EditorComparisonDocument* document = model_->files()[size_t(*index)].document)
+        openComparison_(*document);
 }
 
 void MultibufferAllChangesView::revealSection(const EditorDomain::EditorSectionReveal& reveal)

@@ -29,9 +29,12 @@ class ZirkoTextEditor;
 class MultibufferAllChangesView final : public QWidget {
     Q_OBJECT
 public:
+    // Opens one file's own comparison, for a file the one buffer shows collapsed.
+    using OpenComparison = std::function<void(const EditorDomain::EditorComparisonDocument&)>;
+
     MultibufferAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
         const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
-        const std::optional<QString>& stateKey, QWidget* parent = nullptr);
+        const std::optional<QString>& stateKey, OpenComparison openComparison, QWidget* parent = nullptr);
     ~MultibufferAllChangesView() override;
 
     MultibufferEditorModel& model() const { return *model_; }
@@ -68,6 +71,7 @@ private:
     void reloadFromDisk();
     void watchFiles();
     void checkDisk();
+    void openFileDiff(const QString& path);
 
     std::shared_ptr<const EditorDomain::EditorComparisonBundle> bundle_;
     QString reloadKey_;
@@ -76,6 +80,7 @@ private:
     std::optional<QString> themeSelectionRaw_;
     std::shared_ptr<DiffViewStateStore> stateStore_;
     std::optional<QString> stateKey_;
+    OpenComparison openComparison_;
     QStackedLayout* pages_ = nullptr;
     QWidget* bufferPage_ = nullptr;
     QPointer<EditorAllChangesView> list_;

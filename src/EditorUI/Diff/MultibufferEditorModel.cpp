@@ -76,6 +76,10 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
         if (self)
             self->expandGapAtLine(range.lower);
     };
+    coordinator_->onOpenFileDiff = [self](const QString& path) {
+        if (self)
+            Q_EMIT self->fileDiffRequested(path);
+    };
     // The state the tab left, taken before this editor reports states of its own.
     if (stateStore_ && stateKey_)
         savedViewState_ = stateStore_->state(*stateKey_);
@@ -230,6 +234,7 @@ void MultibufferEditorModel::apply(Build build)
             file.added = headers[i]->added;
             file.removed = headers[i]->removed;
             file.note = headers[i]->note;
+            file.opensDiff = headers[i]->opensDiff;
         }
         files_.push_back(std::move(file));
     }
@@ -338,7 +343,7 @@ void MultibufferEditorModel::rebuildWidgetRows()
     for (size_t i = 0; i < files_.size(); ++i) {
         const FileState& file = files_[i];
         const qint64 offset = positions(qsizetype(i)).lineOffset;
-        rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note } });
+        rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff } });
         for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(*file.document, file.collapsedFolds)) {
             if (std::holds_alternative<EditorWidgetRow::FileHeader>(row.kind))
                 continue;

@@ -49,6 +49,7 @@ public:
         qint64 added = 0;
         qint64 removed = 0;
         QString note;
+        bool opensDiff = false; // collapsed for its size; its header opens its own diff
     };
     struct Match {
         qint64 line = 1;
@@ -133,6 +134,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A click on the header of a file collapsed for its size asks for the file's own diff.
+    void fileDiffRequested(const QString& path);
     // A file's edit did or did not reach the disk.
     void writeProblemsChanged();
 

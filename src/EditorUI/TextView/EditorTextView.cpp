@@ -1505,6 +1505,11 @@ void EditorTextView::mousePressEvent(QMouseEvent* event)
             onExpandGap(*expand);
         return;
     }
+    if (const auto path = fileDiffToOpen(point.y())) {
+        if (onOpenFileDiff)
+            onOpenFileDiff(*path);
+        return;
+    }
     setFocus(Qt::MouseFocusReason);
     if (event->modifiers() & Qt::ControlModifier) {
         if (onDefinitionRequest)

@@ -272,7 +272,13 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
         auto* holder = new QWidget(this);
         auto* grid = new QGridLayout(holder);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->addWidget(new EditorUI::MultibufferAllChangesView(*bundle, theme, themeRaw, mode, store_->diffViewStateStore(), stateKey, holder), 0, 0);
+        const QPointer<EditorWorkbenchStore> store = store_;
+        const auto openComparison = [store](const EditorDomain::EditorComparisonDocument& document) {
+            if (store)
+                store->openComparison(document, true);
+        };
+        grid->addWidget(
+            new EditorUI::MultibufferAllChangesView(*bundle, theme, themeRaw, mode, store_->diffViewStateStore(), stateKey, openComparison, holder), 0, 0);
         auto* toggle = new EditorDiffModeToggle(*store_, false, holder);
         grid->addWidget(toggle, 0, 0, Qt::AlignTop | Qt::AlignRight);
         toggle->setContentsMargins(8, 8, 8, 8);

@@ -130,7 +130,7 @@ TEST(MultibufferEditorModelTests, aMatchInsideAFoldedStretchExpandsItAndFoldsMir
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt, nullptr);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
     Model& model = view.model();
     const qint64 folded = model.collapsedCount();
@@ -180,7 +180,7 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskSinceTheBuildIsNotWrittenAnd
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt, nullptr);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }, 30000));
     repo.repository.write(QStringLiteral("a.txt"), "an agent rewrote this\n");
     typeInto(view.model(), fileIndex(view.model(), QStringLiteral("a.txt")), QStringLiteral("x"));
@@ -244,7 +244,7 @@ TEST(MultibufferEditorModelTests, theOldSideNamesEachFileAndCountsItsChangesAsTh
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt, nullptr);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
     const auto headers = [](const EditorCoordinator& coordinator) {
         std::vector<EditorDomain::EditorWidgetRow::FileHeader> found;
@@ -306,7 +306,7 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskIsNamedAndReloadShowsItAsItI
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt, nullptr);
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }, 30000));
