@@ -25,14 +25,8 @@ namespace {
 
 QString reloadKey(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    // Counts and sizes: cheap enough for every refresh, and a new version of a file changes them.
-    qsizetype hunks = 0;
-    qsizetype sizes = 0;
-    for (const auto& document : bundle.documents) {
-        hunks += qsizetype(document.hunks.size());
-        sizes += document.left.text.size() + document.right.text.size();
-    }
-    return QStringLiteral("%1#%2#%3").arg(bundle.documents.size()).arg(hunks).arg(sizes);
+    // A new version of a file changes it, even one of the same length.
+    return DiffEditorSetup::contentSignature(bundle.documents);
 }
 
 } // namespace
@@ -55,7 +49,13 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     model_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, true, false, !sideBySide, std::move(stateStore), stateKey, this);
     baseModel_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, false, true, false, nullptr, std::nullopt, this);
 
-    pages_ = new QStackedLayout(this);
+    // The pages, and under both the notice of files changed on disk and of edits not written.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* pagesHost = new QWidget(this);
+    column->addWidget(pagesHost, 1);
+    pages_ = new QStackedLayout(pagesHost);
     bufferPage_ = new QWidget(this);
     pages_->addWidget(bufferPage_);
     auto* layout = new QVBoxLayout(bufferPage_);
@@ -122,7 +122,17 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     reload_->setText(tr("Reload"));
     reload_->setToolTip(tr("Show the files as they are on disk now"));
     notice->addWidget(reload_);
-    layout->addWidget(noticeRow_);
+    writeMine_ = new QToolButton(noticeRow_);
+    writeMine_->setObjectName(QStringLiteral("editor.allChanges.writeMine"));
+    writeMine_->setText(tr("Write Mine"));
+    writeMine_->setToolTip(tr("Write your edits over the files as they are on disk now"));
+    notice->addWidget(writeMine_);
+    discardMine_ = new QToolButton(noticeRow_);
+    discardMine_->setObjectName(QStringLiteral("editor.allChanges.discardMine"));
+    discardMine_->setText(tr("Discard Mine"));
+    discardMine_->setToolTip(tr("Let your edits go and keep the files as they are on disk"));
+    notice->addWidget(discardMine_);
+    column->addWidget(noticeRow_);
     watcher_ = std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(300);
     watcher_->setOnChange([self = QPointer<MultibufferAllChangesView>(this)](const QUrl&) {
         QMetaObject::invokeMethod(
@@ -134,6 +144,15 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
             Qt::QueuedConnection);
     });
     connect(reload_, &QToolButton::clicked, this, &MultibufferAllChangesView::reloadFromDisk);
+    connect(writeMine_, &QToolButton::clicked, this, [this] {
+        model_->writeKeptEdits([self = QPointer<MultibufferAllChangesView>(this)] {
+            if (self)
+                self->reloadFromDisk();
+        });
+    });
+    connect(discardMine_, &QToolButton::clicked, model_, &MultibufferEditorModel::discardKeptEdits);
+    // An edit the disk refused: the review shows the disk, the edit stays kept until the user says.
+    connect(model_, &MultibufferEditorModel::editsKeptAside, this, &MultibufferAllChangesView::reloadFromDisk);
 
     for (const char* name : { "fileCount", "changeCount", "matchCount", "collapsedCount", "scrollY", "stickyHeader", "activeFile", "textLength",
              "bundleTitle", "themeFingerprint" }) {
@@ -183,6 +202,9 @@ void MultibufferAllChangesView::setShowsList(bool shows)
             tr("All files in one editor"), list_);
         list_->toolbarEnd()->addWidget(showBuffer);
         connect(showBuffer, &QToolButton::clicked, this, [this] { setShowsList(false); });
+        connect(list_, &EditorAllChangesView::editRefused, model_, [this](const QString& name, const QString& path, const QByteArray& bytes) {
+            model_->keepAside({ name, path, bytes });
+        });
         pages_->addWidget(list_);
     }
     QWidget* incoming = shows ? static_cast<QWidget*>(list_) : bufferPage_;
@@ -222,6 +244,13 @@ void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBu
         refresh();
         return;
     }
+    // The same bundle again (the host shows it on every refresh) leaves the review as it is, also
+    // after a reload from disk replaced its documents; a new one from git is shown.
+    const QString key = reloadKey(bundle);
+    if (key == reloadKey_) {
+        refresh();
+        return;
+    }
     bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle);
     if (list_)
         list_->setBundle(bundle);
@@ -235,10 +264,11 @@ void MultibufferAllChangesView::reload()
     if (key == reloadKey_)
         return;
     reloadKey_ = key;
-    // Both models build from the view's own documents, without copies.
+    // Both models build from the view's own documents, without copies; files of the same ids and
+    // hunks are built again too, since their text is new.
     const MultibufferEditorModel::Documents documents(bundle_, &bundle_->documents);
-    model_->load(documents);
-    baseModel_->load(documents);
+    model_->reload(documents);
+    baseModel_->reload(documents);
 }
 
 void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mode)
@@ -299,6 +329,8 @@ void MultibufferAllChangesView::watchFiles()
             watcher_->watch(QUrl::fromLocalFile(*file.path));
     }
     changedOnDisk_.clear();
+    // A change made between git's read and the watches is found by a look now.
+    QMetaObject::invokeMethod(this, &MultibufferAllChangesView::checkDisk, Qt::QueuedConnection);
 }
 
 void MultibufferAllChangesView::checkDisk()
@@ -310,11 +342,58 @@ void MultibufferAllChangesView::checkDisk()
     refresh();
 }
 
+void MultibufferAllChangesView::whenWritesLanded(std::function<void()> then)
+{
+    // Every edit waiting for its quiet period goes now; the disk is read once all have landed.
+    QList<QPointer<DiffFileWriteBack>> writeBacks;
+    for (DiffFileWriteBack* each : model_->writeBacks())
+        writeBacks << each;
+    if (list_) {
+        for (DiffFileWriteBack* each : list_->writeBacks())
+            writeBacks << each;
+    }
+    for (const auto& each : std::as_const(writeBacks))
+        each->flush();
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    auto done = std::make_shared<bool>(false);
+    const auto check = [this, writeBacks, connections, done, then] {
+        if (*done)
+            return;
+        for (const auto& each : writeBacks) {
+            if (each && each->isWriting())
+                return;
+        }
+        *done = true;
+        for (const auto& connection : std::as_const(*connections))
+            disconnect(connection);
+        then();
+    };
+    for (const auto& each : std::as_const(writeBacks)) {
+        if (each && each->isWriting()) {
+            *connections << connect(each, &DiffFileWriteBack::writeFinished, this, check, Qt::QueuedConnection);
+            *connections << connect(each, &QObject::destroyed, this, check, Qt::QueuedConnection);
+        }
+    }
+    check();
+}
+
 void MultibufferAllChangesView::reloadFromDisk()
+{
+    if (reloading_)
+        return;
+    reloading_ = true;
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this)] {
+        if (!self)
+            return;
+        self->reloading_ = false;
+        self->rebuildFromDisk();
+    });
+}
+
+void MultibufferAllChangesView::rebuildFromDisk()
 {
     const auto documents = MultibufferEditorModel::rereadFromDisk(bundle_->documents);
     bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(EditorDomain::EditorComparisonBundle { bundle_->id, bundle_->title, documents });
-    reloadKey_ = reloadKey(*bundle_);
     changedOnDisk_.clear();
     model_->reload(documents);
     baseModel_->reload(documents);
@@ -386,9 +465,17 @@ void MultibufferAllChangesView::refresh()
     QStringList problems = m.writeProblems();
     if (!changedOnDisk_.isEmpty())
         problems << tr("%1 changed on disk since the review was loaded.").arg(changedOnDisk_.join(QStringLiteral(", ")));
+    QStringList kept;
+    for (const auto& edit : m.keptEdits())
+        kept << edit.display;
+    if (!kept.isEmpty())
+        problems << tr("Your edits to %1 were not written: the file changed on disk. The review shows it as it is now.").arg(kept.join(QStringLiteral(", ")));
     problems_->setText(problems.join(u'\n'));
     problems_->setVisible(!problems.isEmpty());
     noticeRow_->setVisible(!problems.isEmpty());
+    reload_->setVisible(!changedOnDisk_.isEmpty());
+    writeMine_->setVisible(!kept.isEmpty());
+    discardMine_->setVisible(!kept.isEmpty());
 }
 
 } // namespace EditorUI

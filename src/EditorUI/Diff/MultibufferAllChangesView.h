@@ -44,9 +44,11 @@ public:
     QLineEdit* searchField() const { return search_; }
 
     // A file changed on disk since it was loaded is named under the editor with a Reload button,
-    // which builds the review again from the files as they are now.
-    // A new bundle is built only when its number of documents or hunks differs. A bundle still
-    // loading (no documents yet) leaves the files shown until its documents come.
+    // which builds the review again from the files as they are now. An edit to a file that changed
+    // on disk is not written: the review shows the file as the disk has it, and keeps the edit
+    // until the user writes it over the disk (Write Mine) or lets it go (Discard Mine).
+    // A new bundle is built only when what it holds differs from the last one given. A bundle
+    // still loading (no documents yet) leaves the files shown until its documents come.
     void setBundle(const EditorDomain::EditorComparisonBundle& bundle);
     // Brings one file's changes into view, once the buffer holding it is built.
     void revealSection(const EditorDomain::EditorSectionReveal& reveal);
@@ -67,8 +69,11 @@ private:
     void refresh();
     void syncScroll(EditorCoordinator& target, QPointF offset);
     void followReveal();
-    // Rebuilds the review from the files as they are on disk now.
+    // Rebuilds the review from the files as they are on disk now, once the edits waiting to be
+    // written have landed.
     void reloadFromDisk();
+    void rebuildFromDisk();
+    void whenWritesLanded(std::function<void()> then);
     void watchFiles();
     void checkDisk();
     void openFileDiff(const QString& path);
@@ -100,6 +105,9 @@ private:
     QLabel* problems_ = nullptr;
     QWidget* noticeRow_ = nullptr;
     QToolButton* reload_ = nullptr;
+    QToolButton* writeMine_ = nullptr;
+    QToolButton* discardMine_ = nullptr;
+    bool reloading_ = false;
     // Files changed on disk since the review was built, by someone other than the review.
     QStringList changedOnDisk_;
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> watcher_;

@@ -177,4 +177,8 @@ TEST(DiffViewsTests, aLongFileIsShownAtItsOwnLineNumbersOnBothSides)
         }
     }
     EXPECT_EQ(headers, (QStringList { QStringLiteral("long.txt|archivo muy grande (50001 l\u00edneas) \u2014 colapsado"), QStringLiteral("short.txt|") }));
+    // Shown without its lines, it is not taken for a file changed on disk; rewritten, it is.
+    EXPECT_TRUE(review.model().filesChangedOnDisk().isEmpty()) << review.model().filesChangedOnDisk().join(u',').toStdString();
+    repository.append("long.txt", "one more\n");
+    EXPECT_EQ(review.model().filesChangedOnDisk(), QStringList { QStringLiteral("long.txt") });
 }
