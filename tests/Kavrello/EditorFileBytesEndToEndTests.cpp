@@ -187,11 +187,8 @@ TEST_F(EditorFileBytes, ACompletionAnswerForAWordLeftBehindOpensNoList)
 TEST_F(EditorFileBytes, AReviewOfAFileWithAMarkAndCrLfBreaksShowsItsTextAndKeepsItsBytes)
 {
     GitTestSupport::GitTestRepository repository;
-    repository.write("a-bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\n");
-    repository.write("b-other.txt", "alpha\n");
-    repository.commitAll("base");
-    repository.write("a-bom.txt", "\xEF\xBB\xBFone\r\nTWO\r\n");
-    repository.write("b-other.txt", "ALPHA\n");
+    Kavrello::Testing::commitThenChange(repository,
+        { { "a-bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\n", "\xEF\xBB\xBFone\r\nTWO\r\n" }, { "b-other.txt", "alpha\n", "ALPHA\n" } });
     EditorUI::MultibufferAllChangesView* review = openReview(repository, 2);
     ASSERT_TRUE(review);
     ASSERT_EQ(review->model().files().front().display, QStringLiteral("a-bom.txt"));

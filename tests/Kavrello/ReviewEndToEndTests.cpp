@@ -111,11 +111,8 @@ TEST_F(ReviewWindow, AFileTooLongForTheOneBufferSaysSoAndOpensItsOwnDiff)
 TEST_F(ReviewWindow, TheOpenReviewFollowsTheDiskAndKeepsAnEditTheDiskRefused)
 {
     GitTestSupport::GitTestRepository repository;
-    repository.write("notes.txt", "one\ntwo\nthree\n");
-    repository.write("other.txt", "other\n");
-    repository.commitAll("base");
-    repository.write("notes.txt", "one\ntwo\nthree\nfour\n");
-    repository.write("other.txt", "other, changed\n");
+    Kavrello::Testing::commitThenChange(repository,
+        { { "notes.txt", "one\ntwo\nthree\n", "one\ntwo\nthree\nfour\n" }, { "other.txt", "other\n", "other, changed\n" } });
     EditorUI::MultibufferAllChangesView* review = Kavrello::Testing::openReview(*window, repository, 2);
     ASSERT_TRUE(review);
     EditorUI::MultibufferEditorModel& model = review->model();

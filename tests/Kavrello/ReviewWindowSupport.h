@@ -14,6 +14,21 @@
 
 namespace Kavrello::Testing {
 
+// Each file committed with its first text, the second left in the working tree.
+struct ChangedFile {
+    QString name;
+    QByteArray committed;
+    QByteArray changed;
+};
+inline void commitThenChange(const GitTestSupport::GitTestRepository& repository, const QList<ChangedFile>& files)
+{
+    for (const ChangedFile& file : files)
+        repository.write(file.name, file.committed);
+    repository.commitAll(QStringLiteral("base"));
+    for (const ChangedFile& file : files)
+        repository.write(file.name, file.changed);
+}
+
 // The review, once it is shown with `files` files; none when it does not come.
 inline EditorUI::MultibufferAllChangesView* openReview(KavrelloMainWindow& window, const GitTestSupport::GitTestRepository& repository, qsizetype files)
 {
