@@ -186,6 +186,8 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
             main->expandFold(index);
     };
     setViewMode(viewMode);
+    // The models start built from no documents: a bundle still loading changes nothing.
+    reloadKey_ = reloadKey(EditorDomain::EditorComparisonBundle {});
     reload();
     refresh();
     if (stateStore_ && stateKey_ && stateStore_->showsList(*stateKey_))
