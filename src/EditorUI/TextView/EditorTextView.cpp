@@ -1575,6 +1575,9 @@ void EditorTextView::focusInEvent(QFocusEvent* event)
 void EditorTextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    // A click elsewhere came between: the next press here starts a new click, never a double.
+    if (event->reason() != Qt::PopupFocusReason)
+        lastPress_.invalidate();
     blinkTimer_.stop();
     updateVisibleLines();
 }
