@@ -142,6 +142,7 @@ void DiffFileWriteBack::finished(const QByteArray& bytes, const OrderedFileWrite
     --writesInFlight_;
     if (result) {
         confirmed_ = bytes;
+        written_ = true;
         problem_.clear();
         Q_EMIT writeFinished();
         return;

@@ -66,6 +66,8 @@ public:
     bool hasPendingText() const { return pending_.has_value(); }
     // A write queued and not finished yet.
     bool isWriting() const { return writesInFlight_ > 0; }
+    // An edit of this write-back has reached the disk.
+    bool hasWritten() const { return written_; }
     // The bytes of the last edit not written because the file changed on disk, until taken: what
     // the user typed, for the view to keep aside.
     std::optional<QByteArray> takeRefusedBytes() { return std::exchange(refused_, std::nullopt); }
@@ -93,6 +95,7 @@ private:
     bool diverged_ = false;
     std::optional<QByteArray> refused_;
     int writesInFlight_ = 0;
+    bool written_ = false;
     QString problem_;
     QTimer timer_;
 };

@@ -198,6 +198,26 @@ void MultibufferAllChangesView::setShowsList(bool shows)
 {
     if (stateStore_ && stateKey_)
         stateStore_->setShowsList(*stateKey_, shows);
+    wantsList_ = shows;
+    // The page left may hold edits still on their way to disk, which the other page does not
+    // show: they are written first, and the review read again, so both forms show the files as
+    // they are. Only the newest request is carried out.
+    const int request = ++pageRequest_;
+    bool edited = false;
+    QList<DiffFileWriteBack*> leaving = pages_->currentWidget() == list_ && list_ ? list_->writeBacks() : model_->writeBacks();
+    for (DiffFileWriteBack* each : std::as_const(leaving))
+        edited = edited || each->hasPendingText() || each->isWriting() || each->hasWritten();
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this), shows, request, edited] {
+        if (!self || request != self->pageRequest_)
+            return;
+        if (edited)
+            self->rebuildFromDisk();
+        self->showPage(shows);
+    });
+}
+
+void MultibufferAllChangesView::showPage(bool shows)
+{
     if (shows && !list_) {
         list_ = new EditorAllChangesView(*bundle_, themeMode_, themeSelectionRaw_, viewMode_, this);
         auto* showBuffer = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.showBuffer"), QStringLiteral("doc.on.doc"),
@@ -277,10 +297,9 @@ void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mod
 {
     if (list_ && mode != viewMode_) {
         // The list's diffs are made for one mode: a new list for the other.
-        const bool shown = showsList();
         delete list_;
         viewMode_ = mode;
-        setShowsList(shown);
+        setShowsList(wantsList_);
     }
     viewMode_ = mode;
     const bool sideBySide = mode == EditorDomain::EditorDiffViewMode::sideBySide;

@@ -74,6 +74,7 @@ private:
     void reloadFromDisk();
     void rebuildFromDisk();
     void whenWritesLanded(std::function<void()> then);
+    void showPage(bool shows);
     void watchFiles();
     void checkDisk();
     void openFileDiff(const QString& path);
@@ -108,6 +109,9 @@ private:
     QToolButton* writeMine_ = nullptr;
     QToolButton* discardMine_ = nullptr;
     bool reloading_ = false;
+    // The page last asked for, and which request that was.
+    bool wantsList_ = false;
+    int pageRequest_ = 0;
     // Files changed on disk since the review was built, by someone other than the review.
     QStringList changedOnDisk_;
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> watcher_;
