@@ -108,6 +108,7 @@ TEST_F(ReviewWindow, AFileTooLongForTheOneBufferSaysSoAndOpensItsOwnDiff)
 // one buffer and in the list of diffs alike; the file's changes opened again show the new text,
 // even of the same length. An edit typed into a file rewritten meanwhile is not written: the
 // review shows the file as the disk has it and keeps the edit until Write Mine writes it over.
+// An edit typed just before the review turns into a list is in the list.
 TEST_F(ReviewWindow, TheOpenReviewFollowsTheDiskAndKeepsAnEditTheDiskRefused)
 {
     GitTestSupport::GitTestRepository repository;
@@ -149,9 +150,25 @@ TEST_F(ReviewWindow, TheOpenReviewFollowsTheDiskAndKeepsAnEditTheDiskRefused)
         << repository.read("notes.txt").toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return notesText() == QStringLiteral("#one\nTWO\nthree\nfour") && notice(*review).isEmpty(); })) << notesText().toStdString();
 
-    // As a list of each file's diff, the review still says what changed on disk and reloads it.
+    // Typed, then shown as a list of each file's diff at once: the list shows what was typed.
+    ASSERT_TRUE(click(text->viewport()));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(type(QStringLiteral("!")));
+    ASSERT_TRUE(processEventsUntil([&] { return notesText().startsWith(u'!'); }));
     ASSERT_TRUE(click(review->findChild<QToolButton*>(QStringLiteral("editor.allChanges.showList"))));
-    ASSERT_TRUE(processEventsUntil([&] { return review->showsList(); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        if (!review->showsList())
+            return false;
+        for (const auto* each : review->listView()->findChildren<EditorUI::EditorTextView*>()) {
+            if (each->isEditable() && each->isVisible() && each->document()->text().startsWith(QStringLiteral("!#one\n")))
+                return true;
+        }
+        return false;
+    }, 10000));
+    EXPECT_EQ(repository.read("notes.txt"), "!#one\nTWO\nthree\nfour\n");
+
+    // As a list, the review still says what changed on disk and reloads it.
     ASSERT_TRUE(sed(repository, QStringLiteral("s/other, changed/other, by sed/"), QStringLiteral("other.txt")));
     ASSERT_TRUE(processEventsUntil([&] { return notice(*review).contains(QStringLiteral("other.txt changed on disk")); }, 10000)) << notice(*review).toStdString();
     ASSERT_TRUE(button(*review, "reload")->isVisible());
