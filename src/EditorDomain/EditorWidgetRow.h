@@ -28,6 +28,8 @@ struct EditorWidgetRow {
         qint64 added = 0;
         qint64 removed = 0;
         QString note;
+        // Collapsed for its size while its changes are at hand: a click opens the file's own diff.
+        bool opensDiff = false;
         bool operator==(const FileHeader&) const = default;
     };
     using Kind = std::variant<HunkHeader, Gap, FileHeader>;

@@ -33,9 +33,17 @@ namespace {
         return QStringLiteral("archivo muy grande (") + QString::number(lines) + QStringLiteral(" l\u00edneas) \u2014 colapsado");
     }
 
-    EditorWidgetRow fileHeader(qint64 anchor, const QString& path, qint64 added, qint64 removed, const QString& note)
+    EditorWidgetRow fileHeader(qint64 anchor, const QString& path, qint64 added, qint64 removed, const QString& note, bool opensDiff = false)
     {
-        return { anchor, EditorWidgetRow::FileHeader { path, added, removed, note } };
+        return { anchor, EditorWidgetRow::FileHeader { path, added, removed, note, opensDiff } };
+    }
+
+    // Too long, too large or minified: its lines are there, only too many for the one buffer.
+    bool collapsedForSize(const MultibufferBigFilePolicy::Reason& reason)
+    {
+        using R = MultibufferBigFilePolicy::Reason;
+        return std::holds_alternative<R::TooManyLines>(reason.value) || std::holds_alternative<R::TooLarge>(reason.value)
+            || std::holds_alternative<R::Minified>(reason.value);
     }
 
 } // namespace
@@ -141,8 +149,9 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
         // The old side of a side-by-side review names its files and counts their changes as the
         // new side does: the file's path, not the id of its base, and its added lines as added.
         const QString shownPath = reversed ? displayPath(document.reversed()) : path;
-        const auto header = [&](qint64 added, qint64 removed, const QString& note) {
-            return reversed ? fileHeader(offset + 1, shownPath, removed, added, note) : fileHeader(offset + 1, shownPath, added, removed, note);
+        const auto header = [&](qint64 added, qint64 removed, const QString& note, bool opensDiff = false) {
+            return reversed ? fileHeader(offset + 1, shownPath, removed, added, note, opensDiff)
+                            : fileHeader(offset + 1, shownPath, added, removed, note, opensDiff);
         };
         if (const auto reason = MultibufferBigFilePolicy::evaluate(document)) {
             qint64 added = 0;
@@ -158,7 +167,7 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
                     }
                 }
             }
-            model.widgetRows.push_back(header(added, removed, reason->label()));
+            model.widgetRows.push_back(header(added, removed, reason->label(), collapsedForSize(*reason)));
             model.excerpts.push_back({ path, path, offset + 1, 0, EditorUnifiedDiffProjection::empty() });
             entries.push_back({ path, offset + 1, 0 });
             continue;

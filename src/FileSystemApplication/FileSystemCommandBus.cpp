@@ -39,7 +39,7 @@ FileSystemResult<FileSystemCommandResult> FileSystemCommandBus::execute(const Fi
                 return answer(service.children(c.id), [](auto& result, auto nodes) { result.children = std::move(nodes); });
             },
             [&](const FileSystemCommand::Search& c) {
-                return answer(service.search(c.query), [](auto& result, auto found) { result.searchResults = std::move(found); });
+                return answer(service.search(c.query), [](auto& result, auto found) { result.searchResults = std::move(found.results); });
             },
             [&](const FileSystemCommand::CreateFile& c) {
                 return answer(service.createFile(c.request.parent, c.request.name),

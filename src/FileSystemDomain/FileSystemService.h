@@ -3,7 +3,7 @@
 #include "FileSystemDomain/FileSystemFailure.h"
 #include "FileSystemDomain/FileSystemNode.h"
 #include "FileSystemDomain/FileSystemSearchQuery.h"
-#include "FileSystemDomain/FileSystemSearchResult.h"
+#include "FileSystemDomain/FileSystemSearchOutcome.h"
 
 #include <QSet>
 #include <QUrl>
@@ -24,7 +24,8 @@ public:
     virtual FileSystemResult<std::vector<FileSystemNode>> loadRoot() const = 0;
     // A folder's entries in display order.
     virtual FileSystemResult<std::vector<FileSystemNode>> children(const FileSystemNodeID& folder) const = 0;
-    virtual FileSystemResult<std::vector<FileSystemSearchResult>> search(const FileSystemSearchQuery& query) const = 0;
+    // The matching lines, and how much of the folder was looked at.
+    virtual FileSystemResult<FileSystemSearchOutcome> search(const FileSystemSearchQuery& query) const = 0;
     // The entry's file URL, or nothing when the id cannot be resolved.
     virtual std::optional<QUrl> url(const FileSystemNodeID& id) const = 0;
     virtual FileSystemResult<FileSystemNode> createFile(const FileSystemNodeID& parent, const QString& name) const = 0;

@@ -2,6 +2,7 @@
 
 #include "FileSystemInfrastructure/FileReading.h"
 #include "FileSystemInfrastructure/FileTreeWalk.h"
+#include "FileSystemInfrastructure/LinkedWorktree.h"
 #include "FileSystemInfrastructure/LocalFileSystemService.h"
 #include "FileSystemInfrastructure/TextSearch.h"
 #include "FileSystemInfrastructure/Utf8.h"
@@ -38,7 +39,7 @@ QString previewOf(QByteArrayView line)
 
 } // namespace
 
-std::vector<LocalFileSystemService::SearchableFile> LocalFileSystemService::searchableFiles(qsizetype limit) const
+std::vector<LocalFileSystemService::SearchableFile> LocalFileSystemService::searchableFiles(qsizetype limit, FileSystemSearchCoverage* coverage) const
 {
     std::vector<SearchableFile> files;
     if (limit <= 0)
@@ -46,6 +47,9 @@ std::vector<LocalFileSystemService::SearchableFile> LocalFileSystemService::sear
     const QByteArray root = QFile::encodeName(workspacePath_);
     FileTreeWalk walk(root);
     const QSet<QString>& binary = binaryFileExtensions();
+    qint64 eligible = 0;
+    qint64 large = 0;
+    bool countStopped = false;
     while (const FileTreeEntry* entry = walk.next()) {
         const QString name = QFile::decodeName(entry->name().toByteArray());
         const QString relative = QFile::decodeName(entry->relativePath().toByteArray());
@@ -55,28 +59,48 @@ std::vector<LocalFileSystemService::SearchableFile> LocalFileSystemService::sear
                 walk.skipDescendants();
             continue;
         }
-        if (isDirectory)
+        if (isDirectory) {
+            // Another checkout of a repository: its files are that checkout's, searched when it
+            // is opened itself.
+            if (isLinkedWorktree(entry->path()))
+                walk.skipDescendants();
             continue;
+        }
         if (const QStringView extension = extensionOf(name); !extension.isEmpty() && binary.contains(extension.toString().toLower()))
             continue;
         // A file whose size cannot be read is still collected.
-        if (const struct stat* attributes = entry->attributes(); attributes && attributes->st_size >= maxSearchFileBytes)
+        if (const struct stat* attributes = entry->attributes(); attributes && attributes->st_size >= maxSearchFileBytes) {
+            ++large;
             continue;
-        files.push_back({ entry->path().toByteArray(), relative });
-        if (static_cast<qsizetype>(files.size()) >= limit)
+        }
+        ++eligible;
+        if (static_cast<qsizetype>(files.size()) < limit)
+            files.push_back({ entry->path().toByteArray(), relative });
+        if (static_cast<qsizetype>(files.size()) >= limit && (!coverage || eligible >= maxCountedSearchFiles)) {
+            countStopped = coverage != nullptr;
             break;
+        }
+    }
+    if (coverage) {
+        // Whether anything was left when the count stopped is not known: it is a lower bound.
+        coverage->eligibleFiles = eligible;
+        coverage->eligibleCountIsLowerBound = countStopped;
+        coverage->largeFiles = large;
     }
     return files;
 }
 
-FileSystemResult<std::vector<FileSystemSearchResult>> LocalFileSystemService::search(const FileSystemSearchQuery& query) const
+FileSystemResult<FileSystemSearchOutcome> LocalFileSystemService::search(const FileSystemSearchQuery& query) const
 {
-    std::vector<FileSystemSearchResult> results;
+    FileSystemSearchOutcome outcome;
     const std::optional<TextSearch> prepared = TextSearch::prepare(query.text, query.isCaseSensitive, minimumQueryCharacters);
     if (!prepared)
-        return results;
+        return outcome;
+    FileSystemSearchCoverage coverage;
+    std::vector<FileSystemSearchResult>& results = outcome.results;
     QByteArray contents;
-    for (const SearchableFile& file : searchableFiles(maxSearchFiles_)) {
+    for (const SearchableFile& file : searchableFiles(maxSearchFiles_, &coverage)) {
+        ++coverage.searchedFiles;
         // The size is checked again on the open file: a link collected by its own small size may
         // lead to a large file, or to something that is no file at all.
         if (!FileReading::readRegularFile(file.path, contents, maxSearchFileBytes) || !Utf8::isValid(contents))
@@ -87,10 +111,13 @@ FileSystemResult<std::vector<FileSystemSearchResult>> LocalFileSystemService::se
             full = static_cast<qsizetype>(results.size()) >= maxSearchResults;
             return !full;
         });
-        if (full)
+        if (full) {
+            coverage.resultLimitReached = true;
             break;
+        }
     }
-    return results;
+    outcome.coverage = coverage;
+    return outcome;
 }
 
 } // namespace FileSystemInfrastructure

@@ -27,6 +27,8 @@ public:
     static constexpr qint64 maxSearchFileBytes = 500'000;
     static constexpr qsizetype maxSearchResults = 120;
     static constexpr qsizetype minimumQueryCharacters = 2;
+    // Past its file limit a search only counts the files it leaves unread, up to this many.
+    static constexpr qint64 maxCountedSearchFiles = 100'000;
 
     const QString& workspacePath() const { return workspacePath_; }
     const QSet<QString>& ignoredNames() const { return ignoredNames_; }
@@ -38,7 +40,7 @@ public:
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> loadRoot() const override;
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> children(
         const FileSystemDomain::FileSystemNodeID& folder) const override;
-    FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemSearchResult>> search(
+    FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemSearchOutcome> search(
         const FileSystemDomain::FileSystemSearchQuery& query) const override;
     std::optional<QUrl> url(const FileSystemDomain::FileSystemNodeID& id) const override;
     FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemNode> createFile(const FileSystemDomain::FileSystemNodeID& parent,
@@ -69,8 +71,10 @@ public:
         QString relativePath; // below the folder, "/"-separated
     };
     // The files a search reads, in walk order: what the tree could show, minus binary and large
-    // files, at most `limit` of them.
-    std::vector<SearchableFile> searchableFiles(qsizetype limit) const;
+    // files and the checkouts git linked as worktrees of a repository, at most `limit` of them.
+    // With `coverage`, the walk goes on past the limit to count the files it leaves unread (up to
+    // `maxCountedSearchFiles`) and the files too large to read.
+    std::vector<SearchableFile> searchableFiles(qsizetype limit, FileSystemDomain::FileSystemSearchCoverage* coverage = nullptr) const;
 
 private:
     FileSystemDomain::FileSystemNode makeNode(const QString& path, const FileSystemDomain::FileSystemNodeID& parent) const;

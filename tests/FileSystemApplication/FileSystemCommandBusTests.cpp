@@ -22,9 +22,9 @@ public:
     {
         return answer("children " + id.rawValue, std::vector { FileSystemNode({ id.rawValue + "/x" }, "x", FileSystemNodeKind::file) });
     }
-    FileSystemResult<std::vector<FileSystemSearchResult>> search(const FileSystemSearchQuery& query) const override
+    FileSystemResult<FileSystemSearchOutcome> search(const FileSystemSearchQuery& query) const override
     {
-        return answer("search " + query.text, std::vector { FileSystemSearchResult { "a:1", "a", 1, query.text } });
+        return answer("search " + query.text, FileSystemSearchOutcome { { FileSystemSearchResult { "a:1", "a", 1, query.text } }, {} });
     }
     std::optional<QUrl> url(const FileSystemNodeID&) const override { return std::nullopt; }
     FileSystemResult<FileSystemNode> createFile(const FileSystemNodeID& parent, const QString& name) const override

@@ -12,11 +12,16 @@ using namespace FileSystemInfrastructure;
 
 namespace {
 
+FileSystemSearchOutcome searchOutcome(const LocalFileSystemService& service, const QString& text, bool caseSensitive = false)
+{
+    auto outcome = service.search({ text, caseSensitive });
+    EXPECT_TRUE(outcome);
+    return outcome.value_or(FileSystemSearchOutcome {});
+}
+
 std::vector<FileSystemSearchResult> search(const LocalFileSystemService& service, const QString& text, bool caseSensitive = false)
 {
-    auto results = service.search({ text, caseSensitive });
-    EXPECT_TRUE(results);
-    return results.value_or(std::vector<FileSystemSearchResult> {});
+    return searchOutcome(service, text, caseSensitive).results;
 }
 
 QStringList ids(const std::vector<FileSystemSearchResult>& results)
@@ -90,7 +95,8 @@ TEST(LocalFileSystemSearch, ReportsPathsLinesAndTrimmedPreviews)
     EXPECT_EQ(results[0], (FileSystemSearchResult { "README:1", "README", 1, "Main things" }));
     EXPECT_EQ(results[1], (FileSystemSearchResult { "src/app.c:12", "src/app.c", 12, "int main(void) {" }));
     EXPECT_EQ(results[2].id, "src/app.c:13");
-    EXPECT_TRUE(search(service, " m ").empty());
+    // Too short to search: nothing was looked at.
+    EXPECT_EQ(searchOutcome(service, " m "), FileSystemSearchOutcome {});
     EXPECT_EQ(search(service, "Main", true).size(), 1u);
 }
 
@@ -110,16 +116,24 @@ TEST(LocalFileSystemSearch, ReadsWhatTheTreeShowsMinusBinaryAndLargeFiles)
     tree.write("almost", hit + QByteArray(499'999 - hit.size(), 'x'));
     tree.write("latin1.txt", hit + "caf\xe9\n");
     tree.write("kept/.hidden", hit);
+    // A checkout git linked as a worktree of a repository, as `git worktree add` leaves it.
+    tree.write(".worktrees/manual/.git", "gitdir: " + tree.path(".git/worktrees/manual").toUtf8() + "\n");
+    tree.write(".worktrees/manual/copy.txt", hit);
     ASSERT_EQ(::mkfifo(tree.path("pipe").toUtf8().constData(), 0600), 0);
     ASSERT_EQ(::symlink("big", tree.path("link-to-big").toUtf8().constData()), 0);
     ASSERT_EQ(::symlink("noextension", tree.path("link").toUtf8().constData()), 0);
 
     const LocalFileSystemService service(tree.path(), QString("R"));
-    QStringList found = ids(search(service, "needle"));
+    const FileSystemSearchOutcome outcome = searchOutcome(service, "needle");
+    QStringList found = ids(outcome.results);
     found.sort();
     // The pipe is passed over without blocking; a link is read through unless what it leads to is
     // too large.
     EXPECT_EQ(found, (QStringList { ".env:1", "almost:1", "kept/.hidden:1", "link:1", "noextension:1" }));
+    ASSERT_TRUE(outcome.coverage);
+    EXPECT_EQ(outcome.coverage->largeFiles, 1) << "big; the link to it is collected by its own size";
+    EXPECT_EQ(outcome.coverage->searchedFiles, outcome.coverage->eligibleFiles);
+    EXPECT_FALSE(outcome.coverage->resultLimitReached);
 }
 
 TEST(LocalFileSystemSearch, StopsAt120ResultsAnd360Files)
@@ -131,8 +145,10 @@ TEST(LocalFileSystemSearch, StopsAt120ResultsAnd360Files)
     many.write("one.txt", text);
     many.write("two.txt", text);
     const LocalFileSystemService oneFile(many.path(), QString("R"));
-    const auto results = search(oneFile, "match");
+    const FileSystemSearchOutcome stopped = searchOutcome(oneFile, "match");
+    const auto& results = stopped.results;
     ASSERT_EQ(results.size(), 120u);
+    EXPECT_TRUE(stopped.coverage && stopped.coverage->resultLimitReached);
     EXPECT_EQ(results.front().path, results.back().path);
     EXPECT_EQ(results.back().line, 120);
 
@@ -145,8 +161,12 @@ TEST(LocalFileSystemSearch, StopsAt120ResultsAnd360Files)
     qsizetype holding = 0;
     for (const auto& file : files)
         holding += wide.read(file.relativePath) == "needle";
-    EXPECT_EQ(static_cast<qsizetype>(search(service, "needle").size()), holding);
-    EXPECT_TRUE(LocalFileSystemService(wide.path() + "/missing").search({ "needle", false }).value().empty());
+    const FileSystemSearchOutcome outcome = searchOutcome(service, "needle");
+    EXPECT_EQ(static_cast<qsizetype>(outcome.results.size()), holding);
+    // The walk goes on to count what the limit left unread.
+    EXPECT_EQ(outcome.coverage, (FileSystemSearchCoverage { 360, 400, false, 0, false }));
+    EXPECT_EQ(LocalFileSystemService(wide.path() + "/missing").search({ "needle", false }).value(),
+        (FileSystemSearchOutcome { {}, FileSystemSearchCoverage {} }));
 }
 
 TEST(FileReading, ReadsWholeFilesOfEverySizeAndFilesThatUnderstateTheirSize)

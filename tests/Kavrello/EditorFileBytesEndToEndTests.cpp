@@ -5,6 +5,7 @@
 // word it completes is behind the caret, a review shows a file with a mark and CR LF breaks as
 // text and is not fooled by them, and a diff edit refused as its view closes is told.
 #include "MainWindowFixture.h"
+#include "ReviewWindowSupport.h"
 #include "Window/EditorWindowTestSupport.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
@@ -59,23 +60,9 @@ protected:
     {
         return key(QStringLiteral("ctrl+s")) && processEventsUntil([&] { return readFile(path) == bytes; });
     }
-    // The review of the repository's changes that a pane's diff button opens, once it shows `files` files.
     EditorUI::MultibufferAllChangesView* openReview(const GitTestSupport::GitTestRepository& repository, qsizetype files)
     {
-        if (!processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea() != nullptr; }))
-            return nullptr;
-        TerminalProcessDomain::TerminalActivityDTO activity;
-        activity.workspaceAreaID = *store().workspaceStore().activeWorkspaceAreaID();
-        activity.folder = QStringLiteral("repo");
-        activity.branch = QStringLiteral("main");
-        activity.cwd = repository.url();
-        window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
-        EditorUI::MultibufferAllChangesView* review = nullptr;
-        const bool shown = processEventsUntil([&] {
-            review = window->findChild<EditorUI::MultibufferAllChangesView*>();
-            return review && review->isVisible() && review->model().fileCount() == files;
-        }, 20000);
-        return shown ? review : nullptr;
+        return Kavrello::Testing::openReview(*window, repository, files);
     }
 };
 
@@ -200,11 +187,8 @@ TEST_F(EditorFileBytes, ACompletionAnswerForAWordLeftBehindOpensNoList)
 TEST_F(EditorFileBytes, AReviewOfAFileWithAMarkAndCrLfBreaksShowsItsTextAndKeepsItsBytes)
 {
     GitTestSupport::GitTestRepository repository;
-    repository.write("a-bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\n");
-    repository.write("b-other.txt", "alpha\n");
-    repository.commitAll("base");
-    repository.write("a-bom.txt", "\xEF\xBB\xBFone\r\nTWO\r\n");
-    repository.write("b-other.txt", "ALPHA\n");
+    Kavrello::Testing::commitThenChange(repository,
+        { { "a-bom.txt", "\xEF\xBB\xBFone\r\ntwo\r\n", "\xEF\xBB\xBFone\r\nTWO\r\n" }, { "b-other.txt", "alpha\n", "ALPHA\n" } });
     EditorUI::MultibufferAllChangesView* review = openReview(repository, 2);
     ASSERT_TRUE(review);
     ASSERT_EQ(review->model().files().front().display, QStringLiteral("a-bom.txt"));

@@ -17,6 +17,7 @@
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
 #include "WorkspacePanel/Views/SearchPanelSearchField.h"
+#include "WorkspacePanel/Views/SearchPanelView.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -386,6 +387,58 @@ TEST_F(WorkspacePanelWindow, ClickingTheSearchTabPutsTheKeysInItsField)
     // The search it starts finds the file, and is over before the window goes.
     EXPECT_TRUE(until([&] { return model().searchStore().state().results.size() == 1; }));
     EXPECT_EQ(readFile(project.filePath(QStringLiteral("README.md"))), QByteArray("text\n"));
+}
+
+// A search that found nothing, or left files unread, says so under its results: a word only in a
+// file too large to read, a word in no file of a folder with more files than a search reads, and
+// a word only in a checkout git linked under the folder as a worktree, which is not searched.
+TEST_F(WorkspacePanelWindow, ASearchSaysWhatItDidNotRead)
+{
+    GitTestRepository repository;
+    repository.write("README.md", "read me\n");
+    repository.commitAll("base");
+    repository.git({ "worktree", "add", "-q", "-b", "manual", ".worktrees/manual" });
+    repository.write(".worktrees/manual/only-here.txt", "worktreeonlyword\n");
+    QByteArray large(1'300'000, 'x');
+    large += "\nlargefileword\n";
+    repository.write("logs/big.log", large);
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible(); }));
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::search)));
+    const auto field = [&] { return host().findChild<WorkspacePanel::SearchPanelSearchField*>(QStringLiteral("rightPanel.search.input")); };
+    ASSERT_TRUE(until([&] { return field() && QApplication::focusWidget() == field(); }));
+    const auto* summary = host().findChild<QLabel*>(QStringLiteral("rightPanel.search.summary"));
+    ASSERT_TRUE(summary);
+    int searches = 0;
+    const QObject counting; // ends the count with the test's body
+    QObject::connect(&model(), &KavrelloWorkspacePanelModel::searchFinished, &counting, [&] { ++searches; });
+    // Types a query into the field and waits for the search of the whole text to be shown.
+    const auto searchFor = [&](const QString& text) {
+        field()->clear();
+        EXPECT_TRUE(type(text));
+        EXPECT_TRUE(until([&] { return field()->text() == text; }));
+        const int before = searches;
+        return until([&] { return searches > before && model().searchStore().state().coverage && summary->text() == WorkspacePanel::SearchPanelView::summaryText(model().searchStore().state()); });
+    };
+
+    ASSERT_TRUE(searchFor(QStringLiteral("largefileword")));
+    EXPECT_EQ(summary->text(), QStringLiteral("No results\n1 file over 500 KB not searched")) << summary->text().toStdString();
+    ASSERT_TRUE(searchFor(QStringLiteral("worktreeonlyword")));
+    EXPECT_TRUE(model().searchStore().state().results.isEmpty());
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("No results\n"))) << summary->text().toStdString();
+    // Right under the input, not at the panel's foot.
+    EXPECT_LT(summary->geometry().top(), host().height() / 2);
+
+    // 400 more files than the README: the search reads 360 of the 401 and says so.
+    for (int i = 0; i < 400; ++i)
+        repository.write(QStringLiteral("src/f%1.c").arg(i), "int other;\n");
+    ASSERT_TRUE(searchFor(QStringLiteral("func_0_1")));
+    EXPECT_EQ(summary->text(), QStringLiteral("No results\nSearched 360 of 401 files\n1 file over 500 KB not searched")) << summary->text().toStdString();
+    // A word in every one of them: the search stops at its most results, and says that too.
+    ASSERT_TRUE(searchFor(QStringLiteral("int other")));
+    ASSERT_EQ(model().searchStore().state().results.size(), 120);
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("Showing the first 120 results\nSearched "))) << summary->text().toStdString();
 }
 
 // A right-click on a row selects it, as a left one does, before its menu opens; its Rename puts the

@@ -116,7 +116,7 @@ TEST(WorkspacePanelAdapters, IdsRouteToTheRootTheyBeginWith)
     const WorkspacePanelMultiRootFileSystemAdapter none({});
     EXPECT_TRUE(none.rootItems().isEmpty());
     EXPECT_TRUE(none.loadTree({ itemID("r") }).isEmpty());
-    EXPECT_TRUE(none.search({ "needle", false }).isEmpty());
+    EXPECT_EQ(none.search({ "needle", false }), WorkspacePanelSearchOutcome {});
     EXPECT_EQ(serviceError(none.createFile(itemID("r"), "x").error()), FileSystemError::parentNotFound({ "r" }));
     EXPECT_EQ(serviceError(none.rename(itemID("r/x"), "y").error()), FileSystemError::itemNotFound({ "r/x" }));
     EXPECT_EQ(serviceError(none.move({ itemID("r/x") }, itemID("r")).error()), FileSystemError::parentNotFound({ "r" }));
@@ -158,7 +158,11 @@ TEST(WorkspacePanelAdapters, SearchesEveryRootAndResolvesResultIds)
 {
     TwoRoots w;
     w.tree.write("outer/a:b.txt", "\n\nneedle with a colon\n");
-    const QList<WorkspacePanelSearchResult> results = w.adapter.search({ "needle", false });
+    const WorkspacePanelSearchOutcome outcome = w.adapter.search({ "needle", false });
+    const QList<WorkspacePanelSearchResult>& results = outcome.results;
+    // What each root's search read, added up: the shared folder counts once per root.
+    ASSERT_TRUE(outcome.coverage);
+    EXPECT_EQ(outcome.coverage->searchedFiles, 5 + 2);
     QStringList ids;
     for (const WorkspacePanelSearchResult& result : results)
         ids << result.id;

@@ -6,6 +6,7 @@
 #include "Shell/ShellIconImage.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -23,6 +24,17 @@ QString filePath(const EditorDomain::EditorComparisonDocument& document)
     if (const auto& id = document.left.documentID)
         return id->rawValue;
     return document.title;
+}
+
+QString contentSignature(const std::vector<EditorDomain::EditorComparisonDocument>& documents)
+{
+    size_t seed = 0;
+    qsizetype hunks = 0;
+    for (const auto& document : documents) {
+        seed = qHashMulti(seed, document.id, document.left.text, document.right.text, document.hunks.size());
+        hunks += qsizetype(document.hunks.size());
+    }
+    return QStringLiteral("%1#%2#%3").arg(documents.size()).arg(hunks).arg(seed, 0, 16);
 }
 
 void applyProjection(EditorCoordinator& coordinator, const EditorDomain::EditorUnifiedDiffProjection& projection, bool asDeletions)

@@ -30,6 +30,10 @@ namespace DiffEditorSetup {
 // The right side's document, else the left side's, else the comparison's title.
 QString filePath(const EditorDomain::EditorComparisonDocument& document);
 
+// Changes with the documents' ids, hunks or either side's text: two loads of the same files give
+// the same signature, a file changed between them (even to a text of the same length) another.
+QString contentSignature(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
+
 // Decorations, deletion blocks and gap and hunk rows of a projection; `asDeletions` gives every
 // decoration the deletion kind (the old side of a side-by-side view). The editor shows Markdown
 // as text.

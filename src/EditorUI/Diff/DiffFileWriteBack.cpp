@@ -113,6 +113,7 @@ void DiffFileWriteBack::flush()
         return;
     const QByteArray bytes = (byteOrderMark_ ? byteOrderMark.toByteArray() : QByteArray()) + std::exchange(pending_, std::nullopt)->toUtf8();
     if (diverged_) {
+        refused_ = bytes;
         problem_ = problemText(path_, OrderedFileWriter::Error::changedOnDisk);
         Q_EMIT writeFinished();
         return;
@@ -131,21 +132,25 @@ void DiffFileWriteBack::flush()
         if (!result)
             reportLate(path, result.error());
     });
+    ++writesInFlight_;
     watcher->setFuture(OrderedFileWriter::shared().write(path_, bytes, expected_));
     expected_ = bytes;
 }
 
 void DiffFileWriteBack::finished(const QByteArray& bytes, const OrderedFileWriter::Result& result)
 {
+    --writesInFlight_;
     if (result) {
         confirmed_ = bytes;
+        written_ = true;
         problem_.clear();
         Q_EMIT writeFinished();
         return;
     }
-    if (result.error() == OrderedFileWriter::Error::changedOnDisk)
+    if (result.error() == OrderedFileWriter::Error::changedOnDisk) {
         diverged_ = true;
-    else
+        refused_ = bytes;
+    } else
         expected_ = confirmed_; // the disk still holds what it held: the next edit writes against that
     problem_ = problemText(path_, result.error());
     Q_EMIT writeFinished();

@@ -64,6 +64,13 @@ public:
     // Writes pending text now.
     void flush();
     bool hasPendingText() const { return pending_.has_value(); }
+    // A write queued and not finished yet.
+    bool isWriting() const { return writesInFlight_ > 0; }
+    // An edit of this write-back has reached the disk.
+    bool hasWritten() const { return written_; }
+    // The bytes of the last edit not written because the file changed on disk, until taken: what
+    // the user typed, for the view to keep aside.
+    std::optional<QByteArray> takeRefusedBytes() { return std::exchange(refused_, std::nullopt); }
     // Why the last write did not reach the disk; empty after a write that did.
     const QString& problem() const { return problem_; }
     void setQuietPeriod(int milliseconds) { timer_.setInterval(milliseconds); }
@@ -86,6 +93,9 @@ private:
     std::optional<QString> pending_;
     // Set once the disk changed under the view: its later edits are not written over it.
     bool diverged_ = false;
+    std::optional<QByteArray> refused_;
+    int writesInFlight_ = 0;
+    bool written_ = false;
     QString problem_;
     QTimer timer_;
 };

@@ -34,10 +34,7 @@ namespace {
 // A new task only when the title, the number of documents or the number of hunks changed.
 QString bundleSignature(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    qsizetype hunks = 0;
-    for (const auto& document : bundle.documents)
-        hunks += qsizetype(document.hunks.size());
-    return bundle.title + u'#' + QString::number(bundle.documents.size()) + u'#' + QString::number(hunks);
+    return bundle.title + u'#' + DiffEditorSetup::contentSignature(bundle.documents);
 }
 
 QString documentPath(const EditorComparisonDocument& document)
@@ -302,7 +299,40 @@ void EditorAllChangesView::makeVisibleDiffs()
             diff = new UnifiedDiffEditorView(document, themeMode_, themeSelectionRaw_, embedded, 0, nullptr, std::nullopt, section.body);
         section.body->layout()->addWidget(diff);
         section.diff = diff;
+        // An edit the disk refused goes to the review, which keeps it and shows the disk.
+        if (DiffFileWriteBack* writeBack = sectionWriteBack(diff)) {
+            connect(writeBack, &DiffFileWriteBack::writeFinished, this, [this, writeBack, name = section.path] {
+                if (auto refused = writeBack->takeRefusedBytes())
+                    Q_EMIT editRefused(name, writeBack->path(), *refused);
+            });
+        }
     }
+}
+
+// The diffs' write-backs report what they write as the list goes: to the application, not to it.
+EditorAllChangesView::~EditorAllChangesView()
+{
+    for (DiffFileWriteBack* writeBack : writeBacks())
+        disconnect(writeBack, nullptr, this, nullptr);
+}
+
+DiffFileWriteBack* EditorAllChangesView::sectionWriteBack(QWidget* diff)
+{
+    if (auto* pane = qobject_cast<EditorDiffPaneView*>(diff))
+        return pane->model().writeBack();
+    if (auto* unified = qobject_cast<UnifiedDiffEditorView*>(diff))
+        return unified->model().writeBack();
+    return nullptr;
+}
+
+QList<DiffFileWriteBack*> EditorAllChangesView::writeBacks() const
+{
+    QList<DiffFileWriteBack*> list;
+    for (const Section& section : sections_) {
+        if (DiffFileWriteBack* writeBack = section.diff ? sectionWriteBack(section.diff) : nullptr)
+            list << writeBack;
+    }
+    return list;
 }
 
 void EditorAllChangesView::updatePinnedHeader()

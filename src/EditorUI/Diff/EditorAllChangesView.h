@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace EditorUI {
 
+class DiffFileWriteBack;
+
 // Every file of a bundle as a section of one scrolling list: a header pinned while its section
 // scrolls, above the file's own diff, side by side or unified, made only as its section nears the
 // view. A toolbar searches the new side of all files and steps through the matches and inserted
@@ -32,6 +34,7 @@ public:
 
     EditorAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
         const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, QWidget* parent = nullptr);
+    ~EditorAllChangesView() override;
 
     AllChangesController& controller() const { return *controller_; }
     QLineEdit* searchField() const { return search_; }
@@ -48,6 +51,15 @@ public:
     void revealSection(const EditorDomain::EditorSectionReveal& reveal);
     // Every diff made so far and every one made later take the theme.
     void setThemeSelectionRaw(const std::optional<QString>& raw);
+    // The write-backs of the sections' diffs made so far.
+    QList<DiffFileWriteBack*> writeBacks() const;
+
+Q_SIGNALS:
+    // A section's edit was not written because its file changed on disk: the file's path as the
+    // section names it, where it is, and the bytes the edit would have written.
+    void editRefused(const QString& name, const QString& path, const QByteArray& bytes);
+
+public:
 
     // The embedded diff's height: its projection's rows, the longer side's when side by side.
     static int sectionHeight(const EditorDomain::EditorComparisonDocument& document, EditorDomain::EditorDiffViewMode viewMode);
@@ -70,6 +82,7 @@ private:
         QString sides;
     };
     void rebuildSections();
+    static DiffFileWriteBack* sectionWriteBack(QWidget* diff);
     void makeVisibleDiffs();
     void updatePinnedHeader();
     void scrollToSection(qsizetype index, int milliseconds);

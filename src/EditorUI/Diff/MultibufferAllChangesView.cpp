@@ -25,21 +25,15 @@ namespace {
 
 QString reloadKey(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    // Counts and sizes: cheap enough for every refresh, and a new version of a file changes them.
-    qsizetype hunks = 0;
-    qsizetype sizes = 0;
-    for (const auto& document : bundle.documents) {
-        hunks += qsizetype(document.hunks.size());
-        sizes += document.left.text.size() + document.right.text.size();
-    }
-    return QStringLiteral("%1#%2#%3").arg(bundle.documents.size()).arg(hunks).arg(sizes);
+    // A new version of a file changes it, even one of the same length.
+    return DiffEditorSetup::contentSignature(bundle.documents);
 }
 
 } // namespace
 
 MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
     const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
-    const std::optional<QString>& stateKey, QWidget* parent)
+    const std::optional<QString>& stateKey, OpenComparison openComparison, QWidget* parent)
     : QWidget(parent)
     , bundle_(std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle))
     , viewMode_(viewMode)
@@ -47,6 +41,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     , themeSelectionRaw_(themeSelectionRaw)
     , stateStore_(stateStore)
     , stateKey_(stateKey)
+    , openComparison_(std::move(openComparison))
     , loading_(isLoading(bundle))
 {
     setObjectName(QStringLiteral("editor.allChanges"));
@@ -54,7 +49,13 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     model_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, true, false, !sideBySide, std::move(stateStore), stateKey, this);
     baseModel_ = new MultibufferEditorModel({}, themeMode, themeSelectionRaw, false, true, false, nullptr, std::nullopt, this);
 
-    pages_ = new QStackedLayout(this);
+    // The pages, and under both the notice of files changed on disk and of edits not written.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* pagesHost = new QWidget(this);
+    column->addWidget(pagesHost, 1);
+    pages_ = new QStackedLayout(pagesHost);
     bufferPage_ = new QWidget(this);
     pages_->addWidget(bufferPage_);
     auto* layout = new QVBoxLayout(bufferPage_);
@@ -121,7 +122,17 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     reload_->setText(tr("Reload"));
     reload_->setToolTip(tr("Show the files as they are on disk now"));
     notice->addWidget(reload_);
-    layout->addWidget(noticeRow_);
+    writeMine_ = new QToolButton(noticeRow_);
+    writeMine_->setObjectName(QStringLiteral("editor.allChanges.writeMine"));
+    writeMine_->setText(tr("Write Mine"));
+    writeMine_->setToolTip(tr("Write your edits over the files as they are on disk now"));
+    notice->addWidget(writeMine_);
+    discardMine_ = new QToolButton(noticeRow_);
+    discardMine_->setObjectName(QStringLiteral("editor.allChanges.discardMine"));
+    discardMine_->setText(tr("Discard Mine"));
+    discardMine_->setToolTip(tr("Let your edits go and keep the files as they are on disk"));
+    notice->addWidget(discardMine_);
+    column->addWidget(noticeRow_);
     watcher_ = std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(300);
     watcher_->setOnChange([self = QPointer<MultibufferAllChangesView>(this)](const QUrl&) {
         QMetaObject::invokeMethod(
@@ -133,6 +144,15 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
             Qt::QueuedConnection);
     });
     connect(reload_, &QToolButton::clicked, this, &MultibufferAllChangesView::reloadFromDisk);
+    connect(writeMine_, &QToolButton::clicked, this, [this] {
+        model_->writeKeptEdits([self = QPointer<MultibufferAllChangesView>(this)] {
+            if (self)
+                self->reloadFromDisk();
+        });
+    });
+    connect(discardMine_, &QToolButton::clicked, model_, &MultibufferEditorModel::discardKeptEdits);
+    // An edit the disk refused: the review shows the disk, the edit stays kept until the user says.
+    connect(model_, &MultibufferEditorModel::editsKeptAside, this, &MultibufferAllChangesView::reloadFromDisk);
 
     for (const char* name : { "fileCount", "changeCount", "matchCount", "collapsedCount", "scrollY", "stickyHeader", "activeFile", "textLength",
              "bundleTitle", "themeFingerprint" }) {
@@ -149,6 +169,8 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     connect(showList, &QToolButton::clicked, this, [this] { setShowsList(true); });
     connect(model_, &MultibufferEditorModel::changed, this, &MultibufferAllChangesView::refresh);
     connect(model_, &MultibufferEditorModel::writeProblemsChanged, this, &MultibufferAllChangesView::refresh);
+    connect(model_, &MultibufferEditorModel::fileDiffRequested, this, &MultibufferAllChangesView::openFileDiff);
+    connect(baseModel_, &MultibufferEditorModel::fileDiffRequested, this, &MultibufferAllChangesView::openFileDiff);
     // The editor's find shortcut searches the whole buffer.
     model_->coordinator().onFindShortcut = [self] {
         if (self)
@@ -164,6 +186,8 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
             main->expandFold(index);
     };
     setViewMode(viewMode);
+    // The models start built from no documents: a bundle still loading changes nothing.
+    reloadKey_ = reloadKey(EditorDomain::EditorComparisonBundle {});
     reload();
     refresh();
     if (stateStore_ && stateKey_ && stateStore_->showsList(*stateKey_))
@@ -174,12 +198,35 @@ void MultibufferAllChangesView::setShowsList(bool shows)
 {
     if (stateStore_ && stateKey_)
         stateStore_->setShowsList(*stateKey_, shows);
+    wantsList_ = shows;
+    // The page left may hold edits still on their way to disk, which the other page does not
+    // show: they are written first, and the review read again, so both forms show the files as
+    // they are. Only the newest request is carried out.
+    const int request = ++pageRequest_;
+    bool edited = false;
+    QList<DiffFileWriteBack*> leaving = pages_->currentWidget() == list_ && list_ ? list_->writeBacks() : model_->writeBacks();
+    for (DiffFileWriteBack* each : std::as_const(leaving))
+        edited = edited || each->hasPendingText() || each->isWriting() || each->hasWritten();
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this), shows, request, edited] {
+        if (!self || request != self->pageRequest_)
+            return;
+        if (edited)
+            self->rebuildFromDisk();
+        self->showPage(shows);
+    });
+}
+
+void MultibufferAllChangesView::showPage(bool shows)
+{
     if (shows && !list_) {
         list_ = new EditorAllChangesView(*bundle_, themeMode_, themeSelectionRaw_, viewMode_, this);
         auto* showBuffer = DiffEditorSetup::makeSymbolButton(QStringLiteral("editor.allChanges.showBuffer"), QStringLiteral("doc.on.doc"),
             tr("All files in one editor"), list_);
         list_->toolbarEnd()->addWidget(showBuffer);
         connect(showBuffer, &QToolButton::clicked, this, [this] { setShowsList(false); });
+        connect(list_, &EditorAllChangesView::editRefused, model_, [this](const QString& name, const QString& path, const QByteArray& bytes) {
+            model_->keepAside({ name, path, bytes });
+        });
         pages_->addWidget(list_);
     }
     QWidget* incoming = shows ? static_cast<QWidget*>(list_) : bufferPage_;
@@ -219,6 +266,13 @@ void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBu
         refresh();
         return;
     }
+    // The same bundle again (the host shows it on every refresh) leaves the review as it is, also
+    // after a reload from disk replaced its documents; a new one from git is shown.
+    const QString key = reloadKey(bundle);
+    if (key == reloadKey_) {
+        refresh();
+        return;
+    }
     bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle);
     if (list_)
         list_->setBundle(bundle);
@@ -232,20 +286,20 @@ void MultibufferAllChangesView::reload()
     if (key == reloadKey_)
         return;
     reloadKey_ = key;
-    // Both models build from the view's own documents, without copies.
+    // Both models build from the view's own documents, without copies; files of the same ids and
+    // hunks are built again too, since their text is new.
     const MultibufferEditorModel::Documents documents(bundle_, &bundle_->documents);
-    model_->load(documents);
-    baseModel_->load(documents);
+    model_->reload(documents);
+    baseModel_->reload(documents);
 }
 
 void MultibufferAllChangesView::setViewMode(EditorDomain::EditorDiffViewMode mode)
 {
     if (list_ && mode != viewMode_) {
         // The list's diffs are made for one mode: a new list for the other.
-        const bool shown = showsList();
         delete list_;
         viewMode_ = mode;
-        setShowsList(shown);
+        setShowsList(wantsList_);
     }
     viewMode_ = mode;
     const bool sideBySide = mode == EditorDomain::EditorDiffViewMode::sideBySide;
@@ -296,6 +350,8 @@ void MultibufferAllChangesView::watchFiles()
             watcher_->watch(QUrl::fromLocalFile(*file.path));
     }
     changedOnDisk_.clear();
+    // A change made between git's read and the watches is found by a look now.
+    QMetaObject::invokeMethod(this, &MultibufferAllChangesView::checkDisk, Qt::QueuedConnection);
 }
 
 void MultibufferAllChangesView::checkDisk()
@@ -307,17 +363,74 @@ void MultibufferAllChangesView::checkDisk()
     refresh();
 }
 
+void MultibufferAllChangesView::whenWritesLanded(std::function<void()> then)
+{
+    // Every edit waiting for its quiet period goes now; the disk is read once all have landed.
+    QList<QPointer<DiffFileWriteBack>> writeBacks;
+    for (DiffFileWriteBack* each : model_->writeBacks())
+        writeBacks << each;
+    if (list_) {
+        for (DiffFileWriteBack* each : list_->writeBacks())
+            writeBacks << each;
+    }
+    for (const auto& each : std::as_const(writeBacks))
+        each->flush();
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    auto done = std::make_shared<bool>(false);
+    const auto check = [this, writeBacks, connections, done, then] {
+        if (*done)
+            return;
+        for (const auto& each : writeBacks) {
+            if (each && each->isWriting())
+                return;
+        }
+        *done = true;
+        for (const auto& connection : std::as_const(*connections))
+            disconnect(connection);
+        then();
+    };
+    for (const auto& each : std::as_const(writeBacks)) {
+        if (each && each->isWriting()) {
+            *connections << connect(each, &DiffFileWriteBack::writeFinished, this, check, Qt::QueuedConnection);
+            *connections << connect(each, &QObject::destroyed, this, check, Qt::QueuedConnection);
+        }
+    }
+    check();
+}
+
 void MultibufferAllChangesView::reloadFromDisk()
+{
+    if (reloading_)
+        return;
+    reloading_ = true;
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this)] {
+        if (!self)
+            return;
+        self->reloading_ = false;
+        self->rebuildFromDisk();
+    });
+}
+
+void MultibufferAllChangesView::rebuildFromDisk()
 {
     const auto documents = MultibufferEditorModel::rereadFromDisk(bundle_->documents);
     bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(EditorDomain::EditorComparisonBundle { bundle_->id, bundle_->title, documents });
-    reloadKey_ = reloadKey(*bundle_);
     changedOnDisk_.clear();
     model_->reload(documents);
     baseModel_->reload(documents);
     if (list_)
         list_->setBundle(*bundle_);
     refresh();
+}
+
+void MultibufferAllChangesView::openFileDiff(const QString& path)
+{
+    // Both sides name a file by its new path; its comparison is the main model's.
+    const std::optional<qsizetype> index = model_->fileIndex(path);
+    if (!index || !openComparison_)
+        return;
+    if (const EditorDomain::EditorComparisonDocument* document = model_->files()[size_t(*index)].document)
+        openComparison_(*document);
 }
 
 void MultibufferAllChangesView::revealSection(const EditorDomain::EditorSectionReveal& reveal)
@@ -373,9 +486,17 @@ void MultibufferAllChangesView::refresh()
     QStringList problems = m.writeProblems();
     if (!changedOnDisk_.isEmpty())
         problems << tr("%1 changed on disk since the review was loaded.").arg(changedOnDisk_.join(QStringLiteral(", ")));
+    QStringList kept;
+    for (const auto& edit : m.keptEdits())
+        kept << edit.display;
+    if (!kept.isEmpty())
+        problems << tr("Your edits to %1 were not written: the file changed on disk. The review shows it as it is now.").arg(kept.join(QStringLiteral(", ")));
     problems_->setText(problems.join(u'\n'));
     problems_->setVisible(!problems.isEmpty());
     noticeRow_->setVisible(!problems.isEmpty());
+    reload_->setVisible(!changedOnDisk_.isEmpty());
+    writeMine_->setVisible(!kept.isEmpty());
+    discardMine_->setVisible(!kept.isEmpty());
 }
 
 } // namespace EditorUI

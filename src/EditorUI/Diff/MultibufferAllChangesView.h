@@ -29,9 +29,12 @@ class ZirkoTextEditor;
 class MultibufferAllChangesView final : public QWidget {
     Q_OBJECT
 public:
+    // Opens one file's own comparison, for a file the one buffer shows collapsed.
+    using OpenComparison = std::function<void(const EditorDomain::EditorComparisonDocument&)>;
+
     MultibufferAllChangesView(const EditorDomain::EditorComparisonBundle& bundle, EditorEngine::EditorThemeMode themeMode,
         const std::optional<QString>& themeSelectionRaw, EditorDomain::EditorDiffViewMode viewMode, std::shared_ptr<DiffViewStateStore> stateStore,
-        const std::optional<QString>& stateKey, QWidget* parent = nullptr);
+        const std::optional<QString>& stateKey, OpenComparison openComparison, QWidget* parent = nullptr);
     ~MultibufferAllChangesView() override;
 
     MultibufferEditorModel& model() const { return *model_; }
@@ -41,9 +44,11 @@ public:
     QLineEdit* searchField() const { return search_; }
 
     // A file changed on disk since it was loaded is named under the editor with a Reload button,
-    // which builds the review again from the files as they are now.
-    // A new bundle is built only when its number of documents or hunks differs. A bundle still
-    // loading (no documents yet) leaves the files shown until its documents come.
+    // which builds the review again from the files as they are now. An edit to a file that changed
+    // on disk is not written: the review shows the file as the disk has it, and keeps the edit
+    // until the user writes it over the disk (Write Mine) or lets it go (Discard Mine).
+    // A new bundle is built only when what it holds differs from the last one given. A bundle
+    // still loading (no documents yet) leaves the files shown until its documents come.
     void setBundle(const EditorDomain::EditorComparisonBundle& bundle);
     // Brings one file's changes into view, once the buffer holding it is built.
     void revealSection(const EditorDomain::EditorSectionReveal& reveal);
@@ -64,10 +69,15 @@ private:
     void refresh();
     void syncScroll(EditorCoordinator& target, QPointF offset);
     void followReveal();
-    // Rebuilds the review from the files as they are on disk now.
+    // Rebuilds the review from the files as they are on disk now, once the edits waiting to be
+    // written have landed.
     void reloadFromDisk();
+    void rebuildFromDisk();
+    void whenWritesLanded(std::function<void()> then);
+    void showPage(bool shows);
     void watchFiles();
     void checkDisk();
+    void openFileDiff(const QString& path);
 
     std::shared_ptr<const EditorDomain::EditorComparisonBundle> bundle_;
     QString reloadKey_;
@@ -76,6 +86,7 @@ private:
     std::optional<QString> themeSelectionRaw_;
     std::shared_ptr<DiffViewStateStore> stateStore_;
     std::optional<QString> stateKey_;
+    OpenComparison openComparison_;
     QStackedLayout* pages_ = nullptr;
     QWidget* bufferPage_ = nullptr;
     QPointer<EditorAllChangesView> list_;
@@ -95,6 +106,12 @@ private:
     QLabel* problems_ = nullptr;
     QWidget* noticeRow_ = nullptr;
     QToolButton* reload_ = nullptr;
+    QToolButton* writeMine_ = nullptr;
+    QToolButton* discardMine_ = nullptr;
+    bool reloading_ = false;
+    // The page last asked for, and which request that was.
+    bool wantsList_ = false;
+    int pageRequest_ = 0;
     // Files changed on disk since the review was built, by someone other than the review.
     QStringList changedOnDisk_;
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> watcher_;

@@ -76,6 +76,10 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
         if (self)
             self->expandGapAtLine(range.lower);
     };
+    coordinator_->onOpenFileDiff = [self](const QString& path) {
+        if (self)
+            Q_EMIT self->fileDiffRequested(path);
+    };
     // The state the tab left, taken before this editor reports states of its own.
     if (stateStore_ && stateKey_)
         savedViewState_ = stateStore_->state(*stateKey_);
@@ -96,10 +100,18 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
     load(documents);
 }
 
-// Pending edits are written (each write-back flushes as it goes) before the editor goes.
+// Pending edits are written (each write-back flushes as it goes) before the editor goes, and
+// edits still kept aside are told about: no view is left to offer them.
 MultibufferEditorModel::~MultibufferEditorModel()
 {
+    // What the write-backs say as they go is theirs to report now, not this model's.
+    for (const auto& writer : writers_) {
+        if (writer && writer->writeBack)
+            disconnect(writer->writeBack.get(), nullptr, this, nullptr);
+    }
     writers_.clear();
+    for (const KeptEdit& kept : keptEdits_)
+        Q_EMIT DiffFileWriteBackReports::shared().problem(kept.path, tr("The file changed on disk."));
 }
 
 void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& documents)
@@ -110,8 +122,13 @@ void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& d
 
 void MultibufferEditorModel::reload(const std::vector<EditorComparisonDocument>& documents)
 {
+    reload(std::make_shared<const std::vector<EditorComparisonDocument>>(documents));
+}
+
+void MultibufferEditorModel::reload(Documents documents)
+{
     loadedSignature_.reset();
-    load(std::make_shared<const std::vector<EditorComparisonDocument>>(documents));
+    load(std::move(documents));
 }
 
 void MultibufferEditorModel::load(Documents documents)
@@ -230,6 +247,7 @@ void MultibufferEditorModel::apply(Build build)
             file.added = headers[i]->added;
             file.removed = headers[i]->removed;
             file.note = headers[i]->note;
+            file.opensDiff = headers[i]->opensDiff;
         }
         files_.push_back(std::move(file));
     }
@@ -338,7 +356,7 @@ void MultibufferEditorModel::rebuildWidgetRows()
     for (size_t i = 0; i < files_.size(); ++i) {
         const FileState& file = files_[i];
         const qint64 offset = positions(qsizetype(i)).lineOffset;
-        rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note } });
+        rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff } });
         for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(*file.document, file.collapsedFolds)) {
             if (std::holds_alternative<EditorWidgetRow::FileHeader>(row.kind))
                 continue;
@@ -610,11 +628,19 @@ QStringList MultibufferEditorModel::filesChangedOnDisk() const
         if (!file.path || i >= builtTexts_.size())
             continue;
         const auto disk = DiffFileWriteBack::read(*file.path);
+        if (file.lineCount == 0 && !file.note.isEmpty()) {
+            // Shown collapsed, with its counts: changed when its text is not the one counted.
+            if (holdsWholeFiles(*file.document) && (!disk || shownFromDisk(*disk) != file.document->right.text))
+                changedFiles << file.display;
+            continue;
+        }
         const QString shown = store_ && qsizetype(i) < store_->excerptCount() ? store_->excerptText(qsizetype(i)) : builtTexts_[i];
-        // Neither what was built nor what the buffer holds now (and writes back).
-        if (!disk)
-            changedFiles << file.display;
-        else if (const QString onDisk = shownFromDisk(*disk); onDisk != shown && onDisk != builtTexts_[i])
+        // Neither what was built nor what the buffer holds now (and writes back). A file the review
+        // shows deleted is not changed by being missing.
+        if (!disk) {
+            if (!builtTexts_[i].isEmpty())
+                changedFiles << file.display;
+        } else if (const QString onDisk = shownFromDisk(*disk); onDisk != shown && onDisk != builtTexts_[i])
             changedFiles << file.display;
     }
     return changedFiles;
@@ -670,24 +696,94 @@ void MultibufferEditorModel::markEdited(qsizetype index)
         if (rest.isEmpty() || rest == QStringLiteral("\n") || rest == QStringLiteral("\r\n")) {
             writer->finalBreak = rest;
             writer->writeBack = std::make_unique<DiffFileWriteBack>(*file.path, disk->bytes);
-            connect(writer->writeBack.get(), &DiffFileWriteBack::writeFinished, this, &MultibufferEditorModel::writeProblemsChanged);
+            DiffFileWriteBack* writeBack = writer->writeBack.get();
+            connect(writeBack, &DiffFileWriteBack::writeFinished, this, [this, writeBack, display = file.display] {
+                if (auto refused = writeBack->takeRefusedBytes())
+                    keepAside({ display, writeBack->path(), *refused });
+                Q_EMIT writeProblemsChanged();
+            });
+        } else if (holdsWholeFiles(*file.document)) {
+            // The whole file was shown and the disk holds something else now: someone changed it.
+            writer->keepsAside = true;
+            writer->byteOrderMark = disk && disk->bytes.startsWith("\xEF\xBB\xBF");
+            writer->finalBreak = disk && disk->text.endsWith(u'\n') ? QStringLiteral("\n") : QString();
         } else {
-            refusals_ << tr("%1 changed on disk or is shown only in part; edits to it are not written.").arg(file.display);
+            refusals_ << tr("%1 is shown only in part; edits to it are not written.").arg(file.display);
             Q_EMIT writeProblemsChanged();
         }
     }
+    const QString text = writer->form.inFile(store_->excerptText(index) + writer->finalBreak);
     if (writer->writeBack)
-        writer->writeBack->textChanged(writer->form.inFile(store_->excerptText(index) + writer->finalBreak));
+        writer->writeBack->textChanged(text);
+    else if (writer->keepsAside)
+        keepAside({ file.display, *file.path, (writer->byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8() });
 }
 
 QStringList MultibufferEditorModel::writeProblems() const
 {
-    QStringList problems = refusals_;
+    QStringList problems = refusals_ + keptWriteFailures_;
     for (const auto& writer : writers_) {
         if (writer && writer->writeBack && !writer->writeBack->problem().isEmpty())
             problems << writer->writeBack->problem();
     }
     return problems;
+}
+
+QList<DiffFileWriteBack*> MultibufferEditorModel::writeBacks() const
+{
+    QList<DiffFileWriteBack*> list;
+    for (const auto& writer : writers_) {
+        if (writer && writer->writeBack)
+            list << writer->writeBack.get();
+    }
+    return list;
+}
+
+void MultibufferEditorModel::keepAside(KeptEdit edit)
+{
+    const auto same = std::find_if(keptEdits_.begin(), keptEdits_.end(), [&](const KeptEdit& kept) { return kept.path == edit.path; });
+    if (same != keptEdits_.end())
+        *same = std::move(edit);
+    else
+        keptEdits_.push_back(std::move(edit));
+    Q_EMIT editsKeptAside();
+}
+
+void MultibufferEditorModel::writeKeptEdits(std::function<void()> then)
+{
+    using FileSystemInfrastructure::OrderedFileWriter;
+    keptWriteFailures_.clear();
+    auto left = std::make_shared<qsizetype>(qsizetype(keptEdits_.size()));
+    if (*left == 0) {
+        then();
+        return;
+    }
+    const QPointer<MultibufferEditorModel> self(this);
+    for (const KeptEdit& kept : std::vector<KeptEdit>(keptEdits_)) {
+        auto* watcher = new QFutureWatcher<OrderedFileWriter::Result>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, kept, left, then] {
+            watcher->deleteLater();
+            const OrderedFileWriter::Result result = watcher->future().result();
+            if (result) {
+                std::erase(keptEdits_, kept);
+            } else {
+                keptWriteFailures_ << tr("%1 could not be saved: %2").arg(kept.display, OrderedFileWriter::message(result.error()));
+            }
+            if (--*left == 0) {
+                then();
+                Q_EMIT writeProblemsChanged();
+            }
+        });
+        // The user chose this text over what the disk holds: written whatever the disk holds.
+        watcher->setFuture(OrderedFileWriter::shared().write(kept.path, kept.bytes));
+    }
+}
+
+void MultibufferEditorModel::discardKeptEdits()
+{
+    keptEdits_.clear();
+    keptWriteFailures_.clear();
+    Q_EMIT writeProblemsChanged();
 }
 
 void MultibufferEditorModel::scheduleRetokenize()

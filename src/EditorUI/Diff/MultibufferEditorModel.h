@@ -49,6 +49,7 @@ public:
         qint64 added = 0;
         qint64 removed = 0;
         QString note;
+        bool opensDiff = false; // collapsed for its size; its header opens its own diff
     };
     struct Match {
         qint64 line = 1;
@@ -90,6 +91,7 @@ public:
     void load(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
     // Builds these documents even when they have the last load's ids and hunk counts.
     void reload(const std::vector<EditorDomain::EditorComparisonDocument>& documents);
+    void reload(Documents documents);
     // The files whose text on disk is no longer what the buffer shows or last wrote.
     QStringList filesChangedOnDisk() const;
     // The documents again, each editable file's new side read from disk now and compared with
@@ -117,6 +119,25 @@ public:
     DiffFileWriteBack* writeBack(qsizetype index) const;
     // Files whose edit did not reach the disk, with why.
     QStringList writeProblems() const;
+    // The write-backs of the files edited so far.
+    QList<DiffFileWriteBack*> writeBacks() const;
+
+    // What the user typed into a file that changed on disk meanwhile, as the file would have held
+    // it: not written, and kept until the user writes it over the disk or lets it go. A review
+    // that goes with edits kept tells the application's reports.
+    struct KeptEdit {
+        QString display;
+        QString path;
+        QByteArray bytes;
+        bool operator==(const KeptEdit&) const = default;
+    };
+    const std::vector<KeptEdit>& keptEdits() const { return keptEdits_; }
+    // The newest text of a file replaces the one kept before it.
+    void keepAside(KeptEdit edit);
+    // Writes every kept edit over its file, at the user's word; `then` runs once the writes are
+    // done. An edit that cannot be written stays kept, with why among the write problems.
+    void writeKeptEdits(std::function<void()> then);
+    void discardKeptEdits();
 
     // Above this many lines only the files in view are coloured.
     static constexpr qint64 wholeBufferColouringLimit = 4000;
@@ -133,6 +154,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A click on the header of a file collapsed for its size asks for the file's own diff.
+    void fileDiffRequested(const QString& path);
+    // An edit was kept aside because its file changed on disk: the buffer should show the disk.
+    void editsKeptAside();
     // A file's edit did or did not reach the disk.
     void writeProblemsChanged();
 
@@ -195,6 +220,9 @@ private:
         std::unique_ptr<DiffFileWriteBack> writeBack;
         QString finalBreak;
         DiffFileWriteBack::LineForm form;
+        // The file changed on disk before its first edit: each edit is kept aside, not written.
+        bool keepsAside = false;
+        bool byteOrderMark = false;
     };
     std::vector<std::unique_ptr<Writer>> writers_;
     std::vector<QString> builtTexts_;
@@ -206,6 +234,8 @@ private:
     // The documents of the applied build, which the files point into.
     Documents documents_;
     QStringList refusals_;
+    std::vector<KeptEdit> keptEdits_;
+    QStringList keptWriteFailures_;
     qint64 tokenizeGeneration_ = 0;
     QTimer* retokenizeTimer_ = nullptr;
     std::optional<std::pair<qint64, qint64>> visibleLineRange_;

@@ -322,6 +322,8 @@ public:
     std::function<void()> onFocusAdopted;
     // Asks the owner of a diff to show a collapsed stretch (the gap's fold range).
     std::function<void(const EditorDomain::HalfOpenRange&)> onExpandGap;
+    // Asks the owner of a buffer of several files for one file's own diff (its header's path).
+    std::function<void(const QString&)> onOpenFileDiff;
     // The number the inline gutter shows for a line; none shows nothing.
     std::function<std::optional<qint64>(qint64)> inlineGutterLineNumber;
     std::function<bool(QPointF)> immediateScrollApplier;

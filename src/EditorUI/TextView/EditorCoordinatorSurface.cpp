@@ -146,6 +146,10 @@ void EditorCoordinatorSurface::installCoordinatorCallbacks()
         if (c && c->onExpandGap)
             c->onExpandGap(range);
     };
+    textView_->onOpenFileDiff = [c](const QString& path) {
+        if (c && c->onOpenFileDiff)
+            c->onOpenFileDiff(path);
+    };
     textView_->onStickyHeaderChange = [c](const QString& text) {
         if (c)
             c->setStickyHeaderDiagnostic(text);

@@ -1505,6 +1505,11 @@ void EditorTextView::mousePressEvent(QMouseEvent* event)
             onExpandGap(*expand);
         return;
     }
+    if (const auto path = fileDiffToOpen(point.y())) {
+        if (onOpenFileDiff)
+            onOpenFileDiff(*path);
+        return;
+    }
     setFocus(Qt::MouseFocusReason);
     if (event->modifiers() & Qt::ControlModifier) {
         if (onDefinitionRequest)
@@ -1570,6 +1575,9 @@ void EditorTextView::focusInEvent(QFocusEvent* event)
 void EditorTextView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    // A click elsewhere came between: the next press here starts a new click, never a double.
+    if (event->reason() != Qt::PopupFocusReason)
+        lastPress_.invalidate();
     blinkTimer_.stop();
     updateVisibleLines();
 }

@@ -82,9 +82,12 @@ public:
     const QMap<qint64, QList<GapItemLayout>>& gapItemsByRow() const { return gapItemsByRow_; }
     // The separator under a document y, when there is one: what clicking it expands.
     std::optional<EditorDomain::HalfOpenRange> gapExpandRange(double y) const;
+    // The file header under a document y whose click opens the file's own diff: its path.
+    std::optional<QString> fileDiffToOpen(double y) const;
     const QString& activeStickyHeader() const { return activeStickyHeader_; }
     static QString separatorLabel(qint64 hidden);
-    // A file header's name, dimmed folder, added (green) and removed (red) counts and note.
+    // A file header's name, dimmed folder, added (green) and removed (red) counts and note, and
+    // for a file collapsed for its size, that a click opens its diff.
     static QList<EditorDisplayItem::Span> fileHeaderSpans(const GapItemLayout::FileHeader& header, const EditorEngine::EditorTheme& theme);
 
     // ---- Selection and scrolling ----
@@ -159,6 +162,7 @@ public:
     std::function<void()> onDidBecomeFirstResponder;
     std::function<void(QPointF)> onViewportChange;
     std::function<void(const EditorDomain::HalfOpenRange&)> onExpandGap;
+    std::function<void(const QString&)> onOpenFileDiff;
     // The file and hunk the sticky header names; "" when it shows none.
     std::function<void(const QString&)> onStickyHeaderChange;
 

@@ -48,6 +48,9 @@ QList<EditorDisplayItem::Span> EditorTextView::fileHeaderSpans(const GapItemLayo
     if (header.removed > 0)
         spans.append({ (header.added < 1 ? QStringLiteral("  ") : QStringLiteral(" ")) + QChar(0x2212) + QString::number(header.removed),
             EditorColor(SystemColor::red).resolved() });
+    // Before the note, which a narrow editor cuts first.
+    if (header.opensDiff)
+        spans.append({ QStringLiteral(" \u00B7 ") + tr("Open diff"), base });
     if (!header.note.isEmpty())
         spans.append({ QStringLiteral("   ") + header.note, dim });
     return spans;
@@ -184,6 +187,17 @@ std::optional<HalfOpenRange> EditorTextView::gapExpandRange(double y) const
     return expand;
 }
 
+std::optional<QString> EditorTextView::fileDiffToOpen(double y) const
+{
+    std::optional<QString> path;
+    forEachGapItem([&](qint64, const GapItemLayout& item, double top) {
+        const auto* header = std::get_if<GapItemLayout::FileHeader>(&item.kind);
+        if (!path && header && header->opensDiff && top <= y && y < top + item.height)
+            path = header->path;
+    });
+    return path;
+}
+
 void EditorTextView::appendDiffDecorations(qint64 firstRow, qint64 lastRow)
 {
     if (lineDecorations_.isEmpty())
@@ -286,11 +300,12 @@ void EditorTextView::appendStickyHeader(const QRectF& viewport)
         double y;
         QString text;
         bool file;
+        const GapItemLayout::FileHeader* header = nullptr;
     };
     QList<Candidate> candidates;
     forEachGapItem([&](qint64, const GapItemLayout& item, double top) {
         if (const auto* file = std::get_if<GapItemLayout::FileHeader>(&item.kind))
-            candidates.append({ top, splitPath(file->path).first, true });
+            candidates.append({ top, splitPath(file->path).first, true, file });
         else if (const auto* header = std::get_if<GapItemLayout::Header>(&item.kind))
             candidates.append({ top, header->context, false });
     });
@@ -327,7 +342,16 @@ void EditorTextView::appendStickyHeader(const QRectF& viewport)
     using Layer = EditorDisplayItem::Layer;
     displayList_.items.append({ Layer::stickyHeaderBackground, QRectF(0, headerY, width, lh), blended, 0, {} });
     displayList_.items.append({ Layer::stickyHeaderSeparator, QRectF(0, headerY + lh - 0.5, width, 0.5), EditorColor(foreground).withAlpha(0.25).resolved(), 0, {} });
-    displayList_.items.append({ Layer::stickyHeaderText, QRectF(textLeft(), std::round(headerY + topPadding_), textWidth(), lh), foreground, 0, text });
+    EditorDisplayItem label { Layer::stickyHeaderText, QRectF(textLeft(), std::round(headerY + topPadding_), textWidth(), lh), foreground, 0, text };
+    // A file's header pinned over itself, or over its first lines, says all the header says: its
+    // counts and why it is collapsed stay in sight.
+    if (const GapItemLayout::FileHeader* header = candidates[chosen].header) {
+        label.spans = fileHeaderSpans(*header, *theme_);
+        label.label.clear();
+        for (const auto& span : std::as_const(label.spans))
+            label.label += span.text;
+    }
+    displayList_.items.append(label);
     setActiveStickyHeader(text);
 }
 

@@ -6,6 +6,7 @@
 #include "EditorWorkbench/Views/ExternalChangeBanner.h"
 
 #include "EditorUI/Diff/EditorDiffPaneView.h"
+#include "EditorUI/Diff/DiffEditorSetup.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -240,8 +241,8 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
     if (bundle) {
         key = stateKey;
     } else if (document) {
-        key = stateKey + u'#' + DomainCoding::rawValue(mode) + u'#'
-            + QStringLiteral("%1.%2.%3").arg(document->hunks.size()).arg(document->left.text.size()).arg(document->right.text.size());
+        // A file's diff opened again after the file changed is made anew.
+        key = stateKey + u'#' + DomainCoding::rawValue(mode) + u'#' + EditorUI::DiffEditorSetup::contentSignature({ *document });
     }
     pruneComparisons(stateKey, key);
     const auto kept = std::find_if(comparisons_.begin(), comparisons_.end(), [&key](const KeptComparison& each) { return each.key == key; });
@@ -272,7 +273,13 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
         auto* holder = new QWidget(this);
         auto* grid = new QGridLayout(holder);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->addWidget(new EditorUI::MultibufferAllChangesView(*bundle, theme, themeRaw, mode, store_->diffViewStateStore(), stateKey, holder), 0, 0);
+        const QPointer<EditorWorkbenchStore> store = store_;
+        const auto openComparison = [store](const EditorDomain::EditorComparisonDocument& document) {
+            if (store)
+                store->openComparison(document, true);
+        };
+        grid->addWidget(
+            new EditorUI::MultibufferAllChangesView(*bundle, theme, themeRaw, mode, store_->diffViewStateStore(), stateKey, openComparison, holder), 0, 0);
         auto* toggle = new EditorDiffModeToggle(*store_, false, holder);
         grid->addWidget(toggle, 0, 0, Qt::AlignTop | Qt::AlignRight);
         toggle->setContentsMargins(8, 8, 8, 8);

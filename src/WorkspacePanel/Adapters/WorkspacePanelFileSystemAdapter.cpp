@@ -84,16 +84,17 @@ QList<WorkspacePanelItem> WorkspacePanelFileSystemAdapter::children(const Worksp
     return nodes ? items(*nodes) : QList<WorkspacePanelItem> {};
 }
 
-QList<WorkspacePanelSearchResult> WorkspacePanelFileSystemAdapter::search(const WorkspacePanelSearchQuery& query) const
+WorkspacePanelSearchOutcome WorkspacePanelFileSystemAdapter::search(const WorkspacePanelSearchQuery& query) const
 {
     const auto found = fileSystem_->search(FileSystemDomain::FileSystemSearchQuery { query.text, query.isCaseSensitive });
-    QList<WorkspacePanelSearchResult> results;
+    WorkspacePanelSearchOutcome outcome;
     if (!found)
-        return results;
-    results.reserve(qsizetype(found->size()));
-    for (const FileSystemDomain::FileSystemSearchResult& result : *found)
-        results.append(WorkspacePanelSearchResult { result.id, result.path, result.line, result.preview });
-    return results;
+        return outcome;
+    outcome.results.reserve(qsizetype(found->results.size()));
+    for (const FileSystemDomain::FileSystemSearchResult& result : found->results)
+        outcome.results.append(WorkspacePanelSearchResult { result.id, result.path, result.line, result.preview });
+    outcome.coverage = found->coverage;
+    return outcome;
 }
 
 std::optional<QUrl> WorkspacePanelFileSystemAdapter::url(const WorkspacePanelItemID& id) const { return fileSystem_->url(nodeID(id)); }

@@ -2,6 +2,7 @@
 
 #include "FileSystemDomain/FileSystemService.h"
 #include "WorkspacePanelDomain/WorkspacePanelItem.h"
+#include "WorkspacePanelDomain/WorkspacePanelSearchOutcome.h"
 #include "WorkspacePanelDomain/WorkspacePanelSearchQuery.h"
 #include "WorkspacePanelDomain/WorkspacePanelSearchResult.h"
 
@@ -13,6 +14,7 @@ using FileSystemDomain::FileSystemResult;
 using WorkspacePanelDomain::WorkspacePanelItem;
 using WorkspacePanelDomain::WorkspacePanelItemID;
 using WorkspacePanelDomain::WorkspacePanelItemIDSet;
+using WorkspacePanelDomain::WorkspacePanelSearchOutcome;
 using WorkspacePanelDomain::WorkspacePanelSearchQuery;
 using WorkspacePanelDomain::WorkspacePanelSearchResult;
 
@@ -28,7 +30,7 @@ public:
     WorkspacePanelItemID rootID() const;
     QList<WorkspacePanelItem> loadRoot() const;
     QList<WorkspacePanelItem> children(const WorkspacePanelItemID& folder) const;
-    QList<WorkspacePanelSearchResult> search(const WorkspacePanelSearchQuery& query) const;
+    WorkspacePanelSearchOutcome search(const WorkspacePanelSearchQuery& query) const;
     std::optional<QUrl> url(const WorkspacePanelItemID& id) const;
     FileSystemResult<WorkspacePanelItem> createFile(const WorkspacePanelItemID& parent, const QString& name) const;
     FileSystemResult<WorkspacePanelItem> createFolder(const WorkspacePanelItemID& parent, const QString& name) const;

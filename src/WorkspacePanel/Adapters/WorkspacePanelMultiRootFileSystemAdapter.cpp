@@ -132,17 +132,23 @@ QList<WorkspacePanelItem> WorkspacePanelMultiRootFileSystemAdapter::children(con
     return items;
 }
 
-QList<WorkspacePanelSearchResult> WorkspacePanelMultiRootFileSystemAdapter::search(const WorkspacePanelSearchQuery& query) const
+WorkspacePanelSearchOutcome WorkspacePanelMultiRootFileSystemAdapter::search(const WorkspacePanelSearchQuery& query) const
 {
-    QList<WorkspacePanelSearchResult> results;
+    WorkspacePanelSearchOutcome outcome;
     for (const Entry& entry : entries_) {
-        for (WorkspacePanelSearchResult result : entry.adapter.search(query)) {
+        WorkspacePanelSearchOutcome found = entry.adapter.search(query);
+        for (WorkspacePanelSearchResult& result : found.results) {
             result.id = entry.descriptor.id.rawValue + searchJoin + result.id;
             result.path = entry.descriptor.displayName + u'/' + result.path;
-            results.append(std::move(result));
+            outcome.results.append(std::move(result));
+        }
+        if (found.coverage) {
+            if (!outcome.coverage)
+                outcome.coverage.emplace();
+            *outcome.coverage += *found.coverage;
         }
     }
-    return results;
+    return outcome;
 }
 
 std::optional<QUrl> WorkspacePanelMultiRootFileSystemAdapter::url(const WorkspacePanelItemID& id) const

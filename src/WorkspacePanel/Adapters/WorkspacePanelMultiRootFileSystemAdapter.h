@@ -37,8 +37,9 @@ public:
     // inside one that is not open stays unloaded.
     QList<WorkspacePanelItem> loadTree(const WorkspacePanelItemIDSet& expandedIDs) const;
     QList<WorkspacePanelItem> children(const WorkspacePanelItemID& folder, const WorkspacePanelItemIDSet& expandedIDs) const;
-    // Every root's results in root order: ids "rootID::path:line", paths under the display name.
-    QList<WorkspacePanelSearchResult> search(const WorkspacePanelSearchQuery& query) const;
+    // Every root's results in root order: ids "rootID::path:line", paths under the display name;
+    // with what the roots' searches looked at, added up.
+    WorkspacePanelSearchOutcome search(const WorkspacePanelSearchQuery& query) const;
 
     std::optional<QUrl> url(const WorkspacePanelItemID& id) const;
     // The file a result id of `search` names. The line is the part after the path's last ":", so

@@ -10,7 +10,9 @@
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -101,15 +103,24 @@ SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus fo
     results_->installEventFilter(this);
     results_->viewport()->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header_);
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("rightPanel.search.summary"));
+    summary_->setAccessibleName(summary_->objectName());
+    summary_->setFont(Theme::font(11));
+    summary_->setWordWrap(true);
+    summary_->setContentsMargins(10, 6, 10, 8);
+    summary_->hide();
+
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    layout_->addWidget(header_);
     auto* fieldBox = new QVBoxLayout;
     fieldBox->setContentsMargins(10, 10, 10, 10);
     fieldBox->addWidget(fieldFrame);
-    layout->addLayout(fieldBox);
-    layout->addWidget(results_, 1);
+    layout_->addLayout(fieldBox);
+    layout_->addWidget(results_, 1);
+    layout_->addWidget(summary_);
 
     registration_ = new WorkspacePanelFocusRegistration(this, results_, services_.timers);
     updateRegistration();
@@ -221,11 +232,47 @@ bool SearchPanelView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QString SearchPanelView::summaryText(const WorkspacePanelDomain::SearchPanelState& state)
+{
+    if (!state.coverage)
+        return {};
+    const FileSystemDomain::FileSystemSearchCoverage& coverage = *state.coverage;
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QStringList lines;
+    if (state.results.isEmpty())
+        lines << tr("No results");
+    if (coverage.resultLimitReached)
+        lines << tr("Showing the first %1 results").arg(english.toString(state.results.size()));
+    if (coverage.eligibleCountIsLowerBound)
+        lines << tr("Searched %1 of %2 or more files").arg(english.toString(coverage.searchedFiles), english.toString(coverage.eligibleFiles));
+    else if (coverage.searchedFiles < coverage.eligibleFiles)
+        lines << tr("Searched %1 of %2 files").arg(english.toString(coverage.searchedFiles), english.toString(coverage.eligibleFiles));
+    // The search's own size limit: 500,000 bytes.
+    if (coverage.largeFiles == 1)
+        lines << tr("1 file over 500 KB not searched");
+    else if (coverage.largeFiles > 1)
+        lines << tr("%1 files over 500 KB not searched").arg(english.toString(coverage.largeFiles));
+    return lines.join(u'\n');
+}
+
 void SearchPanelView::stateChanged()
 {
     field_->showText(store_.state().query.text);
     model_->update();
     results_->viewport()->update();
+    const bool hasResults = !store_.state().results.isEmpty();
+    const QString summary = summaryText(store_.state());
+    QPalette palette = summary_->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondary().resolved(this));
+    summary_->setPalette(palette);
+    summary_->setText(summary);
+    summary_->setVisible(!summary.isEmpty());
+    // Under the matches; with none, right under the input rather than at the panel's foot.
+    const bool above = layout_->indexOf(summary_) < layout_->indexOf(results_);
+    if (above == hasResults) {
+        layout_->removeWidget(summary_);
+        layout_->insertWidget(layout_->indexOf(results_) + (hasResults ? 1 : 0), summary_);
+    }
     if (store_.state().selectedResultID != shownSelection_) {
         shownSelection_ = store_.state().selectedResultID;
         if (shownSelection_) {

@@ -6,7 +6,9 @@
 #include <QWidget>
 
 class QKeyEvent;
+class QLabel;
 class QListView;
+class QVBoxLayout;
 
 namespace WorkspacePanel {
 
@@ -15,9 +17,11 @@ class SearchResultListModel;
 class WorkspacePanelFocusRegistration;
 class WorkspacePanelHeader;
 
-// The Search tab: the header, the input and the matches ("rightPanel.search.results"). Typing
-// searches after a pause, Up and Down move the selected match, Return and a click open one. Given
-// keyboard focus by the window or a click in the list, the panel puts it into its input.
+// The Search tab: the header, the input, the matches ("rightPanel.search.results") and under them
+// what the search left out ("rightPanel.search.summary"): no results, files past its limit or too
+// large to read. Typing searches after a pause, Up and Down move the selected match, Return and a
+// click open one. Given keyboard focus by the window or a click in the list, the panel puts it
+// into its input.
 class SearchPanelView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +32,9 @@ public:
 
     SearchPanelSearchField* searchField() const { return field_; }
     QListView* results() const { return results_; }
+    QLabel* summary() const { return summary_; }
+    // What the summary says of a completed search; empty before one.
+    static QString summaryText(const WorkspacePanelDomain::SearchPanelState& state);
     bool hasKeyboardFocus() const { return hasKeyboardFocus_; }
     bool isSearchFieldPublished() const { return fieldPublished_; }
 
@@ -52,6 +59,8 @@ private:
     SearchPanelSearchField* field_ = nullptr;
     SearchResultListModel* model_ = nullptr;
     QListView* results_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
     WorkspacePanelFocusRegistration* registration_ = nullptr;
     bool hasKeyboardFocus_ = false;
     bool pendingSearchInputFocus_ = false;

@@ -260,7 +260,7 @@ TEST(AllChangesListTests, theToolbarKeepsEachControlInPlaceAcrossTheReviewsForms
 {
     ThreeFiles repo;
     MultibufferAllChangesView review(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt, nullptr);
     review.resize(900, 600);
     review.show();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return review.model().buildCount() == 1; }, 30000));

@@ -109,7 +109,7 @@ TEST(DiffViewsTests, aMarkdownFileIsShownAsItsDiffInEveryMode)
     EditorDiffPaneView sideBySide(documents.front(), true, EditorEngine::EditorThemeMode::light, std::nullopt, std::nullopt, 0, nullptr, std::nullopt);
     UnifiedDiffEditorView unified(documents.front(), EditorEngine::EditorThemeMode::light, std::nullopt, std::nullopt, 0, nullptr, std::nullopt);
     MultibufferAllChangesView review(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (1)"), documents },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt, nullptr);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return review.model().buildCount() == 1 && review.baseModel().buildCount() == 1; }, 30000));
     for (QWidget* view : { static_cast<QWidget*>(&sideBySide), static_cast<QWidget*>(&unified), static_cast<QWidget*>(&review) }) {
         view->resize(900, 500);
@@ -162,7 +162,7 @@ TEST(DiffViewsTests, aLongFileIsShownAtItsOwnLineNumbersOnBothSides)
 
     // The one-buffer review is too long to hold it: it is named, with why, above the next file.
     MultibufferAllChangesView review(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (2)"), documents },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt, nullptr);
     review.resize(900, 600);
     review.show();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return review.model().buildCount() == 1; }, 30000));
@@ -177,4 +177,8 @@ TEST(DiffViewsTests, aLongFileIsShownAtItsOwnLineNumbersOnBothSides)
         }
     }
     EXPECT_EQ(headers, (QStringList { QStringLiteral("long.txt|archivo muy grande (50001 l\u00edneas) \u2014 colapsado"), QStringLiteral("short.txt|") }));
+    // Shown without its lines, it is not taken for a file changed on disk; rewritten, it is.
+    EXPECT_TRUE(review.model().filesChangedOnDisk().isEmpty()) << review.model().filesChangedOnDisk().join(u',').toStdString();
+    repository.append("long.txt", "one more\n");
+    EXPECT_EQ(review.model().filesChangedOnDisk(), QStringList { QStringLiteral("long.txt") });
 }

@@ -130,7 +130,7 @@ TEST(MultibufferEditorModelTests, aMatchInsideAFoldedStretchExpandsItAndFoldsMir
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt, nullptr);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
     Model& model = view.model();
     const qint64 folded = model.collapsedCount();
@@ -176,18 +176,30 @@ TEST(MultibufferEditorModelTests, anEditReachesItsOwnFileWithItsFinalLineBreakEv
     EXPECT_EQ(repo.repository.read(QStringLiteral("a.txt")), aBefore);
 }
 
-TEST(MultibufferEditorModelTests, aFileChangedOnDiskSinceTheBuildIsNotWrittenAndTheViewSaysSo)
+// An edit to a file rewritten since the build is not written: the review shows the file as the
+// disk has it and keeps the edit, which Discard Mine lets go (Write Mine is driven in the window).
+TEST(MultibufferEditorModelTests, anEditToAFileChangedOnDiskIsKeptAsideWhileTheReviewShowsTheDisk)
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt, nullptr);
+    view.show();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }, 30000));
     repo.repository.write(QStringLiteral("a.txt"), "an agent rewrote this\n");
     typeInto(view.model(), fileIndex(view.model(), QStringLiteral("a.txt")), QStringLiteral("x"));
-    const auto* notice = view.findChild<QLabel*>(QStringLiteral("editor.diff.writeProblem"));
-    ASSERT_TRUE(notice);
-    EXPECT_FALSE(notice->isHidden());
-    EXPECT_TRUE(notice->text().contains(QStringLiteral("a.txt")));
+    ASSERT_EQ(view.model().keptEdits().size(), 1u);
+    EXPECT_TRUE(view.model().keptEdits().front().bytes.startsWith("xalpha 1\n"));
+    // Read again: a.txt is the agent's, the edit stays kept and is named.
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 2; }, 30000));
+    const auto& a = view.model().files()[size_t(fileIndex(view.model(), QStringLiteral("a.txt")))];
+    EXPECT_EQ(view.model().coordinator().text().split(u'\n').value(a.lineOffset), QStringLiteral("an agent rewrote this"));
+    const auto* discard = view.findChild<QToolButton*>(QStringLiteral("editor.allChanges.discardMine"));
+    ASSERT_TRUE(discard);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return discard->isVisible(); }));
+    EXPECT_EQ(repo.repository.read(QStringLiteral("a.txt")), "an agent rewrote this\n");
+    QTest::mouseClick(const_cast<QToolButton*>(discard), Qt::LeftButton);
+    EXPECT_TRUE(view.model().keptEdits().empty());
+    EXPECT_FALSE(discard->isVisible());
     EXPECT_EQ(repo.repository.read(QStringLiteral("a.txt")), "an agent rewrote this\n");
 }
 
@@ -244,7 +256,7 @@ TEST(MultibufferEditorModelTests, theOldSideNamesEachFileAndCountsItsChangesAsTh
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::sideBySide, nullptr, std::nullopt, nullptr);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
     const auto headers = [](const EditorCoordinator& coordinator) {
         std::vector<EditorDomain::EditorWidgetRow::FileHeader> found;
@@ -306,7 +318,7 @@ TEST(MultibufferEditorModelTests, aFileChangedOnDiskIsNamedAndReloadShowsItAsItI
 {
     ThreeFiles repo;
     MultibufferAllChangesView view(EditorDomain::EditorComparisonBundle { QStringLiteral("all"), QStringLiteral("All Changes (3)"), repo.documents() },
-        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt);
+        EditorEngine::EditorThemeMode::light, std::nullopt, EditorDomain::EditorDiffViewMode::unified, nullptr, std::nullopt, nullptr);
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1; }, 30000));

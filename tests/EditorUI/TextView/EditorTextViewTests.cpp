@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTest>
@@ -255,6 +256,31 @@ TEST(EditorTextViewTests, selectionsSetThePrimarySelection)
     ViewFixture f(QStringLiteral("hello world"));
     f.view.setSelection(6, 11, false);
     EXPECT_EQ(clipboard->text(QClipboard::Selection), QStringLiteral("world"));
+}
+
+// Two presses at one place make a double click, which selects the word; a click elsewhere (the
+// view losing the keyboard) between them makes the second a single click again.
+TEST(EditorTextViewTests, aClickElsewhereBetweenTwoPressesIsNoDoubleClick)
+{
+    for (const bool clickElsewhere : { false, true }) {
+        ViewFixture f(QStringLiteral("hello world"));
+        f.view.activateWindow();
+        QLineEdit elsewhere(&f.view);
+        elsewhere.show();
+        const QPoint at = (f.view.caretRect(8).center() - f.view.scrollOffset()).toPoint();
+        const auto press = [&] {
+            QTest::mousePress(f.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(f.view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        press();
+        if (clickElsewhere) {
+            elsewhere.setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(Testing::processEventsUntil([&] { return elsewhere.hasFocus(); }));
+        }
+        press();
+        // The double click selects the word; after the click elsewhere it is a single click.
+        EXPECT_EQ(f.view.selectionModel().isEmpty(), clickElsewhere) << f.view.selectionModel().lower() << "-" << f.view.selectionModel().upper();
+    }
 }
 
 namespace {

@@ -658,14 +658,15 @@ void KavrelloWorkspacePanelModel::startSearch(const WorkspacePanelDomain::Worksp
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const QString signature = rootsSignature_;
     Common::whenFinished(this, QtConcurrent::run(&searchPool(), [adapter, query] { return adapter->search(query); }),
-        [this, generation, signature, query](const QList<WorkspacePanelDomain::WorkspacePanelSearchResult>& results) {
+        [this, generation, signature, query](const WorkspacePanelDomain::WorkspacePanelSearchOutcome& outcome) {
             // Only the newest search, for the roots and the text it ran with, is shown.
             if (generation == searchGeneration_ && rootsSignature_ == signature && searchStore_->state().query.text == query.text) {
                 SearchPanelState state;
                 state.query = query;
-                state.results = results;
-                if (!results.isEmpty())
-                    state.selectedResultID = results.constFirst().id;
+                state.results = outcome.results;
+                state.coverage = outcome.coverage;
+                if (!outcome.results.isEmpty())
+                    state.selectedResultID = outcome.results.constFirst().id;
                 searchStore_->setState(std::move(state));
             }
             Q_EMIT searchFinished();
