@@ -218,7 +218,7 @@ void searching(const QString& root)
     for (const bool caseSensitive : { true, false }) {
         const char* query = caseSensitive ? SensitiveQuery : InsensitiveQuery;
         qsizetype hits = 0;
-        const Timing ours = fastest(3, [&] { hits = static_cast<qsizetype>(raised.search({ QString::fromLatin1(query), caseSensitive })->size()); });
+        const Timing ours = fastest(3, [&] { hits = static_cast<qsizetype>(raised.search({ QString::fromLatin1(query), caseSensitive })->results.size()); });
         std::printf("  %-16s ours   %8.1f ms wall, %8.1f ms processor  (%lld lines)\n", caseSensitive ? "case-sensitive" : "case-insensitive",
             ours.wall, ours.processor, static_cast<long long>(hits));
         if (rg.isEmpty())
