@@ -130,7 +130,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         prepareSettings(Settings::SettingsStore::standard());
-        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+        KavrelloApplication::Options options = folders->applicationOptions();
+        prepareOptions(options);
+        application = std::make_unique<KavrelloApplication>(std::move(options));
         window = application->openWindow();
         window->move(20, 20);
         window->resize(1200, 760);
@@ -139,6 +141,8 @@ protected:
     }
     // Settings the application finds at its start, written before it is made.
     virtual void prepareSettings(Settings::SettingsStore&) { }
+    // The application's options (its shell, say), changed before it is made.
+    virtual void prepareOptions(KavrelloApplication::Options&) { }
 
     KavrelloStore& store() const { return window->rootView().context().store(); }
     // Runs the event loop until the condition holds, the window's timers (on the fixture's clock)
