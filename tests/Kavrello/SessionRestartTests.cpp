@@ -335,5 +335,47 @@ TEST_F(SessionRestart, ARestartAddsNoPromptLineToARestoredPane)
     }
 }
 
+// A crash loses seconds, not the session: output a pane printed a few seconds before tolva was
+// killed (SIGKILL, no chance to save anything) is in the pane when tolva starts again.
+TEST_F(SessionRestart, APaneShowsWhatItPrintedSecondsBeforeTheApplicationWasKilled)
+{
+    QFile bashrc(path("home") + QStringLiteral("/.bashrc"));
+    ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly));
+    bashrc.write("PS1='$(echo >> \"$HOME/prompts\")prompt> '\n");
+    bashrc.close();
+    const auto prompts = [&] {
+        QFile file(path("home") + QStringLiteral("/prompts"));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    };
+    const auto snapshot = [&] {
+        const QDir folder(path("data") + QStringLiteral("/tolva/SessionSnapshots/Scrollback"));
+        const QStringList files = folder.entryList(QDir::Files);
+        QFile file(files.size() == 1 ? folder.filePath(files.front()) : QString());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<%1 snapshots>").arg(files.size());
+    };
+
+    // A session to come back to.
+    QProcess& first = start({});
+    QStringList seen;
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 1; }, 30000)) << "no prompt";
+    ASSERT_NO_FATAL_FAILURE(quit(first, seen.front()));
+
+    QProcess& second = start({});
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 2; }, 30000)) << "no prompt";
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), seen.front() }));
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("echo marker-$((20+22))") }));
+    ASSERT_TRUE(keys(seen.front(), QStringLiteral("Return")));
+    ASSERT_TRUE(processEventsUntil([&] { return prompts() == 3; }, 30000)) << "the command did not run";
+    EXPECT_TRUE(processEventsUntil([&] { return snapshot().contains(QStringLiteral("\nmarker-42")); }, 20000))
+        << "the running pane did not save its output: " << snapshot().toStdString();
+    second.kill();
+    ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
+
+    QProcess& third = start({});
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 4; }, 30000)) << "no prompt";
+    ASSERT_NO_FATAL_FAILURE(quit(third, seen.front()));
+    EXPECT_TRUE(snapshot().contains(QStringLiteral("\nmarker-42"))) << "the restored pane did not show it: " << snapshot().toStdString();
+}
+
 } // namespace
 } // namespace Kavrello
