@@ -1,5 +1,7 @@
-// tolva's main window on a real X display (Xvfb, started here), made narrow through the X server
-// with both side columns shown, running zsh as users do: the columns fit the window, and a command
+// tolva's main window on a real X display (Xvfb, started here) running zsh the way a user's pane
+// does, with tolva's shell integration and the user's history: typing the start of a command
+// from the history shows the rest (the system's zsh-autosuggestions plug-in), and, made narrow
+// through the X server with both side columns shown, the columns fit the window and a command
 // line typed while it was narrow, wrapped by zsh's line editor, is one line again once the window
 // is wide.
 #include "Kavrello/KavrelloShellView.h"
@@ -17,7 +19,7 @@ namespace {
 using ::Testing::processEventsUntil;
 using Kavrello::Testing::anyRow;
 
-class NarrowWindowEndToEnd : public Kavrello::Testing::MainWindowFixture {
+class ZshEndToEnd : public Kavrello::Testing::MainWindowFixture {
 protected:
     void SetUp() override
     {
@@ -25,12 +27,19 @@ protected:
             GTEST_SKIP() << "needs zsh (scripts/bootstrap installs it)";
         MainWindowFixture::SetUp();
     }
-    // zsh without start-up files: its own line editor and prompt.
     void prepareOptions(KavrelloApplication::Options& options) override
     {
         options.shell.executable = "/usr/bin/zsh";
         options.shell.execName = "zsh";
-        options.shell.arguments = { "-f", "-i" };
+        options.shell.arguments.clear();
+        writeFile(QStringLiteral(".zshrc"), "HISTFILE=$HOME/.zsh_history\nHISTSIZE=100\nSAVEHIST=100\n");
+        writeFile(QStringLiteral(".zsh_history"), "echo suggested-from-history-42\n");
+    }
+    bool typeText(const QString& text) const
+    {
+        const QString id = QString::number(window->winId());
+        return tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), id })
+            && tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text });
     }
     bool resizeTo(int width, int height)
     {
@@ -40,7 +49,18 @@ protected:
     }
 };
 
-TEST_F(NarrowWindowEndToEnd, ColumnsFitTheWindowAndALineWrappedWhileNarrowRejoinsWhenItWidens)
+TEST_F(ZshEndToEnd, TypingTheStartOfACommandFromTheHistoryShowsTheRest)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
+    const Marrowick::Terminal& terminal = focusedView()->getTerminal();
+    ASSERT_TRUE(typeText(QStringLiteral("echo sugg")));
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return anyRow(terminal, [](const std::string& row) { return row.find("echo suggested-from-history-42") != std::string::npos; }); },
+        10000))
+        << "no suggestion from the history";
+}
+
+TEST_F(ZshEndToEnd, ColumnsFitANarrowWindowAndALineWrappedThereRejoinsWhenItWidens)
 {
     ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
     KavrelloToolbar* toolbar = window->rootView().shellView().toolbar();
@@ -61,14 +81,9 @@ TEST_F(NarrowWindowEndToEnd, ColumnsFitTheWindowAndALineWrappedWhileNarrowRejoin
 
     // A command longer than the narrow pane: zsh wraps it as it is typed.
     const std::string payload = "0123456789abcdefghij0123456789abcdefghij0123456789";
-    Marrowick::LocalProcessTerminalView* view = focusedView();
-    ASSERT_NE(view, nullptr);
-    const Marrowick::Terminal& terminal = view->getTerminal();
+    const Marrowick::Terminal& terminal = focusedView()->getTerminal();
     ASSERT_TRUE(processEventsUntil([&] { return terminal.cols() < std::int64_t(payload.size()) - 10; })) << "the pane did not narrow";
-    const QString id = QString::number(window->winId());
-    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), id }));
-    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-        QStringLiteral("echo ") + QString::fromStdString(payload) }));
+    ASSERT_TRUE(typeText(QStringLiteral("echo ") + QString::fromStdString(payload)));
     ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Return") }));
     const auto printed = [&] { return anyRow(terminal, [&](const std::string& row) { return row.starts_with(payload.substr(0, 20)); }); };
     ASSERT_TRUE(processEventsUntil(printed, 20000)) << "the command did not run";
