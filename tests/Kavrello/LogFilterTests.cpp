@@ -59,11 +59,13 @@ TEST(LogFilter, AFontShapingWarningIsSaidOncePerScript)
     QLoggingCategory::setFilterRules(QString());
 
     // Qt's own warnings, from shaping text of scripts no font here may cover, many times over.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "KavrelloTests";
     static char* argv[] = { name, nullptr };
     QGuiApplication application(argc, argv);
+    qputenv("QT_QPA_PLATFORM", platform);
     received.clear();
     for (int round = 0; round < 20; ++round) {
         for (const QString& text : { QStringLiteral("\u0915\u093F\u0938\u094D"), QStringLiteral("\u0B95\u0BCA\u0B9F\u0BC1") }) {

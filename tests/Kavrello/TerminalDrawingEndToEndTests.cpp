@@ -131,15 +131,16 @@ TEST_P(TerminalDrawingEndToEnd, APictureKeepsItsPixelsWhenTheFontGrows)
     EXPECT_TRUE(whole) << uncovered << " pixels of the grown picture are not the picture's";
 }
 
-// Devanagari and Tamil vowel signs with no font to draw them: the sign draws nothing outside its
-// base's cell, so the letter after it looks exactly as it does after the bare base.
+// Devanagari and Tamil letters and vowel signs with no font to draw them: a letter draws its box
+// within its cell and a sign draws nothing outside it, so the letter after them looks exactly as
+// it does after a Latin letter.
 TEST_P(TerminalDrawingEndToEnd, AMarkWithNoGlyphLeavesTheNextCellAlone)
 {
     writeFile(QStringLiteral("marks.txt"),
-        QStringLiteral("x\u0915\u093FB\nx\u0915B\ny\u0B95\u0BCAB\ny\u0B95B\n").toUtf8());
+        QStringLiteral("x\u0915\u093FB\nx\u0915B\ny\u0B95\u0BCAB\ny\u0B95B\nxaB\n").toUtf8());
     ASSERT_TRUE(processEventsUntil([&] { return ready(); }, 20000)) << "no pane drawn on this path";
     ASSERT_TRUE(typeLine(QStringLiteral("cat marks.txt")));
-    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("x\u0915\u093FB") && rowStarting("y\u0B95B"); }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("x\u0915\u093FB") && rowStarting("xaB"); }, 20000));
 
     const QSizeF cell = *pane()->cellDimension();
     // The cells after the base (the letter and the empty one after it) of a row.
@@ -160,16 +161,19 @@ TEST_P(TerminalDrawingEndToEnd, AMarkWithNoGlyphLeavesTheNextCellAlone)
     const bool alike = processEventsUntil(
         [&] {
             const QImage image = shot();
-            const auto marked = rowStarting("x\u0915\u093FB");
-            const auto bare = rowStarting("x\u0915B");
-            const auto tamilMarked = rowStarting("y\u0B95\u0BCAB");
-            const auto tamilBare = rowStarting("y\u0B95B");
-            // The bare rows' letter is drawn: the frame shows the text.
-            return marked && bare && tamilMarked && tamilBare && inked(after(image, *bare)) && inked(after(image, *tamilBare))
-                && after(image, *marked) == after(image, *bare) && after(image, *tamilMarked) == after(image, *tamilBare);
+            const auto latin = rowStarting("xaB");
+            if (!latin || !inked(after(image, *latin)))
+                return false; // the frame does not show the text yet
+            const QImage expected = after(image, *latin);
+            for (const char* start : { "x\u0915\u093FB", "x\u0915B", "y\u0B95\u0BCAB", "y\u0B95B" }) {
+                const auto row = rowStarting(start);
+                if (!row || after(image, *row) != expected)
+                    return false;
+            }
+            return true;
         },
         10000);
-    EXPECT_TRUE(alike) << "a mark's box reaches into the cells after its base";
+    EXPECT_TRUE(alike) << "a box reaches into the cells after its letter";
 }
 
 // An imported theme with a dark background: the padding beside the terminal is the theme's
