@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -135,7 +136,16 @@ std::vector<CellGlyphCache::GlyphRun> layOut(QStringView text, const QFont& font
     // Marks that the base's font lacks come from a fallback font, laid after the base as if they
     // took a cell of their own: such a run is moved back onto the base.
     const bool hasMarks = hasCombiningMarks(text);
+    // A cluster's first glyph is its base; a later glyph that no font has is a mark of a script no
+    // installed font covers: the missing glyph (index 0), or a glyph of Qt's last resort, which
+    // draws a box for every character and is no real font (it has no size of its own). Its box
+    // would be laid after the base, over the next cells: it draws nothing. A base no font has
+    // draws the cell font's own missing-glyph box, which fits the cell, not the last resort's,
+    // which is wider.
+    const bool cluster = text.size() > 1 && !(text.size() == 2 && text[0].isHighSurrogate());
+    bool first = true;
     for (const QGlyphRun& run : layout.glyphRuns()) {
+        const bool boxes = run.rawFont().isValid() && !(run.rawFont().pixelSize() > 0);
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         const qsizetype count = std::min(indexes.size(), positions.size());
@@ -152,10 +162,21 @@ std::vector<CellGlyphCache::GlyphRun> layOut(QStringView text, const QFont& font
         CellGlyphCache::GlyphRun shaped;
         shaped.font = run.rawFont();
         for (qsizetype i = 0; i < count; ++i) {
+            const bool base = first;
+            first = false;
+            if (!base && (boxes || (cluster && indexes[i] == 0)))
+                continue;
+            if (base && boxes) {
+                if (const QRawFont own = QRawFont::fromFont(font); own.isValid()) {
+                    result.push_back({ own, { 0 }, { QPointF(positions[i].x() - shift, positions[i].y() - baseline) } });
+                    continue;
+                }
+            }
             shaped.glyphs.push_back(indexes[i]);
             shaped.positions.emplace_back(positions[i].x() - shift, positions[i].y() - baseline);
         }
-        result.push_back(std::move(shaped));
+        if (!shaped.glyphs.empty())
+            result.push_back(std::move(shaped));
     }
     return result;
 }

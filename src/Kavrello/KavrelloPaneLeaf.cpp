@@ -43,8 +43,10 @@ Terminal::PasteTerminalView* KavrelloPaneLeaf::terminalView() const
 
 void KavrelloPaneLeaf::release()
 {
-    if (watched_)
+    if (watched_) {
         watched_->removeEventFilter(this);
+        disconnect(watched_, nullptr, this, nullptr);
+    }
     watched_ = nullptr;
     // The host hands the terminal back to the registry as it goes.
     delete host_.data();
@@ -94,8 +96,12 @@ void KavrelloPaneLeaf::setPane(const std::optional<TerminalDomain::TerminalPane>
         host_->setGeometry(hostRect());
         host_->show();
         watched_ = host_->terminalView();
-        if (watched_)
-            watched_->installEventFilter(this);
+        if (Terminal::PasteTerminalView* terminal = host_->terminalView()) {
+            terminal->installEventFilter(this);
+            // The padding around the terminal is the terminal's own background, its theme's.
+            connect(terminal, &Marrowick::TerminalView::nativeBackgroundColorChanged, this, qOverload<>(&QWidget::update));
+        }
+        update();
     }
 }
 
@@ -275,7 +281,8 @@ void KavrelloPaneLeaf::resizeEvent(QResizeEvent* event)
 void KavrelloPaneLeaf::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), KavrelloColors::windowBackground().resolved(this));
+    const Terminal::PasteTerminalView* terminal = terminalView();
+    painter.fillRect(rect(), terminal ? terminal->nativeBackgroundColor() : KavrelloColors::windowBackground().resolved(this));
 }
 
 void KavrelloPaneLeaf::mousePressEvent(QMouseEvent* event)

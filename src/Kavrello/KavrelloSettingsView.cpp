@@ -6,6 +6,7 @@
 #include "Kavrello/KavrelloGeneralSettingsPane.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/TerminalFontSettings.h"
+#include "Terminal/TerminalShellIntegration.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -77,7 +78,8 @@ KavrelloSettingsView::Dependencies KavrelloSettingsView::standardDependencies()
         &Settings::SettingsStore::standard(),
         &EditorUI::InstalledVSCodeThemeStore::shared(),
         &EditorUI::EditorFontSettings::shared(),
-        { nullptr, Terminal::TerminalThemeStore::standard(), Terminal::TerminalFontSettings::availableMonospacedFamilies(), {} },
+        { nullptr, Terminal::TerminalThemeStore::standard(), Terminal::TerminalFontSettings::availableMonospacedFamilies(), {},
+            Terminal::TerminalShellIntegration::autosuggestionsPlugin() },
     };
     return dependencies;
 }

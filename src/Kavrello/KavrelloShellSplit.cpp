@@ -35,7 +35,14 @@ KavrelloShellSplit::ColumnWidths KavrelloShellSplit::columnWidths(double windowW
         else
             widths.left = drag.draftLeftWidth ? *drag.draftLeftWidth : fitted(storedLeft, widths.right, rightVisible);
     }
-    widths.centre = std::max(minimumCentreWidth, windowWidth - widths.left - widths.right);
+    // A window too narrow for the centre's 420 beside the columns shrinks the centre, never below
+    // the right column's width, which gives way past that: the columns always fit the window.
+    const double besideLeft = std::max(0.0, windowWidth - widths.left);
+    widths.centre = besideLeft - widths.right;
+    if (widths.centre < besideLeft / 2) {
+        widths.centre = besideLeft / 2;
+        widths.right = besideLeft - widths.centre;
+    }
     return widths;
 }
 

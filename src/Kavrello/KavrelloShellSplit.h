@@ -15,8 +15,9 @@ class ShellPanelResizeDivider;
 namespace Kavrello {
 
 // A window's three columns: the left column (its full form, or a 52-point rail when space is short
-// or the user asks for it), the centre (never under 420) and the right column, each side panel
-// fitted to the window by the layout service. A divider drag is a draft of the split's own and
+// or the user asks for it), the centre (420 at least while the window has room) and the right
+// column, each side panel fitted to the window by the layout service; together they are exactly
+// as wide as the window, the centre and then the right column giving way in a narrow one. A divider drag is a draft of the split's own and
 // commits once, at the release, through `onResizeLeft` or `onResizeRight`; the layout itself comes
 // back from the owner. Main thread only.
 class KavrelloShellSplit : public QWidget {

@@ -4,6 +4,7 @@
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/TerminalFontSettings.h"
+#include "Terminal/TerminalShellIntegration.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,9 +144,17 @@ KavrelloTerminalSettingsPane::KavrelloTerminalSettingsPane(Dependencies dependen
         QStringLiteral("When a long command finishes in a pane you're not watching: in-app toast while Tolva is frontmost, a system "
                        "notification otherwise. Click either to jump to the pane. Threshold applies to new terminals."));
     Form::addToggle(behavior, QStringLiteral("History suggestions"), store, Keys::terminalAutosuggestions);
-    Form::addHelp(behavior,
-        QStringLiteral("Shows ghost text from the shell history while typing, served by the zsh-autosuggestions plug-in that comes "
-                       "with Tolva (a copy installed on the system is used instead when present). Applies to new terminals."));
+    // The plug-in is the system's: the help says which one, or what to install.
+    const QString plugin = dependencies_.autosuggestionsPlugin.value_or(QString());
+    suggestionsHelp_ = Form::addHelp(behavior,
+        plugin.isEmpty()
+            ? QStringLiteral("Shows ghost text from the shell history while typing in zsh. Needs the zsh-autosuggestions plug-in, "
+                             "which is not installed: install the %1 package (on Debian and Ubuntu: sudo apt install %1). "
+                             "Applies to new terminals.")
+                  .arg(QLatin1StringView(Terminal::TerminalShellIntegration::autosuggestionsPackage))
+            : QStringLiteral("Shows ghost text from the shell history while typing in zsh, served by the zsh-autosuggestions "
+                             "plug-in installed on this system (%1). Applies to new terminals.")
+                  .arg(plugin));
     Form::addToggle(behavior, QStringLiteral("Login shell"), store, Keys::terminalLoginShell);
     Form::addHelp(behavior,
         QStringLiteral("Starts each shell as a login shell, which reads /etc/profile and your profile first (they may reset PATH). "

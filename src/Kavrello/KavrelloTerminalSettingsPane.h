@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,8 @@ public:
         // Asks for a preset file; an empty text when the user cancels. The window's own file dialog
         // when empty.
         std::function<QString(QWidget* parent)> chooseThemeFile;
+        // The zsh-autosuggestions plug-in the shells load; none when it is not installed.
+        std::optional<QString> autosuggestionsPlugin;
     };
 
     explicit KavrelloTerminalSettingsPane(Dependencies dependencies, QWidget* parent = nullptr);
@@ -52,6 +55,7 @@ public:
     QLabel* scrollSensitivityText() const { return sensitivityText_; }
     QComboBox* notifyAfter() const { return notifyAfter_; }
     QComboBox* historyBuffer() const { return historyBuffer_; }
+    QLabel* historySuggestionsHelp() const { return suggestionsHelp_; }
     QCheckBox* toggle(const QString& key) const;
 
     // Runs the import as the button does.
@@ -81,6 +85,7 @@ private:
     QLabel* sensitivityText_;
     QComboBox* notifyAfter_;
     QComboBox* historyBuffer_;
+    QLabel* suggestionsHelp_;
 };
 
 } // namespace Kavrello

@@ -182,19 +182,36 @@ QString PasteTerminalView::scrollbackSnapshotText(int maxLines) const
             return {};
         lastRow = *prompt - 1;
     }
-    QString text = QString::fromStdString(term->bufferText({ 0, 0 }, { term->cols(), lastRow }));
-    if (text.isEmpty())
+    const Marrowick::CircularBufferLineList& ring = term->buffer().lines();
+    lastRow = std::min(lastRow, ring.count() - 1);
+    if (lastRow < 0)
         return {};
-    text.remove(u'\r');
-    QStringList lines = text.split(u'\n');
-    // Only the banner itself: output that merely mentions the words is kept.
+    // Only the end of the buffer is read (a snapshot is taken every few seconds while a pane is
+    // busy, and the scrollback may hold 50,000 lines): enough whole lines for `maxLines` once the
+    // banner and the blank lines at the end are dropped, read again twice as far back while short.
     const QString banner = QString::fromUtf8(restoredBannerText);
-    lines.removeIf([&banner](const QString& line) { return trimmedHorizontally(line) == banner; });
-    while (!lines.isEmpty() && trimmedHorizontally(lines.last()).isEmpty())
-        lines.removeLast();
-    if (lines.size() > maxLines)
-        lines = lines.mid(lines.size() - maxLines);
-    return lines.join(u'\n');
+    std::int64_t wanted = std::int64_t(maxLines) + term->rows() + 8;
+    for (;;) {
+        // The first row of the `wanted`-th logical line from the end.
+        std::int64_t first = lastRow;
+        for (std::int64_t starts = 0; first > 0; --first) {
+            if (!ring.read(first).isWrapped && ++starts == wanted)
+                break;
+        }
+        QString text = QString::fromStdString(term->bufferText({ 0, first }, { term->cols(), lastRow }));
+        text.remove(u'\r');
+        QStringList lines = text.split(u'\n');
+        // Only the banner itself: output that merely mentions the words is kept.
+        lines.removeIf([&banner](const QString& line) { return trimmedHorizontally(line) == banner; });
+        while (!lines.isEmpty() && trimmedHorizontally(lines.last()).isEmpty())
+            lines.removeLast();
+        if (lines.size() >= maxLines || first == 0) {
+            if (lines.size() > maxLines)
+                lines = lines.mid(lines.size() - maxLines);
+            return lines.join(u'\n');
+        }
+        wanted *= 2;
+    }
 }
 
 std::optional<std::int64_t> PasteTerminalView::waitingPromptRow() const
@@ -292,6 +309,8 @@ void PasteTerminalView::dataReceived(std::span<const std::uint8_t> slice)
     // is in, however far the screen moved.
     if (auto* overlay = qobject_cast<TerminalBlocksOverlayView*>(blocksOverlay.data()))
         overlay->scheduleRefresh();
+    if (onOutput)
+        onOutput();
 }
 
 void PasteTerminalView::bell(Marrowick::Terminal& source)

@@ -53,6 +53,8 @@ public:
 
     QString paneID;
     std::function<void()> onBell;
+    // Called for every slice of the program's output, once the terminal has it.
+    std::function<void()> onOutput;
     bool metalRendererEnabled = false;
     QColor themedCaretColor;
     bool caretFocused = false;

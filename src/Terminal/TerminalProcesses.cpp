@@ -2,6 +2,7 @@
 
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/TerminalEnvironment.h"
+#include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/ForegroundProgramNames.h"
@@ -98,6 +99,8 @@ TerminalProcesses::TerminalProcesses(LoginShell shell, QObject* parent)
     // Reads `clock` at each call, so a replaced clock holds for the bookkeeping too.
     , agents([this] { return clock(); })
     , shell_(std::move(shell))
+    , ownSnapshotScheduler_(std::make_unique<Marrowick::QtMainLoopScheduler>())
+    , snapshotScheduler_(ownSnapshotScheduler_.get())
 {
     setSettings(Settings::SettingsStore::standard());
     agents.goalFilePath = [](const QString& sessionID) -> std::optional<QString> {
@@ -315,6 +318,10 @@ void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const Terminal
         if (self && self->onLinkOpenFailed)
             self->onLinkOpenFailed(pane, link, reason);
     };
+    view.onOutput = [self, pane] {
+        if (self)
+            self->scheduleScrollbackSnapshot(pane);
+    };
 
     eventMonitors_.erase(pane);
     const auto eventFile = TerminalShellIntegration::eventFilePath(pane);
@@ -438,6 +445,8 @@ void TerminalProcesses::dropPaneBookkeeping(const TerminalPaneID& pane)
 {
     agents.forgetPane(pane);
     eventMonitors_.erase(pane);
+    snapshotTasks_.erase(pane);
+    savedSnapshots_.erase(pane);
 }
 
 std::optional<TerminalProcesses::DetachedTerminal> TerminalProcesses::detach(const TerminalPaneID& pane)
@@ -497,6 +506,9 @@ void TerminalProcesses::pruneTerminals(const QSet<TerminalPaneID>& keeping)
         // A waiting mark is reported as left; the rest goes quietly.
         agents.setAwaitingInput(pane, false, clock());
         dropPaneBookkeeping(pane);
+        // After the pane's saves still queued, so none of them brings the file back.
+        if (removed.isEmpty())
+            TerminalScrollbackSnapshots::Writer::shared().flush();
         TerminalScrollbackSnapshots::remove(pane);
         removed.insert(pane);
     }
@@ -515,8 +527,42 @@ void TerminalProcesses::terminateAll()
     }
 }
 
+void TerminalProcesses::setScrollbackSnapshotTiming(Marrowick::MainLoopScheduler& scheduler, double intervalSeconds)
+{
+    snapshotTasks_.clear();
+    snapshotScheduler_ = &scheduler;
+    snapshotInterval_ = intervalSeconds;
+}
+
+void TerminalProcesses::scheduleScrollbackSnapshot(const TerminalPaneID& pane)
+{
+    // Output within the interval joins the save already due: a busy pane saves once an interval.
+    if (snapshotsFinal_ || !keepsScrollback_ || snapshotTasks_.contains(pane) || view(pane) == nullptr)
+        return;
+    snapshotTasks_[pane] = snapshotScheduler_->scheduleAfter(snapshotInterval_, [this, pane] { saveRunningScrollbackSnapshot(pane); });
+}
+
+void TerminalProcesses::saveRunningScrollbackSnapshot(const TerminalPaneID& pane)
+{
+    // The handle goes once this returns (allowed from inside the task).
+    const auto done = snapshotTasks_.extract(pane);
+    PasteTerminalView* terminalView = view(pane);
+    if (terminalView == nullptr || snapshotsFinal_ || !keepsScrollback_)
+        return;
+    const QString text = terminalView->scrollbackSnapshotText(200);
+    const std::size_t hash = qHash(text);
+    if (const auto saved = savedSnapshots_.find(pane); saved != savedSnapshots_.end() && saved->second == hash)
+        return;
+    savedSnapshots_[pane] = hash;
+    TerminalScrollbackSnapshots::Writer::shared().save(text, pane);
+}
+
 void TerminalProcesses::saveScrollbackSnapshots()
 {
+    // The final save: nothing a pane queued or would save later may replace it.
+    snapshotsFinal_ = true;
+    snapshotTasks_.clear();
+    TerminalScrollbackSnapshots::Writer::shared().flush();
     QSet<TerminalPaneID> live;
     for (auto& [pane, terminalView] : views_) {
         if (!terminalView || !keepsScrollback_)

@@ -3,6 +3,7 @@
 #include "AgentLifecycleDomain/AgentLifecycleEvent.h"
 #include "AgentLifecycleDomain/AgentLifecycleMachine.h"
 #include "AgentLifecycleDomain/AgentRunState.h"
+#include "Marrowick/Core/MainLoopScheduler.h"
 #include "Marrowick/View/LocalProcessTerminalViewDelegate.h"
 #include "Terminal/LoginShell.h"
 #include "Terminal/PasteTerminalView.h"
@@ -172,8 +173,17 @@ public:
     void pruneTerminals(const QSet<TerminalPaneID>& keeping);
     // Ends every pane's shell; the bookkeeping stays.
     void terminateAll();
-    // Saves every pane's last 200 lines, then removes the snapshots of panes no window has.
+    // Saves every pane's last 200 lines, then removes the snapshots of panes no window has. The
+    // last save: no pane saves while it runs after it.
     void saveScrollbackSnapshots();
+    // While it runs, a pane whose output changed saves its snapshot at most once an interval, so
+    // a crash loses seconds of output, not the session: the text is taken on the main thread when
+    // the interval is up and written on the snapshot writer's thread. An idle pane schedules
+    // nothing.
+    static constexpr double scrollbackSnapshotIntervalSeconds = 2;
+    // Tests and benchmarks drive the saves with a scheduler of their own; not owned.
+    void setScrollbackSnapshotTiming(Marrowick::MainLoopScheduler& scheduler, double intervalSeconds);
+    bool scrollbackSnapshotPending(const TerminalPaneID& pane) const { return snapshotTasks_.contains(pane); }
     // Off while nobody has seen the window's panes (the first-run tour stands in front of them):
     // their saves leave each pane's snapshot as it was, so no next launch shows a "previous
     // session" of output nobody saw.
@@ -242,6 +252,8 @@ private:
     void insertView(const TerminalPaneID& pane, PasteTerminalView* view);
     void releaseView(PasteTerminalView* view);
     void applyScrollback(int lines, bool skipFocused);
+    void scheduleScrollbackSnapshot(const TerminalPaneID& pane);
+    void saveRunningScrollbackSnapshot(const TerminalPaneID& pane);
 
     LoginShell shell_;
     Settings::SettingsStore* settings_ = nullptr;
@@ -252,6 +264,13 @@ private:
     QTimer* foregroundPollTimer_ = nullptr;
     bool backgroundActivity_ = false;
     bool keepsScrollback_ = true;
+    std::unique_ptr<Marrowick::MainLoopScheduler> ownSnapshotScheduler_;
+    Marrowick::MainLoopScheduler* snapshotScheduler_ = nullptr;
+    double snapshotInterval_ = scrollbackSnapshotIntervalSeconds;
+    std::map<TerminalPaneID, std::unique_ptr<Marrowick::MainLoopScheduler::Task>> snapshotTasks_;
+    // The hash of the text each pane saved last, so unchanged text is not written again.
+    std::map<TerminalPaneID, std::size_t> savedSnapshots_;
+    bool snapshotsFinal_ = false;
 };
 
 } // namespace Terminal

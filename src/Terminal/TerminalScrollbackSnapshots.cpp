@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 namespace Terminal::TerminalScrollbackSnapshots {
 
@@ -76,6 +77,49 @@ void prune(const QSet<TerminalDomain::TerminalPaneID>& keeping)
         else
             QFile::remove(item.filePath());
     }
+}
+
+struct Writer::Queue {
+    // One thread: its tasks run one after the other, in the order they were started.
+    QThreadPool pool;
+};
+
+Writer& Writer::shared()
+{
+    static Writer writer;
+    return writer;
+}
+
+Writer::Writer()
+    : queue_(std::make_unique<Queue>())
+{
+    queue_->pool.setMaxThreadCount(1);
+    queue_->pool.setObjectName(QStringLiteral("tolva.scrollbackSnapshots"));
+}
+
+Writer::~Writer()
+{
+    flush();
+}
+
+void Writer::save(const QString& text, const TerminalDomain::TerminalPaneID& pane)
+{
+    queue_->pool.start([text, pane] {
+        if (text.isEmpty())
+            TerminalScrollbackSnapshots::remove(pane);
+        else
+            TerminalScrollbackSnapshots::save(text, pane);
+    });
+}
+
+void Writer::remove(const TerminalDomain::TerminalPaneID& pane)
+{
+    queue_->pool.start([pane] { TerminalScrollbackSnapshots::remove(pane); });
+}
+
+void Writer::flush()
+{
+    queue_->pool.waitForDone();
 }
 
 } // namespace Terminal::TerminalScrollbackSnapshots

@@ -19,8 +19,9 @@ namespace Terminal::TerminalShellIntegration {
 namespace {
 
 constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-// Where the distribution installs the history-suggestion plug-in.
-constexpr const char* systemAutosuggestions = "/usr/share/zsh-autosuggestions/zsh-autosuggestions.zsh";
+// Where distributions install the history-suggestion plug-in: Debian, Ubuntu and Fedora first.
+constexpr const char* systemAutosuggestions[] = { "/usr/share/zsh-autosuggestions/zsh-autosuggestions.zsh",
+    "/usr/share/zsh/plugins/zsh-autosuggestions/zsh-autosuggestions.zsh" };
 
 std::expected<void, IntegrationFolderError> checkFolder(const QByteArray& path, uid_t owner)
 {
@@ -200,6 +201,16 @@ bool terminalUITestLaunch()
     return flag;
 }
 
+std::optional<QString> autosuggestionsPlugin()
+{
+    for (const char* path : systemAutosuggestions) {
+        const QFileInfo plugin { QLatin1StringView(path) };
+        if (plugin.isFile() && plugin.isReadable() && plugin.size() > 0)
+            return plugin.filePath();
+    }
+    return std::nullopt;
+}
+
 TerminalShellLaunch launchConfiguration(const QString& shell, const QStringList& environment, const QString& home,
     const std::optional<TerminalDomain::TerminalPaneID>& paneID, const Settings::SettingsStore& settings)
 {
@@ -235,8 +246,8 @@ TerminalShellLaunch launchConfiguration(const QString& shell, const QStringList&
     const auto suggestions = settings.value(QStringLiteral("tolva.terminal.autosuggestions"));
     const bool suggestionsOff = suggestions && suggestions->isBool() && !suggestions->toBool();
     env.insert(QStringLiteral("ZIRKO_TERMINAL_AUTOSUGGEST"), suggestionsOff ? QStringLiteral("0") : QStringLiteral("1"));
-    if (QFileInfo(QLatin1StringView(systemAutosuggestions)).isReadable())
-        env.insert(QStringLiteral("ZIRKO_TERMINAL_AUTOSUGGEST_BUNDLED"), QLatin1StringView(systemAutosuggestions));
+    if (const auto plugin = autosuggestionsPlugin())
+        env.insert(QStringLiteral("ZIRKO_TERMINAL_AUTOSUGGEST_BUNDLED"), *plugin);
 
     if (name == QStringLiteral("zsh")) {
         if (const auto zdotdir = writeZshWrapper()) {

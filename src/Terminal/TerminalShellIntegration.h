@@ -78,6 +78,12 @@ QStringList environmentArray(const QMap<QString, QString>& environment);
 TerminalShellLaunch launchConfiguration(const QString& shell, const QStringList& environment, const QString& home,
     const std::optional<TerminalDomain::TerminalPaneID>& paneID, const Settings::SettingsStore& settings);
 
+// The zsh-autosuggestions plug-in of the system (Debian's zsh-autosuggestions package, or where
+// other distributions put it): the first readable copy; none when it is not installed.
+std::optional<QString> autosuggestionsPlugin();
+// The package that provides it.
+inline constexpr const char* autosuggestionsPackage = "zsh-autosuggestions";
+
 // The folder a directory report (OSC 7) names: a file URL standardised (its host ignored), or an
 // absolute path; none otherwise.
 std::optional<QUrl> directoryURL(const std::optional<QString>& report);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QVariantAnimation>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,28 @@ protected:
     {
         application.reset();
         folders.reset();
+        settleAnimationTimer();
         qtApplication.reset();
+    }
+    // Qt stops its animation timer only at a tick after the last animation ended; an application
+    // that goes before that leaves the timer running for an event loop that is gone, and no later
+    // application in the process animates again (a palette there never finishes fading). The
+    // windows' animations went with the windows: one short animation run to its end gives the
+    // timer that tick.
+    void settleAnimationTimer() const
+    {
+        if (!qtApplication)
+            return;
+        QVariantAnimation tick;
+        tick.setDuration(1);
+        tick.setStartValue(0.0);
+        tick.setEndValue(1.0);
+        bool ended = false;
+        QObject::connect(&tick, &QVariantAnimation::finished, [&ended] { ended = true; });
+        tick.start();
+        // When an earlier application already left the timer stalled, the tick never comes.
+        processEventsUntil([&] { return ended; }, 250);
+        QCoreApplication::processEvents();
     }
 
     bool tool(const QStringList& arguments) const { return Kavrello::Testing::runTool(xdotool, arguments, processEventsUntil).has_value(); }
@@ -130,7 +152,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         prepareSettings(Settings::SettingsStore::standard());
-        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+        KavrelloApplication::Options options = folders->applicationOptions();
+        prepareOptions(options);
+        application = std::make_unique<KavrelloApplication>(std::move(options));
         window = application->openWindow();
         window->move(20, 20);
         window->resize(1200, 760);
@@ -139,6 +163,8 @@ protected:
     }
     // Settings the application finds at its start, written before it is made.
     virtual void prepareSettings(Settings::SettingsStore&) { }
+    // The application's options (its shell, say), changed before it is made.
+    virtual void prepareOptions(KavrelloApplication::Options&) { }
 
     KavrelloStore& store() const { return window->rootView().context().store(); }
     // Runs the event loop until the condition holds, the window's timers (on the fixture's clock)

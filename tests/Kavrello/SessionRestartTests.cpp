@@ -200,6 +200,33 @@ protected:
             ids.append(id.toString());
         return ids;
     }
+    // Every prompt the shell draws leaves a line in a file, so a test knows it is on the screen.
+    void countPrompts() const
+    {
+        QFile bashrc(path("home") + QStringLiteral("/.bashrc"));
+        ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly));
+        bashrc.write("PS1='$(echo >> \"$HOME/prompts\")prompt> '\n");
+    }
+    int prompts() const
+    {
+        QFile file(path("home") + QStringLiteral("/prompts"));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    }
+    // The one pane's saved scrollback; how many snapshots there are when not one.
+    QString snapshot() const
+    {
+        const QDir folder(path("data") + QStringLiteral("/tolva/SessionSnapshots/Scrollback"));
+        const QStringList files = folder.entryList(QDir::Files);
+        QFile file(files.size() == 1 ? folder.filePath(files.front()) : QString());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<%1 snapshots>").arg(files.size());
+    }
+    // Types a command line into the window's pane and runs it.
+    bool run(const QString& window, const QString& command) const
+    {
+        return tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }) && tool({ QStringLiteral("type"), command })
+            && keys(window, QStringLiteral("Return"));
+    }
+
     QJsonObject windowFile(const QString& id) const { return file(QStringLiteral("window-%1.json").arg(id)).toObject(); }
     // Every session file with its times taken out.
     QMap<QString, QJsonValue> sessionFiles() const
@@ -300,28 +327,12 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
 // again right after a start writes the same text, however often it is done.
 TEST_F(SessionRestart, ARestartAddsNoPromptLineToARestoredPane)
 {
-    // Every prompt the shell draws leaves a line in a file, so the test knows it is on the screen.
-    QFile bashrc(path("home") + QStringLiteral("/.bashrc"));
-    ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly));
-    bashrc.write("PS1='$(echo >> \"$HOME/prompts\")prompt> '\n");
-    bashrc.close();
-    const auto prompts = [&] {
-        QFile file(path("home") + QStringLiteral("/prompts"));
-        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
-    };
-    const auto snapshot = [&] {
-        const QDir folder(path("data") + QStringLiteral("/tolva/SessionSnapshots/Scrollback"));
-        const QStringList files = folder.entryList(QDir::Files);
-        QFile file(files.size() == 1 ? folder.filePath(files.front()) : QString());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("<%1 snapshots>").arg(files.size());
-    };
+    ASSERT_NO_FATAL_FAILURE(countPrompts());
 
     QProcess& first = start({});
     QStringList seen;
     ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 1; }, 30000)) << "no prompt";
-    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), seen.front() }));
-    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("echo out-$((20+22))") }));
-    ASSERT_TRUE(keys(seen.front(), QStringLiteral("Return")));
+    ASSERT_TRUE(run(seen.front(), QStringLiteral("echo out-$((20+22))")));
     ASSERT_TRUE(processEventsUntil([&] { return prompts() == 2; }, 30000)) << "the command did not run";
     ASSERT_NO_FATAL_FAILURE(quit(first, seen.front()));
     const QString saved = snapshot();
@@ -333,6 +344,33 @@ TEST_F(SessionRestart, ARestartAddsNoPromptLineToARestoredPane)
         ASSERT_NO_FATAL_FAILURE(quit(again, seen.front()));
         EXPECT_EQ(snapshot(), saved) << "run " << run;
     }
+}
+
+// A crash loses seconds, not the session: output a pane printed a few seconds before tolva was
+// killed (SIGKILL, no chance to save anything) is in the pane when tolva starts again.
+TEST_F(SessionRestart, APaneShowsWhatItPrintedSecondsBeforeTheApplicationWasKilled)
+{
+    ASSERT_NO_FATAL_FAILURE(countPrompts());
+
+    // A session to come back to.
+    QProcess& first = start({});
+    QStringList seen;
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 1; }, 30000)) << "no prompt";
+    ASSERT_NO_FATAL_FAILURE(quit(first, seen.front()));
+
+    QProcess& second = start({});
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 2; }, 30000)) << "no prompt";
+    ASSERT_TRUE(run(seen.front(), QStringLiteral("echo marker-$((20+22))")));
+    ASSERT_TRUE(processEventsUntil([&] { return prompts() == 3; }, 30000)) << "the command did not run";
+    EXPECT_TRUE(processEventsUntil([&] { return snapshot().contains(QStringLiteral("\nmarker-42")); }, 20000))
+        << "the running pane did not save its output: " << snapshot().toStdString();
+    second.kill();
+    ASSERT_TRUE(processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 10000));
+
+    QProcess& third = start({});
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompts() == 4; }, 30000)) << "no prompt";
+    ASSERT_NO_FATAL_FAILURE(quit(third, seen.front()));
+    EXPECT_TRUE(snapshot().contains(QStringLiteral("\nmarker-42"))) << "the restored pane did not show it: " << snapshot().toStdString();
 }
 
 } // namespace

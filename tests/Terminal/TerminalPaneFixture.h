@@ -7,6 +7,7 @@
 #include "../EventLoopTestSupport.h"
 #include "TerminalTestSupport.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -38,6 +39,13 @@ struct PaneRegistry {
     Terminal::TerminalProcesses processes { plainBash(home.path()) };
 
     PaneRegistry() { processes.setSettings(settings.store); }
+    // Views the test pruned are deleted later, and their overlays may have a refresh queued that
+    // reads the settings: both happen before the settings go.
+    ~PaneRegistry()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     Terminal::PasteTerminalView* open(const QString& pane, const std::optional<QString>& pending = std::nullopt)
     {

@@ -599,6 +599,53 @@ TEST(TerminalPanes, ThePaneKeepsTheScrollbackTheSettingGivesAtStartAfterAChangeA
 
 // With shell prompts marked, a full scrollback drops old lines at every new one: each mark stays
 // on its prompt, and the lines drawn between commands stand above prompts only.
+// A running pane saves its scrollback while it runs, so a crash loses seconds of output: once an
+// interval after output, however much comes in it, with nothing scheduled while the pane is idle;
+// a removed pane's file stays removed, and after the quit-time save nothing replaces it.
+TEST(TerminalPanes, ARunningPaneSavesItsScrollbackOnceAnIntervalAfterOutputAndNeverWhenIdle)
+{
+    PaneRegistry panes;
+    Marrowick::Testing::ManualScheduler scheduler;
+    panes.processes.setScrollbackSnapshotTiming(scheduler, 2);
+    const auto saved = [](const char* pane) {
+        TerminalScrollbackSnapshots::Writer::shared().flush();
+        return TerminalScrollbackSnapshots::load(TerminalPaneID(pane)).value_or(QString());
+    };
+    panes.open("S1");
+    panes.open("S2");
+    ASSERT_TRUE(panes.runAndWaitFor("S1", "echo first-$((40+2))", "first-42"));
+    EXPECT_TRUE(panes.processes.scrollbackSnapshotPending("S1"));
+    EXPECT_EQ(saved("S1"), QString()) << "nothing before the interval is up";
+
+    scheduler.advanceMs(2000);
+    EXPECT_TRUE(saved("S1").contains("first-42")) << saved("S1").toStdString();
+    EXPECT_FALSE(panes.processes.scrollbackSnapshotPending("S1")) << "an idle pane schedules nothing";
+
+    // Busy: every slice of output joins the one save due.
+    ASSERT_TRUE(panes.runAndWaitFor("S1", "for i in 1 2 3; do echo busy-$i; done", "busy-3"));
+    ASSERT_TRUE(panes.runAndWaitFor("S1", "echo second-$((40+3))", "second-43"));
+    EXPECT_FALSE(saved("S1").contains("busy-1"));
+    scheduler.advanceMs(2000);
+    EXPECT_TRUE(saved("S1").contains("busy-3\n") && saved("S1").contains("second-43")) << saved("S1").toStdString();
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    // A pane closed with a save queued: its file is gone and stays gone.
+    ASSERT_TRUE(panes.runAndWaitFor("S2", "echo other", "other"));
+    scheduler.advanceMs(2000);
+    panes.processes.pruneTerminals({ "S1" });
+    EXPECT_EQ(saved("S2"), QString());
+
+    // The quit-time save is the last.
+    panes.processes.terminateAll();
+    panes.processes.saveScrollbackSnapshots();
+    const QString atQuit = saved("S1");
+    EXPECT_TRUE(atQuit.contains("second-43")) << atQuit.toStdString();
+    panes.processes.view("S1")->feed(std::string_view("late output\r\n"));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_EQ(saved("S1"), atQuit);
+    TerminalScrollbackSnapshots::remove(TerminalPaneID("S1"));
+}
+
 TEST(TerminalPanes, PromptMarksAndTheirLinesStayOnThePromptsAsOldLinesLeaveAFullScrollback)
 {
     PaneRegistry panes;

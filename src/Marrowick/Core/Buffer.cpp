@@ -99,6 +99,7 @@ void Buffer::clear()
 {
     yDisp_ = 0;
     linesTop = 0;
+    wrappedIntoLine_.reset();
     xBase = 0;
     x_ = 0;
     y_ = 0;

@@ -84,7 +84,17 @@ public:
     std::int64_t x() const { return x_; }
     void setX(std::int64_t value) { if (value >= 0) x_ = value; }
     std::int64_t y() const { return y_; }
-    void setY(std::int64_t value) { if (value >= 0) y_ = value; }
+    void setY(std::int64_t value)
+    {
+        if (value < 0)
+            return;
+        if (value != y_)
+            wrappedIntoLine_.reset();
+        y_ = value;
+    }
+    // The cursor's line is the one it wrapped into at the right edge and has not left since: a
+    // line editor that erases it there is redrawing the rest of the line it writes.
+    bool cursorOnLineItWrappedInto() const { return wrappedIntoLine_ == linesTop + yBase_ + y_; }
     std::int64_t yDisp() const { return yDisp_; }
     void setYDisp(std::int64_t value) { if (value >= 0) yDisp_ = value; }
     std::int64_t scrollTop() const { return scrollTop_; }
@@ -236,6 +246,9 @@ private:
     std::int64_t x_ = 0;
     std::int64_t y_ = 0;
     std::int64_t yBase_ = 0;
+    // The line the cursor last wrapped into, counted from the first line the buffer ever held;
+    // forgotten once the cursor moves to another row.
+    std::optional<std::int64_t> wrappedIntoLine_;
     mutable std::int64_t linesWithImagesCount_ = 0;
     // A snapshot counts its lines with images when first asked: counting visits every line,
     // which taking the snapshot must not.

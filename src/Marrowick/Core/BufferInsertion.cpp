@@ -17,6 +17,7 @@ void Buffer::wrapCursor()
     } else {
         scroll(true);
     }
+    wrappedIntoLine_ = linesTop + yBase_ + y_;
 }
 
 void Buffer::insertCharacter(const CharData& cell)

@@ -15,6 +15,8 @@ void Buffer::resize(std::int64_t newCols, std::int64_t newRows)
     newCols = std::max<std::int64_t>(newCols, 2);
     newRows = std::max<std::int64_t>(newRows, 1);
     const std::int64_t oldCols = cols_;
+    // The program redraws what it writes for the new size.
+    wrappedIntoLine_.reset();
 
     if (newCols - 1 < marginRight_)
         marginRight_ = newCols - 1;

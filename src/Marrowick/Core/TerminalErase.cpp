@@ -33,7 +33,8 @@ void Terminal::eraseInDisplay(std::span<const std::int64_t> parameters)
         const std::int64_t end = std::min(cols_, line.dataSize());
         if (x < end)
             line.fill(eraseCell(), x, end - x);
-        if (x == 0) {
+        // As in a line erase: not the row the cursor has just wrapped into.
+        if (x == 0 && !buffer.cursorOnLineItWrappedInto()) {
             line.isWrapped = false;
             line.advanceGeneration();
         }
@@ -105,8 +106,10 @@ void Terminal::eraseInLine(std::span<const std::int64_t> parameters)
         line.fill(eraseCell(), from, to - from);
         // A row erased from its start no longer continues the row above, and one erased whole
         // is continued by nothing: a program that rewrites the row line by line gets rows that
-        // a resize re-wraps as it wrote them, instead of joined to their neighbours.
-        if (from == 0 && line.isWrapped) {
+        // a resize re-wraps as it wrote them, instead of joined to their neighbours. Not the row
+        // the cursor has just wrapped into: a line editor erases it there to write the rest of
+        // the same line (zsh's " \r" then EL), which a resize must still join.
+        if (from == 0 && line.isWrapped && !buffer.cursorOnLineItWrappedInto()) {
             line.isWrapped = false;
             line.advanceGeneration();
         }

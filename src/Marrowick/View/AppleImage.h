@@ -22,6 +22,12 @@ public:
     }
 
     const QImage& image() const { return image_; }
+    // How much larger the stripe draws in rows `cellHeight` high than in the rows it was cut for:
+    // after a font-size change a picture keeps its rows, its proportions and all of its pixels.
+    double scaleForCellHeight(double cellHeight) const
+    {
+        return pixelHeight() > 0 && cellHeight > 0 ? cellHeight / static_cast<double>(pixelHeight()) : 1.0;
+    }
     // Distinct for every stripe ever made: what texture caches key on.
     std::uint64_t serial() const { return serial_; }
 

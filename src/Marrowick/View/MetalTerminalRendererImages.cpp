@@ -136,13 +136,16 @@ void MetalTerminalRenderer::appendRowImages(RowDrawData& data, const RowTextLayo
         const GpuTextureId texture = shared ? imageTexture(*shared) : 0;
         if (texture == 0)
             return;
+        const double scale = stripe->scaleForCellHeight(geometry.cellHeight);
         // y up: a pixel offset moves the picture right and down.
         const double x = static_cast<double>(stripe->col()) * geometry.cellWidth
-            + (offsets ? static_cast<double>(stripe->kittyPixelOffsetX) / geometry.backingScale : 0);
-        const double height = static_cast<double>(stripe->pixelHeight());
-        const double y = top - height - (offsets ? static_cast<double>(stripe->kittyPixelOffsetY) / geometry.backingScale : 0);
+            + (offsets ? static_cast<double>(stripe->kittyPixelOffsetX) * scale / geometry.backingScale : 0);
+        const double height = static_cast<double>(stripe->pixelHeight()) * scale;
+        const double y = top - height
+            - (offsets ? static_cast<double>(stripe->kittyPixelOffsetY) * scale / geometry.backingScale : 0);
         if (auto draw = GpuGeometry::imageDraw(texture, geometry.mode, geometry.clip, geometry.noClip,
-                QRectF(x, y, static_cast<double>(stripe->pixelWidth()), height), QRectF(0, 0, 1, 1), geometry.anchorY, geometry.scale))
+                QRectF(x, y, static_cast<double>(stripe->pixelWidth()) * scale, height), QRectF(0, 0, 1, 1), geometry.anchorY,
+                geometry.scale))
             into.push_back(std::move(*draw));
     };
     for (const AppleImage* stripe : lists.under)

@@ -432,11 +432,12 @@ void TerminalPainter::drawRowImages(QPainter& painter, DrawPass& pass, const Row
                                                                                      : lists.other;
     const bool offsets = layer != RowImageLayer::inlineImages;
     for (const AppleImage* image : chosen) {
+        const double scale = image->scaleForCellHeight(pass.cell.height());
         // Not clipped to the cell: an offset picture reaches into its neighbours.
         const QRectF target(static_cast<double>(image->col()) * pass.cell.width()
-                + (offsets ? static_cast<double>(image->kittyPixelOffsetX) / pass.imageScale : 0),
-            top + (offsets ? static_cast<double>(image->kittyPixelOffsetY) / pass.imageScale : 0),
-            static_cast<double>(image->pixelWidth()), static_cast<double>(image->pixelHeight()));
+                + (offsets ? static_cast<double>(image->kittyPixelOffsetX) * scale / pass.imageScale : 0),
+            top + (offsets ? static_cast<double>(image->kittyPixelOffsetY) * scale / pass.imageScale : 0),
+            static_cast<double>(image->pixelWidth()) * scale, static_cast<double>(image->pixelHeight()) * scale);
         painter.drawImage(target, image->image());
     }
 }

@@ -629,6 +629,9 @@ public:
 Q_SIGNALS:
     // The progress bar's state changed (see progressBarState()).
     void progressBarStateChanged();
+    // The default background changed (a colour theme, a program's OSC 11): what frames the view
+    // follows it.
+    void nativeBackgroundColorChanged();
 
 protected:
     bool event(QEvent* event) override;

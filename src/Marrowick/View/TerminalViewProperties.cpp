@@ -61,10 +61,13 @@ void TerminalView::setNativeBackgroundColor(const QColor& color)
     if (settingBg_)
         return;
     settingBg_ = true;
+    const bool changed = nativeBg_ != color;
     nativeBg_ = color;
     if (terminal_)
         terminal_->setBackgroundColor(asTerminalColor(color));
     settingBg_ = false;
+    if (changed)
+        Q_EMIT nativeBackgroundColorChanged();
 }
 
 void TerminalView::installDefaultColors()

@@ -41,6 +41,7 @@ struct SettingsWindow {
     EditorUI::InstalledVSCodeThemeStore editorThemes { folder.filePath(QStringLiteral("vscode")) };
     EditorUI::EditorFontSettings editorFont { settings };
     QString nextThemeFile;
+    std::optional<QString> autosuggestionsPlugin;
     std::unique_ptr<KavrelloSettingsView> view;
 
     SettingsWindow() { view = make(); }
@@ -49,7 +50,8 @@ struct SettingsWindow {
     {
         KavrelloSettingsView::Dependencies dependencies { &settings, &editorThemes, &editorFont,
             { nullptr, Terminal::TerminalThemeStore(folder.filePath(QStringLiteral("themes")), settings),
-                { QStringLiteral("Mono One"), QStringLiteral("Mono Two") }, [this](QWidget*) { return nextThemeFile; } } };
+                { QStringLiteral("Mono One"), QStringLiteral("Mono Two") }, [this](QWidget*) { return nextThemeFile; },
+                autosuggestionsPlugin } };
         return std::make_unique<KavrelloSettingsView>(std::move(dependencies));
     }
     KavrelloGeneralSettingsPane& general() const { return view->general(); }
@@ -107,6 +109,24 @@ TEST(KavrelloSettingsView, AFreshInstallationShowsEveryDefault)
         ASSERT_NE(box, nullptr) << key->name;
         EXPECT_EQ(box->isChecked(), on) << key->name;
     }
+}
+
+// History suggestions come from the system's zsh-autosuggestions: the help names the copy the
+// shells load, or the package to install when there is none.
+TEST(KavrelloSettingsView, TheHistorySuggestionsHelpSaysWhereThePlugInComesFrom)
+{
+    SettingsWindow window;
+    window.autosuggestionsPlugin = QStringLiteral("/usr/share/zsh-autosuggestions/zsh-autosuggestions.zsh");
+    window.view = window.make();
+    const QString installed = window.terminal().historySuggestionsHelp()->text();
+    EXPECT_TRUE(installed.contains(u"(/usr/share/zsh-autosuggestions/zsh-autosuggestions.zsh)")) << installed.toStdString();
+    EXPECT_FALSE(installed.contains(u"comes with Tolva"));
+
+    window.autosuggestionsPlugin.reset();
+    window.view = window.make();
+    const QString missing = window.terminal().historySuggestionsHelp()->text();
+    EXPECT_TRUE(missing.contains(u"not installed")) << missing.toStdString();
+    EXPECT_TRUE(missing.contains(u"sudo apt install zsh-autosuggestions")) << missing.toStdString();
 }
 
 // The window is as tall as its tallest pane: every control shows without scrolling, and the

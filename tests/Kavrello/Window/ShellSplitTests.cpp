@@ -33,7 +33,7 @@ ShellLayoutState layout(bool leftVisible, double left, bool rightVisible, double
     return state;
 }
 
-TEST(KavrelloShellSplit, ColumnWidthsFitTheSidePanelsAndKeepTheCentreAtLeast420)
+TEST(KavrelloShellSplit, ColumnWidthsFitTheSidePanelsAndTheWindow)
 {
     struct Case {
         const char* name;
@@ -48,7 +48,10 @@ TEST(KavrelloShellSplit, ColumnWidthsFitTheSidePanelsAndKeepTheCentreAtLeast420)
         { "always compact: a 52 rail, the right fitted against it", 1400, layout(true, 260, true, 300), true, { true, 52, 300, 1048 } },
         { "the left fitted to 0.28 of a narrow window", 800, layout(true, 260, false, 260), false, { false, 224, 0, 576 } },
         { "too narrow for both: the left turns into the rail", 700, layout(true, 260, true, 260), false, { true, 52, 220, 428 } },
-        { "very narrow: the centre still 420, the columns overflow", 500, layout(false, 260, true, 260), false, { false, 0, 220, 420 } },
+        { "the rail and the right column leave a narrow window less than 420", 600, layout(true, 260, true, 300), false,
+            { true, 52, 220, 328 } },
+        { "very narrow: the centre keeps half of what the rail leaves", 400, layout(true, 260, true, 300), false,
+            { true, 52, 174, 174 } },
         { "nothing shown", 900, layout(false, 260, false, 260), false, { false, 0, 0, 900 } },
     };
     for (const Case& c : cases)

@@ -132,6 +132,45 @@ TEST_F(TerminalFixture, EraseInLineClearsTheWrappedFlagsItReaches)
     }
 }
 
+// zsh's line editor, its text reaching the right edge, writes a space to wrap, returns and
+// erases the row it wrapped into before it writes the rest of the line there: that row still
+// continues the line, so a wider window joins it back. A row the cursor left and came back to
+// is erased as a row of its own.
+TEST_F(TerminalFixture, ALineEditorErasingTheRowItWrappedIntoKeepsItsLineWhole)
+{
+    struct Case {
+        const char* name;
+        const char* written; // after "$ echo abc" fills the 10-column row
+        bool joined;
+    };
+    const Case cases[] = {
+        { "erase in line", " \r\x1b[Kefgh", true },
+        { "erase in display", " \r\x1b[Jefgh", true },
+        { "the cursor left the row and came back", " \r\x1b[A\x1b[B\x1b[Kefgh", false },
+        { "a resize in between", " \r", false },
+    };
+    for (const Case& c : cases) {
+        makeTerminal(sized(10, 5));
+        feed("$ echo abc");
+        feed(c.written);
+        if (std::string_view(c.name) == "a resize in between") {
+            t().resize(12, 5);
+            t().resize(10, 5);
+            feed("\x1b[Kefgh");
+        }
+        ASSERT_EQ(row(1), "efgh") << c.name;
+        // The command ran: its line is above the next prompt when the window widens.
+        feed("\r\n$ ");
+        t().resize(20, 5);
+        if (c.joined) {
+            EXPECT_EQ(row(0), "$ echo abcefgh") << c.name;
+        } else {
+            EXPECT_EQ(row(0), "$ echo abc") << c.name;
+            EXPECT_EQ(row(1), "efgh") << c.name;
+        }
+    }
+}
+
 TEST_F(TerminalFixture, EraseLineResetsTheRowFlags)
 {
     makeTerminal(sized(10, 3));

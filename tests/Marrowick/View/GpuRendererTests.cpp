@@ -486,7 +486,8 @@ TEST_F(GpuRenderer, ACharacterNoFontCoversShowsTheBoxQPainterDraws)
     std::vector<CellGlyphCache::GlyphRun> runs;
     for (const char32_t candidate : { U'\u0905', U'\u0B85', U'\u1780', U'\u0785', U'\U00011400', U'\U0001E900' }) {
         runs = CellGlyphCache::shapeCell(QString::fromUcs4(&candidate, 1), font);
-        if (runs.size() == 1 && runs[0].glyphs.size() == 1 && GlyphRasterizer::drawsBoxes(runs[0].font)) {
+        // Qt's last-resort boxes, or the cell font's own missing-glyph box that stands in for them.
+        if (runs.size() == 1 && runs[0].glyphs.size() == 1 && (GlyphRasterizer::drawsBoxes(runs[0].font) || runs[0].glyphs[0] == 0)) {
             letter = QString::fromUcs4(&candidate, 1);
             break;
         }
@@ -532,7 +533,12 @@ TEST_F(GpuRenderer, ACharacterNoFontCoversShowsTheBoxQPainterDraws)
                 painterInk += qAlpha(painted.pixel(x, y)) >= 128;
         }
         EXPECT_GT(painterInk, 0);
-        EXPECT_EQ(atlasInk, painterInk);
+        // Qt's last-resort box is aliased and matches pixel for pixel; the font's own box is
+        // smoothed, its edges falling on other fractions of a pixel.
+        if (GlyphRasterizer::drawsBoxes(runs[0].font))
+            EXPECT_EQ(atlasInk, painterInk);
+        else
+            EXPECT_NEAR(atlasInk, painterInk, painterInk / 4);
     }
 }
 
