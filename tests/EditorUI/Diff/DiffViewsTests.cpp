@@ -176,5 +176,5 @@ TEST(DiffViewsTests, aLongFileIsShownAtItsOwnLineNumbersOnBothSides)
                 headers << header->path + u'|' + header->note;
         }
     }
-    EXPECT_EQ(headers, (QStringList { QStringLiteral("long.txt|archivo muy grande (50001 l\u00edneas) \u2014 colapsado"), QStringLiteral("short.txt|") }));
+    EXPECT_EQ(headers, (QStringList { QStringLiteral("long.txt|very large file (50001 lines) \u2014 collapsed"), QStringLiteral("short.txt|") }));
 }
