@@ -330,6 +330,9 @@ void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const Terminal
                                            .arg(status ? QString::number(*status) : QStringLiteral("unknown"))
                                            .arg(duration)
                                            .arg(command);
+        // The command's program is over (however briefly it held the terminal): the next one's
+        // agent, if any, reports for itself.
+        self->agents.programEnded(pane);
         if (self->onCommandFinished)
             self->onCommandFinished(pane, duration, status, command);
     };

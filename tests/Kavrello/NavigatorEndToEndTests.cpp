@@ -291,7 +291,7 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
             && store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID == claudePane;
     }));
 
-    // The palette: both agents under "ACTIVOS"; the session only in the history mode while it runs.
+    // The palette: both agents under "ACTIVE"; the session only in the history mode while it runs.
     const auto history = navigator().sessionHistoryProvider()->items({ "", CommandPaletteDomain::CommandPaletteMode::history }).result();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history.first().id.rawValue, "session:session:s-1");
@@ -374,6 +374,29 @@ TEST_F(NavigatorEndToEnd, EachAgentsHooksFromItsBannerOrThePalette)
     EXPECT_FALSE(QFile::exists(home() + "/.kiro/agents/tolva.json"));
     runFromPalette("ctrl+alt+shift+p", "install hooks for kiro", "Install Hooks for Kiro");
     EXPECT_TRUE(eventually([&] { return QFile::exists(home() + "/.kiro/agents/tolva.json"); }));
+}
+
+// An agent's offer depends on that agent alone: Gemini reported through its hooks in the pane,
+// then quit; Codex, without hooks, runs next in the same pane and is offered its hooks.
+TEST_F(NavigatorEndToEnd, TheCodexBannerShowsInAPaneWhereGeminisHooksReportedBefore)
+{
+    writeFile(home() + "/gemini",
+        "#!/bin/sh\nprintf '\\033]777;notify;tolva://agent;kind=gemini\\007\\033]777;notify;tolva://agent;idle\\037session=g-1\\007'\n"
+        "printf 'reported\\n'\nread -r answer\n",
+        true);
+    ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/codex"));
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    const auto pane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    typeLine("~/gemini");
+    ASSERT_TRUE(processEventsUntil([&] { return screen().find("reported") != std::string::npos; }));
+    ASSERT_TRUE(eventually([&] { return store().terminalProcesses().isCooperativeAgent(*pane); }));
+    typeLine(QString());
+
+    typeLine("~/codex 600");
+    EXPECT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
+    EXPECT_FALSE(store().terminalProcesses().isCooperativeAgent(*pane));
 }
 
 // The latest stored session of an agent's folder resumes in a new terminal, from a left panel
