@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 
 namespace Kavrello {
 namespace {
@@ -256,7 +258,7 @@ TEST(JsonHooksInstallers, WriteEachAgentsFileFromNothing)
     const Case cases[] = {
         { JsonHooksInstaller::cursor(home.path()), { "hooks", "version" }, { "afterAgentResponse", "beforeSubmitPrompt", "stop" }, "cursor",
             "command" },
-        { JsonHooksInstaller::gemini(home.path()), { "hooks" }, { "AfterAgent", "BeforeAgent", "PreToolUse", "SessionEnd", "SessionStart" },
+        { JsonHooksInstaller::gemini(home.path()), { "hooks" }, { "AfterAgent", "BeforeAgent", "BeforeTool", "Notification", "SessionStart" },
             "gemini", "hooks" },
         { JsonHooksInstaller::grok(home.path()), { "hooks" }, { "PermissionRequest", "PreToolUse", "SessionStart", "Stop", "UserPromptSubmit" },
             "grok", "command,timeout,type" },
@@ -292,6 +294,87 @@ TEST(JsonHooksInstallers, WriteEachAgentsFileFromNothing)
     EXPECT_TRUE(home.read(".cursor/hooks.json").contains("on-pre-tool-use.sh"));
     EXPECT_EQ(readJson(JsonHooksInstaller::kiro(home.path()))["name"].toString(), "tolva");
     EXPECT_EQ(readJson(JsonHooksInstaller::kiro(home.path()))["tools"].toArray(), QJsonArray { "*" });
+}
+
+// What gemini-cli 0.72.0 accepts, from its package (@google/gemini-cli): the events of the
+// HookEventName enum in bundle/chunk-CP2ZRJOD.js (anything else is skipped with "Invalid hook event
+// name"), and a hook's "timeout", "Timeout in milliseconds for hook execution." in the settings
+// schema (bundle/chunk-43ORM4XC.js) and docs/hooks/reference.md.
+const QStringList geminiEvents { "BeforeTool", "AfterTool", "BeforeAgent", "Notification", "AfterAgent", "SessionStart", "SessionEnd",
+    "PreCompress", "BeforeModel", "AfterModel", "BeforeToolSelection" };
+
+TEST(JsonHooksInstallers, GeminisSettingsInGeminisOwnFormat)
+{
+    TemporaryHome home;
+    const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path(), QProcessEnvironment());
+    ASSERT_TRUE(gemini.install());
+    const QJsonObject hooks = readJson(gemini)["hooks"].toObject();
+    // Reported as Claude Code's are: the start, the prompt (working, its goal), each tool, a wait
+    // for a permission (Gemini's Notification "ToolPermission"), the end of the turn.
+    const std::map<QString, QString> scriptOf { { "SessionStart", "on-session-start.sh" }, { "BeforeAgent", "on-prompt-submit.sh" },
+        { "BeforeTool", "on-pre-tool-use.sh" }, { "Notification", "on-notification.sh" }, { "AfterAgent", "on-stop.sh" } };
+    EXPECT_EQ(hooks.size(), qsizetype(scriptOf.size()));
+    for (auto event = hooks.begin(); event != hooks.end(); ++event) {
+        SCOPED_TRACE(event.key().toStdString());
+        EXPECT_TRUE(geminiEvents.contains(event.key())) << "gemini skips it";
+        const QJsonArray definitions = event->toArray();
+        ASSERT_EQ(definitions.size(), 1);
+        const QJsonArray entries = definitions[0].toObject()["hooks"].toArray();
+        ASSERT_EQ(entries.size(), 1);
+        const QJsonObject entry = entries[0].toObject();
+        EXPECT_EQ(entry["type"].toString(), "command");
+        EXPECT_EQ(entry["timeout"].toInt(), 10'000) << "milliseconds: a hook has ten seconds";
+        EXPECT_TRUE(entry["command"].toString().endsWith("/" + scriptOf.at(event.key()) + "'"));
+        EXPECT_EQ(runHookCommand(entry["command"].toString()), 0);
+    }
+}
+
+TEST(JsonHooksInstallers, GeminisOlderInstallIsReplacedWhereverItsEntriesWere)
+{
+    // An earlier install wrote events Gemini does not know and one it reports too late; the
+    // user's own hooks stay wherever they are.
+    TemporaryHome home;
+    const QString tolva = "env TOLVA_AGENT_KIND=gemini '" + scriptsFolder(home) + "/on-pre-tool-use.sh'";
+    const auto entry = [](const QString& command) {
+        return QJsonObject { { "hooks", QJsonArray { QJsonObject { { "type", "command" }, { "command", command }, { "timeout", 10 } } } } };
+    };
+    const QJsonObject older { { "theme", "dark" },
+        { "hooks",
+            QJsonObject { { "PreToolUse", QJsonArray { entry(tolva) } }, { "SessionEnd", QJsonArray { entry(tolva), entry("save-notes") } },
+                { "AfterTool", QJsonArray { entry("lint") } }, { "BeforeAgent", QJsonArray { entry(tolva) } } } } };
+    home.write(".gemini/settings.json", QJsonDocument(older).toJson());
+    const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path(), QProcessEnvironment());
+    EXPECT_TRUE(gemini.isInstalled());
+    ASSERT_TRUE(gemini.install());
+    const QJsonObject file = readJson(gemini);
+    const QJsonObject hooks = file["hooks"].toObject();
+    EXPECT_EQ(file["theme"].toString(), "dark");
+    EXPECT_FALSE(hooks.contains("PreToolUse")) << "an event left empty goes: gemini warns about its name at every start";
+    EXPECT_EQ(hooks["SessionEnd"].toArray(), QJsonArray { entry("save-notes") });
+    EXPECT_EQ(hooks["AfterTool"].toArray(), QJsonArray { entry("lint") });
+    ASSERT_EQ(hooks["BeforeAgent"].toArray().size(), 1);
+    EXPECT_TRUE(commandOf(hooks["BeforeAgent"].toArray()[0]).endsWith("/on-prompt-submit.sh'"));
+    for (const QString& event : hooks.keys())
+        EXPECT_TRUE(geminiEvents.contains(event)) << event.toStdString();
+}
+
+TEST(JsonHooksInstallers, GeminisFolderFollowsGeminiCliHome)
+{
+    // GEMINI_CLI_HOME holds the ".gemini" folder Gemini reads instead of the home folder.
+    TemporaryHome home;
+    QProcessEnvironment environment;
+    environment.insert("GEMINI_CLI_HOME", home.file("gemini-home"));
+    const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path(), environment);
+    EXPECT_EQ(gemini.configPath(), home.file("gemini-home/.gemini/settings.json"));
+    EXPECT_EQ(gemini.fileLabel(), "~/gemini-home/.gemini/settings.json");
+    ASSERT_TRUE(gemini.install());
+    EXPECT_TRUE(home.read("gemini-home/.gemini/settings.json").contains("TOLVA_AGENT_KIND=gemini"));
+    EXPECT_FALSE(home.exists(".gemini/settings.json"));
+    EXPECT_TRUE(gemini.isInstalled());
+    EXPECT_FALSE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).isInstalled());
+    environment.insert("GEMINI_CLI_HOME", "gemini-home");
+    environment.insert("PWD", home.path());
+    EXPECT_EQ(JsonHooksInstaller::gemini(home.path(), environment).configPath(), gemini.configPath()) << "relative: from where it started";
 }
 
 TEST(JsonHooksInstallers, KeepTheUsersHooksAndSettings)
