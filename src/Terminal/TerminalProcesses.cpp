@@ -380,6 +380,12 @@ std::optional<QString> TerminalProcesses::foregroundProcessPath(const TerminalPa
     return terminalView == nullptr ? std::nullopt : terminalView->foregroundExecutablePath();
 }
 
+std::optional<pid_t> TerminalProcesses::foregroundProcessGroup(const TerminalPaneID& pane) const
+{
+    const PasteTerminalView* terminalView = view(pane);
+    return terminalView == nullptr ? std::nullopt : terminalView->foregroundJobGroup();
+}
+
 std::optional<QString> TerminalProcesses::foregroundProcessName(const TerminalPaneID& pane) const
 {
     const PasteTerminalView* terminalView = view(pane);

@@ -117,9 +117,9 @@ protected:
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
-    void openWindow()
+    void openWindow(const QByteArray& bashrc = "PS1='$ '\n")
     {
-        writeFile(home() + "/.bashrc", "PS1='$ '\n");
+        writeFile(home() + "/.bashrc", bashrc);
         KavrelloApplication::Options options = folders->applicationOptions();
         options.shell = Terminal::LoginShell::fromEnvironment(
             { "PATH=/usr/bin:/bin", "HOME=" + home().toStdString(), "LANG=C.UTF-8", "SHELL=/bin/bash" }, home().toStdString(), "tester");
@@ -185,10 +185,10 @@ protected:
         const QWidget* found = row(pane);
         return found && found->accessibleName().contains(text);
     }
-    QString bannerTitle(AgentKind kind = AgentKind::codex) const
+    QString bannerTitle(AgentKind kind = AgentKind::codex, const char* part = ".title") const
     {
         const QString name = "leftPanel." + rawValue(kind) + "Banner";
-        const auto* title = panel()->findChild<QLabel*>(name + ".title");
+        const auto* title = panel()->findChild<QLabel*>(name + part);
         return title && panel()->bannerView(kind)->isVisible() ? title->text() : QString();
     }
     bool key(const QString& chord) const { return tool({ "key", chord }); }
@@ -397,6 +397,27 @@ TEST_F(NavigatorEndToEnd, TheCodexBannerShowsInAPaneWhereGeminisHooksReportedBef
     typeLine("~/codex 600");
     EXPECT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
     EXPECT_FALSE(store().terminalProcesses().isCooperativeAgent(*pane));
+}
+
+// CODEX_HOME set only in the shell's start-up file: Tolva's own environment does not have it, the
+// pane's codex does, and its hooks go where it reads them. Codex then asks the user to trust them.
+TEST_F(NavigatorEndToEnd, CodexHooksGoWhereThePanesCodexReadsThem)
+{
+    qunsetenv("CODEX_HOME");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/codex"));
+    openWindow("PS1='$ '\nexport CODEX_HOME=\"$HOME/codex-home\"\n");
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    typeLine("~/codex 600");
+    ASSERT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
+
+    runFromPalette("ctrl+alt+shift+p", "install hooks for codex", "Install Hooks for Codex");
+    ASSERT_TRUE(eventually([&] { return bannerTitle() == "Restart Codex to activate"; })) << bannerTitle().toStdString();
+    QFile config(home() + "/codex-home/config.toml");
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(config.readAll().contains("TOLVA_AGENT_KIND=codex"));
+    EXPECT_FALSE(QFile::exists(home() + "/.codex/config.toml")) << "not the folder this codex does not read";
+    EXPECT_TRUE(bannerTitle(AgentKind::codex, ".subtitle").contains("choose “Trust all and continue”")) << bannerTitle(AgentKind::codex, ".subtitle").toStdString();
 }
 
 // The latest stored session of an agent's folder resumes in a new terminal, from a left panel

@@ -55,10 +55,10 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
 
     const QStringList lines = QString::fromUtf8(home.read(codexFile)).split(u'\n');
     ASSERT_EQ(lines.size(), 2 + 2 + 1 + 25 + 1);
-    EXPECT_TRUE(lines[0].startsWith("# tolva-notify (gestionado por Tolva"));
+    EXPECT_EQ(lines[0], "# tolva-notify (managed by Tolva: delete these 2 lines to uninstall)");
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[3], QString());
-    EXPECT_TRUE(lines[4].startsWith("# tolva-hooks (gestionado por Tolva"));
+    EXPECT_EQ(lines[4], "# tolva-hooks (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)");
     EXPECT_EQ(lines[5], "[[hooks.SessionStart]]");
     EXPECT_EQ(lines[29], "timeout = 10");
     EXPECT_EQ(lines[30], QString()) << "the file ends with a line feed";
@@ -83,14 +83,22 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
 
 TEST(CodexHooksInstaller, FollowsCodexHomeAsCodexDoes)
 {
-    // Codex reads $CODEX_HOME/config.toml when the variable is set: the hooks go there, and the
-    // check looks there, so the banner does not ask for a restart for ever.
+    // Codex reads $CODEX_HOME/config.toml when the environment it runs with sets it (the shell's
+    // start-up file, say, so only the pane's codex has it): the hooks go there, and the check
+    // looks there, so the banner does not ask for a restart for ever.
     TemporaryHome home;
     const QString codexHome = home.file("elsewhere/codex");
-    qputenv("CODEX_HOME", QFile::encodeName(codexHome));
-    const CodexHooksInstaller installer(home.path());
-    qunsetenv("CODEX_HOME");
+    QProcessEnvironment codexEnvironment;
+    codexEnvironment.insert("CODEX_HOME", codexHome);
+    const CodexHooksInstaller installer(home.path(), codexEnvironment);
     EXPECT_EQ(installer.configPath(), codexHome + "/config.toml");
+    // A relative one is where codex started from.
+    codexEnvironment.insert("CODEX_HOME", "../codex");
+    codexEnvironment.insert("PWD", home.file("elsewhere/work"));
+    EXPECT_EQ(CodexHooksInstaller(home.path(), codexEnvironment).configPath(), codexHome + "/config.toml");
+    qputenv("CODEX_HOME", QFile::encodeName(codexHome));
+    EXPECT_EQ(CodexHooksInstaller(home.path()).configPath(), codexHome + "/config.toml") << "by default, this process's environment";
+    qunsetenv("CODEX_HOME");
     EXPECT_FALSE(installer.isInstalled());
     ASSERT_TRUE(installer.install());
     EXPECT_TRUE(installer.isInstalled());
@@ -118,8 +126,9 @@ TEST(CodexHooksInstaller, KeepsTheUsersTextAroundTolvasBlocks)
         { "own notify", "  notify = [\"my-notifier\"]\nmodel = \"o3\"", { "  notify = [\"my-notifier\"]", "model = \"o3\"" }, {}, false },
         { "notify in a table", "[profiles.x]\nnotify=[\"n\"]\n", { "notify=[\"n\"]" }, {}, false },
         { "notifications is no notify", "notifications = true\n", { "notifications = true" }, {}, true },
-        { "begins with the hooks marker", "# tolva-hooks\n[[hooks.Old]]\nuser = 1\n", {}, { "[[hooks.Old]]", "user = 1" }, true },
-        { "lines below the marker go", "a = 1\n# tolva-hooks old\nb = 2\n", { "a = 1" }, { "b = 2" }, true },
+        // What is not one of Tolva's entries is the user's, below the marker too.
+        { "begins with the hooks marker", "# tolva-hooks\n[[hooks.Old]]\nuser = 1\n", { "[[hooks.Old]]", "user = 1" }, { "# tolva-hooks" }, true },
+        { "lines below the marker", "a = 1\n# tolva-hooks old\nb = 2\n", { "a = 1", "b = 2" }, { "# tolva-hooks old" }, true },
         { "marker before a non-notify line", "# tolva-notify stale\nkeep = 1\n", { "keep = 1" }, { "# tolva-notify stale" }, true },
         { "crlf lines", "a = 1\r\nb = 2\r\n", { "a = 1\r", "b = 2\r" }, {}, true },
     };
@@ -142,6 +151,80 @@ TEST(CodexHooksInstaller, KeepsTheUsersTextAroundTolvasBlocks)
         ASSERT_TRUE(installer.install());
         EXPECT_EQ(QString::fromUtf8(home.read(codexFile)), after);
     }
+}
+
+// What codex 0.177.3 accepts, from its package (@openai/codex-linux-x64, the native binary
+// vendor/x86_64-unknown-linux-musl/bin/codex, read with strings): the hook events of its config
+// (HookEventsToml) and the fields of a command hook (HookHandlerConfig::Command). Its "/hooks"
+// review shows a `timeout = 10` hook as "Timeout 10s": seconds.
+const QStringList codexEvents { "Interrupt", "PermissionRequest", "PostCompact", "PostModelRequest", "PostToolUse", "PreCompact",
+    "PreModelRequest", "PreToolUse", "SessionEnd", "SessionStart", "Stop", "SubagentStart", "SubagentStop", "UserPromptSubmit" };
+const QStringList codexHandlerFields { "additionalContextLimit", "async", "command", "commandWindows", "command_windows", "input", "onFailure",
+    "server", "statusMessage", "timeout", "tool", "type" };
+
+TEST(CodexHooksInstaller, WritesHooksInCodexsOwnFormat)
+{
+    TemporaryHome home;
+    const CodexHooksInstaller installer(home.path());
+    ASSERT_TRUE(installer.install());
+    const auto toml = pythonRead(home.file(codexFile), "toml");
+    ASSERT_TRUE(toml);
+    const QJsonObject hooks = toml->object()["hooks"].toObject();
+    const std::map<QString, QString> scriptOf { { "SessionStart", "on-session-start.sh" }, { "UserPromptSubmit", "on-prompt-submit.sh" },
+        { "PreToolUse", "on-pre-tool-use.sh" }, { "PermissionRequest", "on-permission-request.sh" }, { "Stop", "on-stop.sh" } };
+    EXPECT_EQ(hooks.size(), qsizetype(scriptOf.size()));
+    for (auto event = hooks.begin(); event != hooks.end(); ++event) {
+        SCOPED_TRACE(event.key().toStdString());
+        EXPECT_TRUE(codexEvents.contains(event.key()));
+        const QJsonArray groups = event->toArray();
+        ASSERT_EQ(groups.size(), 1);
+        const QJsonArray handlers = groups[0].toObject()["hooks"].toArray();
+        ASSERT_EQ(handlers.size(), 1);
+        const QJsonObject handler = handlers[0].toObject();
+        for (const QString& field : handler.keys())
+            EXPECT_TRUE(codexHandlerFields.contains(field)) << field.toStdString();
+        EXPECT_EQ(handler["type"].toString(), "command");
+        EXPECT_EQ(handler["timeout"].toInt(), 10) << "seconds";
+        EXPECT_TRUE(handler["command"].toString().endsWith("/" + scriptOf.at(event.key()) + "'"));
+    }
+}
+
+TEST(CodexHooksInstaller, KeepsWhatCodexWritesAfterTheBlockAndReplacesAnOlderInstall)
+{
+    // Codex appends its own tables to config.toml once the user trusts the hooks. An older
+    // install's block had a comment in another language and no end line.
+    TemporaryHome home;
+    const QString folder = scriptsFolder(home);
+    QByteArray older = "model = \"o3\"\n\n# tolva-hooks (gestionado por Tolva \xe2\x80\x94 borra desde esta l\xc3\xadnea al final para desinstalar)\n";
+    for (const char* event : { "SessionStart", "Stop" }) {
+        older += QStringLiteral("[[hooks.%1]]\n[[hooks.%1.hooks]]\ntype = \"command\"\ncommand = \"env TOLVA_AGENT_KIND=codex '%2/on-stop.sh'\"\n"
+                                "timeout = 10\n")
+                     .arg(QLatin1String(event), folder)
+                     .toUtf8();
+    }
+    const QByteArray codexTables = "\n[hooks.state]\n\n[hooks.state.\"" + home.file(codexFile).toUtf8()
+        + ":session_start:0:0\"]\ntrusted_hash = \"sha256:41\"\n\n[tui]\nscreen_reader_detection_done = true\n\n[projects.\"/w\"]\ntrust_level = \"trusted\"\n";
+    home.write(codexFile, older + codexTables);
+    const CodexHooksInstaller installer(home.path());
+    EXPECT_TRUE(installer.isInstalled()) << "an older install is recognised";
+    ASSERT_TRUE(installer.install());
+    const QString after = QString::fromUtf8(home.read(codexFile));
+    EXPECT_FALSE(after.contains("gestionado"));
+    EXPECT_EQ(after.count("[[hooks.Stop]]"), 1) << after.toStdString();
+    EXPECT_TRUE(after.endsWith(QString::fromUtf8(codexTables))) << after.toStdString();
+    const auto toml = pythonRead(home.file(codexFile), "toml");
+    ASSERT_TRUE(toml) << after.toStdString();
+    EXPECT_EQ(toml->object()["model"].toString(), "o3");
+    EXPECT_EQ(toml->object()["tui"].toObject()["screen_reader_detection_done"].toBool(), true);
+    EXPECT_EQ(toml->object()["projects"].toObject()["/w"].toObject()["trust_level"].toString(), "trusted");
+    EXPECT_TRUE(toml->object()["hooks"].toObject()["state"].isObject());
+    EXPECT_EQ(toml->object()["hooks"].toObject()["PermissionRequest"].toArray().size(), 1);
+
+    // Codex adds more later; a reinstall changes nothing of it and nothing else.
+    home.write(codexFile, home.read(codexFile) + "\n[notice]\nhide = true\n");
+    const QByteArray before = home.read(codexFile);
+    ASSERT_TRUE(installer.install());
+    EXPECT_EQ(home.read(codexFile), before);
 }
 
 TEST(CodexHooksInstaller, RefusesAFileThatIsNotUtf8AndWritesThroughALink)
