@@ -403,7 +403,7 @@ TEST_F(NavigatorEndToEnd, TheCodexBannerShowsInAPaneWhereGeminisHooksReportedBef
 // pane's codex does, and its hooks go where it reads them. Codex then asks the user to trust them.
 TEST_F(NavigatorEndToEnd, CodexHooksGoWhereThePanesCodexReadsThem)
 {
-    qunsetenv("CODEX_HOME");
+    ASSERT_FALSE(qEnvironmentVariableIsSet("CODEX_HOME"));
     ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/codex"));
     openWindow("PS1='$ '\nexport CODEX_HOME=\"$HOME/codex-home\"\n");
     store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
@@ -411,7 +411,9 @@ TEST_F(NavigatorEndToEnd, CodexHooksGoWhereThePanesCodexReadsThem)
     typeLine("~/codex 600");
     ASSERT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
 
-    runFromPalette("ctrl+alt+shift+p", "install hooks for codex", "Install Hooks for Codex");
+    auto* install = panel()->findChild<QPushButton*>("leftPanel.codexBanner.action");
+    ASSERT_TRUE(install);
+    install->click();
     ASSERT_TRUE(eventually([&] { return bannerTitle() == "Restart Codex to activate"; })) << bannerTitle().toStdString();
     QFile config(home() + "/codex-home/config.toml");
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
