@@ -35,17 +35,17 @@ QString placeholder(CommandPaletteMode mode)
 {
     switch (mode) {
     case CommandPaletteMode::all:
-        return QStringLiteral("Buscar agentes, sesiones, archivos\u2026");
+        return QStringLiteral("Search agents, sessions, files\u2026");
     case CommandPaletteMode::agents:
-        return QStringLiteral("Buscar agentes\u2026");
+        return QStringLiteral("Search agents\u2026");
     case CommandPaletteMode::history:
-        return QStringLiteral("Buscar sesiones\u2026");
+        return QStringLiteral("Search sessions\u2026");
     case CommandPaletteMode::files:
-        return QStringLiteral("Buscar archivos\u2026");
+        return QStringLiteral("Search files\u2026");
     case CommandPaletteMode::symbols:
-        return QStringLiteral("Buscar s\u00edmbolos\u2026");
+        return QStringLiteral("Search symbols\u2026");
     case CommandPaletteMode::commands:
-        return QStringLiteral("Buscar comandos\u2026");
+        return QStringLiteral("Search commands\u2026");
     }
     return {};
 }

@@ -30,7 +30,7 @@ namespace {
 
     QString largeFileLabel(qint64 lines)
     {
-        return QStringLiteral("archivo muy grande (") + QString::number(lines) + QStringLiteral(" l\u00edneas) \u2014 colapsado");
+        return QStringLiteral("very large file (") + QString::number(lines) + QStringLiteral(" lines) \u2014 collapsed");
     }
 
     EditorWidgetRow fileHeader(qint64 anchor, const QString& path, qint64 added, qint64 removed, const QString& note, bool opensDiff = false)
@@ -55,14 +55,14 @@ QString MultibufferBigFilePolicy::Reason::label() const
         return largeFileLabel(tooMany->lines);
     if (const auto* tooLarge = std::get_if<R::TooLarge>(&value)) {
         // One digit after the point, whatever the locale.
-        return QStringLiteral("archivo muy grande (") + QString::number(static_cast<double>(tooLarge->bytes) / 1'000'000.0, 'f', 1)
-            + QStringLiteral(" MB) \u2014 colapsado");
+        return QStringLiteral("very large file (") + QString::number(static_cast<double>(tooLarge->bytes) / 1'000'000.0, 'f', 1)
+            + QStringLiteral(" MB) \u2014 collapsed");
     }
     if (std::holds_alternative<R::Minified>(value))
-        return QStringLiteral("archivo generado/minificado \u2014 colapsado");
+        return QStringLiteral("generated or minified file \u2014 collapsed");
     if (const auto* collapsed = std::get_if<R::CollapsedLarge>(&value))
         return largeFileLabel(collapsed->changedLines);
-    return QStringLiteral("archivo binario \u2014 colapsado");
+    return QStringLiteral("binary file \u2014 collapsed");
 }
 
 std::optional<MultibufferBigFilePolicy::Reason> MultibufferBigFilePolicy::evaluate(const EditorComparisonDocument& document)

@@ -3,6 +3,7 @@
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloToastCenter.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Terminal/TerminalProcesses.h"
 
 #include <QColor>
@@ -38,6 +39,11 @@ public:
     std::optional<QString> foregroundProcessPath(const TerminalPaneID& pane) const override
     {
         return terminals_ ? terminals_->foregroundProcessPath(pane) : std::nullopt;
+    }
+    std::optional<QProcessEnvironment> foregroundEnvironment(const TerminalPaneID& pane) const override
+    {
+        const auto group = terminals_ ? terminals_->foregroundProcessGroup(pane) : std::nullopt;
+        return group ? Platform::ProcessEnvironment::read(*group) : std::nullopt;
     }
     double clock() const override { return terminals_ && terminals_->clock ? terminals_->clock() : 0; }
 

@@ -38,8 +38,10 @@ bool isDark(const QWidget* widget)
 // the agent's kind, then "Banner" ("leftPanel.geminiBanner").
 class NavigatorHooksBannerView : public QWidget {
 public:
-    NavigatorHooksBannerView(AgentHooksBanner& banner, AgentKind kind)
+    // `install` installs for the agent the banner is about (its own files).
+    NavigatorHooksBannerView(AgentHooksBanner& banner, AgentKind kind, std::function<void()> install)
         : banner_(banner)
+        , install_(std::move(install))
     {
         const QString name = QStringLiteral("leftPanel.") + rawValue(kind) + QStringLiteral("Banner");
         setObjectName(name);
@@ -65,7 +67,7 @@ public:
         action_->setObjectName(name + QStringLiteral(".action"));
         action_->setFlat(true);
         action_->setStyleSheet(QStringLiteral("QPushButton { color: #3b82f6; font-weight: 600; font-size: 10px; border: none; text-align: left; padding: 1px 0 0 0; }"));
-        connect(action_, &QPushButton::clicked, this, [this] { banner_.startInstall(); });
+        connect(action_, &QPushButton::clicked, this, [this] { install_(); });
         text->addWidget(title_);
         text->addWidget(subtitle_);
         text->addWidget(action_, 0, Qt::AlignLeft);
@@ -103,10 +105,13 @@ public:
         case Kind::installing:
             content = { QStringLiteral("Installing %1 hooks…").arg(agent), std::nullopt, std::nullopt, false };
             break;
-        case Kind::needsRestart:
-            content = { QStringLiteral("Restart %1 to activate").arg(agent), QStringLiteral("Hooks load on launch: quit %1 and open it again.").arg(agent),
-                std::nullopt, true };
+        case Kind::needsRestart: {
+            QString subtitle = QStringLiteral("Hooks load on launch: quit %1 and open it again.").arg(agent);
+            if (!banner_.restartNote().isEmpty())
+                subtitle += u' ' + banner_.restartNote();
+            content = { QStringLiteral("Restart %1 to activate").arg(agent), subtitle, std::nullopt, true };
             break;
+        }
         case Kind::failed:
             content = { QStringLiteral("Couldn’t install the hooks"), state.message, QStringLiteral("Retry"), true };
             break;
@@ -135,6 +140,7 @@ protected:
 
 private:
     AgentHooksBanner& banner_;
+    std::function<void()> install_;
     QLabel* title_;
     QLabel* subtitle_;
     QPushButton* action_;
@@ -174,7 +180,7 @@ WorkspaceNavigatorView::WorkspaceNavigatorView(KavrelloStore& store, WorkspaceNa
     contentLayout->setSpacing(0);
     // One offer per agent, Codex's first; each shows only while its agent runs without its hooks.
     for (const AgentKind kind : WorkspaceNavigatorStore::bannerKinds) {
-        auto* view = new NavigatorHooksBannerView(navigator_.banner(kind), kind);
+        auto* view = new NavigatorHooksBannerView(navigator_.banner(kind), kind, [navigator = &navigator_, kind] { navigator->installHooks(kind); });
         banners_.emplace(kind, view);
         contentLayout->addWidget(view);
     }

@@ -262,11 +262,16 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
         return;
 
     if (lifecycleForegroundBusy.value(pane, false) && !job) {
-        deliverLifecycleEvent(Event::processExited, pane);
+        programEnded(pane);
         if (callbacks.onAgentSessionReset)
             callbacks.onAgentSessionReset(pane);
     }
     lifecycleForegroundBusy.insert(pane, job);
+    // Its program just ended: the pane has no machine until the next agent's.
+    if (!lifecycleMachines.contains(pane) && !isAgentProgram(program)) {
+        claudeForegroundSince.remove(pane);
+        return;
+    }
 
     const auto machine = lifecycleMachines.constFind(pane);
     if (machine != lifecycleMachines.constEnd() && machine->everCooperative()) {
@@ -301,6 +306,16 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
     } else {
         claudeForegroundSince.remove(pane);
     }
+}
+
+void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
+{
+    if (!lifecycleMachines.contains(pane))
+        return;
+    deliverLifecycleEvent(Event::processExited, pane);
+    lifecycleMachines.remove(pane);
+    cooperativeState.remove(pane);
+    setAIActive(pane, false);
 }
 
 // ---- Panes leaving and arriving -------------------------------------------------------------------------

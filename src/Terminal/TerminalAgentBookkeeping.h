@@ -88,6 +88,10 @@ public:
     void reportTitleActivity(const PaneID& pane, bool busy, const std::optional<QString>& foregroundProgramName);
     // A bell: only a pane that already has a machine is told.
     void deliverBell(const PaneID& pane);
+    // The pane's program is over: it left the foreground, or the shell reports its command
+    // finished. Its machine ends with it (idle, reported), so the next program in the pane
+    // cooperates only once its own hooks report.
+    void programEnded(const PaneID& pane);
 
     void setAwaitingInput(const PaneID& pane, bool awaiting, double at);
     void setAIActive(const PaneID& pane, bool active);

@@ -337,6 +337,9 @@ void TerminalProcesses::wireTerminalView(PasteTerminalView& view, const Terminal
                                            .arg(status ? QString::number(*status) : QStringLiteral("unknown"))
                                            .arg(duration)
                                            .arg(command);
+        // The command's program is over (however briefly it held the terminal): the next one's
+        // agent, if any, reports for itself.
+        self->agents.programEnded(pane);
         if (self->onCommandFinished)
             self->onCommandFinished(pane, duration, status, command);
     };
@@ -382,6 +385,12 @@ std::optional<QString> TerminalProcesses::foregroundProcessPath(const TerminalPa
 {
     const PasteTerminalView* terminalView = view(pane);
     return terminalView == nullptr ? std::nullopt : terminalView->foregroundExecutablePath();
+}
+
+std::optional<pid_t> TerminalProcesses::foregroundProcessGroup(const TerminalPaneID& pane) const
+{
+    const PasteTerminalView* terminalView = view(pane);
+    return terminalView == nullptr ? std::nullopt : terminalView->foregroundJobGroup();
 }
 
 std::optional<QString> TerminalProcesses::foregroundProcessName(const TerminalPaneID& pane) const

@@ -146,6 +146,9 @@ public:
     // A program other than the shell holds the terminal's foreground.
     bool hasForegroundJob(const TerminalPaneID& pane) const;
     std::optional<QString> foregroundProcessPath(const TerminalPaneID& pane) const;
+    // The process group of the pane's foreground job (its leader's id); none while the shell
+    // holds the terminal.
+    std::optional<pid_t> foregroundProcessGroup(const TerminalPaneID& pane) const;
     // The foreground program's name as the agent logic knows it ("claude" for Claude Code).
     std::optional<QString> foregroundProcessName(const TerminalPaneID& pane) const;
     // The foreground job's script or program (not its interpreter).

@@ -252,10 +252,10 @@ TEST(CommandPaletteView, AModeChangeShowsItsPlaceholderIconBadgeAndTab)
     PaletteWindow window({ entry("a") });
     window.open(CommandPaletteMode::files);
     CommandPaletteSearchField& field = window.view().searchField();
-    EXPECT_EQ(field.placeholderText(), QString::fromUtf8("Buscar archivos…"));
+    EXPECT_EQ(field.placeholderText(), QString::fromUtf8("Search files…"));
     window.store->setMode(CommandPaletteMode::commands);
-    EXPECT_EQ(field.placeholderText(), QString::fromUtf8("Buscar comandos…"));
-    EXPECT_EQ(field.accessibleName(), QString::fromUtf8("Buscar comandos…"));
+    EXPECT_EQ(field.placeholderText(), QString::fromUtf8("Search commands…"));
+    EXPECT_EQ(field.accessibleName(), QString::fromUtf8("Search commands…"));
     window.store->setMode(CommandPaletteMode::symbols);
     for (const CommandPaletteModeTab* tab : window.view().tabs())
         EXPECT_FALSE(tab->isSelected());
@@ -271,9 +271,11 @@ TEST(CommandPaletteView, FooterHintsStatusAndProbeFollowTheState)
     window.open();
     const auto hints = window.view().keyHints();
     ASSERT_EQ(hints.size(), 5);
+    EXPECT_EQ(hints[0], std::make_pair(QStringLiteral("↑↓"), QStringLiteral("Navigate")));
+    EXPECT_EQ(hints[1], std::make_pair(QStringLiteral("↵"), QStringLiteral("Open")));
     EXPECT_EQ(hints[2], std::make_pair(QStringLiteral("Shift+↵"), QStringLiteral("Fork Session")));
     EXPECT_EQ(hints[3], std::make_pair(QStringLiteral("Alt+↵"), QStringLiteral("Open In Split")));
-    EXPECT_EQ(hints[4].first, "Esc");
+    EXPECT_EQ(hints[4], std::make_pair(QStringLiteral("Esc"), QStringLiteral("Close")));
     const QWidget* footer = window.view().findChild<QWidget*>(QStringLiteral("commandPalette.footer"));
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(footer->accessibleDescription(), "1 result") << "one entry is counted in the singular";

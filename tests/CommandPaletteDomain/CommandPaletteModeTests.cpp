@@ -14,12 +14,12 @@ TEST(CommandPaletteMode, TextsOfEveryMode)
         QString placeholder;
     };
     const Row rows[] = {
-        { CommandPaletteMode::all, "all", "All", QStringLiteral("Buscar agentes, sesiones, archivos\u2026") },
-        { CommandPaletteMode::agents, "agents", "Agents", QStringLiteral("Buscar agentes\u2026") },
-        { CommandPaletteMode::history, "history", "History", QStringLiteral("Buscar sesiones\u2026") },
-        { CommandPaletteMode::files, "files", "Files", QStringLiteral("Buscar archivos\u2026") },
-        { CommandPaletteMode::symbols, "symbols", "Symbols", QStringLiteral("Buscar s\u00edmbolos\u2026") },
-        { CommandPaletteMode::commands, "commands", "Commands", QStringLiteral("Buscar comandos\u2026") },
+        { CommandPaletteMode::all, "all", "All", QStringLiteral("Search agents, sessions, files\u2026") },
+        { CommandPaletteMode::agents, "agents", "Agents", QStringLiteral("Search agents\u2026") },
+        { CommandPaletteMode::history, "history", "History", QStringLiteral("Search sessions\u2026") },
+        { CommandPaletteMode::files, "files", "Files", QStringLiteral("Search files\u2026") },
+        { CommandPaletteMode::symbols, "symbols", "Symbols", QStringLiteral("Search symbols\u2026") },
+        { CommandPaletteMode::commands, "commands", "Commands", QStringLiteral("Search commands\u2026") },
     };
     ASSERT_EQ(std::size(rows), CommandPaletteModes::allCases.size());
     for (std::size_t i = 0; i < std::size(rows); ++i) {

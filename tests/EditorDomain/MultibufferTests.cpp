@@ -45,17 +45,17 @@ TEST(MultibufferBigFilePolicy, ThresholdsInTheirOrder)
     metadataOnly.hunks[0].lines.push_back(metadata(QStringLiteral("\\ No newline at end of file")));
 
     const Case cases[] = {
-        { "binary wins over counts", binary, Reason { Reason::Binary {} }, u"archivo binario \u2014 colapsado" },
-        { "producer's counts", counted, Reason { Reason::CollapsedLarge { 1500 } }, u"archivo muy grande (1500 l\u00edneas) \u2014 colapsado" },
+        { "binary wins over counts", binary, Reason { Reason::Binary {} }, u"binary file \u2014 collapsed" },
+        { "producer's counts", counted, Reason { Reason::CollapsedLarge { 1500 } }, u"very large file (1500 lines) \u2014 collapsed" },
         { "10,000 rows are shown", rows(10'000, QStringLiteral("x")), std::nullopt, nullptr },
         { "metadata rows do not count", metadataOnly, std::nullopt, nullptr },
         { "10,001 rows", rows(10'001, QStringLiteral("x")), Reason { Reason::TooManyLines { 10'001 } },
-            u"archivo muy grande (10001 l\u00edneas) \u2014 colapsado" },
+            u"very large file (10001 lines) \u2014 collapsed" },
         // 601 bytes a row: 2,495 rows make 1,499,495 bytes, the 2,496th 1,500,096.
         { "bytes cross at row 2,496", rows(3'000, QString(600, u'a')), Reason { Reason::TooLarge { 1'500'096 } },
-            u"archivo muy grande (1.5 MB) \u2014 colapsado" },
+            u"very large file (1.5 MB) \u2014 collapsed" },
         { "a 60,000-byte row", rows(1, QString(60'000, u'a')), Reason { Reason::Minified { 60'000 } },
-            u"archivo generado/minificado \u2014 colapsado" },
+            u"generated or minified file \u2014 collapsed" },
         // Bytes are UTF-8: 25,001 two-byte letters are 50,002 bytes.
         { "UTF-8 bytes, not UTF-16 units", rows(1, QString(25'001, QChar(0xE9))), Reason { Reason::Minified { 50'002 } }, nullptr },
         { "a row of exactly 50,000 bytes", rows(1, QString(50'000, u'a')), std::nullopt, nullptr },
@@ -68,7 +68,7 @@ TEST(MultibufferBigFilePolicy, ThresholdsInTheirOrder)
             EXPECT_EQ(reason->label(), QString::fromUtf16(c.label));
         }
     }
-    EXPECT_EQ((Reason { Reason::TooLarge { 1'650'000 } }).label(), QStringLiteral("archivo muy grande (1.6 MB) \u2014 colapsado"));
+    EXPECT_EQ((Reason { Reason::TooLarge { 1'650'000 } }).label(), QStringLiteral("very large file (1.6 MB) \u2014 collapsed"));
 }
 
 TEST(MultibufferBuilder, EmptyAndCollapsedFiles)
@@ -85,9 +85,9 @@ TEST(MultibufferBuilder, EmptyAndCollapsedFiles)
     EXPECT_EQ(model.text, QString());
     EXPECT_TRUE(model.decorations.empty());
     ASSERT_EQ(model.widgetRows.size(), 2u);
-    EXPECT_EQ(model.widgetRows[0], (EditorWidgetRow { 1, EditorWidgetRow::FileHeader { QStringLiteral("logo.png"), 2, 1, QStringLiteral("archivo binario \u2014 colapsado") } }));
+    EXPECT_EQ(model.widgetRows[0], (EditorWidgetRow { 1, EditorWidgetRow::FileHeader { QStringLiteral("logo.png"), 2, 1, QStringLiteral("binary file \u2014 collapsed") } }));
     EXPECT_EQ(model.widgetRows[1],
-        (EditorWidgetRow { 1, EditorWidgetRow::FileHeader { QStringLiteral("big.js"), 1200, 300, QStringLiteral("archivo muy grande (1500 l\u00edneas) \u2014 colapsado") } }));
+        (EditorWidgetRow { 1, EditorWidgetRow::FileHeader { QStringLiteral("big.js"), 1200, 300, QStringLiteral("very large file (1500 lines) \u2014 collapsed") } }));
     ASSERT_EQ(model.excerpts.size(), 2u);
     EXPECT_EQ(model.excerpts[0].lineCount, 0);
     EXPECT_EQ(model.excerpts[0].projection, EditorUnifiedDiffProjection::empty());

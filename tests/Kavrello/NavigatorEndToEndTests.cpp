@@ -117,9 +117,9 @@ protected:
         ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     }
 
-    void openWindow()
+    void openWindow(const QByteArray& bashrc = "PS1='$ '\n")
     {
-        writeFile(home() + "/.bashrc", "PS1='$ '\n");
+        writeFile(home() + "/.bashrc", bashrc);
         KavrelloApplication::Options options = folders->applicationOptions();
         options.shell = Terminal::LoginShell::fromEnvironment(
             { "PATH=/usr/bin:/bin", "HOME=" + home().toStdString(), "LANG=C.UTF-8", "SHELL=/bin/bash" }, home().toStdString(), "tester");
@@ -185,10 +185,10 @@ protected:
         const QWidget* found = row(pane);
         return found && found->accessibleName().contains(text);
     }
-    QString bannerTitle(AgentKind kind = AgentKind::codex) const
+    QString bannerTitle(AgentKind kind = AgentKind::codex, const char* part = ".title") const
     {
         const QString name = "leftPanel." + rawValue(kind) + "Banner";
-        const auto* title = panel()->findChild<QLabel*>(name + ".title");
+        const auto* title = panel()->findChild<QLabel*>(name + part);
         return title && panel()->bannerView(kind)->isVisible() ? title->text() : QString();
     }
     bool key(const QString& chord) const { return tool({ "key", chord }); }
@@ -291,7 +291,7 @@ TEST_F(NavigatorEndToEnd, TwoAgentsInARepositoryAsTheLeftPanelShowsThem)
             && store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID == claudePane;
     }));
 
-    // The palette: both agents under "ACTIVOS"; the session only in the history mode while it runs.
+    // The palette: both agents under "ACTIVE"; the session only in the history mode while it runs.
     const auto history = navigator().sessionHistoryProvider()->items({ "", CommandPaletteDomain::CommandPaletteMode::history }).result();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history.first().id.rawValue, "session:session:s-1");
@@ -374,6 +374,52 @@ TEST_F(NavigatorEndToEnd, EachAgentsHooksFromItsBannerOrThePalette)
     EXPECT_FALSE(QFile::exists(home() + "/.kiro/agents/tolva.json"));
     runFromPalette("ctrl+alt+shift+p", "install hooks for kiro", "Install Hooks for Kiro");
     EXPECT_TRUE(eventually([&] { return QFile::exists(home() + "/.kiro/agents/tolva.json"); }));
+}
+
+// An agent's offer depends on that agent alone: Gemini reported through its hooks in the pane,
+// then quit; Codex, without hooks, runs next in the same pane and is offered its hooks.
+TEST_F(NavigatorEndToEnd, TheCodexBannerShowsInAPaneWhereGeminisHooksReportedBefore)
+{
+    writeFile(home() + "/gemini",
+        "#!/bin/sh\nprintf '\\033]777;notify;tolva://agent;kind=gemini\\007\\033]777;notify;tolva://agent;idle\\037session=g-1\\007'\n"
+        "printf 'reported\\n'\nread -r answer\n",
+        true);
+    ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/codex"));
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    const auto pane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    typeLine("~/gemini");
+    ASSERT_TRUE(processEventsUntil([&] { return screen().find("reported") != std::string::npos; }));
+    ASSERT_TRUE(eventually([&] { return store().terminalProcesses().isCooperativeAgent(*pane); }));
+    typeLine(QString());
+
+    typeLine("~/codex 600");
+    EXPECT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
+    EXPECT_FALSE(store().terminalProcesses().isCooperativeAgent(*pane));
+}
+
+// CODEX_HOME set only in the shell's start-up file: Tolva's own environment does not have it, the
+// pane's codex does, and its hooks go where it reads them. Codex then asks the user to trust them.
+TEST_F(NavigatorEndToEnd, CodexHooksGoWhereThePanesCodexReadsThem)
+{
+    ASSERT_FALSE(qEnvironmentVariableIsSet("CODEX_HOME"));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", home() + "/codex"));
+    openWindow("PS1='$ '\nexport CODEX_HOME=\"$HOME/codex-home\"\n");
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    typeLine("~/codex 600");
+    ASSERT_TRUE(eventually([&] { return bannerTitle() == "Enable Codex live status"; })) << bannerTitle().toStdString();
+
+    auto* install = panel()->findChild<QPushButton*>("leftPanel.codexBanner.action");
+    ASSERT_TRUE(install);
+    install->click();
+    ASSERT_TRUE(eventually([&] { return bannerTitle() == "Restart Codex to activate"; })) << bannerTitle().toStdString();
+    QFile config(home() + "/codex-home/config.toml");
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(config.readAll().contains("TOLVA_AGENT_KIND=codex"));
+    EXPECT_FALSE(QFile::exists(home() + "/.codex/config.toml")) << "not the folder this codex does not read";
+    EXPECT_TRUE(bannerTitle(AgentKind::codex, ".subtitle").contains("choose “Trust all and continue”")) << bannerTitle(AgentKind::codex, ".subtitle").toStdString();
 }
 
 // The latest stored session of an agent's folder resumes in a new terminal, from a left panel

@@ -1,10 +1,12 @@
 #include "Platform/ChildProcess.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Platform/ProcessRunner.h"
 #include "PlatformTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -332,4 +334,29 @@ TEST(ProcessRunner, DestroyingTheRunnerKillsRunningChildrenAndCancelsQueuedRuns)
     EXPECT_EQ(running.result().exitStatus, ExitStatus::signalled(SIGKILL));
     ASSERT_FALSE(queued.result().launched());
     EXPECT_EQ(queued.result().launchError->code, ECANCELED);
+}
+
+TEST(ProcessEnvironment, ReadsWhatAnotherProcessWasStartedWith)
+{
+    // A folder named only in the process's own environment, a value holding "=", and no entry of
+    // this test's environment that the child was not given.
+    QProcess child;
+    QProcessEnvironment environment;
+    environment.insert("CODEX_HOME", "/srv/a=b/codex");
+    environment.insert("EMPTY", "");
+    child.setProcessEnvironment(environment);
+    child.start("/bin/sleep", { "30" });
+    ASSERT_TRUE(child.waitForStarted());
+    const auto read = Platform::ProcessEnvironment::read(pid_t(child.processId()));
+    child.kill();
+    child.waitForFinished();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value("CODEX_HOME"), "/srv/a=b/codex");
+    EXPECT_TRUE(read->contains("EMPTY"));
+    EXPECT_FALSE(read->contains("HOME"));
+
+    EXPECT_FALSE(Platform::ProcessEnvironment::read(pid_t(child.processId()))) << "a process that is gone";
+    EXPECT_FALSE(Platform::ProcessEnvironment::read(0));
+    const QProcessEnvironment parsed = Platform::ProcessEnvironment::parse(QByteArray("A=1\0junk\0=x\0B=\0", 16));
+    EXPECT_EQ(parsed.keys(), (QStringList { "A", "B" }));
 }

@@ -138,6 +138,35 @@ TEST_F(PollFixture, CooperativeAgentsSkipTheHeuristicAndTheSuggestion)
     EXPECT_TRUE(agents.aiActivePaneIDs.contains("p")) << "only signals move a cooperative pane's activity";
 }
 
+TEST_F(PollFixture, CooperationEndsWithTheProgramThatReported)
+{
+    // Gemini reports through its hooks, then quits; Codex, without hooks, runs next in the pane:
+    // it is not taken for a cooperating agent.
+    pane.run("gemini");
+    pollAt(1000);
+    agents.handleAgentSignal("p", QStringLiteral("working"));
+    ASSERT_TRUE(agents.isCooperativeAgent("p"));
+    pollAt(1000.5);
+    pane.shellOnly();
+    pollAt(1001);
+    EXPECT_FALSE(agents.isCooperativeAgent("p"));
+    EXPECT_EQ(agents.lifecycleState("p").value_or(AgentLifecycleDomain::AgentRunState {}), AgentLifecycleDomain::AgentRunState {});
+    EXPECT_FALSE(agents.aiActivePaneIDs.contains("p"));
+    pane.run("codex");
+    pane.silent = 1001;
+    pane.output = 1002;
+    pollAt(1002);
+    EXPECT_FALSE(agents.isCooperativeAgent("p"));
+    EXPECT_TRUE(agents.aiActivePaneIDs.contains("p")) << "the silent agent is followed by its output again";
+
+    // The shell reporting the command finished ends it, even between two polls.
+    agents.handleAgentSignal("p", QStringLiteral("working"));
+    ASSERT_TRUE(agents.isCooperativeAgent("p"));
+    agents.programEnded("p");
+    EXPECT_FALSE(agents.isCooperativeAgent("p"));
+    EXPECT_EQ(agents.cooperativeStateOf("p"), std::nullopt);
+}
+
 TEST_F(PollFixture, AIActivityFollowsOutputWithPausesAndIgnoresTypingEcho)
 {
     pane.run("aider");

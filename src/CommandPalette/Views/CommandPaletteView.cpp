@@ -335,14 +335,14 @@ QString CommandPaletteView::statusText() const
 
 QList<std::pair<QString, QString>> CommandPaletteView::keyHints() const
 {
-    QList<std::pair<QString, QString>> hints { { QStringLiteral("↑↓"), tr("Navegar") }, { QStringLiteral("↵"), tr("Abrir") } };
+    QList<std::pair<QString, QString>> hints { { QStringLiteral("↑↓"), tr("Navigate") }, { QStringLiteral("↵"), tr("Open") } };
     if (const std::optional<CommandPaletteItem> selected = store_.state().selectedItem()) {
         if (selected->tertiaryLabel)
             hints.append({ QStringLiteral("Shift+↵"), capitalized(*selected->tertiaryLabel) });
         if (selected->secondaryLabel)
             hints.append({ QStringLiteral("Alt+↵"), capitalized(*selected->secondaryLabel) });
     }
-    hints.append({ QStringLiteral("Esc"), tr("Cerrar") });
+    hints.append({ QStringLiteral("Esc"), tr("Close") });
     return hints;
 }
 

@@ -22,7 +22,7 @@ VSCodeThemeParser::Result VSCodeThemeParser::parse(const QByteArray& data)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(data);
     if (decoder.hasError())
-        return std::unexpected(VSCodeThemeParseError::invalidJSON(QString::fromUtf8("El contenido no es UTF-8 válido.")));
+        return std::unexpected(VSCodeThemeParseError::invalidJSON(QStringLiteral("The content is not valid UTF-8.")));
     return parse(text);
 }
 
@@ -36,7 +36,7 @@ VSCodeThemeParser::Result VSCodeThemeParser::parse(const QString& text)
     const QByteArray bytes = encoder.encode(cleaned);
     if (encoder.hasError())
         return std::unexpected(
-            VSCodeThemeParseError::invalidJSON(QStringLiteral("No se pudo codificar el texto como UTF-8.")));
+            VSCodeThemeParseError::invalidJSON(QStringLiteral("The text cannot be encoded as UTF-8.")));
     return buildTheme(bytes);
 }
 

@@ -73,7 +73,7 @@ CommandPaletteItem AgentCommandPaletteProvider::item(const AgentSession& session
         item.keywords.append(*branch);
     if (pr)
         item.keywords.append({ pr->title, u'#' + QString::number(pr->number), pr->headRefName });
-    item.section = QStringLiteral("ACTIVOS");
+    item.section = QStringLiteral("ACTIVE");
     return item;
 }
 

@@ -8,7 +8,7 @@
 
 namespace Kavrello {
 
-// The palette's rows of the window's live coding agents, under "ACTIVOS": picking one brings its
+// The palette's rows of the window's live coding agents, under "ACTIVE": picking one brings its
 // pane into view. It keeps nothing: the sessions are asked for on the main thread at every
 // request, and the palette matches and ranks the rows.
 class AgentCommandPaletteProvider final : public CommandPalette::CommandPaletteItemProvider {

@@ -137,6 +137,14 @@ void AgentHookFiles::backUp(const QString& path)
     QFile::copy(path, backup);
 }
 
+QString AgentHookFiles::homeRelative(const QString& path, const QString& home)
+{
+    const QString folder = QDir(home).absolutePath();
+    if (path.startsWith(folder + u'/'))
+        return u'~' + path.mid(folder.size());
+    return path;
+}
+
 QString AgentHookFiles::shellQuoted(const QString& text)
 {
     QString quoted = text;

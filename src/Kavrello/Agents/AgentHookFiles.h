@@ -45,6 +45,8 @@ public:
 
     // One single-quoted shell word.
     static QString shellQuoted(const QString& text);
+    // The path as messages name it: "~/…" inside the home folder, else whole.
+    static QString homeRelative(const QString& path, const QString& home);
 };
 
 } // namespace Kavrello

@@ -11,13 +11,14 @@ namespace Kavrello {
 
 namespace {
 
-template <typename Installer>
-std::unique_ptr<AgentHooksBanner> bannerOf(const QString& name, Installer installer, AgentHooksBanner::Toast toast)
+// `installer` makes the installer for an agent's environment.
+template <typename MakeInstaller>
+std::unique_ptr<AgentHooksBanner> bannerOf(const QString& name, MakeInstaller installer, AgentHooksBanner::Toast toast)
 {
     return std::make_unique<AgentHooksBanner>(
-        name, [installer] { return installer.isInstalled(); },
-        [installer]() -> std::expected<void, QString> {
-            if (auto installed = installer.install(); !installed)
+        name, [installer](const QProcessEnvironment& environment) { return installer(environment).isInstalled(); },
+        [installer](const QProcessEnvironment& environment) -> std::expected<void, QString> {
+            if (auto installed = installer(environment).install(); !installed)
                 return std::unexpected(installed.error().description());
             return {};
         },
@@ -38,23 +39,30 @@ AgentHooksBanner::AgentHooksBanner(QString displayName, IsInstalled isInstalled,
 std::unique_ptr<AgentHooksBanner> AgentHooksBanner::forAgent(AgentKind kind, const QString& home, Toast toast)
 {
     const QString name = Kavrello::displayName(kind);
+    const auto json = [home](JsonHooksInstaller::Agent agent) {
+        return [home, agent](const QProcessEnvironment& environment) { return JsonHooksInstaller(agent, home, environment); };
+    };
     switch (kind) {
-    case AgentKind::codex:
-        return bannerOf(name, CodexHooksInstaller(home), std::move(toast));
+    case AgentKind::codex: {
+        auto banner = bannerOf(name, [home](const QProcessEnvironment& environment) { return CodexHooksInstaller(home, environment); }, std::move(toast));
+        // Codex runs no hook the user has not trusted, and asks at its start.
+        banner->setRestartNote(QStringLiteral("When Codex says “Hooks need review”, choose “Trust all and continue”."));
+        return banner;
+    }
     case AgentKind::grok:
-        return bannerOf(name, JsonHooksInstaller::grok(home), std::move(toast));
+        return bannerOf(name, json(JsonHooksInstaller::Agent::grok), std::move(toast));
     case AgentKind::gemini:
-        return bannerOf(name, JsonHooksInstaller::gemini(home), std::move(toast));
+        return bannerOf(name, json(JsonHooksInstaller::Agent::gemini), std::move(toast));
     case AgentKind::cursor:
-        return bannerOf(name, JsonHooksInstaller::cursor(home), std::move(toast));
+        return bannerOf(name, json(JsonHooksInstaller::Agent::cursor), std::move(toast));
     case AgentKind::kiro:
-        return bannerOf(name, JsonHooksInstaller::kiro(home), std::move(toast));
+        return bannerOf(name, json(JsonHooksInstaller::Agent::kiro), std::move(toast));
     default:
         return nullptr;
     }
 }
 
-void AgentHooksBanner::refresh(bool hasUncooperativeAgent)
+void AgentHooksBanner::refresh(bool hasUncooperativeAgent, const Environment& environment)
 {
     if (state_.kind == State::Kind::installing || state_.kind == State::Kind::failed)
         return;
@@ -65,17 +73,17 @@ void AgentHooksBanner::refresh(bool hasUncooperativeAgent)
     // Asked once per window: an agent loads its hooks when it starts, so the answer only changes
     // through an installation from here.
     if (!installedCache_)
-        setInstalledCache(isInstalled_());
+        setInstalledCache(isInstalled_(environment ? environment() : QProcessEnvironment::systemEnvironment()));
     setState(State::of(*installedCache_ ? State::Kind::needsRestart : State::Kind::suggest));
 }
 
-void AgentHooksBanner::startInstall()
+void AgentHooksBanner::startInstall(const QProcessEnvironment& environment)
 {
     if (state_.kind == State::Kind::installing)
         return;
     setState(State::of(State::Kind::installing));
     // The installation finishes even when the window closes; its outcome is then dropped.
-    Common::whenFinished(this, QtConcurrent::run([install = install_] { return install(); }),
+    Common::whenFinished(this, QtConcurrent::run([install = install_, environment] { return install(environment); }),
         [this](const std::expected<void, QString>& result) { finishInstall(result); });
 }
 
@@ -96,8 +104,12 @@ void AgentHooksBanner::finishInstall(const std::expected<void, QString>& result)
     }
     setInstalledCache(true);
     setState(State::of(State::Kind::needsRestart));
-    if (toast_)
-        toast_(displayName_ + QStringLiteral(" hooks installed"), QStringLiteral("Restart ") + displayName_ + QStringLiteral(" (quit and reopen) to activate them"));
+    if (toast_) {
+        QString detail = QStringLiteral("Restart ") + displayName_ + QStringLiteral(" (quit and reopen) to activate them");
+        if (!restartNote_.isEmpty())
+            detail += QStringLiteral(". ") + restartNote_;
+        toast_(displayName_ + QStringLiteral(" hooks installed"), detail);
+    }
 }
 
 void AgentHooksBanner::setState(const State& state)

@@ -3,6 +3,7 @@
 #include "Kavrello/Agents/AgentKind.h"
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <expected>
@@ -15,7 +16,8 @@ namespace Kavrello {
 // The offer to install one agent tool's hooks, shown while that tool runs in a pane without
 // reporting through them. It installs off the main thread and ends with the hooks installed (the
 // agent must be restarted to load them) or with the failure's message; a dismissal holds for the
-// rest of the window's life. Each setter signals only on a real change. Main thread only.
+// rest of the window's life. The files are the ones the agent reads, found through the environment
+// it runs with. Each setter signals only on a real change. Main thread only.
 class AgentHooksBanner : public QObject {
     Q_OBJECT
 public:
@@ -30,10 +32,13 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    // Answers whether the hooks are installed; asked on the main thread.
-    using IsInstalled = std::function<bool()>;
-    // Installs them; called on a worker thread. The error is the message for the user.
-    using Install = std::function<std::expected<void, QString>()>;
+    // Answers whether the hooks are installed for an agent with that environment; asked on the
+    // main thread.
+    using IsInstalled = std::function<bool(const QProcessEnvironment&)>;
+    // Installs them for it; called on a worker thread. The error is the message for the user.
+    using Install = std::function<std::expected<void, QString>(const QProcessEnvironment&)>;
+    // The environment of the agent the banner is about, read when it is needed.
+    using Environment = std::function<QProcessEnvironment()>;
     // Shows an in-window toast (title, detail).
     using Toast = std::function<void(const QString& title, const QString& detail)>;
 
@@ -47,12 +52,16 @@ public:
     const std::optional<bool>& installedCache() const { return installedCache_; }
     bool dismissed() const { return dismissed_; }
     const QString& displayName() const { return displayName_; }
+    // What the agent asks of the user when it next starts with the hooks, if anything (Codex has
+    // new hooks trusted first); said beside the request to restart it.
+    const QString& restartNote() const { return restartNote_; }
+    void setRestartNote(QString note) { restartNote_ = std::move(note); }
 
     // After every rebuild of the agent list: true when an agent of this kind runs without
-    // reporting through its hooks.
-    void refresh(bool hasUncooperativeAgent);
-    // Install, Retry: one installation at a time.
-    void startInstall();
+    // reporting through its hooks, with that agent's environment (this process's when empty).
+    void refresh(bool hasUncooperativeAgent, const Environment& environment = {});
+    // Install, Retry, for an agent with that environment: one installation at a time.
+    void startInstall(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     // The close button.
     void dismiss();
 
@@ -70,6 +79,7 @@ private:
     std::optional<bool> installedCache_;
     bool dismissed_ = false;
     QString displayName_;
+    QString restartNote_;
     IsInstalled isInstalled_;
     Install install_;
     Toast toast_;

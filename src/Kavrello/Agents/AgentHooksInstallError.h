@@ -22,10 +22,10 @@ struct AgentHooksInstallError {
     QString description() const
     {
         if (kind == Kind::resourceMissing)
-            return QStringLiteral("No encuentro los hooks embebidos en la app.");
+            return QStringLiteral("The application's hook scripts are missing.");
         if (!message.isEmpty())
             return message;
-        return QStringLiteral("No pude escribir %1.").arg(fileLabel);
+        return QStringLiteral("Could not write %1.").arg(fileLabel);
     }
 
     bool operator==(const AgentHooksInstallError&) const = default;

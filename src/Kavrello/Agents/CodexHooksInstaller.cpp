@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <optional>
+#include <utility>
+
 namespace Kavrello {
 
 namespace {
@@ -22,24 +25,92 @@ QStringView trimmedOfBlanks(QStringView line)
     return line.mid(start, end - start);
 }
 
+const QString commandPrefix = QStringLiteral("env TOLVA_AGENT_KIND=codex ");
+
 // The hook command: the scripts path is one shell word, whatever the home folder's name.
 QString command(const QString& scriptsDirectory, const QString& script)
 {
-    return QStringLiteral("env TOLVA_AGENT_KIND=codex ") + AgentHookFiles::shellQuoted(scriptsDirectory + u'/' + script);
+    return commandPrefix + AgentHookFiles::shellQuoted(scriptsDirectory + u'/' + script);
+}
+
+bool isMarkerLine(QStringView line, QStringView marker)
+{
+    return line.startsWith(marker) && (line.size() == marker.size() || line[marker.size()].isSpace());
+}
+
+// Where Tolva's hooks block of `text` starts (the line feed before its marker line, or 0 when the
+// text begins with it) and ends (after the last of Tolva's five-line entries that follow the
+// marker); none without a block. Only entries of that exact form are Tolva's: Codex appends its
+// own tables after them, and the user may too.
+std::optional<std::pair<qsizetype, qsizetype>> hooksBlockSpan(const QString& text)
+{
+    qsizetype start = -1;
+    QList<QStringView> lines;
+    QList<qsizetype> ends;
+    for (qsizetype at = 0; at <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).mid(at, end - at);
+        if (start < 0 && isMarkerLine(line, CodexHooksInstaller::hooksMarker))
+            start = at;
+        if (start >= 0) {
+            lines.append(line);
+            ends.append(std::min(end + 1, text.size()));
+        }
+        at = end + 1;
+    }
+    if (start < 0)
+        return std::nullopt;
+    qsizetype end = ends[0];
+    for (qsizetype i = 1; i + 4 < lines.size(); i += 5) {
+        const QStringView table = lines[i];
+        if (!table.startsWith(u"[[hooks.") || !table.endsWith(u"]]"))
+            break;
+        const QStringView event = table.mid(8, table.size() - 10);
+        if (event.isEmpty() || event.contains(u'.') || lines[i + 1] != QStringLiteral("[[hooks.%1.hooks]]").arg(event)
+            || lines[i + 2] != u"type = \"command\"" || !lines[i + 3].startsWith(QStringLiteral("command = \"") + commandPrefix)
+            || !lines[i + 4].startsWith(u"timeout = "))
+            break;
+        end = ends[i + 4];
+    }
+    return std::pair { start > 0 ? start - 1 : 0, end };
+}
+
+// Where the first table header line of `text` starts; its size without one.
+qsizetype firstTableLine(const QString& text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        if (trimmedOfBlanks(QStringView(text).mid(at, end - at)).startsWith(u'['))
+            return at;
+        at = end + 1;
+    }
+    return text.size();
+}
+
+// A line that sets a key: neither empty nor a comment.
+bool hasKeyLine(QStringView text)
+{
+    for (const QStringView line : text.split(u'\n')) {
+        const QStringView trimmed = trimmedOfBlanks(line).trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(u'#'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-CodexHooksInstaller::CodexHooksInstaller(QString home, QString codexHome)
+CodexHooksInstaller::CodexHooksInstaller(QString home, const QProcessEnvironment& environment)
     : home_(std::move(home))
-    , codexHome_(std::move(codexHome))
 {
-}
-
-QString CodexHooksInstaller::environmentCodexHome()
-{
-    const QString value = qEnvironmentVariable("CODEX_HOME");
-    return value.isEmpty() ? QString() : QFileInfo(value).absoluteFilePath();
+    const QString value = environment.value(QStringLiteral("CODEX_HOME"));
+    // Codex resolves a relative folder from where it started.
+    if (!value.isEmpty())
+        codexHome_ = QDir::cleanPath(QDir(environment.value(QStringLiteral("PWD"), home_)).absoluteFilePath(value));
 }
 
 QString CodexHooksInstaller::configPath() const
@@ -49,11 +120,7 @@ QString CodexHooksInstaller::configPath() const
 
 QString CodexHooksInstaller::fileLabel() const
 {
-    const QString path = configPath();
-    const QString home = QDir(home_).absolutePath();
-    if (path.startsWith(home + u'/'))
-        return u'~' + path.mid(home.size());
-    return path;
+    return AgentHookFiles::homeRelative(configPath(), home_);
 }
 
 bool CodexHooksInstaller::isInstalled() const
@@ -63,7 +130,13 @@ bool CodexHooksInstaller::isInstalled() const
     if (!bytes || !exists)
         return false;
     const QString text = QString::fromUtf8(*bytes);
-    return text.contains(hooksMarker) && text.contains(tomlEscaped(AgentHookFiles::scriptsDirectory(home_)));
+    if (!text.contains(hooksMarker))
+        return false;
+    // The folder bare (the notify line) or opening a hook command's quoted script path.
+    const QString folder = AgentHookFiles::scriptsDirectory(home_);
+    QString quoted = AgentHookFiles::shellQuoted(folder + u'/');
+    quoted.chop(1);
+    return text.contains(tomlEscaped(folder)) || text.contains(tomlEscaped(quoted));
 }
 
 std::expected<void, AgentHooksInstallError> CodexHooksInstaller::install() const
@@ -96,21 +169,31 @@ std::expected<void, AgentHooksInstallError> CodexHooksInstaller::writeConfig(con
     else
         QDir().mkpath(QFileInfo(path).absolutePath());
 
-    // The old hooks block runs from its marker to the end.
-    const qsizetype cut = text.indexOf(u'\n' + hooksMarker.toString());
-    if (cut >= 0)
-        text.truncate(cut);
-    else if (text.startsWith(hooksMarker))
-        text.clear();
+    // The new block takes the old one's place; what follows it stays after it.
+    QString after;
+    if (const auto span = hooksBlockSpan(text)) {
+        after = text.mid(span->second);
+        text.truncate(span->first);
+        // Keys right after the old block belong to the table before it, not to Tolva's last
+        // entry: they stay with that table.
+        const qsizetype table = firstTableLine(after);
+        if (hasKeyLine(QStringView(after).first(table))) {
+            if (!text.isEmpty() && !text.endsWith(u'\n'))
+                text.append(u'\n');
+            text.append(after.first(table));
+            after.remove(0, table);
+        }
+    }
     text = stripManagedNotify(text);
-    if (!hasNotifySetting(text)) {
-        text.prepend(notifyMarker.toString() + QStringLiteral(" (gestionado por Tolva — borra estas 2 líneas para desinstalar)\n")
+    if (!hasNotifySetting(text + u'\n' + after)) {
+        text.prepend(notifyMarker.toString() + QStringLiteral(" (managed by Tolva: delete these 2 lines to uninstall)\n")
             + QStringLiteral("notify = [\"env\", \"TOLVA_AGENT_KIND=codex\", \"") + tomlEscaped(scriptsDirectory + QStringLiteral("/codex-notify.sh"))
             + QStringLiteral("\"]\n\n"));
     }
     if (!text.isEmpty() && !text.endsWith(u'\n'))
         text.append(u'\n');
     text.append(hooksBlock(scriptsDirectory));
+    text.append(after);
     if (auto written = AgentHookFiles::writeFile(path, text.toUtf8()); !written)
         return writeFailed(written.error());
     return {};
@@ -160,11 +243,13 @@ QString CodexHooksInstaller::hooksBlock(const QString& scriptsDirectory)
         { "PreToolUse", "on-pre-tool-use.sh" },
         { "PermissionRequest", "on-permission-request.sh" },
     };
-    QString block = u'\n' + hooksMarker.toString() + QStringLiteral(" (gestionado por Tolva — borra desde esta línea al final para desinstalar)\n");
+    QString block = u'\n' + hooksMarker.toString()
+        + QStringLiteral(" (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)\n");
     for (const auto& [event, script] : entries) {
         const QString name = QString::fromLatin1(event);
         block += QStringLiteral("[[hooks.%1]]\n[[hooks.%1.hooks]]\ntype = \"command\"\n").arg(name);
         block += QStringLiteral("command = \"") + tomlEscaped(command(scriptsDirectory, QString::fromLatin1(script))) + QStringLiteral("\"\n");
+        // Seconds, as Codex counts them.
         block += QStringLiteral("timeout = 10\n");
     }
     return block;

@@ -23,8 +23,10 @@ struct Hook {
 
 constexpr Hook cursorHooks[] = { { "beforeSubmitPrompt", "on-prompt-submit.sh" }, { "stop", "on-stop.sh" },
     { "afterAgentResponse", "on-pre-tool-use.sh" } };
+// Gemini CLI's own events, reported as Claude Code's are. Not SessionEnd: Gemini does not wait for
+// it, so its report can reach the pane after the shell has taken it back and name Gemini there.
 constexpr Hook geminiHooks[] = { { "SessionStart", "on-session-start.sh" }, { "BeforeAgent", "on-prompt-submit.sh" },
-    { "AfterAgent", "on-stop.sh" }, { "SessionEnd", "on-session-start.sh" }, { "PreToolUse", "on-pre-tool-use.sh" } };
+    { "BeforeTool", "on-pre-tool-use.sh" }, { "Notification", "on-notification.sh" }, { "AfterAgent", "on-stop.sh" } };
 constexpr Hook grokHooks[] = { { "SessionStart", "on-session-start.sh" }, { "UserPromptSubmit", "on-prompt-submit.sh" },
     { "PreToolUse", "on-pre-tool-use.sh" }, { "Stop", "on-stop.sh" }, { "PermissionRequest", "on-permission-request.sh" } };
 constexpr Hook kiroHooks[] = { { "agentSpawn", "on-session-start.sh" }, { "userPromptSubmit", "on-prompt-submit.sh" },
@@ -67,7 +69,8 @@ json hookEntry(JsonHooksInstaller::Agent agent, const Flavor& f, const QString& 
     case JsonHooksInstaller::Agent::cursor:
         return { { "command", command } };
     case JsonHooksInstaller::Agent::gemini:
-        return { { "hooks", json::array({ { { "type", "command" }, { "command", command }, { "timeout", 10 } } }) } };
+        // Gemini counts a hook's time-out in milliseconds.
+        return { { "hooks", json::array({ { { "type", "command" }, { "command", command }, { "timeout", 10'000 } } }) } };
     case JsonHooksInstaller::Agent::grok:
         return { { "type", "command" }, { "command", command }, { "timeout", 5000 } };
     case JsonHooksInstaller::Agent::kiro:
@@ -76,29 +79,51 @@ json hookEntry(JsonHooksInstaller::Agent agent, const Flavor& f, const QString& 
     return json::object();
 }
 
-// The scripts folder as it stands inside a JSON string.
+// The text as it stands inside a JSON string.
 std::string escapedInJson(const QString& text)
 {
     const std::string quoted = json(utf8(text)).dump();
     return quoted.substr(1, quoted.size() - 2);
 }
 
+// The scripts folder as a file names it: bare, or opening a quoted script path of a command.
+QStringList marks(const QString& scriptsDirectory)
+{
+    QString quoted = AgentHookFiles::shellQuoted(scriptsDirectory + u'/');
+    quoted.chop(1);
+    return { scriptsDirectory, quoted };
+}
+
+bool namesScripts(const std::string& dumped, const QString& scriptsDirectory)
+{
+    for (const QString& mark : marks(scriptsDirectory)) {
+        if (dumped.find(escapedInJson(mark)) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-JsonHooksInstaller::JsonHooksInstaller(Agent agent, QString home)
+JsonHooksInstaller::JsonHooksInstaller(Agent agent, QString home, const QProcessEnvironment& environment)
     : agent_(agent)
     , home_(std::move(home))
+    , agentHome_(home_)
 {
+    // Gemini puts its ".gemini" folder there instead of the home folder.
+    const QString geminiHome = agent == Agent::gemini ? environment.value(QStringLiteral("GEMINI_CLI_HOME")) : QString();
+    if (!geminiHome.isEmpty())
+        agentHome_ = QDir(environment.value(QStringLiteral("PWD"), home_)).absoluteFilePath(geminiHome);
 }
 
 QString JsonHooksInstaller::configPath() const
 {
-    return QDir(home_).filePath(QString::fromLatin1(flavor(agent_).file));
+    return QDir::cleanPath(QDir(agentHome_).absoluteFilePath(QString::fromLatin1(flavor(agent_).file)));
 }
 
 QString JsonHooksInstaller::fileLabel() const
 {
-    return QStringLiteral("~/") + QString::fromLatin1(flavor(agent_).file);
+    return AgentHookFiles::homeRelative(configPath(), home_);
 }
 
 bool JsonHooksInstaller::isInstalled() const
@@ -111,8 +136,7 @@ bool JsonHooksInstaller::isInstalled() const
     const QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return false;
-    const QString folder = AgentHookFiles::scriptsDirectory(home_);
-    return text.contains(folder) || text.contains(QString::fromStdString(escapedInJson(folder)));
+    return namesScripts(text.toStdString(), AgentHookFiles::scriptsDirectory(home_));
 }
 
 std::expected<void, AgentHooksInstallError> JsonHooksInstaller::install() const
@@ -151,18 +175,28 @@ std::expected<void, AgentHooksInstallError> JsonHooksInstaller::writeConfig(cons
     json hooks = json::object();
     if (f.merges && result.contains("hooks") && result["hooks"].is_object())
         hooks = result["hooks"];
-    const std::string mark = escapedInJson(scriptsDirectory);
-    for (const Hook& hook : f.hooks) {
-        json entries = json::array();
-        // The user's own entries stay; Tolva's earlier ones give way to the new one.
-        if (hooks.contains(hook.event) && hooks[hook.event].is_array()) {
-            for (const json& entry : hooks[hook.event]) {
-                if (entry.dump().find(mark) == std::string::npos)
-                    entries.push_back(entry);
-            }
+    // The user's own entries stay; Tolva's earlier ones go, from every event (an older install's
+    // events may not be this one's), and an event left with none goes too: an agent warns about a
+    // name it does not know even when nothing is under it.
+    for (auto event = hooks.begin(); event != hooks.end();) {
+        if (!event->is_array()) {
+            ++event;
+            continue;
         }
+        json kept = json::array();
+        for (const json& entry : *event) {
+            if (!namesScripts(entry.dump(), scriptsDirectory))
+                kept.push_back(entry);
+        }
+        const bool emptied = kept.empty() && !event->empty();
+        *event = std::move(kept);
+        event = emptied ? hooks.erase(event) : std::next(event);
+    }
+    for (const Hook& hook : f.hooks) {
+        json& entries = hooks[hook.event];
+        if (!entries.is_array())
+            entries = json::array();
         entries.push_back(hookEntry(agent_, f, scriptsDirectory, hook.script));
-        hooks[hook.event] = std::move(entries);
     }
     switch (agent_) {
     case Agent::cursor:

@@ -2,6 +2,7 @@
 
 #include "Kavrello/Agents/AgentHooksInstallError.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <expected>
@@ -13,14 +14,19 @@ namespace Kavrello {
 // Grok (~/.grok/hooks/tolva.json) and Kiro (~/.kiro/agents/tolva.json). In the user's files only
 // Tolva's entries (those naming the scripts folder) are replaced, the rest stays, and the file as
 // it was is kept as "<file>.tolva-bak"; a file that is not a JSON object is refused, untouched.
-// Output: keys sorted at every level, two-space indents, numbers as they were.
+// Output: keys sorted at every level, two-space indents, numbers as they were. Gemini's file is
+// where the agent reads it: under $GEMINI_CLI_HOME when its environment sets that.
 class JsonHooksInstaller {
 public:
     enum class Agent { cursor, gemini, grok, kiro };
 
-    JsonHooksInstaller(Agent agent, QString home);
+    // `environment` is the one the agent runs with (a pane's agent's own, else this process's).
+    JsonHooksInstaller(Agent agent, QString home, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     static JsonHooksInstaller cursor(const QString& home) { return { Agent::cursor, home }; }
-    static JsonHooksInstaller gemini(const QString& home) { return { Agent::gemini, home }; }
+    static JsonHooksInstaller gemini(const QString& home, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    {
+        return { Agent::gemini, home, environment };
+    }
     static JsonHooksInstaller grok(const QString& home) { return { Agent::grok, home }; }
     static JsonHooksInstaller kiro(const QString& home) { return { Agent::kiro, home }; }
 
@@ -30,12 +36,15 @@ public:
     std::expected<void, AgentHooksInstallError> install() const;
     std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const;
     QString configPath() const;
-    // "~/.cursor/hooks.json" and the like.
+    // "~/.cursor/hooks.json" and the like; the full path outside the home folder.
     QString fileLabel() const;
 
 private:
     Agent agent_;
     QString home_;
+    // The folder that holds the agent's own folder (".gemini"): the home folder, or Gemini's
+    // $GEMINI_CLI_HOME.
+    QString agentHome_;
 };
 
 } // namespace Kavrello

@@ -3,6 +3,7 @@
 #include "AgentLifecycleDomain/AgentRunState.h"
 #include "TerminalDomain/TerminalPaneID.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,13 @@ public:
     virtual std::optional<QString> foregroundProcessName(const TerminalDomain::TerminalPaneID& pane) const = 0;
     virtual std::optional<QString> foregroundCommandName(const TerminalDomain::TerminalPaneID& pane) const = 0;
     virtual std::optional<QString> foregroundProcessPath(const TerminalDomain::TerminalPaneID& pane) const = 0;
+    // The environment the pane's foreground program was started with: where an agent looks for
+    // its own files.
+    virtual std::optional<QProcessEnvironment> foregroundEnvironment(const TerminalDomain::TerminalPaneID& pane) const
+    {
+        (void)pane;
+        return std::nullopt;
+    }
     // Monotonic seconds, the clock tool activities are stamped with.
     virtual double clock() const = 0;
 };

@@ -204,9 +204,14 @@ void WorkspaceNavigatorStore::rebuildAgents()
     reportWorktreeActivity(agents_);
     applyAutoTitles(snapshots, agents_);
     for (const auto& [kind, banner] : banners_) {
-        const bool uncooperative
-            = std::any_of(agents_.cbegin(), agents_.cend(), [kind](const AgentSession& each) { return each.kind == kind && !each.isCooperative; });
-        banner->refresh(uncooperative);
+        const auto uncooperative
+            = std::find_if(agents_.cbegin(), agents_.cend(), [kind](const AgentSession& each) { return each.kind == kind && !each.isCooperative; });
+        if (uncooperative == agents_.cend()) {
+            banner->refresh(false);
+            continue;
+        }
+        // Whether its hooks are installed is read where that agent reads them.
+        banner->refresh(true, [this, pane = uncooperative->paneID] { return agentEnvironment(pane); });
     }
 }
 

@@ -48,10 +48,33 @@ AgentHooksBanner& WorkspaceNavigatorStore::banner(AgentKind kind) const
     return *banners_.front().second;
 }
 
-void WorkspaceNavigatorStore::installHooks(AgentKind kind)
+void WorkspaceNavigatorStore::installHooks(AgentKind kind, const std::optional<TerminalPaneID>& pane)
 {
-    if (std::find(std::begin(bannerKinds), std::end(bannerKinds), kind) != std::end(bannerKinds))
-        banner(kind).startInstall();
+    if (std::find(std::begin(bannerKinds), std::end(bannerKinds), kind) == std::end(bannerKinds))
+        return;
+    // The agent's own environment says where it reads its files (CODEX_HOME set in the shell's
+    // start-up file, say): that pane's agent when it is one of this kind, else the one the banner
+    // is about, else any of this kind.
+    const auto ofKind = [&](const AgentSession& session) { return session.kind == kind; };
+    const AgentSession* chosen = nullptr;
+    for (const AgentSession& session : agents_) {
+        if (!ofKind(session))
+            continue;
+        if (pane && session.paneID == *pane) {
+            chosen = &session;
+            break;
+        }
+        if (!chosen || (chosen->isCooperative && !session.isCooperative))
+            chosen = &session;
+    }
+    banner(kind).startInstall(chosen ? agentEnvironment(chosen->paneID) : QProcessEnvironment::systemEnvironment());
+}
+
+QProcessEnvironment WorkspaceNavigatorStore::agentEnvironment(const TerminalPaneID& pane) const
+{
+    const auto& terminals = dependencies_.terminals;
+    const auto environment = terminals ? terminals->foregroundEnvironment(pane) : std::nullopt;
+    return environment.value_or(QProcessEnvironment::systemEnvironment());
 }
 
 QDateTime WorkspaceNavigatorStore::now() const

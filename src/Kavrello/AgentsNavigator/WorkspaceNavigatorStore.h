@@ -158,7 +158,7 @@ public:
     std::optional<QString> closingSummary(const TerminalDomain::TerminalPaneID& pane) const override;
     std::shared_ptr<CommandPalette::CommandPaletteItemProvider> sessionHistoryProvider() override;
     void flushAgentContexts() override;
-    void installHooks(AgentKind kind) override;
+    void installHooks(AgentKind kind, const std::optional<TerminalDomain::TerminalPaneID>& pane = std::nullopt) override;
     std::optional<ResumeCommand> agentResumeCommand(const AgentSession& session) const override;
 
     QList<WorktreeLiveAgent> liveWorktreeAgents() const override;
@@ -245,6 +245,8 @@ private:
         Common::whenFinished(this, tracked(std::move(future)), std::move(done));
     }
     QDateTime now() const;
+    // The environment the agent in the pane runs with; this process's when it cannot be read.
+    QProcessEnvironment agentEnvironment(const TerminalDomain::TerminalPaneID& pane) const;
     const AgentSession* session(const QString& pane) const;
 
     Dependencies dependencies_;

@@ -177,8 +177,13 @@ public:
         (void)pane;
         return std::nullopt;
     }
-    // Installs the hooks of Codex, Grok, Gemini, Cursor or Kiro through that agent's banner.
-    virtual void installHooks(AgentKind kind) { (void)kind; }
+    // Installs the hooks of Codex, Grok, Gemini, Cursor or Kiro through that agent's banner, into
+    // the files the agent of `pane` reads when it runs there (else another pane's of that kind).
+    virtual void installHooks(AgentKind kind, const std::optional<TerminalDomain::TerminalPaneID>& pane = std::nullopt)
+    {
+        (void)kind;
+        (void)pane;
+    }
     // Quitting: what is remembered of the agent sessions reaches its file before this returns.
     virtual void flushAgentContexts() { }
     // The palette's rows of past sessions; none from the base.

@@ -133,7 +133,7 @@ void KavrelloStore::runPaletteCommand(const QString& id, const std::optional<QSt
     } else if (id.startsWith(hooksPrefix)) {
         const AgentKind kind = agentKindFromProcessName(id.mid(hooksPrefix.size()));
         if (kind != AgentKind::unknown)
-            workspaceNavigator().installHooks(kind);
+            workspaceNavigator().installHooks(kind, focusedPane());
     } else if (id == u"kavrello.session.resume") {
         if (payload)
             resumeSession(*payload, 0, false);
@@ -193,7 +193,7 @@ QList<CommandPaletteItem> KavrelloStore::staticPaletteItems(KavrelloKeyContext c
             hint(C::CycleEditorTab { true }, u"Previous Editor Tab")),
     };
     // Without the agent running too: its banner shows only while it runs without them.
-    for (const AgentKind kind : { AgentKind::gemini, AgentKind::cursor, AgentKind::grok, AgentKind::kiro }) {
+    for (const AgentKind kind : { AgentKind::codex, AgentKind::gemini, AgentKind::cursor, AgentKind::grok, AgentKind::kiro }) {
         const QString name = displayName(kind);
         items.append(commandItem(QStringLiteral("kavrello.hooks.install.") + rawValue(kind), QStringLiteral("Install Hooks for ") + name,
             QStringLiteral("puzzlepiece.extension"), { QStringLiteral("install"), QStringLiteral("hooks"), QStringLiteral("agent"), name.toLower() },

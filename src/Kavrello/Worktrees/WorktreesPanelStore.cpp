@@ -139,7 +139,7 @@ void WorktreesPanelStore::createWorktree(const QString& branch, const QUrl& repo
     const GitInfrastructure::LocalGitService service(repoPath, dependencies_.access.git);
     Common::whenFinished(this, service.addWorktree(branch), [this, branch](const GitDomain::GitResult<QUrl>& created) {
         if (!created) {
-            actions.reportError(QStringLiteral("No se pudo crear el worktree de ") + branch + QStringLiteral(": ") + created.error().message());
+            actions.reportError(QStringLiteral("Could not create the worktree of ") + branch + QStringLiteral(": ") + created.error().message());
             return;
         }
         actions.worktreeCreated(*created);

@@ -101,7 +101,7 @@ TEST(VSCodeThemeParser, FailuresAreTyped)
         VSCodeThemeParseError::missingColors());
     EXPECT_EQ(VSCodeThemeParser::parse(QByteArray("{\"name\": \"x\"}")).error(), VSCodeThemeParseError::missingColors());
 
-    const auto notUtf8 = VSCodeThemeParseError::invalidJSON(QString::fromUtf8("El contenido no es UTF-8 válido."));
+    const auto notUtf8 = VSCodeThemeParseError::invalidJSON(QStringLiteral("The content is not valid UTF-8."));
     for (const char* bytes : { "{\"name\": \"\xC0\x80\"}", "{\"name\": \"\xED\xA0\x80\"}", "{\"name\": \"\xF4\x90\x80\x80\"}",
              "{\"name\": \"\xE2\x82\"}", "\xFF{}" })
         EXPECT_EQ(VSCodeThemeParser::parse(QByteArray(bytes)).error(), notUtf8) << bytes;
@@ -110,7 +110,7 @@ TEST(VSCodeThemeParser, FailuresAreTyped)
     QString lone = QStringLiteral("{\"name\": \"x\"}");
     lone.insert(10, QChar(0xD800));
     EXPECT_EQ(VSCodeThemeParser::parse(lone).error(),
-        VSCodeThemeParseError::invalidJSON(QStringLiteral("No se pudo codificar el texto como UTF-8.")));
+        VSCodeThemeParseError::invalidJSON(QStringLiteral("The text cannot be encoded as UTF-8.")));
 
     for (const char* json : { "{\"colors\": {\"a\": \"#fff\"}", "[{\"colors\": {\"a\": \"#fff\"}}]", "\"text\"",
              "{\"colors\": [\"#fff\"]}", "{\"tokenColors\": {}}", "{\"name\": 3, \"colors\": {\"a\": \"#fff\"}}",

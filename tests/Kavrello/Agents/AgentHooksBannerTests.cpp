@@ -19,12 +19,15 @@ struct FakeInstall {
     std::condition_variable released;
     bool open = false;
     int started = 0;
+    // Where the agent the installation was for keeps its files.
+    QString codexHome;
     std::optional<QString> failure;
 
-    std::expected<void, QString> run()
+    std::expected<void, QString> run(const QProcessEnvironment& environment = {})
     {
         std::unique_lock guard(lock);
         ++started;
+        codexHome = environment.value("CODEX_HOME");
         released.wait(guard, [this] { return open; });
         if (failure)
             return std::unexpected(*failure);
@@ -40,17 +43,20 @@ struct FakeInstall {
 
 struct Banner {
     Banner()
-        : banner("Codex", [this] {
+        : banner("Codex", [this](const QProcessEnvironment& environment) {
             ++asked;
+            askedFor = environment.value("CODEX_HOME");
             return installed;
         },
-            [this] { return install->run(); }, [this](const QString& title, const QString& detail) { toasts.append(title + " / " + detail); })
+            [this](const QProcessEnvironment& environment) { return install->run(environment); },
+            [this](const QString& title, const QString& detail) { toasts.append(title + " / " + detail); })
     {
     }
     BannerKind kind() const { return banner.state().kind; }
 
     bool installed = false;
     int asked = 0;
+    QString askedFor;
     QStringList toasts;
     std::shared_ptr<FakeInstall> install = std::make_shared<FakeInstall>();
     AgentHooksBanner banner;
@@ -62,14 +68,17 @@ TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
     b.banner.refresh(false);
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "every agent reports through its hooks";
     EXPECT_EQ(b.asked, 0);
-    b.banner.refresh(true);
+    QProcessEnvironment pane;
+    pane.insert("CODEX_HOME", "/srv/codex");
+    b.banner.refresh(true, [&] { return pane; });
     EXPECT_EQ(b.kind(), BannerKind::suggest);
+    EXPECT_EQ(b.askedFor, "/srv/codex") << "asked where the running agent reads its files";
     b.installed = true;
     b.banner.refresh(true);
     EXPECT_EQ(b.kind(), BannerKind::suggest) << "the answer is asked once per window";
     EXPECT_EQ(b.asked, 1);
 
-    b.banner.startInstall();
+    b.banner.startInstall(pane);
     b.banner.startInstall();
     EXPECT_EQ(b.kind(), BannerKind::installing);
     b.banner.refresh(false);
@@ -77,6 +86,7 @@ TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
     b.install->release();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() == BannerKind::needsRestart; }));
     EXPECT_EQ(b.install->started, 1) << "a second request starts nothing";
+    EXPECT_EQ(b.install->codexHome, "/srv/codex") << "installed where that agent reads its files";
     EXPECT_EQ(b.toasts, QStringList { "Codex hooks installed / Restart Codex (quit and reopen) to activate them" });
     EXPECT_EQ(b.banner.installedCache(), true);
     b.banner.refresh(true);
@@ -88,12 +98,12 @@ TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
 TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)
 {
     Banner b;
-    b.install->failure = QStringLiteral("No pude escribir ~/.codex/config.toml.");
+    b.install->failure = QStringLiteral("Could not write ~/.codex/config.toml.");
     b.install->release();
     b.banner.refresh(true);
     b.banner.startInstall();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() == BannerKind::failed; }));
-    EXPECT_EQ(b.banner.state().message, "No pude escribir ~/.codex/config.toml.");
+    EXPECT_EQ(b.banner.state().message, "Could not write ~/.codex/config.toml.");
     b.banner.refresh(false);
     EXPECT_EQ(b.kind(), BannerKind::failed) << "the agent exited: the failure stays";
     b.install->open = false;
@@ -114,7 +124,8 @@ TEST(AgentHooksBanner, AClosedWindowDropsTheOutcome)
     auto install = std::make_shared<FakeInstall>();
     int toasts = 0;
     auto banner = std::make_unique<AgentHooksBanner>(
-        "Kiro", [] { return false; }, [install] { return install->run(); }, [&](const QString&, const QString&) { ++toasts; });
+        "Kiro", [](const QProcessEnvironment&) { return false; }, [install](const QProcessEnvironment&) { return install->run(); },
+        [&](const QString&, const QString&) { ++toasts; });
     banner->refresh(true);
     banner->startInstall();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return install->started == 1; }));
@@ -147,6 +158,8 @@ TEST(AgentHooksBanner, TheFiveAgentsBannersInstallTheirOwnHooks)
         EXPECT_EQ(banner->state().kind, BannerKind::needsRestart) << banner->state().message.toStdString();
         EXPECT_TRUE(home.exists(c.file)) << c.file;
         EXPECT_EQ(toasts, 1);
+        // Codex runs new hooks only once the user trusts them: the restart says how.
+        EXPECT_EQ(banner->restartNote().contains("Trust all and continue"), c.kind == AgentKind::codex);
         const auto fresh = AgentHooksBanner::forAgent(c.kind, home.path(), {});
         fresh->refresh(true);
         EXPECT_EQ(fresh->state().kind, BannerKind::needsRestart) << "installed: the running agent must restart";

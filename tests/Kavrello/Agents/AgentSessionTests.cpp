@@ -69,7 +69,7 @@ TEST(AgentCommandPaletteProvider, RowsOfLiveAgents)
     EXPECT_EQ(bare.assetImageName, "ai-claude");
     EXPECT_EQ(bare.systemImage, "sparkles");
     EXPECT_EQ(bare.kind, CommandPaletteItemKind::agent);
-    EXPECT_EQ(bare.section, "ACTIVOS");
+    EXPECT_EQ(bare.section, "ACTIVE");
     EXPECT_EQ(bare.action, CommandPaletteAction::runCommand({ { "kavrello.agent.reveal" }, "Claude", QStringLiteral("P1") }));
     EXPECT_EQ(bare.keywords, (QStringList { "Backend", "src", "Claude", "needs-approval" }));
 

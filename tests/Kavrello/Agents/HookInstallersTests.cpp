@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 
 namespace Kavrello {
 namespace {
@@ -53,10 +55,10 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
 
     const QStringList lines = QString::fromUtf8(home.read(codexFile)).split(u'\n');
     ASSERT_EQ(lines.size(), 2 + 2 + 1 + 25 + 1);
-    EXPECT_TRUE(lines[0].startsWith("# tolva-notify (gestionado por Tolva"));
+    EXPECT_EQ(lines[0], "# tolva-notify (managed by Tolva: delete these 2 lines to uninstall)");
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[3], QString());
-    EXPECT_TRUE(lines[4].startsWith("# tolva-hooks (gestionado por Tolva"));
+    EXPECT_EQ(lines[4], "# tolva-hooks (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)");
     EXPECT_EQ(lines[5], "[[hooks.SessionStart]]");
     EXPECT_EQ(lines[29], "timeout = 10");
     EXPECT_EQ(lines[30], QString()) << "the file ends with a line feed";
@@ -81,14 +83,22 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
 
 TEST(CodexHooksInstaller, FollowsCodexHomeAsCodexDoes)
 {
-    // Codex reads $CODEX_HOME/config.toml when the variable is set: the hooks go there, and the
-    // check looks there, so the banner does not ask for a restart for ever.
+    // Codex reads $CODEX_HOME/config.toml when the environment it runs with sets it (the shell's
+    // start-up file, say, so only the pane's codex has it): the hooks go there, and the check
+    // looks there, so the banner does not ask for a restart for ever.
     TemporaryHome home;
     const QString codexHome = home.file("elsewhere/codex");
-    qputenv("CODEX_HOME", QFile::encodeName(codexHome));
-    const CodexHooksInstaller installer(home.path());
-    qunsetenv("CODEX_HOME");
+    QProcessEnvironment codexEnvironment;
+    codexEnvironment.insert("CODEX_HOME", codexHome);
+    const CodexHooksInstaller installer(home.path(), codexEnvironment);
     EXPECT_EQ(installer.configPath(), codexHome + "/config.toml");
+    // A relative one is where codex started from.
+    codexEnvironment.insert("CODEX_HOME", "../codex");
+    codexEnvironment.insert("PWD", home.file("elsewhere/work"));
+    EXPECT_EQ(CodexHooksInstaller(home.path(), codexEnvironment).configPath(), codexHome + "/config.toml");
+    qputenv("CODEX_HOME", QFile::encodeName(codexHome));
+    EXPECT_EQ(CodexHooksInstaller(home.path()).configPath(), codexHome + "/config.toml") << "by default, this process's environment";
+    qunsetenv("CODEX_HOME");
     EXPECT_FALSE(installer.isInstalled());
     ASSERT_TRUE(installer.install());
     EXPECT_TRUE(installer.isInstalled());
@@ -116,8 +126,9 @@ TEST(CodexHooksInstaller, KeepsTheUsersTextAroundTolvasBlocks)
         { "own notify", "  notify = [\"my-notifier\"]\nmodel = \"o3\"", { "  notify = [\"my-notifier\"]", "model = \"o3\"" }, {}, false },
         { "notify in a table", "[profiles.x]\nnotify=[\"n\"]\n", { "notify=[\"n\"]" }, {}, false },
         { "notifications is no notify", "notifications = true\n", { "notifications = true" }, {}, true },
-        { "begins with the hooks marker", "# tolva-hooks\n[[hooks.Old]]\nuser = 1\n", {}, { "[[hooks.Old]]", "user = 1" }, true },
-        { "lines below the marker go", "a = 1\n# tolva-hooks old\nb = 2\n", { "a = 1" }, { "b = 2" }, true },
+        // What is not one of Tolva's entries is the user's, below the marker too.
+        { "begins with the hooks marker", "# tolva-hooks\n[[hooks.Old]]\nuser = 1\n", { "[[hooks.Old]]", "user = 1" }, { "# tolva-hooks" }, true },
+        { "lines below the marker", "a = 1\n# tolva-hooks old\nb = 2\n", { "a = 1", "b = 2" }, { "# tolva-hooks old" }, true },
         { "marker before a non-notify line", "# tolva-notify stale\nkeep = 1\n", { "keep = 1" }, { "# tolva-notify stale" }, true },
         { "crlf lines", "a = 1\r\nb = 2\r\n", { "a = 1\r", "b = 2\r" }, {}, true },
     };
@@ -140,6 +151,80 @@ TEST(CodexHooksInstaller, KeepsTheUsersTextAroundTolvasBlocks)
         ASSERT_TRUE(installer.install());
         EXPECT_EQ(QString::fromUtf8(home.read(codexFile)), after);
     }
+}
+
+// What codex 0.177.3 accepts, from its package (@openai/codex-linux-x64, the native binary
+// vendor/x86_64-unknown-linux-musl/bin/codex, read with strings): the hook events of its config
+// (HookEventsToml) and the fields of a command hook (HookHandlerConfig::Command). Its "/hooks"
+// review shows a `timeout = 10` hook as "Timeout 10s": seconds.
+const QStringList codexEvents { "Interrupt", "PermissionRequest", "PostCompact", "PostModelRequest", "PostToolUse", "PreCompact",
+    "PreModelRequest", "PreToolUse", "SessionEnd", "SessionStart", "Stop", "SubagentStart", "SubagentStop", "UserPromptSubmit" };
+const QStringList codexHandlerFields { "additionalContextLimit", "async", "command", "commandWindows", "command_windows", "input", "onFailure",
+    "server", "statusMessage", "timeout", "tool", "type" };
+
+TEST(CodexHooksInstaller, WritesHooksInCodexsOwnFormat)
+{
+    TemporaryHome home;
+    const CodexHooksInstaller installer(home.path());
+    ASSERT_TRUE(installer.install());
+    const auto toml = pythonRead(home.file(codexFile), "toml");
+    ASSERT_TRUE(toml);
+    const QJsonObject hooks = toml->object()["hooks"].toObject();
+    const std::map<QString, QString> scriptOf { { "SessionStart", "on-session-start.sh" }, { "UserPromptSubmit", "on-prompt-submit.sh" },
+        { "PreToolUse", "on-pre-tool-use.sh" }, { "PermissionRequest", "on-permission-request.sh" }, { "Stop", "on-stop.sh" } };
+    EXPECT_EQ(hooks.size(), qsizetype(scriptOf.size()));
+    for (auto event = hooks.begin(); event != hooks.end(); ++event) {
+        SCOPED_TRACE(event.key().toStdString());
+        EXPECT_TRUE(codexEvents.contains(event.key()));
+        const QJsonArray groups = event->toArray();
+        ASSERT_EQ(groups.size(), 1);
+        const QJsonArray handlers = groups[0].toObject()["hooks"].toArray();
+        ASSERT_EQ(handlers.size(), 1);
+        const QJsonObject handler = handlers[0].toObject();
+        for (const QString& field : handler.keys())
+            EXPECT_TRUE(codexHandlerFields.contains(field)) << field.toStdString();
+        EXPECT_EQ(handler["type"].toString(), "command");
+        EXPECT_EQ(handler["timeout"].toInt(), 10) << "seconds";
+        EXPECT_TRUE(handler["command"].toString().endsWith("/" + scriptOf.at(event.key()) + "'"));
+    }
+}
+
+TEST(CodexHooksInstaller, KeepsWhatCodexWritesAfterTheBlockAndReplacesAnOlderInstall)
+{
+    // Codex appends its own tables to config.toml once the user trusts the hooks. An older
+    // install's block had a comment in another language and no end line.
+    TemporaryHome home;
+    const QString folder = scriptsFolder(home);
+    QByteArray older = "model = \"o3\"\n\n# tolva-hooks (gestionado por Tolva \xe2\x80\x94 borra desde esta l\xc3\xadnea al final para desinstalar)\n";
+    for (const char* event : { "SessionStart", "Stop" }) {
+        older += QStringLiteral("[[hooks.%1]]\n[[hooks.%1.hooks]]\ntype = \"command\"\ncommand = \"env TOLVA_AGENT_KIND=codex '%2/on-stop.sh'\"\n"
+                                "timeout = 10\n")
+                     .arg(QLatin1String(event), folder)
+                     .toUtf8();
+    }
+    const QByteArray codexTables = "\n[hooks.state]\n\n[hooks.state.\"" + home.file(codexFile).toUtf8()
+        + ":session_start:0:0\"]\ntrusted_hash = \"sha256:41\"\n\n[tui]\nscreen_reader_detection_done = true\n\n[projects.\"/w\"]\ntrust_level = \"trusted\"\n";
+    home.write(codexFile, older + codexTables);
+    const CodexHooksInstaller installer(home.path());
+    EXPECT_TRUE(installer.isInstalled()) << "an older install is recognised";
+    ASSERT_TRUE(installer.install());
+    const QString after = QString::fromUtf8(home.read(codexFile));
+    EXPECT_FALSE(after.contains("gestionado"));
+    EXPECT_EQ(after.count("[[hooks.Stop]]"), 1) << after.toStdString();
+    EXPECT_TRUE(after.endsWith(QString::fromUtf8(codexTables))) << after.toStdString();
+    const auto toml = pythonRead(home.file(codexFile), "toml");
+    ASSERT_TRUE(toml) << after.toStdString();
+    EXPECT_EQ(toml->object()["model"].toString(), "o3");
+    EXPECT_EQ(toml->object()["tui"].toObject()["screen_reader_detection_done"].toBool(), true);
+    EXPECT_EQ(toml->object()["projects"].toObject()["/w"].toObject()["trust_level"].toString(), "trusted");
+    EXPECT_TRUE(toml->object()["hooks"].toObject()["state"].isObject());
+    EXPECT_EQ(toml->object()["hooks"].toObject()["PermissionRequest"].toArray().size(), 1);
+
+    // Codex adds more later; a reinstall changes nothing of it and nothing else.
+    home.write(codexFile, home.read(codexFile) + "\n[notice]\nhide = true\n");
+    const QByteArray before = home.read(codexFile);
+    ASSERT_TRUE(installer.install());
+    EXPECT_EQ(home.read(codexFile), before);
 }
 
 TEST(CodexHooksInstaller, RefusesAFileThatIsNotUtf8AndWritesThroughALink)
@@ -256,7 +341,7 @@ TEST(JsonHooksInstallers, WriteEachAgentsFileFromNothing)
     const Case cases[] = {
         { JsonHooksInstaller::cursor(home.path()), { "hooks", "version" }, { "afterAgentResponse", "beforeSubmitPrompt", "stop" }, "cursor",
             "command" },
-        { JsonHooksInstaller::gemini(home.path()), { "hooks" }, { "AfterAgent", "BeforeAgent", "PreToolUse", "SessionEnd", "SessionStart" },
+        { JsonHooksInstaller::gemini(home.path()), { "hooks" }, { "AfterAgent", "BeforeAgent", "BeforeTool", "Notification", "SessionStart" },
             "gemini", "hooks" },
         { JsonHooksInstaller::grok(home.path()), { "hooks" }, { "PermissionRequest", "PreToolUse", "SessionStart", "Stop", "UserPromptSubmit" },
             "grok", "command,timeout,type" },
@@ -292,6 +377,87 @@ TEST(JsonHooksInstallers, WriteEachAgentsFileFromNothing)
     EXPECT_TRUE(home.read(".cursor/hooks.json").contains("on-pre-tool-use.sh"));
     EXPECT_EQ(readJson(JsonHooksInstaller::kiro(home.path()))["name"].toString(), "tolva");
     EXPECT_EQ(readJson(JsonHooksInstaller::kiro(home.path()))["tools"].toArray(), QJsonArray { "*" });
+}
+
+// What gemini-cli 0.72.0 accepts, from its package (@google/gemini-cli): the events of the
+// HookEventName enum in bundle/chunk-CP2ZRJOD.js (anything else is skipped with "Invalid hook event
+// name"), and a hook's "timeout", "Timeout in milliseconds for hook execution." in the settings
+// schema (bundle/chunk-43ORM4XC.js) and docs/hooks/reference.md.
+const QStringList geminiEvents { "BeforeTool", "AfterTool", "BeforeAgent", "Notification", "AfterAgent", "SessionStart", "SessionEnd",
+    "PreCompress", "BeforeModel", "AfterModel", "BeforeToolSelection" };
+
+TEST(JsonHooksInstallers, GeminisSettingsInGeminisOwnFormat)
+{
+    TemporaryHome home;
+    const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path(), QProcessEnvironment());
+    ASSERT_TRUE(gemini.install());
+    const QJsonObject hooks = readJson(gemini)["hooks"].toObject();
+    // Reported as Claude Code's are: the start, the prompt (working, its goal), each tool, a wait
+    // for a permission (Gemini's Notification "ToolPermission"), the end of the turn.
+    const std::map<QString, QString> scriptOf { { "SessionStart", "on-session-start.sh" }, { "BeforeAgent", "on-prompt-submit.sh" },
+        { "BeforeTool", "on-pre-tool-use.sh" }, { "Notification", "on-notification.sh" }, { "AfterAgent", "on-stop.sh" } };
+    EXPECT_EQ(hooks.size(), qsizetype(scriptOf.size()));
+    for (auto event = hooks.begin(); event != hooks.end(); ++event) {
+        SCOPED_TRACE(event.key().toStdString());
+        EXPECT_TRUE(geminiEvents.contains(event.key())) << "gemini skips it";
+        const QJsonArray definitions = event->toArray();
+        ASSERT_EQ(definitions.size(), 1);
+        const QJsonArray entries = definitions[0].toObject()["hooks"].toArray();
+        ASSERT_EQ(entries.size(), 1);
+        const QJsonObject entry = entries[0].toObject();
+        EXPECT_EQ(entry["type"].toString(), "command");
+        EXPECT_EQ(entry["timeout"].toInt(), 10'000) << "milliseconds: a hook has ten seconds";
+        EXPECT_TRUE(entry["command"].toString().endsWith("/" + scriptOf.at(event.key()) + "'"));
+        EXPECT_EQ(runHookCommand(entry["command"].toString()), 0);
+    }
+}
+
+TEST(JsonHooksInstallers, GeminisOlderInstallIsReplacedWhereverItsEntriesWere)
+{
+    // An earlier install wrote events Gemini does not know and one it reports too late; the
+    // user's own hooks stay wherever they are.
+    TemporaryHome home;
+    const QString tolva = "env TOLVA_AGENT_KIND=gemini '" + scriptsFolder(home) + "/on-pre-tool-use.sh'";
+    const auto entry = [](const QString& command) {
+        return QJsonObject { { "hooks", QJsonArray { QJsonObject { { "type", "command" }, { "command", command }, { "timeout", 10 } } } } };
+    };
+    const QJsonObject older { { "theme", "dark" },
+        { "hooks",
+            QJsonObject { { "PreToolUse", QJsonArray { entry(tolva) } }, { "SessionEnd", QJsonArray { entry(tolva), entry("save-notes") } },
+                { "AfterTool", QJsonArray { entry("lint") } }, { "BeforeAgent", QJsonArray { entry(tolva) } } } } };
+    home.write(".gemini/settings.json", QJsonDocument(older).toJson());
+    const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path(), QProcessEnvironment());
+    EXPECT_TRUE(gemini.isInstalled());
+    ASSERT_TRUE(gemini.install());
+    const QJsonObject file = readJson(gemini);
+    const QJsonObject hooks = file["hooks"].toObject();
+    EXPECT_EQ(file["theme"].toString(), "dark");
+    EXPECT_FALSE(hooks.contains("PreToolUse")) << "an event left empty goes: gemini warns about its name at every start";
+    EXPECT_EQ(hooks["SessionEnd"].toArray(), QJsonArray { entry("save-notes") });
+    EXPECT_EQ(hooks["AfterTool"].toArray(), QJsonArray { entry("lint") });
+    ASSERT_EQ(hooks["BeforeAgent"].toArray().size(), 1);
+    EXPECT_TRUE(commandOf(hooks["BeforeAgent"].toArray()[0]).endsWith("/on-prompt-submit.sh'"));
+    for (const QString& event : hooks.keys())
+        EXPECT_TRUE(geminiEvents.contains(event)) << event.toStdString();
+}
+
+TEST(JsonHooksInstallers, GeminisFolderFollowsGeminiCliHome)
+{
+    // GEMINI_CLI_HOME holds the ".gemini" folder Gemini reads instead of the home folder.
+    TemporaryHome home;
+    QProcessEnvironment environment;
+    environment.insert("GEMINI_CLI_HOME", home.file("gemini-home"));
+    const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path(), environment);
+    EXPECT_EQ(gemini.configPath(), home.file("gemini-home/.gemini/settings.json"));
+    EXPECT_EQ(gemini.fileLabel(), "~/gemini-home/.gemini/settings.json");
+    ASSERT_TRUE(gemini.install());
+    EXPECT_TRUE(home.read("gemini-home/.gemini/settings.json").contains("TOLVA_AGENT_KIND=gemini"));
+    EXPECT_FALSE(home.exists(".gemini/settings.json"));
+    EXPECT_TRUE(gemini.isInstalled());
+    EXPECT_FALSE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).isInstalled());
+    environment.insert("GEMINI_CLI_HOME", "gemini-home");
+    environment.insert("PWD", home.path());
+    EXPECT_EQ(JsonHooksInstaller::gemini(home.path(), environment).configPath(), gemini.configPath()) << "relative: from where it started";
 }
 
 TEST(JsonHooksInstallers, KeepTheUsersHooksAndSettings)

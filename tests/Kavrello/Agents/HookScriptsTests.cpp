@@ -197,6 +197,10 @@ TEST_F(HookScripts, EachEventReportsItsState)
             { { "session", "s1" }, { "reason", "permission" }, { "summary", "Bash rm -rf build" } }, false },
         { "on-notification.sh", R"({"session_id":"s1","notification_type":"idle_prompt","message":"Claude is waiting for your input"})", {},
             "awaiting", { { "session", "s1" }, { "reason", "reply" } }, false },
+        // Gemini CLI's, as gemini-cli 0.72 sends it while a tool waits for the user's permission.
+        { "on-notification.sh",
+            R"({"session_id":"g1","hook_event_name":"Notification","notification_type":"ToolPermission","message":"Allow run_shell_command?","details":{"type":"exec"}})",
+            {}, "awaiting", { { "session", "g1" }, { "reason", "permission" }, { "summary", "Allow run_shell_command?" } }, false },
         { "codex-notify.sh", {}, { R"({"type":"agent-turn-complete","thread-id":"t7","last-assistant-message":"Merged.","input-messages":["a","b"]})" },
             "done", { { "session", "t7" }, { "summary", "Merged." } }, false },
     };

@@ -17,7 +17,7 @@ using NavigationHistoryDomain::NavigationSelection;
 TEST(KavrelloPaletteCommands, StaticItems)
 {
     const QList<CommandPaletteItem> items = KavrelloStore::staticPaletteItems();
-    ASSERT_EQ(items.size(), 32);
+    ASSERT_EQ(items.size(), 33);
     QSet<QString> ids;
     for (const CommandPaletteItem& item : items) {
         ids.insert(item.id.rawValue);
@@ -32,7 +32,7 @@ TEST(KavrelloPaletteCommands, StaticItems)
                 EXPECT_FALSE(item.shortcutHint->contains(symbol)) << item.title.toStdString() << " " << item.shortcutHint->toStdString();
         }
     }
-    EXPECT_EQ(ids.size(), 32) << "ids are unique";
+    EXPECT_EQ(ids.size(), 33) << "ids are unique";
 
     EXPECT_EQ(items[1].title, "New Terminal");
     EXPECT_EQ(items[1].shortcutHint, KavrelloKeyBinding::shortcutDisplay(C::OpenTerminal {}).value_or("Ctrl+Shift+N"))
@@ -46,19 +46,20 @@ TEST(KavrelloPaletteCommands, StaticItems)
 
     // The agents whose hooks no running agent has to offer first.
     QStringList hooks;
-    for (qsizetype at = 21; at < 25; ++at)
+    for (qsizetype at = 21; at < 26; ++at)
         hooks.append(items[at].title + " " + items[at].id.rawValue);
-    EXPECT_EQ(hooks, (QStringList { "Install Hooks for Gemini command:kavrello.hooks.install.gemini",
+    EXPECT_EQ(hooks, (QStringList { "Install Hooks for Codex command:kavrello.hooks.install.codex",
+                         "Install Hooks for Gemini command:kavrello.hooks.install.gemini",
                          "Install Hooks for Cursor command:kavrello.hooks.install.cursor", "Install Hooks for Grok command:kavrello.hooks.install.grok",
                          "Install Hooks for Kiro command:kavrello.hooks.install.kiro" }));
 
-    const CommandPaletteItem& tokyo = items[25 + 3];
+    const CommandPaletteItem& tokyo = items[26 + 3];
     EXPECT_EQ(tokyo.id.rawValue, "command:kavrello.editorTheme.tokyoNight");
     EXPECT_EQ(tokyo.title, "Editor Theme: Tokyo Night");
     EXPECT_EQ(tokyo.subtitle, "Editor Dark");
     EXPECT_EQ(tokyo.action.asRunCommand()->invocation.payload, "tokyoNight");
-    EXPECT_EQ(items[25].subtitle, "Editor Appearance");
-    EXPECT_EQ(items[26 + 4].subtitle, "Editor Light") << "GitHub Light";
+    EXPECT_EQ(items[26].subtitle, "Editor Appearance");
+    EXPECT_EQ(items[27 + 4].subtitle, "Editor Light") << "GitHub Light";
 }
 
 TEST(KavrelloPaletteCommands, HintsShowTheChordsThatWorkWhereThePaletteWasOpened)
@@ -149,7 +150,7 @@ TEST(KavrelloPaletteCommands, IdentifiersRunTheirCommands)
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !sent.empty(); }));
     EXPECT_EQ(sent[0], KavrelloCommand(C::CommandPaletteAction { CommandPaletteAction::openFile("/x") }));
     const auto staticItems = window.palette->providers[2]->items({ "x", CommandPaletteMode::commands }).result();
-    EXPECT_EQ(staticItems.size(), 32);
+    EXPECT_EQ(staticItems.size(), 33);
 
     // The fourth source lists the navigator's live agents; picking one reveals its pane.
     AgentSession agent;
@@ -166,13 +167,13 @@ TEST(KavrelloPaletteCommands, IdentifiersRunTheirCommands)
     EXPECT_TRUE(window.palette->providers[3]->items({ QString(), CommandPaletteMode::files }).result().isEmpty());
 
     // Resuming it asks the navigator for its folder's latest session; the hooks commands go to the
-    // navigator's banners.
+    // navigator's banners, for the agent of the focused pane.
     window.navigator->calls.clear();
     store.runPaletteCommand("kavrello.agent.resume", first.rawValue);
     store.runPaletteCommand("kavrello.agent.resume", "no-such-pane");
     store.runPaletteCommand("kavrello.hooks.install.kiro", std::nullopt);
     store.runPaletteCommand("kavrello.hooks.install.nobody", std::nullopt);
-    EXPECT_EQ(window.navigator->calls, (QStringList { "resumeAgent:" + first.rawValue, "installHooks:kiro" }));
+    EXPECT_EQ(window.navigator->calls, (QStringList { "resumeAgent:" + first.rawValue, "installHooks:kiro:" + first.rawValue }));
 }
 
 TEST(KavrelloPaletteCommands, SmallFunctions)

@@ -99,7 +99,10 @@ struct FakeNavigator : KavrelloAgentsNavigatorInterface {
         calls.append("resumeAgent:" + session.id);
         return command;
     }
-    void installHooks(AgentKind kind) override { calls.append("installHooks:" + rawValue(kind)); }
+    void installHooks(AgentKind kind, const std::optional<TerminalPaneID>& pane) override
+    {
+        calls.append("installHooks:" + rawValue(kind) + (pane ? ":" + pane->rawValue : QString()));
+    }
 };
 
 struct FakePalette : KavrelloCommandPaletteStoreInterface {

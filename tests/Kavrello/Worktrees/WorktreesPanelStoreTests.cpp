@@ -295,8 +295,8 @@ TEST_F(StoreFixture, CreatingAWorktreeUsesTheLastNameComponentTheFirstFreeSuffix
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !errors.isEmpty(); }));
     Testing::drainPostedEvents();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("No se pudo crear el worktree de no-such-branch: ")) << errors[0].toStdString();
-    EXPECT_GT(errors[0].size(), QString("No se pudo crear el worktree de no-such-branch: ").size());
+    EXPECT_TRUE(errors[0].startsWith("Could not create the worktree of no-such-branch: ")) << errors[0].toStdString();
+    EXPECT_GT(errors[0].size(), QString("Could not create the worktree of no-such-branch: ").size());
     EXPECT_EQ(created.size(), 1);
 }
 
