@@ -302,6 +302,8 @@ public:
     static std::optional<QString> resumeText(const QString& folder, const QString& commandLine);
     // The executable of the program holding a shell's terminal (its foreground group leader).
     static std::optional<QString> foregroundProcessPath(pid_t shell);
+    // The Claude Code in the pane's foreground: its executable and the environment it started with.
+    ClaudePluginInstallerInterface::RunningClaude runningClaude(const TerminalPaneID& pane) const;
 
     // The store as the key bindings see it.
     // Shared, so a key handler that outlives the store finds it gone instead of dangling.

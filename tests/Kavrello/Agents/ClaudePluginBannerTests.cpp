@@ -105,11 +105,11 @@ TEST(KavrelloClaudePluginBanner, ItsButtonsInstallAndDismiss)
     w.banner->actionButton()->click();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return w.kind() == InstallKind::installed; }));
     EXPECT_EQ(w.window.installer->installs.size(), 1);
-    w.window.installer->failure = QStringLiteral("No encuentro el CLI de Claude Code (claude) en tu PATH.");
+    w.window.installer->failure = QStringLiteral("Can’t find the Claude Code CLI (claude) on your PATH.");
     w.store().setClaudePluginInstall(State::failed("x"));
     w.banner->actionButton()->click();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return w.kind() == InstallKind::failed; }));
-    EXPECT_EQ(w.banner->toolTip(), "No encuentro el CLI de Claude Code (claude) en tu PATH.") << "Retry ran the installer again";
+    EXPECT_EQ(w.banner->toolTip(), "Can’t find the Claude Code CLI (claude) on your PATH.") << "Retry ran the installer again";
     w.banner->closeButton()->click();
     EXPECT_EQ(w.kind(), std::nullopt);
     EXPECT_TRUE(w.window.settings.read(Settings::SettingsKeys::pluginInstallDismissed));

@@ -262,7 +262,7 @@ TEST(KavrelloStorePlugin, InstallRunsOnceAndReportsItsEnd)
     EXPECT_EQ(window.kind(), Kind::installing);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return window.kind() == Kind::installed; }));
     EXPECT_EQ(window.installer->installs.size(), 1) << "a second action while installing starts nothing";
-    EXPECT_EQ(window.installer->installs[0], std::nullopt) << "the pane runs no claude: no program is handed over";
+    EXPECT_EQ(window.installer->installs[0], ClaudePluginInstallerInterface::RunningClaude {}) << "the pane runs no claude: no program is handed over";
     EXPECT_TRUE(window.settings.read(Settings::SettingsKeys::pluginCooperativeEverSeen));
 
     window.installer->failure = "no network";

@@ -124,12 +124,12 @@ struct FakePalette : KavrelloCommandPaletteStoreInterface {
 struct FakeInstaller : ClaudePluginInstallerInterface {
     std::optional<QString> resourceVersion;
     std::optional<QString> failure;
-    QList<std::optional<QString>> installs;
+    QList<RunningClaude> installs;
 
     std::optional<QString> resourcePluginVersion() const override { return resourceVersion; }
-    std::expected<void, QString> install(const std::optional<QString>& path) override
+    std::expected<void, QString> install(const RunningClaude& running) override
     {
-        installs.append(path);
+        installs.append(running);
         if (failure)
             return std::unexpected(*failure);
         return {};
