@@ -304,6 +304,9 @@ public:
     static std::optional<QString> foregroundProcessPath(pid_t shell);
     // The Claude Code in the pane's foreground: its executable and the environment it started with.
     ClaudePluginInstallerInterface::RunningClaude runningClaude(const TerminalPaneID& pane) const;
+    // What starts the pane's Claude again: "claude --resume <id>" for the session it runs when
+    // that session has a conversation to resume, else "claude".
+    QString claudeRestartCommand(const TerminalPaneID& pane) const;
 
     // The store as the key bindings see it.
     // Shared, so a key handler that outlives the store finds it gone instead of dangling.

@@ -2,6 +2,7 @@
 
 #include "Common/WhenFinished.h"
 #include "Kavrello/Agents/AgentKind.h"
+#include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Platform/ProcessEnvironment.h"
 #include "Platform/ProcessStat.h"
 #include "Settings/SettingsKeys.h"
@@ -141,6 +142,22 @@ ClaudePluginInstallerInterface::RunningClaude KavrelloStore::runningClaude(const
     if (program == QStringLiteral("claude"))
         running.executable = foregroundProcessPath(*shell);
     return running;
+}
+
+QString KavrelloStore::claudeRestartCommand(const TerminalPaneID& pane) const
+{
+    const QString program = QStringLiteral("claude");
+    const auto shell = terminalProcesses_->processID(pane);
+    if (!shell)
+        return program;
+    // Claude Code keeps its files in the home it runs with.
+    const ClaudePluginInstallerInterface::RunningClaude running = runningClaude(pane);
+    const QString home = running.environment ? running.environment->value(QStringLiteral("HOME"), homeDirectory_) : homeDirectory_;
+    const std::optional<QString> session = ClaudeSessionLookup(home).claudeSessionId(*shell);
+    // "--continue" and a session without a conversation both end at once with an error.
+    if (!session || !isSafeSessionID(*session) || !ClaudeSessionLookup::hasConversation(home, *session))
+        return program;
+    return launchCommand(AgentKind::claude, session).value_or(program);
 }
 
 std::optional<QString> KavrelloStore::foregroundProcessPath(pid_t shell)

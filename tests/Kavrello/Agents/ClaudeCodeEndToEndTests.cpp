@@ -204,8 +204,11 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
             "plugin marketplace add " + marketplace + " --scope user", "plugin install tolva@claude-code-tolva --scope user" }));
     EXPECT_EQ(capsule->actionButton()->text(), "Restart Claude");
 
+    // The user had a conversation in that session: the restart resumes that very session.
+    home.write(".claude/projects/-home-e2e/e2e-session-7.jsonl", "{}\n");
+    const auto resumed = [&] { return home.fakeClaude("calls").count("run --resume e2e-session-7"); };
     ASSERT_TRUE(click(capsule->actionButton()));
-    ASSERT_TRUE(processEventsUntil([&] { return ran("run --continue"); }, slow)) << "Claude was not resumed";
+    ASSERT_TRUE(processEventsUntil([&] { return resumed() == 1; }, slow)) << "Claude was not resumed: " << home.fakeClaude("calls").join(',').toStdString();
     // Its first hook report tells the window the plug-in works.
     ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart") && !offer(); }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return !capsule->isVisible(); }));
@@ -229,7 +232,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     folders->sessions.reset();
     WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
     open(&sessions);
-    EXPECT_TRUE(processEventsUntil([&] { return ran("run --resume e2e-session-7"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return resumed() == 2; }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
 }
 
 // Claude Code with Tolva's plug-in, its hooks the shipped scripts: in a checkout, its task and
