@@ -92,7 +92,8 @@ TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)
     notifier.onRevealPane = [&](const QString& pane) { revealed << pane; };
     notifier.bringWindowToFront = [&] { ++fronts; };
 
-    notifier.post("Agent finished", "fix the bug", "pane-a");
+    int undelivered = 0;
+    notifier.post("Agent finished", "fix the bug", "pane-a", [&] { ++undelivered; });
     EXPECT_TRUE(service.posted.empty()) << "post returns before the desktop answers";
     ASSERT_TRUE(Testing::processEventsUntil([&] { return service.posted.size() == 1; }));
     const auto first = service.posted[0];
@@ -112,6 +113,7 @@ TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)
     EXPECT_EQ(service.posted[1].replacesId, first.id) << "a pane's newer notification replaces its older one";
     EXPECT_EQ(service.posted[2].replacesId, 0u);
     Testing::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(undelivered, 0) << "shown: no fallback";
 
     // The desktop reports a click on pane-b's notification.
     QDBusMessage click = QDBusMessage::createSignal(KavrelloSystemNotifier::path, KavrelloSystemNotifier::service,
@@ -160,7 +162,7 @@ TEST_F(PrivateBus, AProgramsTextIsShownAsWrittenWhateverTheDesktopReadsAsMarkup)
     }
 }
 
-TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)
+TEST_F(PrivateBus, WithoutANotificationServiceEachPostFallsBack)
 {
     static int logged = 0;
     logged = 0;
@@ -171,9 +173,15 @@ TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)
             ++logged;
     });
     KavrelloSystemNotifier notifier(connect("lonely"));
-    notifier.post("Agent finished", "", "p");
-    notifier.post("Agent finished", "", "p");
+    QStringList fallbacks;
+    notifier.post("Agent finished", "", "p", [&] { fallbacks << "first"; });
+    notifier.post("Agent finished", "", "p", [&] { fallbacks << "second"; });
     EXPECT_TRUE(Testing::processEventsUntil([&] { return notifier.reportedMissingService(); }));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return fallbacks.size() == 2; }));
+    // A later post asks the desktop again, and falls back too.
+    notifier.post("Command finished", "", "q", [&] { fallbacks << "third"; });
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return fallbacks.size() == 3; }));
+    EXPECT_EQ(fallbacks, (QStringList { "first", "second", "third" }));
     Testing::processEventsUntil([] { return false; }, 300);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
