@@ -217,6 +217,9 @@ public:
     void resumeSession(const QString& entryID, quint8 placement, bool fork);
     // The latest stored session of the agent's folder, in a new terminal there.
     void resumeAgent(const AgentSession& session);
+    // The window's pane whose running agent is on that session: reported by its hooks, or, for
+    // Claude Code, found through its process.
+    std::optional<TerminalPaneID> paneRunningSession(const QString& sessionId) const;
     bool paneRunsAgent(const TerminalPaneID& pane) const;
     void openWorkspaceLocation(const QUrl& url, qint64 line, qint64 column);
     void openComparisonFile(const EditorDomain::EditorComparisonDocument& document);
