@@ -202,6 +202,23 @@ protected:
             text += Kavrello::Testing::rowText(view()->getTerminal(), at);
         return text;
     }
+    // Right-clicks the pane's row in the left panel and clicks the action of that name in its menu.
+    void chooseFromRowMenu(const TerminalDomain::TerminalPaneID& pane, const char* action) const
+    {
+        QWidget* row = nullptr;
+        ASSERT_TRUE(eventually([&] { return (row = panel()->tabsPanel()->terminalRow(pane.rawValue)) != nullptr && row->isVisible(); }));
+        const QPoint centre = row->mapToGlobal(row->rect().center());
+        ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }));
+        QAction* chosen = menu->findChild<QAction*>(action);
+        ASSERT_TRUE(chosen) << action << " is not offered";
+        const QPoint item = menu->mapToGlobal(menu->actionGeometry(chosen).center());
+        ASSERT_TRUE(tool({ "mousemove", QString::number(item.x()), QString::number(item.y()) }) && tool({ "click", "1" }));
+    }
     // Picks the palette row titled `title` in the mode the chord opened, then presses `activation`.
     void runFromPalette(const QString& chord, const QString& query, const QString& title, const QString& activation = "Return")
     {
@@ -396,19 +413,7 @@ TEST_F(NavigatorEndToEnd, AnAgentsLatestSessionResumesFromTheRowMenuAndThePalett
     context.worktreePath = folder;
     navigator().persistence().setContext(context, "session:gem-7");
 
-    QWidget* shell = nullptr;
-    ASSERT_TRUE(eventually([&] { return (shell = panel()->tabsPanel()->terminalRow(first->rawValue)) != nullptr && shell->isVisible(); }));
-    const QPoint centre = shell->mapToGlobal(shell->rect().center());
-    ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-    }));
-    QAction* resume = menu->findChild<QAction*>("leftPanel.terminal.resumeAgent");
-    ASSERT_TRUE(resume) << "offered: the folder has a stored session";
-    const QPoint item = menu->mapToGlobal(menu->actionGeometry(resume).center());
-    ASSERT_TRUE(tool({ "mousemove", QString::number(item.x()), QString::number(item.y()) }) && tool({ "click", "1" }));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(*first, "leftPanel.terminal.resumeAgent"));
     ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size() == 2; }));
     EXPECT_TRUE(processEventsUntil([&] { return screen().find("gemini --resume gem-7") != std::string::npos; }, 20000)) << screen();
 
@@ -467,19 +472,7 @@ TEST_F(NavigatorEndToEnd, ALiveSessionIsShownAndAnEndedOneResumesInItsOwnWorkspa
     say("quit");
     ASSERT_TRUE(eventually([&] { return navigator().codingAgents().isEmpty(); }));
     store().perform(C::FocusWorkspaceArea { otherArea });
-    QWidget* shell = nullptr;
-    ASSERT_TRUE(eventually([&] { return (shell = panel()->tabsPanel()->terminalRow(agentPane.rawValue)) != nullptr && shell->isVisible(); }));
-    const QPoint centre = shell->mapToGlobal(shell->rect().center());
-    ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-    }));
-    QAction* resume = menu->findChild<QAction*>("leftPanel.terminal.resumeAgent");
-    ASSERT_TRUE(resume);
-    const QPoint item = menu->mapToGlobal(menu->actionGeometry(resume).center());
-    ASSERT_TRUE(tool({ "mousemove", QString::number(item.x()), QString::number(item.y()) }) && tool({ "click", "1" }));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(agentPane, "leftPanel.terminal.resumeAgent"));
     ASSERT_TRUE(processEventsUntil([&] { return paneCount(agentArea) == 2; }));
     EXPECT_EQ(store().workspaceStore().activeWorkspaceAreaID(), agentArea);
     EXPECT_EQ(paneCount(otherArea), 1);

@@ -1,6 +1,7 @@
 #include "Notifications/KavrelloSystemNotifier.h"
 
 #include "../EventLoopTestSupport.h"
+#include "../PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVariantMap>
 
 using Notifications::KavrelloSystemNotifier;
@@ -46,36 +44,18 @@ public Q_SLOTS:
     }
 };
 
-// A session bus of the test's own (dbus-daemon), so nothing reaches the user's desktop.
+// A session bus of the test's own, so nothing reaches the user's desktop.
 struct PrivateBus : ::testing::Test {
-    QProcess daemon;
-    QString address;
-    QTemporaryDir folder;
+    std::unique_ptr<Testing::PrivateSessionBus> bus;
 
     void SetUp() override
     {
-        const QString program = QStandardPaths::findExecutable("dbus-daemon");
-        if (program.isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
-        daemon.start(program, { "--session", "--nofork", "--print-address=1" });
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(Testing::processEventsUntil([&] {
-            daemon.waitForReadyRead(50);
-            address += QString::fromUtf8(daemon.readAllStandardOutput());
-            return address.contains('\n');
-        }));
-        address = address.trimmed();
-    }
-    void TearDown() override
-    {
-        daemon.kill();
-        daemon.waitForFinished();
+        bus = std::make_unique<Testing::PrivateSessionBus>();
+        if (bus->address().isEmpty())
+            GTEST_SKIP() << "needs dbus-daemon (Debian package dbus)";
     }
 
-    QDBusConnection connect(const QString& name) const
-    {
-        return QDBusConnection::connectToBus(address, name);
-    }
+    QDBusConnection connect(const QString& name) const { return bus->connect(name); }
 };
 
 TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)

@@ -18,14 +18,12 @@
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"
 #include "../../EventLoopTestSupport.h"
+#include "../../PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDBusConnection>
 #include <QDir>
-#include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QStandardPaths>
 #include <QWindow>
@@ -201,23 +199,10 @@ TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
 // session bus has no notification service: the alert waits in the window as a toast.
 TEST_F(PaneEndToEnd, WithoutANotificationServiceAnAgentWaitingInTheBackgroundRaisesAToast)
 {
-    const QString daemonProgram = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemonProgram.isEmpty())
+    const ::Testing::PrivateSessionBus bus;
+    if (bus.address().isEmpty())
         GTEST_SKIP() << "needs dbus-daemon (scripts/bootstrap installs dbus)";
-    QProcess daemon;
-    daemon.start(daemonProgram, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-    ASSERT_TRUE(daemon.waitForStarted());
-    QString address;
-    ASSERT_TRUE(waitUntil([&] {
-        daemon.waitForReadyRead(50);
-        address += QString::fromUtf8(daemon.readAllStandardOutput());
-        return address.contains(u'\n');
-    }));
-    const auto stopDaemon = qScopeGuard([&] {
-        daemon.kill();
-        daemon.waitForFinished();
-    });
-    Notifications::KavrelloSystemNotifier notifier(QDBusConnection::connectToBus(address.trimmed(), QStringLiteral("no-desktop")));
+    Notifications::KavrelloSystemNotifier notifier(bus.connect(QStringLiteral("no-desktop")));
 
     open(folders->applicationOptions());
     const TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
