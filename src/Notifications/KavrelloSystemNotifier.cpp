@@ -50,13 +50,13 @@ QString KavrelloSystemNotifier::requestIdentifier(const QString& paneID)
     return QStringLiteral("tolva.agent.") + paneID;
 }
 
-void KavrelloSystemNotifier::post(const QString& title, const QString& body, const QString& paneID)
+void KavrelloSystemNotifier::post(const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered)
 {
     if (bodyMarkup_ == BodyMarkup::read || bodyMarkup_ == BodyMarkup::ignored) {
-        send({ title, body, paneID });
+        send({ title, body, paneID, std::move(undelivered) });
         return;
     }
-    waiting_.append({ title, body, paneID });
+    waiting_.append({ title, body, paneID, std::move(undelivered) });
     askCapabilities();
 }
 
@@ -100,18 +100,21 @@ void KavrelloSystemNotifier::send(const Post& post)
          << QStringList { defaultAction, QStringLiteral("Show") } << hints << qint32(-1);
     auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, paneID](QDBusPendingCallWatcher* finished) { delivered(finished, paneID); });
+        [this, post](QDBusPendingCallWatcher* finished) { delivered(finished, post); });
 }
 
-void KavrelloSystemNotifier::delivered(QDBusPendingCallWatcher* call, const QString& paneID)
+void KavrelloSystemNotifier::delivered(QDBusPendingCallWatcher* call, const Post& post)
 {
     call->deleteLater();
+    const QString& paneID = post.paneID;
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError()) {
         if (!reportedMissingService_) {
             reportedMissingService_ = true;
             qCInfo(lcNotifier).noquote() << "notifications are not shown:" << reply.error().message();
         }
+        if (post.undelivered)
+            post.undelivered();
         return;
     }
     const uint id = reply.value();

@@ -15,8 +15,9 @@ namespace Notifications {
 // The desktop's notifications for alerts raised while the application is in the background (a
 // long command or an agent finished, or an agent needs input): freedesktop notifications over the
 // session bus. A newer notification for a pane replaces the one that pane already shows; clicking
-// one brings a window forward and reveals the pane. Posting returns at once; without a
-// notification service on the bus the failure is logged once and the post dropped. Titles and
+// one brings a window forward and reveals the pane. Posting returns at once; a post the desktop
+// does not take (no notification service on the bus) runs the caller's fallback, and the failure
+// is logged once. Titles and
 // bodies come from programs in panes and are shown as written: a body is escaped as markup unless
 // the desktop's capabilities (asked once, before the first post) say it shows bodies as plain text.
 // Main thread only.
@@ -32,7 +33,8 @@ public:
     explicit KavrelloSystemNotifier(QDBusConnection connection, QObject* parent = nullptr);
     ~KavrelloSystemNotifier() override;
 
-    void post(const QString& title, const QString& body, const QString& paneID);
+    // `undelivered` runs (later, on the main thread) when the notification could not be shown.
+    void post(const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered = {});
 
     // Reveals a pane in the window that shows it; set by the window that appeared last.
     std::function<void(const QString& paneID)> onRevealPane;
@@ -54,12 +56,13 @@ private:
         QString title;
         QString body;
         QString paneID;
+        std::function<void()> undelivered;
     };
     enum class BodyMarkup { unknown, asking, read, ignored };
 
     void askCapabilities();
     void send(const Post& post);
-    void delivered(QDBusPendingCallWatcher* call, const QString& paneID);
+    void delivered(QDBusPendingCallWatcher* call, const Post& post);
 
     QDBusConnection connection_;
     // The desktop's id of each pane's notification on screen, and back.

@@ -32,7 +32,6 @@ public:
     // killpg, replaceable so tests can watch the signals.
     using GroupSignaller = std::function<int(pid_t group, int signal)>;
 
-    static constexpr QStringView resumeCommand = u"claude --continue";
     static constexpr double checkInterval = 0.1;
     static constexpr int checksBeforeKill = 30;
     static constexpr double delayAfterKill = 0.4;

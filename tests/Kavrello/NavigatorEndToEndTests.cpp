@@ -202,6 +202,23 @@ protected:
             text += Kavrello::Testing::rowText(view()->getTerminal(), at);
         return text;
     }
+    // Right-clicks the pane's row in the left panel and clicks the action of that name in its menu.
+    void chooseFromRowMenu(const TerminalDomain::TerminalPaneID& pane, const char* action) const
+    {
+        QWidget* row = nullptr;
+        ASSERT_TRUE(eventually([&] { return (row = panel()->tabsPanel()->terminalRow(pane.rawValue)) != nullptr && row->isVisible(); }));
+        const QPoint centre = row->mapToGlobal(row->rect().center());
+        ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+        }));
+        QAction* chosen = menu->findChild<QAction*>(action);
+        ASSERT_TRUE(chosen) << action << " is not offered";
+        const QPoint item = menu->mapToGlobal(menu->actionGeometry(chosen).center());
+        ASSERT_TRUE(tool({ "mousemove", QString::number(item.x()), QString::number(item.y()) }) && tool({ "click", "1" }));
+    }
     // Picks the palette row titled `title` in the mode the chord opened, then presses `activation`.
     void runFromPalette(const QString& chord, const QString& query, const QString& title, const QString& activation = "Return")
     {
@@ -212,8 +229,9 @@ protected:
             const CommandPalette::CommandPaletteView* view = window->rootView().commandPalette().view();
             return palette().state().isPresented && view && view->searchField().hasFocus();
         }));
-        if (!query.isEmpty())
+        if (!query.isEmpty()) {
             ASSERT_TRUE(type(query));
+        }
         ASSERT_TRUE(eventually([&] {
             const auto selected = palette().state().selectedItem();
             return selected && selected->title == title;
@@ -441,19 +459,7 @@ TEST_F(NavigatorEndToEnd, AnAgentsLatestSessionResumesFromTheRowMenuAndThePalett
     context.worktreePath = folder;
     navigator().persistence().setContext(context, "session:gem-7");
 
-    QWidget* shell = nullptr;
-    ASSERT_TRUE(eventually([&] { return (shell = panel()->tabsPanel()->terminalRow(first->rawValue)) != nullptr && shell->isVisible(); }));
-    const QPoint centre = shell->mapToGlobal(shell->rect().center());
-    ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-    }));
-    QAction* resume = menu->findChild<QAction*>("leftPanel.terminal.resumeAgent");
-    ASSERT_TRUE(resume) << "offered: the folder has a stored session";
-    const QPoint item = menu->mapToGlobal(menu->actionGeometry(resume).center());
-    ASSERT_TRUE(tool({ "mousemove", QString::number(item.x()), QString::number(item.y()) }) && tool({ "click", "1" }));
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(*first, "leftPanel.terminal.resumeAgent"));
     ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size() == 2; }));
     EXPECT_TRUE(processEventsUntil([&] { return screen().find("gemini --resume gem-7") != std::string::npos; }, 20000)) << screen();
 
@@ -463,6 +469,60 @@ TEST_F(NavigatorEndToEnd, AnAgentsLatestSessionResumesFromTheRowMenuAndThePalett
     runFromPalette("ctrl+alt+shift+a", QString(), "Gemini — " + QFileInfo(folder).fileName(), "alt+Return");
     ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size() == 3; }));
     EXPECT_TRUE(processEventsUntil([&] { return screen().find("gemini --resume gem-7") != std::string::npos; }, 20000)) << screen();
+}
+
+// A session that still runs in a pane is shown, not started a second time; once it has ended, a
+// row's "Resume Agent Session" starts it again in its own workspace, not in the one on screen.
+TEST_F(NavigatorEndToEnd, ALiveSessionIsShownAndAnEndedOneResumesInItsOwnWorkspace)
+{
+    writeFile(home() + "/claude", fakeClaude, true);
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    const QByteArray fifo = (home() + "/words").toLocal8Bit();
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QUuid agentArea = *store().workspaceStore().activeWorkspaceAreaID();
+    const TerminalDomain::TerminalPaneID agentPane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    typeLine("~/claude ~/words");
+    ASSERT_TRUE(processEventsUntil([&] { return (pipe = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 20000));
+    say("start");
+    // Its session is the latest one stored for its folder.
+    ASSERT_TRUE(eventually([&] {
+        const QList<AgentSession> agents = navigator().codingAgents();
+        return agents.size() == 1 && navigator().agentResumeCommand(agents.front()).has_value();
+    }));
+    const AgentSession agent = navigator().codingAgents().front();
+    ASSERT_EQ(navigator().agentResumeCommand(agent)->commandLine, "claude --resume s-1");
+
+    store().perform(C::CreateWorkspaceArea {});
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceAreaID() != agentArea; }));
+    const QUuid otherArea = *store().workspaceStore().activeWorkspaceAreaID();
+    const auto paneCount = [&](const QUuid& area) {
+        for (const KavrelloWorkspaceArea& each : store().workspaceStore().workspaceAreas()) {
+            if (each.id == area)
+                return each.terminalLayout.panes.size();
+        }
+        return qsizetype(-1);
+    };
+    const auto inFront = [&](const TerminalDomain::TerminalPaneID& pane) {
+        return store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID == pane;
+    };
+
+    // Alt+Return on the running agent in the palette: its pane comes forward, nothing starts.
+    runFromPalette("ctrl+alt+shift+a", QString(), "Claude — " + agent.folderName(), "alt+Return");
+    EXPECT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceAreaID() == agentArea && inFront(agentPane); }));
+    EXPECT_EQ(paneCount(agentArea), 1);
+    EXPECT_EQ(paneCount(otherArea), 1);
+
+    // The agent ends; from the other workspace, its row's menu resumes it where it ran.
+    say("quit");
+    ASSERT_TRUE(eventually([&] { return navigator().codingAgents().isEmpty(); }));
+    store().perform(C::FocusWorkspaceArea { otherArea });
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(agentPane, "leftPanel.terminal.resumeAgent"));
+    ASSERT_TRUE(processEventsUntil([&] { return paneCount(agentArea) == 2; }));
+    EXPECT_EQ(store().workspaceStore().activeWorkspaceAreaID(), agentArea);
+    EXPECT_EQ(paneCount(otherArea), 1);
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume s-1") != std::string::npos; }, 20000)) << screen();
 }
 
 // What the navigator recorded a moment before the user quits is in the agent contexts file

@@ -1,6 +1,7 @@
 #include "Notifications/KavrelloSystemNotifier.h"
 
 #include "../EventLoopTestSupport.h"
+#include "../PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QVariantMap>
 
 using Notifications::KavrelloSystemNotifier;
@@ -46,36 +44,18 @@ public Q_SLOTS:
     }
 };
 
-// A session bus of the test's own (dbus-daemon), so nothing reaches the user's desktop.
+// A session bus of the test's own, so nothing reaches the user's desktop.
 struct PrivateBus : ::testing::Test {
-    QProcess daemon;
-    QString address;
-    QTemporaryDir folder;
+    std::unique_ptr<Testing::PrivateSessionBus> bus;
 
     void SetUp() override
     {
-        const QString program = QStandardPaths::findExecutable("dbus-daemon");
-        if (program.isEmpty())
-            GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
-        daemon.start(program, { "--session", "--nofork", "--print-address=1" });
-        ASSERT_TRUE(daemon.waitForStarted());
-        ASSERT_TRUE(Testing::processEventsUntil([&] {
-            daemon.waitForReadyRead(50);
-            address += QString::fromUtf8(daemon.readAllStandardOutput());
-            return address.contains('\n');
-        }));
-        address = address.trimmed();
-    }
-    void TearDown() override
-    {
-        daemon.kill();
-        daemon.waitForFinished();
+        bus = std::make_unique<Testing::PrivateSessionBus>();
+        if (bus->address().isEmpty())
+            GTEST_SKIP() << "needs dbus-daemon (Debian package dbus)";
     }
 
-    QDBusConnection connect(const QString& name) const
-    {
-        return QDBusConnection::connectToBus(address, name);
-    }
+    QDBusConnection connect(const QString& name) const { return bus->connect(name); }
 };
 
 TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)
@@ -92,7 +72,8 @@ TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)
     notifier.onRevealPane = [&](const QString& pane) { revealed << pane; };
     notifier.bringWindowToFront = [&] { ++fronts; };
 
-    notifier.post("Agent finished", "fix the bug", "pane-a");
+    int undelivered = 0;
+    notifier.post("Agent finished", "fix the bug", "pane-a", [&] { ++undelivered; });
     EXPECT_TRUE(service.posted.empty()) << "post returns before the desktop answers";
     ASSERT_TRUE(Testing::processEventsUntil([&] { return service.posted.size() == 1; }));
     const auto first = service.posted[0];
@@ -112,6 +93,7 @@ TEST_F(PrivateBus, PostsReplacePerPaneAndAClickRevealsThePane)
     EXPECT_EQ(service.posted[1].replacesId, first.id) << "a pane's newer notification replaces its older one";
     EXPECT_EQ(service.posted[2].replacesId, 0u);
     Testing::processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(undelivered, 0) << "shown: no fallback";
 
     // The desktop reports a click on pane-b's notification.
     QDBusMessage click = QDBusMessage::createSignal(KavrelloSystemNotifier::path, KavrelloSystemNotifier::service,
@@ -160,7 +142,7 @@ TEST_F(PrivateBus, AProgramsTextIsShownAsWrittenWhateverTheDesktopReadsAsMarkup)
     }
 }
 
-TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)
+TEST_F(PrivateBus, WithoutANotificationServiceEachPostFallsBack)
 {
     static int logged = 0;
     logged = 0;
@@ -171,9 +153,15 @@ TEST_F(PrivateBus, WithoutANotificationServiceThePostIsDropped)
             ++logged;
     });
     KavrelloSystemNotifier notifier(connect("lonely"));
-    notifier.post("Agent finished", "", "p");
-    notifier.post("Agent finished", "", "p");
+    QStringList fallbacks;
+    notifier.post("Agent finished", "", "p", [&] { fallbacks << "first"; });
+    notifier.post("Agent finished", "", "p", [&] { fallbacks << "second"; });
     EXPECT_TRUE(Testing::processEventsUntil([&] { return notifier.reportedMissingService(); }));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return fallbacks.size() == 2; }));
+    // A later post asks the desktop again, and falls back too.
+    notifier.post("Command finished", "", "q", [&] { fallbacks << "third"; });
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return fallbacks.size() == 3; }));
+    EXPECT_EQ(fallbacks, (QStringList { "first", "second", "third" }));
     Testing::processEventsUntil([] { return false; }, 300);
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());

@@ -38,7 +38,7 @@ struct RealShell : ::testing::Test {
 
     void resume()
     {
-        ShellCommandRunner::runCommandLine(ShellCommandRunner::resumeCommand.toString(), [this] { return &shell; },
+        ShellCommandRunner::runCommandLine(QStringLiteral("claude --continue"), [this] { return &shell; },
             scheduler, [this] { ++completions; },
             [this](pid_t group, int sig) {
                 signalsSent.push_back(sig);

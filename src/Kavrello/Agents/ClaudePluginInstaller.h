@@ -14,9 +14,11 @@ namespace Kavrello {
 
 // Makes Tolva's Claude Code plug-in usable by the user's `claude`: the plug-in's marketplace is
 // copied from the application's resources to ~/.tolva/claude-code-tolva (built beside and swapped
-// in) and registered with `claude` at user scope. Every program runs through the user's login
-// shell, with no input and a time limit, so a stuck `claude` or start-up file ends as a failure
-// instead of an installation that never ends. Synchronous: callers run it off the main thread.
+// in) and registered with `claude` at user scope. `claude` is the one the pane runs, found as its
+// shell found it, and runs with that pane's environment; without a pane it runs through the
+// user's login shell. Every program runs with no input and a time limit, so a stuck `claude` or
+// start-up file ends as a failure instead of an installation that never ends. Synchronous:
+// callers run it off the main thread.
 class ClaudePluginInstaller : public ClaudePluginInstallerInterface {
 public:
     struct InstallError {
@@ -53,21 +55,23 @@ public:
     explicit ClaudePluginInstaller(Options options);
 
     std::optional<QString> resourcePluginVersion() const override { return bundledPluginVersion(); }
-    std::expected<void, QString> install(const std::optional<QString>& claudePathHint) override;
-    std::expected<void, InstallError> installPlugin(const std::optional<QString>& claudePathHint);
+    std::expected<void, QString> install(const RunningClaude& running) override;
+    std::expected<void, InstallError> installPlugin(const RunningClaude& running);
 
-    // The hint when it names a `claude` executable, else the usual places, else what the user's
-    // interactive shell answers to `command -v claude`.
-    std::optional<QString> findClaude(const std::optional<QString>& hint) const;
+    // The running program's executable when it is a `claude` executable, else `claude` on the PATH
+    // it was started with, else on the application's PATH, else the usual places, else what the
+    // user's interactive shell answers to `command -v claude`.
+    std::optional<QString> findClaude(const RunningClaude& running) const;
     // The same, with a shell that does not answer in time as a failure of its own.
-    std::expected<std::optional<QString>, InstallError> locateClaude(const std::optional<QString>& hint) const;
+    std::expected<std::optional<QString>, InstallError> locateClaude(const RunningClaude& running) const;
     // SHELL when it names an executable, else /bin/sh.
     QString userShell() const;
     // `<user shell> -lc <line>` (/bin/sh without SHELL); the error when the shell cannot start.
     std::expected<ShellResult, QString> runShell(const QString& commandLine, std::chrono::milliseconds timeout) const;
-    // `claude` with the arguments (already quoted where needed); `claudeNotFound` when the shell
-    // cannot find or run it.
-    std::expected<ShellResult, InstallError> runClaude(const QString& claude, const QString& arguments) const;
+    // `claude` with the arguments: with the environment given (the pane's), as it is; without one,
+    // through the user's login shell. `claudeNotFound` when it cannot be run.
+    std::expected<ShellResult, InstallError> runClaude(const QString& claude, const QStringList& arguments,
+        const std::optional<QProcessEnvironment>& environment) const;
 
     // "<home>/.tolva/claude-code-tolva".
     QString marketplaceDirectory() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <expected>
@@ -16,11 +17,21 @@ public:
 
     // The "version" of the shipped copy's manifest.
     virtual std::optional<QString> resourcePluginVersion() const { return std::nullopt; }
-    // Installs (or updates) the plug-in with that Claude Code program, or finds the program
-    // itself without one. Runs off the main thread; the error is the message for the user.
-    virtual std::expected<void, QString> install(const std::optional<QString>& claudePath)
+    // The Claude Code that runs in the pane the plug-in is offered for, as far as it is known.
+    struct RunningClaude {
+        // Its executable, when that is Claude Code itself (not an interpreter running a script).
+        std::optional<QString> executable;
+        // What its shell started it with: the PATH that found it, and the settings it runs with.
+        std::optional<QProcessEnvironment> environment;
+
+        bool operator==(const RunningClaude&) const = default;
+    };
+
+    // Installs (or updates) the plug-in with the Claude Code that runs in the pane, or finds the
+    // program itself without one. Runs off the main thread; the error is the message for the user.
+    virtual std::expected<void, QString> install(const RunningClaude& running)
     {
-        (void)claudePath;
+        (void)running;
         return std::unexpected(QStringLiteral("The Claude Code plug-in is not part of this build."));
     }
 

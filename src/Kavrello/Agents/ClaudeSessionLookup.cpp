@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -81,6 +82,20 @@ ClaudeSessionLookup::~ClaudeSessionLookup()
 {
     if (notify_ >= 0)
         ::close(notify_);
+}
+
+bool ClaudeSessionLookup::hasConversation(const QString& home, const QString& sessionId)
+{
+    if (sessionId.isEmpty() || sessionId.contains(u'/'))
+        return false;
+    // One folder per working folder, named after its path: the session's is not guessed.
+    const QDir projects(QDir(home).filePath(QStringLiteral(".claude/projects")));
+    const QString transcript = sessionId + QStringLiteral(".jsonl");
+    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (QFileInfo(projects.filePath(folder + u'/' + transcript)).isFile())
+            return true;
+    }
+    return false;
 }
 
 bool ClaudeSessionLookup::isProcessDescendant(pid_t process, pid_t ancestor, int maxDepth, const ParentLookup& parent)

@@ -37,6 +37,10 @@ public:
     // process is the shell or lies at most eight parent steps below it.
     std::optional<QString> claudeSessionId(pid_t shell);
 
+    // Claude Code kept a conversation of that session ("<home>/.claude/projects/<folder>/<id>.jsonl"):
+    // only such a session can be resumed.
+    static bool hasConversation(const QString& home, const QString& sessionId);
+
     // The process is the ancestor or has it among its parents within `maxDepth` steps.
     static bool isProcessDescendant(pid_t process, pid_t ancestor, int maxDepth, const ParentLookup& parent = {});
 

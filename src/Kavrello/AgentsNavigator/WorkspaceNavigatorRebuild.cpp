@@ -336,7 +336,7 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
     if (fork && kind == AgentKind::claude)
         line += QStringLiteral(" --fork-session");
     const QUrl folder = context.cwd ? QUrl::fromLocalFile(*context.cwd) : fallbackDirectory;
-    return ResumeCommand { folder, line };
+    return ResumeCommand { folder, line, *context.sessionId };
 }
 
 } // namespace Kavrello

@@ -139,6 +139,7 @@ public:
     std::optional<TerminalDomain::TerminalPaneID> liveAgentPane(const QString& worktreePath) const override;
     std::optional<ResumeCommand> resumeCommand(const KavrelloAgentsNavigatorInterface::SessionHistoryEntry& entry, bool fork) const override;
     bool paneRunsAgent(const TerminalDomain::TerminalPaneID& pane) const override;
+    std::optional<QString> paneSessionId(const TerminalDomain::TerminalPaneID& pane) const override { return sessionId(pane.rawValue); }
     QList<AgentSession> codingAgents() const override;
     void noteCommandFinished(const TerminalDomain::TerminalPaneID& pane) override;
     bool clearFinished(const TerminalDomain::TerminalPaneID& pane) override;

@@ -66,11 +66,11 @@ Content content(Kind kind)
         return { nullptr, 0, "Installing the Claude Code plugin…", "Registering the plugin with the Claude Code CLI.", nullptr, false };
     case Kind::installed:
         return { "circle-check", 1, "Plugin installed. Restart Claude to activate it",
-            "Hooks only load when Claude starts. “Restart Claude” closes the session and resumes it with claude --continue.",
+            "Hooks only load when Claude starts. “Restart Claude” closes the session and resumes it with claude --resume.",
             "Restart Claude", true };
     case Kind::restarting:
         return { nullptr, 0, "Restarting Claude (resuming your session)…",
-            "Closing and reopening Claude with claude --continue to load the hooks.", nullptr, false };
+            "Closing and reopening Claude with claude --resume to load the hooks.", nullptr, false };
     case Kind::failed:
         return { "triangle-alert", 2, "Couldn’t install the plugin", nullptr, "Retry", true };
     }
@@ -281,11 +281,13 @@ void KavrelloClaudePluginBanner::restartClaude()
         store_->setClaudePluginInstall(std::nullopt);
         return;
     }
+    // Asked while Claude still runs: its session is found through its process.
+    const QString command = store_->claudeRestartCommand(*pane);
     store_->setClaudePluginInstall(State::of(Kind::restarting));
     const QPointer<Terminal::TerminalProcesses> processes(&terminals);
     const QPointer<KavrelloStore> store = store_;
     Terminal::ShellCommandRunner::runCommandLine(
-        Terminal::ShellCommandRunner::resumeCommand.toString(),
+        command,
         [processes, pane = *pane]() -> Terminal::ShellCommandTarget* { return processes ? processes->view(pane) : nullptr; }, *scheduler_,
         [store] {
             if (store)

@@ -23,8 +23,9 @@ namespace Kavrello {
 // Claude Code plug-in. It shows the store's `claudePluginInstall` and nothing of its own: absent,
 // it is hidden; each change slides it in from the top with a fade, or out. Its buttons call the
 // store, except "Restart Claude", which it runs itself: the pane's Claude is ended and
-// "claude --continue" typed into its shell, and only while Claude (or the bare shell) holds the
-// pane; another program is never ended. A child of the window's shell view, which places it.
+// "claude --resume <its session>" (plain "claude" for a session with no conversation yet) typed
+// into its shell, and only while Claude (or the bare shell) holds the pane; another program is
+// never ended. A child of the window's shell view, which places it.
 // Main thread only.
 class KavrelloClaudePluginBanner : public QWidget {
     Q_OBJECT

@@ -30,10 +30,11 @@ public:
         bool isLive = false;
         QString worktreePath;
     };
-    // Where and how to resume a session: the folder and the agent's command line.
+    // Where and how to resume a session: the folder, the agent's command line and the session.
     struct ResumeCommand {
         QUrl folder;
         QString commandLine;
+        QString sessionId;
     };
 
     // What a pane gets back of a session's stored context when its agent reports the session.
@@ -90,6 +91,12 @@ public:
     virtual std::optional<ResumeCommand> agentResumeCommand(const AgentSession& session) const
     {
         (void)session;
+        return std::nullopt;
+    }
+    // The session the pane's agent reported through its hooks.
+    virtual std::optional<QString> paneSessionId(const TerminalDomain::TerminalPaneID& pane) const
+    {
+        (void)pane;
         return std::nullopt;
     }
     // An agent other than a plain terminal runs in the pane.

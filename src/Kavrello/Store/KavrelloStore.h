@@ -217,6 +217,9 @@ public:
     void resumeSession(const QString& entryID, quint8 placement, bool fork);
     // The latest stored session of the agent's folder, in a new terminal there.
     void resumeAgent(const AgentSession& session);
+    // The window's pane whose running agent is on that session: reported by its hooks, or, for
+    // Claude Code, found through its process.
+    std::optional<TerminalPaneID> paneRunningSession(const QString& sessionId) const;
     bool paneRunsAgent(const TerminalPaneID& pane) const;
     void openWorkspaceLocation(const QUrl& url, qint64 line, qint64 column);
     void openComparisonFile(const EditorDomain::EditorComparisonDocument& document);
@@ -302,6 +305,11 @@ public:
     static std::optional<QString> resumeText(const QString& folder, const QString& commandLine);
     // The executable of the program holding a shell's terminal (its foreground group leader).
     static std::optional<QString> foregroundProcessPath(pid_t shell);
+    // The Claude Code in the pane's foreground: its executable and the environment it started with.
+    ClaudePluginInstallerInterface::RunningClaude runningClaude(const TerminalPaneID& pane) const;
+    // What starts the pane's Claude again: "claude --resume <id>" for the session it runs when
+    // that session has a conversation to resume, else "claude".
+    QString claudeRestartCommand(const TerminalPaneID& pane) const;
 
     // The store as the key bindings see it.
     // Shared, so a key handler that outlives the store finds it gone instead of dangling.

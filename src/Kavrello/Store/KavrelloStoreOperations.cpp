@@ -1,6 +1,7 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
 #include "Common/Overloaded.h"
+#include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "TerminalDomain/StandardizedUrl.h"
 
@@ -206,6 +207,13 @@ void KavrelloStore::resumeSession(const QString& entryID, quint8 placement, bool
     const auto command = workspaceNavigator().resumeCommand(*entry, fork);
     if (!command)
         return;
+    // A session that still runs is shown: a second process on it would write over the first.
+    if (!fork) {
+        if (const auto live = paneRunningSession(command->sessionId)) {
+            revealTerminalPane(*live);
+            return;
+        }
+    }
     // A session stored without a folder starts in the active workspace's root.
     QUrl folder = command->folder;
     if (folder.toLocalFile().isEmpty()) {
@@ -243,8 +251,38 @@ void KavrelloStore::resumeAgent(const AgentSession& session)
     const auto command = workspaceNavigator().agentResumeCommand(session);
     if (!command || command->folder.toLocalFile().isEmpty() || command->commandLine.isEmpty())
         return;
+    if (const auto live = paneRunningSession(command->sessionId)) {
+        revealTerminalPane(*live);
+        return;
+    }
+    // Resumed where the session belongs, not in the workspace that happens to be on screen.
+    const QList<KavrelloWorkspaceArea>& areas = workspaceStore_->workspaceAreas();
+    const bool known = std::any_of(areas.cbegin(), areas.cend(), [&](const KavrelloWorkspaceArea& area) { return area.id == session.workspaceAreaID; });
+    if (known && workspaceStore_->activeWorkspaceAreaID() != session.workspaceAreaID)
+        activateWorkspaceArea(session.workspaceAreaID);
     openTerminal(command->folder);
     typeIntoFocusedPane(command->commandLine);
+}
+
+std::optional<TerminalPaneID> KavrelloStore::paneRunningSession(const QString& sessionId) const
+{
+    if (sessionId.isEmpty())
+        return std::nullopt;
+    std::optional<ClaudeSessionLookup> claudeSessions;
+    for (const AgentSession& agent : workspaceNavigator().codingAgents()) {
+        if (workspaceNavigator().paneSessionId(agent.paneID) == sessionId)
+            return agent.paneID;
+        if (agent.kind != AgentKind::claude)
+            continue;
+        const auto shell = terminalProcesses_->processID(agent.paneID);
+        if (!shell)
+            continue;
+        if (!claudeSessions)
+            claudeSessions.emplace(homeDirectory_);
+        if (claudeSessions->claudeSessionId(*shell) == sessionId)
+            return agent.paneID;
+    }
+    return std::nullopt;
 }
 
 bool KavrelloStore::paneRunsAgent(const TerminalPaneID& pane) const

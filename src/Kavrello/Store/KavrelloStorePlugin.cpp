@@ -1,6 +1,9 @@
 #include "Kavrello/Store/KavrelloStore.h"
 
 #include "Common/WhenFinished.h"
+#include "Kavrello/Agents/AgentKind.h"
+#include "Kavrello/Agents/ClaudeSessionLookup.h"
+#include "Platform/ProcessEnvironment.h"
 #include "Platform/ProcessStat.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
@@ -73,17 +76,10 @@ void KavrelloStore::installClaudePlugin()
     if (claudePluginInstall_ && claudePluginInstall_->kind == InstallKind::installing)
         return;
     setClaudePluginInstall(ClaudePluginInstallState::of(InstallKind::installing));
-    // Only a program that is Claude Code is run: the pane may run anything by now.
-    std::optional<QString> claudePath;
-    if (claudePluginPaneID_ && terminalProcesses_->foregroundProcessName(*claudePluginPaneID_) == QStringLiteral("claude")) {
-        if (const auto shell = terminalProcesses_->processID(*claudePluginPaneID_)) {
-            const auto path = foregroundProcessPath(*shell);
-            if (path && QFileInfo(*path).fileName() == QStringLiteral("claude"))
-                claudePath = path;
-        }
-    }
+    const ClaudePluginInstallerInterface::RunningClaude running =
+        claudePluginPaneID_ ? runningClaude(*claudePluginPaneID_) : ClaudePluginInstallerInterface::RunningClaude {};
     const std::shared_ptr<ClaudePluginInstallerInterface> installer = pluginInstaller_;
-    auto future = QtConcurrent::run([installer, claudePath] { return installer->install(claudePath); });
+    auto future = QtConcurrent::run([installer, running] { return installer->install(running); });
     Common::whenFinished(this, std::move(future), [this](const std::expected<void, QString>& result) {
         finishClaudePluginInstall(result ? std::nullopt : std::optional<QString>(result.error()));
     });
@@ -127,6 +123,41 @@ void KavrelloStore::finishClaudePluginInstall(const std::optional<QString>& erro
     }
     setClaudePluginInstall(ClaudePluginInstallState::of(InstallKind::installed));
     settings().setBool(pluginCooperativeEverSeen.key(), true);
+}
+
+ClaudePluginInstallerInterface::RunningClaude KavrelloStore::runningClaude(const TerminalPaneID& pane) const
+{
+    ClaudePluginInstallerInterface::RunningClaude running;
+    const auto shell = terminalProcesses_->processID(pane);
+    const auto stat = shell ? Platform::ProcessStat::read(*shell) : std::nullopt;
+    if (!stat || stat->terminalProcessGroup <= 0 || stat->terminalProcessGroup == stat->processGroup)
+        return running;
+    // Only a program that is Claude Code is run, and only its environment taken: the pane may
+    // run anything by now.
+    const std::optional<QString> program = terminalProcesses_->foregroundProcessName(pane);
+    if (detectAgentKind(program, terminalProcesses_->foregroundCommandName(pane), std::nullopt) != AgentKind::claude)
+        return running;
+    running.environment = Platform::ProcessEnvironment::read(stat->terminalProcessGroup);
+    // An interpreter running Claude Code's script is not Claude Code itself.
+    if (program == QStringLiteral("claude"))
+        running.executable = foregroundProcessPath(*shell);
+    return running;
+}
+
+QString KavrelloStore::claudeRestartCommand(const TerminalPaneID& pane) const
+{
+    const QString program = QStringLiteral("claude");
+    const auto shell = terminalProcesses_->processID(pane);
+    if (!shell)
+        return program;
+    // Claude Code keeps its files in the home it runs with.
+    const ClaudePluginInstallerInterface::RunningClaude running = runningClaude(pane);
+    const QString home = running.environment ? running.environment->value(QStringLiteral("HOME"), homeDirectory_) : homeDirectory_;
+    const std::optional<QString> session = ClaudeSessionLookup(home).claudeSessionId(*shell);
+    // "--continue" and a session without a conversation both end at once with an error.
+    if (!session || !isSafeSessionID(*session) || !ClaudeSessionLookup::hasConversation(home, *session))
+        return program;
+    return launchCommand(AgentKind::claude, session).value_or(program);
 }
 
 std::optional<QString> KavrelloStore::foregroundProcessPath(pid_t shell)

@@ -77,8 +77,8 @@ CommandAgentAlerts::CommandAgentAlerts(PaneFacts facts, Delivery delivery)
                 attention ? KavrelloToastCenter::attentionTint() : KavrelloToastCenter::finishedTint(), std::move(onTap));
         };
     if (!delivery_.notify)
-        delivery_.notify = [](const QString& title, const QString& body, const QString& paneID) {
-            Notifications::KavrelloSystemNotifier::shared().post(title, body, paneID);
+        delivery_.notify = [](const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered) {
+            Notifications::KavrelloSystemNotifier::shared().post(title, body, paneID, std::move(undelivered));
         };
 }
 
@@ -127,14 +127,19 @@ QString CommandAgentAlerts::label(const TerminalPaneID& pane, const Context& con
 
 void CommandAgentAlerts::deliver(const TerminalPaneID& pane, const QString& title, const QString& body, AlertMark mark) const
 {
-    if (delivery_.isApplicationActive()) {
-        delivery_.toast(title, body, mark, [reveal = facts_.reveal, pane] {
+    // Copies: a notification's fallback may run after the window's alerts are gone.
+    const auto toast = [toast = delivery_.toast, reveal = facts_.reveal, pane, title, body, mark] {
+        toast(title, body, mark, [reveal, pane] {
             if (reveal)
                 reveal(pane);
         });
+    };
+    if (delivery_.isApplicationActive()) {
+        toast();
         return;
     }
-    delivery_.notify(title, body, pane.rawValue);
+    // Without a desktop to show it, an alert raised in the background waits in the window.
+    delivery_.notify(title, body, pane.rawValue, toast);
 }
 
 void CommandAgentAlerts::commandFinished(const TerminalPaneID& pane, std::int64_t durationSeconds, const QString& command)

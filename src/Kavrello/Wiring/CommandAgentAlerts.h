@@ -26,15 +26,16 @@ enum class AlertMark { finished, needsAttention };
 struct AlertDelivery {
     std::function<bool()> isApplicationActive;
     std::function<void(const QString& title, const QString& detail, AlertMark mark, std::function<void()> onTap)> toast;
-    std::function<void(const QString& title, const QString& body, const QString& paneID)> notify;
+    // `undelivered` runs when the desktop could not show the notification.
+    std::function<void(const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered)> notify;
     // The application's settings when null.
     Settings::SettingsStore* settings = nullptr;
 };
 
 // Tells the user when something in a pane of the window wants attention: a long command
 // finished, an agent finished or needs input, a bell, a notification a program sent. A toast
-// while the application is active, a system notification otherwise; choosing either reveals the
-// pane. Held back while the pane is in view of the active application (except notifications a
+// while the application is active, a system notification otherwise (a toast all the same when the
+// desktop cannot show one); choosing either reveals the pane. Held back while the pane is in view of the active application (except notifications a
 // program sends itself). A toast is titled by the agent's name, or the command the pane runs,
 // never by an executable ("Node", "Bash"); a workspace is named as the window shows it. Settings
 // are read at each report. Main thread only.

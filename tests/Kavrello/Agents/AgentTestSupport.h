@@ -57,7 +57,7 @@ public:
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return target;
     }
-    // The fake's records: "calls", "stdin", "ran", "hook-output".
+    // The fake's records: "calls", "stdin", "path", "ran", "hook-output".
     QStringList fakeClaude(const QString& record) const
     {
         return QString::fromUtf8(read(QStringLiteral(".fake-claude/") + record)).split(u'\n', Qt::SkipEmptyParts);

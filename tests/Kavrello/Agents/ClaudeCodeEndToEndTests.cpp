@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -150,8 +151,24 @@ protected:
     KavrelloMainWindow* window = nullptr;
 };
 
+// Claude Code as npm installs it ("claude.exe" in its package, linked from the prefix's bin
+// folder), on a PATH that only the user's shell start-up file sets; the application's own PATH and
+// a login shell's do not have it. Its hooks run as Claude Code runs them: each in a session of its
+// own, with no controlling terminal.
 TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResumed)
 {
+    QFile::remove(home.file(".local/bin/claude"));
+    const QString package = home.file(".npm-packages/lib/node_modules/@anthropic-ai/claude-code/bin/claude.exe");
+    QDir().mkpath(QFileInfo(package).path());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CLAUDE), package));
+    QFile::setPermissions(package, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(home.file(".npm-packages/bin"));
+    ASSERT_TRUE(QFile::link("../lib/node_modules/@anthropic-ai/claude-code/bin/claude.exe", home.file(".npm-packages/bin/claude")));
+    home.write(".zshrc", "PATH=\"$HOME/.npm-packages/bin:$PATH\"\n");
+    // The user's shell as the installer asks it: bash, with no start-up file of its own here.
+    const QByteArray shell = qgetenv("SHELL");
+    qputenv("SHELL", "/bin/bash");
+    const auto restoreShell = qScopeGuard([&] { qputenv("SHELL", shell); });
     home.write(".fake-claude/events",
         "SessionStart\t{\"session_id\":\"e2e-session-7\",\"source\":\"resume\"}\n"
         "wait\n"
@@ -169,7 +186,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
 
     ASSERT_TRUE(typeInto("claude"));
     ASSERT_TRUE(processEventsUntil([&] { return terminals.agents.claudeForegroundSince.contains(*pane()); }, slow)) << "claude never held the pane";
-    ASSERT_EQ(terminals.foregroundProcessPath(*pane()), home.file(".local/bin/claude"));
+    ASSERT_EQ(terminals.foregroundProcessPath(*pane()), package);
     auto* capsule = window->findChild<KavrelloClaudePluginBanner*>(QStringLiteral("kavrello.claudePluginBanner"));
     ASSERT_NE(capsule, nullptr);
     EXPECT_EQ(capsule->parentWidget(), &window->rootView().shellView());
@@ -187,17 +204,22 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
             "plugin marketplace add " + marketplace + " --scope user", "plugin install tolva@claude-code-tolva --scope user" }));
     EXPECT_EQ(capsule->actionButton()->text(), "Restart Claude");
 
+    // The user had a conversation in that session: the restart resumes that very session.
+    home.write(".claude/projects/-home-e2e/e2e-session-7.jsonl", "{}\n");
+    const auto resumed = [&] { return home.fakeClaude("calls").count("run --resume e2e-session-7"); };
     ASSERT_TRUE(click(capsule->actionButton()));
-    ASSERT_TRUE(processEventsUntil([&] { return ran("run --continue"); }, slow)) << "Claude was not resumed";
+    ASSERT_TRUE(processEventsUntil([&] { return resumed() == 1; }, slow)) << "Claude was not resumed: " << home.fakeClaude("calls").join(',').toStdString();
     // Its first hook report tells the window the plug-in works.
     ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart") && !offer(); }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return !capsule->isVisible(); }));
     EXPECT_TRUE(home.fakeClaude("hook-output").isEmpty()) << "hooks print nothing for the agent";
 
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Working {}; }, slow));
     EXPECT_EQ(agent()->goal, "Fix the parser");
     EXPECT_TRUE(processEventsUntil([&] { return header().contains("Fix the parser"); })) << header().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().startsWith("Fix the parser · running"); })) << row().toStdString();
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state.isNeedsYou(); }, slow));
     ASSERT_TRUE(typeInto(QString()));
@@ -210,7 +232,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     folders->sessions.reset();
     WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
     open(&sessions);
-    EXPECT_TRUE(processEventsUntil([&] { return ran("run --resume e2e-session-7"); }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return resumed() == 2; }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
 }
 
 // Claude Code with Tolva's plug-in, its hooks the shipped scripts: in a checkout, its task and

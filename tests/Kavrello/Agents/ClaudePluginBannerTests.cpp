@@ -2,6 +2,7 @@
 #include "AgentTestSupport.h"
 
 #include "../Store/StoreTestSupport.h"
+#include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 
 #include <QLabel>
@@ -105,11 +106,11 @@ TEST(KavrelloClaudePluginBanner, ItsButtonsInstallAndDismiss)
     w.banner->actionButton()->click();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return w.kind() == InstallKind::installed; }));
     EXPECT_EQ(w.window.installer->installs.size(), 1);
-    w.window.installer->failure = QStringLiteral("No encuentro el CLI de Claude Code (claude) en tu PATH.");
+    w.window.installer->failure = QStringLiteral("Can’t find the Claude Code CLI (claude) on your PATH.");
     w.store().setClaudePluginInstall(State::failed("x"));
     w.banner->actionButton()->click();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return w.kind() == InstallKind::failed; }));
-    EXPECT_EQ(w.banner->toolTip(), "No encuentro el CLI de Claude Code (claude) en tu PATH.") << "Retry ran the installer again";
+    EXPECT_EQ(w.banner->toolTip(), "Can’t find the Claude Code CLI (claude) on your PATH.") << "Retry ran the installer again";
     w.banner->closeButton()->click();
     EXPECT_EQ(w.kind(), std::nullopt);
     EXPECT_TRUE(w.window.settings.read(Settings::SettingsKeys::pluginInstallDismissed));
@@ -136,16 +137,35 @@ TEST(KavrelloClaudePluginBanner, RestartEndsOnlyClaude)
     w.terminals().sendInput(pane, QStringLiteral("\x03"));
     ASSERT_TRUE(Testing::processEventsUntil([&] { return !w.terminals().hasForegroundJob(pane); }, 20000));
 
-    // Claude itself: ended, then resumed in the same shell.
+    // Claude itself: ended, then started again in the same shell. Its session has no
+    // conversation yet, so there is nothing to resume ("--continue" would end at once).
+    fake.home.write(".fake-claude/session-id", "banner-session-1");
     w.terminals().sendInput(pane, QStringLiteral("claude\r"));
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return w.terminals().foregroundProcessName(pane) == QStringLiteral("claude"); }, 20000));
-    w.store().handleAgentPluginMissing(pane);
-    w.store().setClaudePluginInstall(State::of(InstallKind::installed));
-    w.banner->actionButton()->click();
-    EXPECT_EQ(w.kind(), InstallKind::restarting);
-    ASSERT_TRUE(Testing::processEventsUntil([&] { return fake.home.fakeClaude("calls").contains("run --continue"); }, 20000));
+    // Claude runs once it has written its session's file.
+    const auto claudeRuns = [&] {
+        const auto shell = w.terminals().processID(pane);
+        return shell && ClaudeSessionLookup(fake.home.path()).claudeSessionId(*shell) == QStringLiteral("banner-session-1");
+    };
+    ASSERT_TRUE(Testing::processEventsUntil(claudeRuns, 20000));
+    const auto restart = [&] {
+        w.store().handleAgentPluginMissing(pane);
+        w.store().setClaudePluginInstall(State::of(InstallKind::installed));
+        w.banner->actionButton()->click();
+        EXPECT_EQ(w.kind(), InstallKind::restarting);
+    };
+    restart();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return fake.home.fakeClaude("calls").count("run ") == 2; }, 20000))
+        << fake.home.fakeClaude("calls").join(',').toStdString();
     EXPECT_TRUE(Testing::processEventsUntil([&] { return !w.kind(); }));
     EXPECT_EQ(w.store().claudePluginPaneID(), std::nullopt);
+
+    // Once the session holds a conversation, that session is resumed.
+    fake.home.write(".claude/projects/-work-repo/banner-session-1.jsonl", "{}\n");
+    ASSERT_TRUE(Testing::processEventsUntil(claudeRuns, 20000));
+    restart();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return fake.home.fakeClaude("calls").contains("run --resume banner-session-1"); }, 20000))
+        << fake.home.fakeClaude("calls").join(',').toStdString();
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return !w.kind(); }));
 
     // A state the user reached meanwhile is left alone by the restart's end.
     w.store().setClaudePluginInstall(State::of(InstallKind::suggested));

@@ -19,17 +19,19 @@ using AgentTesting::TemporaryHome;
 using Error = ClaudePluginInstaller::InstallError;
 
 // The installer on the home and no other place, with a login shell that runs its command line
-// and answers `probeAnswer` to the interactive probe (a real `claude` on this machine stays out).
+// (with PATH set again, as the system's start-up files do) and answers `probeAnswer` to the
+// interactive probe (a real `claude` on this machine stays out).
 ClaudePluginInstaller installerFor(const TemporaryHome& home, const QByteArray& probeAnswer = {},
     std::chrono::milliseconds timeout = std::chrono::seconds(120), std::chrono::milliseconds probeTimeout = std::chrono::seconds(10))
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
     home.write("bin/probe-answer", probeAnswer + "\n");
-    home.write("bin/probe-shell", "#!/bin/sh\nif [ \"$1\" = -lc ]; then exec /bin/sh -c \"$2\"; fi\n"
+    home.write("bin/probe-shell", "#!/bin/sh\nif [ \"$1\" = -lc ]; then PATH=/usr/bin:/bin; exec /bin/sh -c \"$2\"; fi\n"
                                   "if [ \"$(cat \"$HOME/bin/probe-answer\")\" = hang ]; then exec sleep 600; fi\ncat \"$HOME/bin/probe-answer\"\n");
     QFile::setPermissions(home.file("bin/probe-shell"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert("SHELL", home.file("bin/probe-shell"));
+    environment.insert("PATH", "/usr/bin:/bin");
     ClaudePluginInstaller::Options options { home.path(), environment, probeTimeout, timeout };
     options.systemLocations.clear();
     return ClaudePluginInstaller(options);
@@ -51,25 +53,77 @@ TEST(ClaudePluginInstaller, VersionsAndManifests)
     EXPECT_EQ(ClaudePluginInstaller::bundledPluginVersion(), QStringLiteral(TOLVA_VERSION)) << "the manifests carry the project's version";
 }
 
-TEST(ClaudePluginInstaller, FindsClaude)
+// Claude Code as npm installs it: the package's executable is "claude.exe", and the prefix's bin
+// folder holds a link named "claude" to it. Returns that folder.
+QString installNpmClaude(const TemporaryHome& home, const QString& prefix)
+{
+    const QString package = home.file(prefix + "/lib/node_modules/@anthropic-ai/claude-code/bin");
+    QDir().mkpath(package);
+    QFile::copy(QStringLiteral(TOLVA_FAKE_CLAUDE), package + "/claude.exe");
+    QFile::setPermissions(package + "/claude.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(home.file(prefix + "/bin"));
+    QFile::link("../lib/node_modules/@anthropic-ai/claude-code/bin/claude.exe", home.file(prefix + "/bin/claude"));
+    return home.file(prefix + "/bin");
+}
+
+QProcessEnvironment paneEnvironment(const TemporaryHome& home, const QString& path)
+{
+    QProcessEnvironment environment;
+    environment.insert("HOME", home.path());
+    environment.insert("PATH", path);
+    return environment;
+}
+
+TEST(ClaudePluginInstaller, FindsClaudeAsThePaneFoundIt)
 {
     TemporaryHome home;
     const ClaudePluginInstaller plain = installerFor(home);
     home.write("tools/Claude", "#!/bin/sh\n");
     QFile::setPermissions(home.file("tools/Claude"), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(plain.findClaude(home.file("tools/Claude")), home.file("tools/Claude")) << "the hint's test ignores case";
-    EXPECT_EQ(plain.findClaude(QStringLiteral("/bin/sh")), std::nullopt) << "an executable that is not claude";
+    EXPECT_EQ(plain.findClaude({ .executable = home.file("tools/Claude") }), home.file("tools/Claude")) << "the hint's test ignores case";
+    EXPECT_EQ(plain.findClaude({ .executable = "/bin/sh" }), std::nullopt) << "an executable that is not claude";
+    const QString npm = installNpmClaude(home, "npm");
+    const QString package = home.file("npm/lib/node_modules/@anthropic-ai/claude-code/bin/claude.exe");
+    EXPECT_EQ(plain.findClaude({ .executable = package }), package) << "npm's executable is claude.exe";
+    EXPECT_EQ(plain.findClaude({ .environment = paneEnvironment(home, "/usr/bin:" + npm) }), npm + "/claude")
+        << "on the PATH the pane's shell gave the program";
+    EXPECT_EQ(plain.findClaude({ .environment = paneEnvironment(home, "relative") }), std::nullopt) << "a relative folder is no place";
 
     home.write("opt/claude", "#!/bin/sh\n");
     QFile::setPermissions(home.file("opt/claude"), QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_EQ(installerFor(home, "alias claude=" + home.file("opt/claude").toUtf8()).findClaude(std::nullopt), home.file("opt/claude"));
-    EXPECT_EQ(installerFor(home, "alias claude='" + home.file("opt/claude").toUtf8() + "'").findClaude(std::nullopt), std::nullopt)
+    EXPECT_EQ(installerFor(home, "alias claude=" + home.file("opt/claude").toUtf8()).findClaude({}), home.file("opt/claude"));
+    EXPECT_EQ(installerFor(home, "alias claude='" + home.file("opt/claude").toUtf8() + "'").findClaude({}), std::nullopt)
         << "the closing quote stays on the path";
-    EXPECT_EQ(installerFor(home, "claude").findClaude(std::nullopt), std::nullopt) << "a shell function has no path";
+    EXPECT_EQ(installerFor(home, "claude").findClaude({}), std::nullopt) << "a shell function has no path";
 
     const QString local = home.installFakeClaude();
-    EXPECT_EQ(installerFor(home, "alias claude=" + home.file("opt/claude").toUtf8()).findClaude(std::nullopt), local)
+    EXPECT_EQ(installerFor(home, "alias claude=" + home.file("opt/claude").toUtf8()).findClaude({}), local)
         << "the fixed places come before the shell";
+    EXPECT_EQ(plain.findClaude({ .environment = paneEnvironment(home, npm) }), npm + "/claude") << "the pane's PATH comes before them";
+}
+
+// Claude Code from an npm prefix that only the pane's start-up files put on PATH: the program the
+// pane runs is found and run with the pane's environment, which the login shell would set again.
+TEST(ClaudePluginInstaller, InstallsWithTheClaudeThePaneRuns)
+{
+    TemporaryHome home;
+    const QString npm = installNpmClaude(home, ".npm-packages");
+    const QString paneOnly = npm + ":/usr/bin:/bin";
+    ClaudePluginInstaller installer = installerFor(home);
+    const auto result = installer.installPlugin({ .executable = home.file(".npm-packages/lib/node_modules/@anthropic-ai/claude-code/bin/claude.exe"),
+        .environment = paneEnvironment(home, paneOnly) });
+    ASSERT_TRUE(result) << result.error().description().toStdString();
+    EXPECT_EQ(home.fakeClaude("calls").size(), 4);
+    EXPECT_EQ(home.fakeClaude("path"), QStringList(4, paneOnly)) << "claude runs with the pane's PATH";
+    EXPECT_EQ(home.fakeClaude("stdin"), QStringList(4, "/dev/null"));
+    EXPECT_TRUE(home.exists(".fake-claude/installed"));
+
+    // Without the pane, the same claude on the same PATH is not found where the application looks.
+    TemporaryHome other;
+    installNpmClaude(other, ".npm-packages");
+    const auto lost = installerFor(other).installPlugin({});
+    ASSERT_FALSE(lost);
+    EXPECT_EQ(lost.error().kind, Error::Kind::claudeNotFound);
 }
 
 TEST(ClaudePluginInstaller, UnpacksTheMarketplaceAndRegistersItWithClaude)
@@ -77,7 +131,7 @@ TEST(ClaudePluginInstaller, UnpacksTheMarketplaceAndRegistersItWithClaude)
     TemporaryHome home(QStringLiteral("o'neil home"));
     home.installFakeClaude();
     ClaudePluginInstaller installer = installerFor(home);
-    ASSERT_TRUE(installer.installPlugin(std::nullopt));
+    ASSERT_TRUE(installer.installPlugin({}));
     const QString marketplace = home.file(".tolva/claude-code-tolva");
     EXPECT_EQ(home.fakeClaude("calls"), (QStringList { "plugin uninstall tolva@claude-code-tolva", "plugin marketplace remove claude-code-tolva",
                                             "plugin marketplace add " + marketplace + " --scope user", "plugin install tolva@claude-code-tolva --scope user" }))
@@ -116,30 +170,30 @@ TEST(ClaudePluginInstaller, ReportsWhatClaudeSaysAndNeverWaitsForever)
         TemporaryHome home;
         home.installFakeClaude();
         home.write(".fake-claude/answers", c.answers);
-        const auto result = installerFor(home).installPlugin(std::nullopt);
+        const auto result = installerFor(home).installPlugin({});
         EXPECT_EQ(result.has_value(), !c.error);
         if (!c.error || result)
             continue;
         EXPECT_EQ(result.error().kind, c.error->kind);
         if (c.error->kind == Error::Kind::commandFailed) {
-            EXPECT_EQ(result.error().description(), c.error->output.isEmpty() ? "Falló la instalación del plugin." : c.error->output);
+            EXPECT_EQ(result.error().description(), c.error->output.isEmpty() ? "The plugin installation failed." : c.error->output);
         }
     }
-    EXPECT_EQ((Error { Error::Kind::claudeNotFound, {} }).description(), "No encuentro el CLI de Claude Code (claude) en tu PATH.");
+    EXPECT_EQ((Error { Error::Kind::claudeNotFound, {} }).description(), "Can’t find the Claude Code CLI (claude) on your PATH.");
 
     // A `claude` that never answers ends as a failure: the installing capsule has no close button.
     TemporaryHome home;
     home.installFakeClaude();
     home.write(".fake-claude/answers", "plugin install\thang\n");
     // The limit leaves the steps before it time to finish on a loaded machine.
-    const auto stuck = installerFor(home, {}, std::chrono::seconds(3)).installPlugin(std::nullopt);
+    const auto stuck = installerFor(home, {}, std::chrono::seconds(3)).installPlugin({});
     ASSERT_FALSE(stuck);
     EXPECT_EQ(stuck.error().kind, Error::Kind::commandFailed);
     EXPECT_TRUE(stuck.error().description().contains("plugin install"));
 
     // Nor does a start-up file that keeps the user's shell from answering the probe.
     TemporaryHome quiet;
-    const auto silent = installerFor(quiet, "hang", std::chrono::seconds(120), std::chrono::milliseconds(300)).installPlugin(std::nullopt);
+    const auto silent = installerFor(quiet, "hang", std::chrono::seconds(120), std::chrono::milliseconds(300)).installPlugin({});
     ASSERT_FALSE(silent);
     EXPECT_EQ(silent.error().kind, Error::Kind::commandFailed);
     EXPECT_FALSE(quiet.exists(".tolva"));
@@ -149,9 +203,9 @@ TEST(ClaudePluginInstaller, WithoutClaudeNothingIsWritten)
 {
     TemporaryHome home;
     ClaudePluginInstaller installer = installerFor(home);
-    const auto result = installer.install(std::nullopt);
+    const auto result = installer.install({});
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "No encuentro el CLI de Claude Code (claude) en tu PATH.");
+    EXPECT_EQ(result.error(), "Can’t find the Claude Code CLI (claude) on your PATH.");
     EXPECT_FALSE(home.exists(".tolva"));
 }
 

@@ -1,12 +1,14 @@
 // A stand-in for Claude Code's `claude` program, for the agent tests. It lives at
 // $HOME/.local/bin/claude and keeps its state in $HOME/.fake-claude:
-// - "plugin …": the arguments are appended to "calls"; the first line of "answers" whose first
-//   field starts the arguments gives the exit status (or "hang") and the output, tab-separated;
-//   "plugin install" that succeeds marks the plug-in installed.
+// - "plugin …": the arguments are appended to "calls", what its input is to "stdin" and its PATH
+//   to "path"; the first line of "answers" whose first field starts the arguments gives the exit
+//   status (or "hang") and the output, tab-separated; "plugin install" that succeeds marks the
+//   plug-in installed.
 // - anything else: the run is appended to "calls", ~/.claude/sessions/<pid>.json is written (the
 //   session of "--resume <id>", else the one in "session-id", else "fake-<pid>"), and, once the
 //   plug-in is installed, the events of "events" ("<Event>\t<JSON>" lines, "wait" waiting for a
-//   line typed on the terminal) run the commands of the installed hook table with that JSON.
+//   line typed on the terminal) run the commands of the installed hook table with that JSON, each
+//   in a session of its own as the real program runs them.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +58,7 @@ int plugin(const QStringList& arguments)
     const QString joined = arguments.join(u' ');
     append(state(QStringLiteral("calls")), joined);
     append(state(QStringLiteral("stdin")), QFileInfo(QStringLiteral("/proc/self/fd/0")).symLinkTarget());
+    append(state(QStringLiteral("path")), QString::fromLocal8Bit(qgetenv("PATH")));
     int status = 0;
     QString output;
     for (const QString& line : readText(state(QStringLiteral("answers"))).split(u'\n', Qt::SkipEmptyParts)) {
@@ -77,8 +80,9 @@ int plugin(const QStringList& arguments)
     return status;
 }
 
-// Runs one hook command through /bin/sh with the JSON on its input; what it prints on its own
-// output (it should print nothing there) is kept in "hook-output".
+// Runs one hook command through /bin/sh with the JSON on its input, as Claude Code does: in a new
+// session, so with no controlling terminal (its /dev/tty cannot be opened). What it prints on its
+// own output (it should print nothing there) is kept in "hook-output".
 void runCommand(const QString& command, const QByteArray& payload)
 {
     int input[2];
@@ -88,6 +92,7 @@ void runCommand(const QString& command, const QByteArray& payload)
     const QByteArray line = command.toUtf8();
     const pid_t child = fork();
     if (child == 0) {
+        setsid();
         dup2(input[0], 0);
         dup2(output[1], 1);
         close(input[0]);

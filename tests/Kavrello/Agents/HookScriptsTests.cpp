@@ -1,5 +1,6 @@
-// The hook scripts as an agent runs them: JSON on their input, in a terminal of their own. What
-// reaches the terminal is read back as the pane reads it (Terminal::AgentSignal::parse).
+// The hook scripts as an agent runs them: JSON on their input, in a session of their own under an
+// agent that runs in a terminal. What reaches the terminal is read back as the pane reads it
+// (Terminal::AgentSignal::parse).
 #include "AgentTestSupport.h"
 
 #include "Kavrello/Agents/AgentHookFiles.h"
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 namespace Kavrello {
@@ -32,31 +34,53 @@ struct HookRun {
     // Its standard output and error, which its agent reads.
     QByteArray output;
     int status = -1;
+    // The pane's terminal was closed and its device given to the terminal read instead.
+    bool paneReused = false;
 };
 
-// Runs `shell script arguments…` with the input on a pipe, in a new session whose controlling
-// terminal is a fresh pseudo-terminal (or that has none), in `folder` (else the home folder), as
-// an agent runs its hooks in its own working folder.
-HookRun runHook(const QString& shell, const QString& script, const QByteArray& input, const QStringList& arguments = {}, bool inTolva = true,
-    bool withTerminal = true, const QString& folder = {})
+struct HookSetup {
+    enum class Seat {
+        // As Claude Code runs hooks: the agent's session has the pane as its controlling terminal;
+        // the hook runs in a new session of its own, with none.
+        underAgent,
+        // The hook's session is the agent's, so the pane is its own controlling terminal too.
+        inAgentsSession,
+        // Neither the agent nor the hook has a terminal.
+        noTerminal,
+    };
+    Seat seat = Seat::underAgent;
+    bool inTolva = true;
+    // Where the hook runs (an agent runs them in its own folder); the home folder when empty.
+    QString folder;
+    // Before the hook starts, the pane is closed (its agent keeps running) and its device given to
+    // a new terminal, which is the one read.
+    bool reusePane = false;
+};
+
+// Runs `shell script arguments…` with the input on a pipe, under an agent process that sits in a
+// fresh pseudo-terminal as in a pane, and reads what reaches that terminal.
+HookRun runHook(const QString& shell, const QString& script, const QByteArray& input, const QStringList& arguments = {},
+    const HookSetup& setup = {})
 {
-    const QByteArray workingFolder = QFile::encodeName(folder.isEmpty() ? QString::fromLocal8Bit(qgetenv("HOME")) : folder);
+    const QByteArray workingFolder = QFile::encodeName(setup.folder.isEmpty() ? QString::fromLocal8Bit(qgetenv("HOME")) : setup.folder);
     HookRun run;
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
         return run;
     const QByteArray slave = ::ptsname(master);
     // Held by the test too, so the terminal stays readable whatever the hook's timing.
-    const int held = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int held = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     int in[2];
     int out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+    int ready[2];
+    int go[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0)
         return run;
     std::vector<QByteArray> strings { QFile::encodeName(shell), QFile::encodeName(script) };
     for (const QString& argument : arguments)
         strings.push_back(argument.toUtf8());
     std::vector<QByteArray> environment { "PATH=/usr/bin:/bin", "HOME=" + qgetenv("HOME"), "TOLVA_AGENT_KIND=codex" };
-    if (inTolva)
+    if (setup.inTolva)
         environment.push_back("TOLVA_CLI_AGENT_PROTOCOL_VERSION=1");
     std::vector<char*> argv;
     for (QByteArray& s : strings)
@@ -67,22 +91,65 @@ HookRun runHook(const QString& shell, const QString& script, const QByteArray& i
         envp.push_back(s.data());
     envp.push_back(nullptr);
 
-    const pid_t child = ::fork();
-    if (child == 0) {
+    using Seat = HookSetup::Seat;
+    const pid_t agent = ::fork();
+    if (agent == 0) {
+        // The agent: a session whose controlling terminal is the pane. It outlives its pane's end.
+        // The test's ends of the pipes and of the terminal are not its own.
+        for (int fd : { in[1], out[0], ready[0], go[1], master, held })
+            ::close(fd);
+        ::signal(SIGHUP, SIG_IGN);
         ::setsid();
-        const int terminal = withTerminal ? ::open(slave.constData(), O_RDWR) : -1;
-        if (terminal > 2)
-            ::close(terminal);
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        if (::chdir(workingFolder.constData()) != 0)
-            ::_exit(126);
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
+        if (setup.seat != Seat::noTerminal) {
+            const int terminal = ::open(slave.constData(), O_RDWR);
+            if (terminal >= 0)
+                ::close(terminal);
+        }
+        char byte = 0;
+        if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &byte, 1) != 1)
+            ::_exit(125);
+        const pid_t hook = ::fork();
+        if (hook == 0) {
+            if (setup.seat != Seat::inAgentsSession)
+                ::setsid();
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+            if (::chdir(workingFolder.constData()) != 0)
+                ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        for (int fd : { in[0], out[1] })
+            ::close(fd);
+        int status = 0;
+        while (::waitpid(hook, &status, 0) < 0 && errno == EINTR) { }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 124);
     }
     ::close(in[0]);
     ::close(out[1]);
+    char byte = 0;
+    ::close(ready[1]);
+    const bool agentReady = ::read(ready[0], &byte, 1) == 1;
+    std::vector<int> others;
+    if (agentReady && setup.reusePane) {
+        // The pane closes: its agent loses its terminal, and the device number is free once no
+        // one has it open. The lowest free number is given to the next terminal.
+        ::close(master);
+        ::close(held);
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+                break;
+            if (slave == ::ptsname(master)) {
+                run.paneReused = true;
+                break;
+            }
+            others.push_back(master);
+        }
+        held = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ::write(go[1], "g", 1);
     std::thread feeder([fd = in[1], &input] {
         ::signal(SIGPIPE, SIG_IGN);
         for (qsizetype done = 0; done < input.size();) {
@@ -106,15 +173,16 @@ HookRun runHook(const QString& shell, const QString& script, const QByteArray& i
         ::poll(fds, 2, 20);
         drain(master, run.terminal);
         drain(out[0], run.output);
-        if (::waitpid(child, &status, WNOHANG) == child)
+        if (::waitpid(agent, &status, WNOHANG) == agent)
             break;
     }
     drain(master, run.terminal);
     drain(out[0], run.output);
     feeder.join();
-    ::close(out[0]);
-    ::close(held);
-    ::close(master);
+    for (int fd : { out[0], held, master, ready[0], go[0], go[1] })
+        ::close(fd);
+    for (int fd : others)
+        ::close(fd);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -161,7 +229,7 @@ protected:
     HookRun run(const char* script, const QByteArray& input, const QStringList& arguments = {}, const QString& shell = "/bin/sh",
         const QString& folder = {})
     {
-        return runHook(shell, scripts + u'/' + QLatin1String(script), input, arguments, true, true, folder);
+        return runHook(shell, scripts + u'/' + QLatin1String(script), input, arguments, { .folder = folder });
     }
 
     TemporaryHome home;
@@ -314,7 +382,7 @@ TEST_F(HookScripts, NoPromptCanEndTheSequenceOrForgeAField)
 TEST_F(HookScripts, OutsideATolvaPaneTheyDoNothing)
 {
     for (const char* script : { "on-session-start.sh", "on-prompt-submit.sh", "on-stop.sh", "codex-notify.sh" }) {
-        const HookRun result = runHook("/bin/sh", scripts + u'/' + QLatin1String(script), R"({"session_id":"s1","prompt":"x"})", { "{}" }, false);
+        const HookRun result = runHook("/bin/sh", scripts + u'/' + QLatin1String(script), R"({"session_id":"s1","prompt":"x"})", { "{}" }, { .inTolva = false });
         EXPECT_EQ(result.status, 0) << script;
         EXPECT_TRUE(result.terminal.isEmpty()) << script;
         EXPECT_TRUE(result.output.isEmpty()) << script;
@@ -330,7 +398,7 @@ TEST_F(HookScripts, WithoutATerminalOrTheirAwkProgramTheyEndQuietly)
     // Claude Code takes a hook's status 2 as "block the prompt": whatever is missing, a hook exits 0
     // and prints nothing.
     const QByteArray payload = R"({"session_id":"s1","prompt":"x"})";
-    const HookRun detached = runHook("/bin/sh", scripts + QStringLiteral("/on-prompt-submit.sh"), payload, {}, true, false);
+    const HookRun detached = runHook("/bin/sh", scripts + QStringLiteral("/on-prompt-submit.sh"), payload, {}, { .seat = HookSetup::Seat::noTerminal });
     EXPECT_EQ(detached.status, 0);
     EXPECT_TRUE(detached.output.isEmpty()) << detached.output.toStdString();
     EXPECT_TRUE(detached.terminal.isEmpty());
@@ -341,6 +409,36 @@ TEST_F(HookScripts, WithoutATerminalOrTheirAwkProgramTheyEndQuietly)
         EXPECT_EQ(result.status, 0) << script;
         EXPECT_TRUE(result.output.isEmpty()) << script << ": " << result.output.toStdString();
         EXPECT_TRUE(result.terminal.isEmpty()) << script;
+    }
+}
+
+TEST_F(HookScripts, ReportOnlyToThePaneTheirAgentRunsIn)
+{
+    using Seat = HookSetup::Seat;
+    const QByteArray payload = R"({"session_id":"s1","prompt":"Fix the parser"})";
+    const QString script = scripts + QStringLiteral("/on-prompt-submit.sh");
+    struct Case {
+        const char* name;
+        HookSetup setup;
+        bool reports;
+    };
+    const Case cases[] = {
+        { "a hook in a session of its own, under its agent", { .seat = Seat::underAgent }, true },
+        { "a hook in its agent's session", { .seat = Seat::inAgentsSession }, true },
+        { "an agent whose pane closed and whose device another pane took", { .seat = Seat::underAgent, .reusePane = true }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HookRun result = runHook("/bin/sh", script, payload, {}, c.setup);
+        if (c.setup.reusePane && !result.paneReused)
+            GTEST_SKIP() << "another process took the closed pane's device first";
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.output.isEmpty()) << result.output.toStdString();
+        const QList<AgentSignal> reports = signalsOf(result.terminal);
+        EXPECT_EQ(reports.size(), c.reports ? 2 : 0);
+        if (c.reports && reports.size() == 2) {
+            EXPECT_EQ(state(reports, 1)->fields.value("goal"), "Fix the parser");
+        }
     }
 }
 

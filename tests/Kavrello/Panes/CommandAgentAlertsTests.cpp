@@ -19,6 +19,8 @@ struct AlertsFixture {
     bool inView = false;
     bool held = true;
     bool cooperative = false;
+    // The desktop shows no notification.
+    bool notificationFails = false;
     std::optional<QString> agent;
     std::optional<QString> command;
     std::optional<QString> branch;
@@ -54,8 +56,10 @@ struct AlertsFixture {
             delivered.append(QString::fromLatin1(mark == AlertMark::needsAttention ? "toast hand|" : "toast|") + title + u'|' + detail);
             lastTap = std::move(onTap);
         };
-        delivery.notify = [this](const QString& title, const QString& body, const QString& pane) {
+        delivery.notify = [this](const QString& title, const QString& body, const QString& pane, std::function<void()> undelivered) {
             delivered.append(QStringLiteral("notify|") + title + u'|' + body + u'|' + pane);
+            if (notificationFails)
+                undelivered();
         };
         delivery.settings = &settings;
         return delivery;
@@ -99,6 +103,15 @@ TEST(CommandAgentAlerts, SixReportsBySettingsFocusAndActivity)
             { "notify|Command finished|" + body + "|P", "notify|Agent finished|Moon Base|P", "notify|Agent|Moon Base|P",
                 "notify|Moon Base|Build done \u00B7 Moon Base|P", "notify|Claude|Needs your input \u00B7 Moon Base|P",
                 "notify|Claude|Finished \u00B7 Moon Base|P" } },
+        { "in the background without a desktop to show notifications: toasts after all", [](AlertsFixture& f) {
+             f.active = false;
+             f.notificationFails = true;
+         },
+            { "notify|Command finished|" + body + "|P", "toast|Command finished|" + body, "notify|Agent finished|Moon Base|P",
+                "toast|Agent finished|Moon Base", "notify|Agent|Moon Base|P", "toast|Agent|Moon Base",
+                "notify|Moon Base|Build done \u00B7 Moon Base|P", "toast|Moon Base|Build done \u00B7 Moon Base",
+                "notify|Claude|Needs your input \u00B7 Moon Base|P", "toast hand|Claude|Needs your input \u00B7 Moon Base",
+                "notify|Claude|Finished \u00B7 Moon Base|P", "toast|Claude|Finished \u00B7 Moon Base" } },
         { "command alerts off", [](AlertsFixture& f) { f.settings.setBool(QStringLiteral("tolva.terminal.commandFinishedAlerts"), false); },
             { "toast|Agent finished|Moon Base", "toast|Agent|Moon Base", "toast|Moon Base|Build done \u00B7 Moon Base",
                 "toast hand|Claude|Needs your input \u00B7 Moon Base", "toast|Claude|Finished \u00B7 Moon Base" } },

@@ -10,6 +10,7 @@
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Notifications/KavrelloSystemNotifier.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
@@ -17,6 +18,7 @@
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"
 #include "../../EventLoopTestSupport.h"
+#include "../../PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -171,7 +173,7 @@ TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
     QStringList posted;
     CommandAgentAlerts::Delivery delivery;
     delivery.isApplicationActive = [] { return false; };
-    delivery.notify = [&](const QString& title, const QString& body, const QString& paneID) {
+    delivery.notify = [&](const QString& title, const QString& body, const QString& paneID, std::function<void()>) {
         posted.append(title + u'|' + body + u'|' + paneID);
     };
     TerminalReportWiring::install(store(), delivery);
@@ -191,6 +193,37 @@ TEST_F(PaneEndToEnd, ALongCommandInAHiddenWorkspaceRaisesANotification)
     const auto* finished = std::get_if<TerminalProcessDomain::ProcessPhase::Finished>(&record.phase.value);
     ASSERT_NE(finished, nullptr);
     EXPECT_EQ(finished->outcome, TerminalProcessDomain::ProcessOutcome(TerminalProcessDomain::ProcessOutcome::Failure { 1 }));
+}
+
+// An agent that waits for the user while the application is in the background, on a desktop whose
+// session bus has no notification service: the alert waits in the window as a toast.
+TEST_F(PaneEndToEnd, WithoutANotificationServiceAnAgentWaitingInTheBackgroundRaisesAToast)
+{
+    const ::Testing::PrivateSessionBus bus;
+    if (bus.address().isEmpty())
+        GTEST_SKIP() << "needs dbus-daemon (scripts/bootstrap installs dbus)";
+    Notifications::KavrelloSystemNotifier notifier(bus.connect(QStringLiteral("no-desktop")));
+
+    open(folders->applicationOptions());
+    const TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    ASSERT_TRUE(waitUntil([&] { return terminals.processID(pane).has_value(); }));
+    CommandAgentAlerts::Delivery delivery;
+    delivery.isApplicationActive = [] { return false; };
+    delivery.notify = [&](const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered) {
+        notifier.post(title, body, paneID, std::move(undelivered));
+    };
+    TerminalReportWiring::install(store(), delivery);
+    Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();
+    toasts.dismissNotify();
+
+    // The agent's hook reports that it waits for a permission.
+    terminals.sendInput(pane, QStringLiteral("printf '\\033]777;notify;tolva://agent;awaiting|reason=permission|summary=Allow make?\\007'\r"));
+    ASSERT_TRUE(waitUntil([&] { return notifier.reportedMissingService(); }));
+    ASSERT_TRUE(waitUntil([&] { return toasts.notifyPanel() && toasts.notifyPanel()->isVisible(); }));
+    EXPECT_EQ(toasts.notifyPanel()->parentWidget(), window) << "in the pane's window";
+    EXPECT_EQ(toasts.lastToast(), QStringLiteral("commandFinished:Claude"));
+    toasts.dismissNotify();
 }
 
 TEST_F(PaneEndToEnd, PanesDrawWithOpenGLUnlessTheUserSwitchedItOff)

@@ -82,6 +82,29 @@ TEST(KavrelloStoreOperations, ResumeSessionPlacements)
         EXPECT_EQ(window.focusedPane(), first);
         EXPECT_EQ(window.workspaces().workspaceAreas().first().id, window.active().id);
     }
+    // The entry's session runs in a pane of another workspace (in another folder than the entry
+    // names): that pane is shown, in resume and split alike; a fork is a session of its own.
+    {
+        StoreWindow window;
+        const TerminalPaneID running = window.focusedPane();
+        window.store->createWorkspaceArea();
+        window.navigator->entries = { Entry { "e1", false, "/w" } };
+        window.navigator->command = KavrelloAgentsNavigatorInterface::ResumeCommand { QUrl::fromLocalFile(window.home.path()), "claude --resume s-9", "s-9" };
+        AgentSession agent;
+        agent.id = running.rawValue;
+        agent.paneID = running;
+        agent.kind = AgentKind::claude;
+        window.navigator->agents = { agent };
+        window.navigator->sessions = { { running.rawValue, "s-9" } };
+        for (const quint8 placement : { 0, 1 }) {
+            window.store->createWorkspaceArea();
+            window.store->resumeSession("e1", placement, false);
+            EXPECT_EQ(window.focusedPane(), running) << int(placement);
+            EXPECT_EQ(typed(window), 1) << int(placement);
+        }
+        window.store->resumeSession("e1", 2, true);
+        EXPECT_EQ(typed(window), 2);
+    }
     // Placement 0 in a pane running an agent opens a new terminal at the folder.
     {
         StoreWindow window;
@@ -262,7 +285,7 @@ TEST(KavrelloStorePlugin, InstallRunsOnceAndReportsItsEnd)
     EXPECT_EQ(window.kind(), Kind::installing);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return window.kind() == Kind::installed; }));
     EXPECT_EQ(window.installer->installs.size(), 1) << "a second action while installing starts nothing";
-    EXPECT_EQ(window.installer->installs[0], std::nullopt) << "the pane runs no claude: no program is handed over";
+    EXPECT_EQ(window.installer->installs[0], ClaudePluginInstallerInterface::RunningClaude {}) << "the pane runs no claude: no program is handed over";
     EXPECT_TRUE(window.settings.read(Settings::SettingsKeys::pluginCooperativeEverSeen));
 
     window.installer->failure = "no network";

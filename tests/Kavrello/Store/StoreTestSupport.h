@@ -76,6 +76,8 @@ struct FakeNavigator : KavrelloAgentsNavigatorInterface {
     std::optional<ResumeCommand> command;
     QSet<TerminalPaneID> agentPanes;
     QList<AgentSession> agents;
+    // The session each pane's agent reported, by pane id.
+    QHash<QString, QString> sessions;
 
     void scheduleRefresh() override { calls.append("refresh"); }
     void rebuildAgents() override { calls.append("rebuild"); }
@@ -93,6 +95,10 @@ struct FakeNavigator : KavrelloAgentsNavigatorInterface {
         return result;
     }
     bool paneRunsAgent(const TerminalPaneID& pane) const override { return agentPanes.contains(pane); }
+    std::optional<QString> paneSessionId(const TerminalPaneID& pane) const override
+    {
+        return sessions.contains(pane.rawValue) ? std::optional(sessions.value(pane.rawValue)) : std::nullopt;
+    }
     QList<AgentSession> codingAgents() const override { return agents; }
     std::optional<ResumeCommand> agentResumeCommand(const AgentSession& session) const override
     {
@@ -127,12 +133,12 @@ struct FakePalette : KavrelloCommandPaletteStoreInterface {
 struct FakeInstaller : ClaudePluginInstallerInterface {
     std::optional<QString> resourceVersion;
     std::optional<QString> failure;
-    QList<std::optional<QString>> installs;
+    QList<RunningClaude> installs;
 
     std::optional<QString> resourcePluginVersion() const override { return resourceVersion; }
-    std::expected<void, QString> install(const std::optional<QString>& path) override
+    std::expected<void, QString> install(const RunningClaude& running) override
     {
-        installs.append(path);
+        installs.append(running);
         if (failure)
             return std::unexpected(*failure);
         return {};

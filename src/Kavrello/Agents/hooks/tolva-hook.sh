@@ -1,7 +1,7 @@
 # shellcheck shell=sh
 # Sourced by every Tolva agent hook. Outside a Tolva pane a hook does nothing; inside one it reads
-# the hook's JSON and reports to the pane through the terminal itself (/dev/tty): agents read a
-# hook's standard output, so nothing is printed there, and a hook never fails its agent.
+# the hook's JSON and reports to the pane through the terminal itself: agents read a hook's
+# standard output, so nothing is printed there, and a hook never fails its agent.
 [ -n "${TOLVA_CLI_AGENT_PROTOCOL_VERSION:-}" ] || exit 0
 
 # tolva_git: the checkout of the folder the agent runs its hook in (the agent's own), read from
@@ -36,15 +36,68 @@ tolva_git() {
     case $head in "ref: refs/heads/"?*) TOLVA_HOOK_GIT_BRANCH=${head#ref: refs/heads/} ;; esac
 }
 
+# tolva_stat PID: the process's parent, session, controlling terminal (its device number, 0 for
+# none) and start time, from /proc with builtins only, in tolva_ppid, tolva_sid, tolva_tty and
+# tolva_start; fails when the process cannot be read.
+tolva_stat() {
+    line=
+    { read -r line <"/proc/$1/stat"; } 2>/dev/null || return 1
+    # The name in parentheses may hold anything; the fields after its last ") " are numbers.
+    # shellcheck disable=SC2086
+    set -- ${line##*") "}
+    [ $# -ge 20 ] || return 1
+    tolva_ppid=$2 tolva_sid=$4 tolva_tty=$5 tolva_start=${20}
+}
+
+# tolva_agent_terminal: for a hook with no controlling terminal of its own (Claude Code runs each
+# one in a new session), the terminal of the agent it runs under: the nearest ancestor outside the
+# hook's session, which is the agent in its pane. Sets tolva_device (its pseudo-terminal) and
+# tolva_agent (that process, as "pid session terminal start"); fails when that process has no
+# pseudo-terminal (its pane was closed, say): the hook then reports nowhere.
+tolva_agent_terminal() {
+    tolva_stat $$ || return 1
+    own=$tolva_sid
+    pid=$tolva_ppid
+    steps=0
+    while [ "$pid" -gt 1 ] && [ "$steps" -lt 16 ]; do
+        tolva_stat "$pid" || return 1
+        if [ "$tolva_sid" != "$own" ]; then
+            # The kernel's device number: major 136 is a pseudo-terminal, its minor the pts index.
+            [ $(((tolva_tty >> 8) & 4095)) -eq 136 ] || return 1
+            tolva_device=/dev/pts/$(((tolva_tty & 255) | ((tolva_tty >> 12) & 1048320)))
+            tolva_agent="$pid $tolva_sid $tolva_tty $tolva_start"
+            return 0
+        fi
+        pid=$tolva_ppid
+        steps=$((steps + 1))
+    done
+    return 1
+}
+
+# tolva_still_its_terminal: the agent still has that terminal. Asked after the device is opened: a
+# pane's terminal is given to another pane only after every process of the first lost it, so a
+# device opened while its agent still holds it can never reach another pane.
+tolva_still_its_terminal() {
+    # shellcheck disable=SC2086
+    set -- $tolva_agent
+    tolva_stat "$1" && [ "$tolva_sid $tolva_tty $tolva_start" = "$2 $3 $4" ]
+}
+
 # tolva_report EVENT FOLDER: the JSON comes on standard input. Starting a process is most of a
 # hook's cost, so awk replaces the shell instead of running beside it; what could make awk fail
 # (no terminal, no program) is checked first with builtins, and ends the hook quietly.
 tolva_report() {
-    # A regular builtin: a failed redirection of a special one (":") would end the shell with 2.
-    { true >/dev/tty; } 2>/dev/null || exit 0
     [ -r "$2/tolva-hook.awk" ] || exit 0
-    tolva_git
     LC_ALL=C
     export LC_ALL
-    exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >/dev/tty 2>/dev/null
+    # A regular builtin: a failed redirection of a special one (":") would end the shell with 2.
+    if { true >/dev/tty; } 2>/dev/null; then
+        tolva_git
+        exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >/dev/tty 2>/dev/null
+    fi
+    tolva_agent_terminal || exit 0
+    tolva_git
+    # A redirection of a group that fails ends only the group.
+    { tolva_still_its_terminal && exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >&3; } 2>/dev/null 3>"$tolva_device"
+    exit 0
 }
