@@ -4,6 +4,8 @@
 #include "LSPInfrastructure/LSPJSONCodec.h"
 #include "LSPInfrastructure/LSPResultDecoder.h"
 
+#include "Common/DrainedAtExit.h"
+
 #include <QFutureWatcher>
 #include <QThreadPool>
 
@@ -15,7 +17,15 @@ using namespace LSPDomain;
 
 namespace {
 using Parsed = std::variant<LSPClientError, std::optional<LSPJSONValue>>;
+
+// Not Qt's global pool: that one ends with the application object, and a client (one still
+// stopping its server as the application ends, say) outlives it with a read waiting.
+QThreadPool* messagePool()
+{
+    static QThreadPool* const pool = Common::makeDrainedPool(QStringLiteral("tolva.lsp.messages"));
+    return pool;
 }
+} // namespace
 
 QUrl diagnosticsKey(const QUrl& document)
 {
@@ -44,7 +54,7 @@ void JSONRPCLanguageServerClient::readNext()
 {
     reading_ = true;
     // Bodies are parsed on the pool; one at a time, so messages are handled in arrival order.
-    QFuture<Parsed> parsed = transport_->receive().then(QThreadPool::globalInstance(), [](LSPResult<QByteArray> body) -> Parsed {
+    QFuture<Parsed> parsed = transport_->receive().then(messagePool(), [](LSPResult<QByteArray> body) -> Parsed {
         if (!body)
             return body.error();
         return parseJSON(*body);

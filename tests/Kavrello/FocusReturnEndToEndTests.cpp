@@ -57,9 +57,12 @@ protected:
         });
     }
     // Clicks, and presses Escape once a popup shows: a popup may run its own event loop inside the
-    // click, so the key goes from a timer that runs there too.
+    // click, so the key goes from a timer that runs there too. Done once the popup is gone and the
+    // key is up again: the popup closes at the press, and an Escape still held down when the next
+    // one is typed (xdotool waiting for the processor on a busy machine) swallows that press.
     bool clickThenEscapeThePopup(QPoint global)
     {
+        QProcess escape;
         bool escaped = false;
         QTimer watch;
         watch.setInterval(20);
@@ -67,10 +70,11 @@ protected:
             if (noPopup() || escaped)
                 return;
             escaped = true;
-            QProcess::startDetached(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
+            escape.start(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
         });
         watch.start();
-        return clickAt(global) && processEventsUntil([&] { return escaped && noPopup(); });
+        return clickAt(global) && processEventsUntil([&] { return escaped && escape.state() == QProcess::NotRunning && noPopup(); }, 20000)
+            && escape.exitStatus() == QProcess::NormalExit && escape.exitCode() == 0;
     }
 };
 

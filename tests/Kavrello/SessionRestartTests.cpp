@@ -164,6 +164,24 @@ protected:
         return started;
     }
 
+    // Every shell of a tolva, and only those, has drawn a prompt, as the .bashrc that
+    // `recordPrompts` writes tells: what a shell reports before its prompt (its folder, its
+    // title) went to its terminal before it.
+    bool prompted(const QProcess& tolva, qsizetype count) const
+    {
+        const QList<pid_t> running = shells(tolva);
+        QFile file(path("home") + QStringLiteral("/prompts"));
+        const QList<QByteArray> seen = file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+        return running.size() == count
+            && std::all_of(running.begin(), running.end(), [&](pid_t shell) { return seen.contains(QByteArray::number(shell)); });
+    }
+    void recordPrompts() const
+    {
+        QFile bashrc(path("home") + QStringLiteral("/.bashrc"));
+        ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly));
+        bashrc.write("PS1='$(echo $$ >> \"$HOME/prompts\")$ '\n");
+    }
+
     // File › Quit through its chord (a terminal has the keyboard: Ctrl+Shift+Q), then the quit
     // question's default answer.
     void quit(QProcess& tolva, const QString& window)
@@ -261,13 +279,16 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
 
     // First run: the keyboard-navigation fixture (three workspaces, one of them split, both side
     // panels shown), then File › Quit.
+    // A quit waits for every shell's prompt: a pane whose shell has not reported yet is saved
+    // with the title it was made with, and comes back with the one its new shell reports.
+    ASSERT_NO_FATAL_FAILURE(recordPrompts());
     QProcess& first = start({ QStringLiteral("--uitest-keyboard-navigation"), QStringLiteral("--uitest-session-restoration"),
         QStringLiteral("--uitest-workspace-root"), project });
     // Each wait keeps the window list it saw: a second search can come back empty while the X
     // server is busy.
     QStringList seen;
     ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1; }, 30000)) << "no tolva window appeared";
-    ASSERT_TRUE(processEventsUntil([&] { return shells(first).size() == 4; }, 30000)) << "every pane of every workspace runs a shell";
+    ASSERT_TRUE(processEventsUntil([&] { return prompted(first, 4); }, 30000)) << "every pane of every workspace runs a shell";
     ASSERT_NO_FATAL_FAILURE(quit(first, seen.front()));
     ASSERT_EQ(manifest().size(), 1);
     const QString firstID = manifest().front();
@@ -278,15 +299,15 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     // Second run: the session returns; a second window opens, splits and moves its split from the
     // keyboard; File › Quit.
     QProcess& second = start({ QStringLiteral("--uitest-session-restoration") });
-    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && shells(second).size() == 4; }, 30000));
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 1 && prompted(second, 4); }, 30000));
     const QString window = seen.front();
     ASSERT_TRUE(keys(window, QStringLiteral("ctrl+shift+n")));
-    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 2 && shells(second).size() == 5; }, 30000)) << "File › New Window";
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 2 && prompted(second, 5); }, 30000)) << "File › New Window";
     QStringList both = seen;
     both.removeAll(window);
     const QString newWindow = both.front();
     ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+shift+d")));
-    ASSERT_TRUE(processEventsUntil([&] { return shells(second).size() == 6; }, 30000)) << "the new window split";
+    ASSERT_TRUE(processEventsUntil([&] { return prompted(second, 6); }, 30000)) << "the new window split";
     ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+super+shift+Left")));
     ASSERT_NO_FATAL_FAILURE(quit(second, newWindow));
     const QStringList ids = manifest();
@@ -302,7 +323,7 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
 
     // Third run: both windows return, each pane with a new shell in its own folder.
     QProcess& third = start({ QStringLiteral("--uitest-session-restoration") });
-    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 2 && shells(third).size() == 6; }, 30000));
+    ASSERT_TRUE(processEventsUntil([&] { return (seen = windows()).size() == 2 && prompted(third, 6); }, 30000));
     QStringList folders;
     for (const pid_t shell : shells(third))
         folders.append(cwdOf(shell));

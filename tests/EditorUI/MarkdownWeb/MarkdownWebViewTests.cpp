@@ -340,19 +340,23 @@ TEST(MarkdownPreviewViewTest, KeepsTheReadersPlaceAndOpensOnlyWebLinks)
     for (const char* scheme : { "https", "tel", "ftp" })
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &receiver, "open");
 
-    std::vector<qint64> renders;
-    auto first = std::make_unique<MarkdownPreviewView>(&coordinator);
-    first->resize(600, 400);
-    first->show();
-    ASSERT_TRUE(processEventsUntil([&] { return first->webView() != nullptr; }));
-    first->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
-    ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
     const auto eval = [](MarkdownWebViewHandle* view, const QString& script) {
         auto result = std::make_shared<std::optional<QVariant>>();
         view->runScript(script, [result](const QVariant& value) { *result = value; });
         EXPECT_TRUE(processEventsUntil([&] { return result->has_value(); }, engineTimeoutMs));
         return result->value_or(QVariant());
     };
+    // What the reader sees: whether the page shows the document, and how far down. Asked of the
+    // page itself: a kept page can finish its render before a callback set once the view
+    // appears would hear of it.
+    const QString shown = QStringLiteral("(document.getElementById('content').style.visibility === 'hidden' ? 'hidden' : 'shown') + '|' + "
+                                         "document.getElementById('content').textContent.trim().slice(0, 11) + '|' + window.scrollY");
+    auto first = std::make_unique<MarkdownPreviewView>(&coordinator);
+    first->resize(600, 400);
+    first->show();
+    ASSERT_TRUE(processEventsUntil([&] { return first->webView() != nullptr; }));
+    ASSERT_TRUE(processEventsUntil([&] { return eval(first->webView(), shown).toString() == QStringLiteral("shown|web tel ftp|0"); }, engineTimeoutMs))
+        << eval(first->webView(), shown).toString().toStdString();
     EXPECT_EQ(eval(first->webView(), "document.documentElement.getAttribute('data-theme')").toString(), QStringLiteral("dark"));
     eval(first->webView(), "Array.from(document.querySelectorAll('a')).forEach(function (a) { a.click(); }); true");
     ASSERT_TRUE(processEventsUntil([&] { return !receiver.opened.empty(); }, engineTimeoutMs));
@@ -364,14 +368,12 @@ TEST(MarkdownPreviewViewTest, KeepsTheReadersPlaceAndOpensOnlyWebLinks)
 
     // Back to source and to preview: a new page, scrolled to where the reader left.
     first.reset();
-    renders.clear();
     auto second = std::make_unique<MarkdownPreviewView>(&coordinator);
     second->resize(600, 400);
     second->show();
     ASSERT_TRUE(processEventsUntil([&] { return second->webView() != nullptr; }));
-    second->webView()->onRendered = [&](qint64 revision) { renders.push_back(revision); };
-    ASSERT_TRUE(processEventsUntil([&] { return !renders.empty(); }, engineTimeoutMs));
-    EXPECT_TRUE(processEventsUntil([&] { return eval(second->webView(), "window.scrollY").toDouble() == 333; }, engineTimeoutMs));
+    EXPECT_TRUE(processEventsUntil([&] { return eval(second->webView(), shown).toString() == QStringLiteral("shown|web tel ftp|333"); }, engineTimeoutMs))
+        << eval(second->webView(), shown).toString().toStdString();
 }
 
 // A closed preview's page waits hidden for the next preview: the same document shows again with
