@@ -157,6 +157,9 @@ public:
     void recordPendingText(const EditorEngine::TextBuffer& text, const QUrl& url);
     void dispatchSave(const QUrl& url, const QString& reason);
     std::optional<QUrl> saveActiveDocument();
+    // Saves the tab's document as the user's save does, also when nothing was edited (a file
+    // deleted on disk is written back); none for a tab that is not a file.
+    std::optional<QUrl> saveDocument(const EditorTab& tab);
     bool hasPendingText(const QUrl& url) const { return pendingDocumentTexts_.contains(standardized(url)); }
     // Writes handed to the save handler that have not answered yet.
     int savesInFlight() const { return int(savesInFlight_.size()); }
@@ -333,8 +336,8 @@ private:
     void recordNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
     void cancelNavigationEmission(const QUrl& key);
     void feedback(const QString& text);
-    // A language server's message that the readiness banner already shows: handed to the
-    // feedback handler, not shown a second time in the group.
+    // A message a banner already shows (the readiness banner's, a failed write's): handed to
+    // the feedback handler, not shown a second time in the group.
     void readinessFeedback(const QString& text);
 
     EditorWindowState windowState_;

@@ -2,6 +2,7 @@
 
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 #include "EditorWorkbench/Views/EditorDiffModeToggle.h"
+#include "EditorWorkbench/Views/EditorGroupBanner.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
 #include "EditorWorkbench/Views/ExternalChangeBanner.h"
 
@@ -48,6 +49,10 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     layout_->addWidget(strip_);
     banner_ = new ExternalChangeBanner(this);
     layout_->addWidget(banner_);
+    saveErrorBanner_ = new EditorGroupBanner(this);
+    saveErrorBanner_->setObjectName(QStringLiteral("editor.group.saveError"));
+    saveErrorBanner_->hide();
+    layout_->addWidget(saveErrorBanner_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("editor.group.status"));
     status_->setContentsMargins(12, 5, 12, 5);
@@ -170,6 +175,7 @@ void EditorWorkbenchGroupView::showActiveTab()
         shownCoordinator_ = nullptr;
         shownURL_.clear();
         banner_->hide();
+        saveErrorBanner_->hide();
         status_->setVisible(!feedback_.isEmpty());
         status_->setText(feedback_);
         return;
@@ -212,14 +218,30 @@ void EditorWorkbenchGroupView::showActiveTab()
             if (store)
                 store->keepMine(url);
         };
+        const EditorDomain::EditorTab tab = *active;
+        const EditorDomain::EditorGroupID group = groupID_;
+        banner_->onSaveAgain = [store, tab] {
+            if (store)
+                store->saveDocument(tab);
+        };
+        banner_->onClose = [store, tab, group] {
+            if (store)
+                store->closeTab(tab.id, group);
+        };
+    }
+
+    const QString error = active ? store_->saveError(url) : QString();
+    saveErrorBanner_->setVisible(!error.isEmpty());
+    if (!error.isEmpty()) {
+        saveErrorBanner_->setMessage(tr("\u201C%1\u201D could not be saved: %2").arg(active->title, error.endsWith(u'.') ? error : error + u'.') + u' '
+                + tr("Your edits are kept."),
+            active->title);
     }
 
     QStringList lines;
     if (active) {
         if (const QString reason = store_->readOnlyReason(url); !reason.isEmpty())
             lines << tr("%1 is read-only: %2").arg(active->title, reason);
-        if (const QString error = store_->saveError(url); !error.isEmpty())
-            lines << tr("%1 could not be saved: %2").arg(active->title, error.endsWith(u'.') ? error : error + u'.') + u' ' + tr("Your edits are kept.");
     }
     if (!feedback_.isEmpty())
         lines << feedback_;

@@ -18,13 +18,15 @@ class QVBoxLayout;
 
 namespace EditorWorkbench {
 
+class EditorGroupBanner;
 class EditorWorkbenchStore;
 class EditorWorkbenchTabStripView;
 class ExternalChangeBanner;
 
-// One editor group: its tab strip over the active tab's editor, with the banner for a file
-// changed on disk and a line saying why a file is read-only or could not be saved; a group
-// without tabs shows a hint. A click anywhere in it focuses the group.
+// One editor group: its tab strip over the active tab's editor, with banners for a file changed
+// or deleted on disk and for a file whose last write failed, and a line saying why a file is
+// read-only and what the editor reports; a group without tabs shows a hint. A click anywhere in
+// it focuses the group.
 class EditorWorkbenchGroupView final : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
 
     EditorWorkbenchTabStripView* tabStrip() const { return strip_; }
     ExternalChangeBanner* banner() const { return banner_; }
+    // Why the last write of the shown file failed.
+    EditorGroupBanner* saveErrorBanner() const { return saveErrorBanner_; }
     EditorUI::ZirkoTextEditor* editor() const { return editor_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* emptyState() const { return empty_; }
@@ -73,6 +77,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     EditorWorkbenchTabStripView* strip_ = nullptr;
     ExternalChangeBanner* banner_ = nullptr;
+    EditorGroupBanner* saveErrorBanner_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* empty_ = nullptr;
     QPointer<EditorUI::ZirkoTextEditor> editor_;
