@@ -130,6 +130,52 @@ protected:
     }
 };
 
+// Six files opened one after another in a group four tabs wide: each new tab, the active one,
+// is wholly inside the strip as soon as it is shown.
+TEST_F(EditorFit, EveryNewlyOpenedTabIsWhollyInsideTheStrip)
+{
+    open(writeFile(QStringLiteral("t0.txt"), "t0\n"));
+    narrowGroupTo(4 * EditorWorkbench::EditorWorkbenchTabView::minimumWidth + 40);
+    for (int index = 1; index <= 6; ++index) {
+        SCOPED_TRACE(index);
+        const QString name = QStringLiteral("t%1.txt").arg(index);
+        open(writeFile(name, "text\n"));
+        EditorWorkbench::EditorWorkbenchTabStripView* strip = group()->tabStrip();
+        const auto tabs = strip->tabViews();
+        const auto active = std::find_if(tabs.cbegin(), tabs.cend(), [](auto* tab) { return tab->state().isActive; });
+        ASSERT_NE(active, tabs.cend());
+        EXPECT_EQ((*active)->state().tab.title, name);
+        QWidget* viewport = strip->scrollArea()->viewport();
+        const auto shownRect = [&] { return QRect((*active)->mapTo(viewport, QPoint(0, 0)), (*active)->size()); };
+        EXPECT_TRUE(processEventsUntil([&] { return viewport->rect().contains(shownRect()); }, 3000))
+            << "tab at " << shownRect().x() << ".." << shownRect().right() << ", strip 0.." << viewport->width();
+    }
+}
+
+// Tab titles are whole while their tab has room, also that of a tab made active with a click
+// after its neighbour closed (its tab was measured while it was not the active one).
+TEST_F(EditorFit, TabTitlesAreWholeWhileTheirTabHasRoom)
+{
+    open(writeFile(QStringLiteral("a.txt"), "a\n"));
+    EditorUI::EditorCoordinator* editor = open(writeFile(QStringLiteral("notes.txt"), "saved\n"));
+    open(writeFile(QStringLiteral("b.txt"), "b\n"));
+    narrowGroupTo(300);
+    const auto tabView = [&](const QString& title) -> EditorWorkbench::EditorWorkbenchTabView* {
+        for (auto* tab : group()->tabStrip()->tabViews()) {
+            if (tab->isVisible() && tab->state().tab.title == title)
+                return tab;
+        }
+        return nullptr;
+    };
+    const EditorDomain::EditorTab first = workbench().windowState().groups.value(group()->groupID()).tabs.front();
+    workbench().closeTab(first.id, group()->groupID());
+    ASSERT_TRUE(processEventsUntil([&] { return tabView(QStringLiteral("a.txt")) == nullptr && tabView(QStringLiteral("notes.txt")); }));
+    ASSERT_TRUE(click(tabView(QStringLiteral("notes.txt"))));
+    ASSERT_TRUE(processEventsUntil([&] { return tabView(QStringLiteral("notes.txt"))->state().isActive && group()->editor()->coordinator() == editor; }));
+    for (auto* tab : group()->tabStrip()->tabViews())
+        EXPECT_EQ(tab->shownTitle().toStdString(), tab->state().tab.title.toStdString()) << "cut while its tab has room";
+}
+
 // In a group 300 wide the changed-on-disk banner says its whole message, on as many lines as it
 // needs, with both answers whole.
 TEST_F(EditorFit, ANarrowGroupShowsItsWholeBanner)
