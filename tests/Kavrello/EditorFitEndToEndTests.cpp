@@ -256,5 +256,27 @@ TEST_F(EditorFit, AFailedWriteSaysTheSystemsReasonOnceInABanner)
     EXPECT_EQ(readFile(path), "saved\n");
 }
 
+// A Markdown file shown as source: the style toggle at the top right does not lie over the first
+// line, however long that line is.
+TEST_F(EditorFit, TheMarkdownToggleLeavesTheFirstSourceLineFree)
+{
+    const QString path = writeFile(QStringLiteral("readme.md"),
+        "# A heading long enough to run under the toggle at the top right of the editor, and further still\n\nbody\n");
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::MarkdownViewStyleToggle* toggle = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (toggle = group()->editor()->findChild<EditorUI::MarkdownViewStyleToggle*>()) && toggle->isVisible(); }));
+    ASSERT_TRUE(click(toggle->segment(EditorDomain::MarkdownViewStyle::source)));
+    EditorUI::EditorTextView* text = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (text = group()->editor()->findChild<EditorUI::EditorTextView*>()) && text->isVisible(); }));
+    const QRect caret = text->accessibleFrame(0);
+    const QRect viewport(text->viewport()->mapToGlobal(QPoint(0, 0)), text->viewport()->size());
+    const QRect firstLine(viewport.left(), caret.top(), viewport.width(), caret.height());
+    const QRect shownToggle(toggle->mapToGlobal(QPoint(0, 0)), toggle->size());
+    EXPECT_FALSE(firstLine.intersects(shownToggle)) << "toggle " << shownToggle.top() << ".." << shownToggle.bottom() << ", line "
+                                                    << firstLine.top() << ".." << firstLine.bottom();
+    EXPECT_TRUE(viewport.contains(firstLine.topLeft())) << "the first line is in view";
+}
+
 } // namespace
 } // namespace Kavrello::Testing
