@@ -174,6 +174,18 @@ public:
     // banner showed (not over a later one).
     void keepMine(const QUrl& url);
 
+    // ---- Text kept aside ----
+    // A copy of text that an earlier write could not put in the file ("notes.txt.unsaved"),
+    // offered while the file is open until the user answers; empty when there is none.
+    QString keptAsideCopy(const QUrl& url) const { return keptAsideCopies_.value(standardized(url)); }
+    // Puts the copy's text into the editor as one edit, which undo takes back to the file's text.
+    void restoreKeptAside(const QUrl& url);
+    // Opens the copy in a tab of its own beside the file.
+    void openKeptAside(const QUrl& url);
+    // Offers the copy no more.
+    // None of the three deletes the copy: it stays on disk until the user deletes it.
+    void dismissKeptAside(const QUrl& url);
+
     // ---- Closing files with unsaved text ----
     // Files whose unsaved text a close must ask about: changed or deleted on disk, or whose last
     // write failed.
@@ -237,6 +249,8 @@ Q_SIGNALS:
     void windowStateChanged();
     void externalChangedURLsChanged();
     void closeQuestionChanged();
+    // A file's copy of kept-aside text was found or answered.
+    void keptAsideCopiesChanged();
     // A document's read-only reason, save error or loaded state changed.
     void documentStateChanged(const QUrl& url);
     void diffViewModeChanged();
@@ -326,6 +340,9 @@ private:
     // `isKnown`: whether the text is one of `knownDiskTexts`, when already found out.
     void applyDiskChange(const QUrl& file, const EditorLoadResult& diskText, std::optional<bool> isKnown);
     void releaseDocument(const EditorTab& tab);
+    // Looks, off the main thread, for copies of the loaded file's text kept aside before.
+    void lookForKeptAsideCopy(const QUrl& file);
+    void forgetKeptAside(const QUrl& file);
     void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
     void stopBackgroundWork();
     void emitNavigation(const EditorTab& tab);
@@ -370,6 +387,7 @@ private:
     // a later change.
     QHash<QUrl, EditorEngine::TextBuffer> externalDiskTexts_;
     QSet<QUrl> deletedURLs_;
+    QHash<QUrl, QString> keptAsideCopies_;
     std::map<quint64, SaveAnswer> saveAnswers_;
     QHash<QUrl, QList<TabPlace>> closeAfterSave_;
     std::optional<QList<EditorUnsavedFile>> closeQuestion_;
