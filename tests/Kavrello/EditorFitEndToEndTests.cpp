@@ -35,17 +35,10 @@ using EditorWorkbench::EditorWorkbenchGroupView;
 
 class EditorFit : public MainWindowFixture {
 protected:
-    EditorWorkbench::EditorWorkbenchStore& workbench() const
-    {
-        return static_cast<KavrelloEditorStore&>(store().editorStore()).workbench(*store().editorStore().activeAreaID());
-    }
+    EditorWorkbench::EditorWorkbenchStore& workbench() const { return activeWorkbench(); }
     EditorUI::EditorCoordinator* open(const QString& path)
     {
-        const QUrl url = QUrl::fromLocalFile(path);
-        EXPECT_TRUE(processEventsUntil([&] { return store().editorStore().activeAreaID().has_value(); }));
-        store().editorStore().openFileInActiveArea(url, std::nullopt, true);
-        EXPECT_TRUE(processEventsUntil([&] { return workbench().isLoaded(url) && group() && group()->editor() && group()->editor()->isVisible(); }));
-        return workbench().existingCoordinator(url);
+        return openInEditor(path, [&] { return group() && group()->editor() && group()->editor()->isVisible(); });
     }
     // The visible group that has the focus.
     EditorWorkbenchGroupView* group() const

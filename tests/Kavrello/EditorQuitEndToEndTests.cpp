@@ -46,6 +46,19 @@ protected:
     {
         return static_cast<KavrelloEditorStore&>(window->rootView().context().store().editorStore());
     }
+    // A start with the file open in an editor, "more\n" added after its first line, unsaved.
+    EditorWorkbench::EditorWorkbenchStore& startWithAnEditedFile(const QUrl& url)
+    {
+        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+        KavrelloMainWindow* before = openWindow({ 10, 10 });
+        KavrelloStore& store = before->rootView().context().store();
+        EXPECT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID().has_value(); }));
+        store.editorStore().openFileInActiveArea(url, std::nullopt, true);
+        EditorWorkbench::EditorWorkbenchStore& workbench = editors(before).workbench(*store.editorStore().activeAreaID());
+        EXPECT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
+        workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
+        return workbench;
+    }
     // A new start on the sessions the last one left.
     KavrelloMainWindow* restart()
     {
@@ -113,14 +126,7 @@ TEST_F(EditorQuit, TabsComeBackAfterARestart)
 {
     const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
     const QUrl url = QUrl::fromLocalFile(path);
-    application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
-    KavrelloMainWindow* before = openWindow({ 10, 10 });
-    KavrelloStore& store = before->rootView().context().store();
-    ASSERT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID().has_value(); }));
-    store.editorStore().openFileInActiveArea(url, std::nullopt, true);
-    EditorWorkbench::EditorWorkbenchStore& workbench = editors(before).workbench(*store.editorStore().activeAreaID());
-    ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
-    workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
+    ASSERT_TRUE(startWithAnEditedFile(url).hasPendingText(url));
     quitAsTheUserDoes();
     KavrelloMainWindow* after = restart();
     EditorWorkbench::EditorWorkbenchStore* restored = nullptr;
@@ -144,14 +150,7 @@ TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
     const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
     const QUrl url = QUrl::fromLocalFile(path);
     const QString copy = path + QStringLiteral(".unsaved");
-    application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
-    KavrelloMainWindow* before = openWindow({ 10, 10 });
-    KavrelloStore& store = before->rootView().context().store();
-    ASSERT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID().has_value(); }));
-    store.editorStore().openFileInActiveArea(url, std::nullopt, true);
-    EditorWorkbench::EditorWorkbenchStore& workbench = editors(before).workbench(*store.editorStore().activeAreaID());
-    ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
-    workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
+    ASSERT_TRUE(startWithAnEditedFile(url).hasPendingText(url));
     ::Testing::UnwritableFile locked(path);
     if (locked.error == 0)
         GTEST_SKIP() << "the file cannot be made unwritable here (neither chattr +i nor a read-only folder)";
