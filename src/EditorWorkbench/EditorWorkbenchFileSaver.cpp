@@ -1,5 +1,6 @@
 #include "EditorWorkbench/EditorWorkbenchFileSaver.h"
 
+#include "EditorWorkbench/EditorKeptAsideCopies.h"
 #include "EditorWorkbench/EditorWorkbenchLog.h"
 
 #include "FileSystemInfrastructure/OrderedFileWriter.h"
@@ -56,10 +57,13 @@ QString EditorWorkbenchFileSaver::keepAside(const QString& path, const QByteArra
     QString kept = tryIn(original.absolutePath());
     if (kept.isEmpty() && QDir().mkpath(unsavedEditsFolder()))
         kept = tryIn(unsavedEditsFolder());
-    if (kept.isEmpty())
+    if (kept.isEmpty()) {
         logEvent(QStringLiteral("document.save.keepAside.failed"), QStringLiteral("path=%1").arg(path), true);
-    else
-        logEvent(QStringLiteral("document.save.keptAside"), QStringLiteral("path=%1 copy=%2").arg(path, kept), true);
+        return kept;
+    }
+    logEvent(QStringLiteral("document.save.keptAside"), QStringLiteral("path=%1 copy=%2").arg(path, kept), true);
+    // Offered when the file is next opened, at this start or a later one.
+    EditorKeptAsideCopies::record(original.absoluteFilePath(), kept);
     return kept;
 }
 

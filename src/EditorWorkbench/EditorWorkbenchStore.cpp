@@ -168,6 +168,10 @@ void EditorWorkbenchStore::closeWorkbench()
         deletedURLs_.clear();
         Q_EMIT externalChangedURLsChanged();
     }
+    if (!keptAsideCopies_.isEmpty()) {
+        keptAsideCopies_.clear();
+        Q_EMIT keptAsideCopiesChanged();
+    }
     if (closeQuestion_) {
         closeQuestion_.reset();
         closeQuestionProceed_ = nullptr;

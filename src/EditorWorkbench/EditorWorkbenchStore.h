@@ -157,6 +157,9 @@ public:
     void recordPendingText(const EditorEngine::TextBuffer& text, const QUrl& url);
     void dispatchSave(const QUrl& url, const QString& reason);
     std::optional<QUrl> saveActiveDocument();
+    // Saves the tab's document as the user's save does, also when nothing was edited (a file
+    // deleted on disk is written back); none for a tab that is not a file.
+    std::optional<QUrl> saveDocument(const EditorTab& tab);
     bool hasPendingText(const QUrl& url) const { return pendingDocumentTexts_.contains(standardized(url)); }
     // Writes handed to the save handler that have not answered yet.
     int savesInFlight() const { return int(savesInFlight_.size()); }
@@ -170,6 +173,18 @@ public:
     // The banner's Keep Mine: the edits stay, and the next save writes them over the change the
     // banner showed (not over a later one).
     void keepMine(const QUrl& url);
+
+    // ---- Text kept aside ----
+    // A copy of text that an earlier write could not put in the file ("notes.txt.unsaved"),
+    // offered while the file is open until the user answers; empty when there is none.
+    QString keptAsideCopy(const QUrl& url) const { return keptAsideCopies_.value(standardized(url)); }
+    // Puts the copy's text into the editor as one edit, which undo takes back to the file's text.
+    void restoreKeptAside(const QUrl& url);
+    // Opens the copy in a tab of its own beside the file.
+    void openKeptAside(const QUrl& url);
+    // Offers the copy no more.
+    // None of the three deletes the copy: it stays on disk until the user deletes it.
+    void dismissKeptAside(const QUrl& url);
 
     // ---- Closing files with unsaved text ----
     // Files whose unsaved text a close must ask about: changed or deleted on disk, or whose last
@@ -234,6 +249,8 @@ Q_SIGNALS:
     void windowStateChanged();
     void externalChangedURLsChanged();
     void closeQuestionChanged();
+    // A file's copy of kept-aside text was found or answered.
+    void keptAsideCopiesChanged();
     // A document's read-only reason, save error or loaded state changed.
     void documentStateChanged(const QUrl& url);
     void diffViewModeChanged();
@@ -323,6 +340,9 @@ private:
     // `isKnown`: whether the text is one of `knownDiskTexts`, when already found out.
     void applyDiskChange(const QUrl& file, const EditorLoadResult& diskText, std::optional<bool> isKnown);
     void releaseDocument(const EditorTab& tab);
+    // Looks, off the main thread, for copies of the loaded file's text kept aside before.
+    void lookForKeptAsideCopy(const QUrl& file);
+    void forgetKeptAside(const QUrl& file);
     void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
     void stopBackgroundWork();
     void emitNavigation(const EditorTab& tab);
@@ -333,8 +353,8 @@ private:
     void recordNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
     void cancelNavigationEmission(const QUrl& key);
     void feedback(const QString& text);
-    // A language server's message that the readiness banner already shows: handed to the
-    // feedback handler, not shown a second time in the group.
+    // A message a banner already shows (the readiness banner's, a failed write's): handed to
+    // the feedback handler, not shown a second time in the group.
     void readinessFeedback(const QString& text);
 
     EditorWindowState windowState_;
@@ -367,6 +387,7 @@ private:
     // a later change.
     QHash<QUrl, EditorEngine::TextBuffer> externalDiskTexts_;
     QSet<QUrl> deletedURLs_;
+    QHash<QUrl, QString> keptAsideCopies_;
     std::map<quint64, SaveAnswer> saveAnswers_;
     QHash<QUrl, QList<TabPlace>> closeAfterSave_;
     std::optional<QList<EditorUnsavedFile>> closeQuestion_;

@@ -193,6 +193,7 @@ void EditorWorkbenchStore::finishDocumentLoad(
     coordinator->setEditable(true);
     applyPendingInitialState(file, *coordinator);
     languageServers_->attachLanguageServer(coordinator, file);
+    lookForKeptAsideCopy(file);
     Q_EMIT documentStateChanged(file);
 }
 

@@ -181,7 +181,12 @@ void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, cons
                 handleFileChange(file);
         } else {
             saveErrors_.insert(file, error.message);
-            feedback(tr("Could not save %1: %2").arg(name, error.message));
+            // A tab of the file says it in its group's banner: the group does not say it again.
+            const QString message = tr("Could not save %1: %2").arg(name, error.message);
+            if (isOpenInAnyTab(file))
+                readinessFeedback(message);
+            else
+                feedback(message);
         }
         Q_EMIT documentStateChanged(file);
         return;
@@ -222,17 +227,22 @@ std::optional<QUrl> EditorWorkbenchStore::saveActiveDocument()
     const auto tab = activeTab();
     if (!tab)
         return std::nullopt;
-    const QUrl file = standardized(tab->bufferID);
+    return saveDocument(*tab);
+}
+
+std::optional<QUrl> EditorWorkbenchStore::saveDocument(const EditorTab& tab)
+{
+    const QUrl file = standardized(tab.bufferID);
     // Only files are saved; a comparison or another virtual document has nowhere to go.
     if (!file.isLocalFile())
         return std::nullopt;
     if (!loadedFileDocuments_.contains(file)) {
         const QString reason = readOnlyReasons_.value(file).message;
-        feedback(reason.isEmpty() ? tr("%1 is still loading").arg(tab->title) : tr("%1 is read-only: %2").arg(tab->title, reason));
+        feedback(reason.isEmpty() ? tr("%1 is still loading").arg(tab.title) : tr("%1 is read-only: %2").arg(tab.title, reason));
         return file;
     }
     if (!pendingDocumentTexts_.contains(file)) {
-        EditorUI::EditorCoordinator* editor = coordinator(*tab);
+        EditorUI::EditorCoordinator* editor = coordinator(tab);
         if (!editor || !services_.saveHandler) {
             setDirty(false, file);
             return file;

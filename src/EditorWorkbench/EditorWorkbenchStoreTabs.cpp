@@ -216,6 +216,9 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     clearExternalChange(key);
     if (deletedURLs_.remove(key))
         Q_EMIT externalChangedURLsChanged();
+    // Offered again when the file opens again: only an answer forgets a copy.
+    if (keptAsideCopies_.remove(key))
+        Q_EMIT keptAsideCopiesChanged();
     closeAfterSave_.remove(key);
     // What was said of the document goes with it: it starts over when opened again.
     if (saveErrors_.remove(key))

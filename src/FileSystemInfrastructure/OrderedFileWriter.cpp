@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QPromise>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 
@@ -31,6 +33,36 @@ mode_t processUmask()
     return mask;
 }
 
+// Writes the bytes into a new file beside `target` and renames it over `target`, so the file
+// holds either its old or its new bytes, never part of them. Returns 0, or the errno of the call
+// that failed (the temporary file then removed): the system's reason is what the user is told.
+int replaceAtomically(const QByteArray& target, const QByteArray& bytes, mode_t mode)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".tolva-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    for (qsizetype written = 0; error == 0 && written < bytes.size();) {
+        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count > 0)
+            written += count;
+        else if (count < 0 && errno != EINTR)
+            error = errno;
+    }
+    // On disk before it replaces the old bytes: a crash must not leave an empty file behind.
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(temporary.constData());
+    return error;
+}
+
 } // namespace
 
 struct OrderedFileWriter::Queue {
@@ -42,9 +74,9 @@ struct OrderedFileWriter::Queue {
     std::deque<Job> jobs;
 };
 
-QString OrderedFileWriter::message(Error error)
+QString OrderedFileWriter::message(const Error& error)
 {
-    switch (error) {
+    switch (error.kind) {
     case Error::changedOnDisk:
         return QStringLiteral("The file changed on disk since it was read.");
     case Error::notRegularFile:
@@ -52,7 +84,7 @@ QString OrderedFileWriter::message(Error error)
     case Error::tooManyLinks:
         return QStringLiteral("Too many levels of symbolic links.");
     case Error::unwritable:
-        return QStringLiteral("The file could not be written.");
+        return error.systemError != 0 ? qt_error_string(error.systemError) : QStringLiteral("The file could not be written.");
     }
     return {};
 }
@@ -155,20 +187,18 @@ OrderedFileWriter::Result OrderedFileWriter::writeNow(const QString& path, const
 
     if (expectedOnDisk) {
         QByteArray current;
+        errno = 0;
         if (exists && !FileReading::readRegularFile(encoded, current))
-            return std::unexpected(Error::unwritable);
+            return std::unexpected(Error(Error::unwritable, errno));
         if (current != *expectedOnDisk)
             return std::unexpected(Error::changedOnDisk);
     }
 
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(Error::unwritable);
     // The temporary file is private until renamed: give it the mode of the file it replaces,
     // or the mode a newly created file would get.
     const mode_t mode = exists ? (status.st_mode & 07777) : (0666 & ~processUmask());
-    if (::fchmod(file.handle(), mode) != 0 || file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(Error::unwritable);
+    if (const int error = replaceAtomically(encoded, bytes, mode); error != 0)
+        return std::unexpected(Error(Error::unwritable, error));
     return {};
 }
 

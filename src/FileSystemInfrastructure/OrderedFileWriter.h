@@ -20,8 +20,23 @@ namespace FileSystemInfrastructure {
 // overwrites a change made by someone else meanwhile. Any thread.
 class OrderedFileWriter {
 public:
-    enum class Error { changedOnDisk, notRegularFile, tooManyLinks, unwritable };
-    static QString message(Error error);
+    // Why a write did not happen; an `unwritable` one carries the system's error number.
+    struct Error {
+        enum Kind { changedOnDisk, notRegularFile, tooManyLinks, unwritable };
+        Error(Kind kind, int systemError = 0)
+            : kind(kind)
+            , systemError(systemError)
+        {
+        }
+        Kind kind;
+        // errno of the call that failed; 0 when none is known.
+        int systemError;
+        bool operator==(const Error&) const = default;
+        bool operator==(Kind other) const { return kind == other; }
+    };
+    // What the user is told: the system's own reason ("Permission denied", "Read-only file
+    // system", "No space left on device") for a write it refused.
+    static QString message(const Error& error);
     using Result = std::expected<void, Error>;
 
     // The writer the whole application shares, so that every writer of a file joins its queue.

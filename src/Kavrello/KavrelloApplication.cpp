@@ -186,6 +186,17 @@ KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> hando
     if (options_.quitsWhenProgramEnds)
         watchProgram(window);
     window->show();
+    // Text an earlier run could not write is offered in the first window, once its state is in.
+    if (!offeredKeptAsideText_ && !options_.quitsWhenProgramEnds) {
+        offeredKeptAsideText_ = true;
+        QMetaObject::invokeMethod(
+            window,
+            [this, window] {
+                if (!isQuitting())
+                    window->rootView().context().store().offerKeptAsideText();
+            },
+            Qt::QueuedConnection);
+    }
     return window;
 }
 

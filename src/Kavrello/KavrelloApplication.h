@@ -120,6 +120,7 @@ private:
     QSocketNotifier* signalNotifier_ = nullptr;
     QLocalServer* server_ = nullptr;
     bool terminated_ = false;
+    bool offeredKeptAsideText_ = false;
     OstrelDirectUpdates::DirectUpdateManager* updateManager_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "Kavrello/KavrelloEditorAreaView.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorWorkbench/EditorKeptAsideCopies.h"
 #include "EditorUI/Themes/EditorFontSettings.h"
 
 #include "EditorEngine/Themes/EditorThemeSelection.h"
@@ -13,6 +14,7 @@
 #include "DomainCoding/RawValues.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -274,6 +276,27 @@ void KavrelloEditorStore::closeAllWorkbenches()
 void KavrelloEditorStore::waitForWrites()
 {
     saver_.waitForIdle();
+}
+
+void KavrelloEditorStore::openFilesWithKeptAsideText(const QUuid& areaID)
+{
+    QStringList opened;
+    for (const EditorWorkbench::EditorKeptAsideCopies::Copy& copy : EditorWorkbench::EditorKeptAsideCopies::all()) {
+        // The file shows the copy's banner; a file gone since shows the copy itself, which is then
+        // offered no more.
+        const bool fileIsThere = QFileInfo(copy.file).isFile();
+        const QString shown = fileIsThere ? copy.file : copy.copy;
+        if (!fileIsThere)
+            EditorWorkbench::EditorKeptAsideCopies::forget(copy.copy);
+        if (opened.contains(shown))
+            continue;
+        opened.append(shown);
+        if (hooks().editorVisibilitySetter)
+            hooks().editorVisibilitySetter(areaID, true);
+        workbench(areaID).openFile(QUrl::fromLocalFile(shown), std::nullopt, false);
+    }
+    if (!opened.isEmpty() && hooks().scheduleSessionSave)
+        hooks().scheduleSessionSave();
 }
 
 std::vector<EditorWorkbenchStore*> KavrelloEditorStore::workbenchesOf(const std::optional<QUuid>& areaID) const

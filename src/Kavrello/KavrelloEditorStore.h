@@ -62,6 +62,7 @@ public:
     void resetWorkbenches(const EditorWindowStates& states, const std::optional<QUuid>& activeAreaID) override;
     void closeAllWorkbenches() override;
     void waitForWrites() override;
+    void openFilesWithKeptAsideText(const QUuid& areaID) override;
     void prepareToClose(const std::optional<QUuid>& areaID, UnsavedEditsAsker ask, std::function<void(bool)> done) override;
 
     KavrelloIndexingProgress indexingProgress() const override { return indexing_->progress(); }

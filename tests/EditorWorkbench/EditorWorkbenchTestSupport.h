@@ -54,7 +54,12 @@ struct RecordingSaver {
 // A workbench over real files in a temporary folder, with a fake clock for its automatic saves.
 class WorkbenchFixture : public ::testing::Test {
 protected:
-    void SetUp() override { makeStore(); }
+    void SetUp() override
+    {
+        // Copies of unsaved text and their record go to the test's own data folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        makeStore();
+    }
     void TearDown() override { saver.real.waitForIdle(); }
 
     void makeStore(std::optional<EditorDomain::EditorWindowState> state = std::nullopt)
@@ -109,6 +114,7 @@ protected:
     }
 
     QTemporaryDir folder;
+    QTemporaryDir dataHome;
     std::shared_ptr<::Testing::FakeTimerSource> timers = std::make_shared<::Testing::FakeTimerSource>();
     RecordingSaver saver;
     bool autosave = false;

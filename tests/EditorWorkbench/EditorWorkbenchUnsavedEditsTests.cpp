@@ -1,7 +1,10 @@
 // Unsaved text against what other programs do to its file: no save, automatic or at a close,
 // writes over a change or a deletion the user has not answered; a close whose write fails keeps
-// its tab and text; what a closing workbench cannot write is kept in a file of its own.
+// its tab and text; what a closing workbench cannot write is kept in a file of its own, offered
+// when the file opens again until the user answers.
 #include "EditorWorkbenchTestSupport.h"
+
+#include "EditorWorkbench/EditorKeptAsideCopies.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -233,6 +236,77 @@ TEST_F(UnsavedEditsTest, AClosingWorkbenchKeepsWhatItCannotWriteInAFileOfItsOwn)
     EXPECT_EQ(read(EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/gone.txt.unsaved")), QByteArray("two\nlost?"));
     QDir(EditorWorkbenchFileSaver::unsavedEditsFolder()).removeRecursively();
     QStandardPaths::setTestModeEnabled(false);
+}
+
+// Text a closing workbench kept aside is offered when its file opens in a new workbench: Open
+// Copy opens the copy beside it, Dismiss offers it no more; neither deletes a copy, and only an
+// answer forgets one (closing the file does not).
+TEST_F(UnsavedEditsTest, KeptAsideTextIsOfferedWhenItsFileOpensUntilTheUserAnswers)
+{
+    const QString first = write(QStringLiteral("first.txt"), "one\n");
+    const QString second = write(QStringLiteral("second.txt"), "two\n");
+    type(*open(first), QStringLiteral("mine"));
+    type(*open(second), QStringLiteral("also mine"));
+    write(QStringLiteral("first.txt"), "theirs\n");
+    write(QStringLiteral("second.txt"), "theirs too\n");
+    ASSERT_TRUE(processEventsUntil([&] { return store->externalChangedURLs().size() == 2; }));
+    store->closeWorkbench();
+    saver.real.waitForIdle();
+    ASSERT_EQ(EditorKeptAsideCopies::all().size(), 2);
+
+    const auto offered = [&](const QString& path) {
+        open(path);
+        const QUrl url = QUrl::fromLocalFile(path);
+        processEventsUntil([&] { return !store->keptAsideCopy(url).isEmpty(); }, 3000);
+        return store->keptAsideCopy(url);
+    };
+    makeStore();
+    EXPECT_EQ(offered(first), first + QStringLiteral(".unsaved"));
+    store->closeActiveTab();
+    EXPECT_EQ(offered(first), first + QStringLiteral(".unsaved")) << "closing the file is no answer";
+    store->openKeptAside(QUrl::fromLocalFile(first));
+    EXPECT_EQ(store->activeTab()->bufferID, QUrl::fromLocalFile(first + QStringLiteral(".unsaved")));
+    EXPECT_TRUE(store->keptAsideCopy(QUrl::fromLocalFile(first)).isEmpty());
+
+    EXPECT_EQ(offered(second), second + QStringLiteral(".unsaved"));
+    store->dismissKeptAside(QUrl::fromLocalFile(second));
+    EXPECT_TRUE(store->keptAsideCopy(QUrl::fromLocalFile(second)).isEmpty());
+
+    EXPECT_TRUE(EditorKeptAsideCopies::all().isEmpty());
+    makeStore();
+    EXPECT_EQ(offered(second), QString());
+    EXPECT_EQ(read(first + QStringLiteral(".unsaved")), QByteArray("one\nmine"));
+    EXPECT_EQ(read(second + QStringLiteral(".unsaved")), QByteArray("two\nalso mine"));
+}
+
+// The record lists only copies still on disk; one that cannot be read is kept aside, not
+// written over, and a new record starts.
+TEST(EditorKeptAsideCopies, TheRecordListsCopiesOnDiskAndKeepsAnUnreadableOneAside)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const QString record = EditorKeptAsideCopies::recordPath();
+    QDir().mkpath(QFileInfo(record).absolutePath());
+    {
+        QFile broken(record);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("{ not json");
+    }
+    const QString copy = data.filePath(QStringLiteral("a.txt.unsaved"));
+    const QString gone = data.filePath(QStringLiteral("b.txt.unsaved"));
+    for (const QString& path : { copy, gone }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EditorKeptAsideCopies::record(data.filePath(QStringLiteral("a.txt")), copy);
+    EditorKeptAsideCopies::record(data.filePath(QStringLiteral("b.txt")), gone);
+    ASSERT_TRUE(QFile::remove(gone));
+    EXPECT_EQ(EditorKeptAsideCopies::all(), (QList<EditorKeptAsideCopies::Copy> { { data.filePath(QStringLiteral("a.txt")), copy } }));
+    EXPECT_EQ(EditorKeptAsideCopies::of(data.filePath(QStringLiteral("./a.txt"))).size(), 1);
+    EXPECT_TRUE(EditorKeptAsideCopies::of(data.filePath(QStringLiteral("b.txt"))).isEmpty());
+    QFile kept(record + QStringLiteral(".bad"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{ not json"));
 }
 
 // Another program writes after our write landed but before its answer came back: the answer

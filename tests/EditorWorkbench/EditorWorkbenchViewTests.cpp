@@ -3,6 +3,7 @@
 #include "EditorWorkbenchTestSupport.h"
 
 #include "EditorWorkbench/Views/EditorFileTypeIcon.h"
+#include "EditorWorkbench/Views/EditorGroupBanner.h"
 #include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
 #include "EditorWorkbench/Views/EditorWorkbenchSplitSurface.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
@@ -11,6 +12,7 @@
 #include "EditorWorkbench/Views/TabTrailingControl.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,6 +79,54 @@ TEST(EditorFileTypeIcon, TheLastExtensionInAnyCaseChoosesTheIcon)
         EXPECT_EQ(icon.tint, tint) << title.toStdString();
     }
     EXPECT_EQ(EditorFileTypeIcon::forTitle(QStringLiteral("server.cjs")).color, QColor::fromRgbF(0.90f, 0.74f, 0.20f));
+}
+
+// A banner at any width shows its whole message and whole buttons, none over another, and is as
+// high as they need: on one row when they fit, else the message wrapped over the buttons. Only
+// a file name too long for a line of its own is shortened, in its middle.
+TEST(EditorGroupBanner, EverythingItSaysIsShownWholeAtAnyWidth)
+{
+    const QString longName = QStringLiteral("a-file-name-far-too-long-to-fit-on-one-line-of-a-narrow-group.txt");
+    struct Case {
+        int width;
+        QString name;
+        bool oneRow;
+    };
+    const std::vector<Case> cases {
+        { 900, QStringLiteral("notes.txt"), true },
+        { 300, QStringLiteral("notes.txt"), false },
+        { 170, QStringLiteral("notes.txt"), false },
+        { 300, longName, false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.width);
+        EditorGroupBanner banner;
+        QPushButton* keep = banner.addButton(QStringLiteral("Keep Mine"), false, nullptr);
+        QPushButton* reload = banner.addButton(QStringLiteral("Reload"), true, nullptr);
+        const QString message = QStringLiteral("\u201C%1\u201D changed on disk. Your unsaved edits are kept.").arg(each.name);
+        banner.setMessage(message, each.name);
+        banner.resize(each.width, banner.heightForWidth(each.width));
+        banner.show();
+        QApplication::processEvents();
+        const QLabel* label = banner.messageLabel();
+        if (each.name == longName) {
+            EXPECT_TRUE(label->text().startsWith(QStringLiteral("\u201Ca-file")) && label->text().contains(QChar(0x2026)))
+                << label->text().toStdString();
+            EXPECT_TRUE(label->text().endsWith(QStringLiteral(".txt\u201D changed on disk. Your unsaved edits are kept.")));
+        } else {
+            EXPECT_EQ(label->text(), message);
+        }
+        EXPECT_EQ(banner.message(), message);
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_LE(QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 1 << 20), Qt::TextWordWrap, label->text()).width(),
+            label->width());
+        EXPECT_EQ(keep->y() == reload->y() && keep->geometry().center().y() < label->geometry().bottom(), each.oneRow);
+        for (const QWidget* part : { static_cast<const QWidget*>(label), static_cast<const QWidget*>(keep), static_cast<const QWidget*>(reload) })
+            EXPECT_TRUE(banner.rect().contains(part->geometry())) << part->objectName().toStdString();
+        EXPECT_FALSE(label->geometry().intersects(keep->geometry()) || label->geometry().intersects(reload->geometry())
+            || keep->geometry().intersects(reload->geometry()));
+        EXPECT_GE(reload->width(), reload->sizeHint().width());
+    }
 }
 
 using ViewTest = WorkbenchFixture;

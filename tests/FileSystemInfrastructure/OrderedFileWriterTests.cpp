@@ -1,6 +1,7 @@
 #include "FileSystemInfrastructure/OrderedFileWriter.h"
 
 #include "TempTree.h"
+#include "UnwritableFile.h"
 
 #include <QFileInfo>
 
@@ -25,9 +26,9 @@ bool isLink(const QString& path)
     return QFileInfo(path).isSymLink();
 }
 
-std::optional<Error> errorOf(const OrderedFileWriter::Result& result)
+std::optional<Error::Kind> errorOf(const OrderedFileWriter::Result& result)
 {
-    return result ? std::nullopt : std::optional<Error>(result.error());
+    return result ? std::nullopt : std::optional(result.error().kind);
 }
 
 } // namespace
@@ -110,7 +111,7 @@ TEST(OrderedFileWriterTests, aRefusedWriteLeavesTheDiskAsItWas)
     struct Case {
         const char* path;
         std::optional<QByteArray> expected;
-        std::optional<Error> error;
+        std::optional<Error::Kind> error;
     };
     const Case cases[] = {
         { "file.txt", QByteArray("what the editor read"), Error::changedOnDisk },
@@ -135,6 +136,32 @@ TEST(OrderedFileWriterTests, aRefusedWriteLeavesTheDiskAsItWas)
     }
     EXPECT_FALSE(tree.exists(QStringLiteral("gone.txt")));
     // Only the file itself is ever left in its folder: no temporary file stays behind.
+    EXPECT_EQ(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+// A write the system refuses says the system's reason, and leaves the file and its folder as
+// they were.
+TEST(OrderedFileWriterTests, aFailedWriteSaysTheSystemsReason)
+{
+    TempTree tree;
+    tree.write(QStringLiteral("file.txt"), "before");
+    tree.write(QStringLiteral("locked.txt"), "before");
+    Testing::UnwritableFile locked(tree.path(QStringLiteral("locked.txt")));
+    struct Case {
+        const char* path;
+        int error;
+    };
+    std::vector<Case> cases { { "file.txt/below", ENOTDIR }, { "absent/below", ENOENT } };
+    // Where the file can be locked at all (root on a file system with flags, or another user).
+    if (locked.error != 0)
+        cases.push_back({ "locked.txt", locked.error });
+    for (const Case& item : cases) {
+        const auto result = OrderedFileWriter::shared().write(tree.path(QString::fromLatin1(item.path)), "written").result();
+        ASSERT_FALSE(result) << item.path;
+        EXPECT_EQ(result.error(), Error::unwritable) << item.path;
+        EXPECT_EQ(OrderedFileWriter::message(result.error()), qt_error_string(item.error)) << item.path;
+    }
+    EXPECT_EQ(tree.read(QStringLiteral("locked.txt")), "before");
     EXPECT_EQ(QDir(tree.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 

@@ -1,21 +1,30 @@
 // Unsaved editor text at a quit, in real windows on an X display (Xvfb, started by the test):
-// what three areas of two windows hold is on disk once the user quit, and a tab comes back after
-// a restart with the text written at the quit.
+// what three areas of two windows hold is on disk once the user quit, a tab comes back after a
+// restart with the text written at the quit, and text that could not be written at a SIGTERM is
+// offered at the next start.
 #include "MainWindowFixture.h"
+#include "UnwritableFile.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
+#include "EditorWorkbench/EditorKeptAsideCopies.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/EditorGroupBanner.h"
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace Kavrello::Testing {
 namespace {
@@ -36,6 +45,31 @@ protected:
     static KavrelloEditorStore& editors(KavrelloMainWindow* window)
     {
         return static_cast<KavrelloEditorStore&>(window->rootView().context().store().editorStore());
+    }
+    // A start with the file open in an editor, "more\n" added after its first line, unsaved.
+    EditorWorkbench::EditorWorkbenchStore& startWithAnEditedFile(const QUrl& url)
+    {
+        application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+        KavrelloMainWindow* before = openWindow({ 10, 10 });
+        KavrelloStore& store = before->rootView().context().store();
+        EXPECT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID().has_value(); }));
+        store.editorStore().openFileInActiveArea(url, std::nullopt, true);
+        EditorWorkbench::EditorWorkbenchStore& workbench = editors(before).workbench(*store.editorStore().activeAreaID());
+        EXPECT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
+        workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
+        return workbench;
+    }
+    // A new start on the sessions the last one left.
+    KavrelloMainWindow* restart()
+    {
+        application.reset();
+        // The process that held the sessions has ended.
+        QFile::remove(folders->sessionFolder.filePath(QStringLiteral("session.lock")));
+        folders->sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+        KavrelloApplication::Options options = folders->applicationOptions();
+        options.arguments = QStringList { QStringLiteral("--uitest-session-restoration") };
+        application = std::make_unique<KavrelloApplication>(std::move(options));
+        return openWindow({ 10, 10 });
     }
 };
 
@@ -92,24 +126,9 @@ TEST_F(EditorQuit, TabsComeBackAfterARestart)
 {
     const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
     const QUrl url = QUrl::fromLocalFile(path);
-    application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
-    KavrelloMainWindow* before = openWindow({ 10, 10 });
-    KavrelloStore& store = before->rootView().context().store();
-    ASSERT_TRUE(processEventsUntil([&] { return store.editorStore().activeAreaID().has_value(); }));
-    store.editorStore().openFileInActiveArea(url, std::nullopt, true);
-    EditorWorkbench::EditorWorkbenchStore& workbench = editors(before).workbench(*store.editorStore().activeAreaID());
-    ASSERT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
-    workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
+    ASSERT_TRUE(startWithAnEditedFile(url).hasPendingText(url));
     quitAsTheUserDoes();
-    application.reset();
-    // The process that held the sessions has ended.
-    QFile::remove(folders->sessionFolder.filePath(QStringLiteral("session.lock")));
-
-    folders->sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
-    KavrelloApplication::Options options = folders->applicationOptions();
-    options.arguments = QStringList { QStringLiteral("--uitest-session-restoration") };
-    application = std::make_unique<KavrelloApplication>(std::move(options));
-    KavrelloMainWindow* after = openWindow({ 10, 10 });
+    KavrelloMainWindow* after = restart();
     EditorWorkbench::EditorWorkbenchStore* restored = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         const auto area = after->rootView().context().store().editorStore().activeAreaID();
@@ -121,6 +140,57 @@ TEST_F(EditorQuit, TabsComeBackAfterARestart)
     restored->coordinator(*restored->activeTab());
     ASSERT_TRUE(processEventsUntil([&] { return restored->isLoaded(url); }));
     EXPECT_EQ(restored->existingCoordinator(url)->text(), QStringLiteral("saved\nmore\n"));
+}
+
+// A file that cannot be written, edited, then SIGTERM: the text is kept in a copy beside it. The
+// next start shows the file with a banner that offers the copy; Restore puts the text back into
+// the editor as unsaved edits, and the copy stays on disk.
+TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    const QString copy = path + QStringLiteral(".unsaved");
+    ASSERT_TRUE(startWithAnEditedFile(url).hasPendingText(url));
+    ::Testing::UnwritableFile locked(path);
+    if (locked.error == 0)
+        GTEST_SKIP() << "the file cannot be made unwritable here (neither chattr +i nor a read-only folder)";
+
+    application->installSignalHandlers();
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting() && QFileInfo::exists(copy); }, 20000));
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(readFile(path), "saved\n");
+    EXPECT_EQ(readFile(copy), "saved\nmore\n");
+
+    KavrelloMainWindow* after = restart();
+    EditorWorkbench::EditorGroupBanner* banner = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto found = after->findChildren<EditorWorkbench::EditorGroupBanner*>(QStringLiteral("editor.keptAsideBanner"));
+        const auto shown = std::find_if(found.cbegin(), found.cend(), [](auto* each) { return each->isVisible(); });
+        banner = shown == found.cend() ? nullptr : *shown;
+        return banner != nullptr;
+    }));
+    EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D could not be written before: your text was kept in notes.txt.unsaved."));
+    QStringList buttons;
+    QPushButton* restore = nullptr;
+    for (QPushButton* button : banner->findChildren<QPushButton*>()) {
+        buttons << button->text();
+        if (button->text() == QStringLiteral("Restore"))
+            restore = button;
+    }
+    EXPECT_EQ(buttons, (QStringList { QStringLiteral("Dismiss"), QStringLiteral("Open Copy"), QStringLiteral("Restore") }));
+    const auto area = after->rootView().context().store().editorStore().activeAreaID();
+    ASSERT_TRUE(area.has_value());
+    EditorWorkbench::EditorWorkbenchStore& restored = editors(after).workbench(*area);
+    EXPECT_EQ(restored.existingCoordinator(url)->text(), QStringLiteral("saved\n"));
+
+    ASSERT_NE(restore, nullptr);
+    ASSERT_TRUE(click(restore));
+    ASSERT_TRUE(processEventsUntil([&] { return restored.existingCoordinator(url)->text() == QStringLiteral("saved\nmore\n"); }));
+    EXPECT_TRUE(restored.activeTab()->isDirtySnapshot);
+    EXPECT_TRUE(processEventsUntil([&] { return !banner->isVisible(); }));
+    EXPECT_EQ(readFile(copy), "saved\nmore\n") << "the copy stays until the user deletes it";
+    EXPECT_TRUE(EditorWorkbench::EditorKeptAsideCopies::all().isEmpty()) << "answered: not offered again";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/EditorGroupBanner.h"
 #include "EditorWorkbench/Views/ExternalChangeBanner.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "EditorWorkbench/Views/TabTrailingControl.h"
@@ -226,11 +227,10 @@ TEST_F(EditorUnsavedEdits, ATabWhoseWriteFailsStaysOpenWithItsText)
     ASSERT_TRUE(QDir().mkdir(path));
 
     clickTabClose("notes-txt");
-    QLabel* status = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] { return (status = visible<QLabel>(QStringLiteral("editor.group.status"))) != nullptr; }));
+    EditorWorkbench::EditorGroupBanner* banner = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (banner = visible<EditorWorkbench::EditorGroupBanner>(QStringLiteral("editor.group.saveError"))) != nullptr; }));
     ASSERT_TRUE(processEventsUntil([&] { return !workbench().saveError(url).isEmpty(); }));
-    EXPECT_TRUE(status->text().contains(QStringLiteral("notes.txt could not be saved: The path is not a regular file. Your edits are kept.")))
-        << status->text().toStdString();
+    EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D could not be saved: The path is not a regular file. Your edits are kept."));
     EXPECT_TRUE(hasTab("notes-txt"));
     EXPECT_EQ(workbench().existingCoordinator(url)->text(), QStringLiteral("saved\nmine"));
 

@@ -3,6 +3,7 @@
 // tolva's main window on a real X display (Xvfb, started by the fixture), with xdotool to type
 // and click through the X server as a user would.
 #include "Kavrello/KavrelloApplication.h"
+#include "Kavrello/KavrelloEditorStore.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
@@ -167,6 +168,21 @@ protected:
     virtual void prepareOptions(KavrelloApplication::Options&) { }
 
     KavrelloStore& store() const { return window->rootView().context().store(); }
+    // The active area's editor (made when it has none yet).
+    EditorWorkbench::EditorWorkbenchStore& activeWorkbench() const
+    {
+        return static_cast<KavrelloEditorStore&>(store().editorStore()).workbench(*store().editorStore().activeAreaID());
+    }
+    // Opens the file in the active area as the user's command does and waits until its text is in
+    // and `shown` holds; its editor's model.
+    EditorUI::EditorCoordinator* openInEditor(const QString& path, const std::function<bool()>& shown)
+    {
+        const QUrl url = QUrl::fromLocalFile(path);
+        EXPECT_TRUE(processEventsUntil([&] { return store().editorStore().activeAreaID().has_value(); }));
+        store().editorStore().openFileInActiveArea(url, std::nullopt, true);
+        EXPECT_TRUE(processEventsUntil([&] { return activeWorkbench().isLoaded(url) && shown(); }));
+        return activeWorkbench().existingCoordinator(url);
+    }
     // Runs the event loop until the condition holds, the window's timers (on the fixture's clock)
     // moving on as it waits.
     bool untilWithTimers(const std::function<bool()>& condition, int timeoutMs = 20000) const

@@ -24,6 +24,8 @@ using EditorDomain::EditorDiagnostic;
 namespace {
 constexpr int barTopPadding = 8;
 constexpr int barTrailingPadding = 14;
+// Between the Markdown toggle and the text below it.
+constexpr int toggleClearance = 4;
 
 // Hidden at once, deleted later: the bar may be the one whose key press closed it.
 template <typename Bar>
@@ -253,12 +255,16 @@ void BasicEditorContent::relayout()
         textTop = std::clamp(strip >= 0 ? strip : markdownPreview_->sizeHint().height(), 0, editorHeight);
         markdownPreview_->setGeometry(0, 0, w, textTop);
     }
+    const auto style = previewRenders ? coordinator_->markdownViewStyle() : EditorDomain::MarkdownViewStyle::source;
+    const bool showsText = style != EditorDomain::MarkdownViewStyle::preview;
+    // The source alone spans the toggle's corner: its text starts below the toggle, so that the
+    // first line is never under it.
+    if (markdownToggle_ && style == EditorDomain::MarkdownViewStyle::source)
+        textTop = std::clamp(barTopPadding + markdownToggle_->height() + toggleClearance, textTop, editorHeight);
     textHeight_ = editorHeight - textTop;
     if (textHeight_ != pushedGutterHeight_)
         pushGutter();
     const int gutterWidth = coordinator_->usesInlineGutter() ? 0 : gutter_->width();
-    const auto style = previewRenders ? coordinator_->markdownViewStyle() : EditorDomain::MarkdownViewStyle::source;
-    const bool showsText = style != EditorDomain::MarkdownViewStyle::preview;
     // Split: the text on the left half, the preview on the right.
     const int textWidth = style == EditorDomain::MarkdownViewStyle::split ? w / 2 : w;
     gutter_->move(0, textTop);

@@ -2,6 +2,7 @@
 
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 #include "EditorWorkbench/Views/EditorDiffModeToggle.h"
+#include "EditorWorkbench/Views/EditorGroupBanner.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
 #include "EditorWorkbench/Views/ExternalChangeBanner.h"
 
@@ -17,6 +18,7 @@
 #include "DomainCoding/RawValues.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,6 +51,26 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     layout_->addWidget(strip_);
     banner_ = new ExternalChangeBanner(this);
     layout_->addWidget(banner_);
+    saveErrorBanner_ = new EditorGroupBanner(this);
+    saveErrorBanner_->setObjectName(QStringLiteral("editor.group.saveError"));
+    saveErrorBanner_->hide();
+    layout_->addWidget(saveErrorBanner_);
+    keptAsideBanner_ = new EditorGroupBanner(this);
+    keptAsideBanner_->setObjectName(QStringLiteral("editor.keptAsideBanner"));
+    keptAsideBanner_->hide();
+    const auto answer = [this](void (EditorWorkbenchStore::*operation)(const QUrl&)) {
+        return [this, operation] {
+            if (store_ && !keptAsideURL_.isEmpty())
+                (store_->*operation)(keptAsideURL_);
+        };
+    };
+    keptAsideBanner_->addButton(tr("Dismiss"), false, answer(&EditorWorkbenchStore::dismissKeptAside))
+        ->setObjectName(QStringLiteral("editor.keptAsideBanner.dismiss"));
+    keptAsideBanner_->addButton(tr("Open Copy"), false, answer(&EditorWorkbenchStore::openKeptAside))
+        ->setObjectName(QStringLiteral("editor.keptAsideBanner.openCopy"));
+    keptAsideBanner_->addButton(tr("Restore"), true, answer(&EditorWorkbenchStore::restoreKeptAside))
+        ->setObjectName(QStringLiteral("editor.keptAsideBanner.restore"));
+    layout_->addWidget(keptAsideBanner_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("editor.group.status"));
     status_->setContentsMargins(12, 5, 12, 5);
@@ -66,6 +88,7 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     });
     connect(&store, &EditorWorkbenchStore::windowStateChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::externalChangedURLsChanged, this, &EditorWorkbenchGroupView::refresh);
+    connect(&store, &EditorWorkbenchStore::keptAsideCopiesChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::documentStateChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::diffViewModeChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::comparisonBundlesChanged, this, &EditorWorkbenchGroupView::refresh);
@@ -171,6 +194,8 @@ void EditorWorkbenchGroupView::showActiveTab()
         shownCoordinator_ = nullptr;
         shownURL_.clear();
         banner_->hide();
+        saveErrorBanner_->hide();
+        keptAsideBanner_->hide();
         status_->setVisible(!feedback_.isEmpty());
         status_->setText(feedback_);
         return;
@@ -213,14 +238,40 @@ void EditorWorkbenchGroupView::showActiveTab()
             if (store)
                 store->keepMine(url);
         };
+        const EditorDomain::EditorTab tab = *active;
+        const EditorDomain::EditorGroupID group = groupID_;
+        banner_->onSaveAgain = [store, tab] {
+            if (store)
+                store->saveDocument(tab);
+        };
+        banner_->onClose = [store, tab, group] {
+            if (store)
+                store->closeTab(tab.id, group);
+        };
+    }
+
+    const QString error = active ? store_->saveError(url) : QString();
+    saveErrorBanner_->setVisible(!error.isEmpty());
+    if (!error.isEmpty()) {
+        saveErrorBanner_->setMessage(tr("\u201C%1\u201D could not be saved: %2").arg(active->title, error.endsWith(u'.') ? error : error + u'.') + u' '
+                + tr("Your edits are kept."),
+            active->title);
+    }
+
+    const QString copy = active ? store_->keptAsideCopy(url) : QString();
+    keptAsideURL_ = copy.isEmpty() ? QUrl() : url;
+    keptAsideBanner_->setVisible(!copy.isEmpty());
+    if (!copy.isEmpty()) {
+        // Beside the file its name says where it is; elsewhere its whole path.
+        const QFileInfo kept(copy);
+        const QString where = kept.absolutePath() == QFileInfo(url.toLocalFile()).absolutePath() ? kept.fileName() : kept.absoluteFilePath();
+        keptAsideBanner_->setMessage(tr("\u201C%1\u201D could not be written before: your text was kept in %2.").arg(active->title, where), active->title);
     }
 
     QStringList lines;
     if (active) {
         if (const QString reason = store_->readOnlyReason(url); !reason.isEmpty())
             lines << tr("%1 is read-only: %2").arg(active->title, reason);
-        if (const QString error = store_->saveError(url); !error.isEmpty())
-            lines << tr("%1 could not be saved: %2").arg(active->title, error.endsWith(u'.') ? error : error + u'.') + u' ' + tr("Your edits are kept.");
     }
     if (!feedback_.isEmpty())
         lines << feedback_;

@@ -18,13 +18,16 @@ class QVBoxLayout;
 
 namespace EditorWorkbench {
 
+class EditorGroupBanner;
 class EditorWorkbenchStore;
 class EditorWorkbenchTabStripView;
 class ExternalChangeBanner;
 
-// One editor group: its tab strip over the active tab's editor, with the banner for a file
-// changed on disk and a line saying why a file is read-only or could not be saved; a group
-// without tabs shows a hint. A click anywhere in it focuses the group.
+// One editor group: its tab strip over the active tab's editor, with banners for a file changed
+// or deleted on disk, for a file whose last write failed and for text of the file kept aside by
+// an earlier failed write, and a line saying why a file is
+// read-only and what the editor reports; a group without tabs shows a hint. A click anywhere in
+// it focuses the group.
 class EditorWorkbenchGroupView final : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +39,10 @@ public:
 
     EditorWorkbenchTabStripView* tabStrip() const { return strip_; }
     ExternalChangeBanner* banner() const { return banner_; }
+    // Why the last write of the shown file failed.
+    EditorGroupBanner* saveErrorBanner() const { return saveErrorBanner_; }
+    // Text of the shown file that an earlier write could not put in it, kept in a copy.
+    EditorGroupBanner* keptAsideBanner() const { return keptAsideBanner_; }
     EditorUI::ZirkoTextEditor* editor() const { return editor_; }
     QLabel* statusLabel() const { return status_; }
     QLabel* emptyState() const { return empty_; }
@@ -73,6 +80,10 @@ private:
     QVBoxLayout* layout_ = nullptr;
     EditorWorkbenchTabStripView* strip_ = nullptr;
     ExternalChangeBanner* banner_ = nullptr;
+    EditorGroupBanner* saveErrorBanner_ = nullptr;
+    EditorGroupBanner* keptAsideBanner_ = nullptr;
+    // The file the kept-aside banner's buttons answer for.
+    QUrl keptAsideURL_;
     QLabel* status_ = nullptr;
     QLabel* empty_ = nullptr;
     QPointer<EditorUI::ZirkoTextEditor> editor_;

@@ -3,6 +3,7 @@
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -39,6 +40,8 @@ EditorWorkbenchTabStripView::EditorWorkbenchTabStripView(EditorWorkbenchStore& s
     rowLayout_->addStretch(1);
     scroll_->setWidget(row_);
     scroll_->viewport()->installEventFilter(this);
+    // The row grows with a new tab and the viewport with the group: the active tab follows.
+    row_->installEventFilter(this);
     layout->addWidget(scroll_);
     refresh();
 }
@@ -56,6 +59,8 @@ bool EditorWorkbenchTabStripView::eventFilter(QObject* watched, QEvent* event)
         bar->setValue(bar->value() - delta);
         return true;
     }
+    if ((watched == scroll_->viewport() || watched == row_) && event->type() == QEvent::Resize)
+        keepActiveTabInView();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -107,19 +112,46 @@ void EditorWorkbenchTabStripView::refresh()
         if (isActive)
             activeView = view;
     }
-    // The active tab is brought into view when the group gains focus or, while focused, changes tab.
-    if (activeView && focused && (!wasFocused_ || shownActiveTab_ != active)) {
-        // Once the row is laid out: a tab just added has no place in it yet.
-        QMetaObject::invokeMethod(
-            this,
-            [this, view = QPointer<EditorWorkbenchTabView>(activeView)] {
-                if (view)
-                    scroll_->ensureWidgetVisible(view, view->width() / 2, 0);
-            },
-            Qt::QueuedConnection);
-    }
+    // Centred when the group gains focus or, while focused, changes tab; in view in any case.
+    if (activeView && focused && (!wasFocused_ || shownActiveTab_ != active))
+        centresActiveTab_ = true;
     wasFocused_ = focused;
     shownActiveTab_ = active;
+    keepActiveTabInView();
+    // Again once the window has laid itself out: a strip shown for the first time has no width yet.
+    QMetaObject::invokeMethod(this, &EditorWorkbenchTabStripView::keepActiveTabInView, Qt::QueuedConnection);
+}
+
+EditorWorkbenchTabView* EditorWorkbenchTabStripView::activeView() const
+{
+    for (EditorWorkbenchTabView* view : tabs_) {
+        if (view->state().isActive && !view->isHidden())
+            return view;
+    }
+    return nullptr;
+}
+
+void EditorWorkbenchTabStripView::keepActiveTabInView()
+{
+    EditorWorkbenchTabView* view = activeView();
+    QWidget* viewport = scroll_->viewport();
+    if (!view || keepingInView_ || !isVisible() || viewport->width() <= 0)
+        return;
+    keepingInView_ = true;
+    // The row takes its new width and places its tabs now, not on a later turn.
+    rowLayout_->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll_, &request);
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    const int left = view->x();
+    const int right = left + view->width();
+    if (std::exchange(centresActiveTab_, false))
+        bar->setValue((left + right) / 2 - viewport->width() / 2);
+    else if (right - bar->value() > viewport->width())
+        bar->setValue(right - viewport->width());
+    if (left < bar->value())
+        bar->setValue(left);
+    keepingInView_ = false;
 }
 
 QMenu* EditorWorkbenchTabStripView::makeContextMenu(const QUuid& tabID, QWidget* parent)

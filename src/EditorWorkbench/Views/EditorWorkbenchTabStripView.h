@@ -17,8 +17,9 @@ class EditorWorkbenchStore;
 class EditorWorkbenchTabView;
 
 // A group's tabs in one row along its top edge, 34 high, scrolling sideways when they do not
-// fit, with the active one kept in view while the group is focused. Every change goes through
-// the store.
+// fit. The active tab is always wholly in view once the row is laid out: centred when the group
+// gains the focus or its active tab changes while focused, otherwise scrolled in just enough.
+// Every change goes through the store.
 class EditorWorkbenchTabStripView final : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,10 @@ protected:
 
 private:
     void splitGroup(bool right);
+    EditorWorkbenchTabView* activeView() const;
+    // Lays the row out now (the scroll area would on a later turn) and scrolls the active tab
+    // into view, centring it when asked to.
+    void keepActiveTabInView();
 
     QPointer<EditorWorkbenchStore> store_;
     EditorDomain::EditorGroupID groupID_;
@@ -47,6 +52,8 @@ private:
     QList<EditorWorkbenchTabView*> tabs_;
     std::optional<QUuid> shownActiveTab_;
     bool wasFocused_ = false;
+    bool centresActiveTab_ = false;
+    bool keepingInView_ = false;
 };
 
 } // namespace EditorWorkbench

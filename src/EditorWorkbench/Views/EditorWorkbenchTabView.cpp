@@ -14,10 +14,19 @@ namespace EditorWorkbench {
 
 namespace {
 constexpr int leadingPadding = 10;
-constexpr int trailingPadding = 6;
 constexpr int iconWidth = 14;
 constexpr int spacing = 6;
 constexpr int trailingSize = 20;
+// The trailing control's distance from the tab's trailing edge.
+constexpr int trailingInset = 7;
+constexpr int titleLeft = leadingPadding + iconWidth + spacing;
+// From the title's end to the tab's trailing edge: a gap of 4 before the trailing control.
+constexpr int titleTrailing = 4 + trailingSize + trailingInset;
+
+int titleRoom(int tabWidth)
+{
+    return std::max(0, tabWidth - titleLeft - titleTrailing);
+}
 } // namespace
 
 EditorWorkbenchTabView::EditorWorkbenchTabView(QWidget* parent)
@@ -51,7 +60,7 @@ void EditorWorkbenchTabView::setState(const State& state)
 {
     if (state == state_)
         return;
-    const bool titleChanged = state.tab.title != state_.tab.title;
+    const bool widthChanges = state.tab.title != state_.tab.title || state.tab.isPreview != state_.tab.isPreview;
     state_ = state;
     const QString slug = accessibilitySlug(state_.tab.title);
     setObjectName(QStringLiteral("editor.tab.") + slug);
@@ -62,7 +71,7 @@ void EditorWorkbenchTabView::setState(const State& state)
     const QString where = state_.tab.bufferID.isLocalFile() ? state_.tab.bufferID.toLocalFile() : state_.tab.title;
     setToolTip(state_.isDeletedOnDisk ? where + u'\n' + tr("Deleted on disk") : where);
     refreshTrailing();
-    if (titleChanged)
+    if (widthChanges)
         updateGeometry();
     update();
 }
@@ -72,11 +81,11 @@ void EditorWorkbenchTabView::refreshTrailing()
     trailing_->setState(state_.tab.isDirtySnapshot, state_.hasExternalChanges, state_.isActive, isHovered_, state_.isDeletedOnDisk);
 }
 
-QFont EditorWorkbenchTabView::titleFont() const
+QFont EditorWorkbenchTabView::titleFont(bool active) const
 {
     QFont font = this->font();
     font.setPixelSize(12);
-    font.setWeight(state_.isActive ? QFont::DemiBold : QFont::Normal);
+    font.setWeight(active ? QFont::DemiBold : QFont::Normal);
     font.setItalic(state_.tab.isPreview);
     font.setStrikeOut(state_.isDeletedOnDisk);
     return font;
@@ -84,15 +93,20 @@ QFont EditorWorkbenchTabView::titleFont() const
 
 QSize EditorWorkbenchTabView::sizeHint() const
 {
-    const int title = QFontMetrics(titleFont()).horizontalAdvance(state_.tab.title);
-    const int width = leadingPadding + iconWidth + spacing + title + spacing + 4 + trailingSize + trailingPadding;
-    return { std::clamp(width, minimumWidth, maximumWidth), 34 };
+    // Measured in the active tab's heavier weight, so that becoming active never cuts the title.
+    const int title = QFontMetrics(titleFont(true)).horizontalAdvance(state_.tab.title) + 1;
+    return { std::clamp(titleLeft + title + titleTrailing, minimumWidth, maximumWidth), 34 };
+}
+
+QString EditorWorkbenchTabView::shownTitle() const
+{
+    return QFontMetrics(titleFont(state_.isActive)).elidedText(state_.tab.title, Qt::ElideMiddle, titleRoom(width()));
 }
 
 void EditorWorkbenchTabView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    trailing_->move(width() - 7 - trailingSize, (height() - trailingSize) / 2);
+    trailing_->move(width() - trailingInset - trailingSize, (height() - trailingSize) / 2);
 }
 
 void EditorWorkbenchTabView::paintEvent(QPaintEvent*)
@@ -113,12 +127,9 @@ void EditorWorkbenchTabView::paintEvent(QPaintEvent*)
         tint.setAlphaF(tint.alphaF() * 0.55f);
     if (const auto image = Shell::makeSystemSymbolImage(icon.symbolName, QString()))
         Shell::drawTemplateImage(painter, QRectF(leadingPadding, (height() - 12) / 2.0, 12, 12), *image, tint);
-    painter.setFont(titleFont());
+    painter.setFont(titleFont(state_.isActive));
     painter.setPen(state_.isActive ? primary : secondary);
-    const int titleX = leadingPadding + iconWidth + spacing;
-    const int titleWidth = width() - titleX - 4 - trailingSize - trailingPadding;
-    const QString title = painter.fontMetrics().elidedText(state_.tab.title, Qt::ElideMiddle, std::max(0, titleWidth));
-    painter.drawText(QRect(titleX, 0, std::max(0, titleWidth), height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+    painter.drawText(QRect(titleLeft, 0, titleRoom(width()), height()), Qt::AlignVCenter | Qt::AlignLeft, shownTitle());
     if (state_.isActive) {
         QColor bar = state_.isGroupFocused ? palette().color(QPalette::Highlight) : primary;
         if (!state_.isGroupFocused)

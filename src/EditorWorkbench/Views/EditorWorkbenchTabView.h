@@ -32,6 +32,8 @@ public:
     const State& state() const { return state_; }
     TabTrailingControl* trailingControl() const { return trailing_; }
     bool isHovered() const { return isHovered_; }
+    // The title as the tab draws it: shortened in the middle when its room is too small.
+    QString shownTitle() const;
 
     std::function<void()> onSelect;
     std::function<void()> onClose;
@@ -54,7 +56,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QFont titleFont() const;
+    QFont titleFont(bool active) const;
     void refreshTrailing();
 
     State state_;

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "EditorWorkbench/Views/EditorGroupBanner.h"
 
 #include <functional>
 
-class QLabel;
 class QPushButton;
 
 namespace EditorWorkbench {
 
-// The orange bar above a file's editor when the file changed on disk while it had unsaved
-// edits (the user keeps the edits or takes the disk's text), or when it was deleted on disk
-// (Reload takes the file should it be back).
-class ExternalChangeBanner final : public QWidget {
+// The banner above a file's editor when the file changed on disk while it had unsaved edits (the
+// user keeps the edits or takes the disk's text), or when it was deleted on disk (the user writes
+// the editor's text back or closes the tab: there is nothing to reload).
+class ExternalChangeBanner final : public EditorGroupBanner {
     Q_OBJECT
 public:
     explicit ExternalChangeBanner(QWidget* parent = nullptr);
@@ -20,22 +19,19 @@ public:
     void setFileName(const QString& fileName, bool deleted = false);
     std::function<void()> onReload;
     std::function<void()> onKeepMine;
+    std::function<void()> onSaveAgain;
+    std::function<void()> onClose;
 
-    QString message() const { return message_; }
     QPushButton* reloadButton() const { return reload_; }
     QPushButton* keepMineButton() const { return keepMine_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    QPushButton* saveAgainButton() const { return saveAgain_; }
+    QPushButton* closeButton() const { return close_; }
 
 private:
-    void elide();
-
-    QString message_;
-    QLabel* label_ = nullptr;
     QPushButton* keepMine_ = nullptr;
     QPushButton* reload_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QPushButton* saveAgain_ = nullptr;
 };
 
 } // namespace EditorWorkbench

@@ -114,6 +114,9 @@ public:
     virtual void closeAllWorkbenches() { }
     // Blocks until every write handed on so far is on disk or failed (at exit).
     virtual void waitForWrites() { }
+    // At a start: opens in the area each file whose unsaved text an earlier write could not put
+    // in it and kept in a copy, so that the copy is offered (a file gone since: the copy itself).
+    virtual void openFilesWithKeptAsideText(const QUuid& areaID) { (void)areaID; }
     // Before the area (without one: every area of the window) closes at the user's word: asks
     // about text changed or deleted on disk or whose write failed, writes every unsaved text and
     // waits for the writes, asking again about those refused. `done` is called once: true when

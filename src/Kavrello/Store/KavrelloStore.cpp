@@ -617,4 +617,10 @@ void KavrelloStore::prepareForTermination()
     workspaceStore_->flushSessionSave();
 }
 
+void KavrelloStore::offerKeptAsideText()
+{
+    if (const auto area = workspaceStore_->activeWorkspaceAreaID())
+        editorStore_->openFilesWithKeptAsideText(*area);
+}
+
 } // namespace Kavrello

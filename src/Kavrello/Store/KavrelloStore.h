@@ -272,6 +272,8 @@ public:
 
     // Quitting: the window's state of this moment goes to its session file before any shell ends.
     void prepareForTermination();
+    // At a start, once: the files whose unsaved text was kept aside open in the active area.
+    void offerKeptAsideText();
 
     // Palette commands by identifier.
     void runPaletteCommand(const QString& id, const std::optional<QString>& payload);

@@ -1,0 +1,116 @@
+#include "EditorWorkbench/EditorKeptAsideCopies.h"
+
+#include "EditorWorkbench/EditorWorkbenchFileSaver.h"
+#include "EditorWorkbench/EditorWorkbenchLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+namespace EditorWorkbench {
+
+namespace {
+
+QMutex& recordLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// The entries of the record; an unreadable record is moved aside (never written over) and
+// counts as empty. Called under the lock.
+QJsonArray readRecord(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    QJsonParseError error {};
+    const QJsonDocument document = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll(), &error) : QJsonDocument();
+    file.close();
+    if (document.isObject() && document.object().value(u"copies").isArray())
+        return document.object().value(u"copies").toArray();
+    QString aside = path + QStringLiteral(".bad");
+    for (int number = 2; QFileInfo::exists(aside); ++number)
+        aside = path + QStringLiteral(".bad-%1").arg(number);
+    QFile::rename(path, aside);
+    logEvent(QStringLiteral("keptAside.record.unreadable"), QStringLiteral("path=%1 keptAs=%2").arg(path, aside), true);
+    return {};
+}
+
+void writeRecord(const QString& path, const QJsonArray& copies)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(QJsonObject { { QStringLiteral("copies"), copies } }).toJson()) < 0 || !file.commit())
+        logEvent(QStringLiteral("keptAside.record.failed"), QStringLiteral("path=%1 error=%2").arg(path, file.errorString()), true);
+}
+
+EditorKeptAsideCopies::Copy copyOf(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    return { object.value(u"file").toString(), object.value(u"copy").toString() };
+}
+
+} // namespace
+
+QString EditorKeptAsideCopies::recordPath()
+{
+    return QDir(EditorWorkbenchFileSaver::unsavedEditsFolder()).filePath(QStringLiteral("kept-aside.json"));
+}
+
+void EditorKeptAsideCopies::record(const QString& file, const QString& copy)
+{
+    const QMutexLocker locker(&recordLock());
+    const QString path = recordPath();
+    QJsonArray copies = readRecord(path);
+    copies.append(QJsonObject {
+        { QStringLiteral("file"), file },
+        { QStringLiteral("copy"), copy },
+        { QStringLiteral("keptAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
+    });
+    writeRecord(path, copies);
+}
+
+QList<EditorKeptAsideCopies::Copy> EditorKeptAsideCopies::all()
+{
+    const QMutexLocker locker(&recordLock());
+    QList<Copy> copies;
+    for (const QJsonValue& value : readRecord(recordPath())) {
+        const Copy copy = copyOf(value);
+        // A copy the user deleted or moved has nothing left to offer.
+        if (!copy.file.isEmpty() && QFileInfo(copy.copy).isFile())
+            copies.append(copy);
+    }
+    return copies;
+}
+
+QList<EditorKeptAsideCopies::Copy> EditorKeptAsideCopies::of(const QString& file)
+{
+    QList<Copy> copies = all();
+    const QString wanted = QDir::cleanPath(file);
+    copies.removeIf([&wanted](const Copy& copy) { return QDir::cleanPath(copy.file) != wanted; });
+    return copies;
+}
+
+void EditorKeptAsideCopies::forget(const QString& copy)
+{
+    const QMutexLocker locker(&recordLock());
+    const QString path = recordPath();
+    const QJsonArray copies = readRecord(path);
+    QJsonArray kept;
+    for (const QJsonValue& value : copies) {
+        if (copyOf(value).copy != copy)
+            kept.append(value);
+    }
+    if (kept.size() != copies.size())
+        writeRecord(path, kept);
+}
+
+} // namespace EditorWorkbench
