@@ -26,6 +26,7 @@
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "Shell/ShellWindowChrome.h"
+#include "Terminal/AgentReportChannel.h"
 #include "Terminal/MemoryPressureMonitor.h"
 #include "Terminal/TerminalProcesses.h"
 #include "Terminal/TerminalProcessesRegistry.h"
@@ -98,6 +99,8 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
     if (options_.claudePluginHome)
         ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());
     startUpdateNotices();
+    // Agents whose hooks run outside the panes (Codex's background server) report through it.
+    new Terminal::AgentReportChannel(this);
     // Interface-test launches send nothing.
     if (!options_.configuration.isAutomationLaunch()) {
         new KavrelloTelemetryClient({ &Settings::SettingsStore::standard(), std::chrono::milliseconds(10000), {} }, this);

@@ -56,6 +56,7 @@ void TerminalAgentBookkeeping::handleAgentSignal(const PaneID& pane, const QStri
             + "» state=" + state.word + " fields=" + AgentSignal::printable(state.fields);
 
     if (const auto session = state.nonEmpty(QStringLiteral("session"))) {
+        agentSession.insert(pane, *session);
         if (callbacks.onAgentSessionId)
             callbacks.onAgentSessionId(pane, *session);
         startGoalMonitor(pane, *session);
@@ -315,6 +316,7 @@ void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
     deliverLifecycleEvent(Event::processExited, pane);
     lifecycleMachines.remove(pane);
     cooperativeState.remove(pane);
+    agentSession.remove(pane);
     setAIActive(pane, false);
 }
 
@@ -322,6 +324,7 @@ void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
 
 void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
 {
+    agentSession.remove(pane);
     aiActivePaneIDs.remove(pane);
     awaitingInputPaneIDs.remove(pane);
     awaitingInputSince.remove(pane);

@@ -133,6 +133,8 @@ public:
     QHash<PaneID, bool> lifecycleForegroundBusy;
     QHash<PaneID, std::shared_ptr<AgentGoalFileMonitor>> goalMonitors;
     QHash<PaneID, QString> goalMonitorSession;
+    // The session each pane's signals last named, while its program runs.
+    QHash<PaneID, QString> agentSession;
     // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
     QHash<PaneID, QString> foregroundAgent;
 

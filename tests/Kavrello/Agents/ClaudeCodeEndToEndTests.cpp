@@ -7,6 +7,7 @@
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"
 #include "Kavrello/Agents/AgentHookFiles.h"
+#include "Kavrello/Agents/CodexHooksInstaller.h"
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
@@ -75,9 +76,11 @@ protected:
     {
         KavrelloApplication::Options options = folders->applicationOptions();
         options.sessions = sessions;
-        options.shell = Terminal::LoginShell::fromEnvironment({ "PATH=" + home.file(".local/bin").toStdString() + ":/usr/bin:/bin",
-                                                                  "HOME=" + home.path().toStdString(), "LANG=C.UTF-8" },
-            home.path().toStdString(), "tester");
+        std::vector<std::string> environment { "PATH=" + home.file(".local/bin").toStdString() + ":/usr/bin:/bin",
+            "HOME=" + home.path().toStdString(), "LANG=C.UTF-8" };
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            environment.push_back("XDG_RUNTIME_DIR=" + qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString());
+        options.shell = Terminal::LoginShell::fromEnvironment(environment, home.path().toStdString(), "tester");
         // The user's zsh with Tolva's integration, which reports the commands it runs.
         options.shell.executable = "/bin/zsh";
         options.shell.execName = "-zsh";
@@ -298,6 +301,45 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->activeTask == "Fixing the parser"; }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("feature/login"); }, slow)) << row().toStdString();
+}
+
+// Codex 0.177 runs its hooks in its shared background server: away from the pane, in sessions of
+// their own, with no terminal. Its session's reports still reach the pane that runs it.
+TEST_F(ClaudeCodeEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPane)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
+    const QString codex = home.file(".local/bin/codex");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
+    QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
+    QDir().mkpath(home.file("project"));
+    home.write(".fake-codex/session-id", "019a-codex-session");
+    home.write(".fake-codex/events",
+        "SessionStart\t{\"source\":\"startup\"}\n"
+        "wait\n"
+        "UserPromptSubmit\t{\"prompt\":\"Fix the parser\"}\n"
+        "wait\n"
+        "Stop\t{\"last_assistant_message\":\"Parser fixed.\"}\n");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+
+    ASSERT_TRUE(typeInto("cd ~/project && codex"));
+    const auto ran = [&](const QString& event) { return QString::fromUtf8(home.read(".fake-codex/ran")).split(u'\n').contains(event); };
+    ASSERT_TRUE(processEventsUntil([&] { return ran("SessionStart"); }, slow)) << "codex never started its session";
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Working {}; }, slow))
+        << "ran: " << home.read(".fake-codex/ran").toStdString() << " | row: " << row().toStdString();
+    EXPECT_EQ(agent()->goal, "Fix the parser");
+    EXPECT_TRUE(processEventsUntil([&] { return header().contains("Fix the parser"); })) << header().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().startsWith("Fix the parser · running"); })) << row().toStdString();
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Done {}; }, slow)) << row().toStdString();
+    EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty()) << "hooks print nothing for the agent";
 }
 
 } // namespace

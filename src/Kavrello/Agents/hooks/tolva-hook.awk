@@ -1,7 +1,7 @@
 # Reads one agent hook's JSON (standard input) and prints the agent signals that report it to the
 # Tolva pane, as OSC 777 notifications titled "tolva://agent". Run with LC_ALL=C (bytes) and
-# -v event=<what happened> -v kind=<agent kind>. Codex's notify event comes in TOLVA_HOOK_JSON
-# instead, and then the input is not read.
+# -v event=<what happened> -v kind=<agent kind>, and -v channel=1 for a report file. Codex's notify
+# event comes in TOLVA_HOOK_JSON instead, and then the input is not read.
 #
 # Every value printed has lost C0 and C1 controls, DEL and "|" and is cut to 1 KiB on a character
 # boundary, so nothing an agent or a prompt holds can end the sequence or forge a field. A folder
@@ -189,7 +189,13 @@ function emit(body) {
     printf "\033]777;notify;tolva://agent;%s\007", body
 }
 
-function report(    session, tool, target, word, text, work) {
+function report(    session, tool, target, word, text, work, folder) {
+    # A report left in the application's folder names the session's folder first: the pane is
+    # found by it.
+    if (channel != "") {
+        folder = V["cwd"]
+        printf "cwd=%s\n", clean(folder) == folder ? folder : ""
+    }
     session = field("session", first("session_id", "conversation_id", "thread-id", "sessionId", "", ""))
     work = exact("branch", ENVIRON["TOLVA_HOOK_GIT_BRANCH"]) exact("editroot", ENVIRON["TOLVA_HOOK_GIT_TOP"])
     if (event == "session-start") {

@@ -1,8 +1,10 @@
 # shellcheck shell=sh
 # Sourced by every Tolva agent hook. Outside a Tolva pane a hook does nothing; inside one it reads
 # the hook's JSON and reports to the pane through the terminal itself: agents read a hook's
-# standard output, so nothing is printed there, and a hook never fails its agent.
-[ -n "${TOLVA_CLI_AGENT_PROTOCOL_VERSION:-}" ] || exit 0
+# standard output, so nothing is printed there, and a hook never fails its agent. Codex runs its
+# hooks in a background server it shares between its sessions, outside every pane and with the
+# environment of whichever codex started it: they report through the application's folder instead.
+[ -n "${TOLVA_CLI_AGENT_PROTOCOL_VERSION:-}" ] || [ "${TOLVA_AGENT_KIND:-}" = codex ] || exit 0
 
 # tolva_git: the checkout of the folder the agent runs its hook in (the agent's own), read from
 # git's files with builtins only: TOLVA_HOOK_GIT_TOP is its top level and TOLVA_HOOK_GIT_BRANCH
@@ -83,6 +85,29 @@ tolva_still_its_terminal() {
     tolva_stat "$1" && [ "$tolva_sid $tolva_tty $tolva_start" = "$2 $3 $4" ]
 }
 
+# tolva_channel: the folder where the running application takes reports from hooks that run
+# outside its panes, in tolva_reports: "agent-reports" in its private folder, which it makes while
+# it listens. Fails unless this user owns both folders and neither is a link.
+tolva_channel() {
+    case ${XDG_RUNTIME_DIR:-} in
+    /*) base=$XDG_RUNTIME_DIR/tolva ;;
+    *)
+        uid=
+        while read -r key _ effective _; do
+            if [ "$key" = "Uid:" ]; then
+                uid=$effective
+                break
+            fi
+        done <"/proc/$$/status" 2>/dev/null
+        [ -n "$uid" ] || return 1
+        base=${TMPDIR:-/tmp}
+        base=${base%/}/tolva-$uid
+        ;;
+    esac
+    tolva_reports=$base/agent-reports
+    [ -d "$base" ] && [ ! -h "$base" ] && [ -O "$base" ] && [ -d "$tolva_reports" ] && [ ! -h "$tolva_reports" ] && [ -O "$tolva_reports" ]
+}
+
 # tolva_report EVENT FOLDER: the JSON comes on standard input. Starting a process is most of a
 # hook's cost, so awk replaces the shell instead of running beside it; what could make awk fail
 # (no terminal, no program) is checked first with builtins, and ends the hook quietly.
@@ -90,14 +115,24 @@ tolva_report() {
     [ -r "$2/tolva-hook.awk" ] || exit 0
     LC_ALL=C
     export LC_ALL
-    # A regular builtin: a failed redirection of a special one (":") would end the shell with 2.
-    if { true >/dev/tty; } 2>/dev/null; then
-        tolva_git
-        exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >/dev/tty 2>/dev/null
+    if [ -n "${TOLVA_CLI_AGENT_PROTOCOL_VERSION:-}" ]; then
+        # A regular builtin: a failed redirection of a special one (":") would end the shell with 2.
+        if { true >/dev/tty; } 2>/dev/null; then
+            tolva_git
+            exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >/dev/tty 2>/dev/null
+        fi
+        if tolva_agent_terminal; then
+            tolva_git
+            # A redirection of a group that fails ends only the group.
+            { tolva_still_its_terminal && exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >&3; } 2>/dev/null 3>"$tolva_device"
+            exit 0
+        fi
     fi
-    tolva_agent_terminal || exit 0
+    # Only Codex runs hooks away from its pane; the application finds the pane by the session.
+    [ "${TOLVA_AGENT_KIND:-}" = codex ] && tolva_channel && tolva_stat $$ || exit 0
     tolva_git
-    # A redirection of a group that fails ends only the group.
-    { tolva_still_its_terminal && exec awk -v event="$1" -v kind="${TOLVA_AGENT_KIND:-claude}" -f "$2/tolva-hook.awk" >&3; } 2>/dev/null 3>"$tolva_device"
+    # A new file or none: never one that is already there.
+    set -C
+    { exec awk -v event="$1" -v kind=codex -v channel=1 -f "$2/tolva-hook.awk" >&3; } 2>/dev/null 3>"$tolva_reports/$$-$tolva_start"
     exit 0
 }
