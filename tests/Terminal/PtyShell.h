@@ -68,6 +68,7 @@ public:
     pid_t shellProcessID() const override { return pid_; }
     void sendText(const QString& text) override
     {
+        sentWhileAJobRan = sentWhileAJobRan || !shellInFront();
         sent += text;
         write(text.toUtf8());
     }
@@ -87,6 +88,8 @@ public:
     bool shellInFront() const { return foregroundGroup() == ::getpgid(pid_); }
 
     QString sent;
+    // Text typed while a job, not the shell, held the terminal (the job would have read it).
+    bool sentWhileAJobRan = false;
     QByteArray output;
 
 private:

@@ -82,10 +82,11 @@ TEST_F(RealShell, ARunningJobIsTerminatedBeforeTheCommand)
     startJob("sleep 100");
     resume();
     EXPECT_EQ(signalsSent, std::vector<int> { SIGTERM });
-    EXPECT_TRUE(shell.sent.isEmpty());
+    // The job may already be gone at the first look (a fast machine): the command then goes at once.
     ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.shellInFront(); }));
     scheduler.advance(ShellCommandRunner::checkInterval);
     EXPECT_EQ(shell.sent, QStringLiteral("claude --continue\r"));
+    EXPECT_FALSE(shell.sentWhileAJobRan);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
