@@ -9,6 +9,8 @@
 //   plug-in is installed, the events of "events" ("<Event>\t<JSON>" lines, "wait" waiting for a
 //   line typed on the terminal) run the commands of the installed hook table with that JSON, each
 //   in a session of its own as the real program runs them.
+#include "FakeAgentFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,30 +29,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+using namespace FakeAgentFiles;
 
-QString home()
-{
-    return QString::fromLocal8Bit(qgetenv("HOME"));
-}
+namespace {
 
 QString state(const QString& name)
 {
     return home() + QStringLiteral("/.fake-claude/") + name;
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void append(const QString& path, const QString& line)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::Append))
-        file.write((line + u'\n').toUtf8());
 }
 
 int plugin(const QStringList& arguments)

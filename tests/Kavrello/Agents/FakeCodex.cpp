@@ -10,6 +10,8 @@
 //   terminal, by a process that then leaves: neither it nor its hooks descend from the pane. Each
 //   hook runs in a session of its own in the session's folder; what it prints goes to
 //   "hook-output", and its name to "ran" once it is over.
+#include "FakeAgentFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,30 +27,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace {
+using namespace FakeAgentFiles;
 
-QString home()
-{
-    return QString::fromLocal8Bit(qgetenv("HOME"));
-}
+namespace {
 
 QString state(const QString& name)
 {
     return home() + QStringLiteral("/.fake-codex/") + name;
-}
-
-QString readText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void append(const QString& path, const QString& line)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::Append))
-        file.write((line + u'\n').toUtf8());
 }
 
 // The commands of the event's hooks in Codex's config.toml (the lines "[[hooks.<Event>.hooks]]"
