@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace FakeAgentFiles {
 
 inline QString home()
@@ -25,6 +29,53 @@ inline void append(const QString& path, const QString& line)
     QFile file(path);
     if (file.open(QIODevice::Append))
         file.write((line + u'\n').toUtf8());
+}
+
+// Runs one hook command through /bin/sh with the JSON on its input, as the agents do: in a new
+// session, so with no controlling terminal (its /dev/tty cannot be opened), in `folder` when one
+// is given. What it prints on its own output (it should print nothing there) is appended to
+// `outputFile`.
+inline void runHook(const QString& command, const QByteArray& payload, const QString& folder, const QString& outputFile)
+{
+    int input[2];
+    int output[2];
+    if (pipe(input) != 0 || pipe(output) != 0)
+        return;
+    const QByteArray line = command.toUtf8();
+    const QByteArray where = QFile::encodeName(folder);
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (!where.isEmpty() && chdir(where.constData()) != 0)
+            _exit(126);
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        close(input[0]);
+        close(input[1]);
+        close(output[0]);
+        close(output[1]);
+        execl("/bin/sh", "sh", "-c", line.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    // A hook that does not read its input must not stop the agent.
+    signal(SIGPIPE, SIG_IGN);
+    for (qsizetype done = 0; done < payload.size();) {
+        const ssize_t n = write(input[1], payload.constData() + done, size_t(payload.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    close(input[1]);
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, n);
+    close(output[0]);
+    waitpid(child, nullptr, 0);
+    if (!printed.isEmpty())
+        append(outputFile, QString::fromUtf8(printed));
 }
 
 } // namespace FakeAgentFiles

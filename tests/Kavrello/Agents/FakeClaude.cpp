@@ -65,54 +65,11 @@ int plugin(const QStringList& arguments)
     return status;
 }
 
-// Runs one hook command through /bin/sh with the JSON on its input, as Claude Code does: in a new
-// session, so with no controlling terminal (its /dev/tty cannot be opened). What it prints on its
-// own output (it should print nothing there) is kept in "hook-output".
-void runCommand(const QString& command, const QByteArray& payload)
-{
-    int input[2];
-    int output[2];
-    if (pipe(input) != 0 || pipe(output) != 0)
-        return;
-    const QByteArray line = command.toUtf8();
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        close(input[0]);
-        close(input[1]);
-        close(output[0]);
-        close(output[1]);
-        execl("/bin/sh", "sh", "-c", line.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    // A hook that does not read its input must not stop the agent.
-    signal(SIGPIPE, SIG_IGN);
-    for (qsizetype done = 0; done < payload.size();) {
-        const ssize_t n = write(input[1], payload.constData() + done, size_t(payload.size() - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    close(input[1]);
-    QByteArray printed;
-    char buffer[4096];
-    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
-        printed.append(buffer, n);
-    close(output[0]);
-    waitpid(child, nullptr, 0);
-    if (!printed.isEmpty())
-        append(state(QStringLiteral("hook-output")), QString::fromUtf8(printed));
-}
-
 void runHook(const QJsonObject& table, const QString& event, const QByteArray& payload)
 {
     for (const QJsonValue& group : table.value(QStringLiteral("hooks")).toObject().value(event).toArray()) {
         for (const QJsonValue& hook : group.toObject().value(QStringLiteral("hooks")).toArray())
-            runCommand(hook.toObject().value(QStringLiteral("command")).toString(), payload);
+            FakeAgentFiles::runHook(hook.toObject().value(QStringLiteral("command")).toString(), payload, {}, state(QStringLiteral("hook-output")));
     }
 }
 

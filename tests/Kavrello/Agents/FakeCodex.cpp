@@ -59,47 +59,6 @@ QStringList hookCommands(const QString& event)
     return commands;
 }
 
-void runCommand(const QString& command, const QByteArray& payload, const QString& folder)
-{
-    int input[2];
-    int output[2];
-    if (pipe(input) != 0 || pipe(output) != 0)
-        return;
-    const QByteArray line = command.toUtf8();
-    const QByteArray where = QFile::encodeName(folder);
-    const pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        if (chdir(where.constData()) != 0)
-            _exit(126);
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        close(input[0]);
-        close(input[1]);
-        close(output[0]);
-        close(output[1]);
-        execl("/bin/sh", "sh", "-c", line.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    for (qsizetype done = 0; done < payload.size();) {
-        const ssize_t n = write(input[1], payload.constData() + done, size_t(payload.size() - done));
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    close(input[1]);
-    QByteArray printed;
-    char buffer[4096];
-    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
-        printed.append(buffer, n);
-    close(output[0]);
-    waitpid(child, nullptr, 0);
-    if (!printed.isEmpty())
-        append(state(QStringLiteral("hook-output")), QString::fromUtf8(printed));
-}
-
 // The background server: one "<Event>\t<JSON>" line at a time from `requests`.
 [[noreturn]] void serve(int requests, const QString& session, const QString& folder)
 {
@@ -120,7 +79,7 @@ void runCommand(const QString& command, const QByteArray& payload, const QString
         payload.insert(QStringLiteral("cwd"), folder);
         payload.insert(QStringLiteral("hook_event_name"), event);
         for (const QString& command : hookCommands(event))
-            runCommand(command, QJsonDocument(payload).toJson(QJsonDocument::Compact), folder);
+            runHook(command, QJsonDocument(payload).toJson(QJsonDocument::Compact), folder, state(QStringLiteral("hook-output")));
         append(state(QStringLiteral("ran")), event);
     }
     _exit(0);
