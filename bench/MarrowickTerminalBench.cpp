@@ -315,6 +315,23 @@ void BM_FeedSynchronizedFrames(benchmark::State& state)
 }
 BENCHMARK(BM_FeedSynchronizedFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Output into a new terminal until its scrollback of the given length is full, as in a new pane:
+// the ring grows a line at a time, so new cell memory comes into use as it prints. Each
+// iteration starts from an empty terminal; the time counts its destruction too.
+void BM_FeedFillingScrollback(benchmark::State& state)
+{
+    static const std::string stream = plainAsciiStream(streamSize);
+    const std::int64_t scrollback = state.range(0);
+    for (auto _ : state) {
+        NullDelegate delegate;
+        Terminal terminal(&delegate, options(benchCols, benchRows, scrollback));
+        feedInSlices(terminal, stream);
+        state.counters["lines"] = static_cast<double>(terminal.buffer().lines().count());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_FeedFillingScrollback)->Arg(500)->Arg(benchScrollback)->Unit(benchmark::kMillisecond);
+
 // One frame at a time over a scrollback of the given length, in microseconds per frame.
 void BM_SynchronizedFrame(benchmark::State& state)
 {
