@@ -108,7 +108,9 @@ TEST_F(FileTreeDrag, AFileLetGoOutsideTheTreeIsNotMovedByALaterTextDrop)
     words.show();
     ASSERT_TRUE(processEventsUntil([&] { return words.windowHandle() != nullptr && words.windowHandle()->isExposed(); }));
     ASSERT_TRUE(drag(words.mapToGlobal(QPoint(30, words.height() / 2)), centreOf(*tree, rowNamed(*tree, "docs"))));
-    ASSERT_TRUE(words.answer.has_value()) << "the words were dragged";
+    // xdotool may be done before the window has read its events (a busy machine): the drag then
+    // starts, and ends, once they are handled.
+    ASSERT_TRUE(processEventsUntil([&] { return words.answer.has_value(); })) << "the words were dragged";
     EXPECT_EQ(*words.answer, Qt::IgnoreAction) << "the folder refused the words";
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("docs/notes.txt"))));
