@@ -109,12 +109,7 @@ struct Window {
 
     Window()
     {
-        store.setActiveAreaID(area);
-        auto* layout = new QVBoxLayout(&widget);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(store.makeEditorWidget(area));
-        widget.resize(1400, 900);
-        widget.show();
+        BenchSupport::showEditorArea(store, area, widget, QSize(1400, 900));
         QCoreApplication::processEvents();
     }
     EditorWorkbench::EditorWorkbenchStore& workbench() { return store.workbench(area); }

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
+#include "Kavrello/KavrelloEditorStore.h"
 #include "Shell/ApplicationAppearance.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QSize>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <QWidget>
 
 namespace BenchSupport {
 
@@ -15,6 +20,17 @@ inline void prepareWorkbench()
     EditorSyntaxTreeSitter::registerTreeSitterProvider();
     (void)QFontMetricsF(QFontDatabase::systemFont(QFontDatabase::FixedFont)).horizontalAdvance(u'M');
     (void)Shell::ApplicationAppearance::instance();
+}
+
+// Makes `area` the store's active editor area and shows its editor filling `window`, at `size`.
+inline void showEditorArea(Kavrello::KavrelloEditorStore& store, const QUuid& area, QWidget& window, QSize size)
+{
+    store.setActiveAreaID(area);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(store.makeEditorWidget(area));
+    window.resize(size);
+    window.show();
 }
 
 } // namespace BenchSupport

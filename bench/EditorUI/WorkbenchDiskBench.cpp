@@ -11,6 +11,7 @@
 // Each figure is the median of `rounds` (default 7); sizes 2,000 and 100,000 lines, and 10 MB.
 // Usage: WorkbenchDiskBench [rounds] [lines…]   (WORKBENCH_BENCH_ROUNDS=1: each round on stderr)
 #include "EventTimingApplication.h"
+#include "WorkbenchBenchSupport.h"
 #include "Kavrello/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -122,12 +123,7 @@ struct Harness {
         }())
         , url(QUrl::fromLocalFile(path))
     {
-        store.setActiveAreaID(area);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(store.makeEditorWidget(area));
-        window.resize(1400, 860);
-        window.show();
+        BenchSupport::showEditorArea(store, area, window, QSize(1400, 860));
         store.openFileInActiveArea(url, std::nullopt, true);
         runUntil([&] { return workbench().isLoaded(url) && window.findChild<EditorUI::EditorTextView*>(); });
         // Tokens, folding and the rest of what an opening sets off.

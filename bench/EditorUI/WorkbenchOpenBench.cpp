@@ -144,13 +144,8 @@ int main(int argc, char** argv)
 
         Kavrello::KavrelloEditorStore store;
         const QUuid area = QUuid::createUuid();
-        store.setActiveAreaID(area);
         QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(store.makeEditorWidget(area));
-        window.resize(1920, 1080);
-        window.show();
+        BenchSupport::showEditorArea(store, area, window, QSize(1920, 1080));
         QCoreApplication::processEvents();
 
         // Open to the first frame that paints the text.
