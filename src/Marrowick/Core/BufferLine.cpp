@@ -96,10 +96,10 @@ void BufferLine::grow(std::int64_t end)
 {
     if (end <= capacity_)
         return;
-    // Half as much again, in steps of 16 cells (five cache lines), and never wider than the
-    // line: text written cell by cell grows a fresh line a few times, a recycled one seldom.
-    std::int64_t wanted = std::max(end, capacity_ + capacity_ / 2);
-    wanted = std::min((wanted + 15) / 16 * 16, std::max(dataSize_, end));
+    // In steps of 16 cells (five cache lines), never wider than the line: text written cell by
+    // cell grows a fresh line every 16 cells, and a recycled line only when its new text is
+    // longer than any it held, while a ring of lines keeps little more than its text.
+    const std::int64_t wanted = std::min((end + 15) / 16 * 16, std::max(dataSize_, end));
     Block block = allocate(wanted);
     moveCells(block.get(), data_.get(), touchedEnd_);
     adopt(std::move(block), wanted);

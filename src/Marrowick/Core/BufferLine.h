@@ -4,11 +4,11 @@
 #include "Marrowick/Core/CharData.h"
 #include "Marrowick/Core/TerminalImage.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <memory>
