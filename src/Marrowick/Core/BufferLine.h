@@ -4,10 +4,13 @@
 #include "Marrowick/Core/CharData.h"
 #include "Marrowick/Core/TerminalImage.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +21,13 @@
 namespace Marrowick {
 
 // One row of a terminal, on the screen or in the scrollback: a block of cells plus per-row flags.
+//
+// The block holds only the cells written since the line was last cleared, from column 0 up to
+// the last one written; every column after them reads as the clean cell the clear left. A line
+// of 80 characters in a 200-column terminal keeps 80 cells, and an empty line none: a long
+// scrollback costs the memory of its text, not of its width, and a clear writes nothing. The
+// block grows as writes reach further; a reference to a cell is good until the next change
+// of the line.
 //
 // Lines are shared by identity: the line ring holds them through std::shared_ptr, and moving
 // lines moves references. A renderer keys its row cache on the line's address plus
@@ -64,27 +74,27 @@ public:
     // Cell read: a column at or beyond `dataSize()` reads the last cell; a negative one the first.
     const CharData& operator[](std::int64_t col) const
     {
-        if (col >= 0 && col < dataSize_)
+        if (static_cast<std::uint64_t>(col) < static_cast<std::uint64_t>(touchedEnd_)) [[likely]]
             return data_[col];
+        if (col >= 0 && col < dataSize_)
+            return clean_;
         return readOutside(col);
     }
     // Cell write: outside the line it prints `outOfRangeMessage` and stores into the nearest
     // cell instead (the last one for a column beyond the end).
     void set(std::int64_t col, const CharData& cell)
     {
-        if (col >= 0 && col < dataSize_) [[likely]] {
+        if (writable(col, col + 1)) [[likely]]
             storeCell(data_[col], cell);
-            touch(col + 1);
-        } else {
-            writeOutside(col, cell);
-        }
+        else
+            setSlow(col, cell);
         ++generation_;
     }
     // Writes an empty cell of the given width whose attribute is the default one carrying the
     // background of `backgroundOf` (what an erase leaves), built in registers, not on the stack.
     void setBlank(std::int64_t col, std::int8_t width, const Attribute& backgroundOf)
     {
-        if (col < 0 || col >= dataSize_) [[unlikely]] {
+        if (!writable(col, col + 1)) [[unlikely]] {
             Attribute attribute = Attribute::defaultAttribute;
             attribute.setBg(backgroundOf.bg());
             set(col, CharData { .code = 0, .width = width, .attribute = attribute });
@@ -103,7 +113,6 @@ public:
         std::memcpy(target, &head, 8);
         std::memcpy(target + 8, &low, 8);
         std::memcpy(target + 16, &high, 4);
-        touch(col + 1);
         ++generation_;
     }
 
@@ -111,13 +120,12 @@ public:
     // `setBlank`.
     void setCell(std::int64_t col, std::int32_t code, std::int8_t width, const Attribute& attribute)
     {
-        if (col < 0 || col >= dataSize_) [[unlikely]] {
+        if (!writable(col, col + 1)) [[unlikely]] {
             set(col, CharData { .code = code, .width = width, .attribute = attribute });
             return;
         }
         const std::uint64_t head = std::uint64_t { static_cast<std::uint32_t>(code) } | (std::uint64_t { static_cast<std::uint8_t>(width) } << 32);
         storeHead(&data_[col], head, AttributeBits(attribute));
-        touch(col + 1);
         ++generation_;
     }
 
@@ -151,7 +159,8 @@ public:
         set(col, cell);
     }
 
-    // Asks the processor to bring the cells a clear would write into its cache, ahead of use.
+    // Asks the processor to bring the cells the last text was written to into its cache: the next
+    // text after a clear overwrites them.
     void prefetchCells() const
     {
         const auto* cells = reinterpret_cast<const char*>(data_.get());
@@ -164,7 +173,7 @@ public:
     void setAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
     {
         const auto count = static_cast<std::int64_t>(bytes.size());
-        if (col < 0 || col + count > dataSize_) [[unlikely]] {
+        if (count == 0 || !writable(col, col + count)) [[unlikely]] {
             setAsciiCellsOutside(col, bytes, attribute);
             return;
         }
@@ -173,7 +182,6 @@ public:
         CharData* target = data_.get() + col;
         for (const std::uint8_t byte : bytes)
             storeHead(target++, widthOne | byte, bits);
-        touch(col + count);
         generation_ += static_cast<std::uint64_t>(count);
     }
 
@@ -186,7 +194,63 @@ public:
     // End column (column plus width) of the last cell whose code is not 0; 0 when there is none.
     std::int64_t trimmedLength() const;
     std::vector<CharData> cells() const;
-    std::span<const CharData> cellSpan() const { return {data_.get(), static_cast<std::size_t>(dataSize_)}; }
+
+    // The `dataSize()` cells of a line, read in order without a copy: the written ones from the
+    // block, the rest as the clean cell. Good until the line next changes.
+    class CellView {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = CharData;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const CharData*;
+            using reference = const CharData&;
+            iterator() = default;
+            iterator(const CellView* view, std::size_t index) : view_(view), index_(index) { }
+            const CharData& operator*() const { return (*view_)[index_]; }
+            const CharData* operator->() const { return &(*view_)[index_]; }
+            iterator& operator++()
+            {
+                ++index_;
+                return *this;
+            }
+            iterator operator++(int)
+            {
+                iterator before = *this;
+                ++index_;
+                return before;
+            }
+            friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
+
+        private:
+            const CellView* view_ = nullptr;
+            std::size_t index_ = 0;
+        };
+
+        CellView(const CharData* written, std::size_t writtenCount, const CharData& clean, std::size_t size)
+            : written_(written), writtenCount_(writtenCount), clean_(&clean), size_(size) { }
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        const CharData& operator[](std::size_t index) const { return index < writtenCount_ ? written_[index] : *clean_; }
+        // The cells held in the block; every later one is `clean()`.
+        std::span<const CharData> written() const { return {written_, writtenCount_}; }
+        const CharData& clean() const { return *clean_; }
+        iterator begin() const { return iterator(this, 0); }
+        iterator end() const { return iterator(this, size_); }
+
+    private:
+        const CharData* written_;
+        std::size_t writtenCount_;
+        const CharData* clean_;
+        std::size_t size_;
+    };
+    CellView cellSpan() const
+    {
+        return CellView(data_.get(), static_cast<std::size_t>(touchedEnd_), clean_, static_cast<std::size_t>(dataSize_));
+    }
+    // Cells the block holds (for memory accounting and tests).
+    std::int64_t writtenCells() const { return touchedEnd_; }
 
     // Text of columns start..end-1 (end -1 = the whole line), UTF-8. Trimming stops at the
     // trimmed length; spacer skipping emits a wide character once and its spacer not at all.
@@ -199,12 +263,11 @@ public:
     void replaceCells(std::int64_t start, std::int64_t end, const CharData& fillData);
     // `count` cells from `col` become the fill cell (kept inside the line).
     void fill(const CharData& fillData, std::int64_t col, std::int64_t count);
-    // Every cell of the block, the whole capacity, becomes the fill cell.
+    // Every cell becomes the fill cell.
     void fill(const CharData& fillData);
-    // Every cell of the block becomes an empty cell with the attribute; images are dropped.
-    // Advances the generation by two (a fill and the flag reset). Only the cells written since
-    // the last clear with the same attribute are stored again: a scrollback line that has not
-    // been read for a whole ring of output is cold, and its untouched tail need not be fetched.
+    // Every cell becomes an empty cell with the attribute; images are dropped. Advances the
+    // generation by two (a fill and the flag reset). Writes no cell: a scrollback line recycled
+    // after a whole ring of output is cold, and only the text written next should fetch it.
     void clear(const Attribute& attribute);
     // Copies cells of `source` (which may be this line; overlaps behave as through a temporary).
     void copyCells(const BufferLine& source, std::int64_t sourceStart, std::int64_t destinationStart,
@@ -215,15 +278,15 @@ public:
     void insertCells(std::int64_t col, std::int64_t count, std::int64_t rightMargin, const CharData& fillData);
     // Shifts the cells after the deleted ones left up to the margin, filling at the margin.
     void deleteCells(std::int64_t col, std::int64_t count, std::int64_t rightMargin, const CharData& fillData);
-    // Takes over the cells and the wrapped flag of `source`, reusing this block when it is large
-    // enough (cells beyond the new width then keep older content).
+    // Takes over the cells, width and wrapped flag of `source`, reusing this block when it is
+    // large enough.
     void copyFrom(const BufferLine& source);
     // Becomes what the copy constructor would make of `source` (cells, flags, fill cell, image
-    // list) while staying the same object, on the same block when that has the right size. The
+    // list) while staying the same object, on the same block when that is large enough. The
     // generation advances rather than starting over, so a row cache keyed on the line's address
     // sees a new line.
     void becomeCopyOf(const BufferLine& source);
-    // New width: a new block that keeps the leading cells and pads with the fill cell.
+    // New width: keeps the leading cells and pads with the fill cell.
     void resize(std::int64_t cols, const CharData& fillData);
 
 private:
@@ -235,18 +298,40 @@ private:
     using Block = std::unique_ptr<CharData[], FreeCells>;
 
     static Block allocate(std::int64_t count);
-    // Cells from `end` on may now differ from `clean_`.
-    void touch(std::int64_t end)
+    // Readies columns begin..end-1 (0 <= begin < end) to be written in place when the block
+    // reaches them: columns skipped between the written cells and `begin` take the clean cell,
+    // and the written cells then reach `end`. False, with nothing changed, when the block must
+    // grow or the columns lie outside the line.
+    bool writable(std::int64_t begin, std::int64_t end)
     {
+        if (begin < 0 || end > writeLimit_) [[unlikely]]
+            return false;
+        if (begin > touchedEnd_) [[unlikely]]
+            fillGap(begin);
         if (end > touchedEnd_)
             touchedEnd_ = end;
+        return true;
     }
-    // Every cell of the block holds `cell`.
+    // The clean cell up to `col`, which becomes the end of the written cells.
+    void fillGap(std::int64_t col);
+    // As `writable`, growing the block first; for columns inside the line.
+    void reach(std::int64_t begin, std::int64_t end);
+    // Columns 0..end-1 are held in the block, for changes that read them.
+    void materialize(std::int64_t end);
+    // A block of at least `end` cells holding the written ones.
+    void grow(std::int64_t end);
+    // Takes `block` of `capacity` cells as the line's block.
+    void adopt(Block block, std::int64_t capacity);
+    void updateWriteLimit() { writeLimit_ = std::min(capacity_, dataSize_); }
+    // Every column reads `cell`.
     void markClean(const CharData& cell)
     {
         touchedEnd_ = 0;
         clean_ = cell;
     }
+    // Columns begin..end-1 (inside the line) become `cell`.
+    void fillRange(std::int64_t begin, std::int64_t end, CharData cell);
+    void setSlow(std::int64_t col, CharData cell);
     // A cell's last twelve bytes, the attribute, as two register values.
     struct AttributeBits {
         std::uint64_t low;
@@ -276,9 +361,12 @@ private:
     Block data_;
     std::int64_t capacity_ = 0;
     std::int64_t dataSize_ = 0;
+    // min(capacity_, dataSize_): columns below it are written in place.
+    std::int64_t writeLimit_ = 0;
     CharData fillCharacter_;
     std::uint64_t generation_ = 0;
-    // Every cell of the block from `touchedEnd_` on holds `clean_`.
+    // Columns below it are held in the block; every column from it on reads `clean_`.
+    // Never above `writeLimit_`.
     std::int64_t touchedEnd_ = 0;
     CharData clean_;
 };

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -36,8 +37,11 @@ struct State {
     std::mutex mutex;
     // By base address; elements keep their addresses as the map grows.
     std::unordered_map<std::uintptr_t, Chunk> chunks;
-    // Chunks with a free slot, by slot size; blocks are taken from the last one.
-    std::unordered_map<std::size_t, std::vector<Chunk*>> withRoom;
+    // Chunks with a free slot, by slot size (in units of the alignment); blocks are taken from
+    // the last one.
+    std::array<std::vector<Chunk*>, largestSlot / slotAlignment + 1> withRoom;
+    // Chunks mapped, by slot size as above.
+    std::array<std::size_t, largestSlot / slotAlignment + 1> chunkCount {};
     std::size_t blockBytes = 0;
 };
 
@@ -48,8 +52,9 @@ State& state()
     return *shared;
 }
 
-// A chunk-aligned mapping of one chunk, offered to the kernel for a huge page.
-std::byte* mapChunk()
+// A chunk-aligned mapping of one chunk. Offered to the kernel for a huge page when `huge`: a
+// huge page is cleared whole at its first touch, which only pays for a size that fills chunks.
+std::byte* mapChunk(bool huge)
 {
     void* raw = mmap(nullptr, 2 * chunkSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
@@ -61,7 +66,8 @@ std::byte* mapChunk()
     const auto end = start + 2 * chunkSize;
     if (end > aligned + chunkSize)
         munmap(reinterpret_cast<void*>(aligned + chunkSize), end - aligned - chunkSize);
-    madvise(reinterpret_cast<void*>(aligned), chunkSize, MADV_HUGEPAGE);
+    if (huge)
+        madvise(reinterpret_cast<void*>(aligned), chunkSize, MADV_HUGEPAGE);
     return reinterpret_cast<std::byte*>(aligned);
 }
 
@@ -74,11 +80,15 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
         return std::malloc(bytes);
     State& s = state();
     const std::lock_guard lock(s.mutex);
-    std::vector<Chunk*>& room = s.withRoom[slot];
+    std::vector<Chunk*>& room = s.withRoom[slot / slotAlignment];
     if (room.empty()) {
-        std::byte* base = mapChunk();
+        // A size's first chunk is faulted in page by page: lines pass through several sizes as
+        // they grow, and each would otherwise cost 2 MiB for a few blocks.
+        std::size_t& mapped = s.chunkCount[slot / slotAlignment];
+        std::byte* base = mapChunk(mapped > 0);
         if (base == nullptr)
             return std::malloc(bytes);
+        ++mapped;
         Chunk& made = s.chunks[reinterpret_cast<std::uintptr_t>(base)];
         made = Chunk { .base = base, .slotSize = slot, .slotCount = chunkSize / slot, .listed = true };
         room.push_back(&made);
@@ -119,7 +129,7 @@ void CellBlockAllocator::release(void* block) noexcept
     chunk.freeList = block;
     --chunk.used;
     s.blockBytes -= chunk.slotSize;
-    std::vector<Chunk*>& room = s.withRoom[chunk.slotSize];
+    std::vector<Chunk*>& room = s.withRoom[chunk.slotSize / slotAlignment];
     if (!chunk.listed) {
         room.push_back(&chunk);
         chunk.listed = true;
@@ -130,6 +140,7 @@ void CellBlockAllocator::release(void* block) noexcept
     if (empty <= 1)
         return;
     std::erase(room, &chunk);
+    --s.chunkCount[chunk.slotSize / slotAlignment];
     munmap(chunk.base, chunkSize);
     s.chunks.erase(found);
 }

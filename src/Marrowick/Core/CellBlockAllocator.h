@@ -4,13 +4,13 @@
 
 namespace Marrowick {
 
-// Where lines keep their cells. A pane's scrollback grows to tens of megabytes of blocks of one
-// size; taken from the general heap, each new page of them costs a fault of its own while the
-// ring fills, which made a long scrollback print far slower than a short one. Blocks come from
-// 2 MiB chunks instead, one block size to a chunk, which the kernel may back with huge pages:
-// a chunk faults in once. A chunk that empties goes back to the system (one spare per size
-// is kept, so a ring that drops and regrows lines does not map and unmap all the time).
-// Thread-safe.
+// Where lines keep their cells. A pane's scrollback grows to megabytes of blocks of a few sizes;
+// taken from the general heap, each new page of them costs a fault of its own while the ring
+// fills, which made a long scrollback print far slower than a short one. Blocks come from 2 MiB
+// chunks instead, one block size to a chunk; from a size's second chunk on the kernel may back
+// them with huge pages, so a chunk faults in once. A chunk that empties goes back to the system
+// (one spare per size is kept, so a ring that drops and regrows lines does not map and unmap
+// all the time). Thread-safe.
 class CellBlockAllocator {
 public:
     // At least `bytes` bytes, aligned for any cell; nullptr when the system has no memory.

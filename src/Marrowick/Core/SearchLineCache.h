@@ -98,9 +98,10 @@ public:
 
     // Whether cell `index` gives a character: a cell is silent when it is empty and follows a
     // wide character (it is that character's spacer).
-    static bool contributesCharacter(std::span<const CharData> cells, std::int64_t index)
+    static bool contributesCharacter(const BufferLine::CellView& cells, std::int64_t index)
     {
-        return !(index > 0 && cells[index].code == 0 && cells[index - 1].width == 2);
+        const auto at = static_cast<std::size_t>(index);
+        return !(index > 0 && cells[at].code == 0 && cells[at - 1].width == 2);
     }
     // Whether the last cell of a row, before a continuation `next` that starts with a wide
     // character, is the blank that character left when it moved down. That blank is not text.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <span>
 #include <vector>
@@ -32,7 +33,9 @@ TEST(BufferLine, NewLineIsEmpty)
 {
     BufferLine line(80);
     EXPECT_EQ(line.dataSize(), 80);
-    EXPECT_EQ(line.capacity(), 80);
+    // An empty line holds no cells: a scrollback of blank lines costs no block memory.
+    EXPECT_EQ(line.capacity(), 0);
+    EXPECT_EQ(line.writtenCells(), 0);
     EXPECT_EQ(line.cells(), std::vector<CharData>(80, CharData::nullCell));
     EXPECT_EQ(line.trimmedLength(), 0);
     EXPECT_FALSE(line.hasAnyContent());
@@ -165,7 +168,8 @@ TEST(BufferLine, Resize)
     EXPECT_EQ(line.generation(), generation);
     line.resize(100, fillF);
     EXPECT_EQ(picture(line), std::string(80, 'a') + std::string(20, 'f'));
-    EXPECT_EQ(line.capacity(), 100);
+    // The padding reads as the fill cell without being stored.
+    EXPECT_EQ(line.capacity(), 80);
     line.resize(40, fillF);
     EXPECT_EQ(picture(line), std::string(40, 'a'));
     EXPECT_EQ(line.capacity(), 40);
@@ -177,7 +181,7 @@ TEST(BufferLine, Resize)
 
 TEST(BufferLine, CopyFromReusesALargeEnoughBlock)
 {
-    BufferLine target(80);
+    BufferLine target = lineOf(std::string(80, 'x'));
     target.renderMode = BufferLine::RenderLineMode::doubleWidth;
     target.promptMark = true;
     target.images = BufferLine::Images{std::make_shared<SizedImage>()};
@@ -285,6 +289,234 @@ TEST(BufferLine, ClearEmptiesEveryCellHoweverTheLineWasWritten)
         copy.clear(attribute);
         ASSERT_EQ(copy.cells(), line.cells()) << "round " << round;
     }
+}
+
+// What a line reads as, kept the plain way: every column stored. A line holds only the cells
+// written since its last clear, and no sequence of changes may make it read differently.
+struct WholeLine {
+    std::vector<CharData> cells;
+
+    std::int64_t size() const { return static_cast<std::int64_t>(cells.size()); }
+    CharData& at(std::int64_t col) { return cells[static_cast<std::size_t>(col)]; }
+    void fill(std::int64_t begin, std::int64_t end, const CharData& cell)
+    {
+        for (std::int64_t c = begin; c < end; ++c)
+            at(c) = cell;
+    }
+    void set(std::int64_t col, const CharData& cell)
+    {
+        if (size() > 0)
+            at(std::clamp<std::int64_t>(col, 0, size() - 1)) = cell;
+    }
+    void setAscii(std::int64_t col, const std::vector<std::uint8_t>& bytes, const Attribute& attribute)
+    {
+        const auto count = static_cast<std::int64_t>(bytes.size());
+        const auto cell = [&](std::int64_t index) {
+            return CharData { .code = bytes[static_cast<std::size_t>(index)], .width = 1, .attribute = attribute };
+        };
+        if (count == 0 || size() == 0)
+            return;
+        if (col < 0)
+            at(0) = cell(std::min(-col, count) - 1);
+        for (std::int64_t c = std::max<std::int64_t>(col, 0); c < std::min(col + count, size()); ++c)
+            at(c) = cell(c - col);
+        if (col + count > size())
+            at(size() - 1) = cell(count - 1);
+    }
+    void shift(bool insert, std::int64_t col, std::int64_t count, std::int64_t rightMargin, const CharData& cell)
+    {
+        if (size() == 0)
+            return;
+        const std::int64_t end = std::clamp<std::int64_t>(rightMargin, 0, size() - 1) + 1;
+        const std::int64_t from = insert ? ((col % end) + end) % end : std::clamp<std::int64_t>(col, 0, end - 1);
+        count = std::min(std::max<std::int64_t>(count, 0), end - from);
+        std::vector<CharData> part(cells.begin() + from, cells.begin() + end);
+        if (insert)
+            std::rotate(part.rbegin(), part.rbegin() + count, part.rend());
+        else
+            std::rotate(part.begin(), part.begin() + count, part.end());
+        std::copy(part.begin(), part.end(), cells.begin() + from);
+        if (insert)
+            fill(from, from + count, cell);
+        else
+            fill(end - count, end, cell);
+    }
+    void resize(std::int64_t cols, const CharData& cell) { cells.resize(static_cast<std::size_t>(std::max<std::int64_t>(cols, 0)), cell); }
+};
+
+TEST(BufferLine, ReadsAsAWhollyStoredLineThroughAnyChanges)
+{
+    std::mt19937 random(29);
+    const Attribute attributes[] = { Attribute::defaultAttribute, Attribute::defaultInvertedAttribute,
+        Attribute(Attribute::Color::ansi256(3), Attribute::Color::trueColor(1, 2, 3)) };
+    const auto anyAttribute = [&] { return attributes[random() % 3]; };
+    const auto below = [&](std::int64_t n) { return n <= 0 ? 0 : static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(n)); };
+    const auto anyCell = [&] {
+        const char letters[] = "abcxyz";
+        return random() % 4 == 0 ? CharData { .code = 0, .width = 1, .attribute = anyAttribute() }
+                                 : letter(letters[random() % 6], anyAttribute());
+    };
+
+    BufferLine line(60);
+    WholeLine model { std::vector<CharData>(60, CharData::nullCell) };
+    BufferLine other = lineOf("0123456789012345678901234567890123456789");
+    other.clear(Attribute::defaultInvertedAttribute);
+    other.setAsciiCells(3, std::vector<std::uint8_t>(20, 'o'), Attribute::defaultAttribute);
+    const WholeLine otherModel { other.cells() };
+
+    for (int step = 0; step < 30000; ++step) {
+        const std::int64_t width = line.dataSize();
+        const std::int64_t col = below(width + 6) - 3;
+        const CharData cell = anyCell();
+        std::string done;
+        switch (random() % 15) {
+        case 0:
+        case 1:
+            line.set(col, cell);
+            model.set(col, cell);
+            done = "set";
+            break;
+        case 2: {
+            const std::vector<std::uint8_t> bytes(static_cast<std::size_t>(below(30)), static_cast<std::uint8_t>('A' + below(26)));
+            const Attribute attribute = anyAttribute();
+            line.setAsciiCells(col, bytes, attribute);
+            model.setAscii(col, bytes, attribute);
+            done = "ascii";
+            break;
+        }
+        case 3:
+            line.setBlank(col, 1, cell.attribute);
+            model.set(col, CharData { .code = 0, .width = 1, .attribute = Attribute(Attribute::defaultAttribute.fg(), cell.attribute.bg()) });
+            done = "blank";
+            break;
+        case 4: {
+            const std::int64_t count = below(30) - 2;
+            line.fill(cell, col, count);
+            const std::int64_t begin = std::clamp<std::int64_t>(col, 0, width);
+            model.fill(begin, std::clamp<std::int64_t>(col + std::max<std::int64_t>(count, 0), begin, width), cell);
+            done = "fill part";
+            break;
+        }
+        case 5: {
+            // Most often to the end of the line, as an erase is.
+            const std::int64_t end = random() % 2 ? width + below(3) : col + below(30);
+            line.replaceCells(col, end, cell);
+            model.fill(std::max<std::int64_t>(col, 0), std::min(end, width), cell);
+            done = "replace";
+            break;
+        }
+        case 6:
+        case 7: {
+            const bool insert = random() % 2;
+            const std::int64_t count = below(8);
+            const std::int64_t margin = width - 1 - below(4);
+            if (insert)
+                line.insertCells(col, count, margin, cell);
+            else
+                line.deleteCells(col, count, margin, cell);
+            model.shift(insert, col, count, margin, cell);
+            done = insert ? "insert" : "delete";
+            break;
+        }
+        case 8: {
+            const std::int64_t from = below(45);
+            const std::int64_t to = below(width + 2);
+            const std::int64_t count = below(25);
+            const bool self = random() % 2;
+            const WholeLine source = self ? model : otherModel;
+            line.copyCells(self ? line : other, from, to, count);
+            for (std::int64_t k = 0; k < std::min({ count, source.size() - from, width - to }); ++k)
+                model.at(to + k) = source.cells[static_cast<std::size_t>(from + k)];
+            done = "copy cells";
+            break;
+        }
+        case 9:
+            if (random() % 2)
+                line.copyFrom(other);
+            else
+                line.becomeCopyOf(other);
+            model = otherModel;
+            done = "copy line";
+            break;
+        case 10: {
+            const std::int64_t cols = random() % 20 == 0 ? 0 : 20 + below(60);
+            line.resize(cols, cell);
+            model.resize(cols, cell);
+            done = "resize";
+            break;
+        }
+        case 11:
+            line.fill(cell);
+            model.fill(0, width, cell);
+            done = "fill";
+            break;
+        case 12: {
+            const Attribute attribute = anyAttribute();
+            line.clear(attribute);
+            model.fill(0, width, CharData { .attribute = attribute });
+            done = "clear";
+            break;
+        }
+        case 13: {
+            // A copy reads the same and goes its own way.
+            BufferLine copy(line);
+            copy.set(0, letter('q'));
+            ASSERT_EQ(BufferLine(line).cells(), model.cells) << "step " << step;
+            done = "copy";
+            break;
+        }
+        default: {
+            const std::int64_t at = below(width);
+            line.update(at, [](CharData& c) { c.width = 2; });
+            if (width > 0)
+                model.at(at).width = 2;
+            done = "update";
+            break;
+        }
+        }
+        ASSERT_EQ(line.dataSize(), model.size()) << "step " << step << " " << done;
+        ASSERT_EQ(line.cells(), model.cells) << "step " << step << " " << done;
+        ASSERT_LE(line.writtenCells(), line.dataSize());
+        std::int64_t trimmed = 0;
+        for (std::int64_t c = model.size() - 1; c >= 0 && trimmed == 0; --c) {
+            if (model.at(c).code != 0)
+                trimmed = c + model.at(c).width;
+        }
+        ASSERT_EQ(line.trimmedLength(), trimmed) << "step " << step << " " << done;
+        const bool content = std::any_of(model.cells.begin(), model.cells.end(),
+            [](const CharData& c) { return c.code != 0 || c.attribute != Attribute::defaultAttribute; });
+        ASSERT_EQ(line.hasAnyContent(), content) << "step " << step << " " << done;
+        if (model.size() > 0) {
+            ASSERT_EQ(line[-1], model.cells.front());
+            ASSERT_EQ(line[model.size()], model.cells.back());
+        }
+        const auto view = line.cellSpan();
+        ASSERT_EQ(std::vector<CharData>(view.begin(), view.end()), model.cells) << "step " << step << " " << done;
+    }
+}
+
+// Plain output leaves each line holding only its text, so a long scrollback of short lines costs
+// a fraction of its width; and recycling a line keeps its block.
+TEST(BufferLine, AWrittenLineHoldsItsTextAndAClearKeepsTheBlock)
+{
+    BufferLine line(200);
+    line.setAsciiCells(0, std::vector<std::uint8_t>(79, 'a'), Attribute::defaultAttribute);
+    EXPECT_EQ(line.writtenCells(), 79);
+    EXPECT_LT(line.capacity(), 100);
+    line.replaceCells(79, 200, CharData::nullCell);
+    EXPECT_EQ(line.writtenCells(), 79) << "an erase of the rest stores nothing";
+    const std::int64_t capacity = line.capacity();
+    line.clear(Attribute::defaultAttribute);
+    EXPECT_EQ(line.writtenCells(), 0);
+    line.setAsciiCells(0, std::vector<std::uint8_t>(70, 'b'), Attribute::defaultAttribute);
+    EXPECT_EQ(line.capacity(), capacity) << "the next text goes into the same block";
+    // Cell by cell, as wide text is written, a fresh line grows to little more than its text.
+    BufferLine wide(200);
+    for (std::int64_t col = 0; col < 60; col += 2)
+        wide.setCell(col, 0x4E2D, 2, Attribute::defaultAttribute);
+    EXPECT_LE(wide.capacity(), 80);
+    EXPECT_EQ(wide[58].code, 0x4E2D);
+    EXPECT_EQ(wide[59], CharData::nullCell) << "a skipped column reads as the clean cell";
 }
 
 TEST(BufferLine, Text)

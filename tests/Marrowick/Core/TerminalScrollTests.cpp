@@ -67,6 +67,33 @@ TEST(Scrolling, AFullRingRecyclesItsOldestLine)
     EXPECT_EQ(h.buffer().yDisp(), 0) << "moves back with the text, not below 0";
 }
 
+// Each line of output keeps the cells of its text, not of the terminal's width: 10,000 lines of
+// scrollback in a wide window cost the memory of what was printed, in every way it is printed.
+TEST(Scrolling, ScrollbackLinesHoldTheirTextNotTheWidth)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        std::int64_t cells;
+    };
+    const Case cases[] = {
+        { "plain", std::string(79, 'p'), 79 },
+        { "colours and erase", "\x1b[1;38;5;3mword\x1b[0m \x1b[48;5;4mcell\x1b[0m\x1b[K", 9 },
+        { "wide text", "\xe4\xb8\xad\xe6\x96\x87 e\xcc\x81 \xf0\x9f\x98\x80", 9 },
+    };
+    for (const Case& c : cases) {
+        TerminalHarness h(screen(150, 10, 200));
+        for (int i = 0; i < 400; ++i)
+            h.feed(c.line + "\r\n");
+        const auto& lines = h.buffer().lines();
+        ASSERT_EQ(lines.count(), 210) << c.name;
+        for (std::int64_t row = 0; row < 200; ++row) {
+            ASSERT_EQ(lines.read(row).writtenCells(), c.cells) << c.name << " row " << row;
+            ASSERT_LT(lines.read(row).capacity(), 100) << c.name << " row " << row;
+        }
+    }
+}
+
 // The line a full ring recycles is a new one: its prompt mark and double width stay behind.
 TEST(Scrolling, ARecycledLineComesWithoutThePromptMarkOrDrawingOfItsPast)
 {
