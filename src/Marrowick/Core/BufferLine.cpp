@@ -330,8 +330,10 @@ void BufferLine::copyCells(const BufferLine& source, std::int64_t sourceStart, s
                 moveCells(data_.get() + destinationStart, data_.get() + sourceStart, count);
             } else {
                 reach(destinationStart, destinationStart + count);
+                // A source that holds no cells there has no block to point into.
                 const std::int64_t held = std::clamp<std::int64_t>(source.touchedEnd_ - sourceStart, 0, count);
-                moveCells(data_.get() + destinationStart, source.data_.get() + sourceStart, held);
+                if (held > 0)
+                    moveCells(data_.get() + destinationStart, source.data_.get() + sourceStart, held);
                 fillCells(data_.get() + destinationStart + held, count - held, source.clean_);
             }
         }

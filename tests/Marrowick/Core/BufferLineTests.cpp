@@ -517,6 +517,10 @@ TEST(BufferLine, AWrittenLineHoldsItsTextAndAClearKeepsTheBlock)
     EXPECT_LE(wide.capacity(), 80);
     EXPECT_EQ(wide[58].code, 0x4E2D);
     EXPECT_EQ(wide[59], CharData::nullCell) << "a skipped column reads as the clean cell";
+    // Copying from a line that holds no cells gives its clean cells.
+    BufferLine blank(20, letter('k'));
+    wide.copyCells(blank, 5, 2, 3);
+    EXPECT_EQ(wide.text(false, 0, 6), std::string("\xe4\xb8\xad") + '\0' + "kkk" + '\0');
 }
 
 TEST(BufferLine, Text)
