@@ -57,12 +57,17 @@ BufferLine::BufferLine(std::int64_t cols, std::optional<CharData> fillData, bool
 }
 
 BufferLine::BufferLine(const BufferLine& other)
+    : BufferLine(other, other.touchedEnd_)
+{
+}
+
+BufferLine::BufferLine(const BufferLine& other, std::int64_t capacity)
     : isWrapped(other.isWrapped)
     , renderMode(other.renderMode)
     , promptMark(other.promptMark)
     , images(other.images)
-    , data_(allocate(other.touchedEnd_))
-    , capacity_(other.touchedEnd_)
+    , data_(allocate(capacity))
+    , capacity_(capacity)
     , dataSize_(other.dataSize_)
     , fillCharacter_(other.fillCharacter_)
     , touchedEnd_(other.touchedEnd_)
@@ -74,13 +79,8 @@ BufferLine::BufferLine(const BufferLine& other)
 
 std::shared_ptr<BufferLine> BufferLine::cloneForWrite() const
 {
-    auto copy = std::make_shared<BufferLine>(*this);
     // The same room to write in, so the copy's next text grows no block.
-    if (capacity_ > copy->capacity_) {
-        Block block = allocate(capacity_);
-        moveCells(block.get(), data_.get(), touchedEnd_);
-        copy->adopt(std::move(block), capacity_);
-    }
+    std::shared_ptr<BufferLine> copy(new BufferLine(*this, std::max(capacity_, touchedEnd_)));
     copy->generation_ = generation_;
     return copy;
 }

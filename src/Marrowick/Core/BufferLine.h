@@ -357,6 +357,8 @@ private:
     // A copy for a ring that is about to change a line another ring still holds: same block
     // size, same generation.
     std::shared_ptr<BufferLine> cloneForWrite() const;
+    // A copy of `other` in a block of `capacity` cells (at least the ones it holds).
+    BufferLine(const BufferLine& other, std::int64_t capacity);
 
     Block data_;
     std::int64_t capacity_ = 0;
