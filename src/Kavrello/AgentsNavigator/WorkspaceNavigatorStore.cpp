@@ -67,7 +67,14 @@ void WorkspaceNavigatorStore::installHooks(AgentKind kind, const std::optional<T
         if (!chosen || (chosen->isCooperative && !session.isCooperative))
             chosen = &session;
     }
-    banner(kind).startInstall(chosen ? agentEnvironment(chosen->paneID) : QProcessEnvironment::systemEnvironment());
+    // The list is rebuilt a moment after an agent starts: a pane named before its session is
+    // listed still gives its own program's environment.
+    if (chosen)
+        banner(kind).startInstall(agentEnvironment(chosen->paneID));
+    else if (pane)
+        banner(kind).startInstall(agentEnvironment(*pane));
+    else
+        banner(kind).startInstall(QProcessEnvironment::systemEnvironment());
 }
 
 QProcessEnvironment WorkspaceNavigatorStore::agentEnvironment(const TerminalPaneID& pane) const

@@ -332,3 +332,24 @@ TEST(NavigatorAdoption, ANewSessionForgetsTheOldFactsAndRestoresItsStoredContext
     EXPECT_EQ(reported.size(), 1);
     EXPECT_TRUE(f.store->refreshPending());
 }
+
+// Install from a pane's banner the moment its codex starts, before the navigator's next rebuild
+// lists that session: the hooks still go to the CODEX_HOME that codex reads.
+TEST(NavigatorInstall, APaneWhoseAgentIsNotListedYetGivesItsOwnEnvironment)
+{
+    NavigatorFixture f;
+    const TerminalPaneID pane = f.addAgent("p1", areaA, "codex", AgentLifecycleDomain::AgentRunState::Working {});
+    QProcessEnvironment environment;
+    environment.insert("HOME", f.home());
+    environment.insert("CODEX_HOME", f.home() + "/codex-home");
+    f.terminals->panes["p1"].environment = environment;
+    ASSERT_TRUE(f.store->agents().empty()) << "no rebuild has run yet";
+
+    f.store->installHooks(AgentKind::codex, pane);
+    ASSERT_TRUE(Testing::processEventsUntil([&] {
+        return f.store->banner(AgentKind::codex).state().kind != Kavrello::AgentHooksBanner::State::Kind::installing;
+    }));
+    EXPECT_EQ(f.store->banner(AgentKind::codex).state().kind, Kavrello::AgentHooksBanner::State::Kind::needsRestart);
+    EXPECT_TRUE(QFile::exists(f.home() + "/codex-home/config.toml"));
+    EXPECT_FALSE(QFile::exists(f.home() + "/.codex/config.toml")) << "not the folder this codex does not read";
+}

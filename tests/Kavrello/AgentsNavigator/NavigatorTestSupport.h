@@ -32,6 +32,7 @@ public:
         std::optional<QString> processName;
         std::optional<QString> commandName;
         std::optional<QString> processPath;
+        std::optional<QProcessEnvironment> environment;
     };
     std::map<QString, Pane> panes;
     mutable int foregroundQueries = 0;
@@ -46,6 +47,7 @@ public:
     }
     std::optional<QString> foregroundCommandName(const TerminalPaneID& pane) const override { return find(pane).commandName; }
     std::optional<QString> foregroundProcessPath(const TerminalPaneID& pane) const override { return find(pane).processPath; }
+    std::optional<QProcessEnvironment> foregroundEnvironment(const TerminalPaneID& pane) const override { return find(pane).environment; }
     double clock() const override { return now; }
 
 private:
