@@ -69,12 +69,8 @@ void WorkspaceNavigatorStore::installHooks(AgentKind kind, const std::optional<T
     }
     // The list is rebuilt a moment after an agent starts: a pane named before its session is
     // listed still gives its own program's environment.
-    if (chosen)
-        banner(kind).startInstall(agentEnvironment(chosen->paneID));
-    else if (pane)
-        banner(kind).startInstall(agentEnvironment(*pane));
-    else
-        banner(kind).startInstall(QProcessEnvironment::systemEnvironment());
+    const std::optional<TerminalPaneID> source = chosen ? std::optional(chosen->paneID) : pane;
+    banner(kind).startInstall(source ? agentEnvironment(*source) : QProcessEnvironment::systemEnvironment());
 }
 
 QProcessEnvironment WorkspaceNavigatorStore::agentEnvironment(const TerminalPaneID& pane) const

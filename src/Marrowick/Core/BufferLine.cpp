@@ -149,10 +149,10 @@ void BufferLine::writeOutside(std::int64_t col, const CharData& cell)
     logLine(outOfRangeMessage);
     if (dataSize_ == 0)
         return;
-    const CharData kept = cell;
+    // `cell` is the caller's copy, never a cell of this block, so growing the block keeps it.
     const std::int64_t target = col < 0 ? 0 : dataSize_ - 1;
     reach(target, target + 1);
-    data_[target] = kept;
+    data_[target] = cell;
 }
 
 // The part of a run that reaches outside the line: logged, and the cells outside stored into
