@@ -246,6 +246,18 @@ protected:
     }
 
     QJsonObject windowFile(const QString& id) const { return file(QStringLiteral("window-%1.json").arg(id)).toObject(); }
+    // A window other than `except` has written its one split with a ratio other than the even one
+    // it was made with.
+    bool wroteMovedSplit(const QString& except) const
+    {
+        const QString skipped = QStringLiteral("window-%1.json").arg(except);
+        for (const QString& name : QDir(sessionFolder()).entryList({ QStringLiteral("window-*.json") }, QDir::Files)) {
+            const QJsonObject ratios = file(name).toObject().value(u"terminalSplitRatios").toObject();
+            if (name != skipped && ratios.size() == 1 && ratios.begin().value().toDouble() != 0.5)
+                return true;
+        }
+        return false;
+    }
     // Every session file with its times taken out.
     QMap<QString, QJsonValue> sessionFiles() const
     {
@@ -309,6 +321,10 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+shift+d")));
     ASSERT_TRUE(processEventsUntil([&] { return prompted(second, 6); }, 30000)) << "the new window split";
     ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+super+shift+Left")));
+    // The window handles the key in its own time: quit only once the live window holds the moved
+    // ratio, which its session file shows a moment after the change.
+    ASSERT_TRUE(processEventsUntil([&] { return wroteMovedSplit(firstID); }, 30000))
+        << "the keyboard did not move the new window's split";
     ASSERT_NO_FATAL_FAILURE(quit(second, newWindow));
     const QStringList ids = manifest();
     ASSERT_EQ(ids.size(), 2);
