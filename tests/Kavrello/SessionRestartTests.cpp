@@ -320,11 +320,16 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     const QString newWindow = both.front();
     ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+shift+d")));
     ASSERT_TRUE(processEventsUntil([&] { return prompted(second, 6); }, 30000)) << "the new window split";
-    ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+super+shift+Left")));
     // The window handles the key in its own time: quit only once the live window holds the moved
-    // ratio, which its session file shows a moment after the change.
-    ASSERT_TRUE(processEventsUntil([&] { return wroteMovedSplit(firstID); }, 30000))
-        << "the keyboard did not move the new window's split";
+    // ratio, which its session file shows a moment after the change. A key that reaches the new
+    // window before its new pane holds the focus moves nothing: the key goes again until the
+    // split moves.
+    bool moved = false;
+    for (int attempt = 0; attempt < 4 && !moved; ++attempt) {
+        ASSERT_TRUE(keys(newWindow, QStringLiteral("ctrl+super+shift+Left")));
+        moved = processEventsUntil([&] { return wroteMovedSplit(firstID); }, 8000);
+    }
+    ASSERT_TRUE(moved) << "the keyboard did not move the new window's split";
     ASSERT_NO_FATAL_FAILURE(quit(second, newWindow));
     const QStringList ids = manifest();
     ASSERT_EQ(ids.size(), 2);
