@@ -11,8 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -363,6 +365,38 @@ void BM_FullScrollbackMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullScrollbackMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What the machine charges for memory a process has not touched before, against memory it
+// reuses: the one cost a longer scrollback cannot avoid while it fills is the first touch of the
+// megabytes its lines need. Argument: 0 reuses one mapping, 1 maps fresh memory each time.
+void BM_TouchScrollbackSizedMemory(benchmark::State& state)
+{
+    constexpr std::size_t bytes = std::size_t { 16 } << 20;
+    const bool fresh = state.range(0) != 0;
+    void* kept = fresh ? nullptr : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (kept != nullptr)
+        std::memset(kept, 1, bytes);
+    for (auto _ : state) {
+        void* memory = kept;
+        if (fresh) {
+            state.PauseTiming();
+            memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            state.ResumeTiming();
+        }
+        std::memset(memory, 2, bytes);
+        benchmark::DoNotOptimize(memory);
+        benchmark::ClobberMemory();
+        if (fresh) {
+            state.PauseTiming();
+            munmap(memory, bytes);
+            state.ResumeTiming();
+        }
+    }
+    if (kept != nullptr)
+        munmap(kept, bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_TouchScrollbackSizedMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,6 +19,11 @@ constexpr std::size_t chunkSize = CellBlockAllocator::chunkSize;
 constexpr std::size_t slotAlignment = 64;
 // Larger blocks (lines of thousands of columns) come from the heap: few fit in a chunk.
 constexpr std::size_t largestSlot = chunkSize / 16;
+// How much of a size's first chunk is used. That chunk is faulted in page by page: lines pass
+// through several sizes as they grow, and a huge page for each would cost 2 MiB for a few
+// blocks. A size that outgrows it is one a scrollback fills, and its next chunks take huge
+// pages, whose first touch costs a small part of faulting the same memory page by page.
+constexpr std::size_t firstChunkBytes = std::size_t { 256 } << 10;
 
 struct Chunk {
     std::byte* base = nullptr;
@@ -82,15 +87,15 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
     const std::lock_guard lock(s.mutex);
     std::vector<Chunk*>& room = s.withRoom[slot / slotAlignment];
     if (room.empty()) {
-        // A size's first chunk is faulted in page by page: lines pass through several sizes as
-        // they grow, and each would otherwise cost 2 MiB for a few blocks.
         std::size_t& mapped = s.chunkCount[slot / slotAlignment];
-        std::byte* base = mapChunk(mapped > 0);
+        const bool first = mapped == 0;
+        std::byte* base = mapChunk(!first);
         if (base == nullptr)
             return std::malloc(bytes);
         ++mapped;
         Chunk& made = s.chunks[reinterpret_cast<std::uintptr_t>(base)];
-        made = Chunk { .base = base, .slotSize = slot, .slotCount = chunkSize / slot, .listed = true };
+        const std::size_t slots = std::max<std::size_t>((first ? firstChunkBytes : chunkSize) / slot, 1);
+        made = Chunk { .base = base, .slotSize = slot, .slotCount = slots, .listed = true };
         room.push_back(&made);
     }
     Chunk& chunk = *room.back();

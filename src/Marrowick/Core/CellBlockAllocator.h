@@ -7,8 +7,9 @@ namespace Marrowick {
 // Where lines keep their cells. A pane's scrollback grows to megabytes of blocks of a few sizes;
 // taken from the general heap, each new page of them costs a fault of its own while the ring
 // fills, which made a long scrollback print far slower than a short one. Blocks come from 2 MiB
-// chunks instead, one block size to a chunk; from a size's second chunk on the kernel may back
-// them with huge pages, so a chunk faults in once. A chunk that empties goes back to the system
+// chunks instead, one block size to a chunk. A size's first chunk hands out only its first
+// 256 KiB, faulted in page by page; its later chunks may be backed by huge pages, so each faults
+// in once. A chunk that empties goes back to the system
 // (one spare per size is kept, so a ring that drops and regrows lines does not map and unmap
 // all the time). Thread-safe.
 class CellBlockAllocator {

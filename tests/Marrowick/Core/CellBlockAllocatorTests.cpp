@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using namespace Marrowick;
@@ -15,6 +19,31 @@ struct Block {
     unsigned char* bytes;
     std::size_t size;
 };
+
+std::uintptr_t chunkOf(const void* block)
+{
+    return reinterpret_cast<std::uintptr_t>(block) & ~(CellBlockAllocator::chunkSize - 1);
+}
+
+// The flags the kernel lists for the mapping that holds `address` ("hg": huge pages asked for).
+std::string mappingFlags(std::uintptr_t address)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-' && line.find(' ') != std::string::npos
+            && line.find(':') > line.find(' ')) {
+            inside = address >= start && address < end;
+        } else if (inside && line.starts_with("VmFlags:")) {
+            return line;
+        }
+    }
+    return {};
+}
 
 } // namespace
 
@@ -70,4 +99,34 @@ TEST(CellBlockAllocator, AReleasedBlockIsReused)
     EXPECT_EQ(second, first);
     EXPECT_EQ(CellBlockAllocator::usage().chunkBytes, chunks);
     CellBlockAllocator::release(second);
+}
+
+// A size's first chunk hands out only its first 256 KiB, faulted in page by page, so a size that
+// lines only pass through costs little; a size a scrollback fills goes on in chunks that ask for
+// huge pages, whose first touch is far cheaper than the same memory page by page.
+TEST(CellBlockAllocator, ASizesFirstChunkStaysSmallAndItsNextChunksAskForHugePages)
+{
+    if (!CellBlockAllocator::usesChunks)
+        GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
+    // A size no line of the other tests uses, so its first chunk is made here.
+    constexpr std::size_t size = 7000;
+    constexpr std::size_t slot = 7040;
+    constexpr std::size_t firstSlots = (std::size_t { 256 } << 10) / slot;
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < firstSlots + 8; ++i)
+        blocks.push_back(CellBlockAllocator::allocate(size));
+    std::set<std::uintptr_t> chunks;
+    for (const void* block : blocks)
+        chunks.insert(chunkOf(block));
+    ASSERT_EQ(chunks.size(), 2u);
+    const std::uintptr_t first = chunkOf(blocks.front());
+    const std::uintptr_t next = chunkOf(blocks.back());
+    EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(), [&](const void* b) { return chunkOf(b) == first; }),
+        static_cast<std::ptrdiff_t>(firstSlots));
+    std::memset(blocks.front(), 1, size);
+    std::memset(blocks.back(), 1, size);
+    EXPECT_EQ(mappingFlags(first).find(" hg"), std::string::npos) << mappingFlags(first);
+    EXPECT_NE(mappingFlags(next).find(" hg"), std::string::npos) << mappingFlags(next);
+    for (void* block : blocks)
+        CellBlockAllocator::release(block);
 }
