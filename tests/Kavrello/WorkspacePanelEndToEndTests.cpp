@@ -1,13 +1,18 @@
 // The right panel in tolva's window on a private X display: a shell's folder becomes the Files
 // tab, a file is renamed in the tree, deleted only once the confirmation is answered, and a
-// change is staged and committed with real git from the Source Control tab; a file tab clicked in
-// the editor is selected in the Files tab.
+// change is staged and committed with real git from the Source Control tab; a file's diff opened
+// from its row follows what happens to the file afterwards; a file tab clicked in the editor is
+// selected in the Files tab.
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
 #include "GitTestSupport/QtPrinting.h"
+#include "EditorUI/Diff/EditorDiffEmptyState.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
@@ -310,6 +315,109 @@ TEST_F(WorkspacePanelWindow, AConflictOpensOnceWithItsMarkersAndAnUntrackedFolde
     const QString text = review()->model().coordinator().text();
     EXPECT_TRUE(text.contains(QStringLiteral("<<<<<<< HEAD\nTWO ours\n=======\nTWO theirs\n>>>>>>> theirs\n"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("<<<<<<< HEAD")), 1);
+}
+
+// A file's diff, opened from its row's menu, shows what git says of the file whenever that
+// changes, with the Files tab shown instead of Source Control: an edit saved by another program,
+// `git add`, then a new edit and `git checkout --` of it. The tab stays the one tab, unselected
+// by nothing and opened by nothing else.
+TEST_F(WorkspacePanelWindow, AFilesDiffFollowsEditsStagingAndCheckoutWhileItIsOpen)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("story.txt"), "one\ntwo\nthree\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("story.txt"), "one\nTWO\nthree\n");
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible(); }));
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
+    auto* panel = qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    ASSERT_TRUE(panel);
+    const auto row = [&] {
+        const QAbstractItemModel* rows = panel->list()->model();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->index(i, 0).data().toString() == QStringLiteral("story.txt"))
+                return rows->index(i, 0);
+        }
+        return QModelIndex();
+    };
+    ASSERT_TRUE(until([&] { return panel->list()->isVisible() && row().isValid(); }, 30000));
+
+    const QPoint at = panel->list()->viewport()->mapToGlobal(panel->list()->visualRect(row()).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("3") }));
+    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    ASSERT_TRUE(until([&] { return menu() != nullptr && menu()->isVisible(); }));
+    QAction* open = nullptr;
+    for (QAction* action : menu()->actions()) {
+        if (action->text() == QStringLiteral("Open Diff in New Tab"))
+            open = action;
+    }
+    ASSERT_NE(open, nullptr);
+    const QPoint entry = menu()->mapToGlobal(menu()->actionGeometry(open).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) }));
+    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+
+    // What the diff on screen shows: its text, or the line of its empty state.
+    const auto shown = [&] {
+        for (const auto* view : window->findChildren<EditorUI::UnifiedDiffEditorView*>()) {
+            if (!view->isVisible())
+                continue;
+            if (const auto* empty = view->findChild<EditorUI::EditorDiffEmptyState*>(); empty && empty->isVisible())
+                return empty->message();
+            return view->model().coordinator().text();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(until([&] { return shown().contains(QStringLiteral("TWO")); }, 30000)) << shown().toStdString();
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::files)));
+    ASSERT_TRUE(until([&] { return !model().isSourceControlShown(); }));
+    const auto tabs = [&] {
+        const auto& groups = activeWorkbench().windowState().groups;
+        return groups.isEmpty() ? 0 : groups.cbegin()->tabs.size();
+    };
+    ASSERT_EQ(tabs(), 1);
+    const auto stored = [&] {
+        const auto& groups = activeWorkbench().windowState().groups;
+        const auto document = groups.isEmpty() || groups.cbegin()->tabs.empty() ? std::nullopt
+                                                                               : activeWorkbench().comparisonDocument(groups.cbegin()->tabs.front());
+        return document ? document->right.text : QString();
+    };
+
+    // Typed into the diff: written to the file, and the diff that follows the write is the one
+    // on screen already, which keeps the keyboard for the next key.
+    auto* diffView = window->findChild<EditorUI::UnifiedDiffEditorView*>();
+    ASSERT_TRUE(diffView && diffView->isVisible() && diffView->model().isEditable());
+    auto* text = diffView->editor()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(click(text->viewport()));
+    ASSERT_TRUE(until([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(key("ctrl+Home"));
+    ASSERT_TRUE(type(QStringLiteral("!")));
+    ASSERT_TRUE(until([&] { return stored().startsWith(QStringLiteral("!one")); }, 30000)) << stored().toStdString();
+    EXPECT_EQ(repository.read(QStringLiteral("story.txt")), "!one\nTWO\nthree\n");
+    EXPECT_EQ(window->findChild<EditorUI::UnifiedDiffEditorView*>(), diffView);
+    EXPECT_TRUE(diffView->isVisible());
+    EXPECT_TRUE(text->hasFocus());
+    ASSERT_TRUE(type(QStringLiteral("?")));
+    EXPECT_TRUE(until([&] { return repository.read(QStringLiteral("story.txt")) == "!?one\nTWO\nthree\n"; }, 30000));
+    ASSERT_TRUE(until([&] { return stored().startsWith(QStringLiteral("!?one")); }, 30000)) << stored().toStdString();
+
+    // An agent saves another line.
+    repository.write(QStringLiteral("story.txt"), "one\nTWO\nthree\nfour, from the agent\n");
+    ASSERT_TRUE(until([&] { return shown().contains(QStringLiteral("four, from the agent")); }, 30000)) << shown().toStdString();
+
+    // Staged: no unstaged change is left to show.
+    repository.git({ QStringLiteral("add"), QStringLiteral("story.txt") });
+    EXPECT_TRUE(until([&] { return shown() == QStringLiteral("No textual changes to display"); }, 30000)) << shown().toStdString();
+
+    // Changed again, then checked out: the change comes, then goes.
+    repository.write(QStringLiteral("story.txt"), "one\nTWO\nthree\nfour, from the agent\nfive\n");
+    EXPECT_TRUE(until([&] { return shown().contains(QStringLiteral("five")); }, 30000)) << shown().toStdString();
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("story.txt") });
+    EXPECT_TRUE(until([&] { return shown() == QStringLiteral("No textual changes to display"); }, 30000)) << shown().toStdString();
+    EXPECT_EQ(tabs(), 1);
+    EXPECT_EQ(repository.read(QStringLiteral("story.txt")), "one\nTWO\nthree\nfour, from the agent\n");
 }
 
 // Clicking a file's editor tab selects that file in the Files tab, its folder opened, as the tree
