@@ -104,6 +104,44 @@ protected:
     {
         return WorkspacePanelDomain::WorkspacePanelTreeService().findItem(item(relative), model().fileTreeStore().state().rootItems) != nullptr;
     }
+    // The Source Control tab, shown with the panel's keys and a click on its tab.
+    WorkspacePanel::GitPanelView* showSourceControl() const
+    {
+        if (!key("ctrl+alt+shift+e") || !until([&] { return host().isVisible(); }) || !click(host().tabButton(WorkspacePanelTab::sourceControl)))
+            return nullptr;
+        return qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    }
+    // The Source Control list's row of a changed path, or an invalid index.
+    static QModelIndex changeRow(const WorkspacePanel::GitPanelView& panel, const QString& path)
+    {
+        const QAbstractItemModel* rows = panel.list()->model();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->index(i, 0).data().toString() == path)
+                return rows->index(i, 0);
+        }
+        return {};
+    }
+    // A right click on the row through the X server; the menu it opens, once shown.
+    QMenu* rightClick(const QAbstractItemView& view, const QModelIndex& row) const
+    {
+        const QPoint at = view.viewport()->mapToGlobal(view.visualRect(row).center());
+        if (!tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }) || !tool({ QStringLiteral("click"), QStringLiteral("3") }))
+            return nullptr;
+        const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        return until([&] { return menu() != nullptr && menu()->isVisible(); }) ? menu() : nullptr;
+    }
+    // A click on the menu's entry of that text; false when it has none.
+    bool choose(const QMenu& menu, const QString& text) const
+    {
+        for (QAction* action : menu.actions()) {
+            if (action->text() != text)
+                continue;
+            const QPoint entry = menu.mapToGlobal(menu.actionGeometry(action).center());
+            return tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) })
+                && tool({ QStringLiteral("click"), QStringLiteral("1") });
+        }
+        return false;
+    }
 };
 
 } // namespace
@@ -272,19 +310,9 @@ TEST_F(WorkspacePanelWindow, AConflictOpensOnceWithItsMarkersAndAnUntrackedFolde
     ASSERT_FALSE(repository.tryGit({ QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("theirs") }).ok());
     repository.write(QStringLiteral("build/out.o"), "x");
     ASSERT_NO_FATAL_FAILURE(enter(repository));
-    ASSERT_TRUE(key("ctrl+alt+shift+e"));
-    ASSERT_TRUE(until([&] { return host().isVisible(); }));
-    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
-    auto* panel = qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    auto* panel = showSourceControl();
     ASSERT_TRUE(panel);
-    const auto row = [&](const QString& path) -> QModelIndex {
-        const QAbstractItemModel* rows = panel->list()->model();
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->index(i, 0).data().toString() == path)
-                return rows->index(i, 0);
-        }
-        return {};
-    };
+    const auto row = [&](const QString& path) { return changeRow(*panel, path); };
     ASSERT_TRUE(until([&] { return panel->list()->isVisible() && row(QStringLiteral("story.txt")).isValid() && row(QStringLiteral("build/")).isValid(); }, 30000));
 
     // The untracked folder's row writes its name on its upper line.
@@ -328,35 +356,14 @@ TEST_F(WorkspacePanelWindow, AFilesDiffFollowsEditsStagingAndCheckoutWhileItIsOp
     repository.commitAll(QStringLiteral("first"));
     repository.write(QStringLiteral("story.txt"), "one\nTWO\nthree\n");
     ASSERT_NO_FATAL_FAILURE(enter(repository));
-    ASSERT_TRUE(key("ctrl+alt+shift+e"));
-    ASSERT_TRUE(until([&] { return host().isVisible(); }));
-    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
-    auto* panel = qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    auto* panel = showSourceControl();
     ASSERT_TRUE(panel);
-    const auto row = [&] {
-        const QAbstractItemModel* rows = panel->list()->model();
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->index(i, 0).data().toString() == QStringLiteral("story.txt"))
-                return rows->index(i, 0);
-        }
-        return QModelIndex();
-    };
+    const auto row = [&] { return changeRow(*panel, QStringLiteral("story.txt")); };
     ASSERT_TRUE(until([&] { return panel->list()->isVisible() && row().isValid(); }, 30000));
 
-    const QPoint at = panel->list()->viewport()->mapToGlobal(panel->list()->visualRect(row()).center());
-    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
-    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("3") }));
-    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
-    ASSERT_TRUE(until([&] { return menu() != nullptr && menu()->isVisible(); }));
-    QAction* open = nullptr;
-    for (QAction* action : menu()->actions()) {
-        if (action->text() == QStringLiteral("Open Diff in New Tab"))
-            open = action;
-    }
-    ASSERT_NE(open, nullptr);
-    const QPoint entry = menu()->mapToGlobal(menu()->actionGeometry(open).center());
-    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) }));
-    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    QMenu* menu = rightClick(*panel->list(), row());
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(choose(*menu, QStringLiteral("Open Diff in New Tab")));
 
     // What the diff on screen shows: its text, or the line of its empty state.
     const auto shown = [&] {
@@ -574,23 +581,11 @@ TEST_F(WorkspacePanelWindow, RightClickSelectsTheRowAndRenameSelectsTheNameWitho
     ASSERT_FALSE(model().fileTreeStore().selectedIDs().isEmpty());
     ASSERT_FALSE(model().fileTreeStore().selectedIDs().contains(item(QStringLiteral("notes.txt"))));
 
-    const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(rowIndex(notesRow)).center());
-    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
-    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("3") }));
-    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
-    ASSERT_TRUE(until([&] { return menu() != nullptr && menu()->isVisible(); }));
+    QMenu* menu = rightClick(*tree, rowIndex(notesRow));
+    ASSERT_TRUE(menu);
     EXPECT_EQ(rowIndex(notesRow).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("selected"));
     EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("notes.txt")) });
-
-    QAction* rename = nullptr;
-    for (QAction* action : menu()->actions()) {
-        if (action->text() == QStringLiteral("Rename"))
-            rename = action;
-    }
-    ASSERT_NE(rename, nullptr);
-    const QPoint entry = menu()->mapToGlobal(menu()->actionGeometry(rename).center());
-    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) }));
-    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(choose(*menu, QStringLiteral("Rename")));
     const auto field = [] {
         auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return focused && focused->objectName() == QStringLiteral("rightPanel.files.inlineEditor") ? focused : nullptr;
