@@ -125,6 +125,9 @@ public:
     static QUrl bundleURL(const EditorDomain::EditorComparisonBundle& bundle);
     void openComparison(const EditorDomain::EditorComparisonDocument& document, bool recordsNavigation);
     void openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle, bool recordsNavigation);
+    // The comparison kept under the document's URL takes the document's contents, its tabs left as
+    // they are (neither opened, selected nor renamed); false when none is kept.
+    bool refreshComparison(const EditorDomain::EditorComparisonDocument& document);
     // Reopens a virtual document by its URL string: its open tab, or its kept comparison.
     bool open(const QString& uri, bool recordsNavigation);
     void requestSectionReveal(const QString& path);
@@ -256,6 +259,8 @@ Q_SIGNALS:
     void diffViewModeChanged();
     // A bundle was stored or replaced under its URL.
     void comparisonBundlesChanged();
+    // A kept comparison was given new contents.
+    void comparisonDocumentsChanged();
     void pendingSectionRevealChanged();
     void focusTokensChanged();
     void appearanceChanged();

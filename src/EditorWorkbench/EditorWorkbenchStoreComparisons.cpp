@@ -100,6 +100,19 @@ void EditorWorkbenchStore::openComparisonBundle(const EditorDomain::EditorCompar
         cacheNavigationLocation(location, tab->bufferID);
 }
 
+bool EditorWorkbenchStore::refreshComparison(const EditorDomain::EditorComparisonDocument& document)
+{
+    const QUrl url = comparisonURL(document);
+    const auto found = comparisonDocuments_.find(url);
+    if (found == comparisonDocuments_.end())
+        return false;
+    if (*found == document)
+        return true;
+    *found = document;
+    Q_EMIT comparisonDocumentsChanged();
+    return true;
+}
+
 bool EditorWorkbenchStore::open(const QString& uri, bool recordsNavigation)
 {
     const QUrl url(uri, QUrl::StrictMode);

@@ -402,6 +402,14 @@ bool KavrelloEditorStore::openComparisonBundle(const EditorDomain::EditorCompari
     return true;
 }
 
+bool KavrelloEditorStore::refreshComparison(const EditorDomain::EditorComparisonDocument& document)
+{
+    bool kept = false;
+    for (const auto& [area, workbench] : workbenches_)
+        kept = workbench->refreshComparison(document) || kept;
+    return kept;
+}
+
 std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> KavrelloEditorStore::indexSnapshot() const
 {
     if (indexing_->state().snapshot.snapshots.isEmpty())

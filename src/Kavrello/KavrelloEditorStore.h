@@ -80,6 +80,7 @@ public:
     void open(const NavigationHistoryDomain::NavigationLocation& location) override;
     bool openComparison(const EditorDomain::EditorComparisonDocument& document) override;
     bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle) override;
+    bool refreshComparison(const EditorDomain::EditorComparisonDocument& document) override;
     void recordActiveEditorLocation() override;
     void setEditorThemeSelection(const QString& rawValue) override;
     void setEditorLineLayoutMode(EditorEngine::EditorLineLayoutMode mode);

@@ -138,6 +138,10 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
         if (const auto model = panel.lock())
             model->reveal(url);
     });
+    // A diff opened from the panel shows its file as git sees it now, in whichever area keeps it.
+    workspacePanelModel_->setComparisonRefresher([store = QPointer<KavrelloStore>(store_.get())](const EditorDomain::EditorComparisonDocument& document) {
+        return store && store->editorStore().refreshComparison(document);
+    });
     installAgentInfoProvider();
     installWorktreesPanelActions();
     // Only the window opened for a hand-off takes it; a window opened for another reason (or

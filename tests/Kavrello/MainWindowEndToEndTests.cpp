@@ -1,8 +1,8 @@
 // tolva's main window on a real X display (Xvfb, started here): regions found by their
 // identifiers, keys typed through the X server reaching the shell, the toolbar toggling both side
 // columns, a quit chord asking first while two terminals run, Ctrl+Tab stepping through the
-// workspaces while Ctrl is held, new windows cascading from the active one, and a narrow pane's
-// header cutting its title with an ellipsis.
+// workspaces while Ctrl is held, new windows cascading from the active one, a narrow pane's
+// header cutting its title with an ellipsis, and a pane's branch going with its worktree.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
@@ -10,6 +10,8 @@
 #include "Kavrello/KavrelloToolbar.h"
 #include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
+#include "Kavrello/Panes/Views/ProcessStatusBarView.h"
+#include "Kavrello/Panes/Views/StatusSegment.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/LocalProcess.h"
 #include "Marrowick/Core/Terminal.h"
@@ -21,9 +23,13 @@
 #include "VirtualDisplay.h"
 #include "MainWindowFixture.h"
 
+#include "GitTestSupport/GitTestRepository.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -87,6 +93,45 @@ TEST_F(MainWindowEndToEnd, ATypedCommandRunsInThePanesShellAndPrints)
     ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Return") }));
     const Marrowick::Terminal& terminal = focusedView()->getTerminal();
     EXPECT_TRUE(processEventsUntil([&] { return anyRow(terminal, [](const std::string& row) { return row == "42"; }); }, 20000));
+}
+
+// The status bar of a pane in a linked worktree names its branch until the worktree goes, by
+// `git worktree remove` or by its folder being deleted; then it names none.
+TEST_F(MainWindowEndToEnd, APanesBranchGoesWithItsWorktree)
+{
+    GitTestSupport::GitTestRepository repository;
+    repository.write(QStringLiteral("a.txt"), "a\n");
+    repository.commitAll(QStringLiteral("first"));
+    QTemporaryDir place;
+    struct Case {
+        QString branch;
+        std::function<void(const QString& folder)> remove;
+    };
+    const Case cases[] = {
+        { QStringLiteral("removed-by-git"), [&](const QString& folder) { repository.git({ QStringLiteral("worktree"), QStringLiteral("remove"), folder }); } },
+        { QStringLiteral("folder-deleted"), [](const QString& folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); } },
+    };
+    const auto branch = [&]() -> std::optional<QString> {
+        for (const ProcessStatusBarView* bar : window->findChildren<ProcessStatusBarView*>()) {
+            if (bar->isVisible())
+                return bar->branchSegment() ? std::optional(bar->branchSegment()->text()) : std::nullopt;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.branch.toStdString());
+        const QString folder = QDir::cleanPath(place.filePath(each.branch));
+        repository.git({ QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral("-b"), each.branch, folder });
+        // A plain bash says where it is as a shell's integration would (OSC 7).
+        ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+            QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(folder) }));
+        ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Return") }));
+        ASSERT_TRUE(untilWithTimers([&] { return branch() == each.branch; })) << branch().value_or(QStringLiteral("(none)")).toStdString();
+
+        each.remove(folder);
+        EXPECT_TRUE(untilWithTimers([&] { return !branch(); })) << branch().value_or(QStringLiteral("(none)")).toStdString();
+    }
 }
 
 TEST_F(MainWindowEndToEnd, TheQuitChordAsksFirstWhileTwoTerminalsRun)

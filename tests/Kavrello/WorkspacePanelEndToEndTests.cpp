@@ -1,13 +1,18 @@
 // The right panel in tolva's window on a private X display: a shell's folder becomes the Files
 // tab, a file is renamed in the tree, deleted only once the confirmation is answered, and a
-// change is staged and committed with real git from the Source Control tab; a file tab clicked in
-// the editor is selected in the Files tab.
+// change is staged and committed with real git from the Source Control tab; a file's diff opened
+// from its row follows what happens to the file afterwards; a file tab clicked in the editor is
+// selected in the Files tab.
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
 #include "GitTestSupport/QtPrinting.h"
+#include "EditorUI/Diff/EditorDiffEmptyState.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
+#include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
@@ -98,6 +103,44 @@ protected:
     bool inTree(const QString& relative) const
     {
         return WorkspacePanelDomain::WorkspacePanelTreeService().findItem(item(relative), model().fileTreeStore().state().rootItems) != nullptr;
+    }
+    // The Source Control tab, shown with the panel's keys and a click on its tab.
+    WorkspacePanel::GitPanelView* showSourceControl() const
+    {
+        if (!key("ctrl+alt+shift+e") || !until([&] { return host().isVisible(); }) || !click(host().tabButton(WorkspacePanelTab::sourceControl)))
+            return nullptr;
+        return qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    }
+    // The Source Control list's row of a changed path, or an invalid index.
+    static QModelIndex changeRow(const WorkspacePanel::GitPanelView& panel, const QString& path)
+    {
+        const QAbstractItemModel* rows = panel.list()->model();
+        for (int i = 0; i < rows->rowCount(); ++i) {
+            if (rows->index(i, 0).data().toString() == path)
+                return rows->index(i, 0);
+        }
+        return {};
+    }
+    // A right click on the row through the X server; the menu it opens, once shown.
+    QMenu* rightClick(const QAbstractItemView& view, const QModelIndex& row) const
+    {
+        const QPoint at = view.viewport()->mapToGlobal(view.visualRect(row).center());
+        if (!tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }) || !tool({ QStringLiteral("click"), QStringLiteral("3") }))
+            return nullptr;
+        const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+        return until([&] { return menu() != nullptr && menu()->isVisible(); }) ? menu() : nullptr;
+    }
+    // A click on the menu's entry of that text; false when it has none.
+    bool choose(const QMenu& menu, const QString& text) const
+    {
+        for (QAction* action : menu.actions()) {
+            if (action->text() != text)
+                continue;
+            const QPoint entry = menu.mapToGlobal(menu.actionGeometry(action).center());
+            return tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) })
+                && tool({ QStringLiteral("click"), QStringLiteral("1") });
+        }
+        return false;
     }
 };
 
@@ -267,19 +310,9 @@ TEST_F(WorkspacePanelWindow, AConflictOpensOnceWithItsMarkersAndAnUntrackedFolde
     ASSERT_FALSE(repository.tryGit({ QStringLiteral("merge"), QStringLiteral("-q"), QStringLiteral("theirs") }).ok());
     repository.write(QStringLiteral("build/out.o"), "x");
     ASSERT_NO_FATAL_FAILURE(enter(repository));
-    ASSERT_TRUE(key("ctrl+alt+shift+e"));
-    ASSERT_TRUE(until([&] { return host().isVisible(); }));
-    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::sourceControl)));
-    auto* panel = qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    auto* panel = showSourceControl();
     ASSERT_TRUE(panel);
-    const auto row = [&](const QString& path) -> QModelIndex {
-        const QAbstractItemModel* rows = panel->list()->model();
-        for (int i = 0; i < rows->rowCount(); ++i) {
-            if (rows->index(i, 0).data().toString() == path)
-                return rows->index(i, 0);
-        }
-        return {};
-    };
+    const auto row = [&](const QString& path) { return changeRow(*panel, path); };
     ASSERT_TRUE(until([&] { return panel->list()->isVisible() && row(QStringLiteral("story.txt")).isValid() && row(QStringLiteral("build/")).isValid(); }, 30000));
 
     // The untracked folder's row writes its name on its upper line.
@@ -310,6 +343,88 @@ TEST_F(WorkspacePanelWindow, AConflictOpensOnceWithItsMarkersAndAnUntrackedFolde
     const QString text = review()->model().coordinator().text();
     EXPECT_TRUE(text.contains(QStringLiteral("<<<<<<< HEAD\nTWO ours\n=======\nTWO theirs\n>>>>>>> theirs\n"))) << text.toStdString();
     EXPECT_EQ(text.count(QStringLiteral("<<<<<<< HEAD")), 1);
+}
+
+// A file's diff, opened from its row's menu, shows what git says of the file whenever that
+// changes, with the Files tab shown instead of Source Control: an edit saved by another program,
+// `git add`, then a new edit and `git checkout --` of it. The tab stays the one tab, unselected
+// by nothing and opened by nothing else.
+TEST_F(WorkspacePanelWindow, AFilesDiffFollowsEditsStagingAndCheckoutWhileItIsOpen)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("story.txt"), "one\ntwo\nthree\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("story.txt"), "one\nTWO\nthree\n");
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    auto* panel = showSourceControl();
+    ASSERT_TRUE(panel);
+    const auto row = [&] { return changeRow(*panel, QStringLiteral("story.txt")); };
+    ASSERT_TRUE(until([&] { return panel->list()->isVisible() && row().isValid(); }, 30000));
+
+    QMenu* menu = rightClick(*panel->list(), row());
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(choose(*menu, QStringLiteral("Open Diff in New Tab")));
+
+    // What the diff on screen shows: its text, or the line of its empty state.
+    const auto shown = [&] {
+        for (const auto* view : window->findChildren<EditorUI::UnifiedDiffEditorView*>()) {
+            if (!view->isVisible())
+                continue;
+            if (const auto* empty = view->findChild<EditorUI::EditorDiffEmptyState*>(); empty && empty->isVisible())
+                return empty->message();
+            return view->model().coordinator().text();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(until([&] { return shown().contains(QStringLiteral("TWO")); }, 30000)) << shown().toStdString();
+    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::files)));
+    ASSERT_TRUE(until([&] { return !model().isSourceControlShown(); }));
+    const auto tabs = [&] {
+        const auto& groups = activeWorkbench().windowState().groups;
+        return groups.isEmpty() ? 0 : groups.cbegin()->tabs.size();
+    };
+    ASSERT_EQ(tabs(), 1);
+    const auto stored = [&] {
+        const auto& groups = activeWorkbench().windowState().groups;
+        const auto document = groups.isEmpty() || groups.cbegin()->tabs.empty() ? std::nullopt
+                                                                               : activeWorkbench().comparisonDocument(groups.cbegin()->tabs.front());
+        return document ? document->right.text : QString();
+    };
+
+    // Typed into the diff: written to the file, and the diff that follows the write is the one
+    // on screen already, which keeps the keyboard for the next key.
+    auto* diffView = window->findChild<EditorUI::UnifiedDiffEditorView*>();
+    ASSERT_TRUE(diffView && diffView->isVisible() && diffView->model().isEditable());
+    auto* text = diffView->editor()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(click(text->viewport()));
+    ASSERT_TRUE(until([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(key("ctrl+Home"));
+    ASSERT_TRUE(type(QStringLiteral("!")));
+    ASSERT_TRUE(until([&] { return stored().startsWith(QStringLiteral("!one")); }, 30000)) << stored().toStdString();
+    EXPECT_EQ(repository.read(QStringLiteral("story.txt")), "!one\nTWO\nthree\n");
+    EXPECT_EQ(window->findChild<EditorUI::UnifiedDiffEditorView*>(), diffView);
+    EXPECT_TRUE(diffView->isVisible());
+    EXPECT_TRUE(text->hasFocus());
+    ASSERT_TRUE(type(QStringLiteral("?")));
+    EXPECT_TRUE(until([&] { return repository.read(QStringLiteral("story.txt")) == "!?one\nTWO\nthree\n"; }, 30000));
+    ASSERT_TRUE(until([&] { return stored().startsWith(QStringLiteral("!?one")); }, 30000)) << stored().toStdString();
+
+    // An agent saves another line.
+    repository.write(QStringLiteral("story.txt"), "one\nTWO\nthree\nfour, from the agent\n");
+    ASSERT_TRUE(until([&] { return shown().contains(QStringLiteral("four, from the agent")); }, 30000)) << shown().toStdString();
+
+    // Staged: no unstaged change is left to show.
+    repository.git({ QStringLiteral("add"), QStringLiteral("story.txt") });
+    EXPECT_TRUE(until([&] { return shown() == QStringLiteral("No textual changes to display"); }, 30000)) << shown().toStdString();
+
+    // Changed again, then checked out: the change comes, then goes.
+    repository.write(QStringLiteral("story.txt"), "one\nTWO\nthree\nfour, from the agent\nfive\n");
+    EXPECT_TRUE(until([&] { return shown().contains(QStringLiteral("five")); }, 30000)) << shown().toStdString();
+    repository.git({ QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("story.txt") });
+    EXPECT_TRUE(until([&] { return shown() == QStringLiteral("No textual changes to display"); }, 30000)) << shown().toStdString();
+    EXPECT_EQ(tabs(), 1);
+    EXPECT_EQ(repository.read(QStringLiteral("story.txt")), "one\nTWO\nthree\nfour, from the agent\n");
 }
 
 // Clicking a file's editor tab selects that file in the Files tab, its folder opened, as the tree
@@ -466,23 +581,11 @@ TEST_F(WorkspacePanelWindow, RightClickSelectsTheRowAndRenameSelectsTheNameWitho
     ASSERT_FALSE(model().fileTreeStore().selectedIDs().isEmpty());
     ASSERT_FALSE(model().fileTreeStore().selectedIDs().contains(item(QStringLiteral("notes.txt"))));
 
-    const QPoint at = tree->viewport()->mapToGlobal(tree->visualRect(rowIndex(notesRow)).center());
-    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
-    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("3") }));
-    const auto menu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
-    ASSERT_TRUE(until([&] { return menu() != nullptr && menu()->isVisible(); }));
+    QMenu* menu = rightClick(*tree, rowIndex(notesRow));
+    ASSERT_TRUE(menu);
     EXPECT_EQ(rowIndex(notesRow).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("selected"));
     EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("notes.txt")) });
-
-    QAction* rename = nullptr;
-    for (QAction* action : menu()->actions()) {
-        if (action->text() == QStringLiteral("Rename"))
-            rename = action;
-    }
-    ASSERT_NE(rename, nullptr);
-    const QPoint entry = menu()->mapToGlobal(menu()->actionGeometry(rename).center());
-    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(entry.x()), QString::number(entry.y()) }));
-    ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    ASSERT_TRUE(choose(*menu, QStringLiteral("Rename")));
     const auto field = [] {
         auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         return focused && focused->objectName() == QStringLiteral("rightPanel.files.inlineEditor") ? focused : nullptr;

@@ -801,3 +801,56 @@ TEST(WorkspacePanelModelDiffs, AllChangesOpenAsOneBundleAndAFailureSaysSo)
     EXPECT_TRUE(failed->bundle.documents.empty());
     EXPECT_EQ(panel.git().statusMessage, QStringLiteral("Diff failed"));
 }
+
+// A file's diff opened from the panel is run again after every change of its repository, shown
+// or not in the tab, and handed to the editor, which keeps it; once no editor keeps it, it is
+// followed no more and its repository no longer watched for it.
+TEST(WorkspacePanelModelDiffs, AnOpenDiffFollowsItsRepositoryUntilNoEditorKeepsIt)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("c.txt"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.append(QStringLiteral("c.txt"), "two\n");
+    Panel panel(false, gitOptions(repository));
+    panel.open({ repository.path() });
+    ASSERT_TRUE(panel.waitForStatus(QStringLiteral("Ready")));
+    QList<EditorDomain::EditorComparisonDocument> refreshed;
+    bool kept = true;
+    panel.model->setComparisonRefresher([&](const EditorDomain::EditorComparisonDocument& document) {
+        refreshed.append(document);
+        return kept;
+    });
+    const auto lastRight = [&] { return refreshed.isEmpty() ? QString() : refreshed.last().right.text; };
+
+    panel.run(P::Git { GitCommand::LoadDiff { GitDomain::GitDiffScope::unstaged(QStringLiteral("c.txt")) } });
+    ASSERT_EQ(panel.sent.size(), 1);
+    const QString id = panel.sent[0].as<KavrelloCommand::OpenComparison>()->document.id;
+    EXPECT_EQ(panel.model->followedDiffIDs(), QStringList { id });
+    ASSERT_TRUE(processEventsUntil([&] { return panel.model->workTreeWatcher().isSettled() && panel.model->workTreeWatcher().watchCount() > 0; }));
+    EXPECT_FALSE(panel.model->isSourceControlShown());
+    EXPECT_EQ(panel.model->workTreeWatcher().roots(), QStringList { repository.path() });
+
+    // Changed by another program: the new text, under the same id.
+    repository.append(QStringLiteral("c.txt"), "three\n");
+    ASSERT_TRUE(processEventsUntil([&] { return lastRight() == QStringLiteral("one\ntwo\nthree"); }, 10000)) << lastRight().toStdString();
+    EXPECT_EQ(refreshed.last().id, id);
+    EXPECT_FALSE(refreshed.last().hunks.empty());
+
+    // Staged: the file without unstaged changes.
+    repository.git({ QStringLiteral("add"), QStringLiteral("c.txt") });
+    ASSERT_TRUE(processEventsUntil([&] { return refreshed.last().hunks.empty(); }, 10000));
+    EXPECT_EQ(refreshed.last().id, id);
+    // Nothing more is sent on the window's bus: no tab is opened or chosen.
+    EXPECT_EQ(panel.sent.size(), 1);
+
+    // No editor keeps it: followed no more, and nothing watched.
+    kept = false;
+    repository.append(QStringLiteral("c.txt"), "four\n");
+    ASSERT_TRUE(processEventsUntil([&] { return panel.model->followedDiffIDs().isEmpty(); }, 10000));
+    EXPECT_TRUE(panel.model->workTreeWatcher().roots().isEmpty());
+    const qsizetype calls = refreshed.size();
+    repository.append(QStringLiteral("c.txt"), "five\n");
+    processEventsUntil([] { return false; }, 600);
+    EXPECT_EQ(refreshed.size(), calls);
+}
+

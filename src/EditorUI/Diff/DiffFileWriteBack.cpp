@@ -106,6 +106,14 @@ void DiffFileWriteBack::textChanged(const QString& text)
     timer_.start();
 }
 
+bool DiffFileWriteBack::diskHoldsLastWrite() const
+{
+    if (!written_ || diverged_ || pending_ || writesInFlight_ > 0)
+        return false;
+    QFile file(path_);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == confirmed_;
+}
+
 void DiffFileWriteBack::flush()
 {
     timer_.stop();

@@ -68,6 +68,8 @@ public:
     bool isWriting() const { return writesInFlight_ > 0; }
     // An edit of this write-back has reached the disk.
     bool hasWritten() const { return written_; }
+    // The file holds, byte for byte, the last edit this write-back wrote, and nothing else waits.
+    bool diskHoldsLastWrite() const;
     // The bytes of the last edit not written because the file changed on disk, until taken: what
     // the user typed, for the view to keep aside.
     std::optional<QByteArray> takeRefusedBytes() { return std::exchange(refused_, std::nullopt); }

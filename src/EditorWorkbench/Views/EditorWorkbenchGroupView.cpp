@@ -92,6 +92,7 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     connect(&store, &EditorWorkbenchStore::documentStateChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::diffViewModeChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::comparisonBundlesChanged, this, &EditorWorkbenchGroupView::refresh);
+    connect(&store, &EditorWorkbenchStore::comparisonDocumentsChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::feedbackPosted, this, &EditorWorkbenchGroupView::showFeedback);
     connect(&store, &EditorWorkbenchStore::focusTokensChanged, this, &EditorWorkbenchGroupView::followFocusTokens);
     connect(&store, &EditorWorkbenchStore::pendingSectionRevealChanged, this, &EditorWorkbenchGroupView::followSectionReveal);
@@ -294,6 +295,13 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
     } else if (document) {
         // A file's diff opened again after the file changed is made anew.
         key = stateKey + u'#' + DomainCoding::rawValue(mode) + u'#' + EditorUI::DiffEditorSetup::contentSignature({ *document });
+        const QString modePrefix = stateKey + u'#' + DomainCoding::rawValue(mode) + u'#';
+        for (KeptComparison& each : comparisons_) {
+            if (!each.isReview && each.tab == stateKey && each.key != key && each.key.startsWith(modePrefix) && showsOwnEdit(each, *document)) {
+                each.key = key;
+                each.document = document;
+            }
+        }
     }
     pruneComparisons(stateKey, key);
     const auto kept = std::find_if(comparisons_.begin(), comparisons_.end(), [&key](const KeptComparison& each) { return each.key == key; });
@@ -341,10 +349,28 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
     } else {
         comparison_ = makeComparisonStack(*document, stateKey);
     }
-    comparisons_.append(KeptComparison { stateKey, key, bundle.has_value(), comparison_ });
+    comparisons_.append(KeptComparison { stateKey, key, bundle.has_value(), comparison_, document });
     layout_->addWidget(comparison_, 1);
     comparison_->show();
     return true;
+}
+
+bool EditorWorkbenchGroupView::showsOwnEdit(const KeptComparison& kept, const EditorDomain::EditorComparisonDocument& document)
+{
+    if (!kept.view || !kept.document)
+        return false;
+    EditorUI::DiffFileWriteBack* writeBack = nullptr;
+    if (auto* pane = kept.view->findChild<EditorUI::EditorDiffPaneView*>())
+        writeBack = pane->model().writeBack();
+    else if (auto* unified = kept.view->findChild<EditorUI::UnifiedDiffEditorView*>())
+        writeBack = unified->model().writeBack();
+    if (!writeBack)
+        return false;
+    // An edit still on its way: its landing brings the next document, which is compared then.
+    if (writeBack->hasPendingText() || writeBack->isWriting())
+        return true;
+    // The old side as it was, the new side as the view wrote it: nothing the view does not show.
+    return kept.document->left == document.left && writeBack->diskHoldsLastWrite();
 }
 
 void EditorWorkbenchGroupView::pruneComparisons(const QString& shownTab, const QString& shownKey)

@@ -97,7 +97,12 @@ private:
         QString key;
         bool isReview = false;
         QPointer<QWidget> view;
+        // The document a single comparison's view was made for.
+        std::optional<EditorDomain::EditorComparisonDocument> document;
     };
+    // The kept view of the tab already shows the document: what changed is the user's own edit,
+    // written by the view (or on its way), so the view stays with its caret and keyboard.
+    static bool showsOwnEdit(const KeptComparison& kept, const EditorDomain::EditorComparisonDocument& document);
     QList<KeptComparison> comparisons_;
     int caretFocusToken_ = 0;
     int findToken_ = 0;

@@ -24,6 +24,9 @@ constexpr std::uint32_t reflogMask = IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::uint32_t directoryMask = IN_MOVED_TO | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // The reflog's folder while the reflog is missing: git creates it by appending, or renames it in.
 constexpr std::uint32_t logsMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The checkout's own folder: its going, or its ".git" going. A folder deleted while a shell sits
+// in it reports its own deletion only once the shell leaves; its ".git" entry goes at once.
+constexpr std::uint32_t worktreeMask = IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // The one inotify instance of every HEAD monitor, read by the main thread's event loop. A path
 // two monitors watch (two windows on one checkout) has one kernel watch, kept while either uses it.
@@ -120,12 +123,14 @@ GitHeadMonitor::~GitHeadMonitor()
     stop();
 }
 
-std::unique_ptr<GitHeadMonitor> GitHeadMonitor::create(const QUrl& gitDir)
+std::unique_ptr<GitHeadMonitor> GitHeadMonitor::create(const QUrl& gitDir, const std::optional<QUrl>& worktree)
 {
     std::unique_ptr<GitHeadMonitor> monitor(new GitHeadMonitor(gitDir));
     monitor->directoryWatch_ = HeadWatchHub::instance()->add(gitDir.toLocalFile(), directoryMask, monitor.get());
     if (monitor->directoryWatch_ < 0)
         return nullptr;
+    if (worktree && worktree->isLocalFile())
+        monitor->worktreeWatch_ = HeadWatchHub::instance()->add(worktree->toLocalFile(), worktreeMask, monitor.get());
     monitor->lastRef_ = monitor->readHEAD();
     monitor->watchReflog();
     return monitor;
@@ -136,6 +141,7 @@ void GitHeadMonitor::stop()
     dropWatch(reflogWatch_);
     dropWatch(logsWatch_);
     dropWatch(directoryWatch_);
+    dropWatch(worktreeWatch_);
 }
 
 void GitHeadMonitor::dropWatch(int& watch)
@@ -178,10 +184,13 @@ void GitHeadMonitor::handleEvent(int watch, std::uint32_t mask, const QString& n
             dropWatch(logsWatch_);
         else if (name == QLatin1String("HEAD") && watchReflog())
             checkHead();
+    } else if (watch == worktreeWatch_) {
+        if ((mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) || ((mask & (IN_DELETE | IN_MOVED_FROM)) && name == QLatin1String(".git")))
+            checkoutGone();
     } else if (watch == directoryWatch_) {
         if (mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
             // The git directory went (a removed worktree): nothing of it is watched any more.
-            stop();
+            checkoutGone();
         } else if (name == QLatin1String("HEAD")) {
             checkHead();
         } else if (name == QLatin1String("logs") && reflogWatch_ < 0 && watchReflog()) {
@@ -196,6 +205,16 @@ void GitHeadMonitor::handleOverflow()
         return;
     watchReflog();
     checkHead();
+}
+
+void GitHeadMonitor::checkoutGone()
+{
+    if (!isWatching())
+        return;
+    stop();
+    lastRef_.reset();
+    if (onHeadMoved)
+        onHeadMoved(true);
 }
 
 void GitHeadMonitor::checkHead()

@@ -17,12 +17,15 @@ namespace Kavrello {
 // monitors share one inotify instance on the main thread: the reflog ("logs/HEAD"), the git
 // directory itself, since git appends to the reflog before it renames the new HEAD into place,
 // and, while there is no reflog, its folder, so the reflog is watched again once git makes it.
-// Main thread only.
+// A checkout that goes (its git directory removed, or its working folder deleted or moved away
+// while git's record of it stays) is reported as HEAD naming something else, once, and nothing
+// of it is watched afterwards. Main thread only.
 class GitHeadMonitor : public QObject {
     Q_OBJECT
 public:
     // None when the git directory cannot be watched. A missing reflog is waited for, never made.
-    static std::unique_ptr<GitHeadMonitor> create(const QUrl& gitDir);
+    // `worktree` is the checkout's top-level folder, watched for its removal.
+    static std::unique_ptr<GitHeadMonitor> create(const QUrl& gitDir, const std::optional<QUrl>& worktree = std::nullopt);
     ~GitHeadMonitor() override;
 
     // The git directory of a checkout's top-level folder: its ".git" folder, or the folder a ".git"
@@ -31,7 +34,7 @@ public:
 
     const QUrl& gitDir() const { return gitDir_; }
     // Something of the git directory is still watched; none once git has removed it.
-    bool isWatching() const { return directoryWatch_ >= 0 || reflogWatch_ >= 0; }
+    bool isWatching() const { return directoryWatch_ >= 0 || reflogWatch_ >= 0 || worktreeWatch_ >= 0; }
     // The reflog itself is watched (false while it is missing).
     bool isWatchingReflog() const { return reflogWatch_ >= 0; }
     // Ends the watch; nothing is reported afterwards.
@@ -51,6 +54,8 @@ private:
     bool watchReflog();
     void dropWatch(int& watch);
     void checkHead();
+    // The checkout is gone: reported once, and nothing more is watched.
+    void checkoutGone();
     std::optional<QString> readHEAD() const;
 
     QUrl gitDir_;
@@ -58,6 +63,7 @@ private:
     int reflogWatch_ = -1;
     int directoryWatch_ = -1;
     int logsWatch_ = -1;
+    int worktreeWatch_ = -1;
     std::optional<QString> lastRef_;
 };
 

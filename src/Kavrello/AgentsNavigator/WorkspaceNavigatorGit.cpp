@@ -63,7 +63,7 @@ void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, con
         fetchPullRequests(*info.toplevel);
         if (const auto gitDir = GitHeadMonitor::gitDirectory(*info.toplevel)) {
             gitDirByPane_.insert(pane, *gitDir);
-            startHeadMonitor(*gitDir);
+            startHeadMonitor(*gitDir, *info.toplevel);
         }
     }
     scheduleDiffRefresh(pane);
@@ -74,7 +74,7 @@ void WorkspaceNavigatorStore::applyWorktreeInfo(const GitWorktreeInfo& info, con
         askWorktree(pane, requestedPath);
 }
 
-void WorkspaceNavigatorStore::startHeadMonitor(const QUrl& gitDir)
+void WorkspaceNavigatorStore::startHeadMonitor(const QUrl& gitDir, const QUrl& worktree)
 {
     const QString key = gitDir.toLocalFile();
     // A monitor whose git directory went (its worktree removed, then made again) starts over.
@@ -86,7 +86,7 @@ void WorkspaceNavigatorStore::startHeadMonitor(const QUrl& gitDir)
     if (headMonitorGitDirs_.contains(key))
         return;
     headMonitorGitDirs_.insert(key);
-    std::unique_ptr<GitHeadMonitor> monitor = GitHeadMonitor::create(gitDir);
+    std::unique_ptr<GitHeadMonitor> monitor = GitHeadMonitor::create(gitDir, worktree);
     if (!monitor)
         return;
     const QPointer<WorkspaceNavigatorStore> self(this);

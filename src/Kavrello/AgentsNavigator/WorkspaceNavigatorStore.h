@@ -192,7 +192,8 @@ public:
     // Numbers the pane's next worktree question: only the answer to its latest one is taken.
     quint64 nextWorktreeRequest(const QString& pane);
     void askWorktree(const QString& pane, const QString& path);
-    void startHeadMonitor(const QUrl& gitDir);
+    // Watches the git directory of a pane's checkout, and the checkout's folder for its removal.
+    void startHeadMonitor(const QUrl& gitDir, const QUrl& worktree);
     void headMoved(const QString& gitDirPath);
     void pruneHeadMonitors();
     void resolveAgentWork(const QString& pane, const std::optional<QString>& branch, const std::optional<QUrl>& repo);

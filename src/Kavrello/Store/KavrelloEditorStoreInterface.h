@@ -182,6 +182,13 @@ public:
         (void)bundle;
         return false;
     }
+    // Gives every open comparison of the document's id in every area the document's contents,
+    // without opening or selecting a tab; false when no area keeps one.
+    virtual bool refreshComparison(const EditorDomain::EditorComparisonDocument& document)
+    {
+        (void)document;
+        return false;
+    }
     virtual void recordActiveEditorLocation() { }
     virtual void setEditorThemeSelection(const QString& rawValue) { (void)rawValue; }
     virtual void splitEditorRight() { }

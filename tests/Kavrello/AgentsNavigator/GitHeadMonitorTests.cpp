@@ -10,9 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using Kavrello::GitHeadMonitor;
 
@@ -155,6 +159,43 @@ TEST(GitHeadMonitor, RemovingAWatchedWorktreeSucceedsAndLeavesNothingBehind)
     EXPECT_FALSE(QFileInfo::exists(gitDir)) << "left behind: " << QDir(gitDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(repository.absolute(".worktrees/b")));
     EXPECT_EQ(repository.git({ "worktree", "list", "--porcelain" }).count("worktree "), 1);
+}
+
+// A checkout that goes, by git or by deleting its folder (git's record of it left behind), names
+// nothing any more: reported once, and nothing of it is watched afterwards.
+TEST(GitHeadMonitor, AWorktreeThatGoesIsReportedOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const GitTestSupport::GitTestRepository&, const QString& folder)> remove;
+    };
+    const Case cases[] = {
+        { "git worktree remove", [](const auto& repository, const QString& folder) { repository.git({ "worktree", "remove", folder }); } },
+        { "folder deleted", [](const auto&, const QString& folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        GitTestSupport::GitTestRepository repository;
+        repository.write("a.txt", "a\n");
+        repository.commitAll("first");
+        repository.git({ "worktree", "add", "-q", "-b", "b", ".worktrees/b" });
+        const QString folder = repository.absolute(".worktrees/b");
+        // Held open as a shell working in it holds it: the folder's own deletion is not reported
+        // while it is.
+        const int held = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(held, 0);
+        const auto release = qScopeGuard([held] { ::close(held); });
+        auto monitor = GitHeadMonitor::create(QUrl::fromLocalFile(repository.absolute(".git/worktrees/b")), QUrl::fromLocalFile(folder));
+        ASSERT_TRUE(monitor);
+        QList<bool> reports;
+        monitor->onHeadMoved = [&](bool changed) { reports.append(changed); };
+
+        each.remove(repository, folder);
+        EXPECT_TRUE(Testing::processEventsUntil([&] { return reports.contains(true); }, 5000)) << reports.size();
+        Testing::processEventsUntil([] { return false; }, 100);
+        EXPECT_EQ(reports.count(true), 1);
+        EXPECT_FALSE(monitor->isWatching());
+    }
 }
 
 TEST(GitHeadMonitor, FindsTheGitDirectoryOfACheckout)

@@ -105,6 +105,7 @@ KavrelloWorkspacePanelModel::KavrelloWorkspacePanelModel(Options options, QObjec
     rootsTimer_ = options_.timers->makeTimer();
     gitRefreshTimer_ = options_.timers->makeTimer();
     treeRefreshTimer_ = options_.timers->makeTimer();
+    diffFollowTimer_ = options_.timers->makeTimer();
     fileChangeWatcher_ = std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(watcherDebounceMilliseconds);
 
     // Each panel action goes out on the window's bus from a later turn; the bus holds nothing of
@@ -126,8 +127,9 @@ KavrelloWorkspacePanelModel::KavrelloWorkspacePanelModel(Options options, QObjec
     connect(workTreeWatcher_.get(), &GitWorkTreeWatcher::changed, this, [this] {
         // A command running now reloads the tab when it ends.
         const bool running = std::any_of(gitQueues_.cbegin(), gitQueues_.cend(), [](const GitQueue& queue) { return queue.running; });
-        if (!running)
+        if (!running && sourceControlShown_)
             refreshGit();
+        scheduleFollowedDiffs();
     });
 
     const QPointer<KavrelloWorkspacePanelModel> self(this);
@@ -471,10 +473,71 @@ void KavrelloWorkspacePanelModel::updateWorkTreeWatch()
             const GitDomain::GitRepository& repository = section.snapshot.repository;
             roots << LocalGitWorkspaceService::standardizedPath(repository.rootURL.value_or(repository.workspaceURL));
         }
-        roots.sort();
-        roots.removeDuplicates();
     }
+    // An open diff's repository, shown in the tab or not.
+    for (const FollowedDiff& followed : std::as_const(followedDiffs_)) {
+        if (followed.root)
+            roots << LocalGitWorkspaceService::standardizedPath(*followed.root);
+    }
+    roots.sort();
+    roots.removeDuplicates();
     workTreeWatcher_->watch(roots);
+}
+
+void KavrelloWorkspacePanelModel::followDiff(const QString& documentID, FollowedDiff followed)
+{
+    if (const auto found = followedDiffs_.constFind(documentID); found != followedDiffs_.constEnd())
+        followed.generation = found->generation + 1;
+    followedDiffs_.insert(documentID, std::move(followed));
+    updateWorkTreeWatch();
+}
+
+void KavrelloWorkspacePanelModel::scheduleFollowedDiffs()
+{
+    if (followedDiffs_.isEmpty())
+        return;
+    // A burst of changes (a checkout, an agent's edits) runs each diff once.
+    diffFollowTimer_->stop();
+    diffFollowTimer_->start(gitRefreshDelayMilliseconds, [this] { refreshFollowedDiffs(); });
+}
+
+void KavrelloWorkspacePanelModel::refreshFollowedDiffs()
+{
+    for (auto it = followedDiffs_.begin(); it != followedDiffs_.end(); ++it) {
+        const QString id = it.key();
+        const quint64 generation = ++it->generation;
+        const FollowedDiff followed = *it;
+        whenGitFinished(this, followed.service->diff(followed.scope), [this, id, generation, followed](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
+            // A failing git leaves the diff as it was shown.
+            if (!diff)
+                return;
+            Common::whenFinished(this, QtConcurrent::run([snapshot = *diff, followed] {
+                using namespace GitEditorIntegration::GitDiffComparisonAdapter;
+                std::vector<EditorDomain::EditorComparisonDocument> documents = comparisonDocuments(snapshot, followed.scope, std::nullopt, std::nullopt, followed.root);
+                // No changes left (staged, checked out, written back): the file without changes.
+                if (documents.empty() && followed.scope.path) {
+                    GitDomain::GitDiffSnapshot unchanged;
+                    GitDomain::GitDiffFile file;
+                    file.path = *followed.scope.path;
+                    unchanged.files.push_back(file);
+                    documents = comparisonDocuments(unchanged, followed.scope, std::nullopt, std::nullopt, followed.root);
+                }
+                return documents;
+            }), [this, id, generation](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
+                const auto found = followedDiffs_.constFind(id);
+                if (found == followedDiffs_.constEnd() || found->generation != generation)
+                    return;
+                const auto shown = std::find_if(documents.cbegin(), documents.cend(), [&id](const auto& document) { return document.id == id; });
+                if (shown == documents.cend())
+                    return;
+                // Closed in every editor: followed no more.
+                if (!comparisonRefresher_ || !comparisonRefresher_(*shown)) {
+                    followedDiffs_.remove(id);
+                    updateWorkTreeWatch();
+                }
+            });
+        });
+    }
 }
 
 void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspaceSnapshot& snapshot)
@@ -838,8 +901,11 @@ void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std:
                 return GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(snapshot, scope, std::nullopt, std::nullopt, root);
             }), [=, this](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
                 if (!allChanges) {
-                    if (!documents.empty())
+                    if (!documents.empty()) {
                         dispatch(KavrelloCommand::OpenComparison { documents.front() });
+                        if (scope.path)
+                            followDiff(documents.front().id, FollowedDiff { service, scope, root });
+                    }
                 } else {
                     dispatch(KavrelloCommand::OpenComparisonBundle {
                         { allChangesBundleID, QStringLiteral("All Changes (%1)").arg(documents.size()), documents } });

@@ -111,6 +111,13 @@ public:
     void setSourceControlShown(bool shown);
     bool isSourceControlShown() const { return sourceControlShown_; }
     const GitWorkTreeWatcher& workTreeWatcher() const { return *workTreeWatcher_; }
+    // Gives an open diff new contents; false when no editor keeps that diff any more.
+    using ComparisonRefresher = std::function<bool(const EditorDomain::EditorComparisonDocument&)>;
+    // A file's diff opened from the panel follows its repository while it is open: each change
+    // of the working tree or of git's index and HEAD runs its diff again and hands it on here.
+    void setComparisonRefresher(ComparisonRefresher refresher) { comparisonRefresher_ = std::move(refresher); }
+    // The ids of the open diffs followed so.
+    QStringList followedDiffIDs() const { return followedDiffs_.keys(); }
     // Carries out one panel command; the future ends when its work has (background file work and
     // searches are not waited for).
     QFuture<void> perform(const WorkspacePanelDomain::WorkspacePanelCommand& command);
@@ -183,6 +190,17 @@ private:
     // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder.
     void loadDiff(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
         const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
+    // An opened diff: from now on it follows its repository.
+    struct FollowedDiff {
+        std::shared_ptr<GitDomain::GitService> service;
+        GitDomain::GitDiffScope scope;
+        std::optional<QUrl> root;
+        // Bumped by each run: an older, slower answer is dropped.
+        quint64 generation = 0;
+    };
+    void followDiff(const QString& documentID, FollowedDiff followed);
+    void scheduleFollowedDiffs();
+    void refreshFollowedDiffs();
     // The action's failure and git's reason for it, kept beside its repository until the next action.
     void showGitFailure(const GitDomain::GitRepositoryID& id, const QString& text, const std::optional<GitDomain::GitError>& error);
     void dispatch(KavrelloCommand command);
@@ -213,6 +231,10 @@ private:
     WorkspacePanelDomain::WorkspacePanelTreeService treeService_;
     std::unique_ptr<GitWorkTreeWatcher> workTreeWatcher_;
     bool sourceControlShown_ = false;
+    ComparisonRefresher comparisonRefresher_;
+    // By the id of the document shown.
+    QHash<QString, FollowedDiff> followedDiffs_;
+    std::unique_ptr<AppMessaging::KavrelloTimer> diffFollowTimer_;
 };
 
 } // namespace Kavrello
