@@ -187,6 +187,8 @@ public:
     void requestReferences(qint64 offset, bool includeDeclaration);
     void findReferencesAtCaret();
     void closeReferences();
+    // Escape in the references panel: closed, and the keys go back to the editor's text.
+    void closeReferencesFocusingEditor();
     void openDefinitionLocation(const EditorDomain::EditorDefinitionLocation& location);
     void openReferenceLocation(const EditorDomain::EditorReferenceLocation& location);
     void sendHostCommand(const EditorDomain::EditorHostCommand& command);
