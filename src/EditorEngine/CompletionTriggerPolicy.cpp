@@ -9,6 +9,17 @@ namespace EditorEngine {
 
 using EditorDomain::EditorLanguageIdentifier;
 
+namespace {
+
+// A character that continues an identifier: it triggers in every language.
+bool isWordCharacter(const QString& c)
+{
+    const char32_t scalar = Unicode::firstScalar(u16(c));
+    return Unicode::isLetter(scalar) || Unicode::isNumber(scalar) || c == u"_" || c == u"$";
+}
+
+} // namespace
+
 std::optional<CompletionTrigger> CompletionTriggerPolicy::trigger(const EditorDomain::TextChange& change, EditorLanguageIdentifier language) const
 {
     if (language == EditorLanguageIdentifier::plaintext || !change.replacedText.isEmpty())
@@ -19,9 +30,26 @@ std::optional<CompletionTrigger> CompletionTriggerPolicy::trigger(const EditorDo
     const char32_t scalar = Unicode::firstScalar(u16(c));
     if (Unicode::isWhiteSpace(scalar) || c == u"\n" || c == u"\r")
         return std::nullopt;
-    if (Unicode::isLetter(scalar) || Unicode::isNumber(scalar) || c == u"_" || c == u"$" || triggerCharacters(language).contains(c))
+    if (isWordCharacter(c) || triggerCharacters(language).contains(c))
         return CompletionTrigger { CompletionTriggerKind::triggerCharacter, c };
     return std::nullopt;
+}
+
+bool CompletionTriggerPolicy::allows(const CompletionTrigger& trigger, CompletionSyntaxContext context, EditorLanguageIdentifier language) const
+{
+    if (trigger.kind == CompletionTriggerKind::invoked)
+        return true;
+    switch (context) {
+    case CompletionSyntaxContext::code:
+        return true;
+    case CompletionSyntaxContext::comment:
+        return false;
+    case CompletionSyntaxContext::string:
+        if (language == EditorLanguageIdentifier::json || language == EditorLanguageIdentifier::yaml)
+            return true;
+        return trigger.character && !trigger.character->isEmpty() && !isWordCharacter(*trigger.character);
+    }
+    return true;
 }
 
 QSet<QString> CompletionTriggerPolicy::triggerCharacters(EditorLanguageIdentifier language) const

@@ -133,3 +133,38 @@ TEST(CompletionModel, TriggersOnSingleTypedCharacters)
         }
     }
 }
+
+// Typing in a comment asks for nothing; in a string only a character that is no part of a word
+// does, except where strings are the document's keys and values. An explicit request always asks.
+TEST(CompletionModel, TypedTriggersWeighWhereTheCaretStands)
+{
+    using Context = CompletionSyntaxContext;
+    struct Case {
+        CompletionTrigger trigger;
+        Context context;
+        EditorLanguageIdentifier language;
+        bool asks;
+    };
+    const CompletionTrigger letter { CompletionTriggerKind::triggerCharacter, QStringLiteral("h") };
+    const CompletionTrigger slash { CompletionTriggerKind::triggerCharacter, QStringLiteral("/") };
+    const CompletionTrigger invoked { CompletionTriggerKind::invoked, std::nullopt };
+    const Case cases[] = {
+        { letter, Context::code, EditorLanguageIdentifier::c, true },
+        { letter, Context::comment, EditorLanguageIdentifier::c, false },
+        { slash, Context::comment, EditorLanguageIdentifier::typescript, false },
+        { letter, Context::string, EditorLanguageIdentifier::c, false },
+        { CompletionTrigger { CompletionTriggerKind::triggerCharacter, QStringLiteral("_") }, Context::string, EditorLanguageIdentifier::python, false },
+        { slash, Context::string, EditorLanguageIdentifier::typescript, true },
+        { CompletionTrigger { CompletionTriggerKind::triggerCharacter, QStringLiteral("\"") }, Context::string, EditorLanguageIdentifier::c, true },
+        { letter, Context::string, EditorLanguageIdentifier::json, true },
+        { letter, Context::string, EditorLanguageIdentifier::yaml, true },
+        { invoked, Context::comment, EditorLanguageIdentifier::c, true },
+        { invoked, Context::string, EditorLanguageIdentifier::c, true },
+    };
+    const CompletionTriggerPolicy policy;
+    for (const Case& c : cases) {
+        EXPECT_EQ(policy.allows(c.trigger, c.context, c.language), c.asks)
+            << c.trigger.character.value_or(QStringLiteral("invoked")).toStdString() << " in " << int(c.context) << " of "
+            << lspLanguageID(c.language).toStdString();
+    }
+}

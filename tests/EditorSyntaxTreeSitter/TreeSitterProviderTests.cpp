@@ -1,5 +1,6 @@
 #include "TreeSitterTestSupport.h"
 
+#include "EditorEngine/Syntax/CaretSyntaxContext.h"
 #include "EditorEngine/Syntax/RegexFallbackSyntaxProvider.h"
 #include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
 
@@ -171,4 +172,25 @@ TEST_F(ProviderTest, ATextBeyondTheParseLimitIsColouredByTheRegexFallback)
     EXPECT_TRUE(registry->grammar("typescript")->cachedKeys().isEmpty());
 
     EXPECT_EQ(describe(pipeline.tokens(small, request("typescript"))), describe(provider.tokens(small, request("typescript"))));
+}
+
+// Where typing asks for completions in a language with a grammar: the caret ("|") in a comment or
+// a string as the tree sees it, or in a block comment not closed yet, which the tree cannot see.
+TEST_F(ProviderTest, TheCaretsSyntaxContextComesFromTheTree)
+{
+    using Context = EditorEngine::CompletionSyntaxContext;
+    const EditorEngine::SyntaxTokenPipeline pipeline { EditorEngine::SyntaxTokenPipeline::Providers { std::make_shared<TreeSitterSyntaxProvider>(registry) } };
+    const std::pair<QString, Context> cases[] = {
+        { "let a = 1; // the hel|", Context::comment },
+        { "/** Docs about hel| */\nfunction f() {}", Context::comment },
+        { "/* not closed yet, hel|", Context::comment },
+        { "const s = 'the hel|';", Context::string },
+        { "import { x } from \"./dir/|\";", Context::string },
+        { "const s = 'the'; let y = hel|", Context::code },
+    };
+    for (const auto& [text, expected] : cases) {
+        const qsizetype caret = text.indexOf(u'|');
+        EXPECT_EQ(EditorEngine::caretSyntaxContext(pipeline, TextBuffer(QString(text).remove(caret, 1)), caret, request("typescript")), expected)
+            << text.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 // The editor in tolva's main window on a real X display (Xvfb), keys and clicks sent through the
 // X server: undo back to the saved text cleans the tab and the quit writes nothing, Ctrl+Y
-// redoes; the references panel previews files of the workspace and opens a row on a double click;
+// redoes; the references panel previews files of the workspace, opens a row on a double click and
+// closes on Escape;
 // a Markdown file whose preview cannot render shows its text under the reason.
 #include "MainWindowFixture.h"
 
@@ -10,9 +11,11 @@
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorEmbeddedCodeSurface.h"
 #include "EditorUI/Views/BasicEditorFindBar.h"
 #include "EditorUI/Views/BasicEditorReferenceEditorPreview.h"
 #include "EditorUI/Views/BasicEditorReferencesPanel.h"
+#include "EditorUI/Views/BasicEditorTextSurface.h"
 #include "EditorUI/Views/MarkdownPreviewView.h"
 #include "EditorUI/Views/MarkdownWebLibrary.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
@@ -196,6 +199,61 @@ TEST_F(EditorEndToEnd, TheReferencesPanelPreviewsWorkspaceFilesAndOpensARowOnADo
         << "the double click opened nothing";
     EditorUI::EditorCoordinator* opened = workbench().existingCoordinator(QUrl::fromLocalFile(util));
     ASSERT_TRUE(processEventsUntil([&] { return opened && opened->selectionRange().start == EditorDomain::EditorPosition(2, 10); }));
+}
+
+// Escape closes the references panel from wherever the keyboard is while it shows: the
+// editor's text, a row of the list, or the preview beside it. The editor's text has the keys
+// afterwards, so typing goes on in the file.
+TEST_F(EditorEndToEnd, EscapeClosesTheReferencesPanelAndTheEditorHasTheKeys)
+{
+    const QString main = writeFile(QStringLiteral("main.txt"), "helper();\nhelper();\n");
+    EditorUI::EditorCoordinator* editor = open(main);
+    ASSERT_NE(editor, nullptr);
+    auto provider = std::make_shared<ListedReferences>();
+    provider->locations = { reference(main, 1, 1, 6), reference(main, 2, 1, 6) };
+    editor->setReferenceProvider(provider);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+    EditorUI::BasicEditorReferencesPanel* panel = content()->referencesPanel();
+
+    // Where the keyboard is when Escape comes: a click puts it there (none for the text).
+    struct Case {
+        const char* keyboardIn;
+        std::function<QWidget*()> clicked;
+    };
+    const Case cases[] = {
+        { "the editor's text", nullptr },
+        { "a reference row", [&]() -> QWidget* { return panel->list(); } },
+        { "the preview", [&]() -> QWidget* { return panel->preview()->codeSurface() ? panel->preview()->codeSurface()->textSurface() : nullptr; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyboardIn);
+        ASSERT_TRUE(key(QStringLiteral("shift+F12")));
+        ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible() && !editor->referencesState().isLoading && !panel->rows().isEmpty(); }));
+        QWidget* keys = text;
+        if (c.clicked) {
+            ASSERT_TRUE(processEventsUntil([&] { return c.clicked() && c.clicked()->isVisible(); }));
+            keys = c.clicked();
+            QPoint at = keys->mapToGlobal(keys->rect().center());
+            if (keys == panel->list()) {
+                const QRect row = panel->list()->visualItemRect(panel->list()->item(panel->list()->count() - 1));
+                at = panel->list()->viewport()->mapToGlobal(row.intersected(panel->list()->viewport()->rect()).center());
+            }
+            ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) }));
+            ASSERT_TRUE(tool({ QStringLiteral("click"), QStringLiteral("1") }));
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return keys->hasFocus(); })) << "the keys are not there";
+
+        ASSERT_TRUE(key(QStringLiteral("Escape")));
+        EXPECT_TRUE(processEventsUntil([&] { return !panel->isVisible(); })) << "Escape left the panel open";
+        EXPECT_FALSE(editor->referencesState().isOpen);
+        EXPECT_TRUE(processEventsUntil([&] { return text->hasFocus(); })) << "the editor's text did not get the keys back";
+    }
+
+    // The keys really are in the file: typing lands at the caret the panel left alone.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("back") }));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("back")); })) << editor->text().toStdString();
 }
 
 // As root without QTWEBENGINE_DISABLE_SANDBOX the engine cannot start: a Markdown file shows its

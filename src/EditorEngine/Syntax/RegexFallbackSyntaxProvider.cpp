@@ -17,6 +17,35 @@ bool rangeLess(const EditorSyntaxToken& a, const EditorSyntaxToken& b)
     return a.range.end < b.range.end;
 }
 
+// Calls `onComment` with each block comment ending before `to`; answers where a comment still
+// open at `to` starts, or -1.
+template <typename OnComment>
+qint64 scanBlockComments(const TextBuffer& buffer, qint64 to, OnComment&& onComment)
+{
+    // What "/\*[\s\S]*?\*/" finds: an opening "/*", then the first "*/" after it. Read chunk by
+    // chunk, so that a large text is not copied whole on every request.
+    qint64 open = -1;
+    // The previous unit when it may begin "/*" or "*/"; cleared when a delimiter consumed it.
+    char16_t previous = 0;
+    buffer.forEachChunk(0, to, [&](std::u16string_view chunk, qint64 start) {
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const char16_t unit = chunk[i];
+            if (open < 0 && previous == u'/' && unit == u'*') {
+                open = start + qint64(i) - 1;
+                previous = 0;
+            } else if (open >= 0 && previous == u'*' && unit == u'/') {
+                onComment(open, start + qint64(i) + 1);
+                open = -1;
+                previous = 0;
+            } else {
+                previous = unit;
+            }
+        }
+        return true;
+    });
+    return open;
+}
+
 } // namespace
 
 const QSet<QString>& RegexFallbackSyntaxProvider::blockCommentLanguageIDs()
@@ -28,29 +57,15 @@ const QSet<QString>& RegexFallbackSyntaxProvider::blockCommentLanguageIDs()
 
 std::vector<std::pair<qint64, qint64>> RegexFallbackSyntaxProvider::blockCommentSpans(const TextBuffer& buffer)
 {
-    // What "/\*[\s\S]*?\*/" finds: an opening "/*", then the first "*/" after it. Read chunk by
-    // chunk, so that a large text is not copied whole on every request.
     std::vector<std::pair<qint64, qint64>> spans;
-    qint64 open = -1;
-    // The previous unit when it may begin "/*" or "*/"; cleared when a delimiter consumed it.
-    char16_t previous = 0;
-    buffer.forEachChunk(0, buffer.utf16Length(), [&](std::u16string_view chunk, qint64 start) {
-        for (std::size_t i = 0; i < chunk.size(); ++i) {
-            const char16_t unit = chunk[i];
-            if (open < 0 && previous == u'/' && unit == u'*') {
-                open = start + qint64(i) - 1;
-                previous = 0;
-            } else if (open >= 0 && previous == u'*' && unit == u'/') {
-                spans.emplace_back(open, start + qint64(i) + 1);
-                open = -1;
-                previous = 0;
-            } else {
-                previous = unit;
-            }
-        }
-        return true;
-    });
+    scanBlockComments(buffer, buffer.utf16Length(), [&spans](qint64 start, qint64 end) { spans.emplace_back(start, end); });
     return spans;
+}
+
+std::optional<qint64> RegexFallbackSyntaxProvider::openBlockCommentStart(const TextBuffer& buffer, qint64 offset)
+{
+    const qint64 open = scanBlockComments(buffer, std::clamp<qint64>(offset, 0, buffer.utf16Length()), [](qint64, qint64) { });
+    return open < 0 ? std::nullopt : std::optional(open);
 }
 
 std::shared_ptr<const std::vector<std::pair<qint64, qint64>>> RegexFallbackSyntaxProvider::sharedBlockCommentSpans(const TextBuffer& buffer)

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 
 #include <utility>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     static const QSet<QString>& blockCommentLanguageIDs();
     // The block comments' [start, end) offsets in text order: "/*", the shortest run of anything, "*/".
     static std::vector<std::pair<qint64, qint64>> blockCommentSpans(const TextBuffer& buffer);
+    // The start of a block comment still open at an offset: a "/*" before it and no "*/" between.
+    static std::optional<qint64> openBlockCommentStart(const TextBuffer& buffer, qint64 offset);
     // The same, remembered for the last snapshot asked about.
     static std::shared_ptr<const std::vector<std::pair<qint64, qint64>>> sharedBlockCommentSpans(const TextBuffer& buffer);
 

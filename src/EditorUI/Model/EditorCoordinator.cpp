@@ -121,7 +121,7 @@ void EditorCoordinator::construct(const EditorDocumentDescriptor& document, Edit
     automaticCompletionTimer_.setInterval(automaticCompletionDelayMs);
     connect(&automaticCompletionTimer_, &QTimer::timeout, this, [this] {
         if (const auto pending = std::exchange(automaticCompletion_, std::nullopt))
-            requestCompletion(pending->offset, pending->triggerKind, pending->triggerCharacter);
+            requestAutomaticCompletion(*pending);
     });
 
     recomputeDecorations();

@@ -177,6 +177,8 @@ public:
     qint64 completionRequestGeneration() const { return completionRequestGeneration_; }
     // Provider answers that came back, taken or dropped as stale.
     qint64 completionAnswerCount() const { return completionAnswerCount_; }
+    // Automatic requests whose caret was weighed once their delay was over, asked for or not.
+    qint64 automaticCompletionChecks() const { return automaticCompletionChecks_; }
     void setAutomaticCompletionDelay(int milliseconds) { automaticCompletionTimer_.setInterval(milliseconds); }
 
     // ---- Definitions and references ----
@@ -187,6 +189,8 @@ public:
     void requestReferences(qint64 offset, bool includeDeclaration);
     void findReferencesAtCaret();
     void closeReferences();
+    // Escape in the references panel: closed, and the keys go back to the editor's text.
+    void closeReferencesFocusingEditor();
     void openDefinitionLocation(const EditorDomain::EditorDefinitionLocation& location);
     void openReferenceLocation(const EditorDomain::EditorReferenceLocation& location);
     void sendHostCommand(const EditorDomain::EditorHostCommand& command);
@@ -431,6 +435,12 @@ private:
     EditorEngine::EditorIndentationPolicy indentationPolicy_;
     QTimer automaticCompletionTimer_;
     std::optional<PendingCompletionRequest> automaticCompletion_;
+    // Bumped by every schedule: a check still running for an older one is dropped.
+    qint64 automaticCompletionSchedule_ = 0;
+    qint64 automaticCompletionChecks_ = 0;
+    // The request a typed trigger scheduled, once its delay is over and the caret is found to
+    // stand where typing asks for completions.
+    void requestAutomaticCompletion(const PendingCompletionRequest& request);
     QHash<QString, EditorEngine::CompletionItem> resolvedCompletions_;
     // Bumped to cancel a resolve on its way.
     qint64 completionResolveGeneration_ = 0;

@@ -1,10 +1,14 @@
 // Completion of EditorCoordinator: requests with generations, the request kept while a language
-// server connects, automatic requests after a trigger character, re-filtering, lazy resolution
-// of the selected proposal, keys and acceptance.
+// server connects, automatic requests after a trigger character (none in a comment, nor for a word
+// in a string), re-filtering, lazy resolution of the selected proposal, keys and acceptance.
 #include "EditorUI/Model/EditorCoordinator.h"
 
-#include "EditorEngine/CompletionEditApplication.h"
+#include "Common/BackgroundWork.h"
 
+#include "EditorEngine/CompletionEditApplication.h"
+#include "EditorEngine/Syntax/CaretSyntaxContext.h"
+
+#include <QFutureWatcher>
 #include <QPointer>
 
 namespace EditorUI {
@@ -105,7 +109,31 @@ void EditorCoordinator::scheduleAutomaticCompletion(qint64 offset, CompletionTri
     }
     // Each newer schedule restarts the delay.
     automaticCompletion_ = PendingCompletionRequest { offset, kind, triggerCharacter };
+    ++automaticCompletionSchedule_;
     automaticCompletionTimer_.start();
+}
+
+void EditorCoordinator::requestAutomaticCompletion(const PendingCompletionRequest& request)
+{
+    // Typing in a comment, or a word in a string, asks for nothing. What the caret stands in is
+    // read off the interface thread (a grammar may be busy parsing); a request, a key or a newer
+    // schedule meanwhile makes the answer stale.
+    const qint64 generation = completionRequestGeneration_;
+    const qint64 schedule = automaticCompletionSchedule_;
+    auto* watcher = new QFutureWatcher<CompletionSyntaxContext>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request, generation, schedule] {
+        watcher->deleteLater();
+        ++automaticCompletionChecks_;
+        if (generation != completionRequestGeneration_ || schedule != automaticCompletionSchedule_ || !watcher->future().isResultReadyAt(0))
+            return;
+        const CompletionTrigger trigger { request.triggerKind, request.triggerCharacter };
+        if (completionTriggerPolicy_.allows(trigger, watcher->future().result(), document_.language))
+            requestCompletion(request.offset, request.triggerKind, request.triggerCharacter);
+    });
+    const SyntaxTokenRequest syntax { lspLanguageID(document_.language), std::nullopt, document_.id.rawValue };
+    watcher->setFuture(Common::runInBackground([snapshot = buffer(), offset = request.offset, syntax] {
+        return caretSyntaxContext(SyntaxTokenPipeline(), snapshot, offset, syntax);
+    }));
 }
 
 void EditorCoordinator::refreshCompletionQuery(qint64 offset)

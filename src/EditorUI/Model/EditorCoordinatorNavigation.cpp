@@ -237,6 +237,12 @@ void EditorCoordinator::closeReferences()
     publish();
 }
 
+void EditorCoordinator::closeReferencesFocusingEditor()
+{
+    closeReferences();
+    requestFocus(FocusManagement::FocusReason::userInteraction());
+}
+
 void EditorCoordinator::openDefinitionLocation(const EditorDefinitionLocation& location)
 {
     if (location.document.id == document_.id) {

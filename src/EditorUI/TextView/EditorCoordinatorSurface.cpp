@@ -76,8 +76,14 @@ EditorCoordinatorSurface::EditorCoordinatorSurface(EditorCoordinator* coordinato
         if (!coordinator_)
             return false;
         const auto outcome = coordinator_->handleCompletionKey(name);
-        if (outcome.result == EditorCoordinator::CompletionKeyResult::ignored)
+        if (outcome.result == EditorCoordinator::CompletionKeyResult::ignored) {
+            // Escape with no list open closes the references panel; the keys stay here.
+            if (name == QStringLiteral("escape") && coordinator_->referencesState().isOpen) {
+                coordinator_->closeReferences();
+                return true;
+            }
             return false;
+        }
         if (outcome.edit) {
             document_ = std::make_shared<EditorTextDocument>(coordinator_->buffer());
             textView_->setDocument(document_);

@@ -356,6 +356,9 @@ bool BasicEditorReferencesPanel::handleKey(int key)
         if (exists)
             openOrToggle(selected->id);
         return true;
+    case Qt::Key_Escape:
+        closeFocusingEditor();
+        return true;
     default:
         return false;
     }
@@ -364,8 +367,43 @@ bool BasicEditorReferencesPanel::handleKey(int key)
     return true;
 }
 
+void BasicEditorReferencesPanel::closeFocusingEditor()
+{
+    if (coordinator_)
+        coordinator_->closeReferencesFocusingEditor();
+    else if (onClose)
+        onClose();
+}
+
+bool BasicEditorReferencesPanel::isPlainEscape(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool BasicEditorReferencesPanel::event(QEvent* event)
+{
+    // Escape that the preview's editor or the header's button left unused closes the panel;
+    // claimed before any window shortcut takes it.
+    if (event->type() == QEvent::ShortcutOverride && isPlainEscape(event)) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && isPlainEscape(event)) {
+        closeFocusingEditor();
+        return true;
+    }
+    return BasicEditorResizablePanel::event(event);
+}
+
 bool BasicEditorReferencesPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == list_ && event->type() == QEvent::ShortcutOverride && isPlainEscape(event)) {
+        event->accept();
+        return true;
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event)->key()))
         return true;
     if (watched == list_->viewport() && handleMouse(event))

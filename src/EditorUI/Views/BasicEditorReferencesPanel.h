@@ -40,7 +40,8 @@ public:
     // A click and a double click on the row of a node.
     void selectRow(const QString& nodeID);
     void activateRow(const QString& nodeID);
-    // A key while the list has focus; true when taken.
+    // A key while the list has focus; true when taken. Escape closes the panel and gives the
+    // keys back to the editor.
     bool handleKey(int key);
 
     QListWidget* list() const { return list_; }
@@ -51,10 +52,13 @@ public:
     BasicEditorIconButton* closeButton() const { return close_; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static bool isPlainEscape(const QEvent* event);
+    void closeFocusingEditor();
     bool handleMouse(QEvent* event);
     void synchronizeTree();
     void rebuildRows();

@@ -1,5 +1,6 @@
 #include "SyntaxTestSupport.h"
 
+#include "EditorEngine/Syntax/CaretSyntaxContext.h"
 #include "EditorEngine/Syntax/EditorSyntaxProviderRegistry.h"
 #include "EditorEngine/Syntax/RegexFallbackSyntaxProvider.h"
 #include "EditorEngine/Syntax/SyntaxTokenPipeline.h"
@@ -87,4 +88,35 @@ TEST_F(SharedRegistryTest, TheFirstSupportingProviderAnswersEvenWithNoTokens)
 
     registry.removeAllFactories();
     EXPECT_TRUE(registry.makeProviders().empty());
+}
+
+// Where typing asks for completions: what the caret ("|") stands in, from the regex grammars'
+// tokens of its line and the block comment still being written.
+TEST_F(SharedRegistryTest, CaretSyntaxContextFollowsTheColouring)
+{
+    using Context = CompletionSyntaxContext;
+    struct Case {
+        const char* language;
+        QString text;
+        Context expected;
+    };
+    const Case cases[] = {
+        { "c", "int x; // the hel|", Context::comment },
+        { "c", "// done\nint y = hel|", Context::code },
+        { "c", "|// before the comment", Context::code },
+        { "c", "/* note */ hel|", Context::code },
+        { "c", "/* one\n   two hel|\n*/\nint z;", Context::comment },
+        { "c", "int a;\n/* written now, not closed yet hel|", Context::comment },
+        { "c", "/* two lines\n   not closed yet hel|", Context::comment },
+        { "c", "const char *s = \"the hel|\";", Context::string },
+        { "c", "const char *s = \"the\"; hel|", Context::code },
+        { "c", "const char *glob = \"src/*.c\";\nint y = hel|", Context::code },
+        { "c", "// see /* here\nint y = hel|", Context::code },
+        { "python", "x = 1  # the hel|", Context::comment },
+    };
+    for (const Case& c : cases) {
+        const qsizetype caret = c.text.indexOf(u'|');
+        const TextBuffer text(QString(c.text).remove(caret, 1));
+        EXPECT_EQ(caretSyntaxContext(SyntaxTokenPipeline(), text, caret, request(c.language)), c.expected) << c.text.toStdString();
+    }
 }

@@ -443,3 +443,38 @@ TEST(EditorCoordinatorTests, aCompletionListClosesOnceItsWordIsBehindTheCaret)
         EXPECT_EQ(coordinator.completionState().filteredItems().front().label, QStringLiteral("print_point"));
     }
 }
+
+// A character typed in a comment, or a word typed in a string, does not ask the provider once its
+// delay is over; the same character typed in code does, a "/" in a string does, and the
+// completion key asks anywhere.
+TEST(EditorCoordinatorTests, typingInACommentOrAStringWordAsksForNoCompletions)
+{
+    struct Case {
+        QString text; // "|" is where the character is typed
+        QString typed;
+        QString path;
+        bool asks;
+    };
+    const Case cases[] = {
+        { "int x;\n// the he|\n", "l", "/tmp/a.c", false },
+        { "int x;\n/* the he|", "l", "/tmp/a.c", false },
+        { "const char *s = \"the he|\";\n", "l", "/tmp/a.c", false },
+        { "#include \"dir|\"\n", "/", "/tmp/a.c", true },
+        { "int y = he|\n", "l", "/tmp/a.c", true },
+        { "{ \"na|\": 1 }\n", "m", "/tmp/a.json", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const qsizetype at = c.text.indexOf(u'|');
+        Fixture f(QString(c.text).remove(at, 1), c.path);
+        auto provider = std::make_shared<ControlledProvider>();
+        f.coordinator.setCompletionProvider(provider);
+        f.coordinator.setAutomaticCompletionDelay(0);
+        f.type(at, c.typed);
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return f.coordinator.automaticCompletionChecks() == 1; }));
+        EXPECT_EQ(provider->requests.size(), c.asks ? 1u : 0u);
+
+        f.coordinator.requestCompletion(at + 1, CompletionTriggerKind::invoked, std::nullopt);
+        EXPECT_EQ(provider->requests.size(), c.asks ? 2u : 1u) << "the completion key asks wherever the caret is";
+    }
+}
