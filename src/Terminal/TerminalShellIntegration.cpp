@@ -160,13 +160,13 @@ std::expected<QString, IntegrationFolderError> writeZshWrapper()
     return base;
 }
 
-std::expected<QString, IntegrationFolderError> writeBashRC(const QString& home)
+std::expected<QString, IntegrationFolderError> writeBashRC()
 {
     auto base = baseDirectory();
     if (!base)
         return base;
     const QString path = *base + QStringLiteral("/bashrc");
-    if (auto written = writePrivateFile(path, bashrcScript(home)); !written)
+    if (auto written = writePrivateFile(path, bashrcScript()); !written)
         return std::unexpected(written.error());
     return path;
 }
@@ -255,7 +255,8 @@ TerminalShellLaunch launchConfiguration(const QString& shell, const QStringList&
             env.insert(QStringLiteral("ZDOTDIR"), *zdotdir);
         }
     } else if (name == QStringLiteral("bash")) {
-        if (const auto rcfile = writeBashRC(home)) {
+        if (const auto rcfile = writeBashRC()) {
+            env.insert(QStringLiteral("ZIRKO_TERMINAL_HOME"), home);
             launch.args = { QStringLiteral("--rcfile"), *rcfile, QStringLiteral("-i") };
             // Never "-bash": a login bash ignores --rcfile, so the file runs the login files itself.
             launch.execName = QStringLiteral("bash");

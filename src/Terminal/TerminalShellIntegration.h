@@ -58,15 +58,14 @@ std::expected<void, IntegrationFolderError> ensurePrivateFolder(const QString& p
 
 // Writes ".zshenv", ".zprofile" and ".zshrc"; returns the folder to use as ZDOTDIR.
 std::expected<QString, IntegrationFolderError> writeZshWrapper();
-// Writes "bashrc" for the given home folder; returns its path.
-std::expected<QString, IntegrationFolderError> writeBashRC(const QString& home);
+// Writes "bashrc", the same for every home folder (ZIRKO_TERMINAL_HOME names the shell's); returns
+// its path.
+std::expected<QString, IntegrationFolderError> writeBashRC();
 // The script texts.
 QString zshenvScript();
 QString zprofileScript();
 QString zshrcScript();
-QString bashrcScript(const QString& home);
-// A text as one single-quoted shell word.
-QString shellQuoted(const QString& text);
+QString bashrcScript();
 
 // KEY=VALUE strings to a map (split at the first "=", entries without one dropped, the later of
 // two equal keys kept) and back (sorted by key).

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -332,6 +333,36 @@ TEST(TerminalShellIntegration, ALoginBashRunsTheLoginFilesOnceAndReportsItsFolde
     ASSERT_TRUE(Testing::processEventsUntil([&] { return shell.dir().endsWith(QString::fromUtf8(expectedDirURL(folder))); }))
         << shell.dir().toStdString();
     EXPECT_TRUE(Testing::processEventsUntil([&] { return shell.pwdFile() == folder.toUtf8() + "\n"; })) << shell.pwdFile().toStdString();
+}
+
+// Every Tolva of the user shares the rc file: another one starting a shell for another home folder
+// leaves this one's shells running their own user's files.
+TEST(TerminalShellIntegration, BashRunsItsOwnHomesFilesWhileAnotherHomesShellStarts)
+{
+    QTemporaryDir root;
+    const QString markers = root.filePath("markers");
+    for (const char* name : { "first", "second" }) {
+        ASSERT_TRUE(QDir().mkpath(root.filePath(name)));
+        ASSERT_TRUE(TerminalTest::writeFile(root.filePath(name) + "/.bashrc", QByteArray("echo ") + name + " >> '" + markers.toUtf8() + "'\n"));
+    }
+    TemporarySettings settings;
+    const auto launchFor = [&](const QString& home, const char* pane) {
+        return launchConfiguration("/bin/bash", { "PATH=/usr/bin:/bin", "HOME=" + home, "LANG=C.UTF-8" }, home, TerminalDomain::TerminalPaneID(pane),
+            settings.store);
+    };
+    const TerminalShellLaunch first = launchFor(root.filePath("first"), "one");
+    // Before the first shell reads its rc file.
+    launchFor(root.filePath("second"), "two");
+
+    QProcess bash;
+    bash.setProgram(first.executable);
+    bash.setArguments(first.args);
+    bash.setEnvironment(first.environment);
+    bash.start();
+    bash.write("exit\n");
+    bash.closeWriteChannel();
+    ASSERT_TRUE(bash.waitForFinished(20000)) << bash.readAllStandardError().toStdString();
+    EXPECT_EQ(TerminalTest::readFile(markers), "first\n");
 }
 
 // As in other Linux terminals, a pane's shell is an interactive shell that is not a login shell:
