@@ -1,14 +1,24 @@
 #include "Marrowick/Core/CellBlockAllocator.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace Marrowick {
 
@@ -36,6 +46,8 @@ struct Chunk {
     void* freeList = nullptr;
     // On its size's list of chunks with a free slot.
     bool listed = false;
+    // Being faulted in by the populating thread: not unmapped until it is done.
+    bool populating = false;
 };
 
 struct State {
@@ -47,7 +59,18 @@ struct State {
     std::array<std::vector<Chunk*>, largestSlot / slotAlignment + 1> withRoom;
     // Chunks mapped, by slot size as above.
     std::array<std::size_t, largestSlot / slotAlignment + 1> chunkCount {};
+    // A size's next chunk, mapped and faulted in on the populating thread before the size needs
+    // it, by slot size as above; not counted in chunkCount until taken.
+    std::array<Chunk*, largestSlot / slotAlignment + 1> ahead {};
+    std::size_t aheadCount = 0;
+    // Blocks handed out and not released, by slot size as above.
+    std::array<std::size_t, largestSlot / slotAlignment + 1> blocksInUse {};
     std::size_t blockBytes = 0;
+    // The populating thread's work, and whether it has started or can.
+    std::vector<std::uintptr_t> toPopulate;
+    std::condition_variable populateWanted;
+    bool populator = false;
+    bool populateUnsupported = false;
 };
 
 // Never destroyed: lines may still be released while static objects are torn down.
@@ -76,6 +99,77 @@ std::byte* mapChunk(bool huge)
     return reinterpret_cast<std::byte*>(aligned);
 }
 
+// A scrollback that fills faults in megabytes of fresh memory, and in a virtual machine the host
+// backs each new page too: milliseconds per megabyte, which printing paid while the ring grew.
+// A size that fills chunks gets its next one faulted in on a thread of its own (asleep when there
+// is nothing to do) before it needs it. MADV_POPULATE_WRITE never writes the pages, so the chunk
+// may be in use meanwhile. At most this many chunks wait ahead, so sizes that stop growing leave
+// little memory unused.
+constexpr std::size_t aheadLimit = 4;
+
+// Under the lock: unmaps the chunk waiting ahead of a size none of whose blocks is in use any
+// more (its lines are gone), unless it is still being faulted in.
+void dropIdleAhead(State& s, std::size_t sizeIndex)
+{
+    Chunk* waiting = s.ahead[sizeIndex];
+    if (waiting == nullptr || waiting->populating || s.blocksInUse[sizeIndex] > 0)
+        return;
+    s.ahead[sizeIndex] = nullptr;
+    --s.aheadCount;
+    munmap(waiting->base, chunkSize);
+    s.chunks.erase(reinterpret_cast<std::uintptr_t>(waiting->base));
+}
+
+void populateLoop()
+{
+    pthread_setname_np(pthread_self(), "cellPopulate");
+    State& s = state();
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.populateWanted.wait(lock, [&] { return !s.toPopulate.empty(); });
+        const std::uintptr_t base = s.toPopulate.back();
+        s.toPopulate.pop_back();
+        lock.unlock();
+        // Kernels before 5.14 do not know the advice: nothing is readied ahead then.
+        const bool unknown = madvise(reinterpret_cast<void*>(base), chunkSize, MADV_POPULATE_WRITE) != 0 && errno == EINVAL;
+        lock.lock();
+        s.populateUnsupported = s.populateUnsupported || unknown;
+        if (const auto found = s.chunks.find(base); found != s.chunks.end()) {
+            found->second.populating = false;
+            dropIdleAhead(s, found->second.slotSize / slotAlignment);
+        }
+    }
+}
+
+// Under the lock: maps the next chunk of a size that has taken a whole chunk into use, or half of
+// its small first one.
+void prepareAhead(State& s, std::size_t sizeIndex, std::size_t slot)
+{
+    if (s.ahead[sizeIndex] != nullptr || s.aheadCount >= aheadLimit || s.populateUnsupported)
+        return;
+    std::byte* base = mapChunk(true);
+    if (base == nullptr)
+        return;
+    Chunk& made = s.chunks[reinterpret_cast<std::uintptr_t>(base)];
+    made = Chunk { .base = base, .slotSize = slot, .slotCount = chunkSize / slot, .populating = true };
+    s.ahead[sizeIndex] = &made;
+    ++s.aheadCount;
+    s.toPopulate.push_back(reinterpret_cast<std::uintptr_t>(base));
+    if (!s.populator) {
+        try {
+            std::thread(populateLoop).detach();
+            s.populator = true;
+        } catch (const std::system_error&) {
+            // No thread to be had: the chunk is an ordinary next chunk, faulted in when used.
+            made.populating = false;
+            s.toPopulate.clear();
+            s.populateUnsupported = true;
+            return;
+        }
+    }
+    s.populateWanted.notify_one();
+}
+
 } // namespace
 
 void* CellBlockAllocator::allocate(std::size_t bytes)
@@ -85,9 +179,18 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
         return std::malloc(bytes);
     State& s = state();
     const std::lock_guard lock(s.mutex);
-    std::vector<Chunk*>& room = s.withRoom[slot / slotAlignment];
+    const std::size_t sizeIndex = slot / slotAlignment;
+    std::vector<Chunk*>& room = s.withRoom[sizeIndex];
+    if (room.empty() && s.ahead[sizeIndex] != nullptr) {
+        Chunk* next = std::exchange(s.ahead[sizeIndex], nullptr);
+        --s.aheadCount;
+        ++s.chunkCount[sizeIndex];
+        next->listed = true;
+        room.push_back(next);
+        prepareAhead(s, sizeIndex, slot);
+    }
     if (room.empty()) {
-        std::size_t& mapped = s.chunkCount[slot / slotAlignment];
+        std::size_t& mapped = s.chunkCount[sizeIndex];
         const bool first = mapped == 0;
         std::byte* base = mapChunk(!first);
         if (base == nullptr)
@@ -97,6 +200,8 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
         const std::size_t slots = std::max<std::size_t>((first ? firstChunkBytes : chunkSize) / slot, 1);
         made = Chunk { .base = base, .slotSize = slot, .slotCount = slots, .listed = true };
         room.push_back(&made);
+        if (!first)
+            prepareAhead(s, sizeIndex, slot);
     }
     Chunk& chunk = *room.back();
     void* block;
@@ -106,8 +211,11 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
     } else {
         block = chunk.base + chunk.bumped * slot;
         ++chunk.bumped;
+        if (chunk.bumped == chunk.slotCount / 2 && chunk.slotCount <= firstChunkBytes / slot)
+            prepareAhead(s, sizeIndex, slot);
     }
     ++chunk.used;
+    ++s.blocksInUse[sizeIndex];
     s.blockBytes += slot;
     if (chunk.used == chunk.slotCount) {
         room.pop_back();
@@ -134,18 +242,22 @@ void CellBlockAllocator::release(void* block) noexcept
     chunk.freeList = block;
     --chunk.used;
     s.blockBytes -= chunk.slotSize;
-    std::vector<Chunk*>& room = s.withRoom[chunk.slotSize / slotAlignment];
+    const std::size_t sizeIndex = chunk.slotSize / slotAlignment;
+    --s.blocksInUse[sizeIndex];
+    dropIdleAhead(s, sizeIndex);
+    std::vector<Chunk*>& room = s.withRoom[sizeIndex];
     if (!chunk.listed) {
         room.push_back(&chunk);
         chunk.listed = true;
     }
-    if (chunk.used > 0)
+    if (chunk.used > 0 || chunk.populating)
         return;
+    // One empty chunk a size is kept as its spare, or none when its next chunk waits ahead.
     const auto empty = std::count_if(room.begin(), room.end(), [](const Chunk* c) { return c->used == 0; });
-    if (empty <= 1)
+    if (empty <= 1 && s.ahead[sizeIndex] == nullptr)
         return;
     std::erase(room, &chunk);
-    --s.chunkCount[chunk.slotSize / slotAlignment];
+    --s.chunkCount[sizeIndex];
     munmap(chunk.base, chunkSize);
     s.chunks.erase(found);
 }

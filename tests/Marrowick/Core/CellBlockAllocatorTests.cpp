@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Marrowick;
@@ -43,6 +48,16 @@ std::string mappingFlags(std::uintptr_t address)
         }
     }
     return {};
+}
+
+// Whether every page of the chunk at `base` is in memory.
+bool resident(std::uintptr_t base)
+{
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages(CellBlockAllocator::chunkSize / page);
+    if (mincore(reinterpret_cast<void*>(base), CellBlockAllocator::chunkSize, pages.data()) != 0)
+        return false;
+    return std::all_of(pages.begin(), pages.end(), [](unsigned char p) { return (p & 1) != 0; });
 }
 
 } // namespace
@@ -127,6 +142,44 @@ TEST(CellBlockAllocator, ASizesFirstChunkStaysSmallAndItsNextChunksAskForHugePag
     std::memset(blocks.back(), 1, size);
     EXPECT_EQ(mappingFlags(first).find(" hg"), std::string::npos) << mappingFlags(first);
     EXPECT_NE(mappingFlags(next).find(" hg"), std::string::npos) << mappingFlags(next);
+    for (void* block : blocks)
+        CellBlockAllocator::release(block);
+}
+
+// A size that fills chunks finds its next chunk already in memory when it gets there: its pages
+// were faulted in off the allocating thread, so printing does not wait for fresh memory.
+TEST(CellBlockAllocator, ASizeThatFillsChunksFindsItsNextChunkInMemory)
+{
+    if (!CellBlockAllocator::usesChunks)
+        GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
+    void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool populates = madvise(probe, 4096, 23 /* MADV_POPULATE_WRITE */) == 0;
+    munmap(probe, 4096);
+    if (!populates)
+        GTEST_SKIP() << "the kernel cannot fault memory in ahead";
+    // A size no other test uses, allocated without writing, as a ring reserves blocks.
+    constexpr std::size_t size = 9000;
+    std::vector<void*> blocks;
+    std::set<std::uintptr_t> chunks;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool sawFresh = false;
+    while (chunks.size() < 4) {
+        void* block = CellBlockAllocator::allocate(size);
+        blocks.push_back(block);
+        const std::uintptr_t chunk = chunkOf(block);
+        if (!chunks.insert(chunk).second || chunks.size() < 3)
+            continue;
+        // The third and fourth chunks were readied while the one before them filled; the
+        // populating thread may still be at it.
+        bool inMemory = resident(chunk);
+        while (!inMemory && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            inMemory = resident(chunk);
+        }
+        sawFresh = sawFresh || !inMemory;
+    }
+    EXPECT_FALSE(sawFresh) << "a chunk was taken into use before any of it was in memory";
     for (void* block : blocks)
         CellBlockAllocator::release(block);
 }
