@@ -72,9 +72,20 @@ BufferLine::BufferLine(const BufferLine& other, std::int64_t capacity)
     , fillCharacter_(other.fillCharacter_)
     , touchedEnd_(other.touchedEnd_)
     , clean_(other.clean_)
+    , hintBits_(other.hintBits_)
+    , hint_(other.hint_)
+    , packedBytes_(other.packedBytes_)
 {
     updateWriteLimit();
     moveCells(data_.get(), other.data_.get(), touchedEnd_);
+    if (other.packed_) {
+        const std::size_t bytes = sizeof(PackedCells) + other.packed_->room;
+        void* memory = CellBlockAllocator::allocate(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        std::memcpy(memory, other.packed_.get(), bytes);
+        packed_.reset(static_cast<PackedCells*>(memory));
+    }
 }
 
 std::shared_ptr<BufferLine> BufferLine::cloneForWrite() const
@@ -109,22 +120,37 @@ void BufferLine::fillGap(std::int64_t col)
 {
     fillCells(data_.get() + touchedEnd_, col - touchedEnd_, clean_);
     touchedEnd_ = col;
+    noteCell(clean_);
+}
+
+void BufferLine::noteOtherWrite(std::uint64_t low, std::uint32_t high, bool byteCell)
+{
+    if (hint_ & hintEmpty) {
+        hintBits_.low = low;
+        hintBits_.high = high;
+        hint_ = byteCell ? 0 : hintWide;
+    } else {
+        hint_ = hintMixed;
+    }
 }
 
 void BufferLine::reach(std::int64_t begin, std::int64_t end)
 {
+    unpackForChange();
     grow(end);
     [[maybe_unused]] const bool ready = writable(begin, end);
 }
 
 void BufferLine::materialize(std::int64_t end)
 {
+    unpackForChange();
     end = std::min(end, dataSize_);
     if (end <= touchedEnd_)
         return;
     grow(end);
     fillCells(data_.get() + touchedEnd_, end - touchedEnd_, clean_);
     touchedEnd_ = end;
+    noteCell(clean_);
 }
 
 void BufferLine::setSlow(std::int64_t col, CharData cell)
@@ -132,6 +158,7 @@ void BufferLine::setSlow(std::int64_t col, CharData cell)
     if (col >= 0 && col < dataSize_) {
         reach(col, col + 1);
         storeCell(data_[col], cell);
+        noteCell(cell);
     } else {
         writeOutside(col, cell);
     }
@@ -139,6 +166,10 @@ void BufferLine::setSlow(std::int64_t col, CharData cell)
 
 const CharData& BufferLine::readOutside(std::int64_t col) const
 {
+    if (packed_) {
+        unpack();
+        return (*this)[col];
+    }
     if (dataSize_ == 0)
         return CharData::nullCell;
     return (*this)[col < 0 ? 0 : dataSize_ - 1];
@@ -153,6 +184,115 @@ void BufferLine::writeOutside(std::int64_t col, const CharData& cell)
     const std::int64_t target = col < 0 ? 0 : dataSize_ - 1;
     reach(target, target + 1);
     data_[target] = cell;
+    noteCell(cell);
+}
+
+void BufferLine::pack(Spares& spares)
+{
+    if (packed_)
+        return;
+    const std::int64_t count = touchedEnd_;
+    if (count > 0) {
+        if (hint_ & hintMixed)
+            return;
+        const bool wide = hint_ & hintWide;
+        const std::size_t used = static_cast<std::size_t>(count) * (wide ? wideCellBytes : 1);
+        // Codes go eight bytes to a store, so the last store may reach seven bytes further.
+        const std::size_t needed = used + 7;
+        Packed packed = std::move(spares.packed);
+        if (!packed || packed->room < needed) {
+            // Whole slots of the allocator, so a later line a little longer still fits.
+            const std::size_t bytes = (sizeof(PackedCells) + needed + 63) / 64 * 64;
+            void* memory = CellBlockAllocator::allocate(bytes);
+            if (!memory)
+                return;
+            packed.reset(static_cast<PackedCells*>(memory));
+            packed->room = static_cast<std::uint32_t>(bytes - sizeof(PackedCells));
+        }
+        auto* codes = reinterpret_cast<unsigned char*>(packed.get() + 1);
+        const CharData* cells = data_.get();
+        if (wide) {
+            // Each cell's first five bytes, its code and width, by an eight-byte store that the
+            // next cell's store partly overwrites. The spare byte and the payload must be 0 in
+            // every cell, as the hint says they are; a line with any other keeps its block.
+            std::uint64_t heads = 0;
+            for (std::int64_t i = 0; i < count; ++i) {
+                std::uint64_t head;
+                std::memcpy(&head, cells + i, 8);
+                heads |= head;
+                std::memcpy(codes + i * wideCellBytes, &head, 8);
+            }
+            if ((heads >> 40) != 0) [[unlikely]] {
+                spares.packed = std::move(packed);
+                return;
+            }
+        } else {
+            // Eight codes to a store.
+            const auto byte = [&](std::int64_t i) { return std::uint64_t { static_cast<std::uint8_t>(cells[i].code) }; };
+            std::int64_t i = 0;
+            for (; i + 8 <= count; i += 8) {
+                const std::uint64_t eight = byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24
+                    | byte(i + 4) << 32 | byte(i + 5) << 40 | byte(i + 6) << 48 | byte(i + 7) << 56;
+                std::memcpy(codes + i, &eight, 8);
+            }
+            if (i < count) {
+                std::uint64_t rest = 0;
+                for (std::int64_t k = 0; i + k < count; ++k)
+                    rest |= byte(i + k) << (8 * k);
+                std::memcpy(codes + i, &rest, 8);
+            }
+        }
+        packed->count = static_cast<std::uint32_t>(count);
+        packed->low = hintBits_.low;
+        packed->high = hintBits_.high;
+        packed->wide = wide ? 1 : 0;
+        packed_ = std::move(packed);
+        packedBytes_ = static_cast<std::uint32_t>(sizeof(PackedCells) + used);
+        touchedEnd_ = 0;
+    }
+    if (!data_)
+        return;
+    // The block was written an instant ago: the next new line's text goes there.
+    spares.block = std::move(data_);
+    spares.capacity = capacity_;
+    capacity_ = 0;
+    updateWriteLimit();
+}
+
+void BufferLine::unpack() const
+{
+    const PackedCells& packed = *packed_;
+    const std::int64_t count = packed.count;
+    // Room as `grow` would leave it, so the next text on the line grows no block.
+    const std::int64_t capacity = std::min((count + 15) / 16 * 16, std::max(dataSize_, count));
+    Block block = allocate(capacity);
+    const AttributeBits bits(packed.low, packed.high);
+    const auto* codes = reinterpret_cast<const unsigned char*>(&packed + 1);
+    CharData* cells = block.get();
+    if (packed.wide) {
+        // Eight-byte loads stay inside the room, which has seven bytes past the codes.
+        for (std::int64_t i = 0; i < count; ++i) {
+            std::uint64_t head;
+            std::memcpy(&head, codes + i * wideCellBytes, 8);
+            storeHead(cells + i, head & 0xFF'FFFF'FFFFull, bits);
+        }
+    } else {
+        constexpr std::uint64_t widthOne = std::uint64_t { 1 } << 32;
+        for (std::int64_t i = 0; i < count; ++i)
+            storeHead(cells + i, widthOne | codes[i], bits);
+    }
+    data_ = std::move(block);
+    capacity_ = capacity;
+    writeLimit_ = std::min(capacity_, dataSize_);
+    touchedEnd_ = count;
+    packed_.reset();
+}
+
+void BufferLine::adoptSpareBlock(Spares& spares)
+{
+    if (data_ || packed_ || !spares.block)
+        return;
+    adopt(std::move(spares.block), spares.capacity);
 }
 
 // The part of a run that reaches outside the line: logged, and the cells outside stored into
@@ -178,6 +318,7 @@ void BufferLine::setAsciiCellsOutside(std::int64_t col, std::span<const std::uin
         return;
     }
     materialize(dataSize_);
+    noteWrite(AttributeBits(attribute).low, AttributeBits(attribute).high, true);
     if (col < 0) {
         cell.code = bytes[static_cast<std::size_t>(std::min(-col, count) - 1)];
         data_[0] = cell;
@@ -199,28 +340,64 @@ bool BufferLine::hasContent(std::int64_t col) const
     return cell.code != 0 || cell.attribute != Attribute::defaultAttribute;
 }
 
+CharData BufferLine::packedCell(std::int64_t col) const
+{
+    const PackedCells& packed = *packed_;
+    const auto* codes = reinterpret_cast<const unsigned char*>(&packed + 1);
+    std::uint64_t head;
+    if (packed.wide) {
+        std::memcpy(&head, codes + col * wideCellBytes, 8);
+        head &= 0xFF'FFFF'FFFFull;
+    } else {
+        head = (std::uint64_t { 1 } << 32) | codes[col];
+    }
+    CharData cell;
+    storeHead(&cell, head, AttributeBits(packed.low, packed.high));
+    return cell;
+}
+
+CharData BufferLine::cellValue(std::int64_t col) const
+{
+    if (packed_ && col >= 0 && col < dataSize_)
+        return col < static_cast<std::int64_t>(packed_->count) ? packedCell(col) : clean_;
+    return (*this)[col];
+}
+
+std::int64_t BufferLine::heldCells() const
+{
+    return packed_ ? static_cast<std::int64_t>(packed_->count) : touchedEnd_;
+}
+
 bool BufferLine::hasAnyContent() const
 {
-    for (std::int64_t col = 0; col < touchedEnd_; ++col) {
-        if (hasContent(col))
+    const std::int64_t held = heldCells();
+    if (packed_ && held > 0 && AttributeBits(packed_->low, packed_->high) != AttributeBits(Attribute::defaultAttribute))
+        return true;
+    for (std::int64_t col = 0; col < held; ++col) {
+        const CharData cell = cellValue(col);
+        if (cell.code != 0 || cell.attribute != Attribute::defaultAttribute)
             return true;
     }
-    return touchedEnd_ < dataSize_ && (clean_.code != 0 || clean_.attribute != Attribute::defaultAttribute);
+    return held < dataSize_ && (clean_.code != 0 || clean_.attribute != Attribute::defaultAttribute);
 }
 
 std::int64_t BufferLine::trimmedLength() const
 {
-    if (touchedEnd_ < dataSize_ && clean_.code != 0)
+    const std::int64_t held = heldCells();
+    if (held < dataSize_ && clean_.code != 0)
         return dataSize_ - 1 + clean_.width;
-    for (std::int64_t col = touchedEnd_ - 1; col >= 0; --col) {
-        if (data_[col].code != 0)
-            return col + data_[col].width;
+    for (std::int64_t col = held - 1; col >= 0; --col) {
+        const CharData cell = cellValue(col);
+        if (cell.code != 0)
+            return col + cell.width;
     }
     return 0;
 }
 
 std::vector<CharData> BufferLine::cells() const
 {
+    if (packed_)
+        unpack();
     std::vector<CharData> result(data_.get(), data_.get() + touchedEnd_);
     result.resize(static_cast<std::size_t>(dataSize_), clean_);
     return result;
@@ -245,21 +422,21 @@ std::string BufferLine::text(bool trimRight, std::int64_t start, std::int64_t en
         else
             result += ' ';
     };
-    const BufferLine& cells = *this;
+    // Read without unpacking: the text of scrollback lines is asked for while output streams.
     if (!skipSpacers) {
         for (std::int64_t col = start; col < end; ++col)
-            emit(cells[col]);
+            emit(cellValue(col));
         return result;
     }
     std::int64_t col = start;
     while (col < end) {
-        const CharData& cell = cells[col];
-        if (col > 0 && cell.code == 0 && cells[col - 1].width == 2) {
+        const CharData cell = cellValue(col);
+        if (col > 0 && cell.code == 0 && cellValue(col - 1).width == 2) {
             ++col;
             continue;
         }
         emit(cell);
-        if (cell.width == 2 && col + 1 < end && cells[col + 1].code == 0)
+        if (cell.width == 2 && col + 1 < end && cellValue(col + 1).code == 0)
             col += 2;
         else
             col += 1;
@@ -279,8 +456,11 @@ void BufferLine::fillRange(std::int64_t begin, std::int64_t end, CharData cell)
 {
     if (begin >= end)
         return;
+    unpackForChange();
     if (end == dataSize_ && begin <= touchedEnd_) {
         // To the end of the line: the cells from `begin` on all read as the new clean cell.
+        // The hint still holds for the cells left; it is not reset even when none is, since a
+        // writer that holds the row tells it of an attribute only once.
         touchedEnd_ = begin;
         clean_ = cell;
         return;
@@ -289,6 +469,7 @@ void BufferLine::fillRange(std::int64_t begin, std::int64_t end, CharData cell)
         return;
     reach(begin, end);
     fillCells(data_.get() + begin, end - begin, cell);
+    noteCell(cell);
 }
 
 void BufferLine::replaceCells(std::int64_t start, std::int64_t end, const CharData& fillData)
@@ -318,18 +499,30 @@ void BufferLine::clear(const Attribute& attribute)
     generation_ += 2;
 }
 
+void BufferLine::clear(const Attribute& attribute, Spares& spares)
+{
+    if (packed_)
+        spares.packed = std::move(packed_);
+    clear(attribute);
+    adoptSpareBlock(spares);
+}
+
 void BufferLine::copyCells(const BufferLine& source, std::int64_t sourceStart, std::int64_t destinationStart,
     std::int64_t count)
 {
     if (sourceStart >= 0 && destinationStart >= 0) {
         count = std::min({count, source.dataSize_ - sourceStart, dataSize_ - destinationStart});
         if (count > 0) {
+            if (source.packed_)
+                source.unpack();
             if (&source == this) {
+                // The cells only move within the line: what they have in common stays.
                 // Overlapping moves inside the block.
                 materialize(std::max(sourceStart, destinationStart) + count);
                 moveCells(data_.get() + destinationStart, data_.get() + sourceStart, count);
             } else {
                 reach(destinationStart, destinationStart + count);
+                noteMixed();
                 // A source that holds no cells there has no block to point into.
                 const std::int64_t held = std::clamp<std::int64_t>(source.touchedEnd_ - sourceStart, 0, count);
                 if (held > 0)
@@ -356,6 +549,8 @@ void BufferLine::insertCells(std::int64_t col, std::int64_t count, std::int64_t 
         } else {
             fillCells(data_.get() + from, end - from, fill);
         }
+        // The shifted cells are ones the line held already.
+        noteCell(fill);
     }
     ++generation_;
 }
@@ -375,6 +570,7 @@ void BufferLine::deleteCells(std::int64_t col, std::int64_t count, std::int64_t 
         } else {
             fillCells(data_.get() + from, end - from, fill);
         }
+        noteCell(fill);
     }
     ++generation_;
 }
@@ -382,6 +578,9 @@ void BufferLine::deleteCells(std::int64_t col, std::int64_t count, std::int64_t 
 void BufferLine::copyFrom(const BufferLine& source)
 {
     if (&source != this) {
+        if (source.packed_)
+            source.unpack();
+        packed_.reset();
         if (capacity_ < source.touchedEnd_) {
             data_.reset();
             adopt(allocate(source.touchedEnd_), source.touchedEnd_);
@@ -391,6 +590,8 @@ void BufferLine::copyFrom(const BufferLine& source)
         clean_ = source.clean_;
         dataSize_ = source.dataSize_;
         updateWriteLimit();
+        hint_ = source.hint_;
+        hintBits_ = source.hintBits_;
         isWrapped = source.isWrapped;
     }
     ++generation_;
@@ -413,6 +614,7 @@ void BufferLine::resize(std::int64_t cols, const CharData& fillData)
 {
     if (cols == dataSize_)
         return;
+    unpackForChange();
     const CharData fill = fillData;
     if (cols <= 0) {
         data_.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Marrowick/Core/CacheHints.h"
 #include "Marrowick/Core/CellBlockAllocator.h"
 #include "Marrowick/Core/CharData.h"
 #include "Marrowick/Core/TerminalImage.h"
@@ -27,7 +28,16 @@ namespace Marrowick {
 // of 80 characters in a 200-column terminal keeps 80 cells, and an empty line none: a long
 // scrollback costs the memory of its text, not of its width, and a clear writes nothing. The
 // block grows as writes reach further; a reference to a cell is good until the next change
-// of the line.
+// of the line or its packing.
+//
+// A line that has left the screen for the scrollback may be packed (`pack`): when its written
+// cells share one attribute and carry no payload, it keeps only their codes (a byte each for
+// plain text, else five bytes of code and width) and gives its block back. A 10,000-line
+// scrollback of ordinary output then takes a few megabytes instead of twenty, and recycling its
+// lines touches little memory that has long left the cache. A change of a packed line, and any
+// read of its cells but for its text, unpacks it first: reads too, which is safe because a line
+// is only ever used on its terminal's thread. Packing and unpacking change nothing the line
+// reads as, nor its generation.
 //
 // Lines are shared by identity: the line ring holds them through std::shared_ptr, and moving
 // lines moves references. A renderer keys its row cache on the line's address plus
@@ -44,6 +54,41 @@ public:
     };
 
     using Images = std::vector<std::shared_ptr<TerminalImage>>;
+
+private:
+    struct FreeCells {
+        void operator()(CharData* cells) const { CellBlockAllocator::release(cells); }
+    };
+    using Block = std::unique_ptr<CharData[], FreeCells>;
+    // A packed line's cells: this header, then `count` codes: a byte each for cells one column
+    // wide with codes below 256, else `wideCellBytes` each (the cell's code and width).
+    struct PackedCells {
+        // Bytes of room after the header: at least seven more than the codes take.
+        std::uint32_t room;
+        std::uint32_t count;
+        // The attribute every packed cell has, as in AttributeBits.
+        std::uint64_t low;
+        std::uint32_t high;
+        std::uint32_t wide;
+    };
+    static constexpr std::size_t wideCellBytes = 5;
+    struct FreePacked {
+        void operator()(PackedCells* cells) const { CellBlockAllocator::release(cells); }
+    };
+    using Packed = std::unique_ptr<PackedCells, FreePacked>;
+
+public:
+    // Storage handed on between the lines of a ring: the block of the line packed last goes to
+    // the next line the ring makes new, and a recycled line's packed cells to the next line
+    // packed. In a full ring each scroll then trades one for the other, and the text written next
+    // lands in memory written an instant before instead of memory a whole scrollback old.
+    class Spares {
+    private:
+        friend class BufferLine;
+        Block block;
+        std::int64_t capacity = 0;
+        Packed packed;
+    };
     // Gives the text of a cell (the terminal resolves cluster codes through its table).
     using CharacterProvider = std::function<std::string(const CharData&)>;
 
@@ -76,7 +121,7 @@ public:
     {
         if (static_cast<std::uint64_t>(col) < static_cast<std::uint64_t>(touchedEnd_)) [[likely]]
             return data_[col];
-        if (col >= 0 && col < dataSize_)
+        if (col >= 0 && col < dataSize_ && !packed_)
             return clean_;
         return readOutside(col);
     }
@@ -84,49 +129,26 @@ public:
     // cell instead (the last one for a column beyond the end).
     void set(std::int64_t col, const CharData& cell)
     {
-        if (writable(col, col + 1)) [[likely]]
+        if (writable(col, col + 1)) [[likely]] {
             storeCell(data_[col], cell);
-        else
+            noteCell(cell);
+        } else {
             setSlow(col, cell);
+        }
         ++generation_;
     }
     // Writes an empty cell of the given width whose attribute is the default one carrying the
     // background of `backgroundOf` (what an erase leaves), built in registers, not on the stack.
     void setBlank(std::int64_t col, std::int8_t width, const Attribute& backgroundOf)
     {
-        if (!writable(col, col + 1)) [[unlikely]] {
-            Attribute attribute = Attribute::defaultAttribute;
-            attribute.setBg(backgroundOf.bg());
-            set(col, CharData { .code = 0, .width = width, .attribute = attribute });
-            return;
-        }
-        // Attribute bytes 3-5 hold the background, bits 2-3 of byte 9 its kind; zeros elsewhere
-        // are the default attribute.
-        std::uint64_t low;
-        std::uint32_t high;
-        std::memcpy(&low, &backgroundOf, 8);
-        std::memcpy(&high, reinterpret_cast<const unsigned char*>(&backgroundOf) + 8, 4);
-        low &= 0x0000FFFFFF000000ull;
-        high &= 0x0C00u;
-        const std::uint64_t head = std::uint64_t { static_cast<std::uint8_t>(width) } << 32;
-        auto* target = reinterpret_cast<unsigned char*>(&data_[col]);
-        std::memcpy(target, &head, 8);
-        std::memcpy(target + 8, &low, 8);
-        std::memcpy(target + 16, &high, 4);
-        ++generation_;
+        writeBlank<true>(col, width, backgroundOf);
     }
 
     // Writes a cell of the code, width and attribute with payload 0, built in registers like
     // `setBlank`.
     void setCell(std::int64_t col, std::int32_t code, std::int8_t width, const Attribute& attribute)
     {
-        if (!writable(col, col + 1)) [[unlikely]] {
-            set(col, CharData { .code = code, .width = width, .attribute = attribute });
-            return;
-        }
-        const std::uint64_t head = std::uint64_t { static_cast<std::uint32_t>(code) } | (std::uint64_t { static_cast<std::uint8_t>(width) } << 32);
-        storeHead(&data_[col], head, AttributeBits(attribute));
-        ++generation_;
+        writeCell<true>(col, code, width, attribute);
     }
 
     // Copies a cell in three pieces: bytes 0-7 (code, width, spare byte, payload), 8-15 and
@@ -164,25 +186,19 @@ public:
     void prefetchCells() const
     {
         const auto* cells = reinterpret_cast<const char*>(data_.get());
-        const auto bytes = static_cast<std::size_t>(touchedEnd_) * sizeof(CharData);
+        auto bytes = static_cast<std::size_t>(touchedEnd_) * sizeof(CharData);
+        if (packed_) {
+            cells = reinterpret_cast<const char*>(packed_.get());
+            bytes = packedBytes_;
+        }
         for (std::size_t offset = 0; offset < bytes; offset += 64)
-            __builtin_prefetch(cells + offset, 1);
+            prefetchLine(cells + offset);
     }
 
     // Writes one-column cells holding the bytes as codes, from `col` on, in one pass.
     void setAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
     {
-        const auto count = static_cast<std::int64_t>(bytes.size());
-        if (count == 0 || !writable(col, col + count)) [[unlikely]] {
-            setAsciiCellsOutside(col, bytes, attribute);
-            return;
-        }
-        constexpr std::uint64_t widthOne = std::uint64_t { 1 } << 32;
-        const AttributeBits bits(attribute);
-        CharData* target = data_.get() + col;
-        for (const std::uint8_t byte : bytes)
-            storeHead(target++, widthOne | byte, bits);
-        generation_ += static_cast<std::uint64_t>(count);
+        writeAsciiCells<true>(col, bytes, attribute);
     }
 
     std::int64_t width(std::int64_t col) const { return (*this)[col].width; }
@@ -247,10 +263,17 @@ public:
     };
     CellView cellSpan() const
     {
+        if (packed_) [[unlikely]]
+            unpack();
         return CellView(data_.get(), static_cast<std::size_t>(touchedEnd_), clean_, static_cast<std::size_t>(dataSize_));
     }
-    // Cells the block holds (for memory accounting and tests).
-    std::int64_t writtenCells() const { return touchedEnd_; }
+    // Cells the line holds, in its block or packed (for memory accounting and tests).
+    std::int64_t writtenCells() const { return heldCells(); }
+    // Whether the line keeps its cells packed (see `pack`).
+    bool isPacked() const { return packed_ != nullptr; }
+    // Packs the line when its written cells allow, handing its block to `spares` (see the class
+    // comment). Takes the packed storage from `spares` when that has room.
+    void pack(Spares& spares);
 
     // Text of columns start..end-1 (end -1 = the whole line), UTF-8. Trimming stops at the
     // trimmed length; spacer skipping emits a wide character once and its spacer not at all.
@@ -269,6 +292,11 @@ public:
     // generation by two (a fill and the flag reset). Writes no cell: a scrollback line recycled
     // after a whole ring of output is cold, and only the text written next should fetch it.
     void clear(const Attribute& attribute);
+    // The same for a line a ring recycles: its packed cells go to `spares`, and a line without a
+    // block takes the spare one.
+    void clear(const Attribute& attribute, Spares& spares);
+    // A line without a block takes the spare one, so that its first text needs no new memory.
+    void adoptSpareBlock(Spares& spares);
     // Copies cells of `source` (which may be this line; overlaps behave as through a temporary).
     void copyCells(const BufferLine& source, std::int64_t sourceStart, std::int64_t destinationStart,
         std::int64_t count);
@@ -291,11 +319,61 @@ public:
 
 private:
     friend class CircularBufferLineList;
+    // Printing tells a row once what it writes there (see `noteWrite`), not at every cell.
+    friend class BufferWriter;
 
-    struct FreeCells {
-        void operator()(CharData* cells) const { CellBlockAllocator::release(cells); }
-    };
-    using Block = std::unique_ptr<CharData[], FreeCells>;
+    // The bodies of `setBlank`, `setCell` and `setAsciiCells`; without `note` the caller notes
+    // what it wrote before anything else reads or changes the line's cells.
+    template <bool note>
+    void writeBlank(std::int64_t col, std::int8_t width, const Attribute& backgroundOf)
+    {
+        if (!writable(col, col + 1)) [[unlikely]] {
+            Attribute attribute = Attribute::defaultAttribute;
+            attribute.setBg(backgroundOf.bg());
+            set(col, CharData { .code = 0, .width = width, .attribute = attribute });
+            return;
+        }
+        const AttributeBits bits = blankBits(backgroundOf);
+        const std::uint64_t head = std::uint64_t { static_cast<std::uint8_t>(width) } << 32;
+        auto* target = reinterpret_cast<unsigned char*>(&data_[col]);
+        std::memcpy(target, &head, 8);
+        std::memcpy(target + 8, &bits.low, 8);
+        std::memcpy(target + 16, &bits.high, 4);
+        if constexpr (note)
+            noteWrite(bits.low, bits.high, width == 1);
+        ++generation_;
+    }
+    template <bool note>
+    void writeCell(std::int64_t col, std::int32_t code, std::int8_t width, const Attribute& attribute)
+    {
+        if (!writable(col, col + 1)) [[unlikely]] {
+            set(col, CharData { .code = code, .width = width, .attribute = attribute });
+            return;
+        }
+        const std::uint64_t head = std::uint64_t { static_cast<std::uint32_t>(code) } | (std::uint64_t { static_cast<std::uint8_t>(width) } << 32);
+        const AttributeBits bits(attribute);
+        storeHead(&data_[col], head, bits);
+        if constexpr (note)
+            noteWrite(bits.low, bits.high, width == 1 && static_cast<std::uint32_t>(code) < 256);
+        ++generation_;
+    }
+    template <bool note>
+    void writeAsciiCells(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute)
+    {
+        const auto count = static_cast<std::int64_t>(bytes.size());
+        if (count == 0 || !writable(col, col + count)) [[unlikely]] {
+            setAsciiCellsOutside(col, bytes, attribute);
+            return;
+        }
+        constexpr std::uint64_t widthOne = std::uint64_t { 1 } << 32;
+        const AttributeBits bits(attribute);
+        if constexpr (note)
+            noteWrite(bits.low, bits.high, true);
+        CharData* target = data_.get() + col;
+        for (const std::uint8_t byte : bytes)
+            storeHead(target++, widthOne | byte, bits);
+        generation_ += static_cast<std::uint64_t>(count);
+    }
 
     static Block allocate(std::int64_t count);
     // Readies columns begin..end-1 (0 <= begin < end) to be written in place when the block
@@ -314,6 +392,20 @@ private:
     }
     // The clean cell up to `col`, which becomes the end of the written cells.
     void fillGap(std::int64_t col);
+    // Back from packed cells to a block, without changing what the line reads as.
+    void unpack() const;
+    // A cell of a packed line, below its count.
+    CharData packedCell(std::int64_t col) const;
+    // The cell at a column as `operator[]` reads it, but never unpacking.
+    CharData cellValue(std::int64_t col) const;
+    // Cells held in the block or packed; every later column reads the clean cell.
+    std::int64_t heldCells() const;
+    // Before a change of the cells: a packed line unpacks.
+    void unpackForChange()
+    {
+        if (packed_) [[unlikely]]
+            unpack();
+    }
     // As `writable`, growing the block first; for columns inside the line.
     void reach(std::int64_t begin, std::int64_t end);
     // Columns 0..end-1 are held in the block, for changes that read them.
@@ -328,20 +420,36 @@ private:
     {
         touchedEnd_ = 0;
         clean_ = cell;
+        hint_ = hintEmpty;
+        if (packed_) [[unlikely]]
+            packed_.reset();
     }
     // Columns begin..end-1 (inside the line) become `cell`.
     void fillRange(std::int64_t begin, std::int64_t end, CharData cell);
     void setSlow(std::int64_t col, CharData cell);
     // A cell's last twelve bytes, the attribute, as two register values.
     struct AttributeBits {
-        std::uint64_t low;
-        std::uint32_t high;
+        std::uint64_t low = 0;
+        std::uint32_t high = 0;
+        AttributeBits() = default;
+        AttributeBits(std::uint64_t low, std::uint32_t high) : low(low), high(high) { }
         explicit AttributeBits(const Attribute& attribute)
         {
             std::memcpy(&low, &attribute, 8);
             std::memcpy(&high, reinterpret_cast<const unsigned char*>(&attribute) + 8, 4);
         }
+        friend bool operator==(const AttributeBits&, const AttributeBits&) = default;
     };
+    // The attribute an erase leaves: the default one with the background of `backgroundOf`.
+    // Attribute bytes 3-5 hold the background, bits 2-3 of byte 9 its kind; zeros elsewhere are
+    // the default attribute.
+    static AttributeBits blankBits(const Attribute& backgroundOf)
+    {
+        AttributeBits bits(backgroundOf);
+        bits.low &= 0x0000FFFFFF000000ull;
+        bits.high &= 0x0C00u;
+        return bits;
+    }
     // Writes a cell from its first eight bytes (code, width, spare byte and payload, in memory
     // order) and its attribute, in three pieces from registers.
     static void storeHead(CharData* cell, std::uint64_t head, AttributeBits attribute)
@@ -351,6 +459,42 @@ private:
         std::memcpy(target + 8, &attribute.low, 8);
         std::memcpy(target + 16, &attribute.high, 4);
     }
+
+    // What every cell written since the line was last empty has in common, kept as cells are
+    // written so that packing need not compare them: `hintBits_` is their attribute unless
+    // `hintMixed` is set (cells differ, or one has a payload), and `hintWide` says that a cell is
+    // not one column wide with a code below 256. Changes that do not say what they write set
+    // `hintMixed`: such a line stays unpacked, which is always right.
+    static constexpr std::uint8_t hintWide = 1;
+    static constexpr std::uint8_t hintMixed = 2;
+    static constexpr std::uint8_t hintEmpty = 4;
+    [[gnu::always_inline]] void noteWrite(std::uint64_t low, std::uint32_t high, bool byteCell)
+    {
+        const std::uint8_t hint = hint_;
+        if (low == hintBits_.low && high == hintBits_.high && hint <= hintWide) [[likely]] {
+            // Stored only when it changes: a store for every cell would chain each cell's
+            // check to the one before through memory.
+            if (!byteCell && hint == 0) [[unlikely]]
+                hint_ = hintWide;
+            return;
+        }
+        noteOtherWrite(low, high, byteCell);
+    }
+    void noteOtherWrite(std::uint64_t low, std::uint32_t high, bool byteCell);
+    [[gnu::always_inline]] void noteCell(const CharData& cell)
+    {
+        std::uint64_t head;
+        std::memcpy(&head, &cell, 8);
+        // The spare byte and the payload: a cell with either stays unpacked.
+        if (head >> 40 != 0) [[unlikely]] {
+            hint_ = hintMixed;
+            return;
+        }
+        const AttributeBits bits(cell.attribute);
+        noteWrite(bits.low, bits.high, cell.width == 1 && static_cast<std::uint32_t>(cell.code) < 256);
+    }
+    void noteMixed() { hint_ = hintMixed; }
+
     void setAsciiCellsOutside(std::int64_t col, std::span<const std::uint8_t> bytes, const Attribute& attribute);
     const CharData& readOutside(std::int64_t col) const;
     void writeOutside(std::int64_t col, const CharData& cell);
@@ -360,17 +504,25 @@ private:
     // A copy of `other` in a block of `capacity` cells (at least the ones it holds).
     BufferLine(const BufferLine& other, std::int64_t capacity);
 
-    Block data_;
-    std::int64_t capacity_ = 0;
+    // The storage fields are mutable because a read of a packed line unpacks it.
+    mutable Block data_;
+    mutable std::int64_t capacity_ = 0;
     std::int64_t dataSize_ = 0;
-    // min(capacity_, dataSize_): columns below it are written in place.
-    std::int64_t writeLimit_ = 0;
+    // min(capacity_, dataSize_): columns below it are written in place. 0 while packed, so every
+    // write takes the slow path, which unpacks.
+    mutable std::int64_t writeLimit_ = 0;
     CharData fillCharacter_;
     std::uint64_t generation_ = 0;
     // Columns below it are held in the block; every column from it on reads `clean_`.
-    // Never above `writeLimit_`.
-    std::int64_t touchedEnd_ = 0;
+    // Never above `writeLimit_`. 0 while packed.
+    mutable std::int64_t touchedEnd_ = 0;
     CharData clean_;
+    // The written cells while the line is packed; they read as cells 0..count-1.
+    mutable Packed packed_;
+    AttributeBits hintBits_;
+    std::uint8_t hint_ = hintEmpty;
+    // Bytes of `packed_` in use, so a prefetch need not read them first.
+    mutable std::uint32_t packedBytes_ = 0;
 };
 
 } // namespace Marrowick

@@ -49,7 +49,11 @@ public:
     {
         if (!fits(width) && !makeRoom(width, attribute)) [[unlikely]]
             return false;
-        line_->setCell(x_, code, static_cast<std::int8_t>(width), attribute);
+        line_->writeCell<false>(x_, code, static_cast<std::int8_t>(width), attribute);
+        // `put` is given cells other than plain bytes, mostly: a row holding one packs them at
+        // five bytes a cell.
+        if (&attribute != notedWords_) [[unlikely]]
+            noteWords(attribute);
         advancePast(width, attribute);
         return true;
     }
@@ -63,7 +67,9 @@ public:
         const auto count = static_cast<std::int64_t>(bytes.size());
         if (count == 0 || !fits(count))
             return putAsciiAcrossRows(bytes, attribute);
-        line_->setAsciiCells(x_, bytes, attribute);
+        if (&attribute != notedBytes_ && &attribute != notedWords_) [[unlikely]]
+            noteBytes(attribute);
+        line_->writeAsciiCells<false>(x_, bytes, attribute);
         x_ += count;
         last_ = x_ - 1;
         return bytes.size();
@@ -101,6 +107,7 @@ private:
         right_ = buffer_.rightLimit();
         openUntil_ = !buffer_.insertMode && right_ < cols_ && line_->dataSize() > right_ ? right_ : -1;
         last_ = -1;
+        notedWords_ = notedBytes_ = notedSpacer_ = nullptr;
     }
     // Makes room at the cursor for a cell that does not simply fit: wraps or stays at the right
     // limit, shifts the row in insert mode. False when the cell cannot be printed.
@@ -110,11 +117,35 @@ private:
     std::size_t putAsciiAcrossRows(std::span<const std::uint8_t> bytes, const Attribute& attribute);
 
     // Past a printed cell, and past the spacer of a wide one when the row has room for it.
-    void advancePast(std::int64_t width, const Attribute& attribute)
+    [[gnu::always_inline]] void advancePast(std::int64_t width, const Attribute& attribute)
     {
         last_ = x_++;
-        if (width == 2 && x_ < cols_)
-            line_->setBlank(x_++, 0, attribute);
+        if (width == 2 && x_ < cols_) {
+            line_->writeBlank<false>(x_++, 0, attribute);
+            if (&attribute != notedSpacer_) [[unlikely]]
+                noteSpacer(attribute);
+        }
+    }
+
+    // What the row is told of the cells written there, once for each attribute object the
+    // writer is given: a writer lives through one print, in which an attribute does not change.
+    [[gnu::noinline]] void noteWords(const Attribute& attribute)
+    {
+        const BufferLine::AttributeBits bits(attribute);
+        line_->noteWrite(bits.low, bits.high, false);
+        notedWords_ = &attribute;
+    }
+    [[gnu::noinline]] void noteBytes(const Attribute& attribute)
+    {
+        const BufferLine::AttributeBits bits(attribute);
+        line_->noteWrite(bits.low, bits.high, true);
+        notedBytes_ = &attribute;
+    }
+    [[gnu::noinline]] void noteSpacer(const Attribute& attribute)
+    {
+        const BufferLine::AttributeBits bits = BufferLine::blankBits(attribute);
+        line_->noteWrite(bits.low, bits.high, false);
+        notedSpacer_ = &attribute;
     }
 
     Buffer& buffer_;
@@ -129,6 +160,10 @@ private:
     // or on a row shorter than the screen.
     std::int64_t openUntil_;
     std::int64_t last_ = -1;
+    // The attributes the row has been told of, for cells of `put`, of `putAscii` and spacers.
+    const Attribute* notedWords_ = nullptr;
+    const Attribute* notedBytes_ = nullptr;
+    const Attribute* notedSpacer_ = nullptr;
 };
 
 } // namespace Marrowick

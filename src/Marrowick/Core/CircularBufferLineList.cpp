@@ -76,15 +76,19 @@ void CircularBufferLineList::recycle(const Attribute& attribute)
         hadImages = slot->images.has_value();
         if (slot.use_count() > 1)
             slot = slot->cloneForWrite();
-        slot->clear(attribute);
+        slot->clear(attribute, spares_);
     }
     // The next lines to recycle have not been touched for a whole ring's worth of output. Ask
     // for the cells of the next one and the object of the one after it now, so that they are at
     // hand when their turn comes instead of stalling that scroll on memory.
     if (const LinePtr* next = slots_.peek(0); next && *next)
         (*next)->prefetchCells();
-    if (const LinePtr* afterNext = slots_.peek(1); afterNext && *afterNext)
-        __builtin_prefetch(afterNext->get());
+    if (const LinePtr* afterNext = slots_.peek(1); afterNext && *afterNext) {
+        // The whole object with the reference count before it: the clear writes most of it.
+        const auto* object = reinterpret_cast<const char*>(afterNext->get());
+        for (std::size_t offset = 0; offset < sizeof(BufferLine) + 16; offset += 64)
+            prefetchLine(object - 16 + offset);
+    }
     if (onLineRecycled)
         onLineRecycled(hadImages);
 }

@@ -102,7 +102,25 @@ public:
     // outside makes the next write through the ring clone it.
     void push(LinePtr line);
     // Turns the oldest line of a full ring into a cleared newest line (same object unless shared).
+    // Its packed cells are kept for the next line packed, and it takes the spare block.
     void recycle(const Attribute& attribute);
+    // Packs the line at a logical index, one that has just left the screen for the scrollback
+    // (see BufferLine::pack); a line another ring shares is left as it is.
+    void pack(std::int64_t index)
+    {
+        if (index < 0 || index >= count())
+            return;
+        if (const LinePtr* slot = slots_.peek(index); slot && *slot && slot->use_count() == 1)
+            (*slot)->pack(spares_);
+    }
+    // A new line at a logical index, not yet written, takes the block the line packed last gave.
+    void adoptSpareBlock(std::int64_t index)
+    {
+        if (index < 0 || index >= count())
+            return;
+        if (const LinePtr* slot = slots_.peek(index); slot && *slot && slot->use_count() == 1)
+            (*slot)->adoptSpareBlock(spares_);
+    }
     // Moves a block of lines by an offset (references only). False, with a logged line and
     // nothing changed, for bad arguments.
     bool moveLines(std::int64_t start, std::int64_t count, std::int64_t offset);
@@ -143,6 +161,7 @@ private:
     BufferLine& makeWritable(LinePtr& slot, std::int64_t index);
 
     mutable detail::RingSlots<LinePtr> slots_;
+    BufferLine::Spares spares_;
     // Set by every operation that may leave a slot below `count` without a line; a copy fills
     // such slots first, so both rings share the lines made there.
     mutable bool mayHaveEmptySlots_ = false;

@@ -145,6 +145,7 @@ void Terminal::scroll(bool isWrapped)
                 droppedOldest();
             } else {
                 lines.push(std::make_shared<BufferLine>(*blankLine_));
+                lines.adoptSpareBlock(lines.count() - 1);
                 grew();
             }
         } else {
@@ -162,14 +163,17 @@ void Terminal::scroll(bool isWrapped)
                 // now, so that they are at hand when their turn comes.
                 lines.read(0).prefetchCells();
                 const auto* afterNext = reinterpret_cast<const char*>(&lines.read(1));
-                __builtin_prefetch(afterNext - 16);
-                __builtin_prefetch(afterNext + 48);
+                prefetchLine(afterNext - 16);
+                prefetchLine(afterNext + 48);
             }
             if (wasFull)
                 droppedOldest();
             else
                 grew();
         }
+        // The screen's top line has just become the newest line of the scrollback.
+        if (buffer.hasScrollback)
+            lines.pack(buffer.yBase() - 1);
     }
 
     if (!pinned)

@@ -353,9 +353,14 @@ TEST(BufferLine, ReadsAsAWhollyStoredLineThroughAnyChanges)
     const auto below = [&](std::int64_t n) { return n <= 0 ? 0 : static_cast<std::int64_t>(random() % static_cast<std::uint32_t>(n)); };
     const auto anyCell = [&] {
         const char letters[] = "abcxyz";
+        if (random() % 40 == 0)
+            return CharData { .code = 'p', .width = 1, .payload = TinyAtom { 5 }, .attribute = anyAttribute() };
         return random() % 4 == 0 ? CharData { .code = 0, .width = 1, .attribute = anyAttribute() }
                                  : letter(letters[random() % 6], anyAttribute());
     };
+    // Cells as printing writes them: a wide character, its spacer, a cluster, a Latin letter.
+    const CharData printed[] = { { .code = 0x4E2D, .width = 2 }, { .code = 0, .width = 0 },
+        { .code = CharData::firstClusterCode + 9, .width = 1 }, { .code = 0xE9, .width = 1 }, letter('w') };
 
     BufferLine line(60);
     WholeLine model { std::vector<CharData>(60, CharData::nullCell) };
@@ -363,13 +368,27 @@ TEST(BufferLine, ReadsAsAWhollyStoredLineThroughAnyChanges)
     other.clear(Attribute::defaultInvertedAttribute);
     other.setAsciiCells(3, std::vector<std::uint8_t>(20, 'o'), Attribute::defaultAttribute);
     const WholeLine otherModel { other.cells() };
+    // Lines pack whenever the scrollback takes them; every change must read a packed line right.
+    BufferLine::Spares spares;
+    BufferLine::Spares otherSpares;
+    int packedPlain = 0;
+    int packedWide = 0;
 
     for (int step = 0; step < 30000; ++step) {
         const std::int64_t width = line.dataSize();
         const std::int64_t col = below(width + 6) - 3;
         const CharData cell = anyCell();
         std::string done;
-        switch (random() % 15) {
+        if (random() % 3 == 0) {
+            line.pack(spares);
+            if (line.isPacked()) {
+                const bool wide = std::any_of(model.cells.begin(), model.cells.end(), [](const CharData& c) { return c.width != 1 || c.code > 255; });
+                ++(wide ? packedWide : packedPlain);
+            }
+        }
+        if (random() % 8 == 0)
+            other.pack(otherSpares);
+        switch (random() % 17) {
         case 0:
         case 1:
             line.set(col, cell);
@@ -452,9 +471,25 @@ TEST(BufferLine, ReadsAsAWhollyStoredLineThroughAnyChanges)
             break;
         case 12: {
             const Attribute attribute = anyAttribute();
-            line.clear(attribute);
+            if (random() % 2)
+                line.clear(attribute, spares);
+            else
+                line.clear(attribute);
             model.fill(0, width, CharData { .attribute = attribute });
             done = "clear";
+            break;
+        }
+        case 15:
+        case 16: {
+            // A run in one attribute, as a line of output is printed.
+            const Attribute attribute = random() % 2 ? Attribute::defaultAttribute : anyAttribute();
+            for (std::int64_t c = std::max<std::int64_t>(col, 0), end = std::min(width, c + below(20)); c < end; ++c) {
+                CharData written = printed[random() % std::size(printed)];
+                written.attribute = attribute;
+                line.setCell(c, written.code, written.width, attribute);
+                model.set(c, written);
+            }
+            done = "print";
             break;
         }
         case 13: {
@@ -474,6 +509,12 @@ TEST(BufferLine, ReadsAsAWhollyStoredLineThroughAnyChanges)
             break;
         }
         }
+        // Every read, of a packed line as of any other.
+        const auto mayPack = [&] {
+            if (random() % 2)
+                line.pack(spares);
+        };
+        mayPack();
         ASSERT_EQ(line.dataSize(), model.size()) << "step " << step << " " << done;
         ASSERT_EQ(line.cells(), model.cells) << "step " << step << " " << done;
         ASSERT_LE(line.writtenCells(), line.dataSize());
@@ -482,17 +523,30 @@ TEST(BufferLine, ReadsAsAWhollyStoredLineThroughAnyChanges)
             if (model.at(c).code != 0)
                 trimmed = c + model.at(c).width;
         }
+        mayPack();
         ASSERT_EQ(line.trimmedLength(), trimmed) << "step " << step << " " << done;
         const bool content = std::any_of(model.cells.begin(), model.cells.end(),
             [](const CharData& c) { return c.code != 0 || c.attribute != Attribute::defaultAttribute; });
+        mayPack();
         ASSERT_EQ(line.hasAnyContent(), content) << "step " << step << " " << done;
         if (model.size() > 0) {
+            mayPack();
             ASSERT_EQ(line[-1], model.cells.front());
+            mayPack();
             ASSERT_EQ(line[model.size()], model.cells.back());
         }
+        mayPack();
         const auto view = line.cellSpan();
         ASSERT_EQ(std::vector<CharData>(view.begin(), view.end()), model.cells) << "step " << step << " " << done;
+        BufferLine expected(model.size());
+        for (std::int64_t c = 0; c < model.size(); ++c)
+            expected.set(c, model.at(c));
+        mayPack();
+        ASSERT_EQ(line.text(true, 0, -1, true), expected.text(true, 0, -1, true)) << "step " << step << " " << done;
     }
+    // The changes above must have packed lines of both kinds often enough to prove anything.
+    EXPECT_GT(packedPlain, 200);
+    EXPECT_GT(packedWide, 200);
 }
 
 // Plain output leaves each line holding only its text, so a long scrollback of short lines costs

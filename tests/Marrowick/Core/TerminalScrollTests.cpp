@@ -1,6 +1,8 @@
 #include "EditingTestSupport.h"
 #include "TerminalFixture.h"
 
+#include "Marrowick/Core/CellBlockAllocator.h"
+
 #include <gtest/gtest.h>
 
 namespace Marrowick::Testing {
@@ -92,6 +94,65 @@ TEST(Scrolling, ScrollbackLinesHoldTheirTextNotTheWidth)
             ASSERT_LT(lines.read(row).capacity(), 100) << c.name << " row " << row;
         }
     }
+}
+
+// A line that scrolls into the scrollback is packed when its cells allow, and reads exactly as it
+// did on the screen, however it was printed.
+TEST(Scrolling, ScrollbackLinesPackWithoutChangingACell)
+{
+    struct Case {
+        const char* name;
+        std::string line;
+        bool packs;
+    };
+    const Case cases[] = {
+        { "plain", "make: Entering directory '/src'", true },
+        { "one colour", "\x1b[1;31merror: expected ';'\x1b[0m", true },
+        { "wide and joined", "\xe4\xb8\xad\xe6\x96\x87 e\xcc\x81 \xf0\x9f\x98\x80 \xe2\x9d\xa4\xef\xb8\x8f caf\xc3\xa9", true },
+        { "tab and overwrite", "a\tb\bB\rA", true },
+        { "erase after the text", "abcdef\r\x1b[3C\x1b[K", true },
+        { "coloured erase first", "\x1b[44m\x1b[K\x1b[0mtext", true },
+        { "inserted", "abc\r\x1b[4h12\x1b[4l", true },
+        { "two colours", "plain \x1b[32mgreen\x1b[0m", false },
+        { "coloured wide text", "\x1b[35m\xe4\xb8\xad\xe6\x96\x87\x1b[0m", false },
+        { "link", "\x1b]8;;https://example.com\x1b\\site\x1b]8;;\x1b\\", false },
+    };
+    for (const Case& c : cases) {
+        // The same line on a screen tall enough to keep it, and pushed into the scrollback.
+        TerminalHarness kept(screen(60, 20, 0));
+        kept.feed(c.line);
+        TerminalHarness scrolled(screen(60, 3, 50));
+        scrolled.feed(c.line + "\r\n\r\n\r\n\r\n");
+        const BufferLine& old = scrolled.buffer().lines().read(0);
+        ASSERT_GE(scrolled.buffer().yBase(), 1) << c.name;
+        EXPECT_EQ(old.isPacked(), c.packs) << c.name;
+        EXPECT_EQ(old.text(true, 0, -1, true), kept.buffer().lines().read(0).text(true, 0, -1, true)) << c.name;
+        EXPECT_EQ(old.cells(), kept.buffer().lines().read(0).cells()) << c.name;
+    }
+}
+
+// Recycling packed lines trades storage between them: a full ring of output takes no new memory
+// however long it runs, and a fraction of what its cells would.
+TEST(Scrolling, AFullRingOfPackedLinesRecyclesItsMemory)
+{
+    if (!CellBlockAllocator::usesChunks)
+        GTEST_SKIP() << "blocks come from the heap in this build";
+    const auto blockBytes = [] { return CellBlockAllocator::usage().blockBytes; };
+    const std::size_t before = blockBytes();
+    {
+        TerminalHarness h(screen(150, 10, 1000));
+        const std::string text(79, 'x');
+        for (int i = 0; i < 1200; ++i)
+            h.feed(text + "\r\n");
+        const std::size_t full = blockBytes() - before;
+        for (int i = 0; i < 3000; ++i)
+            h.feed(text + "\r\n");
+        EXPECT_EQ(blockBytes() - before, full) << "recycled lines take no new memory";
+        EXPECT_LT(full, std::size_t { 1000 } * 79 * sizeof(CharData) / 8) << "packed text takes a fraction of its cells";
+        EXPECT_EQ(h.row(h.buffer(), -1), text);
+        EXPECT_EQ(rowTextOf(h.t(), h.buffer().lines().read(0)), text);
+    }
+    EXPECT_EQ(blockBytes(), before) << "a terminal gives its packed lines back";
 }
 
 // The line a full ring recycles is a new one: its prompt mark and double width stay behind.

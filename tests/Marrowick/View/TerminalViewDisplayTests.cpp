@@ -4,6 +4,7 @@
 
 #include "Marrowick/View/CaretView.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -406,6 +407,45 @@ TEST_F(TerminalViewDisplay, ScrollbackLimitChangeTrimsHistory)
     EXPECT_EQ(buffer.lines().count(), 24 + 10);
     EXPECT_EQ(view->getTerminal().options().scrollback, 10);
     EXPECT_TRUE(view->pendingDisplay());
+}
+
+// Lines keep their cells packed once they scroll into the scrollback; scrolled back to, they
+// draw pixel for pixel as they did on the screen.
+TEST_F(TerminalViewDisplay, ScrolledBackLinesDrawAsTheyDidOnTheScreen)
+{
+    struct Kind {
+        const char* text;
+        bool packs;
+    };
+    // Each line ends in its row number, in the line's last attribute.
+    const Kind kinds[] = {
+        { "plain output line", true },
+        { "\x1b[1;31merror:\x1b[0m expected ';' after expression", false },
+        { "\x1b[4;32munderlined green", true },
+        { "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97 wide e\xcc\x81 \xf0\x9f\x98\x80 caf\xc3\xa9", true },
+        { "\x1b[7minverse line", true },
+        { "tab\tstop\tcolumns", true },
+    };
+    // No caret in either picture: it stands below the shown rows in the second.
+    std::string page = "\x1b[?25l";
+    for (int row = 0; row < 24; ++row)
+        page += std::string(kinds[row % std::size(kinds)].text) + " " + std::to_string(row) + "\x1b[0m" + (row < 23 ? "\r\n" : "");
+    view->feed(page);
+    settle();
+    const QRect grid(0, 0, 80 * 7, 24 * 17);
+    const QImage onScreen = view->grab(grid).toImage();
+
+    std::string more;
+    for (int i = 0; i < 30; ++i)
+        more += "\r\nnext " + std::to_string(i);
+    view->feed(more);
+    const Buffer& buffer = view->getTerminal().buffer();
+    ASSERT_GE(buffer.yBase(), 24);
+    for (std::int64_t row = 0; row < 24; ++row)
+        EXPECT_EQ(buffer.lines().read(row).isPacked(), kinds[row % std::size(kinds)].packs) << "row " << row;
+    view->scrollTo(0);
+    settle();
+    EXPECT_EQ(view->grab(grid).toImage(), onScreen);
 }
 
 TEST_F(TerminalViewDisplay, ChangingTheLinkHighlightModeDropsTheHighlightedLink)
