@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to a terminal, whole and again in chunks whose length comes from the
-// first byte, and checks that both give the same screen and cursor and that the buffer's
-// positions stay consistent. A byte of the input also picks a size to resize to halfway.
+// first byte, and checks that both give the same screen, scrollback and cursor, that the buffer's
+// positions stay consistent and that packed scrollback lines read as their cells do. A byte of the input also picks a size to resize to halfway.
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/Core/Terminal.h"
 
@@ -54,6 +54,25 @@ std::string picture(const Terminal& terminal)
         text += '\n';
     }
     text += std::to_string(terminal.cursorPosition().x) + "," + std::to_string(terminal.cursorPosition().y);
+    // The scrollback too, where lines are packed: their text read packed must be the text of
+    // their cells.
+    const CircularBufferLineList& lines = terminal.buffer().lines();
+    for (std::int64_t index = 0; index < terminal.buffer().yBase(); ++index) {
+        const BufferLine& line = lines.read(index);
+        const bool packed = line.isPacked();
+        const std::string packedText = line.text(true, 0, -1, true);
+        const std::int64_t packedLength = line.trimmedLength();
+        const bool packedContent = line.hasAnyContent();
+        text += '\n';
+        for (const CharData& cell : line.cellSpan()) {
+            text += std::to_string(cell.code) + ":" + std::to_string(cell.width) + ":" + std::to_string(cell.payload.code) + ",";
+            text.append(reinterpret_cast<const char*>(cell.attribute.bytes().data()), cell.attribute.bytes().size());
+        }
+        check(!packed || !line.isPacked(), "reading a packed line's cells left it packed");
+        check(line.text(true, 0, -1, true) == packedText, "a packed line's text differs from its cells'");
+        check(line.trimmedLength() == packedLength, "a packed line's length differs from its cells'");
+        check(line.hasAnyContent() == packedContent, "a packed line's content differs from its cells'");
+    }
     return text;
 }
 

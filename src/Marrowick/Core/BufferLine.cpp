@@ -216,12 +216,21 @@ void BufferLine::pack(Spares& spares)
             // next cell's store partly overwrites. The spare byte and the payload must be 0 in
             // every cell, as the hint says they are; a line with any other keeps its block.
             std::uint64_t heads = 0;
-            for (std::int64_t i = 0; i < count; ++i) {
+            const auto copyHead = [&](std::int64_t i) {
                 std::uint64_t head;
                 std::memcpy(&head, cells + i, 8);
                 heads |= head;
                 std::memcpy(codes + i * wideCellBytes, &head, 8);
+            };
+            std::int64_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                copyHead(i);
+                copyHead(i + 1);
+                copyHead(i + 2);
+                copyHead(i + 3);
             }
+            for (; i < count; ++i)
+                copyHead(i);
             if ((heads >> 40) != 0) [[unlikely]] {
                 spares.packed = std::move(packed);
                 return;
