@@ -197,7 +197,8 @@ void BufferLine::pack(Spares& spares)
             return;
         const bool wide = hint_ & hintWide;
         const std::size_t used = static_cast<std::size_t>(count) * (wide ? wideCellBytes : 1);
-        // Codes go eight bytes to a store, so the last store may reach seven bytes further.
+        // Wide codes go eight bytes to a store, so the last store may reach three bytes further,
+        // and reads of them as far.
         const std::size_t needed = used + 7;
         Packed packed = std::move(spares.packed);
         if (!packed || packed->room < needed) {
@@ -236,20 +237,20 @@ void BufferLine::pack(Spares& spares)
                 return;
             }
         } else {
-            // Eight codes to a store.
-            const auto byte = [&](std::int64_t i) { return std::uint64_t { static_cast<std::uint8_t>(cells[i].code) }; };
+            const auto copyCode = [&](std::int64_t i) { codes[i] = static_cast<unsigned char>(cells[i].code); };
             std::int64_t i = 0;
             for (; i + 8 <= count; i += 8) {
-                const std::uint64_t eight = byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24
-                    | byte(i + 4) << 32 | byte(i + 5) << 40 | byte(i + 6) << 48 | byte(i + 7) << 56;
-                std::memcpy(codes + i, &eight, 8);
+                copyCode(i);
+                copyCode(i + 1);
+                copyCode(i + 2);
+                copyCode(i + 3);
+                copyCode(i + 4);
+                copyCode(i + 5);
+                copyCode(i + 6);
+                copyCode(i + 7);
             }
-            if (i < count) {
-                std::uint64_t rest = 0;
-                for (std::int64_t k = 0; i + k < count; ++k)
-                    rest |= byte(i + k) << (8 * k);
-                std::memcpy(codes + i, &rest, 8);
-            }
+            for (; i < count; ++i)
+                copyCode(i);
         }
         packed->count = static_cast<std::uint32_t>(count);
         packed->low = hintBits_.low;
