@@ -151,8 +151,13 @@ int main(int argc, char** argv)
         QTimer::singleShot(200, first, [first, size] {
             first->setMinimumSize(920, 560);
             first->resize(size);
-            first->raise();
-            first->activateWindow();
+            // A window the test opened meanwhile keeps the keyboard: a slow start can let its
+            // keys arrive before this turn.
+            const QWidget* active = QApplication::activeWindow();
+            if (active == nullptr || active == first) {
+                first->raise();
+                first->activateWindow();
+            }
         });
     }
     return application.exec();

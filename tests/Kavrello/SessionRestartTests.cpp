@@ -81,6 +81,13 @@ QJsonValue withoutTimes(const QJsonValue& value)
     return value;
 }
 
+std::string printed(const QJsonValue& value)
+{
+    const QJsonValue shown = withoutTimes(value);
+    const QJsonDocument document = shown.isArray() ? QJsonDocument(shown.toArray()) : QJsonDocument(shown.toObject());
+    return document.toJson(QJsonDocument::Indented).toStdString();
+}
+
 class SessionRestart : public ::testing::Test {
 protected:
     void SetUp() override
@@ -334,7 +341,8 @@ TEST_F(SessionRestart, TwoWindowsWithTheirWorkspacesSplitsRatiosAndPanelsComeBac
     const QStringList ids = manifest();
     ASSERT_EQ(ids.size(), 2);
     EXPECT_EQ(ids.front(), firstID) << "the restored window keeps its place in the list";
-    EXPECT_EQ(withoutTimes(windowFile(firstID)), withoutTimes(fixture)) << "the restored window wrote back what it read";
+    EXPECT_EQ(withoutTimes(windowFile(firstID)), withoutTimes(fixture))
+        << "the restored window wrote back what it read:\n" << printed(windowFile(firstID)) << "\n  read:\n" << printed(fixture);
     const QJsonObject added = windowFile(ids.back());
     EXPECT_EQ(paneCount(added), 2);
     const QJsonObject ratios = added.value(u"terminalSplitRatios").toObject();
