@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace Marrowick {
 
@@ -183,12 +184,60 @@ std::vector<CellGlyphCache::GlyphRun> layOut(QStringView text, const QFont& font
 
 } // namespace
 
+namespace {
+
+// Emoji shaped before, by font and text. Qt's layout decodes a colour emoji's bitmap again for its
+// metrics every time, which costs far more than the layout itself; a few hundred distinct emoji
+// fill most screens, so a small memo spares nearly all of it whatever cache shapes above it.
+class EmojiShapes {
+public:
+    using Runs = std::vector<CellGlyphCache::GlyphRun>;
+    static constexpr std::size_t maxEntries = 1024;
+
+    template <typename Shape>
+    Runs find(QStringView text, const QFont& font, Shape&& shape)
+    {
+        QString key = font.key();
+        key += QChar(0);
+        key += text;
+        {
+            const std::lock_guard lock(mutex_);
+            if (const auto found = runs_.find(key); found != runs_.end())
+                return found->second;
+        }
+        Runs runs = shape();
+        const std::lock_guard lock(mutex_);
+        // Rarely full: starting again costs one layout per emoji in view.
+        if (runs_.size() >= maxEntries)
+            runs_.clear();
+        runs_.emplace(std::move(key), runs);
+        return runs;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<QString, Runs> runs_;
+};
+
+EmojiShapes& emojiShapes()
+{
+    static EmojiShapes shapes;
+    return shapes;
+}
+
+} // namespace
+
 std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text, const QFont& font)
 {
     if (text.isEmpty())
         return {};
     if (colorEmojiFamily().isEmpty() || !wantsEmojiPresentation(text))
         return layOut(text, font);
+    return emojiShapes().find(text, font, [&] { return shapeEmoji(text, font); });
+}
+
+std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeEmoji(QStringView text, const QFont& font)
+{
     // An emoji sequence is shaped whole in the emoji font, which joins it into its one glyph: with
     // fallback, its selectors and joiners go to another font, which splits the sequence.
     QFont emojiFont = font;

@@ -49,6 +49,8 @@ public:
     std::size_t shapedCount() const;
 
 private:
+    // A text shown as emoji, in the colour emoji font where it has every glyph.
+    static std::vector<GlyphRun> shapeEmoji(QStringView text, const QFont& font);
     std::vector<Glyph> shape(QStringView text, const QFont& font);
     std::uint32_t internFont(const QRawFont& font);
 

@@ -477,6 +477,36 @@ TEST_F(GpuRenderer, ColourGlyphsGoToTheColourAtlasInWhite)
     EXPECT_EQ(cells[0].color, (Float4 { 1, 1, 1, 1 }));
 }
 
+// Emoji are shaped once per font and text: the same emoji in another size or another sequence
+// is shaped for that size and sequence, not handed the first one's glyphs.
+TEST(CellShaping, AnEmojiShapedBeforeKeepsToItsFontAndText)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
+        GTEST_SKIP() << "no colour emoji font installed (fonts-noto-color-emoji)";
+    QFont small(QStringLiteral("JetBrains Mono"));
+    small.setPixelSize(12);
+    QFont large = small;
+    large.setPixelSize(24);
+    const QString grin = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString family = QString::fromUtf8("\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7");
+    const auto first = CellGlyphCache::shapeCell(grin, small);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(first[0].glyphs.size(), 1u);
+    for (int again = 0; again < 2; ++again) {
+        const auto shaped = CellGlyphCache::shapeCell(grin, small);
+        ASSERT_EQ(shaped.size(), 1u);
+        EXPECT_EQ(shaped[0].glyphs, first[0].glyphs);
+        EXPECT_EQ(shaped[0].font.pixelSize(), first[0].font.pixelSize());
+    }
+    const auto bigger = CellGlyphCache::shapeCell(grin, large);
+    ASSERT_EQ(bigger.size(), 1u);
+    EXPECT_EQ(bigger[0].glyphs, first[0].glyphs);
+    EXPECT_EQ(bigger[0].font.pixelSize(), 2 * first[0].font.pixelSize());
+    const auto joined = CellGlyphCache::shapeCell(family, small);
+    ASSERT_FALSE(joined.empty());
+    EXPECT_NE(joined[0].glyphs, first[0].glyphs);
+}
+
 // Text no installed font covers is shaped in Qt's stand-in face, which draws boxes and names no
 // family: the cell shows the box QPainter draws, at every scale, between its neighbours.
 TEST_F(GpuRenderer, ACharacterNoFontCoversShowsTheBoxQPainterDraws)
