@@ -23,6 +23,12 @@ KavrelloSessionWriter::KavrelloSessionWriter()
     worker_ = new QObject();
     worker_->moveToThread(thread_);
     thread_->start();
+    // The writer counts as made only once its thread runs its event loop, and this file's log
+    // category is made before it too: what the thread's start sets up is then torn down after the
+    // writer at exit. A thread still starting while static objects went hung the exit or
+    // corrupted the heap.
+    sessionPersistenceLog();
+    waitUntilIdle();
 }
 
 KavrelloSessionWriter::~KavrelloSessionWriter()
