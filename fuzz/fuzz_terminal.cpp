@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to a terminal, whole and again in chunks whose length comes from the
 // first byte, and checks that both give the same screen, scrollback and cursor, that the buffer's
-// positions stay consistent and that packed scrollback lines read as their cells do. A byte of the input also picks a size to resize to halfway.
+// positions stay consistent and that packed scrollback lines read as their cells do. A byte of
+// the input also picks a size to resize to halfway.
 #include "Marrowick/Core/Log.h"
 #include "Marrowick/Core/Terminal.h"
 

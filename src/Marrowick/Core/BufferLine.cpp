@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace Marrowick {
 
@@ -34,6 +35,18 @@ void moveCells(CharData* destination, const CharData* source, std::int64_t count
 {
     if (count > 0)
         std::memmove(static_cast<void*>(destination), source, static_cast<std::size_t>(count) * sizeof(CharData));
+}
+
+// Calls step(i) for each i below count, N calls to a turn: the packing loops run several cells
+// a turn only when written so.
+template <int N, typename Step>
+[[gnu::always_inline]] inline void unrolled(std::int64_t count, Step&& step)
+{
+    std::int64_t i = 0;
+    for (; i + N <= count; i += N)
+        [&]<int... k>(std::integer_sequence<int, k...>) { (step(i + k), ...); }(std::make_integer_sequence<int, N>());
+    for (; i < count; ++i)
+        step(i);
 }
 
 } // namespace
@@ -223,34 +236,13 @@ void BufferLine::pack(Spares& spares)
                 heads |= head;
                 std::memcpy(codes + i * wideCellBytes, &head, 8);
             };
-            std::int64_t i = 0;
-            for (; i + 4 <= count; i += 4) {
-                copyHead(i);
-                copyHead(i + 1);
-                copyHead(i + 2);
-                copyHead(i + 3);
-            }
-            for (; i < count; ++i)
-                copyHead(i);
+            unrolled<4>(count, copyHead);
             if ((heads >> 40) != 0) [[unlikely]] {
                 spares.packed = std::move(packed);
                 return;
             }
         } else {
-            const auto copyCode = [&](std::int64_t i) { codes[i] = static_cast<unsigned char>(cells[i].code); };
-            std::int64_t i = 0;
-            for (; i + 8 <= count; i += 8) {
-                copyCode(i);
-                copyCode(i + 1);
-                copyCode(i + 2);
-                copyCode(i + 3);
-                copyCode(i + 4);
-                copyCode(i + 5);
-                copyCode(i + 6);
-                copyCode(i + 7);
-            }
-            for (; i < count; ++i)
-                copyCode(i);
+            unrolled<8>(count, [&](std::int64_t i) { codes[i] = static_cast<unsigned char>(cells[i].code); });
         }
         packed->count = static_cast<std::uint32_t>(count);
         packed->low = hintBits_.low;
