@@ -348,11 +348,13 @@ void TerminalView::paintEvent(QPaintEvent* event)
         dirtyRowRange_.reset();
         return;
     }
+    const std::uint64_t start = uptimeNanoseconds();
     QPainter painter(this);
     if (terminal_)
         drawRows(painter, QRectF(event->rect()), terminal_->displayBuffer().yDisp());
     else
         painter.fillRect(event->rect(), nativeBackgroundColor());
+    frameDrawn(start);
     BackingStoreSettle::afterPaint(*this, event->region());
     // Everything asked for so far is on screen now.
     dirtyRowRange_.reset();

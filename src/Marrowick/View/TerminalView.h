@@ -697,6 +697,10 @@ private:
     std::unique_ptr<MainLoopScheduler::Task> pendingDisplayTask_;
     // When the last display update ran (the view's clock); none before the first.
     std::optional<std::uint64_t> lastDisplayUpdateNs_;
+    // When the last frame finished drawing and how long it took (the view's clock).
+    std::uint64_t lastFrameEndNs_ = 0;
+    std::uint64_t lastFrameCostNs_ = 0;
+    void frameDrawn(std::uint64_t startNs);
     std::unique_ptr<MainLoopScheduler::Task> syncEndRenderTimer_;
     std::uint64_t lastSyncOutputFlush_ = 0;
     bool inSyncSequence_ = false;

@@ -99,12 +99,17 @@ void TerminalView::scheduleDisplayUpdate()
     // still draws once an interval, while a key typed shortly after a frame waits only for what is
     // left of it, not for another whole interval. Both paths alike: the GL path's frames reach the
     // screen through the window's backing store too, with no vertical blank to pace them.
+    //
+    // A frame that took longer than half an interval is followed by as long again with none (at
+    // most three intervals): a screen of glyphs never drawn before can take longer than an
+    // interval, and frames drawn back to back left a flood of output a fifth of the thread.
     std::uint64_t delayNs = 0;
     if (lastDisplayUpdateNs_) {
         const std::uint64_t now = uptimeNanoseconds();
-        const std::uint64_t since = now >= *lastDisplayUpdateNs_ ? now - *lastDisplayUpdateNs_ : 0;
-        if (since < displayUpdateDelayNs)
-            delayNs = displayUpdateDelayNs - since;
+        const std::uint64_t rest = std::min(lastFrameCostNs_, 3 * displayUpdateDelayNs);
+        const std::uint64_t earliest = std::max(*lastDisplayUpdateNs_ + displayUpdateDelayNs, lastFrameEndNs_ + rest);
+        if (earliest > now)
+            delayNs = earliest - now;
     }
     pendingDisplayTask_ = scheduler_->scheduleAfter(static_cast<double>(delayNs) / 1e9,
         [this] { performDisplayUpdate(); });
@@ -112,14 +117,23 @@ void TerminalView::scheduleDisplayUpdate()
 
 void TerminalView::performDisplayUpdate()
 {
-    lastDisplayUpdateNs_ = uptimeNanoseconds();
+    const std::uint64_t start = uptimeNanoseconds();
+    lastDisplayUpdateNs_ = start;
     updateDisplay();
     // This is the coalesced update: its GL frame is drawn now rather than on the next turn.
-    if (metalView_ != nullptr)
+    if (metalView_ != nullptr) {
         metalView_->drawRequestedFrame();
+        frameDrawn(start);
+    }
     if (debug_ != nullptr)
         debug_->refresh();
     pendingDisplay_ = false;
+}
+
+void TerminalView::frameDrawn(std::uint64_t startNs)
+{
+    lastFrameEndNs_ = uptimeNanoseconds();
+    lastFrameCostNs_ = lastFrameEndNs_ >= startNs ? lastFrameEndNs_ - startNs : 0;
 }
 
 void TerminalView::updateDisplay()

@@ -916,6 +916,72 @@ TEST(GpuWithoutOpenGl, WindowWithoutOpenGl)
 // Run in a child process, where no view has made the GL context yet: a view asked to switch draws
 // its first frames with QPainter, the driver loads only once the program's first output is on
 // screen, and the view then switches by itself and draws the same screen with OpenGL.
+// A frame that took longer than half a frame interval is followed by as long again with none (at
+// most three intervals), so a flood of output is not left a sliver of the thread between frames;
+// a quick frame leaves the interval as it was. On both paths, timed by the view's own clock.
+TEST(GpuFramePacing, AFrameThatTookLongHoldsTheNextOneBackAsLong)
+{
+    if (!gpuSuiteHasDisplay)
+        GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
+    constexpr double frameMs = 16.67;
+    Testing::ManualScheduler scheduler;
+    // The frame's cost, added to the view's clock (the scheduler's own time runs on). The GL
+    // frame reads the clock before it draws: the clock jumps as it paints. QPainter's paint reads
+    // it first: the clock jumps at that reading.
+    std::uint64_t costNs = 0;
+    std::uint64_t spentNs = 0;
+    bool painting = false;
+    const TerminalViewTiming timing { &scheduler, [&] {
+                                         const std::uint64_t now = scheduler.nowNs + spentNs;
+                                         if (std::exchange(painting, false))
+                                             spentNs += costNs;
+                                         return now;
+                                     } };
+    QWidget host;
+    host.resize(400, 200);
+    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host, timing);
+    view->getTerminal().setCursorStyle(CursorStyle::steadyBlock);
+    view->setCaretViewTracksFocus(false);
+    host.show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->isVisible(); }));
+    struct Case {
+        double costMs;
+        double waitMs; // from the frame's end to the next
+    };
+    const Case cases[] = { { 4, frameMs - 4 }, { 12, 12 }, { 30, 30 }, { 80, 3 * frameMs } };
+    for (const bool gpu : { false, true }) {
+        ASSERT_TRUE(view->setMetalRendererEnabled(gpu));
+        QWidget& shown = gpu ? static_cast<QWidget&>(*view->metalView()) : *view;
+        int paints = 0;
+        EventWatch watch(shown, QEvent::Paint, [&] {
+            ++paints;
+            if (gpu)
+                spentNs += costNs;
+            else
+                painting = costNs > 0;
+        });
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (gpu ? "gl " : "qp ") << c.costMs << " ms");
+            // After quiet, drawn at once, and taking its cost.
+            scheduler.advanceMs(500);
+            QCoreApplication::processEvents();
+            costNs = static_cast<std::uint64_t>(c.costMs * 1e6);
+            const int before = paints;
+            view->feed("\x1b[Hx");
+            scheduler.advanceMs(0);
+            ASSERT_TRUE(processEventsUntil([&] { return paints > before && !painting; }));
+            costNs = 0;
+            // The frame's end: the wait counts from here.
+            view->feed("\x1b[Hy");
+            ASSERT_TRUE(view->pendingDisplay());
+            scheduler.advanceMs(c.waitMs - 0.01);
+            EXPECT_TRUE(view->pendingDisplay()) << "drawn too soon";
+            scheduler.advanceMs(0.02);
+            EXPECT_FALSE(view->pendingDisplay()) << "held back too long";
+        }
+    }
+}
+
 TEST(GpuContextInBackground, TheFirstFrameIsDrawnWithQPainterAndTheViewSwitchesOnceTheContextIsReady)
 {
     if (qEnvironmentVariableIsEmpty("TOLVA_GPU_TEST_FRESH"))
