@@ -799,6 +799,12 @@ void LocalProcess::enqueueReceivedChunk(std::vector<uint8_t> chunk)
     postDeliveryTurn();
 }
 
+bool LocalProcess::hasQueuedOutput() const
+{
+    std::lock_guard lock(pendingLock_);
+    return pendingBytes_ > 0;
+}
+
 void LocalProcess::postDeliveryTurn()
 {
     executor_->post([weak = weak_from_this()] {

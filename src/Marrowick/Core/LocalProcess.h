@@ -68,6 +68,9 @@ public:
     // Bytes whose write to the child has completed.
     int64_t total() const;
     Delivery delivery() const { return delivery_; }
+    // Whether output read from the child still waits to be handed over (batched delivery): while
+    // the delegate takes a chunk, whether more comes after it.
+    bool hasQueuedOutput() const;
 
     // Starts `executable` (no PATH search) with argv[0] = execName or the executable, then
     // `args`. Without `environment` the child gets defaultChildEnvironment() of this process's

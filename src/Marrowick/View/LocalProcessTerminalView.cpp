@@ -133,6 +133,11 @@ void LocalProcessTerminalView::dataReceived(std::span<const std::uint8_t> slice)
     feed(slice);
 }
 
+bool LocalProcessTerminalView::moreOutputQueued() const
+{
+    return process_ && process_->hasQueuedOutput();
+}
+
 winsize LocalProcessTerminalView::getWindowSize()
 {
     const double scale = backingScaleFactor();

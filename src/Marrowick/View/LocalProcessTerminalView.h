@@ -68,6 +68,9 @@ public:
     // Rows, columns and the pixel size of the cell grid in device pixels, each clamped to 16 bits.
     winsize getWindowSize() override;
 
+protected:
+    bool moreOutputQueued() const override;
+
 private:
     std::shared_ptr<LocalProcess> process_;
     LocalProcessTerminalViewDelegate* processDelegate_ = nullptr;

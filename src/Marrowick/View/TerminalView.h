@@ -652,6 +652,8 @@ protected:
 
     // The frame-size change: terminal, caret and redraw follow the new size.
     virtual void frameSizeChanged(const QSize& size);
+    // Whether more output waits to be fed after what is fed now; a view fed by hand has none.
+    virtual bool moreOutputQueued() const { return false; }
     void becomeFirstResponder();
     void resignFirstResponder();
     // Both ends of the active selection as stored; none while nothing is selected.

@@ -100,13 +100,14 @@ void TerminalView::scheduleDisplayUpdate()
     // left of it, not for another whole interval. Both paths alike: the GL path's frames reach the
     // screen through the window's backing store too, with no vertical blank to pace them.
     //
-    // A frame that took longer than half an interval is followed by as long again with none (at
-    // most three intervals): a screen of glyphs never drawn before can take longer than an
-    // interval, and frames drawn back to back left a flood of output a fifth of the thread.
+    // While more output waits to be fed, a frame that took longer than half an interval is
+    // followed by as long again with none (at most three intervals): a screen of glyphs never
+    // drawn before can take longer than an interval, and frames drawn back to back left a flood
+    // of output a fifth of the thread. Output that has all come (a key's echo) draws as before.
     std::uint64_t delayNs = 0;
     if (lastDisplayUpdateNs_) {
         const std::uint64_t now = uptimeNanoseconds();
-        const std::uint64_t rest = std::min(lastFrameCostNs_, 3 * displayUpdateDelayNs);
+        const std::uint64_t rest = moreOutputQueued() ? std::min(lastFrameCostNs_, 3 * displayUpdateDelayNs) : 0;
         const std::uint64_t earliest = std::max(*lastDisplayUpdateNs_ + displayUpdateDelayNs, lastFrameEndNs_ + rest);
         if (earliest > now)
             delayNs = earliest - now;

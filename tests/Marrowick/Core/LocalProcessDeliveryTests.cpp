@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -52,9 +53,11 @@ TEST(LocalProcessDelivery, SlowOwnerGetsTurnsEndingAfterTheChunkThatPassesTheSli
     std::vector<InspectableProcess::QueueState> stateAt;
     std::vector<int> turnOf;
     int turn = 0;
+    std::vector<bool> moreQueued;
     h.delegate.onData = [&](std::span<const uint8_t> slice) {
         ASSERT_EQ(slice.size(), 1u);
         h.delegate.output.push_back(static_cast<char>(slice[0]));
+        moreQueued.push_back(h.process->hasQueuedOutput());
         stateAt.push_back(h.process->queueState());
         turnOf.push_back(turn);
         *h.process->fakeNow += 1'500'000; // each chunk costs 1.5 ms: the slice is passed on the third
@@ -75,6 +78,10 @@ TEST(LocalProcessDelivery, SlowOwnerGetsTurnsEndingAfterTheChunkThatPassesTheSli
         EXPECT_EQ(stateAt[static_cast<std::size_t>(i)].chunks, static_cast<std::size_t>(99 - i)) << "after chunk " << i;
     }
     EXPECT_EQ(stateAt[30].index, 31u);
+    // Every chunk but the last has more behind it, whatever turn it came in.
+    EXPECT_EQ(std::count(moreQueued.begin(), moreQueued.end(), true), 99);
+    EXPECT_FALSE(moreQueued.back());
+    EXPECT_FALSE(h.process->hasQueuedOutput());
     const auto drained = h.process->queueState();
     EXPECT_EQ(drained.chunks, 0u);
     EXPECT_EQ(drained.index, 0u);

@@ -916,10 +916,21 @@ TEST(GpuWithoutOpenGl, WindowWithoutOpenGl)
 // Run in a child process, where no view has made the GL context yet: a view asked to switch draws
 // its first frames with QPainter, the driver loads only once the program's first output is on
 // screen, and the view then switches by itself and draws the same screen with OpenGL.
-// A frame that took longer than half a frame interval is followed by as long again with none (at
-// most three intervals), so a flood of output is not left a sliver of the thread between frames;
-// a quick frame leaves the interval as it was. On both paths, timed by the view's own clock.
-TEST(GpuFramePacing, AFrameThatTookLongHoldsTheNextOneBackAsLong)
+// A view told whether more output waits, as a process's view is by its reader.
+class QueuedOutputView : public TerminalView {
+public:
+    using TerminalView::TerminalView;
+    bool queued = false;
+
+protected:
+    bool moreOutputQueued() const override { return queued; }
+};
+
+// While more output waits, a frame that took longer than half a frame interval is followed by as
+// long again with none (at most three intervals), so a flood of output is not left a sliver of the
+// thread between frames; a quick frame, or output that has all come, leaves the interval as it
+// was. On both paths, timed by the view's own clock.
+TEST(GpuFramePacing, AFrameThatTookLongHoldsTheNextOneBackAsLongWhileOutputWaits)
 {
     if (!gpuSuiteHasDisplay)
         GTEST_SKIP() << "needs Xvfb (scripts/bootstrap installs it)";
@@ -939,16 +950,18 @@ TEST(GpuFramePacing, AFrameThatTookLongHoldsTheNextOneBackAsLong)
                                      } };
     QWidget host;
     host.resize(400, 200);
-    auto* view = new TerminalView(QRect(0, 0, 400, 200), std::nullopt, &host, timing);
+    auto* view = new QueuedOutputView(QRect(0, 0, 400, 200), std::nullopt, &host, timing);
     view->getTerminal().setCursorStyle(CursorStyle::steadyBlock);
     view->setCaretViewTracksFocus(false);
     host.show();
     ASSERT_TRUE(processEventsUntil([&] { return view->isVisible(); }));
     struct Case {
         double costMs;
+        bool queued;
         double waitMs; // from the frame's end to the next
     };
-    const Case cases[] = { { 4, frameMs - 4 }, { 12, 12 }, { 30, 30 }, { 80, 3 * frameMs } };
+    const Case cases[] = { { 4, true, frameMs - 4 }, { 12, true, 12 }, { 30, true, 30 }, { 80, true, 3 * frameMs },
+        { 12, false, frameMs - 12 }, { 30, false, 0 } };
     for (const bool gpu : { false, true }) {
         ASSERT_TRUE(view->setMetalRendererEnabled(gpu));
         QWidget& shown = gpu ? static_cast<QWidget&>(*view->metalView()) : *view;
@@ -961,7 +974,7 @@ TEST(GpuFramePacing, AFrameThatTookLongHoldsTheNextOneBackAsLong)
                 painting = costNs > 0;
         });
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << (gpu ? "gl " : "qp ") << c.costMs << " ms");
+            SCOPED_TRACE(testing::Message() << (gpu ? "gl " : "qp ") << c.costMs << " ms" << (c.queued ? ", queued" : ""));
             // After quiet, drawn at once, and taking its cost.
             scheduler.advanceMs(500);
             QCoreApplication::processEvents();
@@ -972,10 +985,14 @@ TEST(GpuFramePacing, AFrameThatTookLongHoldsTheNextOneBackAsLong)
             ASSERT_TRUE(processEventsUntil([&] { return paints > before && !painting; }));
             costNs = 0;
             // The frame's end: the wait counts from here.
+            view->queued = c.queued;
             view->feed("\x1b[Hy");
+            view->queued = false;
             ASSERT_TRUE(view->pendingDisplay());
-            scheduler.advanceMs(c.waitMs - 0.01);
-            EXPECT_TRUE(view->pendingDisplay()) << "drawn too soon";
+            if (c.waitMs > 0) {
+                scheduler.advanceMs(c.waitMs - 0.01);
+                EXPECT_TRUE(view->pendingDisplay()) << "drawn too soon";
+            }
             scheduler.advanceMs(0.02);
             EXPECT_FALSE(view->pendingDisplay()) << "held back too long";
         }
