@@ -1,8 +1,8 @@
 // Main-thread CPU time per frame of a 150 x 50 screen, drawn with OpenGL and with QPainter: a full
-// redraw (every row built again), also shown in the window, and one changed row; a keystroke's
-// own cost (key event to the pty, echo to the frame submitted, echo shown on both paths); and how many frames a steady
-// screen draws in five seconds. The GL figures need an X display with OpenGL: run it under
-// `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
+// redraw (every row built again), also shown in the window, one changed row, and a screen of glyphs
+// never drawn before; a keystroke's own cost (key event to the pty, echo to the frame submitted,
+// echo shown on both paths); and how many frames a steady screen draws in five seconds. The GL
+// figures need an X display with OpenGL: run it under `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
 // llvmpipe's threads', are not the application's), taken with the previous frame finished.
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
@@ -276,6 +276,53 @@ void echoShown(benchmark::State& state, bool gpu)
 
 void BM_EchoShownGl(benchmark::State& state) { echoShown(state, true); }
 void BM_EchoShownPainter(benchmark::State& state) { echoShown(state, false); }
+// One GL frame of a whole screen of CJK ideographs and Hangul never drawn before, as while a stream
+// of them scrolls by: every cell shaped and its glyph drawn into the atlas (which fills and starts
+// again about every fourth screen, as it does under such a stream).
+void BM_GlScreenOfNewGlyphs(benchmark::State& state)
+{
+    auto window = makeWindow(true);
+    if (!window) {
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+        return;
+    }
+    TerminalView& view = *window->view;
+    TerminalGpuView& gl = *view.metalView();
+    MetalTerminalRenderer& renderer = *gl.renderer();
+    char32_t next = 0x4E00;
+    const auto take = [&] {
+        const char32_t code = next++;
+        if (next == 0xA000)
+            next = 0xAC00;
+        else if (next == 0xD7A4)
+            next = 0x3400;
+        else if (next == 0x4DC0)
+            next = 0x4E00;
+        return code;
+    };
+    for (auto _ : state) {
+        std::string screen;
+        for (int row = 0; row < screenRows; ++row) {
+            screen += "\x1b[" + std::to_string(row + 1) + ";1H";
+            for (int col = 0; col + 2 <= screenCols; col += 2) {
+                const char32_t code = take();
+                screen += static_cast<char>(0xE0 | (code >> 12));
+                screen += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                screen += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        }
+        view.getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
+        view.redrawAll();
+        GlRenderContext::shared().makeCurrent();
+        const double start = threadSeconds();
+        renderer.draw(gl.width(), gl.height());
+        const double elapsed = threadSeconds() - start;
+        context()->functions()->glFinish();
+        renderer.checkFrameCompletion();
+        state.SetIterationTime(elapsed);
+    }
+}
+
 void BM_GlFullRedraw(benchmark::State& state) { glFrames(state, false); }
 void BM_GlFullRedrawBuildOnly(benchmark::State& state) { glFrames(state, false, true); }
 void BM_GlFullRedrawAggregated(benchmark::State& state) { glFrames(state, false, false, MetalBufferingMode::perFrameAggregated); }
@@ -314,6 +361,7 @@ BENCHMARK(BM_KeyPressToPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->Min
 BENCHMARK(BM_EchoToGlFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_EchoShownGl)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 BENCHMARK(BM_EchoShownPainter)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+BENCHMARK(BM_GlScreenOfNewGlyphs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3);
 BENCHMARK(BM_GlFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawAggregated)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

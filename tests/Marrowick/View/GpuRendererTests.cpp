@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -475,6 +476,60 @@ TEST_F(GpuRenderer, ColourGlyphsGoToTheColourAtlasInWhite)
     ASSERT_EQ(data.rows[0]->glyphColorCount, 1);
     const auto cells = device.records<TextCell>(data.rows[0]->glyphColorBuffer->id(), 1);
     EXPECT_EQ(cells[0].color, (Float4 { 1, 1, 1, 1 }));
+}
+
+// A text glyph's bitmap is the coverage a painter draws for it, pixel for pixel and in its place,
+// so both drawing paths show the same text: Latin, accented, CJK and Hangul, plain and bold.
+TEST(GlyphRasterizing, ATextGlyphIsTheCoverageAPainterDrawsInItsPlace)
+{
+    GlyphRasterizer rasterizer;
+    int glyphs = 0;
+    for (const int pixels : { 11, 14, 17 }) {
+        for (const bool bold : { false, true }) {
+            QFont font(QStringLiteral("DejaVu Sans Mono"));
+            font.setPixelSize(pixels);
+            font.setBold(bold);
+            QTextLayout layout(QString::fromUtf8("Agj\xc3\xa9|@\xe6\x97\xa5\xe6\x9c\xac\xed\x95\x9c\xea\xb8\x80"), font);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(1e6);
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                for (const quint32 glyph : run.glyphIndexes()) {
+                    SCOPED_TRACE(testing::Message() << run.rawFont().familyName().toStdString() << " " << pixels
+                                                    << (bold ? " bold" : "") << " glyph " << glyph);
+                    const auto bitmap = rasterizer.rasterize(glyph, run.rawFont());
+                    ASSERT_TRUE(bitmap.has_value());
+                    ASSERT_FALSE(bitmap->isColor);
+                    QImage painted(bitmap->width, bitmap->height, QImage::Format_ARGB32_Premultiplied);
+                    painted.fill(Qt::transparent);
+                    {
+                        QPainter painter(&painted);
+                        painter.setPen(Qt::white);
+                        QGlyphRun one;
+                        one.setRawFont(run.rawFont());
+                        one.setGlyphIndexes({ glyph });
+                        // The bitmap's lower-left corner sits at its bearing from the glyph's origin.
+                        one.setPositions({ QPointF(-bitmap->bearing.x(), bitmap->height + bitmap->bearing.y()) });
+                        painter.drawGlyphRun(QPointF(0, 0), one);
+                    }
+                    int differing = 0;
+                    int inked = 0;
+                    for (int y = 0; y < bitmap->height; ++y) {
+                        for (int x = 0; x < bitmap->width; ++x) {
+                            const int expected = qAlpha(painted.pixel(x, y));
+                            const auto at = (static_cast<std::size_t>(y) * bitmap->width + x) * 4;
+                            differing += bitmap->pixels[at + 3] != expected || bitmap->pixels[at] != expected;
+                            inked += expected > 0;
+                        }
+                    }
+                    EXPECT_GT(inked, 0);
+                    EXPECT_EQ(differing, 0);
+                    ++glyphs;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(glyphs, 3 * 2 * 10);
 }
 
 // Emoji are shaped once per font and text: the same emoji in another size or another sequence

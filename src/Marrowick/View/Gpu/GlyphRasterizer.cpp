@@ -52,6 +52,31 @@ QImage drawGlyph(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF 
     return image;
 }
 
+// The glyph's coverage at the font's own size, when it fills exactly the box its bounds give:
+// white, each byte of a pixel its coverage. None otherwise (the painter draws it then).
+std::optional<GlyphBitmap> coverage(std::uint32_t glyph, const QRawFont& font, QSize size, QPointF origin)
+{
+    QImage alpha = font.alphaMapForGlyph(glyph, QRawFont::PixelAntialiasing);
+    if (alpha.size() != size)
+        return std::nullopt;
+    if (alpha.format() != QImage::Format_Alpha8 && alpha.format() != QImage::Format_Grayscale8)
+        alpha = alpha.convertToFormat(QImage::Format_Alpha8);
+    if (alpha.isNull())
+        return std::nullopt;
+    GlyphBitmap bitmap;
+    bitmap.width = size.width();
+    bitmap.height = size.height();
+    bitmap.bearing = origin;
+    bitmap.pixels.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 4);
+    std::uint8_t* out = bitmap.pixels.data();
+    for (int y = 0; y < bitmap.height; ++y) {
+        const std::uint8_t* line = alpha.constScanLine(y);
+        for (int x = 0; x < bitmap.width; ++x, out += 4)
+            std::memset(out, line[x], 4);
+    }
+    return bitmap;
+}
+
 } // namespace
 
 bool GlyphRasterizer::drawsBoxes(const QRawFont& font)
@@ -82,6 +107,12 @@ std::optional<GlyphBitmap> GlyphRasterizer::rasterize(std::uint32_t glyph, const
 
     const QSize size(width, height);
     const QPointF origin(originX, originY);
+    // A text glyph at its own size is the font's coverage as it is: taken straight from the
+    // font, without a painter and its glyph cache (a painter costs more than the glyph).
+    if (stretch == 1 && scale == 1 && !hasColorGlyphs(font) && !drawsBoxes(font)) {
+        if (auto bitmap = coverage(glyph, font, size, origin))
+            return bitmap;
+    }
     const QImage image = drawGlyph(glyph, font, size, origin, Qt::white, stretch, scale);
     if (image.isNull())
         return std::nullopt;
