@@ -278,7 +278,8 @@ void BM_EchoShownGl(benchmark::State& state) { echoShown(state, true); }
 void BM_EchoShownPainter(benchmark::State& state) { echoShown(state, false); }
 // One GL frame of a whole screen of CJK ideographs and Hangul never drawn before, as while a stream
 // of them scrolls by: every cell shaped and its glyph drawn into the atlas (which fills and starts
-// again about every fourth screen, as it does under such a stream).
+// again about every fourth screen, as it does under such a stream). Nine screens in all: the
+// characters run out after ten, and a process's font caches would have seen them.
 void BM_GlScreenOfNewGlyphs(benchmark::State& state)
 {
     auto window = makeWindow(true);
@@ -361,7 +362,7 @@ BENCHMARK(BM_KeyPressToPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->Min
 BENCHMARK(BM_EchoToGlFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_EchoShownGl)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 BENCHMARK(BM_EchoShownPainter)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
-BENCHMARK(BM_GlScreenOfNewGlyphs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3);
+BENCHMARK(BM_GlScreenOfNewGlyphs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_GlFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawAggregated)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
