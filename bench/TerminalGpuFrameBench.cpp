@@ -104,17 +104,36 @@ QOpenGLContext* context()
     return QOpenGLContext::currentContext();
 }
 
+// A window on the GL path; none, with the benchmark marked skipped, without OpenGL.
+std::unique_ptr<Window> makeGlWindow(benchmark::State& state)
+{
+    auto window = makeWindow(true);
+    if (!window)
+        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+    return window;
+}
+
+// Main-thread CPU time of `work`, which ends in a GL frame; the GPU finishes outside the timing.
+template <typename Work>
+double timedGlFrame(MetalTerminalRenderer& renderer, Work&& work)
+{
+    const double start = threadSeconds();
+    work();
+    const double elapsed = threadSeconds() - start;
+    context()->functions()->glFinish();
+    renderer.checkFrameCompletion();
+    return elapsed;
+}
+
 // One GL frame as paintGL draws it, timed on the main thread; the GPU finishes outside the timing.
 // `buildOnly` times the renderer's own work (the frame build: rows, glyphs, cursor) without the
 // GL calls, whose cost on llvmpipe includes vertex processing a GPU would do.
 void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
     MetalBufferingMode mode = MetalBufferingMode::perRowPersistent)
 {
-    auto window = makeWindow(true);
-    if (!window) {
-        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+    auto window = makeGlWindow(state);
+    if (!window)
         return;
-    }
     TerminalView& view = *window->view;
     view.setMetalBufferingMode(mode);
     TerminalGpuView& gl = *view.metalView();
@@ -132,17 +151,14 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
         } else {
             view.redrawAll();
         }
-        const double start = threadSeconds();
-        if (buildOnly) {
-            const DrawData data = renderer.buildDrawData(renderer.frameScale());
-            benchmark::DoNotOptimize(data.rows.data());
-        } else {
-            renderer.draw(width, height);
-        }
-        const double elapsed = threadSeconds() - start;
-        context()->functions()->glFinish();
-        renderer.checkFrameCompletion();
-        state.SetIterationTime(elapsed);
+        state.SetIterationTime(timedGlFrame(renderer, [&] {
+            if (buildOnly) {
+                const DrawData data = renderer.buildDrawData(renderer.frameScale());
+                benchmark::DoNotOptimize(data.rows.data());
+            } else {
+                renderer.draw(width, height);
+            }
+        }));
     }
     state.counters["rowsBuilt"] = static_cast<double>(renderer.rowsBuiltLastFrame());
 }
@@ -217,11 +233,9 @@ void BM_KeyPressToPty(benchmark::State& state)
 // display update, the frame built and encoded (one row and the caret changed).
 void BM_EchoToGlFrame(benchmark::State& state)
 {
-    auto window = makeWindow(true);
-    if (!window) {
-        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+    auto window = makeGlWindow(state);
+    if (!window)
         return;
-    }
     TerminalView& view = *window->view;
     TerminalGpuView& gl = *view.metalView();
     MetalTerminalRenderer& renderer = *gl.renderer();
@@ -230,14 +244,11 @@ void BM_EchoToGlFrame(benchmark::State& state)
     for (auto _ : state) {
         GlRenderContext::shared().makeCurrent();
         const char echo[2] = { static_cast<char>('a' + n++ % 26), 0 };
-        const double start = threadSeconds();
-        view.feed(std::string_view(echo, 1));
-        view.performDisplayUpdate();
-        renderer.draw(gl.width(), gl.height());
-        const double elapsed = threadSeconds() - start;
-        context()->functions()->glFinish();
-        renderer.checkFrameCompletion();
-        state.SetIterationTime(elapsed);
+        state.SetIterationTime(timedGlFrame(renderer, [&] {
+            view.feed(std::string_view(echo, 1));
+            view.performDisplayUpdate();
+            renderer.draw(gl.width(), gl.height());
+        }));
         if (n % 100 == 0)
             view.feed("\r");
     }
@@ -282,11 +293,9 @@ void BM_EchoShownPainter(benchmark::State& state) { echoShown(state, false); }
 // characters run out after ten, and a process's font caches would have seen them.
 void BM_GlScreenOfNewGlyphs(benchmark::State& state)
 {
-    auto window = makeWindow(true);
-    if (!window) {
-        state.SkipWithError("no OpenGL 3.3 core context (run under xvfb-run -a)");
+    auto window = makeGlWindow(state);
+    if (!window)
         return;
-    }
     TerminalView& view = *window->view;
     TerminalGpuView& gl = *view.metalView();
     MetalTerminalRenderer& renderer = *gl.renderer();
@@ -315,12 +324,7 @@ void BM_GlScreenOfNewGlyphs(benchmark::State& state)
         view.getTerminal().feed(std::span(reinterpret_cast<const std::uint8_t*>(screen.data()), screen.size()));
         view.redrawAll();
         GlRenderContext::shared().makeCurrent();
-        const double start = threadSeconds();
-        renderer.draw(gl.width(), gl.height());
-        const double elapsed = threadSeconds() - start;
-        context()->functions()->glFinish();
-        renderer.checkFrameCompletion();
-        state.SetIterationTime(elapsed);
+        state.SetIterationTime(timedGlFrame(renderer, [&] { renderer.draw(gl.width(), gl.height()); }));
     }
 }
 
