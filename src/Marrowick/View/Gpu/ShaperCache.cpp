@@ -9,7 +9,7 @@ ShaperCache::ShaperCache(std::size_t maxEntries, Shaper shaper)
 {
 }
 
-std::size_t ShaperCache::KeyHash::operator()(const ShaperKey& key) const noexcept
+std::size_t ShaperCache::KeyHash::operator()(const ShaperKey& key) const
 {
     std::size_t h = qHash(key.fontName);
     h = hashCombine(h, std::hash<double> {}(key.fontSize == 0 ? 0.0 : key.fontSize));
@@ -68,14 +68,16 @@ std::shared_ptr<const ShaperRun> ShaperCache::shape(QStringView text, const QFon
         run.glyphRuns.push_back(std::move(glyphRun));
     }
     run.glyphCount = static_cast<std::int64_t>(run.positions.size());
-    insert(std::move(run), key);
-    return cache_.at(key);
+    return store(std::move(run), key);
 }
 
 void ShaperCache::insert(ShaperRun run, const ShaperKey& key)
 {
-    if (!cache_.contains(key))
-        order_.push_back(key);
+    store(std::move(run), key);
+}
+
+std::shared_ptr<const ShaperRun> ShaperCache::store(ShaperRun run, const ShaperKey& key)
+{
     auto shared = std::make_shared<const ShaperRun>(std::move(run));
     if (key.text.size() == 1) {
         for (std::size_t i = 0; i < fontNames_.size(); ++i) {
@@ -83,7 +85,10 @@ void ShaperCache::insert(ShaperRun run, const ShaperKey& key)
                 units_[i][key.text[0].unicode()] = shared;
         }
     }
-    cache_[key] = std::move(shared);
+    if (const auto [place, added] = cache_.try_emplace(key, shared); added)
+        order_.push_back(key);
+    else
+        place->second = shared;
     while (order_.size() > maxEntries_) {
         const ShaperKey& oldest = order_.front();
         if (oldest.text.size() == 1) {
@@ -95,6 +100,7 @@ void ShaperCache::insert(ShaperRun run, const ShaperKey& key)
         cache_.erase(oldest);
         order_.pop_front();
     }
+    return shared;
 }
 
 } // namespace Marrowick

@@ -60,13 +60,16 @@ public:
 
 private:
     struct KeyHash {
-        std::size_t operator()(const ShaperKey& key) const noexcept;
+        // Not noexcept: the map keeps each key's hash then, instead of hashing the font names of
+        // the keys in a bucket again on every erase and rehash.
+        std::size_t operator()(const ShaperKey& key) const;
     };
     std::size_t maxEntries_;
     Shaper shaper_;
     // The identity of a font, computed once per distinct font (QFont::key is costly), and its
     // place among the fonts seen.
     std::size_t fontIndex(const QFont& font);
+    std::shared_ptr<const ShaperRun> store(ShaperRun run, const ShaperKey& key);
 
     std::unordered_map<ShaperKey, std::shared_ptr<const ShaperRun>, KeyHash> cache_;
     std::deque<ShaperKey> order_;
