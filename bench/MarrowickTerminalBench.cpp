@@ -322,7 +322,9 @@ BENCHMARK(BM_FeedSynchronizedFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // iteration starts from an empty terminal; the time counts its destruction too.
 void BM_FeedFillingScrollback(benchmark::State& state)
 {
-    static const std::string stream = plainAsciiStream(streamSize);
+    static const std::string plain = plainAsciiStream(streamSize);
+    static const std::string mixed = utf8MixedStream(streamSize);
+    const std::string& stream = state.range(1) != 0 ? mixed : plain;
     const std::int64_t scrollback = state.range(0);
     for (auto _ : state) {
         NullDelegate delegate;
@@ -332,7 +334,13 @@ void BM_FeedFillingScrollback(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
-BENCHMARK(BM_FeedFillingScrollback)->Arg(500)->Arg(benchScrollback)->Unit(benchmark::kMillisecond);
+// Second argument: 0 plain text, 1 the mixed Unicode stream (wide characters, marks, emoji).
+BENCHMARK(BM_FeedFillingScrollback)
+    ->Args({ 500, 0 })
+    ->Args({ benchScrollback, 0 })
+    ->Args({ 500, 1 })
+    ->Args({ benchScrollback, 1 })
+    ->Unit(benchmark::kMillisecond);
 
 // One frame at a time over a scrollback of the given length, in microseconds per frame.
 void BM_SynchronizedFrame(benchmark::State& state)
