@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 extern char** environ;
@@ -18,6 +19,13 @@ extern char** environ;
 namespace Platform {
 
 namespace {
+
+// Held while an environment given to us is read as text: see `ChildProcess::privateCopy`.
+std::mutex& environmentReadLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 // A pipe whose ends sit above the standard descriptors, so that arranging the child's 0, 1 and 2
 // can never overwrite one of them (the parent may run with some of 0-2 closed).
@@ -144,6 +152,7 @@ std::expected<ChildProcess, SystemError> ChildProcess::spawn(const ProcessLaunch
         argv.storage.push_back(argument.toUtf8());
     CStringArray envp;
     if (launch.environment) {
+        const std::lock_guard lock(environmentReadLock());
         for (const QString& entry : launch.environment->toStringList())
             envp.storage.push_back(entry.toUtf8());
     }
@@ -164,6 +173,23 @@ std::expected<ChildProcess, SystemError> ChildProcess::spawn(const ProcessLaunch
         return std::unexpected(SystemError{"pidfd_open", error});
     }
     return child;
+}
+
+QProcessEnvironment ChildProcess::privateCopy(const QProcessEnvironment& environment)
+{
+    if (environment.inheritsFromParent())
+        return environment;
+    QProcessEnvironment copy;
+    const std::lock_guard lock(environmentReadLock());
+    // Values inserted as text are read back as they are, never converted again.
+    for (const QString& entry : environment.toStringList()) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals < 0)
+            copy.insert(entry, QString());
+        else
+            copy.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    return copy;
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept

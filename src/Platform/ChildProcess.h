@@ -34,6 +34,11 @@ public:
     // one that cannot be run, EMFILE/EAGAIN at the descriptor or process limits, EINVAL for
     // MergeWithStdout on a stream other than standard error).
     static std::expected<ChildProcess, SystemError> spawn(const ProcessLaunch& launch);
+    // A copy of `environment` that shares no data with it, for handing to another thread. Copies
+    // of one environment share their values, and Qt turns a value that came from the system into
+    // text the first time it is read, writing into that shared data: two threads reading copies
+    // at once race over it. An environment that inherits the parent's is returned as it is.
+    static QProcessEnvironment privateCopy(const QProcessEnvironment& environment);
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;

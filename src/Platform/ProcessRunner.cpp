@@ -95,6 +95,9 @@ QFuture<ProcessRunner::Result> ProcessRunner::run(ProcessLaunch launch, Options 
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
+    // The pool's thread reads a copy of its own: the caller's may be shared with other runs.
+    if (launch.environment)
+        launch.environment = ChildProcess::privateCopy(*launch.environment);
     pool_.start([this, promise, launch = std::move(launch), options = std::move(options)] {
         promise->addResult(runSync(launch, options));
         promise->finish();

@@ -305,6 +305,40 @@ TEST(ProcessRunner, QueuesRunsBeyondItsBoundAndFinishesEveryFuture)
     }
 }
 
+TEST(ProcessRunner, RunsStartedTogetherWithCopiesOfTheSystemEnvironmentEachPassItWhole)
+{
+    // Copies of one environment share their data, and Qt turns a value read from the system into
+    // text the first time it is asked for: two runs spawning at once from such copies raced over
+    // that text (a use after free under AddressSanitizer, a leaked or torn value without it).
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+        names.push_back(QStringLiteral("TOLVA_SPAWN_TEST_%1").arg(i));
+        qputenv(names.back().toUtf8().constData(), QByteArray("value-of-some-length-").repeated(3) + QByteArray::number(i));
+    }
+    for (int round = 0; round < 20; ++round) {
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        ProcessRunner runner(8);
+        std::vector<QFuture<ProcessRunner::Result>> futures;
+        for (int i = 0; i < 8; ++i) {
+            ProcessLaunch launch;
+            launch.program = "/usr/bin/env";
+            launch.environment = environment;
+            futures.push_back(runner.run(launch));
+        }
+        for (auto& future : futures) {
+            const ProcessRunner::Result& result = future.result();
+            ASSERT_TRUE(result.launched());
+            const QStringList lines = QString::fromUtf8(result.standardOutput).split(u'\n');
+            for (int i = 0; i < names.size(); ++i) {
+                const QString entry = names[i] + u'=' + QString::fromUtf8(QByteArray("value-of-some-length-").repeated(3)) + QString::number(i);
+                ASSERT_TRUE(lines.contains(entry)) << "round " << round << ": " << entry.toStdString();
+            }
+        }
+    }
+    for (const QString& name : names)
+        qunsetenv(name.toUtf8().constData());
+}
+
 TEST(ProcessRunner, DeliversItsResultToTheMainThreadThroughTheFuture)
 {
     ProcessRunner runner(1);
