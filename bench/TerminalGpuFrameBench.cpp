@@ -113,6 +113,19 @@ std::unique_ptr<Window> makeGlWindow(benchmark::State& state)
     return window;
 }
 
+// The view of a window on the GL path, its GL view and their renderer.
+struct GlParts {
+    TerminalView& view;
+    TerminalGpuView& gl;
+    MetalTerminalRenderer& renderer;
+};
+
+GlParts glParts(const Window& window)
+{
+    TerminalGpuView& gl = *window.view->metalView();
+    return { *window.view, gl, *gl.renderer() };
+}
+
 // Main-thread CPU time of `work`, which ends in a GL frame; the GPU finishes outside the timing.
 template <typename Work>
 double timedGlFrame(MetalTerminalRenderer& renderer, Work&& work)
@@ -134,10 +147,8 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
     auto window = makeGlWindow(state);
     if (!window)
         return;
-    TerminalView& view = *window->view;
+    auto [view, gl, renderer] = glParts(*window);
     view.setMetalBufferingMode(mode);
-    TerminalGpuView& gl = *view.metalView();
-    MetalTerminalRenderer& renderer = *gl.renderer();
     const int width = gl.width();
     const int height = gl.height();
     int n = 0;
@@ -236,9 +247,7 @@ void BM_EchoToGlFrame(benchmark::State& state)
     auto window = makeGlWindow(state);
     if (!window)
         return;
-    TerminalView& view = *window->view;
-    TerminalGpuView& gl = *view.metalView();
-    MetalTerminalRenderer& renderer = *gl.renderer();
+    auto [view, gl, renderer] = glParts(*window);
     view.feed("\x1b[25;1H");
     int n = 0;
     for (auto _ : state) {
@@ -296,9 +305,7 @@ void BM_GlScreenOfNewGlyphs(benchmark::State& state)
     auto window = makeGlWindow(state);
     if (!window)
         return;
-    TerminalView& view = *window->view;
-    TerminalGpuView& gl = *view.metalView();
-    MetalTerminalRenderer& renderer = *gl.renderer();
+    auto [view, gl, renderer] = glParts(*window);
     char32_t next = 0x4E00;
     const auto take = [&] {
         const char32_t code = next++;
