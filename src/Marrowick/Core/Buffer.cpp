@@ -24,7 +24,7 @@ Buffer::Buffer(std::int64_t cols, std::int64_t rows, std::int64_t tabStopWidth,
 void Buffer::installRingHooks()
 {
     // The ring lives inside this buffer, so the hooks can never outlive it.
-    lines_.makeEmpty = [this](std::int64_t) { return std::make_shared<BufferLine>(cols_); };
+    lines_.makeEmpty = [this](std::int64_t) { return BufferLine::make(cols_); };
     lines_.onLinePushed = [this](bool hasImages) {
         if (hasImages)
             adjustLinesWithImages(1);
@@ -92,7 +92,7 @@ void Buffer::fillViewportRows(const Attribute& attribute)
         return;
     const CharData fill{.code = 0, .width = 1, .attribute = attribute};
     for (std::int64_t row = 0; row < rows_; ++row)
-        lines_.push(std::make_shared<BufferLine>(cols_, fill, false));
+        lines_.push(BufferLine::make(cols_, fill, false));
 }
 
 void Buffer::clear()
@@ -263,7 +263,7 @@ void Buffer::recountLinesWithImages()
 
 std::shared_ptr<BufferLine> Buffer::getBlankLine(const Attribute& attribute, bool isWrapped) const
 {
-    return std::make_shared<BufferLine>(cols_, CharData{.code = 0, .width = 1, .attribute = attribute}, isWrapped);
+    return BufferLine::make(cols_, CharData{.code = 0, .width = 1, .attribute = attribute}, isWrapped);
 }
 
 CharData Buffer::getWhitespaceCell(std::optional<Attribute> attribute) const

@@ -98,6 +98,13 @@ public:
 
     // A line of `cols` cells, each `fillData` (CharData::nullCell when absent).
     explicit BufferLine(std::int64_t cols, std::optional<CharData> fillData = std::nullopt, bool isWrapped = false);
+    // A new line held by a ring, with its object in the cell blocks' memory (see
+    // CellBlockAllocation).
+    template <typename... Arguments>
+    static std::shared_ptr<BufferLine> make(Arguments&&... arguments)
+    {
+        return std::allocate_shared<BufferLine>(CellBlockAllocation<BufferLine> {}, std::forward<Arguments>(arguments)...);
+    }
     // A copy with its own block of exactly `dataSize()` cells, the same flags, fill cell and a
     // copy of the image list (the images themselves shared); generation 0.
     BufferLine(const BufferLine& other);

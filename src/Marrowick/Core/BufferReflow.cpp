@@ -231,7 +231,7 @@ void Buffer::reflowLarger(std::int64_t oldCols, std::int64_t newCols, std::int64
     }
     // Rows freed at the bottom of the screen once the scrollback is used up become blank lines.
     while (lines_.count() < yBase_ + newRows)
-        lines_.push(std::make_shared<BufferLine>(newCols));
+        lines_.push(BufferLine::make(newCols));
     savedY = std::max<std::int64_t>(0, savedY - removed);
 }
 
@@ -283,7 +283,7 @@ void Buffer::reflowSmaller(std::int64_t oldCols, std::int64_t newCols, std::int6
             InsertionSet record;
             record.start = end + countToInsert;
             for (std::int64_t k = 0; k < add; ++k) {
-                auto line = std::make_shared<BufferLine>(oldCols, std::nullopt, true);
+                auto line = BufferLine::make(oldCols, std::nullopt, true);
                 group.push_back(line.get());
                 record.lines.push_back(std::move(line));
             }

@@ -94,7 +94,7 @@ void Buffer::resizeRows(std::int64_t newCols, std::int64_t newRows)
                 if (yDisp_ > 0)
                     --yDisp_;
             } else {
-                lines_.push(std::make_shared<BufferLine>(newCols));
+                lines_.push(BufferLine::make(newCols));
             }
         }
     } else if (newRows < oldRows) {
@@ -137,7 +137,7 @@ void Buffer::ensureScreenFits(std::int64_t newCols, std::int64_t newRows)
         + std::to_string(lines_.count()) + ")");
     // Recovery: blank rows at the bottom, then the view and cursor brought back inside.
     while (lines_.count() < newRows && lines_.count() < lines_.maxLength())
-        lines_.push(std::make_shared<BufferLine>(newCols));
+        lines_.push(BufferLine::make(newCols));
     yBase_ = std::clamp<std::int64_t>(yBase_, 0, std::max<std::int64_t>(lines_.count() - newRows, 0));
     yDisp_ = std::clamp<std::int64_t>(yDisp_, 0, yBase_);
     y_ = std::clamp<std::int64_t>(y_, 0, newRows - 1);

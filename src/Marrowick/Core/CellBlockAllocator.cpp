@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -16,15 +15,13 @@
 #include <utility>
 #include <vector>
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 namespace Marrowick {
 
 namespace {
 
 constexpr std::size_t chunkSize = CellBlockAllocator::chunkSize;
+// The smallest page there is: touching each is touching every page, whatever the system uses.
+constexpr std::size_t pageSize = 4096;
 // Slots are whole cache lines, so no two blocks share one.
 constexpr std::size_t slotAlignment = 64;
 // Larger blocks (lines of thousands of columns) come from the heap: few fit in a chunk.
@@ -46,8 +43,6 @@ struct Chunk {
     void* freeList = nullptr;
     // On its size's list of chunks with a free slot.
     bool listed = false;
-    // Being faulted in by the populating thread: not unmapped until it is done.
-    bool populating = false;
 };
 
 struct State {
@@ -62,15 +57,20 @@ struct State {
     // A size's next chunk, mapped and faulted in on the populating thread before the size needs
     // it, by slot size as above; not counted in chunkCount until taken.
     std::array<Chunk*, largestSlot / slotAlignment + 1> ahead {};
+    // Sizes whose next chunk the populating thread is making, by slot size as above.
+    std::array<bool, largestSlot / slotAlignment + 1> aheadWanted {};
+    // Chunks waiting ahead or being made.
     std::size_t aheadCount = 0;
     // Blocks handed out and not released, by slot size as above.
     std::array<std::size_t, largestSlot / slotAlignment + 1> blocksInUse {};
     std::size_t blockBytes = 0;
-    // The populating thread's work, and whether it has started or can.
-    std::vector<std::uintptr_t> toPopulate;
+    // The populating thread's work (slot sizes), and whether it has started, or cannot.
+    std::vector<std::size_t> toPopulate;
     std::condition_variable populateWanted;
+    // Told when a chunk asked for ahead is ready.
+    std::condition_variable aheadReady;
     bool populator = false;
-    bool populateUnsupported = false;
+    bool noPopulator = false;
 };
 
 // Never destroyed: lines may still be released while static objects are torn down.
@@ -101,18 +101,21 @@ std::byte* mapChunk(bool huge)
 
 // A scrollback that fills faults in megabytes of fresh memory, and in a virtual machine the host
 // backs each new page too: milliseconds per megabyte, which printing paid while the ring grew.
-// A size that fills chunks gets its next one faulted in on a thread of its own (asleep when there
-// is nothing to do) before it needs it. MADV_POPULATE_WRITE never writes the pages, so the chunk
-// may be in use meanwhile. At most this many chunks wait ahead, so sizes that stop growing leave
-// little memory unused.
+// A size that fills chunks gets its next one mapped and faulted in on a thread of its own (asleep
+// when there is nothing to do) before it needs it. That thread writes to each page rather than
+// asking the kernel to populate the chunk: populating holds the process's address-space lock
+// throughout, and every mapping the interface thread makes meanwhile (the heap growing, a chunk,
+// a texture) waited for it, while a fault takes only its own mapping's lock. No block of the
+// chunk is handed out before it is ready, so nothing it holds is overwritten. At most this many
+// chunks wait ahead, so sizes that stop growing leave little memory unused.
 constexpr std::size_t aheadLimit = 4;
 
 // Under the lock: unmaps the chunk waiting ahead of a size none of whose blocks is in use any
-// more (its lines are gone), unless it is still being faulted in.
+// more (its lines are gone).
 void dropIdleAhead(State& s, std::size_t sizeIndex)
 {
     Chunk* waiting = s.ahead[sizeIndex];
-    if (waiting == nullptr || waiting->populating || s.blocksInUse[sizeIndex] > 0)
+    if (waiting == nullptr || s.blocksInUse[sizeIndex] > 0)
         return;
     s.ahead[sizeIndex] = nullptr;
     --s.aheadCount;
@@ -127,46 +130,50 @@ void populateLoop()
     std::unique_lock lock(s.mutex);
     for (;;) {
         s.populateWanted.wait(lock, [&] { return !s.toPopulate.empty(); });
-        const std::uintptr_t base = s.toPopulate.back();
-        s.toPopulate.pop_back();
+        const std::size_t slot = s.toPopulate.front();
+        s.toPopulate.erase(s.toPopulate.begin());
         lock.unlock();
-        // Kernels before 5.14 do not know the advice: nothing is readied ahead then.
-        const bool unknown = madvise(reinterpret_cast<void*>(base), chunkSize, MADV_POPULATE_WRITE) != 0 && errno == EINVAL;
-        lock.lock();
-        s.populateUnsupported = s.populateUnsupported || unknown;
-        if (const auto found = s.chunks.find(base); found != s.chunks.end()) {
-            found->second.populating = false;
-            dropIdleAhead(s, found->second.slotSize / slotAlignment);
+        // Mapped here as well as faulted in: a mapping waits for the address-space lock, which
+        // other threads' mappings hold a moment each.
+        std::byte* base = mapChunk(true);
+        if (base != nullptr) {
+            for (std::size_t offset = 0; offset < chunkSize; offset += pageSize)
+                *reinterpret_cast<volatile std::byte*>(base + offset) = std::byte { 0 };
         }
+        lock.lock();
+        const std::size_t sizeIndex = slot / slotAlignment;
+        s.aheadWanted[sizeIndex] = false;
+        if (base == nullptr) {
+            --s.aheadCount;
+        } else {
+            Chunk& made = s.chunks[reinterpret_cast<std::uintptr_t>(base)];
+            made = Chunk { .base = base, .slotSize = slot, .slotCount = chunkSize / slot };
+            s.ahead[sizeIndex] = &made;
+            dropIdleAhead(s, sizeIndex);
+        }
+        s.aheadReady.notify_all();
     }
 }
 
-// Under the lock: maps the next chunk of a size that has taken a whole chunk into use, or half of
-// its small first one.
+// Under the lock: asks for the next chunk of a size that has taken a whole chunk into use, or half
+// of its small first one.
 void prepareAhead(State& s, std::size_t sizeIndex, std::size_t slot)
 {
-    if (s.ahead[sizeIndex] != nullptr || s.aheadCount >= aheadLimit || s.populateUnsupported)
+    if (s.ahead[sizeIndex] != nullptr || s.aheadWanted[sizeIndex] || s.aheadCount >= aheadLimit || s.noPopulator)
         return;
-    std::byte* base = mapChunk(true);
-    if (base == nullptr)
-        return;
-    Chunk& made = s.chunks[reinterpret_cast<std::uintptr_t>(base)];
-    made = Chunk { .base = base, .slotSize = slot, .slotCount = chunkSize / slot, .populating = true };
-    s.ahead[sizeIndex] = &made;
-    ++s.aheadCount;
-    s.toPopulate.push_back(reinterpret_cast<std::uintptr_t>(base));
     if (!s.populator) {
         try {
             std::thread(populateLoop).detach();
             s.populator = true;
         } catch (const std::system_error&) {
-            // No thread to be had: the chunk is an ordinary next chunk, faulted in when used.
-            made.populating = false;
-            s.toPopulate.clear();
-            s.populateUnsupported = true;
+            // No thread to be had: every chunk is mapped when needed and faulted in when used.
+            s.noPopulator = true;
             return;
         }
     }
+    s.aheadWanted[sizeIndex] = true;
+    ++s.aheadCount;
+    s.toPopulate.push_back(slot);
     s.populateWanted.notify_one();
 }
 
@@ -178,9 +185,13 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
     if (!usesChunks || slot > largestSlot)
         return std::malloc(bytes);
     State& s = state();
-    const std::lock_guard lock(s.mutex);
+    std::unique_lock lock(s.mutex);
     const std::size_t sizeIndex = slot / slotAlignment;
     std::vector<Chunk*>& room = s.withRoom[sizeIndex];
+    // The next chunk is on its way: waiting for it costs no more than mapping one here, which
+    // would wait for the populating thread's hold on the address space, then fault page by page.
+    if (room.empty() && s.aheadWanted[sizeIndex])
+        s.aheadReady.wait(lock, [&] { return !s.aheadWanted[sizeIndex]; });
     if (room.empty() && s.ahead[sizeIndex] != nullptr) {
         Chunk* next = std::exchange(s.ahead[sizeIndex], nullptr);
         --s.aheadCount;
@@ -250,7 +261,7 @@ void CellBlockAllocator::release(void* block) noexcept
         room.push_back(&chunk);
         chunk.listed = true;
     }
-    if (chunk.used > 0 || chunk.populating)
+    if (chunk.used > 0)
         return;
     // One empty chunk a size is kept as its spare, or none when its next chunk waits ahead.
     const auto empty = std::count_if(room.begin(), room.end(), [](const Chunk* c) { return c->used == 0; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace Marrowick {
 
@@ -36,6 +37,31 @@ public:
 #else
     static constexpr bool usesChunks = true;
 #endif
+};
+
+// A standard allocator over the blocks, for objects that a scrollback makes by the thousand while
+// it fills (its lines, through std::allocate_shared): their memory is then faulted in ahead too.
+template <typename T>
+struct CellBlockAllocation {
+    using value_type = T;
+    CellBlockAllocation() = default;
+    template <typename U>
+    CellBlockAllocation(const CellBlockAllocation<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t count)
+    {
+        void* memory = CellBlockAllocator::allocate(count * sizeof(T));
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* memory, std::size_t) noexcept { CellBlockAllocator::release(memory); }
+    template <typename U>
+    bool operator==(const CellBlockAllocation<U>&) const noexcept
+    {
+        return true;
+    }
 };
 
 } // namespace Marrowick

@@ -22,7 +22,7 @@ const CircularBufferLineList::LinePtr& CircularBufferLineList::fillEmptySlot(std
             slot = makeEmpty(slots_.physicalIndex(index));
         } else {
             consistencyFailure("line ring read an empty slot without a line factory");
-            slot = std::make_shared<BufferLine>(0);
+            slot = BufferLine::make(0);
         }
     }
     return slot;
@@ -63,7 +63,7 @@ void CircularBufferLineList::recycle(const Attribute& attribute)
         if (makeEmpty)
             line = makeEmpty(slots_.physicalIndex(count()));
         else
-            line = std::make_shared<BufferLine>(count() > 0 ? read(count() - 1).dataSize() : 0);
+            line = BufferLine::make(count() > 0 ? read(count() - 1).dataSize() : 0);
         line->clear(attribute);
         push(std::move(line));
         return;

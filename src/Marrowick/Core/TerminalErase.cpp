@@ -190,7 +190,7 @@ void Terminal::insertLines(std::span<const std::int64_t> parameters)
         for (std::int64_t row = bottom; row >= y + count; --row)
             lines.set(base + row, lines.shared(base + row - count));
         for (std::int64_t row = y; row < y + count; ++row)
-            lines.set(base + row, std::make_shared<BufferLine>(buffer.cols(), eraseCell(), false));
+            lines.set(base + row, BufferLine::make(buffer.cols(), eraseCell(), false));
     }
     extendRefreshRange(buffer, y);
     extendRefreshRange(buffer, bottom);
@@ -221,7 +221,7 @@ void Terminal::deleteLines(std::span<const std::int64_t> parameters)
         for (std::int64_t row = y; row + count <= bottom; ++row)
             lines.set(base + row, lines.shared(base + row + count));
         for (std::int64_t row = bottom - count + 1; row <= bottom; ++row)
-            lines.set(base + row, std::make_shared<BufferLine>(buffer.cols(), eraseCell(), false));
+            lines.set(base + row, BufferLine::make(buffer.cols(), eraseCell(), false));
     }
     extendRefreshRange(buffer, y);
     extendRefreshRange(buffer, bottom);

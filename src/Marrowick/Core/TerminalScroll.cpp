@@ -21,7 +21,7 @@ std::string yesNo(bool value)
 std::shared_ptr<BufferLine> reusedOrNewCopy(std::shared_ptr<BufferLine> line, long ringSlots, const BufferLine& blank)
 {
     if (!line || line.use_count() != 1 + ringSlots)
-        return std::make_shared<BufferLine>(blank);
+        return BufferLine::make(blank);
     line->becomeCopyOf(blank);
     return line;
 }
@@ -41,7 +41,7 @@ void Terminal::prepareBlankLine(bool isWrapped)
     const std::int64_t width = buffer_->cols();
     if (!blankLine_ || blankLine_->dataSize() != width || blankLine_->dataSize() == 0
         || (*blankLine_)[0].attribute != erase.attribute)
-        blankLine_ = std::make_shared<BufferLine>(width, erase, isWrapped);
+        blankLine_ = BufferLine::make(width, erase, isWrapped);
     blankLine_->isWrapped = isWrapped;
     blankLine_->advanceGeneration();
 }
@@ -144,7 +144,7 @@ void Terminal::scroll(bool isWrapped)
                 recycled.advanceGeneration();
                 droppedOldest();
             } else {
-                lines.push(std::make_shared<BufferLine>(*blankLine_));
+                lines.push(BufferLine::make(*blankLine_));
                 lines.adoptSpareBlock(lines.count() - 1);
                 grew();
             }
@@ -272,7 +272,7 @@ void Terminal::reverseIndex()
                 + "  yDisp=" + std::to_string(buffer.yDisp()) + " linesTop=" + std::to_string(buffer.linesTop)
                 + " isAlternate=" + yesNo(alternate));
         }
-        lines.set(start, std::make_shared<BufferLine>(buffer.cols(), eraseCell(), false));
+        lines.set(start, BufferLine::make(buffer.cols(), eraseCell(), false));
     } else {
         for (std::int64_t row = bottom; row > top; --row) {
             copyRowColumns(row - 1, row, left, right);
@@ -299,7 +299,7 @@ void Terminal::scrollUp(std::span<const std::int64_t> parameters)
             clearRowColumns(bottom, buffer.marginLeft(), buffer.marginRight(), CharData::nullCell, false);
         } else {
             buffer.lines().splice(buffer.yBase() + top, 1, {});
-            buffer.lines().splice(buffer.yBase() + bottom, 0, { std::make_shared<BufferLine>(buffer.cols()) });
+            buffer.lines().splice(buffer.yBase() + bottom, 0, { BufferLine::make(buffer.cols()) });
         }
     }
     extendRefreshRange(buffer, top);
@@ -320,7 +320,7 @@ void Terminal::scrollDown(std::span<const std::int64_t> parameters)
             clearRowColumns(top, buffer.marginLeft(), buffer.marginRight(), CharData::nullCell, false);
         } else {
             buffer.lines().splice(buffer.yBase() + bottom, 1, {});
-            buffer.lines().splice(buffer.yBase() + top, 0, { std::make_shared<BufferLine>(buffer.cols()) });
+            buffer.lines().splice(buffer.yBase() + top, 0, { BufferLine::make(buffer.cols()) });
         }
     }
     extendRefreshRange(buffer, top);

@@ -152,12 +152,6 @@ TEST(CellBlockAllocator, ASizeThatFillsChunksFindsItsNextChunkInMemory)
 {
     if (!CellBlockAllocator::usesChunks)
         GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
-    void* probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(probe, MAP_FAILED);
-    const bool populates = madvise(probe, 4096, 23 /* MADV_POPULATE_WRITE */) == 0;
-    munmap(probe, 4096);
-    if (!populates)
-        GTEST_SKIP() << "the kernel cannot fault memory in ahead";
     // A size no other test uses, allocated without writing, as a ring reserves blocks.
     constexpr std::size_t size = 9000;
     std::vector<void*> blocks;
@@ -182,4 +176,45 @@ TEST(CellBlockAllocator, ASizeThatFillsChunksFindsItsNextChunkInMemory)
     EXPECT_FALSE(sawFresh) << "a chunk was taken into use before any of it was in memory";
     for (void* block : blocks)
         CellBlockAllocator::release(block);
+}
+
+// Threads that fill chunks of one size at once, so that each in turn finds its next chunk still
+// being made and waits for it: every block is handed out once and keeps what its thread wrote.
+TEST(CellBlockAllocator, ThreadsFillingChunksOfOneSizeAtOnceEachGetBlocksOfTheirOwn)
+{
+    // A size no other test uses; some threads give blocks back as they go, as rings recycle.
+    constexpr std::size_t size = 5000;
+    constexpr int threads = 4;
+    constexpr std::size_t perThread = 3 * CellBlockAllocator::chunkSize / size;
+    std::vector<std::vector<unsigned char*>> kept(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([t, &kept] {
+            for (std::size_t i = 0; i < perThread; ++i) {
+                auto* bytes = static_cast<unsigned char*>(CellBlockAllocator::allocate(size));
+                if (bytes == nullptr)
+                    return;
+                std::memset(bytes, t + 1, size);
+                if (t % 2 == 1 && i % 3 == 0)
+                    CellBlockAllocator::release(bytes);
+                else
+                    kept[static_cast<std::size_t>(t)].push_back(bytes);
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    std::set<unsigned char*> distinct;
+    for (int t = 0; t < threads; ++t) {
+        const auto& blocks = kept[static_cast<std::size_t>(t)];
+        EXPECT_GE(blocks.size(), perThread / 2) << "thread " << t << " got no memory";
+        for (unsigned char* bytes : blocks) {
+            EXPECT_TRUE(distinct.insert(bytes).second) << "a block was handed out twice";
+            ASSERT_TRUE(std::all_of(bytes, bytes + size, [&](unsigned char b) { return b == t + 1; }))
+                << "a block of thread " << t << " was written over";
+        }
+    }
+    for (const auto& blocks : kept)
+        for (unsigned char* bytes : blocks)
+            CellBlockAllocator::release(bytes);
 }

@@ -132,7 +132,7 @@ TEST(Scrolling, ScrollbackLinesPackWithoutChangingACell)
 }
 
 // Recycling packed lines trades storage between them: a full ring of output takes no new memory
-// however long it runs, and a fraction of what its cells would.
+// however long it runs, and with the lines' own objects a fraction of what their cells would.
 TEST(Scrolling, AFullRingOfPackedLinesRecyclesItsMemory)
 {
     if (!CellBlockAllocator::usesChunks)
@@ -148,7 +148,9 @@ TEST(Scrolling, AFullRingOfPackedLinesRecyclesItsMemory)
         for (int i = 0; i < 3000; ++i)
             h.feed(text + "\r\n");
         EXPECT_EQ(blockBytes() - before, full) << "recycled lines take no new memory";
-        EXPECT_LT(full, std::size_t { 1000 } * 79 * sizeof(CharData) / 8) << "packed text takes a fraction of its cells";
+        // The lines' objects come from the blocks too, so that they are faulted in ahead as well.
+        EXPECT_GE(full, std::size_t { 1000 } * sizeof(BufferLine)) << "the lines' objects are in the blocks";
+        EXPECT_LT(full, std::size_t { 1000 } * 79 * sizeof(CharData) / 4) << "packed lines take a fraction of their cells";
         EXPECT_EQ(h.row(h.buffer(), -1), text);
         EXPECT_EQ(rowTextOf(h.t(), h.buffer().lines().read(0)), text);
     }
