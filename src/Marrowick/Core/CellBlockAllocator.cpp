@@ -28,8 +28,9 @@ constexpr std::size_t slotAlignment = 64;
 constexpr std::size_t largestSlot = chunkSize / 16;
 // How much of a size's first chunk is used. That chunk is faulted in page by page: lines pass
 // through several sizes as they grow, and a huge page for each would cost 2 MiB for a few
-// blocks. A size that outgrows it is one a scrollback fills, and its next chunks take huge
-// pages, whose first touch costs a small part of faulting the same memory page by page.
+// blocks. A size that outgrows it is one a scrollback fills; its next chunks are faulted in
+// ahead on the populating thread, or, with no such thread, take huge pages, whose first touch on
+// the allocating thread costs less than faulting the same memory page by page there.
 constexpr std::size_t firstChunkBytes = std::size_t { 256 } << 10;
 
 struct Chunk {
@@ -134,8 +135,11 @@ void populateLoop()
         s.toPopulate.erase(s.toPopulate.begin());
         lock.unlock();
         // Mapped here as well as faulted in: a mapping waits for the address-space lock, which
-        // other threads' mappings hold a moment each.
-        std::byte* base = mapChunk(true);
+        // other threads' mappings hold a moment each. Ordinary pages: a huge page may have to be
+        // made by compacting memory first, and took four times as long to fault in as the same
+        // memory page by page (4 ms against 1 ms a chunk, in a virtual machine), long enough for
+        // a filling scrollback to catch up with this thread and wait.
+        std::byte* base = mapChunk(false);
         if (base != nullptr) {
             for (std::size_t offset = 0; offset < chunkSize; offset += pageSize)
                 *reinterpret_cast<volatile std::byte*>(base + offset) = std::byte { 0 };
@@ -155,8 +159,9 @@ void populateLoop()
     }
 }
 
-// Under the lock: asks for the next chunk of a size that has taken a whole chunk into use, or half
-// of its small first one.
+// Under the lock: asks for the next chunk of a size that has taken a whole chunk into use, or a
+// quarter of its small first one (the rest lasts a filling scrollback about as long as making the
+// next chunk takes).
 void prepareAhead(State& s, std::size_t sizeIndex, std::size_t slot)
 {
     if (s.ahead[sizeIndex] != nullptr || s.aheadWanted[sizeIndex] || s.aheadCount >= aheadLimit || s.noPopulator)
@@ -222,7 +227,7 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
     } else {
         block = chunk.base + chunk.bumped * slot;
         ++chunk.bumped;
-        if (chunk.bumped == chunk.slotCount / 2 && chunk.slotCount <= firstChunkBytes / slot)
+        if (chunk.bumped == chunk.slotCount / 4 && chunk.slotCount <= firstChunkBytes / slot)
             prepareAhead(s, sizeIndex, slot);
     }
     ++chunk.used;

@@ -9,8 +9,9 @@ namespace Marrowick {
 // taken from the general heap, each new page of them costs a fault of its own while the ring
 // fills, which made a long scrollback print far slower than a short one. Blocks come from 2 MiB
 // chunks instead, one block size to a chunk. A size's first chunk hands out only its first
-// 256 KiB, faulted in page by page; its later chunks may be backed by huge pages, so each faults
-// in once, and a size that fills chunks has its next one faulted in ahead on a thread of its own.
+// 256 KiB, faulted in page by page; a size that fills chunks has its next one mapped and faulted
+// in ahead on a thread of its own (or, should no thread start, backed by huge pages, so that
+// each faults in once).
 // A chunk that empties goes back to the system (one spare per size is kept, or the chunk waiting
 // ahead, so a ring that drops and regrows lines does not map and unmap all the time).
 // Thread-safe.

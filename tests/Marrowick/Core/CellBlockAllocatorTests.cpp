@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -117,9 +116,9 @@ TEST(CellBlockAllocator, AReleasedBlockIsReused)
 }
 
 // A size's first chunk hands out only its first 256 KiB, faulted in page by page, so a size that
-// lines only pass through costs little; a size a scrollback fills goes on in chunks that ask for
-// huge pages, whose first touch is far cheaper than the same memory page by page.
-TEST(CellBlockAllocator, ASizesFirstChunkStaysSmallAndItsNextChunksAskForHugePages)
+// lines only pass through costs little; a size a scrollback fills goes on in a chunk that was
+// faulted in ahead, before any of its blocks was written.
+TEST(CellBlockAllocator, ASizesFirstChunkStaysSmallAndItsNextChunkIsFaultedInAhead)
 {
     if (!CellBlockAllocator::usesChunks)
         GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
@@ -138,10 +137,9 @@ TEST(CellBlockAllocator, ASizesFirstChunkStaysSmallAndItsNextChunksAskForHugePag
     const std::uintptr_t next = chunkOf(blocks.back());
     EXPECT_EQ(std::count_if(blocks.begin(), blocks.end(), [&](const void* b) { return chunkOf(b) == first; }),
         static_cast<std::ptrdiff_t>(firstSlots));
-    std::memset(blocks.front(), 1, size);
-    std::memset(blocks.back(), 1, size);
+    EXPECT_FALSE(resident(first)) << "the first chunk is faulted in only as far as it is written";
+    EXPECT_TRUE(resident(next)) << "the next chunk was faulted in before it was taken";
     EXPECT_EQ(mappingFlags(first).find(" hg"), std::string::npos) << mappingFlags(first);
-    EXPECT_NE(mappingFlags(next).find(" hg"), std::string::npos) << mappingFlags(next);
     for (void* block : blocks)
         CellBlockAllocator::release(block);
 }
@@ -156,21 +154,15 @@ TEST(CellBlockAllocator, ASizeThatFillsChunksFindsItsNextChunkInMemory)
     constexpr std::size_t size = 9000;
     std::vector<void*> blocks;
     std::set<std::uintptr_t> chunks;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool sawFresh = false;
     while (chunks.size() < 4) {
         void* block = CellBlockAllocator::allocate(size);
         blocks.push_back(block);
         const std::uintptr_t chunk = chunkOf(block);
-        if (!chunks.insert(chunk).second || chunks.size() < 3)
+        if (!chunks.insert(chunk).second || chunks.size() < 2)
             continue;
-        // The third and fourth chunks were readied while the one before them filled; the
-        // populating thread may still be at it.
-        bool inMemory = resident(chunk);
-        while (!inMemory && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            inMemory = resident(chunk);
-        }
+        // Every chunk after the first was readied while the one before it filled.
+        const bool inMemory = resident(chunk);
         sawFresh = sawFresh || !inMemory;
     }
     EXPECT_FALSE(sawFresh) << "a chunk was taken into use before any of it was in memory";
