@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 namespace Marrowick {
@@ -55,10 +54,7 @@ BufferLine::Block BufferLine::allocate(std::int64_t count)
 {
     if (count <= 0)
         return nullptr;
-    void* memory = CellBlockAllocator::allocate(static_cast<std::size_t>(count) * sizeof(CharData));
-    if (!memory)
-        throw std::bad_alloc();
-    return Block(static_cast<CharData*>(memory));
+    return Block(CellBlockAllocation<CharData> {}.allocate(static_cast<std::size_t>(count)));
 }
 
 BufferLine::BufferLine(std::int64_t cols, std::optional<CharData> fillData, bool isWrapped)
@@ -93,9 +89,7 @@ BufferLine::BufferLine(const BufferLine& other, std::int64_t capacity)
     moveCells(data_.get(), other.data_.get(), touchedEnd_);
     if (other.packed_) {
         const std::size_t bytes = sizeof(PackedCells) + other.packed_->room;
-        void* memory = CellBlockAllocator::allocate(bytes);
-        if (!memory)
-            throw std::bad_alloc();
+        void* memory = CellBlockAllocation<std::byte> {}.allocate(bytes);
         std::memcpy(memory, other.packed_.get(), bytes);
         packed_.reset(static_cast<PackedCells*>(memory));
     }

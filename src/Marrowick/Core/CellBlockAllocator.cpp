@@ -193,8 +193,8 @@ void* CellBlockAllocator::allocate(std::size_t bytes)
     std::unique_lock lock(s.mutex);
     const std::size_t sizeIndex = slot / slotAlignment;
     std::vector<Chunk*>& room = s.withRoom[sizeIndex];
-    // The next chunk is on its way: waiting for it costs no more than mapping one here, which
-    // would wait for the populating thread's hold on the address space, then fault page by page.
+    // The next chunk is on its way: waiting for it costs less than mapping one here and faulting
+    // it in on this thread.
     if (room.empty() && s.aheadWanted[sizeIndex])
         s.aheadReady.wait(lock, [&] { return !s.aheadWanted[sizeIndex]; });
     if (room.empty() && s.ahead[sizeIndex] != nullptr) {

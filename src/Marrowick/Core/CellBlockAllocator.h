@@ -10,8 +10,8 @@ namespace Marrowick {
 // fills, which made a long scrollback print far slower than a short one. Blocks come from 2 MiB
 // chunks instead, one block size to a chunk. A size's first chunk hands out only its first
 // 256 KiB, faulted in page by page; a size that fills chunks has its next one mapped and faulted
-// in ahead on a thread of its own (or, should no thread start, backed by huge pages, so that
-// each faults in once).
+// in ahead on a thread of its own (a chunk that none readied ahead is backed by huge pages, so
+// that it faults in once).
 // A chunk that empties goes back to the system (one spare per size is kept, or the chunk waiting
 // ahead, so a ring that drops and regrows lines does not map and unmap all the time).
 // Thread-safe.
@@ -40,8 +40,9 @@ public:
 #endif
 };
 
-// A standard allocator over the blocks, for objects that a scrollback makes by the thousand while
-// it fills (its lines, through std::allocate_shared): their memory is then faulted in ahead too.
+// A standard allocator over the blocks, which throws std::bad_alloc when the system has no memory:
+// for the lines' cells, and for objects that a scrollback makes by the thousand while it fills
+// (its lines, through std::allocate_shared), whose memory is then faulted in ahead too.
 template <typename T>
 struct CellBlockAllocation {
     using value_type = T;
