@@ -70,6 +70,24 @@ protected:
         application.reset();
         folders.reset();
         qtApplication.reset();
+        if (runtime)
+            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    }
+
+    // The fake `codex` on the shells' PATH with Tolva's hooks installed, a folder "project" to run
+    // it in, and a private runtime folder whose report channel its hooks write to.
+    void installFakeCodex()
+    {
+        runtime = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(runtime->isValid());
+        QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+        const QString codex = home.file(".local/bin/codex");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
+        QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
+        QDir().mkpath(home.file("project"));
     }
 
     // A window whose shells find the fake `claude` first.
@@ -157,6 +175,8 @@ protected:
     AgentTesting::TemporaryHome home;
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<QTemporaryDir> runtime;
+    QByteArray previousRuntime;
     std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
 };
@@ -314,17 +334,7 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
 // their own, with no terminal. Its session's reports still reach the pane that runs it.
 TEST_F(ClaudeCodeEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPane)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
-    const QString codex = home.file(".local/bin/codex");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
-    QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
-    QDir().mkpath(home.file("project"));
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     home.write(".fake-codex/session-id", "019a-codex-session");
     home.write(".fake-codex/events",
         "SessionStart\t{\"source\":\"startup\"}\n"
@@ -356,17 +366,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPan
 // fails with no Stop.
 TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHappen)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
-    const QString codex = home.file(".local/bin/codex");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
-    QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
-    QDir().mkpath(home.file("project"));
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     // A session of its own: the contexts store is the process's, shared with the other tests.
     const QString session = QStringLiteral("019b-codex-turn");
     home.write(".fake-codex/session-id", session.toUtf8());
@@ -410,6 +410,13 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     terminals.clock = [&] { return realClock() + ahead; };
     const auto ran = [&](const QString& event) { return QString::fromUtf8(home.read(".fake-codex/ran")).split(u'\n').count(event); };
     const auto stateIs = [&](const AgentRunState& state) { return agent() && agent()->state == state; };
+    // A few of the navigator's rebuilds, with the reports and titles that came meanwhile.
+    const auto rebuilds = [&] {
+        for (int refresh = 0; refresh < 5; ++refresh) {
+            folders->timers->advance(130);
+            processEventsUntil([] { return false; }, 50);
+        }
+    };
 
     // Started on hooks installed and trusted, Codex has nothing to report before its first prompt:
     // it is not asked to restart.
@@ -417,10 +424,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     ASSERT_TRUE(processEventsUntil([&] { return terminals.foregroundProcessName(*pane()) == QStringLiteral("codex"); }, slow));
     auto* banner = window->findChild<WorkspaceNavigatorView*>()->codexBannerView();
     ASSERT_NE(banner, nullptr);
-    for (int refresh = 0; refresh < 5; ++refresh) {
-        folders->timers->advance(130);
-        processEventsUntil([] { return false; }, 50);
-    }
+    rebuilds();
     EXPECT_EQ(navigator().codexBanner().state().kind, AgentHooksBanner::State::Kind::hidden);
     EXPECT_FALSE(banner->isVisible());
 
@@ -428,10 +432,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     // and no session of its own is recorded.
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return ran("notify") == 1; }, slow)) << "ran: " << home.read(".fake-codex/ran").toStdString();
-    for (int refresh = 0; refresh < 5; ++refresh) {
-        folders->timers->advance(130);
-        processEventsUntil([] { return false; }, 50);
-    }
+    rebuilds();
     EXPECT_TRUE(stateIs(AgentRunState::Working {})) << row().toStdString();
     EXPECT_EQ(navigator().sessionId(pane()->rawValue), session) << "the title turn's thread is not the pane's session";
     EXPECT_FALSE(navigator().persistence().context("session:019b-title-thread"));
