@@ -100,7 +100,7 @@ const AgentRunState& AgentLifecycleMachine::handle(AgentLifecycleEvent event, do
         setSubagentDepth(subagentDepth_ > 0 ? subagentDepth_ - 1 : 0);
         break;
     case E::outputActivity:
-        if (state_.isNeedsYou())
+        if (state_.isNeedsYou() && now - stateEnteredAt_ > policy_.needsYouActivityGrace)
             enterWorking(now);
         break;
     case E::userInput:

@@ -43,8 +43,10 @@ std::optional<ChannelReport> parse(QByteArrayView bytes)
         const std::optional<AgentSignal> signal = AgentSignal::parse(body);
         if (!signal)
             continue;
-        if (const auto* state = std::get_if<AgentSignal::StateReport>(&signal->report); state && report.session.isEmpty())
+        if (const auto* state = std::get_if<AgentSignal::StateReport>(&signal->report); state && report.session.isEmpty()) {
             report.session = state->nonEmpty(QStringLiteral("session")).value_or(QString());
+            report.endsTurn = state->word == u"done" || state->word == u"failed";
+        }
         report.bodies.append(body);
     }
     if (report.session.isEmpty() || report.bodies.isEmpty())
@@ -81,7 +83,7 @@ std::optional<TerminalDomain::TerminalPaneID> route(const ChannelReport& report,
         return only(named);
     if (!inFolderWithoutSession.isEmpty())
         return only(inFolderWithoutSession);
-    return only(inFolder);
+    return report.endsTurn ? std::nullopt : only(inFolder);
 }
 
 } // namespace Terminal::AgentReportRouting

@@ -22,6 +22,8 @@ struct ChannelReport {
     QString cwd;
     // The session the signals name (the first "session=" field).
     QString session;
+    // The first state report ends a turn ("done", "failed").
+    bool endsTurn = false;
     // The bodies of the "tolva://agent" notifications, in order.
     QStringList bodies;
 };
@@ -45,8 +47,10 @@ struct PaneAgents {
 
 // The one pane that runs the report's session: the pane whose agent was started on it ("codex
 // resume <id>") or whose signals already named it; else the pane whose agent works in the
-// report's folder, a pane with no session yet preferred. None when no pane, or more than one,
-// fits: a report never reaches a pane that may not be its own.
+// report's folder, a pane with no session yet preferred. The end of a turn of a session no pane
+// has named goes only to a pane with no session: a turn of another thread in that folder (the
+// hidden turn that titles a session, a subagent's) ends nothing of a pane's own. None when no
+// pane, or more than one, fits: a report never reaches a pane that may not be its own.
 std::optional<TerminalDomain::TerminalPaneID> route(const ChannelReport& report, const QList<PaneAgents>& panes);
 
 } // namespace AgentReportRouting

@@ -38,6 +38,31 @@ void TerminalAgentBookkeeping::handleAgentSignal(const PaneID& pane, const QStri
     const std::optional<AgentSignal> signal = AgentSignal::parse(body);
     if (!signal)
         return;
+    heldReports.remove(pane);
+    if (const auto* state = std::get_if<AgentSignal::StateReport>(&signal->report)) {
+        bool number = false;
+        const double settle = state->nonEmpty(QStringLiteral("settle")).value_or(QString()).toDouble(&number);
+        if (number && settle > 0 && settle <= maximumSettle) {
+            heldReports.insert(pane, { body, now() + settle });
+            return;
+        }
+    }
+    applySignal(pane, body, *signal);
+}
+
+void TerminalAgentBookkeeping::releaseHeldReport(const PaneID& pane, double now)
+{
+    const auto found = heldReports.constFind(pane);
+    if (found == heldReports.constEnd() || now < found->due)
+        return;
+    const QString body = found->body;
+    heldReports.erase(found);
+    if (const std::optional<AgentSignal> signal = AgentSignal::parse(body))
+        applySignal(pane, body, *signal);
+}
+
+void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& body, const AgentSignal& signal)
+{
     const double t = now();
 
     claudeForegroundSince.remove(pane);
@@ -45,13 +70,13 @@ void TerminalAgentBookkeeping::handleAgentSignal(const PaneID& pane, const QStri
     if (callbacks.onCooperativeSignal)
         callbacks.onCooperativeSignal(pane);
 
-    if (const auto* kind = std::get_if<AgentSignal::KindReport>(&signal->report)) {
+    if (const auto* kind = std::get_if<AgentSignal::KindReport>(&signal.report)) {
         if (!kind->name.isEmpty() && callbacks.onAgentKind)
             callbacks.onAgentKind(pane, kind->name);
         return;
     }
 
-    const auto& state = std::get<AgentSignal::StateReport>(signal->report);
+    const auto& state = std::get<AgentSignal::StateReport>(signal.report);
     qCDebug(lcAgentSignal).noquote() << "signal pane=" + pane.rawValue + " body=«" + AgentSignal::printable(body)
             + "» state=" + state.word + " fields=" + AgentSignal::printable(state.fields);
 
@@ -221,6 +246,7 @@ bool TerminalAgentBookkeeping::pollForegroundProcesses(const std::vector<std::pa
     const double t = now();
     bool anyJob = false;
     for (const auto& [pane, view] : panes) {
+        releaseHeldReport(pane, t);
         if (view)
             pollPane(pane, *view, t, anyJob);
     }
@@ -314,6 +340,7 @@ void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
     if (!lifecycleMachines.contains(pane))
         return;
     deliverLifecycleEvent(Event::processExited, pane);
+    heldReports.remove(pane);
     lifecycleMachines.remove(pane);
     cooperativeState.remove(pane);
     agentSession.remove(pane);
@@ -337,6 +364,7 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
         monitor->stop();
     goalMonitorSession.remove(pane);
     foregroundAgent.remove(pane);
+    heldReports.remove(pane);
 }
 
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)

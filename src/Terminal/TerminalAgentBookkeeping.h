@@ -20,6 +20,7 @@
 
 namespace Terminal {
 
+struct AgentSignal;
 using TerminalDomain::TerminalPaneID;
 
 // The agent side of a window's terminal registry: what the agents in its panes reported through
@@ -78,8 +79,11 @@ public:
     // ---- Signals and lifecycle -------------------------------------------------------------------
 
     // One agent signal body: its bookkeeping, callbacks and lifecycle events, in order. Bodies over
-    // the signal size limit are ignored whole.
+    // the signal size limit are ignored whole. A state report with a "settle" field (seconds, at
+    // most `maximumSettle`) is held back that long and then taken as if it came without it; the
+    // pane's next signal calls it off. Any signal ends one held back before it.
     void handleAgentSignal(const PaneID& pane, const QString& body);
+    static constexpr double maximumSettle = 5;
     // Creates the pane's machine when it has none; reports a change of run state.
     void deliverLifecycleEvent(AgentLifecycleEvent event, const PaneID& pane);
     // A pane with a machine, or one whose foreground program is a known agent.
@@ -135,10 +139,19 @@ public:
     QHash<PaneID, QString> goalMonitorSession;
     // The session each pane's signals last named, while its program runs.
     QHash<PaneID, QString> agentSession;
+    // A report held back until its time (on the bookkeeping's clock), per pane.
+    struct HeldReport {
+        QString body;
+        double due = 0;
+    };
+    QHash<PaneID, HeldReport> heldReports;
     // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
     QHash<PaneID, QString> foregroundAgent;
 
 private:
+    void applySignal(const PaneID& pane, const QString& body, const AgentSignal& signal);
+    // The pane's held report once its time has come.
+    void releaseHeldReport(const PaneID& pane, double now);
     void finishedCheck(const PaneID& pane, const std::optional<QString>& previous);
     void record(const PaneID& pane, const QString& word) { cooperativeState.insert(pane, word); }
     void pollPane(const PaneID& pane, ForegroundPollPane& view, double now, bool& anyJob);

@@ -15,9 +15,9 @@ QByteArray signal(const QByteArray& body)
     return "\x1b]777;notify;tolva://agent;" + body + "\a";
 }
 
-ChannelReport report(const QString& session, const QString& cwd)
+ChannelReport report(const QString& session, const QString& cwd, const QByteArray& word = "working")
 {
-    return *parse("cwd=" + cwd.toUtf8() + "\n" + signal("working|session=" + session.toUtf8()));
+    return *parse("cwd=" + cwd.toUtf8() + "\n" + signal(word + "|session=" + session.toUtf8()));
 }
 
 TEST(AgentReportRouting, AFileGivesItsFolderSessionAndSignalsOrNothing)
@@ -64,6 +64,13 @@ TEST(AgentReportRouting, TheReportGoesToTheOnePaneRunningItsSession)
             report("s-1", "/home/u/project"), std::nullopt },
         { "the same session named by two panes goes to neither", { { a, "s-1", { inProject } }, { b, "s-1", { inOther } } },
             report("s-1", "/home/u/project"), std::nullopt },
+        // Codex titles a new session in a hidden turn of another thread, whose end it notifies.
+        { "the end of another thread's turn ends nothing of the pane's session", { { a, "s-1", { inProject } } },
+            report("t-title", "/home/u/project", "done"), std::nullopt },
+        { "nor does its failure", { { a, "s-1", { inProject } } }, report("t-title", "/home/u/project", "failed"), std::nullopt },
+        { "a turn's end goes to the pane that runs its session", { { a, "s-1", { inProject } } }, report("s-1", "/home/u/project", "done"), a },
+        { "or to the only agent in the folder that named none (its hooks untrusted, its notify heard)", { { a, {}, { inProject } } },
+            report("t-1", "/home/u/project", "done"), a },
     };
     for (const auto& each : cases)
         EXPECT_EQ(route(each.report, each.panes), each.expected) << each.name;

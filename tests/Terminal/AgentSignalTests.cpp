@@ -225,6 +225,44 @@ TEST(AgentSignalHandler, KeepsTheBookkeepingEachWordNames)
     EXPECT_TRUE(r.agents.awaitingInputPaneIDs.contains("p"));
 }
 
+// Codex's failed request, which it may ask again after a pause: the failure stands only once the
+// pause has passed without another report.
+TEST(AgentSignalHandler, HoldsASettlingReportBackUntilItsTimeUnlessTheAgentGoesOn)
+{
+    Recorder r;
+    const auto poll = [&](double at) {
+        r.log.clear();
+        r.clock = at;
+        r.agents.pollForegroundProcesses({ { TerminalDomain::TerminalPaneID("p"), nullptr } });
+        return r.log;
+    };
+    r.signal("working|session=s1");
+    EXPECT_EQ(r.signal("failed|session=s1^summary=model overloaded^settle=1.2"), QStringList()) << "held back whole";
+    EXPECT_EQ(poll(101.1), QStringList());
+    EXPECT_EQ(r.agents.lifecycleState("p"), AgentLifecycleDomain::AgentRunState::Working {});
+    EXPECT_EQ(poll(101.25), (QStringList { "cooperative", "session:s1", "summary:model overloaded", "ai:0", "state:error", "finished" }));
+    EXPECT_EQ(poll(110), QStringList()) << "released once";
+
+    // Asked again: the next request's report calls the failure off.
+    r.signal("working|session=s1");
+    r.signal("failed|session=s1^settle=4.5");
+    EXPECT_EQ(r.signal("working|session=s1"), (QStringList { "cooperative", "session:s1" }));
+    EXPECT_EQ(poll(200), QStringList());
+    EXPECT_EQ(r.agents.lifecycleState("p"), AgentLifecycleDomain::AgentRunState::Working {});
+
+    // A pane whose program ended loses what it held.
+    r.signal("failed|session=s1^settle=1");
+    r.agents.forgetPane("p");
+    EXPECT_EQ(poll(300), QStringList());
+
+    for (const char* body : { "failed|settle=0", "failed|settle=soon", "failed|settle=9", "failed|settle=nan" }) {
+        SCOPED_TRACE(body);
+        Recorder fresh;
+        fresh.signal("working");
+        EXPECT_EQ(fresh.signal(body), (QStringList { "cooperative", "ai:0", "state:error", "finished" })) << "taken at once";
+    }
+}
+
 TEST(AgentSignalHandler, DropsOversizedBodiesWithoutAnyEffect)
 {
     Recorder r;

@@ -62,10 +62,13 @@ std::unique_ptr<AgentHooksBanner> AgentHooksBanner::forAgent(AgentKind kind, con
     }
 }
 
-void AgentHooksBanner::refresh(bool hasUncooperativeAgent, const Environment& environment)
+void AgentHooksBanner::refresh(bool hasUncooperativeAgent, const Environment& environment, bool workedUnreported)
 {
     if (state_.kind == State::Kind::installing || state_.kind == State::Kind::failed)
         return;
+    // Every agent that ran before the installation is gone or reports.
+    if (!hasUncooperativeAgent)
+        restartPending_ = false;
     if (!hasUncooperativeAgent || dismissed_) {
         setState(State::of(State::Kind::hidden));
         return;
@@ -74,7 +77,10 @@ void AgentHooksBanner::refresh(bool hasUncooperativeAgent, const Environment& en
     // through an installation from here.
     if (!installedCache_)
         setInstalledCache(isInstalled_(environment ? environment() : QProcessEnvironment::systemEnvironment()));
-    setState(State::of(*installedCache_ ? State::Kind::needsRestart : State::Kind::suggest));
+    if (!*installedCache_)
+        setState(State::of(State::Kind::suggest));
+    else
+        setState(State::of(restartPending_ || workedUnreported ? State::Kind::needsRestart : State::Kind::hidden));
 }
 
 void AgentHooksBanner::startInstall(const QProcessEnvironment& environment)
@@ -103,6 +109,7 @@ void AgentHooksBanner::finishInstall(const std::expected<void, QString>& result)
         return;
     }
     setInstalledCache(true);
+    restartPending_ = true;
     setState(State::of(State::Kind::needsRestart));
     if (toast_) {
         QString detail = QStringLiteral("Restart ") + displayName_ + QStringLiteral(" (quit and reopen) to activate them");

@@ -59,7 +59,10 @@ public:
 
     // After every rebuild of the agent list: true when an agent of this kind runs without
     // reporting through its hooks, with that agent's environment (this process's when empty).
-    void refresh(bool hasUncooperativeAgent, const Environment& environment = {});
+    // `workedUnreported`: that agent has worked without a report. With the hooks installed, one
+    // that has not may only not have been asked anything yet (Codex reports from its first
+    // prompt on): it is asked to restart only when it started before an installation from here.
+    void refresh(bool hasUncooperativeAgent, const Environment& environment = {}, bool workedUnreported = true);
     // Install, Retry, for an agent with that environment: one installation at a time.
     void startInstall(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     // The close button.
@@ -78,6 +81,8 @@ private:
     State state_;
     std::optional<bool> installedCache_;
     bool dismissed_ = false;
+    // Installed from here while agents of this kind ran without their hooks: those must restart.
+    bool restartPending_ = false;
     QString displayName_;
     QString restartNote_;
     IsInstalled isInstalled_;

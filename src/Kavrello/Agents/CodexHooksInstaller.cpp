@@ -242,6 +242,9 @@ QString CodexHooksInstaller::hooksBlock(const QString& scriptsDirectory)
         { "Stop", "on-stop.sh" },
         { "PreToolUse", "on-pre-tool-use.sh" },
         { "PermissionRequest", "on-permission-request.sh" },
+        // A failed request ends Codex's turn with no Stop: only these say so, and that it asks again.
+        { "PreModelRequest", "on-pre-model-request.sh" },
+        { "PostModelRequest", "on-post-model-request.sh" },
     };
     QString block = u'\n' + hooksMarker.toString()
         + QStringLiteral(" (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)\n");

@@ -56,6 +56,8 @@ void WorkspaceNavigatorStore::pruneAgentTables(const QSet<QString>& live)
     keepOnly(worktreeComputedCwd_, live);
     keepOnly(gitDirByPane_, live);
     keepOnly(kindByPane_, live);
+    keepOnly(busyUnreportedSince_, live);
+    workedUnreported_.intersect(live);
     keepOnly(declaredKindByPane_, live);
     keepOnly(agentWorkByPane_, live);
     keepOnly(closingSummaryByPane_, live);
@@ -190,6 +192,7 @@ void WorkspaceNavigatorStore::rebuildAgents()
             if (const auto prs = prsByRepo_.constFind(*repository); prs != prsByRepo_.constEnd())
                 session.activePR = optionalValue(*prs, *branch);
         }
+        noteUnreportedWork(session, snapshot.title);
         sessions.append(std::move(session));
         resolveWorktree(pane, snapshot.cwd);
     }
@@ -210,9 +213,31 @@ void WorkspaceNavigatorStore::rebuildAgents()
             banner->refresh(false);
             continue;
         }
+        const bool worked = std::any_of(agents_.cbegin(), agents_.cend(),
+            [&](const AgentSession& each) { return each.kind == kind && !each.isCooperative && workedUnreported_.contains(each.id); });
         // Whether its hooks are installed is read where that agent reads them.
-        banner->refresh(true, [this, pane = uncooperative->paneID] { return agentEnvironment(pane); });
+        banner->refresh(true, [this, pane = uncooperative->paneID] { return agentEnvironment(pane); }, worked);
     }
+}
+
+void WorkspaceNavigatorStore::noteUnreportedWork(const AgentSession& session, const QString& title)
+{
+    if (session.kind == AgentKind::plainTerminal || session.isCooperative) {
+        busyUnreportedSince_.remove(session.id);
+        workedUnreported_.remove(session.id);
+        return;
+    }
+    const TitleActivity activity = parseTerminalTitleActivity(title);
+    if (!activity.recognised || activity.isIdle || workedUnreported_.contains(session.id))
+        return;
+    // An agent whose hooks run has reported well within this since its title showed it busy.
+    constexpr qint64 firstReportMilliseconds = 3000;
+    const QDateTime at = now();
+    const auto since = busyUnreportedSince_.constFind(session.id);
+    if (since == busyUnreportedSince_.constEnd())
+        busyUnreportedSince_.insert(session.id, at);
+    else if (since->msecsTo(at) >= firstReportMilliseconds)
+        workedUnreported_.insert(session.id);
 }
 
 // MARK: context recording

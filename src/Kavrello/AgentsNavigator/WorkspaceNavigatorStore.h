@@ -168,6 +168,8 @@ public:
     // Each agent's phase, goal, kind and detail into the activity store, by worktree folder.
     void reportWorktreeActivity(const QList<AgentSession>& sessions);
     void recordAgentContexts(const QList<AgentSession>& sessions);
+    // Whether the session's agent, its title as given, has been at work without a hook report.
+    void noteUnreportedWork(const AgentSession& session, const QString& title);
     // The folder and command line that resume (or fork) a stored session; none without a session
     // id, for an id that is not safe to type into a shell, or for an agent with no program.
     static std::optional<ResumeCommand> resumeCommand(const PersistedAgentContext& context, const QUrl& fallbackDirectory, bool fork);
@@ -277,6 +279,10 @@ private:
     QHash<QString, AgentLifecycleDomain::AgentRunState> lastTrackedStateByPane_;
     QHash<QString, AgentKind> declaredKindByPane_;
     QSet<QString> finishedPanes_;
+    // Agents whose title showed them at work with no hook report yet: since when; and those that
+    // went on so for longer than their first reports take.
+    QHash<QString, QDateTime> busyUnreportedSince_;
+    QSet<QString> workedUnreported_;
     QHash<QString, AgentLifecycleDomain::AgentWork> agentWorkByPane_;
     QHash<QString, QString> closingSummaryByPane_;
     QHash<QString, AgentLifecycleDomain::AgentToolActivity> lastToolByPane_;

@@ -89,10 +89,14 @@ TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
     EXPECT_EQ(b.install->codexHome, "/srv/codex") << "installed where that agent reads its files";
     EXPECT_EQ(b.toasts, QStringList { "Codex hooks installed / Restart Codex (quit and reopen) to activate them" });
     EXPECT_EQ(b.banner.installedCache(), true);
-    b.banner.refresh(true);
-    EXPECT_EQ(b.kind(), BannerKind::needsRestart);
+    b.banner.refresh(true, {}, false);
+    EXPECT_EQ(b.kind(), BannerKind::needsRestart) << "the agent that ran before the installation must restart, worked or not";
     b.banner.refresh(false);
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "the restarted agent reports through its hooks";
+    b.banner.refresh(true, {}, false);
+    EXPECT_EQ(b.kind(), BannerKind::hidden) << "one started after it has only not been asked anything yet";
+    b.banner.refresh(true, {}, true);
+    EXPECT_EQ(b.kind(), BannerKind::needsRestart) << "it worked without a report: its hooks do not run";
 }
 
 TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)

@@ -15,6 +15,7 @@
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
 #include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/WorkspaceNavigatorView.h"
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
@@ -69,6 +70,24 @@ protected:
         application.reset();
         folders.reset();
         qtApplication.reset();
+        if (runtime)
+            qputenv("XDG_RUNTIME_DIR", previousRuntime);
+    }
+
+    // The fake `codex` on the shells' PATH with Tolva's hooks installed, a folder "project" to run
+    // it in, and a private runtime folder whose report channel its hooks write to.
+    void installFakeCodex()
+    {
+        runtime = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(runtime->isValid());
+        QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+        const QString codex = home.file(".local/bin/codex");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
+        QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
+        QDir().mkpath(home.file("project"));
     }
 
     // A window whose shells find the fake `claude` first.
@@ -110,6 +129,12 @@ protected:
         const auto found = processes.find(*pane());
         return found == processes.end() ? nullptr : found->liveAgent();
     }
+    // The focused pane's title, as its program last set it.
+    QString paneTitle() const
+    {
+        const KavrelloWorkspaceArea* area = store().workspaceStore().activeWorkspaceArea();
+        return area && pane() ? area->terminalLayout.panes.value(*pane()).title : QString();
+    }
     QString header() const
     {
         const auto* view = window->findChild<ProcessHeaderView*>();
@@ -150,6 +175,8 @@ protected:
     AgentTesting::TemporaryHome home;
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<WindowTesting::WindowFolders> folders;
+    std::unique_ptr<QTemporaryDir> runtime;
+    QByteArray previousRuntime;
     std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
 };
@@ -307,17 +334,7 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
 // their own, with no terminal. Its session's reports still reach the pane that runs it.
 TEST_F(ClaudeCodeEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPane)
 {
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
-    const QString codex = home.file(".local/bin/codex");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
-    QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
-    QDir().mkpath(home.file("project"));
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
     home.write(".fake-codex/session-id", "019a-codex-session");
     home.write(".fake-codex/events",
         "SessionStart\t{\"source\":\"startup\"}\n"
@@ -339,6 +356,122 @@ TEST_F(ClaudeCodeEndToEnd, ACodexSessionsHooksFromItsBackgroundServerReachItsPan
     EXPECT_TRUE(processEventsUntil([&] { return row().startsWith("Fix the parser · running"); })) << row().toStdString();
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Done {}; }, slow)) << row().toStdString();
+    EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty()) << "hooks print nothing for the agent";
+}
+
+// A whole Codex 0.177 turn as the real program runs it against a model: its hooks and notify
+// in their order, its hidden title turn (a thread of its own, ended by a notify of its own while
+// the user's turn goes on), the question it asks at once, its interface's titles (spinner frames
+// drawn after the question's hook ran, then "Action Required"), and a second prompt whose request
+// fails with no Stop.
+TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHappen)
+{
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
+    // A session of its own: the contexts store is the process's, shared with the other tests.
+    const QString session = QStringLiteral("019b-codex-turn");
+    home.write(".fake-codex/session-id", session.toUtf8());
+    const QByteArray patch = R"("tool_input":{"command":"*** Begin Patch\n*** Add File: hello.txt\n+hello from stub\n*** End Patch\n"})";
+    const QByteArray titleTurn = R"({"type":"agent-turn-complete","thread-id":"019b-title-thread","turn-id":"t-title","client":"codex-tui",)"
+                                 R"("input-messages":["Generate a concise, single-line task title of at most 36 characters.\n\nUser prompt:\nPlease create hello.txt"],)"
+                                 R"("last-assistant-message":"{\"title\": \"Create hello file\"}"})";
+    home.write(".fake-codex/events",
+        "title\tproject\n"
+        "wait\n"
+        "title\t\u280b project\n"
+        "SessionStart\t{\"source\":\"startup\"}\n"
+        "UserPromptSubmit\t{\"prompt\":\"Please create hello.txt\"}\n"
+        "PreModelRequest\t{\"kind\":\"sampling\",\"attempt_number\":1}\n"
+        "PreToolUse\t{\"tool_name\":\"apply_patch\"," + patch + "}\n"
+        "PostModelRequest\t{\"attempt_number\":1,\"status\":\"completed\",\"error\":null}\n"
+        "notify\t" + titleTurn + "\n"
+        "await\ttitle-turn-seen\n"
+        "PermissionRequest\t{\"tool_name\":\"apply_patch\"," + patch + "}\n"
+        "await\tquestion-shown\n"
+        "title\t\u2834 Create hello file | project\n"
+        "title\t[ . ] Action Required | Create hello file | project\n"
+        "wait\n"
+        "title\t\u280b Create hello file | project\n"
+        "PreModelRequest\t{\"kind\":\"sampling\",\"attempt_number\":1}\n"
+        "PostModelRequest\t{\"attempt_number\":1,\"status\":\"completed\",\"error\":null}\n"
+        "Stop\t{\"last_assistant_message\":\"Created hello.txt.\"}\n"
+        "notify\t{\"type\":\"agent-turn-complete\",\"thread-id\":\"" + session.toUtf8() + "\",\"input-messages\":[\"Please create hello.txt\"],"
+        "\"last-assistant-message\":\"Created hello.txt.\"}\n"
+        "title\tCreate hello file | project\n"
+        "wait\n"
+        "UserPromptSubmit\t{\"prompt\":\"Say hi\"}\n"
+        "PreModelRequest\t{\"kind\":\"sampling\",\"attempt_number\":1}\n"
+        "PostModelRequest\t{\"attempt_number\":1,\"status\":\"failed\",\"error\":\"{\\\"error\\\": {\\\"message\\\": \\\"model overloaded\\\"}}\"}\n"
+        "title\tCreate hello file | project\n");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    double ahead = 0;
+    const std::function<double()> realClock = terminals.clock;
+    terminals.clock = [&] { return realClock() + ahead; };
+    const auto ran = [&](const QString& event) { return QString::fromUtf8(home.read(".fake-codex/ran")).split(u'\n').count(event); };
+    const auto stateIs = [&](const AgentRunState& state) { return agent() && agent()->state == state; };
+    // A few of the navigator's rebuilds, with the reports and titles that came meanwhile.
+    const auto rebuilds = [&] {
+        for (int refresh = 0; refresh < 5; ++refresh) {
+            folders->timers->advance(130);
+            processEventsUntil([] { return false; }, 50);
+        }
+    };
+
+    // Started on hooks installed and trusted, Codex has nothing to report before its first prompt:
+    // it is not asked to restart.
+    ASSERT_TRUE(typeInto("cd ~/project && codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals.foregroundProcessName(*pane()) == QStringLiteral("codex"); }, slow));
+    auto* banner = window->findChild<WorkspaceNavigatorView*>()->codexBannerView();
+    ASSERT_NE(banner, nullptr);
+    rebuilds();
+    EXPECT_EQ(navigator().codexBanner().state().kind, AgentHooksBanner::State::Kind::hidden);
+    EXPECT_FALSE(banner->isVisible());
+
+    // The hidden turn that titles the session ends while the user's turn goes on: nothing ends,
+    // and no session of its own is recorded.
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("notify") == 1; }, slow)) << "ran: " << home.read(".fake-codex/ran").toStdString();
+    rebuilds();
+    EXPECT_TRUE(stateIs(AgentRunState::Working {})) << row().toStdString();
+    EXPECT_EQ(navigator().sessionId(pane()->rawValue), session) << "the title turn's thread is not the pane's session";
+    EXPECT_FALSE(navigator().persistence().context("session:019b-title-thread"));
+    home.write(".fake-codex/title-turn-seen", "");
+
+    // The question, asked at once, shows for as long as it is open, in Codex's words.
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state.isNeedsYou(); }, slow))
+        << "ran: " << home.read(".fake-codex/ran").toStdString() << " | row: " << row().toStdString();
+    home.write(".fake-codex/question-shown", "");
+    ASSERT_TRUE(processEventsUntil([&] { return paneTitle().startsWith("[ . ] Action Required"); }, slow)) << paneTitle().toStdString();
+    EXPECT_TRUE(agent()->state.isNeedsYou()) << "the frames Codex drew before it asked do not answer its question";
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("needs attention"); })) << row().toStdString();
+    EXPECT_EQ(navigator().lastDetail(pane()->rawValue), "Codex wants to add hello.txt");
+
+    // Approved: Codex applies the patch, asks its model again and ends its turn.
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Done {}); }, slow)) << row().toStdString();
+    EXPECT_EQ(agent()->closingSummary, "Created hello.txt.");
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(130);
+        const auto entries = navigator().sessionHistory();
+        return std::any_of(entries.cbegin(), entries.cend(), [&](const auto& entry) { return entry.sessionId == session; });
+    }, slow));
+    for (const auto& entry : navigator().sessionHistory()) {
+        EXPECT_NE(entry.sessionId, QStringLiteral("019b-title-thread")) << "the hidden turn is no session of History";
+        if (entry.sessionId == session) {
+            EXPECT_EQ(entry.title, "Please create hello.txt");
+        }
+    }
+
+    // The next prompt's request fails: Codex prints the error and is back at its prompt, with no
+    // Stop. Once Codex would have asked again, the pane shows the failure.
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("PostModelRequest") == 3; }, slow));
+    ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow));
+    ahead += 1.5;
+    EXPECT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Error {}); }, slow)) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
+    EXPECT_EQ(agent()->closingSummary, "model overloaded");
     EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty()) << "hooks print nothing for the agent";
 }
 

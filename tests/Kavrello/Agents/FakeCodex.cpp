@@ -9,12 +9,18 @@
 //   event's name as Codex sends them. The server is started in a session of its own, without a
 //   terminal, by a process that then leaves: neither it nor its hooks descend from the pane. Each
 //   hook runs in a session of its own in the session's folder; what it prints goes to
-//   "hook-output", and its name to "ran" once it is over.
+//   "hook-output", and its name to "ran" once it is over;
+// - "notify\t<JSON>" runs the config's notify program with the JSON (completed with the folder)
+//   as its last argument, as Codex does at the end of a turn, its hidden title turn's included;
+// - "title\t<text>" sets the terminal's title, as Codex's interface does while it works and asks,
+//   once the server has run every event before it;
+// - "await\t<name>" waits until the test has made the file <name> in that folder.
 #include "FakeAgentFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -59,8 +65,29 @@ QStringList hookCommands(const QString& event)
     return commands;
 }
 
-// The background server: one "<Event>\t<JSON>" line at a time from `requests`.
-[[noreturn]] void serve(int requests, const QString& session, const QString& folder)
+// The config's notify program as one shell command, its arguments quoted (the array as Tolva's
+// installer writes it, on one line).
+QString notifyCommand(const QString& argument)
+{
+    const QString codexHome = qEnvironmentVariable("CODEX_HOME", home() + QStringLiteral("/.codex"));
+    for (const QString& line : readText(codexHome + QStringLiteral("/config.toml")).split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("notify = ")))
+            continue;
+        const QJsonArray program = QJsonDocument::fromJson(line.mid(9).toUtf8()).array();
+        QStringList words;
+        for (const QJsonValue& word : program)
+            words.append(word.toString());
+        words.append(argument);
+        for (QString& word : words)
+            word = u'\'' + word.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+        return words.join(u' ');
+    }
+    return {};
+}
+
+// The background server: one "<Event>\t<JSON>" line at a time from `requests`, a byte on `done`
+// after each.
+[[noreturn]] void serve(int requests, int done, const QString& session, const QString& folder)
 {
     signal(SIGPIPE, SIG_IGN);
     std::string line;
@@ -75,38 +102,57 @@ QStringList hookCommands(const QString& event)
         const qsizetype tab = step.indexOf(u'\t');
         const QString event = step.left(tab);
         QJsonObject payload = QJsonDocument::fromJson(step.mid(tab + 1).toUtf8()).object();
-        payload.insert(QStringLiteral("session_id"), session);
-        payload.insert(QStringLiteral("cwd"), folder);
-        payload.insert(QStringLiteral("hook_event_name"), event);
-        for (const QString& command : hookCommands(event))
-            runHook(command, QJsonDocument(payload).toJson(QJsonDocument::Compact), folder, state(QStringLiteral("hook-output")));
+        if (event == u"notify") {
+            if (!payload.contains(QStringLiteral("cwd")))
+                payload.insert(QStringLiteral("cwd"), folder);
+            const QString command = notifyCommand(QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+            if (!command.isEmpty())
+                runHook(command, {}, folder, state(QStringLiteral("hook-output")));
+        } else {
+            payload.insert(QStringLiteral("session_id"), session);
+            payload.insert(QStringLiteral("cwd"), folder);
+            payload.insert(QStringLiteral("hook_event_name"), event);
+            for (const QString& command : hookCommands(event))
+                runHook(command, QJsonDocument(payload).toJson(QJsonDocument::Compact), folder, state(QStringLiteral("hook-output")));
+        }
         append(state(QStringLiteral("ran")), event);
+        if (write(done, "r", 1) != 1)
+            break;
     }
     _exit(0);
 }
 
-// Starts the server away from the pane; answers the pipe its requests go to.
-int startServer(const QString& session, const QString& folder)
+struct Server {
+    // Where requests go, and where a byte comes back for each one run.
+    int requests = -1;
+    int done = -1;
+};
+
+// Starts the server away from the pane.
+Server startServer(const QString& session, const QString& folder)
 {
     int requests[2];
-    if (pipe(requests) != 0)
-        return -1;
+    int done[2];
+    if (pipe(requests) != 0 || pipe(done) != 0)
+        return {};
     const pid_t starter = fork();
     if (starter == 0) {
         setsid();
         if (fork() == 0) {
             close(requests[1]);
+            close(done[0]);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
             dup2(null, 2);
-            serve(requests[0], session, folder);
+            serve(requests[0], done[1], session, folder);
         }
         _exit(0);
     }
     waitpid(starter, nullptr, 0);
     close(requests[0]);
-    return requests[1];
+    close(done[1]);
+    return { requests[1], done[0] };
 }
 
 } // namespace
@@ -122,18 +168,32 @@ int main(int argc, char** argv)
         session = arguments[resume + 1];
     std::printf("fake codex %s\n", session.toUtf8().constData());
     std::fflush(stdout);
-    const int server = startServer(session, QDir::currentPath());
+    const Server server = startServer(session, QDir::currentPath());
     signal(SIGPIPE, SIG_IGN);
     std::string line;
+    int pending = 0;
     for (const QString& step : readText(state(QStringLiteral("events"))).split(u'\n', Qt::SkipEmptyParts)) {
         if (step == u"wait") {
             if (!std::getline(std::cin, line))
                 return 0;
             continue;
         }
+        if (step.startsWith(QStringLiteral("await\t"))) {
+            while (!QFileInfo::exists(state(step.mid(6))))
+                usleep(10000);
+            continue;
+        }
+        if (step.startsWith(QStringLiteral("title\t"))) {
+            for (char byte; pending > 0 && read(server.done, &byte, 1) == 1;)
+                --pending;
+            std::printf("\033]0;%s\007", step.mid(6).toUtf8().constData());
+            std::fflush(stdout);
+            continue;
+        }
         const QByteArray request = step.toUtf8() + '\n';
-        if (server >= 0 && write(server, request.constData(), size_t(request.size())) != request.size())
+        if (server.requests >= 0 && write(server.requests, request.constData(), size_t(request.size())) != request.size())
             break;
+        ++pending;
     }
     while (std::getline(std::cin, line)) {
         if (line == "exit")

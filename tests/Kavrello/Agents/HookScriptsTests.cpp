@@ -52,6 +52,8 @@ struct HookSetup {
     bool inTolva = true;
     // Where the hook runs (an agent runs them in its own folder); the home folder when empty.
     QString folder;
+    // The agent the hook's command names (TOLVA_AGENT_KIND).
+    QByteArray kind = "codex";
     // Before the hook starts, the pane is closed (its agent keeps running) and its device given to
     // a new terminal, which is the one read.
     bool reusePane = false;
@@ -79,7 +81,7 @@ HookRun runHook(const QString& shell, const QString& script, const QByteArray& i
     std::vector<QByteArray> strings { QFile::encodeName(shell), QFile::encodeName(script) };
     for (const QString& argument : arguments)
         strings.push_back(argument.toUtf8());
-    std::vector<QByteArray> environment { "PATH=/usr/bin:/bin", "HOME=" + qgetenv("HOME"), "TOLVA_AGENT_KIND=codex" };
+    std::vector<QByteArray> environment { "PATH=/usr/bin:/bin", "HOME=" + qgetenv("HOME"), "TOLVA_AGENT_KIND=" + setup.kind };
     if (setup.inTolva)
         environment.push_back("TOLVA_CLI_AGENT_PROTOCOL_VERSION=1");
     std::vector<char*> argv;
@@ -227,9 +229,9 @@ protected:
         scripts = *folder;
     }
     HookRun run(const char* script, const QByteArray& input, const QStringList& arguments = {}, const QString& shell = "/bin/sh",
-        const QString& folder = {})
+        const QString& folder = {}, const QByteArray& kind = "codex")
     {
-        return runHook(shell, scripts + u'/' + QLatin1String(script), input, arguments, { .folder = folder });
+        return runHook(shell, scripts + u'/' + QLatin1String(script), input, arguments, { .folder = folder, .kind = kind });
     }
 
     TemporaryHome home;
@@ -246,6 +248,7 @@ TEST_F(HookScripts, EachEventReportsItsState)
         QString word;
         QMap<QString, QString> fields;
         bool declaresKind;
+        QByteArray kind = "codex";
     };
     const Case cases[] = {
         { "on-session-start.sh", R"({"session_id":"s1","hook_event_name":"SessionStart","source":"startup","cwd":"/w"})", {}, "idle",
@@ -262,7 +265,29 @@ TEST_F(HookScripts, EachEventReportsItsState)
             { { "session", "s1" }, { "summary", "All tests pass." } }, false },
         { "on-stop.sh", R"({"conversation_id":"c9","status":"error"})", {}, "failed", { { "session", "c9" } }, false },
         { "on-permission-request.sh", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"rm -rf build"}})", {}, "awaiting",
-            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Bash rm -rf build" } }, false },
+            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Bash rm -rf build" } }, false, "claude" },
+        // Codex's questions said as a person would, from its payloads (codex 0.177: a patch it
+        // applies, a command it runs).
+        { "on-permission-request.sh",
+            R"({"session_id":"s1","cwd":"/w","tool_name":"apply_patch","tool_input":{"command":"*** Begin Patch\n*** Add File: hello.txt\n+hello from stub\n*** End Patch"}})",
+            {}, "awaiting", { { "session", "s1" }, { "reason", "permission" }, { "summary", "Codex wants to add hello.txt" } }, false },
+        { "on-permission-request.sh",
+            R"({"session_id":"s1","cwd":"/w","tool_name":"apply_patch","tool_input":{"command":"*** Begin Patch\n*** Update File: /w/src/my app.py\n@@\n-a\n+b\n*** End Patch"}})",
+            {}, "awaiting", { { "session", "s1" }, { "reason", "permission" }, { "summary", "Codex wants to edit src/my app.py" } }, false },
+        { "on-permission-request.sh",
+            R"({"session_id":"s1","tool_name":"apply_patch","tool_input":{"command":"*** Begin Patch\n*** Add File: a.txt\n+a\n*** Delete File: b.txt\n*** End Patch"}})",
+            {}, "awaiting", { { "session", "s1" }, { "reason", "permission" }, { "summary", "Codex wants to change 2 files" } }, false },
+        { "on-permission-request.sh", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"echo hi > ran.txt"}})", {}, "awaiting",
+            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Codex wants to run echo hi > ran.txt" } }, false },
+        { "on-pre-model-request.sh", R"({"kind":"sampling","attempt_number":1,"session_id":"s1","thread_id":"s1","turn_id":"t1"})", {}, "working",
+            { { "session", "s1" } }, false },
+        // A failed request: Codex's own message, and how long Codex may take to ask again.
+        { "on-post-model-request.sh",
+            R"({"attempt_number":1,"session_id":"s1","status":"failed","error":"{\"error\": {\"type\": \"invalid_request_error\", \"message\": \"model-stub: scripted error mode\"}}"})",
+            {}, "failed", { { "session", "s1" }, { "summary", "model-stub: scripted error mode" }, { "settle", "1.2" } }, false },
+        { "on-post-model-request.sh",
+            R"({"attempt_number":6,"session_id":"s1","status":"failed","error":"We\u2019re currently experiencing high demand"})", {}, "failed",
+            { { "session", "s1" }, { "summary", "We’re currently experiencing high demand" }, { "settle", "4.5" } }, false },
         { "on-notification.sh", R"({"session_id":"s1","notification_type":"idle_prompt","message":"Claude is waiting for your input"})", {},
             "awaiting", { { "session", "s1" }, { "reason", "reply" } }, false },
         // Gemini CLI's, as gemini-cli 0.72 sends it while a tool waits for the user's permission.
@@ -274,7 +299,7 @@ TEST_F(HookScripts, EachEventReportsItsState)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script) + " " + c.payload.toStdString());
-        const HookRun result = run(c.script, c.payload, c.arguments);
+        const HookRun result = run(c.script, c.payload, c.arguments, "/bin/sh", {}, c.kind);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.output, QByteArray()) << "agents read a hook's output: nothing goes there";
         const QList<AgentSignal> reports = signalsOf(result.terminal);
@@ -290,6 +315,12 @@ TEST_F(HookScripts, EachEventReportsItsState)
     const HookRun reply = run("on-notification.sh", R"({"notification_type":"idle_prompt"})");
     EXPECT_TRUE(AgentSignal::readAwaiting(state(signalsOf(reply.terminal), 0)->waitingDetail()).waitsForReply);
     EXPECT_TRUE(run("on-notification.sh", R"({"message":"something else"})").terminal.isEmpty()) << "other notifications report nothing";
+    EXPECT_TRUE(run("on-post-model-request.sh", R"({"attempt_number":1,"session_id":"s1","status":"completed","error":null})").terminal.isEmpty())
+        << "an answered request changes nothing";
+    // The hidden turn in which Codex titles a new session from its first prompt ends nothing.
+    EXPECT_TRUE(run("codex-notify.sh", {},
+        { R"({"type":"agent-turn-complete","thread-id":"t8","input-messages":["Generate a concise, single-line task title of at most 36 characters.\n\nUser prompt:\nFix it"],"last-assistant-message":"{\"title\": \"Fix it\"}"})" })
+                    .terminal.isEmpty());
 }
 
 TEST_F(HookScripts, TheyNameTheCheckoutTheAgentWorksInAndItsTaskInProgress)

@@ -2,6 +2,8 @@
 // feed it, on fake terminals and timers the test moves.
 #include "NavigatorTestSupport.h"
 
+#include "Kavrello/Agents/CodexHooksInstaller.h"
+
 #include <gtest/gtest.h>
 
 using namespace NavigatorTesting;
@@ -352,4 +354,36 @@ TEST(NavigatorInstall, APaneWhoseAgentIsNotListedYetGivesItsOwnEnvironment)
     EXPECT_EQ(f.store->banner(AgentKind::codex).state().kind, Kavrello::AgentHooksBanner::State::Kind::needsRestart);
     EXPECT_TRUE(QFile::exists(f.home() + "/codex-home/config.toml"));
     EXPECT_FALSE(QFile::exists(f.home() + "/.codex/config.toml")) << "not the folder this codex does not read";
+}
+
+// Codex reports from its first prompt on: one started on installed hooks is not asked to restart
+// while it has not been asked anything, nor while its first reports are on their way; one that
+// works on without any (its hooks untrusted) is.
+TEST(NavigatorInstall, ACodexOnInstalledHooksIsAskedToRestartOnlyOnceItWorksUnheard)
+{
+    using BannerKind = Kavrello::AgentHooksBanner::State::Kind;
+    NavigatorFixture f;
+    ASSERT_TRUE(Kavrello::CodexHooksInstaller(f.home(), QProcessEnvironment()).install());
+    QProcessEnvironment environment;
+    environment.insert("HOME", f.home());
+    f.addPane("p1", areaA, "project");
+    f.terminals->panes["p1"] = { false, AgentRunState {}, "codex", "codex", "/usr/bin/codex", environment };
+    const auto rebuild = [&](const QString& title, double seconds = 0) {
+        f.panes[0].title = title;
+        f.wallClock += seconds;
+        f.store->scheduleRefresh();
+        f.timers->advance(120);
+        return f.store->banner(AgentKind::codex).state().kind;
+    };
+    EXPECT_EQ(rebuild("project"), BannerKind::hidden) << "at its prompt, asked nothing yet";
+    EXPECT_EQ(rebuild("\u280b project"), BannerKind::hidden) << "just prompted: its reports are on their way";
+    EXPECT_EQ(rebuild("\u2839 project", 2), BannerKind::hidden);
+    EXPECT_EQ(rebuild("\u2838 project", 1), BannerKind::needsRestart) << "at work for 3 s and not a report";
+    EXPECT_EQ(rebuild("project", 10), BannerKind::needsRestart) << "and it stays asked while that codex runs";
+
+    // Restarted, it reports: no offer; the next codex in that pane starts afresh.
+    f.terminals->panes["p1"].cooperative = true;
+    EXPECT_EQ(rebuild("\u280b project"), BannerKind::hidden);
+    f.terminals->panes["p1"].cooperative = false;
+    EXPECT_EQ(rebuild("project", 60), BannerKind::hidden);
 }

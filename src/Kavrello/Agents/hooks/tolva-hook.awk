@@ -123,7 +123,8 @@ function string(keep,    out, w, j, c, code, low, found) {
             if (keep) out = out utf8(code)
         } else {
             i += 2
-            if (keep) out = out (c == "n" || c == "r" || c == "t" ? " " : c == "b" || c == "f" ? "" : c)
+            # A line break stays one: a patch's lines are read apart; printed, it is a space.
+            if (keep) out = out (c == "n" ? "\n" : c == "r" || c == "t" ? " " : c == "b" || c == "f" ? "" : c)
         }
     }
     return out
@@ -150,6 +151,7 @@ function utf8(code) {
 }
 
 function clean(v,    k, b, need) {
+    gsub(/\n/, " ", v)
     gsub(/[\001-\037\177|]/, "", v)
     gsub(/\302[\200-\237]/, "", v)
     if (length(v) <= limit) return v
@@ -185,11 +187,48 @@ function exact(key, v) {
     return v == "" || clean(v) != v ? "" : "|" key "=" v
 }
 
+# What Codex asks to do, as a person would say it: the files a patch adds, edits or deletes (named
+# from the session's folder), the command it runs, else the tool it uses.
+function codexAsks(tool, input, folder,    lines, n, k, verb, path, count, only, name) {
+    if (tool == "apply_patch") {
+        n = split(input, lines, "\n")
+        count = 0
+        for (k = 1; k <= n; k++) {
+            if (!match(lines[k], /^\*\*\* (Add|Update|Delete) File: /))
+                continue
+            verb = substr(lines[k], 5, 3) == "Add" ? "add" : substr(lines[k], 5, 3) == "Del" ? "delete" : "edit"
+            path = substr(lines[k], RLENGTH + 1)
+            if (folder != "" && index(path, folder "/") == 1)
+                path = substr(path, length(folder) + 2)
+            only = count == 0 ? verb : only == verb ? verb : "change"
+            name = path
+            count++
+        }
+        if (count == 1)
+            return "Codex wants to " only " " name
+        if (count > 1)
+            return "Codex wants to " only " " count " files"
+    }
+    if (tool == "Bash" && input != "")
+        return "Codex wants to run " input
+    return tool == "" ? "" : "Codex wants to use " tool
+}
+
+# Codex's own message from a failed request: the API's error body is JSON that names it.
+function codexError(text,    m) {
+    if (match(text, /"message": *"[^"]*"/)) {
+        m = substr(text, RSTART, RLENGTH)
+        sub(/^"message": *"/, "", m)
+        return substr(m, 1, length(m) - 1)
+    }
+    return text
+}
+
 function emit(body) {
     printf "\033]777;notify;tolva://agent;%s\007", body
 }
 
-function report(    session, tool, target, word, text, work, folder) {
+function report(    session, tool, target, word, text, work, folder, wait) {
     # A report left in the application's folder names the session's folder first: the pane is
     # found by it.
     if (channel != "") {
@@ -218,7 +257,7 @@ function report(    session, tool, target, word, text, work, folder) {
     } else if (event == "permission-request") {
         tool = first("tool_name", "toolName", "", "", "", "")
         target = first("tool_input.command", "tool_input.file_path", "tool_input.path", "tool_input.url", "", "")
-        text = V["message"] != "" ? V["message"] : tool (target == "" ? "" : " " target)
+        text = V["message"] != "" ? V["message"] : kind == "codex" ? codexAsks(tool, V["tool_input.command"], V["cwd"]) : tool (target == "" ? "" : " " target)
         emit("awaiting" session "|reason=permission" field("summary", text))
     } else if (event == "notification") {
         text = tolower(V["notification_type"] " " V["message"])
@@ -226,8 +265,21 @@ function report(    session, tool, target, word, text, work, folder) {
             emit("awaiting" session "|reason=reply")
         else if (text ~ /permission/)
             emit("awaiting" session "|reason=permission" field("summary", V["message"]))
+    } else if (event == "pre-model-request") {
+        emit("working" session work)
+    } else if (event == "post-model-request") {
+        # Codex asks again after a failed request, after a pause that doubles with each attempt
+        # (0.2 s, 0.4 s … 3.2 s for its five retries): the failure stands once that pause has passed
+        # without another request of the session, which a later report of it calls off.
+        if (V["status"] == "failed") {
+            wait = V["attempt_number"] + 0
+            wait = 1 + 0.22 * 2 ^ ((wait < 1 ? 1 : wait > 5 ? 5 : wait) - 1)
+            emit("failed" session field("summary", codexError(V["error"])) sprintf("|settle=%.1f", wait > 4.5 ? 4.5 : wait) work)
+        }
     } else if (event == "notify") {
-        if (V["type"] == "agent-turn-complete")
+        # Codex's notify also ends the hidden turn in which it titles a new session from its first
+        # prompt: that turn is not the user's.
+        if (V["type"] == "agent-turn-complete" && index(V["input-messages"], "Generate a concise, single-line task title") != 1)
             emit("done" session field("summary", V["last-assistant-message"]) work)
     }
 }
