@@ -3,7 +3,8 @@
 // columns, a quit chord asking first while two terminals run or one runs a program, Ctrl+Tab
 // stepping through the workspaces while Ctrl is held, new windows cascading from the active one, a
 // narrow pane's header cutting its title with an ellipsis, a pane's branch going with its
-// worktree.
+// worktree, and a title report request answered with nothing that could reach the
+// command line.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
@@ -95,6 +96,25 @@ TEST_F(MainWindowEndToEnd, ATypedCommandRunsInThePanesShellAndPrints)
     ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Return") }));
     const Marrowick::Terminal& terminal = focusedView()->getTerminal();
     EXPECT_TRUE(processEventsUntil([&] { return anyRow(terminal, [](const std::string& row) { return row == "42"; }); }, 20000));
+}
+
+// A program's output that asks for the window's title gets no answer: nothing reaches the shell's
+// next command line, which runs as typed.
+TEST_F(MainWindowEndToEnd, ATitleReportRequestPutsNothingOnTheCommandLine)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    const auto run = [&](const QString& command) {
+        return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), command })
+            && tool({ QStringLiteral("key"), QStringLiteral("Return") });
+    };
+    const Marrowick::Terminal& terminal = focusedView()->getTerminal();
+    const auto shows = [&](const std::string& wanted) { return anyRow(terminal, [&](const std::string& row) { return row == wanted; }); };
+    ASSERT_TRUE(run(QStringLiteral("printf '\\e]2;EVIL\\a\\e[20t\\e[21t'; echo printed")));
+    ASSERT_TRUE(processEventsUntil([&] { return shows("printed"); }, 20000));
+    ASSERT_TRUE(run(QStringLiteral("echo next-$((6*7))")));
+    EXPECT_TRUE(processEventsUntil([&] { return shows("next-42"); }, 20000));
+    EXPECT_FALSE(anyRow(terminal, [](const std::string& row) { return row.find("not found") != std::string::npos; }));
 }
 
 // The status bar of a pane in a linked worktree names its branch until the worktree goes, by
