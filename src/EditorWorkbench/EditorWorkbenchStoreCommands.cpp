@@ -14,14 +14,11 @@ void EditorWorkbenchStore::focusActiveEditor()
     const auto tab = activeTab();
     if (!tab)
         return;
-    // A comparison's own editors live in its view: the view is asked to take the caret.
-    if (showsComparison(*tab)) {
-        ++editorCaretFocusToken_;
-        Q_EMIT focusTokensChanged();
-        return;
-    }
-    if (EditorUI::EditorCoordinator* editor = coordinator(*tab))
-        editor->requestFocus(FocusManagement::FocusReason::userInteraction());
+    // The focused group's view is asked to take the caret: a comparison's own editors live in
+    // its view, and a file open in two groups has one coordinator whose focus request either
+    // group's view could take.
+    ++editorCaretFocusToken_;
+    Q_EMIT focusTokensChanged();
 }
 
 void EditorWorkbenchStore::openFind()

@@ -171,21 +171,11 @@ void EditorWorkbenchStore::splitDown()
     setWindowState(std::move(state));
 }
 
-void EditorWorkbenchStore::handleTextFocusAdopted(const QUrl& url)
+void EditorWorkbenchStore::handleTextFocusAdopted(const QUrl&)
 {
-    const auto isShowing = [&url](const EditorGroup& group) {
-        const EditorTab* tab = group.activeTab();
-        return tab && standardized(tab->bufferID) == url;
-    };
-    const EditorGroup* focused = windowState_.focusedGroup();
-    if (!focused || !isShowing(*focused)) {
-        for (auto it = windowState_.groups.cbegin(); it != windowState_.groups.cend(); ++it) {
-            if (isShowing(*it)) {
-                focusGroup(it.key());
-                break;
-            }
-        }
-    }
+    // The group is not guessed from the file, which two groups may show: a press in a group makes
+    // it the focused one (its view sees to that), and the keyboard coming back to a text (a menu
+    // or the palette closing) leaves the group the user last used.
     if (onTextFocusAdopted)
         onTextFocusAdopted();
 }

@@ -232,9 +232,22 @@ void KavrelloApplication::setCloseConfirmation(const QString& text)
     Q_EMIT closeConfirmationChanged(text);
 }
 
-QString KavrelloApplication::quitConfirmationText(int count)
+QString KavrelloApplication::quitConfirmationText(int count, const QStringList& programs)
 {
-    return QStringLiteral("You have %1 terminals open. Quitting will close them all.").arg(count);
+    const QString terminals = QStringLiteral("You have %1 terminals open. Quitting will close them all.").arg(count);
+    QStringList names;
+    for (const QString& program : programs) {
+        const QString name = QStringLiteral("\u201C%1\u201D").arg(program);
+        if (!names.contains(name))
+            names.append(name);
+    }
+    if (names.isEmpty())
+        return terminals;
+    const QString listed = names.size() == 1 ? names.front() : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
+    // As closing the pane says it.
+    const QString running = listed + (names.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are"))
+        + QStringLiteral(" still running and will be terminated.");
+    return count < 2 ? running : running + u' ' + terminals;
 }
 
 void KavrelloApplication::requestQuit()
@@ -244,7 +257,10 @@ void KavrelloApplication::requestQuit()
         return;
     }
     const int count = Terminal::TerminalProcesses::liveTerminalCountOfAllWindows();
-    if (count < 2) {
+    // A program in front of its shell (an editor with unsaved text, a build) is asked about as
+    // closing its pane asks; idle shells only from two on.
+    const QStringList programs = Terminal::TerminalProcesses::runningProgramNamesOfAllWindows();
+    if (count < 2 && programs.isEmpty()) {
         quitAfterEditors(0);
         return;
     }
@@ -254,7 +270,7 @@ void KavrelloApplication::requestQuit()
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quit Tolva?"), QStringLiteral("Quit Tolva?"), QMessageBox::NoButton,
         parent);
     box->setObjectName(QStringLiteral("kavrello.quitConfirm"));
-    box->setInformativeText(quitConfirmationText(count));
+    box->setInformativeText(quitConfirmationText(count, programs));
     QPushButton* quit = box->addButton(QStringLiteral("Quit"), QMessageBox::AcceptRole);
     quit->setObjectName(QStringLiteral("kavrello.quitConfirm.quit"));
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("kavrello.quitConfirm.cancel"));

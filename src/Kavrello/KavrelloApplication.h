@@ -62,7 +62,8 @@ public:
     WindowSessionCoordinator& sessions() const { return sessions_; }
     bool isQuitting() const;
 
-    // Quits at once with fewer than two live terminals, else asks first; then every window's
+    // Quits at once with fewer than two live terminals and no program running in front of a
+    // pane's shell, else asks first, naming the programs; then every window's
     // unsaved editor text is written, after asking about text changed or deleted on disk or
     // whose write failed. Cancelling either question keeps the application running.
     void requestQuit();
@@ -81,7 +82,8 @@ public:
     const QString& closeConfirmation() const;
     void setCloseConfirmation(const QString& text);
 
-    static QString quitConfirmationText(int count);
+    // The quit question's text for the live terminals and the programs running in them.
+    static QString quitConfirmationText(int count, const QStringList& programs = {});
 
     // The update notices' manager: made at start when "tolva.updates.feedURL" names a feed and the
     // launch does not turn updates off; null otherwise.

@@ -29,7 +29,8 @@ struct NavigationMenuEntry {
 // A main window's menus: File (New Window, Settings…, Quit), Terminal, History and Help (Keyboard Shortcuts,
 // Check for Updates…). Items send their command through the window's send function, read when
 // chosen. Chords are the shortcut table's Linux forms for where the keyboard is: in a terminal its
-// terminal forms, so no item takes a plain Ctrl key from a shell; chords the window's key handler
+// terminal forms, so no item takes a plain Ctrl key from a shell, and in an editor its editor
+// forms, so no item takes the editor's own chords; chords the window's key handler
 // takes never reach an item, so each fires once. A menu dismissed with Escape leaves the keyboard
 // where it was before the menu opened, never with the bar. Main thread only.
 class KavrelloMenuBar : public QObject {

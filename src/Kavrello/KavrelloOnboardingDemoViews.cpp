@@ -1,6 +1,7 @@
 #include "Kavrello/KavrelloOnboardingDemoViews.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
+#include "Kavrello/Keys/KavrelloKeyBinding.h"
 #include "Shell/ShellIconImage.h"
 
 #include <QDateTime>
@@ -159,7 +160,7 @@ protected:
         drawSymbol(painter, QRectF(12, (searchRowHeight - 11) / 2.0, 11, 11), QStringLiteral("magnifyingglass"), secondary);
         painter.setFont(chordFont_);
         painter.setPen(secondary);
-        painter.drawText(QRectF(0, 0, width() - 12, searchRowHeight), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Ctrl+P"));
+        painter.drawText(QRectF(0, 0, width() - 12, searchRowHeight), Qt::AlignVCenter | Qt::AlignRight, KavrelloPaletteDemo::chord());
         painter.fillRect(QRectF(0, searchRowHeight, width(), 1), white(0.12 * 0.4));
 
         double y = searchRowHeight + 1 + 6;
@@ -424,6 +425,13 @@ QWidget* paletteContent()
 KavrelloPanesDemo::KavrelloPanesDemo(QWidget* parent)
     : KavrelloDemoWindow(560, 232, panesContent(), parent)
 {
+}
+
+QString KavrelloPaletteDemo::chord()
+{
+    return KavrelloKeyBinding::shortcutDisplay(
+        KavrelloCommand::OpenCommandPalette { CommandPaletteDomain::CommandPaletteMode::files }, KavrelloKeyContext::terminal)
+        .value_or(QString());
 }
 
 const QList<KavrelloPaletteDemo::Entry>& KavrelloPaletteDemo::entries()

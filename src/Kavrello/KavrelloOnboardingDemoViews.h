@@ -113,6 +113,8 @@ public:
         QString hint;
     };
     static const QList<Entry>& entries();
+    // The palette's chord where the keyboard is after the tour: a terminal's.
+    static QString chord();
     QWidget* paletteCard() const { return card_; }
 
 protected:

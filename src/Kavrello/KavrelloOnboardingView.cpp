@@ -3,6 +3,7 @@
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/KavrelloFirstRunWindowSizer.h"
 #include "Kavrello/KavrelloOnboardingDemoViews.h"
+#include "Kavrello/Keys/KavrelloKeyBinding.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Settings/Telemetry.h"
@@ -121,14 +122,15 @@ const QList<KavrelloOnboardingStep>& onboardingSteps()
                 { QStringLiteral("folder"), QStringLiteral("cwd follows the workspace") },
                 { QStringLiteral("keyboard"), QStringLiteral("Keyboard-first navigation") } } },
         { QUuid::createUuid(), KavrelloOnboardingStepKind::standard, KavrelloOnboardingDemo::palette,
-            QStringLiteral("Everything is one Ctrl+P away."),
+            QStringLiteral("Everything is one %1 away.").arg(KavrelloPaletteDemo::chord()),
             QStringLiteral("Workspace tabs keep projects apart. The command palette and the editor companion keep you in flow, next to the shell."),
             { { QStringLiteral("rectangle.stack"), QStringLiteral("Workspace tabs") },
                 { QStringLiteral("command"), QStringLiteral("Command palette") },
                 { QStringLiteral("doc.text"), QStringLiteral("Editor companion") } } },
         { QUuid::createUuid(), KavrelloOnboardingStepKind::ready, KavrelloOnboardingDemo::none, QStringLiteral("You're all set."),
             QStringLiteral("Start Tolva in a project folder and it opens there as your workspace; cd in its terminals and the workspace "
-                           "follows them. New Tab starts another."),
+                           "follows them. New Workspace Area (%1) starts another.")
+                .arg(KavrelloKeyBinding::shortcutDisplay(KavrelloCommand::CreateWorkspaceArea {}, KavrelloKeyContext::terminal).value_or(QString())),
             { { QStringLiteral("wifi.slash"), QStringLiteral("Works offline") },
                 { QStringLiteral("sparkles"), QStringLiteral("Update notices") } } },
     };

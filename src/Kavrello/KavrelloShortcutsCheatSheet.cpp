@@ -77,22 +77,28 @@ private:
     QFont base;
 };
 
+// After a terminal's keys that an editor takes too.
+const QString editorMark = QStringLiteral(" *");
+
 // One shortcut: its label on the left (one line), its keys on faint rounded chips on the right,
-// and a terminal's own keys on a second chip where they differ. Painted, not made of labels, so
-// that a card of fifty rows appears within a frame.
+// and a terminal's own keys on a second chip where they differ, marked where an editor takes them
+// too. Painted, not made of labels, so that a card of fifty rows appears within a frame.
 class ShortcutRow : public QWidget {
 public:
     ShortcutRow(const KavrelloShortcutCatalog::Row& row, QWidget* parent)
         : QWidget(parent)
         , label_(row.label)
         , keys_(row.keys)
-        , terminalKeys_(row.terminalKeys)
+        , terminalKeys_(row.editorTakesTerminalKeys ? row.terminalKeys + editorMark : row.terminalKeys)
     {
         setObjectName(QStringLiteral("kavrello.cheatSheet.row.") + row.id());
+        const QString where = row.editorTakesTerminalKeys ? QStringLiteral("in a terminal and an editor") : QStringLiteral("in a terminal");
         setAccessibleName(row.label + QStringLiteral(", ") + row.keys
-            + (row.terminalKeys.isEmpty() ? QString() : QStringLiteral(", in a terminal ") + row.terminalKeys));
-        if (!terminalKeys_.isEmpty())
-            setToolTip(QStringLiteral("The second keys: while a terminal has the keyboard"));
+            + (row.terminalKeys.isEmpty() ? QString() : QStringLiteral(", ") + where + u' ' + row.terminalKeys));
+        if (!terminalKeys_.isEmpty()) {
+            setToolTip(row.editorTakesTerminalKeys ? QStringLiteral("The second keys: while a terminal or an editor has the keyboard")
+                                                   : QStringLiteral("The second keys: while a terminal has the keyboard"));
+        }
         RowText& text = RowText::shared();
         setFixedHeight(std::max(text.labelHeight, text.chipHeight));
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -169,7 +175,10 @@ QWidget* sectionCell(const KavrelloShortcutCatalog::Section& section, QWidget* p
         auto* titleRow = new QHBoxLayout;
         titleRow->addWidget(title);
         titleRow->addStretch();
-        auto* where = new QLabel(QStringLiteral("second keys: in a terminal"), cell);
+        const bool editorToo
+            = std::any_of(section.rows.cbegin(), section.rows.cend(), [](const auto& row) { return row.editorTakesTerminalKeys; });
+        auto* where = new QLabel(
+            editorToo ? QStringLiteral("second keys: in a terminal (*: and in an editor)") : QStringLiteral("second keys: in a terminal"), cell);
         where->setFont(titleFont);
         where->setPalette(muted);
         titleRow->addWidget(where);

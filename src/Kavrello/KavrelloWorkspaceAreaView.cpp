@@ -1,6 +1,7 @@
 #include "Kavrello/KavrelloWorkspaceAreaView.h"
 
 #include "Kavrello/Agents/AgentKind.h"
+#include "Kavrello/Keys/ChordContext.h"
 #include "Kavrello/KavrelloPaneLeaf.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Terminal/TerminalFindController.h"
@@ -21,6 +22,7 @@ public:
         : onFocus_(std::move(onFocus))
     {
         setObjectName(QStringLiteral("kavrello.editorLeaf"));
+        markAsEditorArea(*this);
         if (surface != nullptr)
             surface->setParent(this);
         surface_ = surface;

@@ -595,6 +595,17 @@ int TerminalProcesses::liveTerminalCount() const
     return int(std::ranges::count_if(views_, [](const auto& entry) { return entry.second && entry.second->process().running(); }));
 }
 
+QStringList TerminalProcesses::runningProgramNames() const
+{
+    QStringList names;
+    for (const auto& [id, terminalView] : views_) {
+        if (!terminalView || !terminalView->process().running() || !terminalView->foregroundJobGroup())
+            continue;
+        names.append(terminalView->foregroundProgramName().value_or(QStringLiteral("a program")));
+    }
+    return names;
+}
+
 // ---- Pane commands ---------------------------------------------------------------------------------
 
 void TerminalProcesses::setCaretFocusedPane(const std::optional<TerminalPaneID>& pane)
@@ -811,6 +822,14 @@ int TerminalProcesses::liveTerminalCountOfAllWindows()
     for (const TerminalProcesses* processes : TerminalProcessesRegistry::liveProcesses())
         count += processes->liveTerminalCount();
     return count;
+}
+
+QStringList TerminalProcesses::runningProgramNamesOfAllWindows()
+{
+    QStringList names;
+    for (const TerminalProcesses* processes : TerminalProcessesRegistry::liveProcesses())
+        names += processes->runningProgramNames();
+    return names;
 }
 
 void TerminalProcesses::terminateAllWindows()

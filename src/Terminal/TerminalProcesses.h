@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -193,6 +194,9 @@ public:
     void setKeepsScrollback(bool keeps) { keepsScrollback_ = keeps; }
     // Shells still running.
     int liveTerminalCount() const;
+    // The programs other than their shells that live panes run in front, by name (one a pane;
+    // "a program" when its name cannot be read).
+    QStringList runningProgramNames() const;
 
     // ---- Pane commands ---------------------------------------------------------------------------------
 
@@ -238,6 +242,7 @@ public:
     // Compatibility with callers that reach every window through this class.
     static QList<TerminalProcesses*> all();
     static int liveTerminalCountOfAllWindows();
+    static QStringList runningProgramNamesOfAllWindows();
     static void terminateAllWindows();
 
     // LocalProcessTerminalViewDelegate: reports of views no host shows.

@@ -2,10 +2,14 @@
 // X server: undo back to the saved text cleans the tab and the quit writes nothing, Ctrl+Y
 // redoes; the references panel previews files of the workspace, opens a row on a double click and
 // closes on Escape;
-// a Markdown file whose preview cannot render shows its text under the reason.
+// a Markdown file whose preview cannot render shows its text under the reason; Ctrl+D, Ctrl+B and
+// Ctrl+T are the editor's, and the window's chords on those keys take Shift there.
 #include "MainWindowFixture.h"
 
 #include "Kavrello/KavrelloEditorStore.h"
+
+#include "CommandPalette/CommandPaletteStore.h"
+#include "CommandPalette/Views/CommandPaletteRow.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorCoordinatorSurface.h"
@@ -254,6 +258,84 @@ TEST_F(EditorEndToEnd, EscapeClosesTheReferencesPanelAndTheEditorHasTheKeys)
     ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
     ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("back") }));
     EXPECT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("back")); })) << editor->text().toStdString();
+}
+
+// With the caret on a word, Ctrl+D selects it and then its next occurrence, Ctrl+B asks for its
+// definition and Ctrl+T for its references: no pane, panel or workspace comes of them. In an
+// editor the window's Split Right, Toggle Tab Panel and New Workspace Area take Shift, as its
+// menus say, and work from there.
+TEST_F(EditorEndToEnd, AnEditorKeepsCtrlDBAndTAndTheWindowsChordsTakeShiftThere)
+{
+    const QString path = writeFile(QStringLiteral("words.txt"), "alpha beta alpha\n");
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().head == 0 && text->selectionModel().isEmpty(); }));
+    const KavrelloWorkspaceStore& workspaces = store().workspaceStore();
+    const auto paneCount = [&] { return workspaces.activeWorkspaceArea()->terminalLayout.panes.size(); };
+    const qsizetype panes = paneCount();
+    const qsizetype areas = workspaces.workspaceAreas().size();
+    const bool leftPanel = workspaces.shellLayout().leftPanel.isVisible;
+
+    const std::pair<const char*, const char*> menuChords[] = {
+        { "Split Right", "Ctrl+Shift+D" },
+        { "Split Down", "Ctrl+Alt+Shift+D" },
+        { "Toggle Tab Panel", "Ctrl+Shift+B" },
+        { "New Workspace Area", "Ctrl+Shift+T" },
+        { "Go to Symbol", "Ctrl+Alt+Shift+T" },
+        { "Go to Definition", "Ctrl+Alt+D" },
+    };
+    for (const auto& [title, chord] : menuChords)
+        EXPECT_EQ(window->menus().action(QString::fromLatin1(title))->shortcut().toString(), QString::fromLatin1(chord)) << title;
+    // So do the palette's rows, opened from here.
+    CommandPalette::CommandPaletteStore& palette = window->rootView().context().commandPaletteStore();
+    ASSERT_TRUE(key(QStringLiteral("ctrl+shift+p")));
+    ASSERT_TRUE(processEventsUntil([&] { return palette.state().isPresented; }));
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("split right") }));
+    const auto splitRow = [&]() -> const CommandPalette::CommandPaletteRow* {
+        auto* row = window->findChild<CommandPalette::CommandPaletteRow*>(QStringLiteral("commandPalette.row.command:kavrello.terminal.splitRight"));
+        return row && row->isVisible() && row->shortcutChip()->isVisible() ? row : nullptr;
+    };
+    EXPECT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(100);
+        return splitRow() && splitRow()->shortcutChip()->text() == QStringLiteral("Ctrl+Shift+D");
+    })) << (splitRow() ? splitRow()->shortcutChip()->text().toStdString() : "no row");
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(processEventsUntil([&] { return !palette.state().isPresented && text->hasFocus(); }));
+
+    const auto selected = [&](qint64 from, qint64 to) { return text->selectionModel().lower() == from && text->selectionModel().upper() == to; };
+    ASSERT_TRUE(key(QStringLiteral("ctrl+d")));
+    EXPECT_TRUE(processEventsUntil([&] { return selected(0, 5); })) << "Ctrl+D selects the word under the caret";
+    ASSERT_TRUE(key(QStringLiteral("ctrl+d")));
+    EXPECT_TRUE(processEventsUntil([&] { return selected(11, 16); })) << "and then its next occurrence";
+    ASSERT_TRUE(key(QStringLiteral("ctrl+b")));
+    const auto status = [&]() -> const QLabel* {
+        for (auto* group : window->findChildren<EditorWorkbench::EditorWorkbenchGroupView*>()) {
+            if (group->isVisible() && group->statusLabel()->isVisible())
+                return group->statusLabel();
+        }
+        return nullptr;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return status() && status()->text() == QStringLiteral("Go to Definition unavailable"); }))
+        << "Ctrl+B asks for the definition";
+    ASSERT_TRUE(key(QStringLiteral("ctrl+t")));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return content()->referencesPanel()->isVisible() && editor->referencesState().title == QStringLiteral("References to alpha");
+    })) << "Ctrl+T asks for the references";
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(processEventsUntil([&] { return !content()->referencesPanel()->isVisible() && text->hasFocus(); }));
+    EXPECT_EQ(paneCount(), panes) << "a terminal pane opened";
+    EXPECT_EQ(workspaces.workspaceAreas().size(), areas) << "a workspace opened";
+    EXPECT_EQ(workspaces.shellLayout().leftPanel.isVisible, leftPanel) << "the tab panel was toggled";
+
+    // The window's chords with Shift.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+shift+b")));
+    EXPECT_TRUE(processEventsUntil([&] { return workspaces.shellLayout().leftPanel.isVisible != leftPanel; })) << "Toggle Tab Panel";
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+shift+d")));
+    EXPECT_TRUE(processEventsUntil([&] { return paneCount() == panes + 1; })) << "Split Right";
 }
 
 // As root without QTWEBENGINE_DISABLE_SANDBOX the engine cannot start: a Markdown file shows its

@@ -1,8 +1,10 @@
 // tolva's main window on a real X display (Xvfb, started here): regions found by their
 // identifiers, keys typed through the X server reaching the shell, the toolbar toggling both side
-// columns, a quit chord asking first while two terminals run, Ctrl+Tab stepping through the
-// workspaces while Ctrl is held, new windows cascading from the active one, a narrow pane's
-// header cutting its title with an ellipsis, and a pane's branch going with its worktree.
+// columns, a quit chord asking first while two terminals run or one runs a program, Ctrl+Tab
+// stepping through the workspaces while Ctrl is held, new windows cascading from the active one, a
+// narrow pane's header cutting its title with an ellipsis, a pane's branch going with its
+// worktree, and a title report request answered with nothing that could reach the
+// command line.
 #include "Kavrello/KavrelloApplication.h"
 #include "Kavrello/KavrelloMainWindow.h"
 #include "Kavrello/KavrelloRootView.h"
@@ -25,6 +27,7 @@
 
 #include "GitTestSupport/GitTestRepository.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QDir>
@@ -95,6 +98,25 @@ TEST_F(MainWindowEndToEnd, ATypedCommandRunsInThePanesShellAndPrints)
     EXPECT_TRUE(processEventsUntil([&] { return anyRow(terminal, [](const std::string& row) { return row == "42"; }); }, 20000));
 }
 
+// A program's output that asks for the window's title gets no answer: nothing reaches the shell's
+// next command line, which runs as typed.
+TEST_F(MainWindowEndToEnd, ATitleReportRequestPutsNothingOnTheCommandLine)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    const auto run = [&](const QString& command) {
+        return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), command })
+            && tool({ QStringLiteral("key"), QStringLiteral("Return") });
+    };
+    const Marrowick::Terminal& terminal = focusedView()->getTerminal();
+    const auto shows = [&](const std::string& wanted) { return anyRow(terminal, [&](const std::string& row) { return row == wanted; }); };
+    ASSERT_TRUE(run(QStringLiteral("printf '\\e]2;EVIL\\a\\e[20t\\e[21t'; echo printed")));
+    ASSERT_TRUE(processEventsUntil([&] { return shows("printed"); }, 20000));
+    ASSERT_TRUE(run(QStringLiteral("echo next-$((6*7))")));
+    EXPECT_TRUE(processEventsUntil([&] { return shows("next-42"); }, 20000));
+    EXPECT_FALSE(anyRow(terminal, [](const std::string& row) { return row.find("not found") != std::string::npos; }));
+}
+
 // The status bar of a pane in a linked worktree names its branch until the worktree goes, by
 // `git worktree remove` or by its folder being deleted; then it names none.
 TEST_F(MainWindowEndToEnd, APanesBranchGoesWithItsWorktree)
@@ -148,6 +170,59 @@ TEST_F(MainWindowEndToEnd, TheQuitChordAsksFirstWhileTwoTerminalsRun)
         QStringLiteral("You have 2 terminals open. Quitting will close them all."));
     EXPECT_EQ(application->closeConfirmation(), QStringLiteral("quit:2"));
     EXPECT_FALSE(application->isQuitting());
+}
+
+// A lone pane whose shell runs a program in front: the quit chord asks, naming the program as
+// closing the pane does, and Cancel leaves it running. Once the program ends, the idle shell
+// quits at once.
+TEST_F(MainWindowEndToEnd, TheQuitChordAsksWhileAPaneRunsAProgramAndNamesIt)
+{
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    const TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    const Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    const auto key = [&](const char* chord) { return tool({ QStringLiteral("key"), QString::fromLatin1(chord) }); };
+    const auto type = [&](const char* text) { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QString::fromLatin1(text) }); };
+    struct Case {
+        const char* command;
+        const char* program;
+        // Typed into the program before the quit; then what ends it.
+        const char* typed;
+        std::vector<const char*> endingKeys;
+    };
+    const Case cases[] = {
+        { "sleep 300", "sleep", "", { "ctrl+c" } },
+        { "top", "top", "", { "q" } },
+        { "vim", "vim", "iunsaved words", { "Escape", "colon", "q", "exclam", "Return" } },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.program);
+        ASSERT_TRUE(type(each.command) && key("Return"));
+        // Named as closing the pane names it (Debian's vim runs as vim.basic).
+        ASSERT_TRUE(processEventsUntil([&] { return terminals.foregroundProcessName(pane).value_or(QString()).startsWith(QString::fromLatin1(each.program)); }, 20000));
+        const QString name = *terminals.foregroundProcessName(pane);
+        if (*each.typed != 0) {
+            ASSERT_TRUE(type(each.typed));
+        }
+        ASSERT_TRUE(key("ctrl+shift+q"));
+        ASSERT_TRUE(processEventsUntil([&] { return application->quitConfirmation() != nullptr; }, 10000)) << "quit without asking";
+        EXPECT_EQ(application->quitConfirmation()->informativeText(),
+            QStringLiteral("\u201C%1\u201D is still running and will be terminated.").arg(name));
+        EXPECT_FALSE(application->isQuitting());
+        auto* cancel = application->quitConfirmation()->findChild<QAbstractButton*>(QStringLiteral("kavrello.quitConfirm.cancel"));
+        ASSERT_TRUE(processEventsUntil([&] { return cancel->isVisible(); }));
+        ASSERT_TRUE(click(cancel));
+        ASSERT_TRUE(processEventsUntil([&] { return application->quitConfirmation() == nullptr && focusedView()->hasFocus(); }));
+        EXPECT_FALSE(application->isQuitting());
+        EXPECT_EQ(terminals.foregroundProcessName(pane), name) << "Cancel ended the program";
+        for (const char* ending : each.endingKeys)
+            ASSERT_TRUE(key(ending));
+        ASSERT_TRUE(processEventsUntil([&] { return !terminals.hasForegroundJob(pane); }, 20000));
+    }
+
+    ASSERT_TRUE(key("ctrl+shift+q"));
+    EXPECT_TRUE(processEventsUntil([&] { return application->isQuitting(); }, 10000));
+    EXPECT_EQ(application->quitConfirmation(), nullptr) << "a lone idle shell is not asked about";
 }
 
 TEST_F(MainWindowEndToEnd, CtrlTabStepsThroughTheWorkspacesUntilCtrlGoesUpAndEscapeCancels)

@@ -2,7 +2,7 @@
 // tab, a file is renamed in the tree, deleted only once the confirmation is answered, and a
 // change is staged and committed with real git from the Source Control tab; a file's diff opened
 // from its row follows what happens to the file afterwards; a file tab clicked in the editor is
-// selected in the Files tab.
+// selected in the Files tab; a file opens in the editor group the user last used.
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
@@ -13,6 +13,9 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
+#include "CommandPalette/CommandPaletteStore.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
@@ -468,6 +471,90 @@ TEST_F(WorkspacePanelWindow, ClickingAFileTabSelectsItsFileInTheFilesTab)
             && rowState(QStringLiteral("rightPanel.files.item.README.md")) == QStringLiteral("notSelected");
     }));
     EXPECT_EQ(model().fileTreeStore().selectedIDs(), QList { item(QStringLiteral("src/main.c")) });
+}
+
+// A file opens in the group the user last used: after a tab's Split Right, the new group, where a
+// click in the tree on a file the left group shows opens it too; after a click in the left
+// group's text, that group, where the palette opens the next file.
+TEST_F(WorkspacePanelWindow, AFileOpensInTheGroupTheUserLastUsed)
+{
+    QTemporaryDir project;
+    for (const char* name : { "a.txt", "b.txt" }) {
+        QFile file(project.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(name) + " text\n");
+    }
+    const QString root = QDir::cleanPath(project.path());
+    enter(root);
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && model().selectedTab() == WorkspacePanelTab::files; }));
+    const QUrl a = QUrl::fromLocalFile(project.filePath(QStringLiteral("a.txt")));
+    const QUrl b = QUrl::fromLocalFile(project.filePath(QStringLiteral("b.txt")));
+    store().perform(KavrelloCommand::OpenWorkspacePath { a });
+    EditorWorkbench::EditorWorkbenchStore& bench = activeWorkbench();
+    const auto holds = [&](const EditorDomain::EditorGroupID& id, const QUrl& file) {
+        const EditorDomain::EditorGroup group = bench.windowState().groups.value(id);
+        return std::ranges::any_of(group.tabs, [&](const EditorDomain::EditorTab& tab) {
+            return EditorWorkbench::EditorWorkbenchStore::standardized(tab.bufferID) == EditorWorkbench::EditorWorkbenchStore::standardized(file);
+        });
+    };
+    const auto shows = [&](const EditorDomain::EditorGroupID& id, const QUrl& file) {
+        const EditorDomain::EditorTab* tab = bench.windowState().groups.value(id).activeTab();
+        return tab && EditorWorkbench::EditorWorkbenchStore::standardized(tab->bufferID) == EditorWorkbench::EditorWorkbenchStore::standardized(file);
+    };
+    const auto textOf = [&](const EditorDomain::EditorGroupID& id) -> EditorUI::EditorTextView* {
+        for (auto* view : window->findChildren<EditorWorkbench::EditorWorkbenchGroupView*>()) {
+            if (view->isVisible() && view->groupID() == id && view->editor())
+                return view->editor()->findChild<EditorUI::EditorTextView*>();
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(until([&] { return bench.windowState().focusedGroupID && textOf(*bench.windowState().focusedGroupID); }));
+    const EditorDomain::EditorGroupID left = *bench.windowState().focusedGroupID;
+    ASSERT_TRUE(click(textOf(left)));
+    ASSERT_TRUE(until([&] { return textOf(left)->hasFocus(); }));
+
+    // Split Right from the tab's menu.
+    auto* tab = window->findChild<EditorWorkbench::EditorWorkbenchTabView*>(QStringLiteral("editor.tab.a-txt"));
+    ASSERT_TRUE(tab != nullptr && tab->isVisible());
+    const QPoint onTab = tab->mapToGlobal(tab->rect().center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(onTab.x()), QString::number(onTab.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("3") }));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(until([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr && menu->isVisible(); }));
+    ASSERT_TRUE(choose(*menu, QStringLiteral("Split Right")));
+    ASSERT_TRUE(until([&] { return bench.windowState().groups.size() == 2 && QApplication::activePopupWidget() == nullptr; }));
+    EditorDomain::EditorGroupID right = left;
+    for (auto it = bench.windowState().groups.cbegin(); it != bench.windowState().groups.cend(); ++it) {
+        if (it.key() != left)
+            right = it.key();
+    }
+    ::Testing::drainPostedEvents();
+    EXPECT_EQ(bench.windowState().focusedGroupID, right) << "the new group is the one in use";
+
+    // A click in the tree on the file the left group shows opens it in the new group.
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(until([&] { return tree->isVisible() && treeRow(*tree, QStringLiteral("rightPanel.files.item.a.txt")).isValid(); }));
+    const QPoint row = tree->viewport()->mapToGlobal(tree->visualRect(treeRow(*tree, QStringLiteral("rightPanel.files.item.a.txt"))).center());
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(row.x()), QString::number(row.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
+    EXPECT_TRUE(until([&] { return shows(right, a) && textOf(right) && textOf(right)->hasFocus(); })) << "the new group stayed empty";
+    EXPECT_TRUE(shows(left, a));
+
+    // A click in the left group's text, which then has the keyboard: the palette opens there.
+    CommandPalette::CommandPaletteStore& palette = window->rootView().context().commandPaletteStore();
+    const auto open = [&](const char* chord, const QString& query, const QString& title) {
+        return key(chord) && until([&] { return palette.state().isPresented; }) && type(query) && until([&] {
+            const auto selected = palette.state().selectedItem();
+            return selected && selected->title == title;
+        }) && key("Return") && until([&] { return !palette.state().isPresented; });
+    };
+    ASSERT_TRUE(click(textOf(left)));
+    EXPECT_TRUE(until([&] { return textOf(left)->hasFocus(); })) << "the keyboard went to the other group's text";
+    EXPECT_TRUE(until([&] { return bench.windowState().focusedGroupID == left; }));
+    ASSERT_TRUE(open("ctrl+p", QStringLiteral("b.txt"), QStringLiteral("b.txt")));
+    EXPECT_TRUE(until([&] { return shows(left, b); })) << "b.txt did not open on the left";
+    EXPECT_FALSE(holds(right, b));
+    EXPECT_TRUE(shows(right, a)) << "the right group changed";
 }
 
 // With the keyboard in an editor, a click on the Search tab gives its field the keys: what the user

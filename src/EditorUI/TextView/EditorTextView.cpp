@@ -1179,7 +1179,7 @@ bool EditorTextView::handleCommandKey(QKeyEvent* event)
         call(onCompletionRequest, head);
         return true;
     }
-    // Inside the window the application's own chords on these keys come first.
+    // These are the editor's own: in an editor the window's chords on the same keys take Shift.
     if (key == Qt::Key_B && mods == Qt::ControlModifier) {
         call(onDefinitionRequest, head);
         return true;

@@ -1,6 +1,8 @@
 #include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorContent.h"
 
 #include "Shell/ApplicationAppearance.h"
@@ -32,6 +34,12 @@ ZirkoTextEditor::ZirkoTextEditor(EditorCoordinator* coordinator, bool showsBotto
 EditorCoordinator* ZirkoTextEditor::coordinator() const
 {
     return content_->coordinator();
+}
+
+void ZirkoTextEditor::focusText()
+{
+    if (EditorCoordinatorSurface* surface = content_->surface())
+        surface->textView()->setFocus(Qt::OtherFocusReason);
 }
 
 void ZirkoTextEditor::colorSchemeChanged(EditorEngine::ColorScheme scheme)

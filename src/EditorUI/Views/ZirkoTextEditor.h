@@ -26,6 +26,9 @@ public:
     EditorCoordinator* coordinator() const;
     // The application's appearance changed; what the appearance signal calls.
     void colorSchemeChanged(EditorEngine::ColorScheme scheme);
+    // Gives this view's text the keyboard, as the coordinator's focus request does in every view
+    // of it: a file open in two groups has one coordinator.
+    void focusText();
 
 protected:
     void showEvent(QShowEvent* event) override;

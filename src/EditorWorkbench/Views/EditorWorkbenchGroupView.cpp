@@ -102,6 +102,7 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     connect(&store, &EditorWorkbenchStore::fontSizeChanged, this, &EditorWorkbenchGroupView::rebuildContent);
     caretFocusToken_ = store.editorCaretFocusToken();
     findToken_ = store.allChangesFindToken();
+    qApp->installEventFilter(this);
     refresh();
 }
 
@@ -448,8 +449,13 @@ void EditorWorkbenchGroupView::followFocusTokens()
         return;
     const bool caret = std::exchange(caretFocusToken_, store_->editorCaretFocusToken()) != caretFocusToken_;
     const bool find = std::exchange(findToken_, store_->allChangesFindToken()) != findToken_;
-    if (!comparison_ || store_->windowState().focusedGroupID != std::optional(groupID_))
+    if (store_->windowState().focusedGroupID != std::optional(groupID_))
         return;
+    if (!comparison_) {
+        if (caret && editor_)
+            editor_->focusText();
+        return;
+    }
     if (auto* review = comparison_->findChild<EditorUI::MultibufferAllChangesView*>()) {
         if (find)
             review->focusSearch();
@@ -499,6 +505,16 @@ void EditorWorkbenchGroupView::mousePressEvent(QMouseEvent* event)
     if (store_)
         store_->focusGroup(groupID_);
     QWidget::mousePressEvent(event);
+}
+
+bool EditorWorkbenchGroupView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press on the group's text or its other widgets, which take it themselves, is a press in
+    // the group: it becomes the one files open in, before the press moves the keyboard.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && store_
+        && store_->windowState().focusedGroupID != std::optional(groupID_) && isAncestorOf(static_cast<QWidget*>(watched)))
+        store_->focusGroup(groupID_);
+    return false;
 }
 
 } // namespace EditorWorkbench

@@ -27,7 +27,8 @@ class ExternalChangeBanner;
 // or deleted on disk, for a file whose last write failed and for text of the file kept aside by
 // an earlier failed write, and a line saying why a file is
 // read-only and what the editor reports; a group without tabs shows a hint. A click anywhere in
-// it focuses the group.
+// it, its text included, focuses the group; the focused group's view takes the caret when the
+// store asks.
 class EditorWorkbenchGroupView final : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showFeedback(const QString& text);

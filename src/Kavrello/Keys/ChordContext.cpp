@@ -8,25 +8,29 @@ namespace Kavrello {
 
 namespace {
 
-bool isInTerminal(const QWidget* widget)
-{
-    for (; widget != nullptr; widget = widget->parentWidget()) {
-        if (qobject_cast<const Marrowick::TerminalView*>(widget) != nullptr)
-            return true;
-    }
-    return false;
-}
+constexpr const char* editorAreaProperty = "kavrello.editorArea";
 
 } // namespace
 
 KavrelloKeyContext chordContextOf(const QWidget* focus)
 {
-    return isInTerminal(focus) ? KavrelloKeyContext::terminal : KavrelloKeyContext::none;
+    for (const QWidget* widget = focus; widget != nullptr; widget = widget->parentWidget()) {
+        if (qobject_cast<const Marrowick::TerminalView*>(widget) != nullptr)
+            return KavrelloKeyContext::terminal;
+        if (widget->property(editorAreaProperty).toBool())
+            return KavrelloKeyContext::editor;
+    }
+    return KavrelloKeyContext::none;
 }
 
 KavrelloKeyContext chordContextOfKeyboard()
 {
     return chordContextOf(QApplication::focusWidget());
+}
+
+void markAsEditorArea(QWidget& widget)
+{
+    widget.setProperty(editorAreaProperty, true);
 }
 
 } // namespace Kavrello

@@ -30,19 +30,26 @@ struct KavrelloShortcut {
     KavrelloKeyChord chord;
     // Where the chord applies.
     KavrelloKeyContexts contexts;
-    // A binding's action.
+    // A binding's action; for an editor view chord, the application's action it is the same as.
     std::optional<KavrelloBoundAction> action;
-    // Every context but a terminal; absent for the terminal view's own chords.
+    // Every context but a terminal (and, where it has one, an editor); absent for the terminal
+    // view's own chords.
     std::optional<KavrelloLinuxChord> baseForm;
     // In a terminal; absent where the chord does not apply there.
     std::optional<KavrelloLinuxChord> terminalForm;
+    // In an editor, for an application chord whose base form the editor's own chords take there;
+    // absent otherwise (the base form serves).
+    std::optional<KavrelloLinuxChord> editorForm;
     // The forms' texts as menus show them ("Ctrl+Shift+P"); empty for an absent form.
     QString baseText;
     QString terminalText;
+    QString editorText;
 
     const std::optional<KavrelloLinuxChord>& form(KavrelloKeyContext context) const
     {
-        return context == KavrelloKeyContext::terminal ? terminalForm : baseForm;
+        if (context == KavrelloKeyContext::terminal)
+            return terminalForm;
+        return context == KavrelloKeyContext::editor && editorForm ? editorForm : baseForm;
     }
     // What a menu or a hint shows in the context: the form that works there; a chord that does
     // not apply in a terminal shows its base form there too.
@@ -54,7 +61,9 @@ struct KavrelloShortcut {
     // Its text, empty when there is no form.
     QString shownText(KavrelloKeyContext context) const
     {
-        return context == KavrelloKeyContext::terminal && terminalForm ? terminalText : baseText;
+        if (context == KavrelloKeyContext::terminal && terminalForm)
+            return terminalText;
+        return context == KavrelloKeyContext::editor && editorForm ? editorText : baseText;
     }
 
     // Ctrl+Tab and Ctrl+Shift+Tab (the workspace switcher's) cycle the open palette's modes: in

@@ -70,8 +70,10 @@ struct Builder {
         } else {
             row.keys = text(shortcut.baseText);
             // Everywhere-rows: a terminal may take them with other modifiers.
-            if (section == general && shortcut.terminalForm && *shortcut.terminalForm != *shortcut.baseForm)
+            if (section == general && shortcut.terminalForm && *shortcut.terminalForm != *shortcut.baseForm) {
                 row.terminalKeys = text(shortcut.terminalText);
+                row.editorTakesTerminalKeys = shortcut.editorForm == shortcut.terminalForm;
+            }
         }
         rows[section].append(std::move(row));
     }

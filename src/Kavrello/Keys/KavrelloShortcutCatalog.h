@@ -13,7 +13,8 @@ namespace Kavrello {
 // chords each time it is asked: a label per binding, a section by the contexts the binding applies
 // in, repeated labels dropped, and a few menu shortcuts added. Keys are the Linux forms the
 // keyboard takes: a terminal's rows show their terminal form; a row that applies everywhere shows
-// its usual form and, when a terminal takes it differently, that form too.
+// its usual form and, when a terminal takes it differently, that form too, which an editor may
+// take as well.
 namespace KavrelloShortcutCatalog {
 
 struct Row {
@@ -21,6 +22,8 @@ struct Row {
     QString label;
     // The form a terminal takes when it differs from `keys`; empty otherwise.
     QString terminalKeys;
+    // An editor takes `terminalKeys` too: its own chords hold `keys` there.
+    bool editorTakesTerminalKeys = false;
 
     // "<label>|<keys>".
     QString id() const { return label + u'|' + keys; }

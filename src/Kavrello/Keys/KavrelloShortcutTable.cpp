@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace Kavrello {
 
 namespace {
@@ -82,12 +84,14 @@ std::vector<KavrelloShortcut> terminalViewItems()
 
 // The editor text view's and its bars' own chords (its text editing and moving keys are Qt's
 // standard keys).
-// Where the application has a row or a menu item on the same chord in an editor, the
-// application's action wins, as on the table's own platform.
+// In an editor these win: an application chord on the same keys takes other keys there
+// (`placeEditorForms`), unless it does what the editor's chord does.
 std::vector<KavrelloShortcut> editorViewItems()
 {
     const KavrelloKeyContexts editor { KavrelloKeyContext::editor };
     const auto item = [&](const char* title, KavrelloKeyChord chord) { return entry(Source::editorView, title, std::move(chord), editor); };
+    KavrelloShortcut find = item("Find\u2026", chord(true, false, false, false, "f"));
+    find.action = KavrelloCommand::OpenFind {};
     return {
         item("Trigger Completion", chord(false, false, true, false, Qt::Key_Space)),
         item("Go to Definition", chord(false, false, false, false, Qt::Key_F12)),
@@ -95,7 +99,7 @@ std::vector<KavrelloShortcut> editorViewItems()
         item("Undo", chord(true, false, false, false, "z")),
         item("Redo", chord(true, false, false, true, "z")),
         item("Redo", chord(true, false, false, false, "y")),
-        item("Find\u2026", chord(true, false, false, false, "f")),
+        find,
         item("Use Selection for Find", chord(true, false, false, false, "e")),
         item("Select Next Occurrence", chord(true, false, false, false, "d")),
         item("Go to Definition", chord(true, false, false, false, "b")),
@@ -122,6 +126,45 @@ std::vector<KavrelloShortcut> editorViewItems()
 QString keyName(const KavrelloKeyChord& chord)
 {
     return chord.keyCode ? QString::number(int(*chord.keyCode)) : chord.character.value_or(QString());
+}
+
+// In an editor an application chord whose base form one of the editor's own chords takes gets
+// its terminal form there (Ctrl+D's Split Right becomes Ctrl+Shift+D, as in a terminal), and so
+// does every chord that a moved form then meets (Split Down, Ctrl+Shift+D, goes on to
+// Ctrl+Alt+Shift+D): the keys a user learns in a terminal serve in an editor too.
+void placeEditorForms(std::vector<KavrelloShortcut>& table)
+{
+    struct Taken {
+        KavrelloLinuxChord form;
+        const KavrelloShortcut* by;
+    };
+    std::vector<Taken> taken;
+    for (const KavrelloShortcut& shortcut : table) {
+        if (shortcut.source == Source::editorView && shortcut.baseForm)
+            taken.push_back({ *shortcut.baseForm, &shortcut });
+    }
+    const auto meets = [](const KavrelloShortcut& shortcut, const Taken& other) {
+        if (other.form != *shortcut.baseForm)
+            return false;
+        // An editor chord that does the application's action leaves it its keys.
+        if (other.by->source == Source::editorView)
+            return !(other.by->action && shortcut.action && *other.by->action == *shortcut.action);
+        // A row and a menu item of one chord move together.
+        return !(other.by->chord == shortcut.chord);
+    };
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (KavrelloShortcut& shortcut : table) {
+            if (shortcut.source == Source::editorView || shortcut.editorForm || !shortcut.baseForm
+                || !shortcut.contexts.contains(KavrelloKeyContext::editor))
+                continue;
+            if (std::none_of(taken.cbegin(), taken.cend(), [&](const Taken& other) { return meets(shortcut, other); }))
+                continue;
+            shortcut.editorForm = shortcut.terminalForm ? shortcut.terminalForm : KavrelloLinuxChord::terminalForm(shortcut.chord);
+            taken.push_back({ *shortcut.editorForm, &shortcut });
+            moved = true;
+        }
+    }
 }
 
 std::vector<KavrelloShortcut> makeTable()
@@ -164,9 +207,13 @@ std::vector<KavrelloShortcut> makeTable()
         // The export looks at Ctrl and Shift only: one form serves everywhere.
         if (shortcut.source == Source::handler && shortcut.chord.shift)
             shortcut.terminalForm = shortcut.baseForm;
+    }
+    placeEditorForms(table);
+    for (KavrelloShortcut& shortcut : table) {
         // Written once: Qt's text of a key sequence is slow to make.
         shortcut.baseText = shortcut.baseForm ? shortcut.baseForm->displayString() : QString();
         shortcut.terminalText = shortcut.terminalForm ? shortcut.terminalForm->displayString() : QString();
+        shortcut.editorText = shortcut.editorForm ? shortcut.editorForm->displayString() : QString();
     }
     return table;
 }

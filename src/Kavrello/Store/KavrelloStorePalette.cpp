@@ -205,9 +205,11 @@ QList<CommandPaletteItem> KavrelloStore::staticPaletteItems(KavrelloKeyContext c
 
 KavrelloKeyContext KavrelloStore::paletteChordContext() const
 {
-    // Only a terminal takes other forms than the base ones.
+    // Only a terminal and an editor take other forms than the base ones.
     const std::optional<KavrelloFocusTarget>& base = focusCoordinator_->desiredFocus();
-    return base && base->kind() == KavrelloFocusTarget::Kind::terminalPane ? KavrelloKeyContext::terminal : KavrelloKeyContext::none;
+    if (base && base->kind() == KavrelloFocusTarget::Kind::terminalPane)
+        return KavrelloKeyContext::terminal;
+    return base && base->kind() == KavrelloFocusTarget::Kind::editorPanel ? KavrelloKeyContext::editor : KavrelloKeyContext::none;
 }
 
 QList<CommandPaletteItem> KavrelloStore::editorThemePaletteItems()

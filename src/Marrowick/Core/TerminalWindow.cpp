@@ -1,5 +1,5 @@
-// Window manipulation: window actions handed to the host, size and title reports, and the
-// title stacks.
+// Window manipulation: window actions handed to the host, size reports (title reports get no
+// answer), and the title stacks.
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/Core/TextFormat.h"
 
@@ -155,15 +155,10 @@ void Terminal::windowManipulation(std::span<const std::int64_t> parameters)
         }
     }
 
-    // The titles themselves are never reported: a program could otherwise inject text.
-    if (parametersAre(parameters, { 20 })) {
-        sendResponse({ cc.osc(), "L", cc.st() });
+    // Title reports are not answered: the reply, even an empty one, would reach whatever reads
+    // the terminal next, a shell's command line left with a stray "l".
+    if (parametersAre(parameters, { 20 }) || parametersAre(parameters, { 21 }))
         return;
-    }
-    if (parametersAre(parameters, { 21 })) {
-        sendResponse({ cc.osc(), "l", cc.st() });
-        return;
-    }
 
     if (parametersAre(parameters, { 22, 0 }) || parametersAre(parameters, { 22, 0, 0 })) {
         pushTitle(terminalTitleStack, terminalTitle);

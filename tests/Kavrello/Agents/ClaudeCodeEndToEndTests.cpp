@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -306,7 +307,11 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
         const auto context = navigator().persistence().context("session:task-session-1");
         return context && context->activeTask == "Fixing the parser";
     }, slow));
+    // The agent still runs in the pane: the quit asks first, and the user quits.
     application->requestQuit();
+    ASSERT_NE(application->quitConfirmation(), nullptr) << "the running agent was not asked about";
+    application->quitConfirmation()->findChild<QPushButton*>(QStringLiteral("kavrello.quitConfirm.quit"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
     const QJsonObject stored = storedContexts().value("session:task-session-1").toObject();
     EXPECT_EQ(stored.value("activeTask").toString(), "Fixing the parser");
     EXPECT_EQ(stored.value("workRepo").toString(), home.file("repo"));

@@ -35,7 +35,9 @@ TEST(KavrelloKeyBindingTable, EveryFormFindsWhatItsChordFinds)
 {
     for (Context context : allKeyContexts) {
         for (const KavrelloShortcut& entry : KavrelloShortcutTable::all()) {
-            if (!entry.contexts.contains(context))
+            // The editor's own chords find the application's rows only where they do the same
+            // (the next tests).
+            if (!entry.contexts.contains(context) || entry.source == Source::editorView)
                 continue;
             const std::optional<KavrelloLinuxChord>& form = entry.form(context);
             ASSERT_TRUE(form) << entry.title.toStdString();
@@ -59,8 +61,9 @@ TEST(KavrelloKeyBindingTable, NoTwoChordsMeetInAnyContext)
             for (const KavrelloShortcut& b : table) {
                 if (&a == &b || !b.contexts.contains(context) || a.chord == b.chord)
                     continue;
-                // The editor view's chords that the application takes are the next test's list.
-                if ((a.source == Source::editorView) != (b.source == Source::editorView))
+                // The editor's Find is the application's Find in Editor.
+                const bool editorView = a.source == Source::editorView || b.source == Source::editorView;
+                if (editorView && a.action && b.action && *a.action == *b.action)
                     continue;
                 EXPECT_FALSE(entryMatches(b, *b.form(context), press))
                     << caseName(context).toStdString() << ": " << a.title.toStdString() << " ("
@@ -70,31 +73,38 @@ TEST(KavrelloKeyBindingTable, NoTwoChordsMeetInAnyContext)
     }
 }
 
-// In an editor the application's rows and menu items come first: these editor view chords are
-// theirs, as on the table's own platform. Any other meeting would be a new collision.
-TEST(KavrelloKeyBindingTable, TheApplicationTakesTheseEditorViewChords)
+// In an editor its own chords win: the application's chords on their keys take their terminal
+// forms there, and so do those these then meet; nothing else moves.
+TEST(KavrelloKeyBindingTable, InAnEditorTheApplicationsChordsLeaveItItsOwn)
 {
-    const auto& table = KavrelloShortcutTable::all();
-    QStringList taken;
-    for (const KavrelloShortcut& view : table) {
-        if (view.source != Source::editorView)
+    QStringList moved;
+    for (const KavrelloShortcut& entry : KavrelloShortcutTable::all()) {
+        if (!entry.editorForm)
             continue;
-        const KavrelloKeyPress press = usPress(*view.form(Context::editor));
-        for (const KavrelloShortcut& other : table) {
-            if (other.source != Source::editorView && other.contexts.contains(Context::editor)
-                && entryMatches(other, *other.form(Context::editor), press)) {
-                taken.append(view.form(Context::editor)->displayString() + QStringLiteral(" ") + view.title + QStringLiteral(" -> ") + other.title);
-                break;
-            }
-        }
+        EXPECT_EQ(entry.editorForm, entry.terminalForm) << entry.title.toStdString();
+        EXPECT_EQ(entry.shownText(Context::editor), entry.editorForm->displayString());
+        moved.append(entry.title + QStringLiteral(": ") + entry.baseText + QStringLiteral(" -> ") + entry.editorText);
     }
     const QStringList expected {
-        QStringLiteral("Ctrl+F Find\u2026 -> command openFind"),
-        QStringLiteral("Ctrl+D Select Next Occurrence -> Split Right"),
-        QStringLiteral("Ctrl+B Go to Definition -> command shell(toggleLeftPanel)"),
-        QStringLiteral("Ctrl+T Find References -> command createWorkspaceArea"),
+        QStringLiteral("command createWorkspaceArea: Ctrl+T -> Ctrl+Shift+T"),
+        QStringLiteral("command shell(toggleLeftPanel): Ctrl+B -> Ctrl+Shift+B"),
+        QStringLiteral("New Workspace Area: Ctrl+T -> Ctrl+Shift+T"),
+        QStringLiteral("Split Right: Ctrl+D -> Ctrl+Shift+D"),
+        QStringLiteral("Split Down: Ctrl+Shift+D -> Ctrl+Alt+Shift+D"),
+        QStringLiteral("Toggle Tab Panel: Ctrl+B -> Ctrl+Shift+B"),
+        QStringLiteral("Go to Symbol: Ctrl+Shift+T -> Ctrl+Alt+Shift+T"),
     };
-    EXPECT_EQ(taken, expected) << taken.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(moved, expected) << moved.join(QStringLiteral("\n")).toStdString();
+
+    // The editor's chords find no application action in an editor but the one they share.
+    for (const KavrelloShortcut& view : KavrelloShortcutTable::all()) {
+        if (view.source != Source::editorView)
+            continue;
+        const auto found = KavrelloKeyBinding::actionFor(usPress(*view.form(Context::editor)), Context::editor);
+        EXPECT_EQ(text(found), text(view.action)) << view.title.toStdString();
+    }
+    EXPECT_EQ(KavrelloKeyBinding::shortcutDisplay(C::CreateWorkspaceArea {}, Context::editor), QStringLiteral("Ctrl+Shift+T"));
+    EXPECT_EQ(KavrelloKeyBinding::shortcutDisplay(C::OpenFind {}, Context::editor), QStringLiteral("Ctrl+F"));
 }
 
 TEST(KavrelloKeyBindingTable, ATerminalKeepsItsPlainControlAndAltKeys)

@@ -1,6 +1,6 @@
 // The cheat sheet's catalogue, read against the table it must give with the default bindings:
 // every row in its Linux form, in order, with the terminal's form beside a row that applies
-// everywhere when a terminal takes it differently.
+// everywhere when a terminal takes it differently, marked where an editor takes it too.
 #include "Kavrello/Keys/KavrelloShortcutCatalog.h"
 
 #include <gtest/gtest.h>
@@ -29,16 +29,16 @@ TEST(KavrelloShortcutCatalog, TheDefaultBindingsGiveTheCheatSheetsRowsInTheirLin
                 { "Meta+Shift+W", "Show Worktrees", "" },
                 { "Ctrl+Shift+G", "All Changes", "Ctrl+Alt+Shift+G" },
                 { "Ctrl+1\u20139", "Jump to Workspace 1\u20139", "Ctrl+Shift+1\u20139" },
-                { "Ctrl+T", "New Workspace Area", "Ctrl+Shift+T" },
+                { "Ctrl+T", "New Workspace Area", "Ctrl+Shift+T", true },
                 { "Ctrl+P", "Command Palette", "Ctrl+Shift+P" },
                 { "Ctrl+Shift+P", "All Commands", "Ctrl+Alt+Shift+P" },
                 { "Ctrl+W", "Close Pane", "Ctrl+Shift+W" },
-                { "Ctrl+B", "Toggle Tab Panel", "Ctrl+Shift+B" },
+                { "Ctrl+B", "Toggle Tab Panel", "Ctrl+Shift+B", true },
                 { "Ctrl+Alt+B", "Toggle Workspace Panel", "Ctrl+Alt+Shift+B" },
                 { "Ctrl+S", "Save", "Ctrl+Shift+S" },
                 { "Ctrl+F", "Find in Editor", "Ctrl+Shift+F" },
                 { "Ctrl+Shift+/", "Keyboard Shortcuts", "Ctrl+Alt+Shift+/" },
-                { "Ctrl+Shift+T", "Go to Symbol", "Ctrl+Alt+Shift+T" },
+                { "Ctrl+Shift+T", "Go to Symbol", "Ctrl+Alt+Shift+T", true },
                 { "Ctrl+Shift+A", "Show Agents", "Ctrl+Alt+Shift+A" },
             } },
         { "Terminal",
@@ -83,9 +83,10 @@ TEST(KavrelloShortcutCatalog, TheDefaultBindingsGiveTheCheatSheetsRowsInTheirLin
             const Row got = sections[s].rows.value(r);
             const Row want = expected[s].rows.value(r);
             EXPECT_EQ(got, want) << expected[s].title.toStdString() << " row " << r << ": got " << got.keys.toStdString() << " | "
-                                 << got.label.toStdString() << " | " << got.terminalKeys.toStdString() << "; want "
-                                 << want.keys.toStdString() << " | " << want.label.toStdString() << " | "
-                                 << want.terminalKeys.toStdString();
+                                 << got.label.toStdString() << " | " << got.terminalKeys.toStdString() << " | "
+                                 << got.editorTakesTerminalKeys << "; want " << want.keys.toStdString() << " | "
+                                 << want.label.toStdString() << " | " << want.terminalKeys.toStdString() << " | "
+                                 << want.editorTakesTerminalKeys;
         }
     }
 }

@@ -1,11 +1,14 @@
 // A window's menus: the items in order, the commands they send, the History menu's recent part,
-// chords that leave a shell its plain Ctrl keys, and the README giving those chords as they are.
+// chords that leave a shell its plain Ctrl keys and an editor its own, and the README giving those
+// chords as they are.
 #include "Kavrello/KavrelloMenuBar.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +91,7 @@ TEST(KavrelloMenuBar, TheHistoryMenuListsRecentLocationsOrShowsADisabledPlacehol
     EXPECT_EQ(fixture.sent, std::vector<KavrelloCommand> { C::NavigateToHistory { QStringLiteral("L2") } });
 }
 
-TEST(KavrelloMenuBar, ChordsFollowTheContextAndTakeNoPlainCtrlKeyFromATerminal)
+TEST(KavrelloMenuBar, ChordsFollowTheContextAndLeaveATerminalAndAnEditorTheirOwnKeys)
 {
     MenuFixture fixture;
     EXPECT_EQ(fixture.menus->action("Split Right")->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
@@ -96,53 +99,72 @@ TEST(KavrelloMenuBar, ChordsFollowTheContextAndTakeNoPlainCtrlKeyFromATerminal)
     EXPECT_EQ(fixture.menus->action("Quit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_TRUE(fixture.menus->action("Split Editor Right")->shortcut().isEmpty());
 
-    fixture.menus->applyContext(KavrelloKeyContext::terminal);
-    EXPECT_EQ(fixture.menus->action("Split Right")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
-    EXPECT_EQ(fixture.menus->action("Quit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+Q")));
-    QSet<int> taken;
-    for (QMenu* menu : { fixture.menus->fileMenu(), fixture.menus->terminalMenu(), fixture.menus->historyMenu(), fixture.menus->helpMenu() }) {
-        for (QAction* action : menu->actions()) {
-            if (action->shortcut().isEmpty())
-                continue;
-            const QKeyCombination chord = action->shortcut()[0];
-            const bool plainCtrl = chord.keyboardModifiers() == Qt::ControlModifier && chord.key() != Qt::Key_Tab;
-            EXPECT_FALSE(plainCtrl) << action->text().toStdString() << " takes " << action->shortcut().toString().toStdString();
-            EXPECT_FALSE(taken.contains(chord.toCombined())) << action->text().toStdString() << " repeats a chord";
-            taken.insert(chord.toCombined());
+    // A terminal keeps every plain Ctrl key; an editor its own Ctrl+D, Ctrl+B and Ctrl+T.
+    struct Context {
+        KavrelloKeyContext context;
+        std::function<bool(QKeyCombination)> isTheFocusedViews;
+    };
+    const Context contexts[] = {
+        { KavrelloKeyContext::terminal, [](QKeyCombination chord) { return chord.keyboardModifiers() == Qt::ControlModifier && chord.key() != Qt::Key_Tab; } },
+        { KavrelloKeyContext::editor, [](QKeyCombination chord) {
+             return chord.keyboardModifiers() == Qt::ControlModifier && QList { Qt::Key_D, Qt::Key_B, Qt::Key_T }.contains(chord.key());
+         } },
+    };
+    for (const Context& each : contexts) {
+        fixture.menus->applyContext(each.context);
+        EXPECT_EQ(fixture.menus->action("Split Right")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+        QSet<int> taken;
+        for (QMenu* menu : { fixture.menus->fileMenu(), fixture.menus->terminalMenu(), fixture.menus->historyMenu(), fixture.menus->helpMenu() }) {
+            for (QAction* action : menu->actions()) {
+                if (action->shortcut().isEmpty())
+                    continue;
+                const QKeyCombination chord = action->shortcut()[0];
+                EXPECT_FALSE(each.isTheFocusedViews(chord))
+                    << caseName(each.context).toStdString() << ": " << action->text().toStdString() << " takes " << action->shortcut().toString().toStdString();
+                EXPECT_FALSE(taken.contains(chord.toCombined())) << action->text().toStdString() << " repeats a chord";
+                taken.insert(chord.toCombined());
+            }
         }
     }
+    EXPECT_EQ(fixture.menus->action("Quit")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q"))) << "in an editor";
 }
 
 TEST(KavrelloMenuBar, TheReadmeGivesTheChordsTheMenusShow)
 {
     QFile readme(QStringLiteral(TOLVA_README));
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
-    // The rows of its table of chords: | menu item | in a terminal | elsewhere |
+    // The rows of its table of chords: | menu item | in a terminal | in an editor | elsewhere |
     QMap<QString, QStringList> rows;
     bool inTable = false;
     for (const QString& line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
-        if (line == u"| Menu item | In a terminal | Elsewhere |") {
+        if (line == u"| Menu item | In a terminal | In an editor | Elsewhere |") {
             inTable = true;
             continue;
         }
         const QStringList cells = line.split(u'|');
-        if (!inTable || cells.size() != 5 || !cells[0].isEmpty() || !cells[4].isEmpty()) {
+        if (!inTable || cells.size() != 6 || !cells[0].isEmpty() || !cells[5].isEmpty()) {
             inTable = inTable && line.startsWith(u'|');
             continue;
         }
         if (!cells[1].startsWith(u'-'))
-            rows.insert(cells[1].trimmed(), { cells[2].trimmed(), cells[3].trimmed() });
+            rows.insert(cells[1].trimmed(), { cells[2].trimmed(), cells[3].trimmed(), cells[4].trimmed() });
     }
-    for (const char* title : { "Split Right", "Split Down", "New Workspace Area", "Open Command Palette", "Command Palette (All Commands)", "Quit" })
+    for (const char* title : { "Split Right", "Split Down", "New Workspace Area", "Toggle Tab Panel", "Open Command Palette",
+             "Command Palette (All Commands)", "Quit" })
         EXPECT_TRUE(rows.contains(QString::fromLatin1(title))) << "the README gives no chords for " << title;
     MenuFixture fixture;
+    const std::pair<KavrelloKeyContext, const char*> columns[] = {
+        { KavrelloKeyContext::terminal, " in a terminal" },
+        { KavrelloKeyContext::editor, " in an editor" },
+        { KavrelloKeyContext::none, " elsewhere" },
+    };
     for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
         QAction* item = fixture.menus->action(row.key());
         ASSERT_NE(item, nullptr) << "the README names a menu item the menus lack: " << row.key().toStdString();
-        for (const auto& [context, column] : { std::pair { KavrelloKeyContext::terminal, 0 }, std::pair { KavrelloKeyContext::none, 1 } }) {
-            fixture.menus->applyContext(context);
+        for (int column = 0; column < 3; ++column) {
+            fixture.menus->applyContext(columns[column].first);
             EXPECT_EQ(item->shortcut().toString(QKeySequence::NativeText), row.value()[column])
-                << row.key().toStdString() << (column == 0 ? " in a terminal" : " elsewhere");
+                << row.key().toStdString() << columns[column].second;
         }
     }
 }

@@ -1,10 +1,13 @@
 // The first-run tour on the offscreen platform: its typing demos as a function of the clock, its
 // steps and keys, the stored step, the window sizing, a main window that opens on the tour and
-// gives the window back at its own size when it is finished, and a quit half-way through the tour
-// that leaves the next start no earlier session to show.
+// gives the window back at its own size when it is finished, naming the chords and commands of
+// the window it leaves, and a quit half-way through the tour that leaves the next start no
+// earlier session to show.
 #include "Kavrello/KavrelloFirstRunWindowSizer.h"
 #include "Kavrello/KavrelloOnboardingDemoViews.h"
 #include "Kavrello/KavrelloOnboardingView.h"
+#include "Kavrello/KavrelloMenuBar.h"
+#include "Kavrello/Keys/ChordContext.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Settings/Telemetry.h"
@@ -355,6 +358,36 @@ TEST_F(FirstRunWindow, OpensOnTheTourAndRightRightReturnGivesTheWindowBack)
     // Finishing in one window finishes it in every window.
     EXPECT_EQ(second->rootView().onboarding(), nullptr);
     EXPECT_TRUE(second->rootView().shellView().isVisible());
+}
+
+// The tour names the chords and commands of the window it leaves the keyboard in: a terminal,
+// where the palette is the menu's Ctrl+Shift+P and a new workspace the menu's New Workspace Area.
+TEST_F(FirstRunWindow, TheTourNamesTheChordsAndCommandsOfWhereItLeavesTheKeyboard)
+{
+    KavrelloMainWindow* window = application->openWindow();
+    ASSERT_TRUE(processEventsUntil([&] { return window->isVisible(); }));
+    window->activateWindow();
+    QStringList shown;
+    for (int key : { Qt::Key_Right, Qt::Key_Right, Qt::Key_Return }) {
+        KavrelloOnboardingView* tour = window->rootView().onboarding();
+        ASSERT_NE(tour, nullptr);
+        QStringList texts;
+        for (const QWidget* widget : tour->stepContent()->findChildren<QWidget*>()) {
+            if (!widget->accessibleName().isEmpty())
+                texts.append(widget->accessibleName());
+        }
+        shown.append(texts.join(u'|') + u'|' + tour->stepContent()->findChild<QLabel*>(QStringLiteral("kavrello.onboarding.subtitle"))->text());
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(tour, &event);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return window->rootView().shellView().isVisible() && chordContextOfKeyboard() == KavrelloKeyContext::terminal; }));
+    const QString palette = window->menus().action(QStringLiteral("Open Command Palette"))->shortcut().toString();
+    const QString newWorkspace = window->menus().action(QStringLiteral("New Workspace Area"))->shortcut().toString();
+    ASSERT_EQ(palette, QStringLiteral("Ctrl+Shift+P"));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("Everything is one %1 away.").arg(palette))) << shown[1].toStdString();
+    EXPECT_EQ(KavrelloPaletteDemo::chord(), palette) << "the palette's picture shows its chord";
+    EXPECT_TRUE(shown[2].contains(QStringLiteral("New Workspace Area (%1)").arg(newWorkspace))) << shown[2].toStdString();
+    EXPECT_FALSE(shown.join(u' ').contains(QStringLiteral("New Tab"))) << "no menu has a New Tab";
 }
 
 TEST_F(FirstRunWindow, AQuitHalfWayThroughTheTourLeavesNoPreviousSessionToShow)

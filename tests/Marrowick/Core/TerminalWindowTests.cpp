@@ -103,16 +103,18 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowCommands,
         CommandCase { "resizeCharacters", "\x1b[8;30;100t", { .kind = Kind::resizeTerminal, .cols = 100, .rows = 30 } }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TerminalFixture, TitleReportsAreAlwaysEmpty)
+TEST_F(TerminalFixture, TitleReportsAreNotAnswered)
 {
     t().terminalTitle = "secret";
     t().iconTitle = "icon";
-    feed("\x1b[20t\x1b[21t");
-    EXPECT_EQ(sent(), "\x1b]L\x1b\\\x1b]l\x1b\\");
-    delegate.clear();
-    t().cc.send8bit = true;
-    feed("\x1b[21t");
-    EXPECT_EQ(sent(), "\x9d" "l" "\x9c");
+    for (const bool eightBit : { false, true }) {
+        t().cc.send8bit = eightBit;
+        t().silentLog = false;
+        LogCapture log;
+        feed("\x1b[20t\x1b[21t");
+        EXPECT_EQ(sent(), "") << "8-bit " << eightBit;
+        EXPECT_TRUE(log.lines.empty()) << "they are known, not unhandled";
+    }
     EXPECT_EQ(delegate.count("windowCommand"), 0u);
 }
 
