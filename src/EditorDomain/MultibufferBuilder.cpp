@@ -2,6 +2,8 @@
 #include "EditorDomain/MultibufferBigFilePolicy.h"
 #include "EditorDomain/MultibufferModel.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace EditorDomain {
@@ -30,7 +32,8 @@ namespace {
 
     QString largeFileLabel(qint64 lines)
     {
-        return QStringLiteral("very large file (") + QString::number(lines) + QStringLiteral(" lines) \u2014 collapsed");
+        // Grouped as English writes it, whatever the locale: "50,000".
+        return QStringLiteral("very large file (") + QLocale(QLocale::English).toString(lines) + QStringLiteral(" lines) \u2014 collapsed");
     }
 
     EditorWidgetRow fileHeader(qint64 anchor, const QString& path, qint64 added, qint64 removed, const QString& note, bool opensDiff = false)
@@ -84,11 +87,13 @@ std::optional<MultibufferBigFilePolicy::Reason> MultibufferBigFilePolicy::evalua
             if (longest > maxLineLength)
                 return Reason { Reason::Minified { longest } };
             if (++lines > maxLineCount) {
-                // The label names the file's own length, not where the count stopped.
+                // The label names the file's own length (its lines on the side shown), not where the
+                // count stopped nor the removed lines the rows also hold.
                 qint64 total = 0;
                 for (const EditorComparisonHunk& each : document.hunks)
-                    total += std::count_if(each.lines.begin(), each.lines.end(),
-                        [](const EditorComparisonLine& line) { return line.kind != EditorComparisonLineKind::metadata; });
+                    total += std::count_if(each.lines.begin(), each.lines.end(), [](const EditorComparisonLine& line) {
+                        return line.kind == EditorComparisonLineKind::context || line.kind == EditorComparisonLineKind::insertion;
+                    });
                 return Reason { Reason::TooManyLines { total } };
             }
             if (bytes > maxByteCount)

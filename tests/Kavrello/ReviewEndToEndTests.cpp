@@ -79,7 +79,7 @@ TEST_F(ReviewWindow, AFileTooLongForTheOneBufferSaysSoAndOpensItsOwnDiff)
     auto* text = review->editor()->findChild<EditorUI::EditorTextView*>();
     ASSERT_TRUE(text);
     ASSERT_TRUE(processEventsUntil([&] { return !firstRowTexts(*text, Layer::stickyHeaderText).isEmpty(); }));
-    const QString expected = QStringLiteral("+3 \u22123 \u00B7 Open diff   very large file (50003 lines) \u2014 collapsed");
+    const QString expected = QStringLiteral("+3 \u22123 \u00B7 Open diff   very large file (50,000 lines) \u2014 collapsed");
     const QStringList header = firstRowTexts(*text, Layer::gapText);
     ASSERT_FALSE(header.isEmpty());
     EXPECT_EQ(header.front(), QStringLiteral("big.txt  ") + expected);
