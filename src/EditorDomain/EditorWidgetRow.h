@@ -30,6 +30,9 @@ struct EditorWidgetRow {
         QString note;
         // Collapsed for its size while its changes are at hand: a click opens the file's own diff.
         bool opensDiff = false;
+        // A file without lines of its own (deleted; new, on the old side): the band of its removed
+        // lines, anchored where the next file starts, is drawn right under this header.
+        bool removedBelow = false;
         bool operator==(const FileHeader&) const = default;
     };
     using Kind = std::variant<HunkHeader, Gap, FileHeader>;

@@ -189,6 +189,8 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
             [](const EditorLineDecoration& d) { return d.kind == EditorDiffDecorationKind::insertion; }));
 
         model.widgetRows.push_back(header(added, removed, QString()));
+        if (lineCount == 0 && !projection.deletionBlocks.empty())
+            std::get<EditorWidgetRow::FileHeader>(model.widgetRows.back().kind).removedBelow = true;
         for (const EditorLineDecoration& decoration : projection.decorations)
             model.decorations.push_back({ decoration.line + offset, decoration.kind, decoration.inlineRanges });
         for (const EditorDeletionBlock& block : projection.deletionBlocks)

@@ -356,7 +356,8 @@ void MultibufferEditorModel::rebuildWidgetRows()
     for (size_t i = 0; i < files_.size(); ++i) {
         const FileState& file = files_[i];
         const qint64 offset = positions(qsizetype(i)).lineOffset;
-        rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff } });
+        rows.append(EditorWidgetRow { offset + 1,
+            EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff, file.lineCount == 0 && !file.deletionBlocks.empty() } });
         for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(*file.document, file.collapsedFolds)) {
             if (std::holds_alternative<EditorWidgetRow::FileHeader>(row.kind))
                 continue;
