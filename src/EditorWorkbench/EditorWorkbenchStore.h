@@ -348,6 +348,8 @@ private:
     // Looks, off the main thread, for copies of the loaded file's text kept aside before.
     void lookForKeptAsideCopy(const QUrl& file);
     void forgetKeptAside(const QUrl& file);
+    // After a save: a copy restored into the file goes once the file holds its text.
+    void dropRestoredCopy(const QUrl& file);
     void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
     void stopBackgroundWork();
     void emitNavigation(const EditorTab& tab);
@@ -393,6 +395,8 @@ private:
     QHash<QUrl, EditorEngine::TextBuffer> externalDiskTexts_;
     QSet<QUrl> deletedURLs_;
     QHash<QUrl, QString> keptAsideCopies_;
+    // Copies whose text Restore put in the editor, by their file, until a save puts it on disk.
+    QHash<QUrl, QString> restoredCopies_;
     std::map<quint64, SaveAnswer> saveAnswers_;
     QHash<QUrl, QList<TabPlace>> closeAfterSave_;
     std::optional<QList<EditorUnsavedFile>> closeQuestion_;

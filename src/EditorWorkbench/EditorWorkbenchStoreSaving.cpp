@@ -194,6 +194,7 @@ void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, cons
     if (closed_)
         return;
     saveErrors_.remove(file);
+    dropRestoredCopy(file);
     // A released document keeps nothing; an open one learns what the disk now holds.
     if (coordinators_.contains(file))
         lastKnownDiskText_.insert(file, text);
