@@ -66,6 +66,7 @@ void EditorWorkbenchStore::openComparison(const EditorDomain::EditorComparisonDo
 {
     const QUrl url = comparisonURL(document);
     comparisonDocuments_.insert(url, document);
+    followComparisonFiles();
     const auto tab = openComparisonTab(url, document.title);
     if (!tab)
         return;
@@ -109,6 +110,7 @@ bool EditorWorkbenchStore::refreshComparison(const EditorDomain::EditorCompariso
     if (*found == document)
         return true;
     *found = document;
+    followComparisonFiles();
     Q_EMIT comparisonDocumentsChanged();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "EditorWorkbench/EditorWorkbenchLog.h"
 
+#include "EditorUI/Diff/DiffKeptEdits.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include <QFileInfo>
@@ -148,6 +149,8 @@ void EditorWorkbenchStore::takeSaveAnswer(quint64 generation, bool waited)
 
 void EditorWorkbenchStore::saveAllAndWait()
 {
+    // Diffs and reviews write what they hold too: what the disk refuses is kept, to be asked.
+    diffKeptEdits_->flushAndWait();
     const QList<QUrl> pending = pendingDocumentTexts_.keys();
     for (const QUrl& url : pending)
         dispatchSave(url, QStringLiteral("closeWorkbench"));

@@ -223,7 +223,8 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     viewStateCache_.remove(key);
     navigationLocationCache_.remove(key);
     cancelNavigationEmission(key);
-    comparisonDocuments_.remove(key);
+    if (comparisonDocuments_.remove(key))
+        followComparisonFiles();
     if (comparisonBundles_.remove(key))
         Q_EMIT comparisonBundlesChanged();
     if (key.scheme() == comparisonScheme)

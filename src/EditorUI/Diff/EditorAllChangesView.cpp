@@ -1,6 +1,7 @@
 #include "EditorUI/Diff/EditorAllChangesView.h"
 
 #include "EditorUI/Diff/DiffEditorSetup.h"
+#include "EditorUI/Diff/DiffKeptEdits.h"
 #include "EditorUI/Diff/EditorDiffPaneView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorView.h"
 
@@ -299,13 +300,20 @@ void EditorAllChangesView::makeVisibleDiffs()
             diff = new UnifiedDiffEditorView(document, themeMode_, themeSelectionRaw_, embedded, 0, nullptr, std::nullopt, section.body);
         section.body->layout()->addWidget(diff);
         section.diff = diff;
-        // An edit the disk refused goes to the review, which keeps it and shows the disk.
-        if (DiffFileWriteBack* writeBack = sectionWriteBack(diff)) {
-            connect(writeBack, &DiffFileWriteBack::writeFinished, this, [this, writeBack, name = section.path] {
-                if (auto refused = writeBack->takeRefusedBytes())
-                    Q_EMIT editRefused(name, writeBack->path(), *refused);
-            });
-        }
+        // An edit the disk refused is kept for the review, which shows the disk.
+        if (keeper_)
+            keeper_->attach(sectionWriteBack(diff), section.path);
+    }
+}
+
+void EditorAllChangesView::setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper)
+{
+    keeper_ = std::move(keeper);
+    if (!keeper_)
+        return;
+    for (const Section& section : sections_) {
+        if (section.diff)
+            keeper_->attach(sectionWriteBack(section.diff), section.path);
     }
 }
 

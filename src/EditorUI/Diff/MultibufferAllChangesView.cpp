@@ -224,9 +224,7 @@ void MultibufferAllChangesView::showPage(bool shows)
             tr("All files in one editor"), list_);
         list_->toolbarEnd()->addWidget(showBuffer);
         connect(showBuffer, &QToolButton::clicked, this, [this] { setShowsList(false); });
-        connect(list_, &EditorAllChangesView::editRefused, model_, [this](const QString& name, const QString& path, const QByteArray& bytes) {
-            model_->keepAside({ name, path, bytes });
-        });
+        list_->setKeptEdits(model_->keeper());
         pages_->addWidget(list_);
     }
     QWidget* incoming = shows ? static_cast<QWidget*>(list_) : bufferPage_;
@@ -409,6 +407,13 @@ void MultibufferAllChangesView::reloadFromDisk()
         self->reloading_ = false;
         self->rebuildFromDisk();
     });
+}
+
+void MultibufferAllChangesView::setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper)
+{
+    model_->setKeptEdits(keeper);
+    if (list_)
+        list_->setKeptEdits(model_->keeper());
 }
 
 void MultibufferAllChangesView::rebuildFromDisk()

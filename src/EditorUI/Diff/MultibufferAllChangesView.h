@@ -43,6 +43,9 @@ public:
     ZirkoTextEditor* baseEditor() const { return baseEditor_; }
     QLineEdit* searchField() const { return search_; }
 
+    // Edits the disk refused are kept from now on by `keeper`, shared with the host.
+    void setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper);
+
     // A file changed on disk since it was loaded is named under the editor with a Reload button,
     // which builds the review again from the files as they are now. An edit to a file that changed
     // on disk is not written: the review shows the file as the disk has it, and keeps the edit
