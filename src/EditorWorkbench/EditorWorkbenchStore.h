@@ -137,6 +137,11 @@ public:
     const std::optional<EditorSectionReveal>& pendingSectionReveal() const { return pendingSectionReveal_; }
     // Where the diff views keep their editors' places, by the tab URL's string.
     const std::shared_ptr<EditorUI::DiffViewStateStore>& diffViewStateStore() const { return diffViewStateStore_; }
+    // A kept review takes the bundle's contents and its tabs the bundle's title, none opened or
+    // selected; false when none is kept.
+    bool refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle);
+    // Asks the source of the review kept under the URL for it again; false when none answers.
+    bool reloadComparisonBundle(const QUrl& url);
 
     // ---- Edits typed into diffs and reviews ----
     // What this workbench's diffs and reviews could not write because the file changed on disk,
@@ -250,6 +255,9 @@ public:
     std::function<void(const QUrl&)> activeDocumentHandler;
     std::function<void()> onTextFocusAdopted;
     std::function<void(const EditorDomain::EditorHostCommand&)> hostCommandHandler;
+    // Asks a review's source (git) for the bundle again, which comes back through
+    // `refreshComparisonBundle`; false when the bundle's source is not known.
+    std::function<bool(const EditorDomain::EditorComparisonBundle&)> bundleReloadHandler;
 
     // A navigation location for a tab (file or virtual document).
     NavigationHistoryDomain::NavigationLocation navigationLocation(const EditorTab& tab);

@@ -3,7 +3,7 @@
 // its own diff on a click, which follows the disk; the open review follows files a program
 // rewrites (`sed -i`), in either form, and an edit the disk refused is kept for the user while the
 // review or the diff shows the disk, until the user writes it or lets it go, asked at a quit and
-// kept in a copy at a SIGTERM.
+// kept in a copy at a SIGTERM; Reload shows what git shows, and linked worktrees are left out.
 #include "MainWindowFixture.h"
 #include "ReviewWindowSupport.h"
 
@@ -388,6 +388,35 @@ TEST_F(ReviewWindow, AnEditADiffCouldNotWriteIsKeptInACopyAtASigterm)
     const auto copies = EditorWorkbench::EditorKeptAsideCopies::all();
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies.front().file, repository.absolute(QStringLiteral("big.txt")));
+}
+
+// A checkout linked as a worktree inside the repository is not one of its changes. After a commit
+// made from a terminal, Reload shows what git shows: the committed files are gone from the review.
+TEST_F(ReviewWindow, ReloadShowsWhatGitShowsAndLinkedWorktreesAreLeftOut)
+{
+    GitTestSupport::GitTestRepository repository;
+    Kavrello::Testing::commitThenChange(repository,
+        { { "one.txt", "one\n", "one, changed\n" }, { "two.txt", "two\n", "two, changed\n" }, { "three.txt", "three\n", "three, changed\n" } });
+    repository.git({ QStringLiteral("worktree"), QStringLiteral("add"), QStringLiteral("-q"), QStringLiteral(".worktrees/wt-b"), QStringLiteral("-b"),
+        QStringLiteral("wt-b") });
+    EditorUI::MultibufferAllChangesView* review = Kavrello::Testing::openReview(*window, repository, 3);
+    ASSERT_TRUE(review) << "three files, without the worktree";
+    const auto names = [&] {
+        QStringList shown;
+        for (const auto& file : review->model().files())
+            shown << file.display;
+        return shown;
+    };
+    EXPECT_EQ(names(), (QStringList { QStringLiteral("one.txt"), QStringLiteral("three.txt"), QStringLiteral("two.txt") }));
+
+    ASSERT_TRUE(sed(repository, QStringLiteral("s/one, changed/one, by sed/"), QStringLiteral("one.txt")));
+    ASSERT_TRUE(processEventsUntil([&] { return button(*review, "reload")->isVisible(); }, 10000)) << notice(*review).toStdString();
+    repository.git({ QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("from a terminal"), QStringLiteral("one.txt"),
+        QStringLiteral("two.txt") });
+    ASSERT_TRUE(click(button(*review, "reload")));
+    EXPECT_TRUE(processEventsUntil([&] { return !review->model().isBuilding() && names() == QStringList { QStringLiteral("three.txt") }; }, 10000))
+        << names().join(u',').toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return notice(*review).isEmpty(); }));
 }
 
 } // namespace

@@ -143,7 +143,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
             },
             Qt::QueuedConnection);
     });
-    connect(reload_, &QToolButton::clicked, this, &MultibufferAllChangesView::reloadFromDisk);
+    connect(reload_, &QToolButton::clicked, this, &MultibufferAllChangesView::reloadFromSource);
     connect(writeMine_, &QToolButton::clicked, this, [this] {
         model_->writeKeptEdits([self = QPointer<MultibufferAllChangesView>(this)] {
             if (self)
@@ -265,12 +265,14 @@ void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBu
         return;
     }
     // The same bundle again (the host shows it on every refresh) leaves the review as it is, also
-    // after a reload from disk replaced its documents; a new one from git is shown.
+    // after a reload from disk replaced its documents; a new one from git is shown, and so is the
+    // one a Reload asked for, which may hold what a reload from disk replaced.
     const QString key = reloadKey(bundle);
-    if (key == reloadKey_) {
+    if (key == reloadKey_ && !std::exchange(awaitingSource_, false)) {
         refresh();
         return;
     }
+    reloadKey_.clear();
     bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle);
     if (list_)
         list_->setBundle(bundle);
@@ -406,6 +408,21 @@ void MultibufferAllChangesView::reloadFromDisk()
             return;
         self->reloading_ = false;
         self->rebuildFromDisk();
+    });
+}
+
+void MultibufferAllChangesView::reloadFromSource()
+{
+    if (reloading_)
+        return;
+    reloading_ = true;
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this)] {
+        if (!self)
+            return;
+        self->reloading_ = false;
+        self->awaitingSource_ = self->reloader_ && self->reloader_();
+        if (!self->awaitingSource_)
+            self->rebuildFromDisk();
     });
 }
 

@@ -354,8 +354,9 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
                 store->openComparison(document, true);
         };
         auto* review = new EditorUI::MultibufferAllChangesView(*bundle, theme, themeRaw, mode, store_->diffViewStateStore(), stateKey, openComparison, holder);
-        // Its refused edits outlive it with the workbench.
+        // Its refused edits outlive it with the workbench, and Reload asks its source again.
         review->setKeptEdits(store_->diffKeptEdits());
+        review->setReloader([store, url = active->bufferID] { return store && store->reloadComparisonBundle(url); });
         grid->addWidget(review, 0, 0);
         auto* toggle = new EditorDiffModeToggle(*store_, false, holder);
         grid->addWidget(toggle, 0, 0, Qt::AlignTop | Qt::AlignRight);
