@@ -30,9 +30,10 @@ struct EditorWidgetRow {
         QString note;
         // Collapsed for its size while its changes are at hand: a click opens the file's own diff.
         bool opensDiff = false;
-        // A file without lines of its own (deleted; new, on the old side): the band of its removed
-        // lines, anchored where the next file starts, is drawn right under this header.
-        bool removedBelow = false;
+        // How many of the bands of removed lines anchored at this header's line belong to the file
+        // before it (lines removed after its last line, or all of a file without lines): they are
+        // drawn above this header, so each side of a side-by-side review starts a file at once.
+        qint64 removedBefore = 0;
         bool operator==(const FileHeader&) const = default;
     };
     using Kind = std::variant<HunkHeader, Gap, FileHeader>;

@@ -149,14 +149,18 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
     QStringList texts; // the text of every file that has lines
     qint64 offset = 0;  // combined lines so far
 
+    // The bands the file before anchored after its last line, where the next file starts.
+    qint64 trailingBands = 0;
     for (const EditorComparisonDocument& document : documents) {
         const QString path = displayPath(document);
         // The old side of a side-by-side review names its files and counts their changes as the
         // new side does: the file's path, not the id of its base, and its added lines as added.
         const QString shownPath = reversed ? displayPath(document.reversed()) : path;
         const auto header = [&](qint64 added, qint64 removed, const QString& note, bool opensDiff = false) {
-            return reversed ? fileHeader(offset + 1, shownPath, removed, added, note, opensDiff)
-                            : fileHeader(offset + 1, shownPath, added, removed, note, opensDiff);
+            EditorWidgetRow row = reversed ? fileHeader(offset + 1, shownPath, removed, added, note, opensDiff)
+                                           : fileHeader(offset + 1, shownPath, added, removed, note, opensDiff);
+            std::get<EditorWidgetRow::FileHeader>(row.kind).removedBefore = std::exchange(trailingBands, 0);
+            return row;
         };
         if (const auto reason = MultibufferBigFilePolicy::evaluate(document)) {
             qint64 added = 0;
@@ -189,8 +193,8 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
             [](const EditorLineDecoration& d) { return d.kind == EditorDiffDecorationKind::insertion; }));
 
         model.widgetRows.push_back(header(added, removed, QString()));
-        if (lineCount == 0 && !projection.deletionBlocks.empty())
-            std::get<EditorWidgetRow::FileHeader>(model.widgetRows.back().kind).removedBelow = true;
+        trailingBands = std::count_if(projection.deletionBlocks.begin(), projection.deletionBlocks.end(),
+            [lineCount](const EditorDeletionBlock& block) { return block.anchorLine > lineCount; });
         for (const EditorLineDecoration& decoration : projection.decorations)
             model.decorations.push_back({ decoration.line + offset, decoration.kind, decoration.inlineRanges });
         for (const EditorDeletionBlock& block : projection.deletionBlocks)

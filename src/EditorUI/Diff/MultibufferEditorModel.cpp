@@ -352,11 +352,17 @@ void MultibufferEditorModel::followCoordinator()
 void MultibufferEditorModel::rebuildWidgetRows()
 {
     QList<EditorWidgetRow> rows;
+    // The bands the file before anchored after its last line, as the builder counts them.
+    qint64 trailingBands = 0;
     for (size_t i = 0; i < files_.size(); ++i) {
         const FileState& file = files_[i];
-        const qint64 offset = positions(qsizetype(i)).lineOffset;
+        const Positions at = positions(qsizetype(i));
+        const qint64 offset = at.lineOffset;
         rows.append(EditorWidgetRow { offset + 1,
-            EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff, file.lineCount == 0 && !file.deletionBlocks.empty() } });
+            EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff, std::exchange(trailingBands, 0) } });
+        const qint64 lines = file.lineCount == 0 ? 0 : at.lineCount;
+        trailingBands = std::count_if(file.deletionBlocks.begin(), file.deletionBlocks.end(),
+            [lines](const EditorDomain::EditorDeletionBlock& block) { return block.anchorLine > lines; });
         for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(*file.document, file.collapsedFolds)) {
             if (std::holds_alternative<EditorWidgetRow::FileHeader>(row.kind))
                 continue;

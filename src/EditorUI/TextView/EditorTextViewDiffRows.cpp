@@ -138,19 +138,25 @@ void EditorTextView::rebuildGapItems()
         };
         if (const auto found = separators.constFind(r); found != separators.constEnd())
             place(*found);
-        // A file without lines takes the row's first removed lines under its own header and a
-        // hunk header of its own, so the file after it starts after them, as on the other side
-        // of a side-by-side review, where the file's lines stand under their hunk header.
+        // Removed lines of the file before a header (after its last line, or all of a file
+        // without lines) go above that header, so the next file starts after them as on the other
+        // side of a side-by-side review; a file without lines shows them under a hunk header, as
+        // the other side shows its lines.
         QList<GapItemLayout> removed = deletions.value(r);
+        bool afterFileHeader = false;
         for (const GapItemLayout& item : fileHeaders.value(r)) {
-            place(item);
-            if (std::get<GapItemLayout::FileHeader>(item.kind).removedBelow && !removed.isEmpty()) {
-                place({ GapItemLayout::Header {}, 0, lh });
+            for (qint64 k = std::get<GapItemLayout::FileHeader>(item.kind).removedBefore; k > 0 && !removed.isEmpty(); --k) {
+                if (std::exchange(afterFileHeader, false))
+                    place({ GapItemLayout::Header {}, 0, lh });
                 place(removed.takeFirst());
             }
+            place(item);
+            afterFileHeader = true;
         }
         if (const auto found = headers.constFind(r); found != headers.constEnd())
             place(*found);
+        else if (afterFileHeader && !removed.isEmpty())
+            place({ GapItemLayout::Header {}, 0, lh });
         // Of the rest, one block a row: the later one counts.
         if (!removed.isEmpty())
             place(removed.last());

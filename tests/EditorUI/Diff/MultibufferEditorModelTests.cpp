@@ -266,7 +266,7 @@ TEST(MultibufferEditorModelTests, theOldSideNamesEachFileAndCountsItsChangesAsTh
             if (const auto* header = std::get_if<EditorDomain::EditorWidgetRow::FileHeader>(&row.kind)) {
                 found.push_back(*header);
                 // Where the removed lines' band goes is each side's own.
-                found.back().removedBelow = false;
+                found.back().removedBefore = 0;
             }
         }
         return found;
@@ -281,17 +281,21 @@ TEST(MultibufferEditorModelTests, theOldSideNamesEachFileAndCountsItsChangesAsTh
 }
 
 // Every file of a review starts at the same height on both sides: a new file's rows on the old
-// side, and a deleted file's on the new side, are a band under that file's own header, before the
-// next file's. Unified, a deleted file's lines are read under its own header too.
+// side, a deleted file's on the new side, and the rows of lines added or removed after a file's
+// last line, are bands of that file, above the next file's header. Unified, a deleted file's lines
+// are read under its own header too.
 TEST(MultibufferEditorModelTests, eachFileStartsAtTheSameHeightOnBothSidesWithNewAndDeletedFilesBetween)
 {
     using DiffTesting::numbered;
     GitTestSupport::GitTestRepository repository;
-    for (const char* name : { "a.txt", "c.txt", "d.txt", "e.txt" })
+    for (const char* name : { "a.txt", "c.txt", "d.txt", "e.txt", "f.txt" })
         repository.write(QString::fromLatin1(name), numbered(1, 5, QByteArray(name) + " "));
     repository.commitAll(QStringLiteral("base"));
-    for (const char* name : { "a.txt", "c.txt", "e.txt" })
+    // a.txt gains a last line, c.txt and f.txt change a line, e.txt loses its last one.
+    repository.write(QStringLiteral("a.txt"), numbered(1, 5, "a.txt ") + "a.txt added\n");
+    for (const char* name : { "c.txt", "f.txt" })
         repository.write(QString::fromLatin1(name), numbered(1, 5, QByteArray(name) + " ").replace(" 3\n", " three\n"));
+    repository.write(QStringLiteral("e.txt"), numbered(1, 4, "e.txt "));
     repository.write(QStringLiteral("b.txt"), numbered(1, 6, "new "));
     repository.git({ QStringLiteral("add"), QStringLiteral("b.txt") });
     repository.remove(QStringLiteral("d.txt"));
@@ -301,7 +305,7 @@ TEST(MultibufferEditorModelTests, eachFileStartsAtTheSameHeightOnBothSidesWithNe
     ASSERT_TRUE(snapshot.has_value());
     const EditorDomain::EditorComparisonBundle bundle { QStringLiteral("all"), QStringLiteral("All Changes (5)"),
         GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url()) };
-    ASSERT_EQ(bundle.documents.size(), 5u);
+    ASSERT_EQ(bundle.documents.size(), 6u);
 
     // Where each file's header is drawn ("a.txt  +1 \u22121"), by the file's name.
     const auto drawn = [](const ZirkoTextEditor* editor) {
@@ -312,7 +316,8 @@ TEST(MultibufferEditorModelTests, eachFileStartsAtTheSameHeightOnBothSidesWithNe
         }
         return tops;
     };
-    const QStringList names { QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"), QStringLiteral("d.txt"), QStringLiteral("e.txt") };
+    const QStringList names { QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"), QStringLiteral("d.txt"), QStringLiteral("e.txt"),
+        QStringLiteral("f.txt") };
     for (const auto mode : { EditorDomain::EditorDiffViewMode::sideBySide, EditorDomain::EditorDiffViewMode::unified }) {
         SCOPED_TRACE(mode == EditorDomain::EditorDiffViewMode::sideBySide ? "side by side" : "unified");
         MultibufferAllChangesView view(bundle, EditorEngine::EditorThemeMode::light, std::nullopt, mode, nullptr, std::nullopt, nullptr);
