@@ -30,11 +30,11 @@ EditorWorkbenchStore::EditorWorkbenchStore(Options options, QObject* parent)
     , diffViewStateStore_(std::make_shared<EditorUI::DiffViewStateStore>())
     , fileChangeWatcher_(std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(options.fileWatchDebounceMilliseconds))
     , diffKeptEdits_(std::make_shared<EditorUI::DiffKeptEdits>())
-    , comparisonWatcher_(std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(options.fileWatchDebounceMilliseconds))
     , languageServers_(std::make_unique<EditorWorkbenchLanguageServers>(*this, std::move(options.languageServers)))
 {
     for (auto it = windowState_.viewStates.cbegin(); it != windowState_.viewStates.cend(); ++it)
         viewStateCache_.insert(standardized(it.key()), it.value());
+    fileWatchDebounceMilliseconds_ = options.fileWatchDebounceMilliseconds;
     // Reports come on the watcher's thread; the store is only touched on the main thread.
     const QPointer<EditorWorkbenchStore> self(this);
     fileChangeWatcher_->setOnChange([self](const QUrl& url) {
@@ -43,15 +43,6 @@ EditorWorkbenchStore::EditorWorkbenchStore(Options options, QObject* parent)
             [self, url] {
                 if (self)
                     self->handleFileChange(url);
-            },
-            Qt::QueuedConnection);
-    });
-    comparisonWatcher_->setOnChange([self](const QUrl& url) {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, url] {
-                if (self)
-                    self->comparisonFileChanged(url);
             },
             Qt::QueuedConnection);
     });

@@ -443,7 +443,9 @@ private:
     std::shared_ptr<EditorUI::DiffKeptEdits> diffKeptEdits_;
     // Why writing a kept diff edit over its file failed at the user's word, by its path.
     QHash<QString, QString> diffKeptEditErrors_;
+    // Made when a diff first shows a file on disk: a watcher is a thread of its own.
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> comparisonWatcher_;
+    int fileWatchDebounceMilliseconds_ = 150;
     QSet<QString> comparisonWatched_;
     // Bumped by each read of a followed file: a slower, older read is dropped.
     QHash<QString, quint64> comparisonReads_;

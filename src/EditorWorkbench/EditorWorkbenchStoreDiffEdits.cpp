@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace EditorWorkbench {
 
@@ -130,12 +131,26 @@ void EditorWorkbenchStore::followComparisonFiles()
     QSet<QString> removed = comparisonWatched_;
     removed.subtract(wanted);
     for (const QString& path : std::as_const(removed)) {
-        comparisonWatcher_->unwatch(QUrl::fromLocalFile(path));
+        if (comparisonWatcher_)
+            comparisonWatcher_->unwatch(QUrl::fromLocalFile(path));
         comparisonReads_.remove(path);
     }
     QSet<QString> added = wanted;
     added.subtract(comparisonWatched_);
     comparisonWatched_ = wanted;
+    if (!added.isEmpty() && !comparisonWatcher_) {
+        comparisonWatcher_ = std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(fileWatchDebounceMilliseconds_);
+        // Reports come on the watcher's thread; the store is only touched on the main thread.
+        comparisonWatcher_->setOnChange([self = QPointer<EditorWorkbenchStore>(this)](const QUrl& url) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, url] {
+                    if (self)
+                        self->comparisonFileChanged(url);
+                },
+                Qt::QueuedConnection);
+        });
+    }
     for (const QString& path : added) {
         const QUrl url = QUrl::fromLocalFile(path);
         comparisonWatcher_->watch(url);
