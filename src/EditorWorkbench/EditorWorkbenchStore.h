@@ -383,6 +383,7 @@ private:
     void stopBackgroundWork();
     void emitNavigation(const EditorTab& tab);
     std::optional<EditorTab> openComparisonTab(const QUrl& url, const QString& title);
+    void retitleTabs(const QUrl& url, const QString& title);
     NavigationHistoryDomain::NavigationLocation navigationLocation(const EditorDomain::EditorComparisonDocument& document, const QUrl& url) const;
     void emitNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
     void cacheNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);

@@ -184,27 +184,6 @@ void EditorWorkbenchStore::comparisonFileChanged(const QUrl& file)
 
 // MARK: reviews asked for again
 
-bool EditorWorkbenchStore::refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
-{
-    const QUrl url = bundleURL(bundle);
-    const auto found = comparisonBundles_.find(url);
-    if (found == comparisonBundles_.end())
-        return false;
-    if (*found == bundle)
-        return true;
-    *found = bundle;
-    Q_EMIT comparisonBundlesChanged();
-    EditorWindowState state = windowState_;
-    for (EditorGroup& group : state.groups) {
-        for (EditorTab& tab : group.tabs) {
-            if (tab.bufferID == url)
-                tab.title = bundle.title;
-        }
-    }
-    setWindowState(std::move(state));
-    return true;
-}
-
 bool EditorWorkbenchStore::reloadComparisonBundle(const QUrl& url)
 {
     const auto found = comparisonBundles_.constFind(url);

@@ -94,33 +94,37 @@ protected:
         repository.write("big.txt", big.replace("\nline 100 ", "\nLINE 100 "));
         repository.write("small.txt", "alpha\nBETA\n");
     }
-    // Opens big.txt's own diff from the review, types "#" at its start, kept in the quiet period
-    // until something writes it, and rewrites the file as another program: the edit cannot go.
+    // Types `typed` at the start of the diff shown, held in its quiet period until something
+    // writes it, and has another program rewrite the file with `script` (so that it `shows` the
+    // text): the diff's workbench reads it again, the view keeping the edit. Its write-back.
+    EditorUI::DiffFileWriteBack* holdAnEditWhileTheFileChanges(
+        const GitTestSupport::GitTestRepository& repository, const QString& typed, const QString& script, const QString& shows)
+    {
+        EditorUI::UnifiedDiffEditorView* diff = visible<EditorUI::UnifiedDiffEditorView>();
+        EditorUI::DiffFileWriteBack* writeBack = diff ? diff->model().writeBack() : nullptr;
+        if (!writeBack)
+            return nullptr;
+        writeBack->setQuietPeriod(3'600'000);
+        auto* text = diff->findChild<EditorUI::EditorTextView*>();
+        EditorWorkbench::EditorWorkbenchStore& workbench = activeWorkbench();
+        const bool held = click(text->viewport()) && processEventsUntil([&] { return text->hasFocus(); }) && key(QStringLiteral("ctrl+Home"))
+            && type(typed) && processEventsUntil([&] { return writeBack->hasPendingText(); }) && sed(repository, script, QStringLiteral("big.txt"))
+            && processEventsUntil([&] {
+                   const auto tab = workbench.activeTab();
+                   const auto document = tab ? workbench.comparisonDocument(*tab) : std::nullopt;
+                   return document && document->right.text.contains(shows);
+               }, 10000);
+        EXPECT_EQ(visible<EditorUI::UnifiedDiffEditorView>(), diff);
+        EXPECT_TRUE(shownDiffText().startsWith(typed));
+        return held ? writeBack : nullptr;
+    }
+    // big.txt's own diff opened from the review, "#" typed into it while a program rewrites it.
     void typeIntoTheDiffOfAFileRewrittenMeanwhile(const GitTestSupport::GitTestRepository& repository)
     {
         EditorUI::MultibufferAllChangesView* review = Kavrello::Testing::openReview(*window, repository, 2);
         ASSERT_TRUE(review);
-        EditorUI::UnifiedDiffEditorView* diff = openOwnDiff(*review);
-        ASSERT_TRUE(diff);
-        EditorUI::DiffFileWriteBack* writeBack = diff->model().writeBack();
-        ASSERT_TRUE(writeBack);
-        writeBack->setQuietPeriod(3'600'000);
-        auto* text = diff->findChild<EditorUI::EditorTextView*>();
-        ASSERT_TRUE(click(text->viewport()));
-        ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
-        ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
-        ASSERT_TRUE(type(QStringLiteral("#")));
-        ASSERT_TRUE(processEventsUntil([&] { return writeBack->hasPendingText(); }));
-        ASSERT_TRUE(sed(repository, QStringLiteral("s/^line 8000 /LINE 8000 /"), QStringLiteral("big.txt")));
-        // Read again by the diff's workbench, which keeps the view holding the edit.
-        EditorWorkbench::EditorWorkbenchStore& workbench = activeWorkbench();
-        ASSERT_TRUE(processEventsUntil([&] {
-            const auto tab = workbench.activeTab();
-            const auto document = tab ? workbench.comparisonDocument(*tab) : std::nullopt;
-            return document && document->right.text.contains(QStringLiteral("LINE 8000 "));
-        }, 10000));
-        EXPECT_EQ(visible<EditorUI::UnifiedDiffEditorView>(), diff);
-        EXPECT_TRUE(shownDiffText().startsWith(u'#'));
+        ASSERT_TRUE(openOwnDiff(*review));
+        ASSERT_TRUE(holdAnEditWhileTheFileChanges(repository, QStringLiteral("#"), QStringLiteral("s/^line 8000 /LINE 8000 /"), QStringLiteral("LINE 8000 ")));
     }
     EditorWorkbench::UnsavedEditsQuestion* waitForQuestion() const
     {
@@ -285,22 +289,9 @@ TEST_F(ReviewWindow, AFilesOwnDiffFollowsTheDiskAndKeepsAnEditTheDiskRefusedUnti
         return inserted == QList<qint64> { 100, 7000 };
     }, 10000)) << "the diff shows the file as it is now";
 
-    EditorUI::UnifiedDiffEditorView* diff = visible<EditorUI::UnifiedDiffEditorView>();
-    EditorUI::DiffFileWriteBack* writeBack = diff->model().writeBack();
+    EditorUI::DiffFileWriteBack* writeBack
+        = holdAnEditWhileTheFileChanges(repository, QStringLiteral("#"), QStringLiteral("s/^line 8000 /LINE 8000 /"), QStringLiteral("LINE 8000 "));
     ASSERT_TRUE(writeBack);
-    writeBack->setQuietPeriod(3'600'000);
-    auto* text = diff->findChild<EditorUI::EditorTextView*>();
-    ASSERT_TRUE(click(text->viewport()));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
-    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
-    ASSERT_TRUE(type(QStringLiteral("#")));
-    ASSERT_TRUE(processEventsUntil([&] { return writeBack->hasPendingText(); }));
-    ASSERT_TRUE(sed(repository, QStringLiteral("s/^line 8000 /LINE 8000 /"), QStringLiteral("big.txt")));
-    EditorWorkbench::EditorWorkbenchStore& workbench = activeWorkbench();
-    ASSERT_TRUE(processEventsUntil([&] {
-        const auto document = workbench.comparisonDocument(*workbench.activeTab());
-        return document && document->right.text.contains(QStringLiteral("LINE 8000 "));
-    }, 10000));
     // The quiet period ends: the edit meets the change.
     writeBack->flush();
     QToolButton* writeMine = nullptr;
@@ -319,26 +310,14 @@ TEST_F(ReviewWindow, AFilesOwnDiffFollowsTheDiskAndKeepsAnEditTheDiskRefusedUnti
     EXPECT_TRUE(processEventsUntil([&] { return shownDiffText().startsWith(u'#') && !visible<QToolButton>(QStringLiteral("editor.diff.writeMine")); }, 10000));
 
     // Refused again, and let go: the disk keeps the other program's text.
-    diff = visible<EditorUI::UnifiedDiffEditorView>();
-    ASSERT_TRUE(diff && diff->model().writeBack());
-    diff->model().writeBack()->setQuietPeriod(3'600'000);
-    text = diff->findChild<EditorUI::EditorTextView*>();
-    ASSERT_TRUE(click(text->viewport()));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
-    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")));
-    ASSERT_TRUE(type(QStringLiteral("!")));
-    ASSERT_TRUE(processEventsUntil([&] { return diff->model().writeBack()->hasPendingText(); }));
-    ASSERT_TRUE(sed(repository, QStringLiteral("s/^line 9000 /LINE 9000 /"), QStringLiteral("big.txt")));
-    ASSERT_TRUE(processEventsUntil([&] {
-        const auto document = workbench.comparisonDocument(*workbench.activeTab());
-        return document && document->right.text.contains(QStringLiteral("LINE 9000 "));
-    }, 10000));
-    diff->model().writeBack()->flush();
+    writeBack = holdAnEditWhileTheFileChanges(repository, QStringLiteral("!"), QStringLiteral("s/^line 9000 /LINE 9000 /"), QStringLiteral("LINE 9000 "));
+    ASSERT_TRUE(writeBack);
+    writeBack->flush();
     QToolButton* discardMine = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (discardMine = visible<QToolButton>(QStringLiteral("editor.diff.discardMine"))) != nullptr; }, 10000));
     ASSERT_TRUE(click(discardMine));
     EXPECT_TRUE(processEventsUntil([&] { return !visible<QToolButton>(QStringLiteral("editor.diff.discardMine")); }));
-    EXPECT_TRUE(workbench.diffKeptEdits()->edits().empty());
+    EXPECT_TRUE(activeWorkbench().diffKeptEdits()->edits().empty());
     EXPECT_TRUE(repository.read("big.txt").startsWith("#line 1 ") && repository.read("big.txt").contains("\nLINE 9000 "));
 }
 

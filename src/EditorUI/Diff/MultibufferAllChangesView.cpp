@@ -143,7 +143,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
             },
             Qt::QueuedConnection);
     });
-    connect(reload_, &QToolButton::clicked, this, &MultibufferAllChangesView::reloadFromSource);
+    connect(reload_, &QToolButton::clicked, this, [this] { reloadFromDisk(true); });
     connect(writeMine_, &QToolButton::clicked, this, [this] {
         model_->writeKeptEdits([self = QPointer<MultibufferAllChangesView>(this)] {
             if (self)
@@ -152,7 +152,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     });
     connect(discardMine_, &QToolButton::clicked, model_, &MultibufferEditorModel::discardKeptEdits);
     // An edit the disk refused: the review shows the disk, the edit stays kept until the user says.
-    connect(model_, &MultibufferEditorModel::editsKeptAside, this, &MultibufferAllChangesView::reloadFromDisk);
+    connect(model_, &MultibufferEditorModel::editsKeptAside, this, [this] { reloadFromDisk(); });
 
     for (const char* name : { "fileCount", "changeCount", "matchCount", "collapsedCount", "scrollY", "stickyHeader", "activeFile", "textLength",
              "bundleTitle", "themeFingerprint" }) {
@@ -398,29 +398,16 @@ void MultibufferAllChangesView::whenWritesLanded(std::function<void()> then)
     check();
 }
 
-void MultibufferAllChangesView::reloadFromDisk()
+void MultibufferAllChangesView::reloadFromDisk(bool asksSource)
 {
     if (reloading_)
         return;
     reloading_ = true;
-    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this)] {
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this), asksSource] {
         if (!self)
             return;
         self->reloading_ = false;
-        self->rebuildFromDisk();
-    });
-}
-
-void MultibufferAllChangesView::reloadFromSource()
-{
-    if (reloading_)
-        return;
-    reloading_ = true;
-    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this)] {
-        if (!self)
-            return;
-        self->reloading_ = false;
-        self->awaitingSource_ = self->reloader_ && self->reloader_();
+        self->awaitingSource_ = asksSource && self->reloader_ && self->reloader_();
         if (!self->awaitingSource_)
             self->rebuildFromDisk();
     });

@@ -78,10 +78,9 @@ private:
     void syncScroll(EditorCoordinator& target, QPointF offset);
     void followReveal();
     // Rebuilds the review from the files as they are on disk now, once the edits waiting to be
-    // written have landed.
-    void reloadFromDisk();
-    // Reload: the source asked again once the edits waiting to be written have landed, else the disk read again.
-    void reloadFromSource();
+    // written have landed; `asksSource`: asks the review's source first (Reload), which answers
+    // through `setBundle`.
+    void reloadFromDisk(bool asksSource = false);
     void rebuildFromDisk();
     void whenWritesLanded(std::function<void()> then);
     void showPage(bool shows);
