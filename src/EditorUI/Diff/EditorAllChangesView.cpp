@@ -91,6 +91,7 @@ EditorAllChangesView::EditorAllChangesView(const EditorDomain::EditorComparisonB
     , themeMode_(themeMode)
     , themeSelectionRaw_(themeSelectionRaw)
     , viewMode_(viewMode)
+    , keeper_(std::make_shared<DiffKeptEdits>())
 {
     setObjectName(QStringLiteral("editor.allChangesList"));
     controller_ = new AllChangesController(this);
@@ -301,16 +302,17 @@ void EditorAllChangesView::makeVisibleDiffs()
         section.body->layout()->addWidget(diff);
         section.diff = diff;
         // An edit the disk refused is kept for the review, which shows the disk.
-        if (keeper_)
-            keeper_->attach(sectionWriteBack(diff), section.path);
+        keeper_->attach(sectionWriteBack(diff), section.path);
     }
 }
 
 void EditorAllChangesView::setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper)
 {
-    keeper_ = std::move(keeper);
-    if (!keeper_)
+    if (!keeper)
         return;
+    for (DiffKeptEdits::Edit& edit : keeper_->takeAll())
+        keeper->keep(std::move(edit));
+    keeper_ = std::move(keeper);
     for (const Section& section : sections_) {
         if (section.diff)
             keeper_->attach(sectionWriteBack(section.diff), section.path);

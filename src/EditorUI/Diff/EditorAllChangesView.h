@@ -56,8 +56,8 @@ public:
     void setThemeSelectionRaw(const std::optional<QString>& raw);
     // The write-backs of the sections' diffs made so far.
     QList<DiffFileWriteBack*> writeBacks() const;
-    // A section's edit not written because its file changed on disk is kept by `keeper`, under the
-    // file's path as the section names it.
+    // A section's edit not written because its file changed on disk is kept by `keeper` (which
+    // takes those kept so far by the list's own), under the file's path as the section names it.
     void setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper);
 
     // The embedded diff's height: its projection's rows, the longer side's when side by side.
