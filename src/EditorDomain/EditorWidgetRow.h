@@ -30,6 +30,10 @@ struct EditorWidgetRow {
         QString note;
         // Collapsed for its size while its changes are at hand: a click opens the file's own diff.
         bool opensDiff = false;
+        // How many of the bands of removed lines anchored at this header's line belong to the file
+        // before it (lines removed after its last line, or all of a file without lines): they are
+        // drawn above this header, so each side of a side-by-side review starts a file at once.
+        qint64 removedBefore = 0;
         bool operator==(const FileHeader&) const = default;
     };
     using Kind = std::variant<HunkHeader, Gap, FileHeader>;

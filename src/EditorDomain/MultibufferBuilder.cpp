@@ -2,6 +2,8 @@
 #include "EditorDomain/MultibufferBigFilePolicy.h"
 #include "EditorDomain/MultibufferModel.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace EditorDomain {
@@ -30,7 +32,8 @@ namespace {
 
     QString largeFileLabel(qint64 lines)
     {
-        return QStringLiteral("very large file (") + QString::number(lines) + QStringLiteral(" lines) \u2014 collapsed");
+        // Grouped as English writes it, whatever the locale: "50,000".
+        return QStringLiteral("very large file (") + QLocale(QLocale::English).toString(lines) + QStringLiteral(" lines) \u2014 collapsed");
     }
 
     EditorWidgetRow fileHeader(qint64 anchor, const QString& path, qint64 added, qint64 removed, const QString& note, bool opensDiff = false)
@@ -84,11 +87,13 @@ std::optional<MultibufferBigFilePolicy::Reason> MultibufferBigFilePolicy::evalua
             if (longest > maxLineLength)
                 return Reason { Reason::Minified { longest } };
             if (++lines > maxLineCount) {
-                // The label names the file's own length, not where the count stopped.
+                // The label names the file's own length (its lines on the side shown), not where the
+                // count stopped nor the removed lines the rows also hold.
                 qint64 total = 0;
                 for (const EditorComparisonHunk& each : document.hunks)
-                    total += std::count_if(each.lines.begin(), each.lines.end(),
-                        [](const EditorComparisonLine& line) { return line.kind != EditorComparisonLineKind::metadata; });
+                    total += std::count_if(each.lines.begin(), each.lines.end(), [](const EditorComparisonLine& line) {
+                        return line.kind == EditorComparisonLineKind::context || line.kind == EditorComparisonLineKind::insertion;
+                    });
                 return Reason { Reason::TooManyLines { total } };
             }
             if (bytes > maxByteCount)
@@ -144,14 +149,18 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
     QStringList texts; // the text of every file that has lines
     qint64 offset = 0;  // combined lines so far
 
+    // The bands the file before anchored after its last line, where the next file starts.
+    qint64 trailingBands = 0;
     for (const EditorComparisonDocument& document : documents) {
         const QString path = displayPath(document);
         // The old side of a side-by-side review names its files and counts their changes as the
         // new side does: the file's path, not the id of its base, and its added lines as added.
         const QString shownPath = reversed ? displayPath(document.reversed()) : path;
         const auto header = [&](qint64 added, qint64 removed, const QString& note, bool opensDiff = false) {
-            return reversed ? fileHeader(offset + 1, shownPath, removed, added, note, opensDiff)
-                            : fileHeader(offset + 1, shownPath, added, removed, note, opensDiff);
+            EditorWidgetRow row = reversed ? fileHeader(offset + 1, shownPath, removed, added, note, opensDiff)
+                                           : fileHeader(offset + 1, shownPath, added, removed, note, opensDiff);
+            std::get<EditorWidgetRow::FileHeader>(row.kind).removedBefore = std::exchange(trailingBands, 0);
+            return row;
         };
         if (const auto reason = MultibufferBigFilePolicy::evaluate(document)) {
             qint64 added = 0;
@@ -184,6 +193,8 @@ MultibufferModel MultibufferBuilder::build(const std::vector<EditorComparisonDoc
             [](const EditorLineDecoration& d) { return d.kind == EditorDiffDecorationKind::insertion; }));
 
         model.widgetRows.push_back(header(added, removed, QString()));
+        trailingBands = std::count_if(projection.deletionBlocks.begin(), projection.deletionBlocks.end(),
+            [lineCount](const EditorDeletionBlock& block) { return block.anchorLine > lineCount; });
         for (const EditorLineDecoration& decoration : projection.decorations)
             model.decorations.push_back({ decoration.line + offset, decoration.kind, decoration.inlineRanges });
         for (const EditorDeletionBlock& block : projection.deletionBlocks)

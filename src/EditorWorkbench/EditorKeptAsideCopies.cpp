@@ -113,4 +113,18 @@ void EditorKeptAsideCopies::forget(const QString& copy)
         writeRecord(path, kept);
 }
 
+bool EditorKeptAsideCopies::dropIfOnDisk(const QString& file, const QString& copy)
+{
+    QFile original(file);
+    QFile kept(copy);
+    if (!original.open(QIODevice::ReadOnly) || !kept.open(QIODevice::ReadOnly) || original.readAll() != kept.readAll())
+        return false;
+    kept.close();
+    forget(copy);
+    if (!QFile::remove(copy))
+        return false;
+    logEvent(QStringLiteral("keptAside.copy.removed"), QStringLiteral("path=%1 copy=%2").arg(file, copy), true);
+    return true;
+}
+
 } // namespace EditorWorkbench

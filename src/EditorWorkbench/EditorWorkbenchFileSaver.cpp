@@ -54,9 +54,11 @@ QString EditorWorkbenchFileSaver::keepAside(const QString& path, const QByteArra
         }
         return {};
     };
-    QString kept = tryIn(original.absolutePath());
-    if (kept.isEmpty() && QDir().mkpath(unsavedEditsFolder()))
-        kept = tryIn(unsavedEditsFolder());
+    // Never in the project, where it would show in its tree and as untracked in git: beside the
+    // file only when the data folder cannot take it.
+    QString kept = QDir().mkpath(unsavedEditsFolder()) ? tryIn(unsavedEditsFolder()) : QString();
+    if (kept.isEmpty())
+        kept = tryIn(original.absolutePath());
     if (kept.isEmpty()) {
         logEvent(QStringLiteral("document.save.keepAside.failed"), QStringLiteral("path=%1").arg(path), true);
         return kept;

@@ -23,11 +23,11 @@ public:
     // The text as UTF-8, after the byte-order mark when the text's file has one.
     static QByteArray encode(const EditorEngine::TextBuffer& text);
 
-    // Writes the bytes of a refused or failed last save into a new file: beside the file
-    // ("notes.txt.unsaved", then "notes.txt.unsaved-2"...), else, when its folder is gone or
-    // cannot be written, into the data folder's "Unsaved Edits". Returns the copy's path; empty
-    // when nothing could be written. The copy is recorded, to be offered when the file is next
-    // opened. Any thread.
+    // Writes the bytes of a refused or failed last save into a new file in the data folder's
+    // "Unsaved Edits" ("notes.txt.unsaved", then "notes.txt.unsaved-2"...), else, when that
+    // folder cannot be written, beside the file. Returns the copy's path; empty when nothing
+    // could be written. The copy is recorded, to be offered when the file is next opened. Any
+    // thread.
     static QString keepAside(const QString& path, const QByteArray& bytes);
     // Where copies go whose own folder cannot take them.
     static QString unsavedEditsFolder();

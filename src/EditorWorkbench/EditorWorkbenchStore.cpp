@@ -2,6 +2,7 @@
 
 #include "EditorWorkbench/EditorWorkbenchLog.h"
 
+#include "EditorUI/Diff/DiffKeptEdits.h"
 #include "EditorUI/Model/DiffViewStateStore.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
@@ -28,10 +29,12 @@ EditorWorkbenchStore::EditorWorkbenchStore(Options options, QObject* parent)
     , timers_(options.timers ? std::move(options.timers) : AppMessaging::KavrelloTimerSource::eventLoop())
     , diffViewStateStore_(std::make_shared<EditorUI::DiffViewStateStore>())
     , fileChangeWatcher_(std::make_unique<FileSystemInfrastructure::FileChangeWatcher>(options.fileWatchDebounceMilliseconds))
+    , diffKeptEdits_(std::make_shared<EditorUI::DiffKeptEdits>())
     , languageServers_(std::make_unique<EditorWorkbenchLanguageServers>(*this, std::move(options.languageServers)))
 {
     for (auto it = windowState_.viewStates.cbegin(); it != windowState_.viewStates.cend(); ++it)
         viewStateCache_.insert(standardized(it.key()), it.value());
+    fileWatchDebounceMilliseconds_ = options.fileWatchDebounceMilliseconds;
     // Reports come on the watcher's thread; the store is only touched on the main thread.
     const QPointer<EditorWorkbenchStore> self(this);
     fileChangeWatcher_->setOnChange([self](const QUrl& url) {
@@ -43,6 +46,7 @@ EditorWorkbenchStore::EditorWorkbenchStore(Options options, QObject* parent)
             },
             Qt::QueuedConnection);
     });
+    connect(diffKeptEdits_.get(), &EditorUI::DiffKeptEdits::changed, this, &EditorWorkbenchStore::diffKeptEditsChanged);
 }
 
 EditorWorkbenchStore::~EditorWorkbenchStore()
@@ -158,6 +162,7 @@ void EditorWorkbenchStore::closeWorkbench()
     const QList<QUrl> pending = pendingDocumentTexts_.keys();
     for (const QUrl& url : pending)
         dispatchSave(url, QStringLiteral("closeWorkbench"), true);
+    keepDiffEditsInCopies();
     stopBackgroundWork();
     languageServers_->close();
     lastKnownDiskText_.clear();
@@ -201,6 +206,10 @@ void EditorWorkbenchStore::stopBackgroundWork()
 {
     if (fileChangeWatcher_)
         fileChangeWatcher_->unwatchAll();
+    if (comparisonWatcher_)
+        comparisonWatcher_->unwatchAll();
+    comparisonWatched_.clear();
+    comparisonReads_.clear();
     documentLoadGenerations_.clear();
     saveTimers_.clear();
     pendingNavigationLocations_.clear();

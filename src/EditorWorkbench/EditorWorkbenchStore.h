@@ -33,6 +33,7 @@
 
 namespace EditorUI {
 class EditorCoordinator;
+class DiffKeptEdits;
 class DiffViewStateStore;
 }
 namespace FileSystemInfrastructure {
@@ -136,6 +137,18 @@ public:
     const std::optional<EditorSectionReveal>& pendingSectionReveal() const { return pendingSectionReveal_; }
     // Where the diff views keep their editors' places, by the tab URL's string.
     const std::shared_ptr<EditorUI::DiffViewStateStore>& diffViewStateStore() const { return diffViewStateStore_; }
+    // A kept review takes the bundle's contents and its tabs the bundle's title, none opened or
+    // selected; false when none is kept.
+    bool refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle);
+    // Asks the source of the review kept under the URL for it again; false when none answers.
+    bool reloadComparisonBundle(const QUrl& url);
+
+    // ---- Edits typed into diffs and reviews ----
+    // What this workbench's diffs and reviews could not write because the file changed on disk,
+    // kept until the user answers: asked about at a close or a quit like unsaved text, kept in a
+    // copy when the workbench closes without an answer. A file's diff shows the file as the disk
+    // has it (followed while the diff is open) and offers Write Mine and Discard Mine.
+    const std::shared_ptr<EditorUI::DiffKeptEdits>& diffKeptEdits() const { return diffKeptEdits_; }
 
     // The active tab, its editor and its comparison for the automation probes; changes nothing.
     EditorWorkbenchDiagnosticSnapshot diagnosticSnapshot() const;
@@ -242,6 +255,9 @@ public:
     std::function<void(const QUrl&)> activeDocumentHandler;
     std::function<void()> onTextFocusAdopted;
     std::function<void(const EditorDomain::EditorHostCommand&)> hostCommandHandler;
+    // Asks a review's source (git) for the bundle again, which comes back through
+    // `refreshComparisonBundle`; false when the bundle's source is not known.
+    std::function<bool(const EditorDomain::EditorComparisonBundle&)> bundleReloadHandler;
 
     // A navigation location for a tab (file or virtual document).
     NavigationHistoryDomain::NavigationLocation navigationLocation(const EditorTab& tab);
@@ -261,6 +277,8 @@ Q_SIGNALS:
     void comparisonBundlesChanged();
     // A kept comparison was given new contents.
     void comparisonDocumentsChanged();
+    // An edit of a diff or a review was kept, written over its file or let go.
+    void diffKeptEditsChanged();
     void pendingSectionRevealChanged();
     void focusTokensChanged();
     void appearanceChanged();
@@ -333,6 +351,17 @@ private:
     void markDeleted(const QUrl& file);
     void clearDeleted(const QUrl& file);
     std::optional<EditorUnsavedFile> unsavedFileNeedingAnswer(const QUrl& file) const;
+    // The kept diff edits of the files, as unsaved files to ask about.
+    QList<EditorUnsavedFile> keptDiffEditsNeedingAnswer(const std::optional<QSet<QString>>& paths) const;
+    // The files on disk the comparisons a closing tab takes with it show, when no other tab keeps them.
+    QSet<QString> comparisonFilesReleased(const std::vector<EditorTab>& closing) const;
+    void resolveKeptDiffEdits(const QList<QUrl>& files, EditorCloseAnswer answer);
+    // Keeps each diff edit still kept in a copy of its own, at a close nobody answered.
+    void keepDiffEditsInCopies();
+    // A file a kept comparison shows on its new side is followed on disk while the comparison is
+    // kept: each change reads it again and compares it with the old side.
+    void followComparisonFiles();
+    void comparisonFileChanged(const QUrl& file);
     // Asks about the files whose last tab goes with `closing` and whose text cannot simply be
     // written; `proceed` runs once they are answered. False when nothing needs asking.
     bool askBeforeClosing(const std::vector<EditorTab>& closing, std::function<void()> proceed);
@@ -348,10 +377,13 @@ private:
     // Looks, off the main thread, for copies of the loaded file's text kept aside before.
     void lookForKeptAsideCopy(const QUrl& file);
     void forgetKeptAside(const QUrl& file);
+    // After a save: a copy restored into the file goes once the file holds its text.
+    void dropRestoredCopy(const QUrl& file);
     void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
     void stopBackgroundWork();
     void emitNavigation(const EditorTab& tab);
     std::optional<EditorTab> openComparisonTab(const QUrl& url, const QString& title);
+    void retitleTabs(const QUrl& url, const QString& title);
     NavigationHistoryDomain::NavigationLocation navigationLocation(const EditorDomain::EditorComparisonDocument& document, const QUrl& url) const;
     void emitNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
     void cacheNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location, const QUrl& url);
@@ -393,6 +425,8 @@ private:
     QHash<QUrl, EditorEngine::TextBuffer> externalDiskTexts_;
     QSet<QUrl> deletedURLs_;
     QHash<QUrl, QString> keptAsideCopies_;
+    // Copies whose text Restore put in the editor, by their file, until a save puts it on disk.
+    QHash<QUrl, QString> restoredCopies_;
     std::map<quint64, SaveAnswer> saveAnswers_;
     QHash<QUrl, QList<TabPlace>> closeAfterSave_;
     std::optional<QList<EditorUnsavedFile>> closeQuestion_;
@@ -407,6 +441,15 @@ private:
     int editorCaretFocusToken_ = 0;
     std::shared_ptr<EditorUI::DiffViewStateStore> diffViewStateStore_;
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> fileChangeWatcher_;
+    std::shared_ptr<EditorUI::DiffKeptEdits> diffKeptEdits_;
+    // Why writing a kept diff edit over its file failed at the user's word, by its path.
+    QHash<QString, QString> diffKeptEditErrors_;
+    // Made when a diff first shows a file on disk: a watcher is a thread of its own.
+    std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> comparisonWatcher_;
+    int fileWatchDebounceMilliseconds_ = 150;
+    QSet<QString> comparisonWatched_;
+    // Bumped by each read of a followed file: a slower, older read is dropped.
+    QHash<QString, quint64> comparisonReads_;
     bool closed_ = false;
     std::unique_ptr<EditorWorkbenchLanguageServers> languageServers_;
 };

@@ -1,5 +1,6 @@
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
+#include "EditorUI/Diff/DiffKeptEdits.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include <QFileInfo>
@@ -37,11 +38,17 @@ QList<EditorUnsavedFile> EditorWorkbenchStore::unsavedFilesNeedingAnswer() const
         if (const auto each = unsavedFileNeedingAnswer(file))
             unsaved.append(*each);
     }
+    // And what a diff or a review could not write.
+    for (const EditorUnsavedFile& each : keptDiffEditsNeedingAnswer(std::nullopt)) {
+        if (std::none_of(unsaved.cbegin(), unsaved.cend(), [&each](const EditorUnsavedFile& file) { return file.url == each.url; }))
+            unsaved.append(each);
+    }
     return unsaved;
 }
 
 void EditorWorkbenchStore::resolveUnsavedFiles(const QList<QUrl>& files, EditorCloseAnswer answer)
 {
+    resolveKeptDiffEdits(files, answer);
     for (const QUrl& url : files) {
         const QUrl file = standardized(url);
         if (!pendingDocumentTexts_.contains(file))
@@ -115,6 +122,15 @@ bool EditorWorkbenchStore::askBeforeClosing(const std::vector<EditorTab>& closin
             continue;
         if (const auto unsaved = unsavedFileNeedingAnswer(key))
             files.append(*unsaved);
+    }
+    // A diff or a review going with its last tab takes its files' kept edits along: its writes
+    // are waited for, so what the disk refused is asked about too.
+    if (const QSet<QString> shown = comparisonFilesReleased(closing); !shown.isEmpty()) {
+        diffKeptEdits_->flushAndWait();
+        for (const EditorUnsavedFile& each : keptDiffEditsNeedingAnswer(shown)) {
+            if (std::none_of(files.cbegin(), files.cend(), [&each](const EditorUnsavedFile& file) { return file.url == each.url; }))
+                files.append(each);
+        }
     }
     if (files.isEmpty())
         return false;

@@ -66,6 +66,7 @@ void EditorWorkbenchStore::openComparison(const EditorDomain::EditorComparisonDo
 {
     const QUrl url = comparisonURL(document);
     comparisonDocuments_.insert(url, document);
+    followComparisonFiles();
     const auto tab = openComparisonTab(url, document.title);
     if (!tab)
         return;
@@ -85,19 +86,25 @@ void EditorWorkbenchStore::openComparisonBundle(const EditorDomain::EditorCompar
     if (!tab)
         return;
     // A bundle opened again under a new title renames the tabs that show it.
-    EditorWindowState state = windowState_;
-    for (EditorGroup& group : state.groups) {
-        const auto found = std::find_if(group.tabs.begin(), group.tabs.end(), [&url](const EditorTab& shown) { return shown.bufferID == url; });
-        if (found != group.tabs.end())
-            found->title = bundle.title;
-    }
-    setWindowState(std::move(state));
+    retitleTabs(url, bundle.title);
 
     const NavigationLocation location = diffLocation(QStringLiteral("diff-bundle:"), bundle.id, bundle.title, tab->bufferID);
     if (recordsNavigation)
         emitNavigationLocation(location, tab->bufferID);
     else
         cacheNavigationLocation(location, tab->bufferID);
+}
+
+void EditorWorkbenchStore::retitleTabs(const QUrl& url, const QString& title)
+{
+    // The first tab of each group that shows the URL.
+    EditorWindowState state = windowState_;
+    for (EditorGroup& group : state.groups) {
+        const auto found = std::find_if(group.tabs.begin(), group.tabs.end(), [&url](const EditorTab& shown) { return shown.bufferID == url; });
+        if (found != group.tabs.end())
+            found->title = title;
+    }
+    setWindowState(std::move(state));
 }
 
 bool EditorWorkbenchStore::refreshComparison(const EditorDomain::EditorComparisonDocument& document)
@@ -109,7 +116,22 @@ bool EditorWorkbenchStore::refreshComparison(const EditorDomain::EditorCompariso
     if (*found == document)
         return true;
     *found = document;
+    followComparisonFiles();
     Q_EMIT comparisonDocumentsChanged();
+    return true;
+}
+
+bool EditorWorkbenchStore::refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    const QUrl url = bundleURL(bundle);
+    const auto found = comparisonBundles_.find(url);
+    if (found == comparisonBundles_.end())
+        return false;
+    if (*found == bundle)
+        return true;
+    *found = bundle;
+    Q_EMIT comparisonBundlesChanged();
+    retitleTabs(url, bundle.title);
     return true;
 }
 

@@ -12,7 +12,12 @@ void EditorWorkbenchStore::lookForKeptAsideCopy(const QUrl& file)
 {
     if (!file.isLocalFile())
         return;
-    whenReady(EditorWorkbenchServices::runOnFilePool([path = file.toLocalFile()] { return EditorKeptAsideCopies::of(path); }),
+    whenReady(EditorWorkbenchServices::runOnFilePool([path = file.toLocalFile()] {
+        QList<EditorKeptAsideCopies::Copy> copies = EditorKeptAsideCopies::of(path);
+        // A copy whose text the file holds has nothing left to offer.
+        copies.removeIf([](const EditorKeptAsideCopies::Copy& copy) { return EditorKeptAsideCopies::dropIfOnDisk(copy.file, copy.copy); });
+        return copies;
+    }),
         [this, file](const QList<EditorKeptAsideCopies::Copy>& copies) {
             if (copies.isEmpty() || !existingCoordinator(file) || !loadedFileDocuments_.contains(file))
                 return;
@@ -48,7 +53,21 @@ void EditorWorkbenchStore::restoreKeptAside(const QUrl& url)
         // An edit like any other: the tab turns dirty, the text waits to be saved, undo goes back.
         editor->applyEdit({ 0, editor->buffer().utf16Length() }, text->storage(), EditorDomain::EditorSelection(0, 0));
         forgetKeptAside(file);
+        // Once a save puts this text in the file, the copy goes.
+        restoredCopies_.insert(file, copy);
     });
+}
+
+void EditorWorkbenchStore::dropRestoredCopy(const QUrl& file)
+{
+    const QString copy = restoredCopies_.value(file);
+    if (copy.isEmpty())
+        return;
+    whenReady(EditorWorkbenchServices::runOnFilePool([path = file.toLocalFile(), copy] { return EditorKeptAsideCopies::dropIfOnDisk(path, copy); }),
+        [this, file, copy](bool dropped) {
+            if (dropped && restoredCopies_.value(file) == copy)
+                restoredCopies_.remove(file);
+        });
 }
 
 void EditorWorkbenchStore::openKeptAside(const QUrl& url)

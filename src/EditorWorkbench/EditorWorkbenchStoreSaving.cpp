@@ -2,6 +2,7 @@
 
 #include "EditorWorkbench/EditorWorkbenchLog.h"
 
+#include "EditorUI/Diff/DiffKeptEdits.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 
 #include <QFileInfo>
@@ -148,6 +149,8 @@ void EditorWorkbenchStore::takeSaveAnswer(quint64 generation, bool waited)
 
 void EditorWorkbenchStore::saveAllAndWait()
 {
+    // Diffs and reviews write what they hold too: what the disk refuses is kept, to be asked.
+    diffKeptEdits_->flushAndWait();
     const QList<QUrl> pending = pendingDocumentTexts_.keys();
     for (const QUrl& url : pending)
         dispatchSave(url, QStringLiteral("closeWorkbench"));
@@ -194,6 +197,7 @@ void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, cons
     if (closed_)
         return;
     saveErrors_.remove(file);
+    dropRestoredCopy(file);
     // A released document keeps nothing; an open one learns what the disk now holds.
     if (coordinators_.contains(file))
         lastKnownDiskText_.insert(file, text);

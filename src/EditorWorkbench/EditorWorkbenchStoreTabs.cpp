@@ -209,6 +209,7 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     // Offered again when the file opens again: only an answer forgets a copy.
     if (keptAsideCopies_.remove(key))
         Q_EMIT keptAsideCopiesChanged();
+    restoredCopies_.remove(key);
     closeAfterSave_.remove(key);
     // What was said of the document goes with it: it starts over when opened again.
     if (saveErrors_.remove(key))
@@ -222,7 +223,8 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     viewStateCache_.remove(key);
     navigationLocationCache_.remove(key);
     cancelNavigationEmission(key);
-    comparisonDocuments_.remove(key);
+    if (comparisonDocuments_.remove(key))
+        followComparisonFiles();
     if (comparisonBundles_.remove(key))
         Q_EMIT comparisonBundlesChanged();
     if (key.scheme() == comparisonScheme)

@@ -2,9 +2,11 @@
 #include <deque>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include "FileSystemInfrastructure/LinkedWorktree.h"
 #include "GitInfrastructure/GitDiffParser.h"
 #include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/LocalGitCommands.h"
@@ -161,9 +163,16 @@ GitResult<QList<GitDiffFile>> LocalGitCommands::untrackedFileDiffs(const std::op
     if (!output)
         return std::unexpected(output.error());
     QStringList candidates;
+    const QString folder = QDir::cleanPath(workspacePath_);
     GitOutputText::forEachLine(*output, [&](QStringView line) {
-        if (!line.isEmpty())
-            candidates << GitOutputText::path(line);
+        if (line.isEmpty())
+            return;
+        const QString candidate = GitOutputText::path(line);
+        // A checkout linked as a worktree of its own is listed as a folder: it is another
+        // workspace, not a change of this one.
+        if (candidate.endsWith(u'/') && FileSystemInfrastructure::isLinkedWorktree(QFile::encodeName(folder + u'/' + candidate)))
+            return;
+        candidates << candidate;
     });
     if (candidates.size() > untrackedFileLimit) {
         return std::unexpected(GitError(GitProcessError{

@@ -154,6 +154,14 @@ std::unique_ptr<EditorWorkbenchStore> KavrelloEditorStore::makeWorkbench(const Q
             self->workspacePanelRevealHandler()(QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile())));
     };
     workbench->feedbackHandler = [](const QString& text) { qCDebug(editorStoreLog).noquote() << "editor.feedback metadata=" + text; };
+    // A review's Reload asks git again, as opening the changes again does.
+    workbench->bundleReloadHandler = [self](const EditorDomain::EditorComparisonBundle& bundle) {
+        const std::function<void()> reload = self ? self->bundleReloaders_.value(bundle.id) : nullptr;
+        if (!reload)
+            return false;
+        reload();
+        return true;
+    };
     workbench->didBecomeEmptyHandler = [self, areaID] {
         EditorWorkbenchStore* current = self ? self->existingWorkbench(areaID) : nullptr;
         if (!current || current->hasOpenTabs())
@@ -408,6 +416,19 @@ bool KavrelloEditorStore::refreshComparison(const EditorDomain::EditorComparison
     for (const auto& [area, workbench] : workbenches_)
         kept = workbench->refreshComparison(document) || kept;
     return kept;
+}
+
+bool KavrelloEditorStore::refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    bool kept = false;
+    for (const auto& [area, workbench] : workbenches_)
+        kept = workbench->refreshComparisonBundle(bundle) || kept;
+    return kept;
+}
+
+void KavrelloEditorStore::setComparisonBundleReloader(const QString& bundleID, std::function<void()> reload)
+{
+    bundleReloaders_.insert(bundleID, std::move(reload));
 }
 
 std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> KavrelloEditorStore::indexSnapshot() const

@@ -81,6 +81,8 @@ public:
     bool openComparison(const EditorDomain::EditorComparisonDocument& document) override;
     bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle) override;
     bool refreshComparison(const EditorDomain::EditorComparisonDocument& document) override;
+    bool refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle) override;
+    void setComparisonBundleReloader(const QString& bundleID, std::function<void()> reload) override;
     void recordActiveEditorLocation() override;
     void setEditorThemeSelection(const QString& rawValue) override;
     void setEditorLineLayoutMode(EditorEngine::EditorLineLayoutMode mode);
@@ -121,6 +123,8 @@ private:
     EditorEngine::EditorLineLayoutMode lineLayoutMode_ = EditorEngine::EditorLineLayoutMode::horizontalScroll;
     std::map<QUuid, std::unique_ptr<EditorWorkbench::EditorWorkbenchStore>> workbenches_;
     QHash<QUuid, EditorDomain::EditorWindowState> pendingWindowStates_;
+    // How each review's source is asked for it again, by the bundle's id.
+    QHash<QString, std::function<void()>> bundleReloaders_;
     std::unique_ptr<KavrelloEditorWorkbench> activeAdapter_;
     EditorWorkbench::EditorWorkbenchFileSaver saver_;
     std::unique_ptr<KavrelloEditorIndexing> indexing_;

@@ -107,16 +107,17 @@ public:
 
     // Shows a worktree folder's changes against its current branch as one review titled `title`:
     // a loading review at once, then its files; a failed diff leaves the loading one. `send`
-    // dispatches on the window's command bus; results are dropped once `context` is gone.
+    // dispatches on the window's command bus; results are dropped once `context` is gone. The
+    // review's Reload runs it again `refreshes`: the open review takes the files in place.
     static void openWorktreeComparison(const QUrl& worktreeURL, const QString& title, std::function<void(KavrelloCommand)> send,
-        QObject* context, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+        QObject* context, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), bool refreshes = false);
 
     // Shows the changes of `ref` since it left `baseRef` (their merge base, else `baseRef` itself)
     // in the repository as one review: a loading review at once, then its files; a failed diff
-    // leaves the loading one. Results are dropped once `context` is gone.
+    // leaves the loading one. Results are dropped once `context` is gone. Reloaded as above.
     static void openBranchComparison(const QUrl& repositoryURL, const QString& ref, const QString& baseRef,
         std::function<void(KavrelloCommand)> send, QObject* context,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), bool refreshes = false);
 
     // Whether a window restores the snapshot saved under its id.
     static bool restoreDecision(bool hasSavedSession, const KavrelloLaunchConfiguration& configuration, const QStringList& arguments,

@@ -41,16 +41,22 @@ TEST(MultibufferBigFilePolicy, ThresholdsInTheirOrder)
     binary.collapsedChangeCounts = EditorComparisonDocument::ChangeCounts { 1, 1 };
     auto counted = documentOf({});
     counted.collapsedChangeCounts = EditorComparisonDocument::ChangeCounts { 1200, 300 };
+    // 50,000 lines with three of them changed: 50,003 rows, the removed lines among them.
+    auto changedInThree = rows(50'000, QStringLiteral("x"));
+    for (int i = 0; i < 3; ++i)
+        changedInThree.hunks[0].lines.push_back(deletion(i + 1, QStringLiteral("old")));
     auto metadataOnly = rows(10'000, QStringLiteral("x"));
     metadataOnly.hunks[0].lines.push_back(metadata(QStringLiteral("\\ No newline at end of file")));
 
     const Case cases[] = {
         { "binary wins over counts", binary, Reason { Reason::Binary {} }, u"binary file \u2014 collapsed" },
-        { "producer's counts", counted, Reason { Reason::CollapsedLarge { 1500 } }, u"very large file (1500 lines) \u2014 collapsed" },
+        { "producer's counts", counted, Reason { Reason::CollapsedLarge { 1500 } }, u"very large file (1,500 lines) \u2014 collapsed" },
         { "10,000 rows are shown", rows(10'000, QStringLiteral("x")), std::nullopt, nullptr },
         { "metadata rows do not count", metadataOnly, std::nullopt, nullptr },
         { "10,001 rows", rows(10'001, QStringLiteral("x")), Reason { Reason::TooManyLines { 10'001 } },
-            u"very large file (10001 lines) \u2014 collapsed" },
+            u"very large file (10,001 lines) \u2014 collapsed" },
+        { "the file's own length, without its removed lines", changedInThree, Reason { Reason::TooManyLines { 50'000 } },
+            u"very large file (50,000 lines) \u2014 collapsed" },
         // 601 bytes a row: 2,495 rows make 1,499,495 bytes, the 2,496th 1,500,096.
         { "bytes cross at row 2,496", rows(3'000, QString(600, u'a')), Reason { Reason::TooLarge { 1'500'096 } },
             u"very large file (1.5 MB) \u2014 collapsed" },
@@ -87,7 +93,7 @@ TEST(MultibufferBuilder, EmptyAndCollapsedFiles)
     ASSERT_EQ(model.widgetRows.size(), 2u);
     EXPECT_EQ(model.widgetRows[0], (EditorWidgetRow { 1, EditorWidgetRow::FileHeader { QStringLiteral("logo.png"), 2, 1, QStringLiteral("binary file \u2014 collapsed") } }));
     EXPECT_EQ(model.widgetRows[1],
-        (EditorWidgetRow { 1, EditorWidgetRow::FileHeader { QStringLiteral("big.js"), 1200, 300, QStringLiteral("very large file (1500 lines) \u2014 collapsed") } }));
+        (EditorWidgetRow { 1, EditorWidgetRow::FileHeader { QStringLiteral("big.js"), 1200, 300, QStringLiteral("very large file (1,500 lines) \u2014 collapsed") } }));
     ASSERT_EQ(model.excerpts.size(), 2u);
     EXPECT_EQ(model.excerpts[0].lineCount, 0);
     EXPECT_EQ(model.excerpts[0].projection, EditorUnifiedDiffProjection::empty());

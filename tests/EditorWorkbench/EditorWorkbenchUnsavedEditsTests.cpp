@@ -216,11 +216,9 @@ TEST_F(UnsavedEditsTest, ADeletedFileIsMarkedAndOnlyWrittenBackWhenTheUserSaysSo
 }
 
 // What a closing workbench cannot write (the file changed, or its folder is gone) is kept in a
-// file of its own, beside the file or in the data folder; the other program's text stays.
+// file of its own in the data folder, never in the project; the other program's text stays.
 TEST_F(UnsavedEditsTest, AClosingWorkbenchKeepsWhatItCannotWriteInAFileOfItsOwn)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QDir(EditorWorkbenchFileSaver::unsavedEditsFolder()).removeRecursively();
     const QString changed = write(QStringLiteral("changed.txt"), "one\n");
     const QString gone = write(QStringLiteral("sub/gone.txt"), "two\n");
     type(*open(changed), QStringLiteral("mine"));
@@ -231,16 +229,15 @@ TEST_F(UnsavedEditsTest, AClosingWorkbenchKeepsWhatItCannotWriteInAFileOfItsOwn)
     store->closeWorkbench();
     saver.real.waitForIdle();
     EXPECT_EQ(read(changed), QByteArray("theirs\n"));
-    EXPECT_EQ(read(changed + QStringLiteral(".unsaved")), QByteArray("one\nmine"));
+    EXPECT_EQ(read(EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/changed.txt.unsaved")), QByteArray("one\nmine"));
     EXPECT_FALSE(QFileInfo::exists(gone));
     EXPECT_EQ(read(EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/gone.txt.unsaved")), QByteArray("two\nlost?"));
-    QDir(EditorWorkbenchFileSaver::unsavedEditsFolder()).removeRecursively();
-    QStandardPaths::setTestModeEnabled(false);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList { QStringLiteral("changed.txt") });
 }
 
 // Text a closing workbench kept aside is offered when its file opens in a new workbench: Open
-// Copy opens the copy beside it, Dismiss offers it no more; neither deletes a copy, and only an
-// answer forgets one (closing the file does not).
+// Copy opens the copy, Dismiss offers it no more; neither deletes a copy, and only an answer
+// forgets one (closing the file does not). A copy whose text the file holds goes, unoffered.
 TEST_F(UnsavedEditsTest, KeptAsideTextIsOfferedWhenItsFileOpensUntilTheUserAnswers)
 {
     const QString first = write(QStringLiteral("first.txt"), "one\n");
@@ -260,23 +257,38 @@ TEST_F(UnsavedEditsTest, KeptAsideTextIsOfferedWhenItsFileOpensUntilTheUserAnswe
         processEventsUntil([&] { return !store->keptAsideCopy(url).isEmpty(); }, 3000);
         return store->keptAsideCopy(url);
     };
+    const QString kept = EditorWorkbenchFileSaver::unsavedEditsFolder() + u'/';
     makeStore();
-    EXPECT_EQ(offered(first), first + QStringLiteral(".unsaved"));
+    EXPECT_EQ(offered(first), kept + QStringLiteral("first.txt.unsaved"));
     store->closeActiveTab();
-    EXPECT_EQ(offered(first), first + QStringLiteral(".unsaved")) << "closing the file is no answer";
+    EXPECT_EQ(offered(first), kept + QStringLiteral("first.txt.unsaved")) << "closing the file is no answer";
     store->openKeptAside(QUrl::fromLocalFile(first));
-    EXPECT_EQ(store->activeTab()->bufferID, QUrl::fromLocalFile(first + QStringLiteral(".unsaved")));
+    EXPECT_EQ(store->activeTab()->bufferID, QUrl::fromLocalFile(kept + QStringLiteral("first.txt.unsaved")));
     EXPECT_TRUE(store->keptAsideCopy(QUrl::fromLocalFile(first)).isEmpty());
 
-    EXPECT_EQ(offered(second), second + QStringLiteral(".unsaved"));
+    EXPECT_EQ(offered(second), kept + QStringLiteral("second.txt.unsaved"));
     store->dismissKeptAside(QUrl::fromLocalFile(second));
     EXPECT_TRUE(store->keptAsideCopy(QUrl::fromLocalFile(second)).isEmpty());
 
     EXPECT_TRUE(EditorKeptAsideCopies::all().isEmpty());
     makeStore();
     EXPECT_EQ(offered(second), QString());
-    EXPECT_EQ(read(first + QStringLiteral(".unsaved")), QByteArray("one\nmine"));
-    EXPECT_EQ(read(second + QStringLiteral(".unsaved")), QByteArray("two\nalso mine"));
+    EXPECT_EQ(read(kept + QStringLiteral("first.txt.unsaved")), QByteArray("one\nmine"));
+    EXPECT_EQ(read(kept + QStringLiteral("second.txt.unsaved")), QByteArray("two\nalso mine"));
+
+    // The user put the kept text into the file by other means: nothing is left to offer.
+    type(*open(first), QStringLiteral("x"));
+    write(QStringLiteral("first.txt"), "theirs again\n");
+    ASSERT_TRUE(processEventsUntil([&] { return !store->externalChangedURLs().isEmpty(); }));
+    store->closeWorkbench();
+    saver.real.waitForIdle();
+    ASSERT_EQ(EditorKeptAsideCopies::of(first).size(), 1);
+    const QString again = EditorKeptAsideCopies::of(first).front().copy;
+    write(QStringLiteral("first.txt"), read(again));
+    makeStore();
+    EXPECT_EQ(offered(first), QString());
+    EXPECT_FALSE(QFileInfo::exists(again));
+    EXPECT_TRUE(EditorKeptAsideCopies::of(first).isEmpty());
 }
 
 // The record lists only copies still on disk; one that cannot be read is kept aside, not

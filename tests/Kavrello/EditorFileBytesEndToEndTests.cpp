@@ -3,7 +3,7 @@
 // delete or type in front of), a CR LF break moves and deletes as one, a file in another encoding
 // shows its text read-only, a binary file says it is binary, a completion list closes once the
 // word it completes is behind the caret, a review shows a file with a mark and CR LF breaks as
-// text and is not fooled by them, and a diff edit refused as its view closes is told.
+// text and is not fooled by them, and a diff edit refused as its view closes is asked about.
 #include "MainWindowFixture.h"
 #include "ReviewWindowSupport.h"
 #include "Window/EditorWindowTestSupport.h"
@@ -16,6 +16,7 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/Views/BasicEditorCompletionPopup.h"
 #include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 #include "Kavrello/KavrelloMainContent.h"
 #include "Kavrello/KavrelloShellView.h"
 #include "Notifications/KavrelloToastCenter.h"
@@ -219,7 +220,10 @@ TEST_F(EditorFileBytes, AReviewOfAFileWithAMarkAndCrLfBreaksShowsItsTextAndKeeps
     EXPECT_FALSE(notice.contains(QStringLiteral("a-bom.txt"))) << notice.toStdString();
 }
 
-TEST_F(EditorFileBytes, AReviewEditRefusedAfterTheReviewClosedIsTold)
+// An edit still in its quiet period as its review closes meets another program's change: it is
+// not written over it, nor dropped; the close asks. Cancel keeps the review with the edit kept
+// aside; Keep Mine closes it with the user's text in the file.
+TEST_F(EditorFileBytes, AReviewEditRefusedAsTheReviewClosesIsAskedAbout)
 {
     GitTestSupport::GitTestRepository repository;
     repository.write("notes.txt", "one\ntwo\n");
@@ -244,24 +248,40 @@ TEST_F(EditorFileBytes, AReviewEditRefusedAfterTheReviewClosedIsTold)
     ASSERT_TRUE(type(QStringLiteral("x")));
     ASSERT_TRUE(processEventsUntil([&] { return writeBack->hasPendingText(); }));
     ASSERT_TRUE(review->model().writeProblems().isEmpty());
-    Notifications::KavrelloToastCenter::shared().dismissNotify();
 
-    QWidget* close = nullptr;
-    for (auto* each : window->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^editor\\.tab\\.close\\."))))
-        close = each->isVisible() ? each : close;
-    ASSERT_NE(close, nullptr);
-    ASSERT_TRUE(click(close));
-    ASSERT_TRUE(processEventsUntil([&] { return window->findChild<EditorUI::MultibufferAllChangesView*>() == nullptr; }));
-    ASSERT_TRUE(processEventsUntil([&] {
-        const QWidget* toast = Notifications::KavrelloToastCenter::shared().notifyPanel();
-        return toast && toast->isVisible();
-    }));
-    QStringList shown;
-    for (const QLabel* label : Notifications::KavrelloToastCenter::shared().notifyPanel()->findChildren<QLabel*>())
-        shown << label->text();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Edit to notes.txt not written"))) << shown.join(u'|').toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("The file changed on disk."))) << shown.join(u'|').toStdString();
+    const auto closeTab = [&] {
+        QWidget* close = nullptr;
+        for (auto* each : window->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^editor\\.tab\\.close\\."))))
+            close = each->isVisible() ? each : close;
+        return close && click(close);
+    };
+    const auto question = [&] {
+        EditorWorkbench::UnsavedEditsQuestion* shown = nullptr;
+        processEventsUntil([&] {
+            for (auto* each : window->findChildren<EditorWorkbench::UnsavedEditsQuestion*>())
+                shown = each->isVisible() && each->windowHandle() && each->windowHandle()->isExposed() ? each : shown;
+            return shown != nullptr;
+        });
+        return shown;
+    };
+    const auto answer = [&](EditorWorkbench::UnsavedEditsQuestion* asked, const char* button) {
+        auto* clicked = asked ? asked->findChild<QAbstractButton*>(QStringLiteral("editor.unsavedEdits.") + QLatin1String(button)) : nullptr;
+        return clicked && click(clicked) && processEventsUntil([&] { return !asked->isVisible(); });
+    };
+    ASSERT_TRUE(closeTab());
+    EditorWorkbench::UnsavedEditsQuestion* asked = question();
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(asked->text(), QStringLiteral("\u201Cnotes.txt\u201D changed on disk."));
+    ASSERT_TRUE(answer(asked, "cancel"));
+    EXPECT_EQ(window->findChild<EditorUI::MultibufferAllChangesView*>(), review);
     EXPECT_EQ(repository.read("notes.txt"), "# one\nTWO\nan agent's line\n");
+    ASSERT_EQ(review->model().keptEdits().size(), 1u);
+    EXPECT_TRUE(processEventsUntil([&] { return review->findChild<QToolButton*>(QStringLiteral("editor.allChanges.writeMine"))->isVisible(); }));
+
+    ASSERT_TRUE(closeTab());
+    ASSERT_TRUE(answer(question(), "keepMine"));
+    ASSERT_TRUE(processEventsUntil([&] { return window->findChild<EditorUI::MultibufferAllChangesView*>() == nullptr; }));
+    EXPECT_EQ(repository.read("notes.txt"), "# xone\nTWO\n");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Unsaved editor text at a quit, in real windows on an X display (Xvfb, started by the test):
 // what three areas of two windows hold is on disk once the user quit, a tab comes back after a
 // restart with the text written at the quit, and text that could not be written at a SIGTERM is
-// offered at the next start.
+// offered at the next start, kept outside the project until the file holds it.
 #include "MainWindowFixture.h"
 #include "UnwritableFile.h"
 
@@ -10,10 +10,12 @@
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorWorkbench/EditorKeptAsideCopies.h"
+#include "EditorWorkbench/EditorWorkbenchFileSaver.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 #include "EditorWorkbench/Views/EditorGroupBanner.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -142,17 +144,18 @@ TEST_F(EditorQuit, TabsComeBackAfterARestart)
     EXPECT_EQ(restored->existingCoordinator(url)->text(), QStringLiteral("saved\nmore\n"));
 }
 
-// A file that cannot be written, edited, then SIGTERM: the text is kept in a copy beside it. The
-// next start shows the file with a banner that offers the copy; Restore puts the text back into
-// the editor as unsaved edits, and the copy stays on disk.
+// A file that cannot be written, edited, then SIGTERM: the text is kept in a copy in the data
+// folder, never in the project. The next start shows the file with a banner that offers the copy;
+// Restore puts the text back into the editor as unsaved edits, and once Ctrl+S wrote it into the
+// file the copy goes.
 TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
 {
     const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
     const QUrl url = QUrl::fromLocalFile(path);
-    const QString copy = path + QStringLiteral(".unsaved");
+    const QString copy = EditorWorkbench::EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/notes.txt.unsaved");
     ASSERT_TRUE(startWithAnEditedFile(url).hasPendingText(url));
-    ::Testing::UnwritableFile locked(path);
-    if (locked.error == 0)
+    auto locked = std::make_optional<::Testing::UnwritableFile>(path);
+    if (locked->error == 0)
         GTEST_SKIP() << "the file cannot be made unwritable here (neither chattr +i nor a read-only folder)";
 
     application->installSignalHandlers();
@@ -161,6 +164,8 @@ TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
     std::signal(SIGTERM, SIG_DFL);
     EXPECT_EQ(readFile(path), "saved\n");
     EXPECT_EQ(readFile(copy), "saved\nmore\n");
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({ QStringLiteral("*.unsaved*") }, QDir::Files), QStringList())
+        << "nothing is kept in the project's folder";
 
     KavrelloMainWindow* after = restart();
     EditorWorkbench::EditorGroupBanner* banner = nullptr;
@@ -170,7 +175,7 @@ TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
         banner = shown == found.cend() ? nullptr : *shown;
         return banner != nullptr;
     }));
-    EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D could not be written before: your text was kept in notes.txt.unsaved."));
+    EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D could not be written before: your text was kept in %1.").arg(copy));
     QStringList buttons;
     QPushButton* restore = nullptr;
     for (QPushButton* button : banner->findChildren<QPushButton*>()) {
@@ -189,8 +194,22 @@ TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
     ASSERT_TRUE(processEventsUntil([&] { return restored.existingCoordinator(url)->text() == QStringLiteral("saved\nmore\n"); }));
     EXPECT_TRUE(restored.activeTab()->isDirtySnapshot);
     EXPECT_TRUE(processEventsUntil([&] { return !banner->isVisible(); }));
-    EXPECT_EQ(readFile(copy), "saved\nmore\n") << "the copy stays until the user deletes it";
     EXPECT_TRUE(EditorWorkbench::EditorKeptAsideCopies::all().isEmpty()) << "answered: not offered again";
+    EXPECT_EQ(readFile(copy), "saved\nmore\n") << "kept until its text is on disk";
+
+    // Saved: the text is in the file, and the copy goes.
+    locked.reset();
+    auto* text = [&] {
+        const auto views = after->findChildren<EditorUI::EditorTextView*>();
+        const auto shown = std::find_if(views.cbegin(), views.cend(), [](auto* each) { return each->isVisible(); });
+        return shown == views.cend() ? nullptr : *shown;
+    }();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(click(text));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+s") }));
+    ASSERT_TRUE(processEventsUntil([&] { return readFile(path) == "saved\nmore\n"; })) << readFile(path).toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(copy); })) << "its text is on disk";
 }
 
 } // namespace

@@ -65,6 +65,27 @@ DiffFileWriteBackReports& DiffFileWriteBackReports::shared()
     return reports;
 }
 
+void DiffFileWriteBackReports::settle(const LateWrite& write, const OrderedFileWriter::Result& result)
+{
+    std::erase_if(lateWrites_, [](const LateWrite& each) { return *each.taken; });
+    if (result)
+        return;
+    if (result.error() == OrderedFileWriter::Error::changedOnDisk && write.sink)
+        write.sink(write.bytes);
+    else
+        DiffFileWriteBack::reportLate(write.path, result.error());
+}
+
+void DiffFileWriteBackReports::waitForLateWrites()
+{
+    std::vector<LateWrite> writes = lateWrites_;
+    for (LateWrite& each : writes) {
+        each.future.waitForFinished();
+        if (!std::exchange(*each.taken, true))
+            settle(each, each.future.result());
+    }
+}
+
 DiffFileWriteBack::DiffFileWriteBack(QString path, QByteArray baseline, QObject* parent)
     : QObject(parent)
     , path_(std::move(path))
@@ -81,10 +102,15 @@ DiffFileWriteBack::~DiffFileWriteBack()
 {
     // A view torn down inside the quiet period (a mode toggle, a font change) still saves; an
     // edit it cannot write is told about, since the view that would show it is going.
-    const bool refused = pending_ && diverged_;
+    const bool refused = pending_ && diverged_ && !refusalSink_;
     flush();
     if (refused)
         reportLate(path_, OrderedFileWriter::Error::changedOnDisk);
+    // Answers still to come are the reports' to take.
+    for (const InFlight& each : inFlight_) {
+        if (!*each.taken)
+            DiffFileWriteBackReports::shared().lateWrites_.push_back({ each.future, path_, each.bytes, each.taken, refusalSink_ });
+    }
 }
 
 void DiffFileWriteBack::reportLate(const QString& path, OrderedFileWriter::Error error)
@@ -121,33 +147,57 @@ void DiffFileWriteBack::flush()
         return;
     const QByteArray bytes = (byteOrderMark_ ? byteOrderMark.toByteArray() : QByteArray()) + std::exchange(pending_, std::nullopt)->toUtf8();
     if (diverged_) {
-        refused_ = bytes;
-        problem_ = problemText(path_, OrderedFileWriter::Error::changedOnDisk);
+        refuse(bytes);
         Q_EMIT writeFinished();
         return;
     }
     // Gone with the view, the write still lands, and what went wrong with it is reported all the
-    // same: the watcher outlives the view.
+    // same, or kept by the sink: the watcher outlives the view.
     auto* watcher = new QFutureWatcher<OrderedFileWriter::Result>(&DiffFileWriteBackReports::shared());
     const QPointer<DiffFileWriteBack> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, &DiffFileWriteBackReports::shared(), [self, watcher, bytes, path = path_] {
+    auto taken = std::make_shared<bool>(false);
+    connect(watcher, &QFutureWatcherBase::finished, &DiffFileWriteBackReports::shared(), [self, watcher, bytes, taken, path = path_, sink = refusalSink_] {
         watcher->deleteLater();
-        const OrderedFileWriter::Result result = watcher->future().result();
-        if (self) {
-            self->finished(bytes, result);
+        // Waited for already.
+        if (std::exchange(*taken, true))
             return;
-        }
-        if (!result)
-            reportLate(path, result.error());
+        const OrderedFileWriter::Result result = watcher->future().result();
+        if (self)
+            self->finished(bytes, result);
+        else
+            DiffFileWriteBackReports::shared().settle({ watcher->future(), path, bytes, taken, sink }, result);
     });
     ++writesInFlight_;
-    watcher->setFuture(OrderedFileWriter::shared().write(path_, bytes, expected_));
+    QFuture<OrderedFileWriter::Result> future = OrderedFileWriter::shared().write(path_, bytes, expected_);
+    inFlight_.push_back({ future, bytes, taken });
+    watcher->setFuture(future);
     expected_ = bytes;
+}
+
+void DiffFileWriteBack::waitForWrites()
+{
+    // In the order queued: a later answer builds on an earlier one.
+    std::vector<InFlight> flights = inFlight_;
+    for (InFlight& each : flights) {
+        each.future.waitForFinished();
+        if (!std::exchange(*each.taken, true))
+            finished(each.bytes, each.future.result());
+    }
+}
+
+void DiffFileWriteBack::refuse(const QByteArray& bytes)
+{
+    problem_ = problemText(path_, OrderedFileWriter::Error::changedOnDisk);
+    if (refusalSink_)
+        refusalSink_(bytes);
+    else
+        refused_ = bytes;
 }
 
 void DiffFileWriteBack::finished(const QByteArray& bytes, const OrderedFileWriter::Result& result)
 {
     --writesInFlight_;
+    std::erase_if(inFlight_, [](const InFlight& each) { return *each.taken; });
     if (result) {
         confirmed_ = bytes;
         written_ = true;
@@ -157,10 +207,11 @@ void DiffFileWriteBack::finished(const QByteArray& bytes, const OrderedFileWrite
     }
     if (result.error() == OrderedFileWriter::Error::changedOnDisk) {
         diverged_ = true;
-        refused_ = bytes;
-    } else
+        refuse(bytes);
+    } else {
         expected_ = confirmed_; // the disk still holds what it held: the next edit writes against that
-    problem_ = problemText(path_, result.error());
+        problem_ = problemText(path_, result.error());
+    }
     Q_EMIT writeFinished();
 }
 

@@ -3,11 +3,15 @@
 #include "FileSystemInfrastructure/OrderedFileWriter.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace EditorUI {
 
@@ -19,9 +23,26 @@ class DiffFileWriteBackReports final : public QObject {
 public:
     static DiffFileWriteBackReports& shared();
 
+    // Blocks until the writes of write-backs already gone finished, and takes their answers now
+    // (a refusal goes to the write-back's sink), so a close or a quit knows them before it asks.
+    void waitForLateWrites();
+
 Q_SIGNALS:
     // The file, and why the edit did not reach it.
     void problem(const QString& path, const QString& reason);
+
+private:
+    friend class DiffFileWriteBack;
+    // A write whose write-back went before its answer came; taken once, here or by its watcher.
+    struct LateWrite {
+        QFuture<FileSystemInfrastructure::OrderedFileWriter::Result> future;
+        QString path;
+        QByteArray bytes;
+        std::shared_ptr<bool> taken;
+        std::function<void(const QByteArray&)> sink;
+    };
+    void settle(const LateWrite& write, const FileSystemInfrastructure::OrderedFileWriter::Result& result);
+    std::vector<LateWrite> lateWrites_;
 };
 
 // Writes the text of a diff's editable file back to disk a quiet period after the last edit,
@@ -70,9 +91,17 @@ public:
     bool hasWritten() const { return written_; }
     // The file holds, byte for byte, the last edit this write-back wrote, and nothing else waits.
     bool diskHoldsLastWrite() const;
+    // The disk changed under the view: no later edit of this write-back is written.
+    bool hasDiverged() const { return diverged_; }
     // The bytes of the last edit not written because the file changed on disk, until taken: what
-    // the user typed, for the view to keep aside.
+    // the user typed, for the view to keep aside. None with a refusal sink, which took them.
     std::optional<QByteArray> takeRefusedBytes() { return std::exchange(refused_, std::nullopt); }
+    // Given each edit not written because the file changed on disk, also once this write-back is
+    // gone (its write still lands, or is refused, after its view closed).
+    using RefusalSink = std::function<void(const QByteArray& bytes)>;
+    void setRefusalSink(RefusalSink sink) { refusalSink_ = std::move(sink); }
+    // Blocks until every write queued so far finished, and takes each answer now.
+    void waitForWrites();
     // Why the last write did not reach the disk; empty after a write that did.
     const QString& problem() const { return problem_; }
     void setQuietPeriod(int milliseconds) { timer_.setInterval(milliseconds); }
@@ -82,7 +111,9 @@ Q_SIGNALS:
     void writeFinished();
 
 private:
+    friend class DiffFileWriteBackReports;
     void finished(const QByteArray& bytes, const FileSystemInfrastructure::OrderedFileWriter::Result& result);
+    void refuse(const QByteArray& bytes);
     static QString problemText(const QString& path, FileSystemInfrastructure::OrderedFileWriter::Error error);
     static void reportLate(const QString& path, FileSystemInfrastructure::OrderedFileWriter::Error error);
 
@@ -96,7 +127,15 @@ private:
     // Set once the disk changed under the view: its later edits are not written over it.
     bool diverged_ = false;
     std::optional<QByteArray> refused_;
+    RefusalSink refusalSink_;
     int writesInFlight_ = 0;
+    // The writes queued and not answered yet; each answer is taken once, waited for or not.
+    struct InFlight {
+        QFuture<FileSystemInfrastructure::OrderedFileWriter::Result> future;
+        QByteArray bytes;
+        std::shared_ptr<bool> taken;
+    };
+    std::vector<InFlight> inFlight_;
     bool written_ = false;
     QString problem_;
     QTimer timer_;

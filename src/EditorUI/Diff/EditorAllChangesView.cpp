@@ -1,6 +1,7 @@
 #include "EditorUI/Diff/EditorAllChangesView.h"
 
 #include "EditorUI/Diff/DiffEditorSetup.h"
+#include "EditorUI/Diff/DiffKeptEdits.h"
 #include "EditorUI/Diff/EditorDiffPaneView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorView.h"
 
@@ -90,6 +91,7 @@ EditorAllChangesView::EditorAllChangesView(const EditorDomain::EditorComparisonB
     , themeMode_(themeMode)
     , themeSelectionRaw_(themeSelectionRaw)
     , viewMode_(viewMode)
+    , keeper_(std::make_shared<DiffKeptEdits>())
 {
     setObjectName(QStringLiteral("editor.allChangesList"));
     controller_ = new AllChangesController(this);
@@ -299,13 +301,21 @@ void EditorAllChangesView::makeVisibleDiffs()
             diff = new UnifiedDiffEditorView(document, themeMode_, themeSelectionRaw_, embedded, 0, nullptr, std::nullopt, section.body);
         section.body->layout()->addWidget(diff);
         section.diff = diff;
-        // An edit the disk refused goes to the review, which keeps it and shows the disk.
-        if (DiffFileWriteBack* writeBack = sectionWriteBack(diff)) {
-            connect(writeBack, &DiffFileWriteBack::writeFinished, this, [this, writeBack, name = section.path] {
-                if (auto refused = writeBack->takeRefusedBytes())
-                    Q_EMIT editRefused(name, writeBack->path(), *refused);
-            });
-        }
+        // An edit the disk refused is kept for the review, which shows the disk.
+        keeper_->attach(sectionWriteBack(diff), section.path);
+    }
+}
+
+void EditorAllChangesView::setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper)
+{
+    if (!keeper)
+        return;
+    for (DiffKeptEdits::Edit& edit : keeper_->takeAll())
+        keeper->keep(std::move(edit));
+    keeper_ = std::move(keeper);
+    for (const Section& section : sections_) {
+        if (section.diff)
+            keeper_->attach(sectionWriteBack(section.diff), section.path);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -22,6 +24,7 @@ class QVBoxLayout;
 namespace EditorUI {
 
 class DiffFileWriteBack;
+class DiffKeptEdits;
 
 // Every file of a bundle as a section of one scrolling list: a header pinned while its section
 // scrolls, above the file's own diff, side by side or unified, made only as its section nears the
@@ -53,13 +56,9 @@ public:
     void setThemeSelectionRaw(const std::optional<QString>& raw);
     // The write-backs of the sections' diffs made so far.
     QList<DiffFileWriteBack*> writeBacks() const;
-
-Q_SIGNALS:
-    // A section's edit was not written because its file changed on disk: the file's path as the
-    // section names it, where it is, and the bytes the edit would have written.
-    void editRefused(const QString& name, const QString& path, const QByteArray& bytes);
-
-public:
+    // A section's edit not written because its file changed on disk is kept by `keeper` (which
+    // takes those kept so far by the list's own), under the file's path as the section names it.
+    void setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper);
 
     // The embedded diff's height: its projection's rows, the longer side's when side by side.
     static int sectionHeight(const EditorDomain::EditorComparisonDocument& document, EditorDomain::EditorDiffViewMode viewMode);
@@ -110,6 +109,7 @@ private:
     std::vector<Section> sections_;
     QHash<QString, QLabel*> markers_;
     bool shown_ = false;
+    std::shared_ptr<DiffKeptEdits> keeper_;
 };
 
 } // namespace EditorUI

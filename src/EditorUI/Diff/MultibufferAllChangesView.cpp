@@ -143,7 +143,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
             },
             Qt::QueuedConnection);
     });
-    connect(reload_, &QToolButton::clicked, this, &MultibufferAllChangesView::reloadFromDisk);
+    connect(reload_, &QToolButton::clicked, this, [this] { reloadFromDisk(true); });
     connect(writeMine_, &QToolButton::clicked, this, [this] {
         model_->writeKeptEdits([self = QPointer<MultibufferAllChangesView>(this)] {
             if (self)
@@ -152,7 +152,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     });
     connect(discardMine_, &QToolButton::clicked, model_, &MultibufferEditorModel::discardKeptEdits);
     // An edit the disk refused: the review shows the disk, the edit stays kept until the user says.
-    connect(model_, &MultibufferEditorModel::editsKeptAside, this, &MultibufferAllChangesView::reloadFromDisk);
+    connect(model_, &MultibufferEditorModel::editsKeptAside, this, [this] { reloadFromDisk(); });
 
     for (const char* name : { "fileCount", "changeCount", "matchCount", "collapsedCount", "scrollY", "stickyHeader", "activeFile", "textLength",
              "bundleTitle", "themeFingerprint" }) {
@@ -224,9 +224,7 @@ void MultibufferAllChangesView::showPage(bool shows)
             tr("All files in one editor"), list_);
         list_->toolbarEnd()->addWidget(showBuffer);
         connect(showBuffer, &QToolButton::clicked, this, [this] { setShowsList(false); });
-        connect(list_, &EditorAllChangesView::editRefused, model_, [this](const QString& name, const QString& path, const QByteArray& bytes) {
-            model_->keepAside({ name, path, bytes });
-        });
+        list_->setKeptEdits(model_->keeper());
         pages_->addWidget(list_);
     }
     QWidget* incoming = shows ? static_cast<QWidget*>(list_) : bufferPage_;
@@ -267,12 +265,14 @@ void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBu
         return;
     }
     // The same bundle again (the host shows it on every refresh) leaves the review as it is, also
-    // after a reload from disk replaced its documents; a new one from git is shown.
+    // after a reload from disk replaced its documents; a new one from git is shown, and so is the
+    // one a Reload asked for, which may hold what a reload from disk replaced.
     const QString key = reloadKey(bundle);
-    if (key == reloadKey_) {
+    if (key == reloadKey_ && !std::exchange(awaitingSource_, false)) {
         refresh();
         return;
     }
+    reloadKey_.clear();
     bundle_ = std::make_shared<const EditorDomain::EditorComparisonBundle>(bundle);
     if (list_)
         list_->setBundle(bundle);
@@ -398,17 +398,26 @@ void MultibufferAllChangesView::whenWritesLanded(std::function<void()> then)
     check();
 }
 
-void MultibufferAllChangesView::reloadFromDisk()
+void MultibufferAllChangesView::reloadFromDisk(bool asksSource)
 {
     if (reloading_)
         return;
     reloading_ = true;
-    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this)] {
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this), asksSource] {
         if (!self)
             return;
         self->reloading_ = false;
-        self->rebuildFromDisk();
+        self->awaitingSource_ = asksSource && self->reloader_ && self->reloader_();
+        if (!self->awaitingSource_)
+            self->rebuildFromDisk();
     });
+}
+
+void MultibufferAllChangesView::setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper)
+{
+    model_->setKeptEdits(keeper);
+    if (list_)
+        list_->setKeptEdits(model_->keeper());
 }
 
 void MultibufferAllChangesView::rebuildFromDisk()

@@ -43,8 +43,16 @@ public:
     ZirkoTextEditor* baseEditor() const { return baseEditor_; }
     QLineEdit* searchField() const { return search_; }
 
+    // Asks the review's source for it again (git, for a repository's changes): true when one will
+    // come through `setBundle`.
+    using ReloadBundle = std::function<bool()>;
+    void setReloader(ReloadBundle reloader) { reloader_ = std::move(reloader); }
+    // Edits the disk refused are kept from now on by `keeper`, shared with the host.
+    void setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper);
+
     // A file changed on disk since it was loaded is named under the editor with a Reload button,
-    // which builds the review again from the files as they are now. An edit to a file that changed
+    // which builds the review again as its source shows it now (as git does), else from the files
+    // as they are on disk now. An edit to a file that changed
     // on disk is not written: the review shows the file as the disk has it, and keeps the edit
     // until the user writes it over the disk (Write Mine) or lets it go (Discard Mine).
     // A new bundle is built only when what it holds differs from the last one given. A bundle
@@ -70,8 +78,9 @@ private:
     void syncScroll(EditorCoordinator& target, QPointF offset);
     void followReveal();
     // Rebuilds the review from the files as they are on disk now, once the edits waiting to be
-    // written have landed.
-    void reloadFromDisk();
+    // written have landed; `asksSource`: asks the review's source first (Reload), which answers
+    // through `setBundle`.
+    void reloadFromDisk(bool asksSource = false);
     void rebuildFromDisk();
     void whenWritesLanded(std::function<void()> then);
     void showPage(bool shows);
@@ -87,6 +96,9 @@ private:
     std::shared_ptr<DiffViewStateStore> stateStore_;
     std::optional<QString> stateKey_;
     OpenComparison openComparison_;
+    ReloadBundle reloader_;
+    // A reload was asked of the source: its bundle is built even when it holds what is shown.
+    bool awaitingSource_ = false;
     QStackedLayout* pages_ = nullptr;
     QWidget* bufferPage_ = nullptr;
     QPointer<EditorAllChangesView> list_;

@@ -80,6 +80,7 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
         if (self)
             Q_EMIT self->fileDiffRequested(path);
     };
+    setKeptEdits(std::make_shared<DiffKeptEdits>());
     // The state the tab left, taken before this editor reports states of its own.
     if (stateStore_ && stateKey_)
         savedViewState_ = stateStore_->state(*stateKey_);
@@ -100,8 +101,8 @@ MultibufferEditorModel::MultibufferEditorModel(const std::vector<EditorCompariso
     load(documents);
 }
 
-// Pending edits are written (each write-back flushes as it goes) before the editor goes, and
-// edits still kept aside are told about: no view is left to offer them.
+// Pending edits are written (each write-back flushes as it goes) before the editor goes; edits
+// still kept aside stay with the keeper, which tells of them when it goes itself.
 MultibufferEditorModel::~MultibufferEditorModel()
 {
     // What the write-backs say as they go is theirs to report now, not this model's.
@@ -110,8 +111,6 @@ MultibufferEditorModel::~MultibufferEditorModel()
             disconnect(writer->writeBack.get(), nullptr, this, nullptr);
     }
     writers_.clear();
-    for (const KeptEdit& kept : keptEdits_)
-        Q_EMIT DiffFileWriteBackReports::shared().problem(kept.path, tr("The file changed on disk."));
 }
 
 void MultibufferEditorModel::load(const std::vector<EditorComparisonDocument>& documents)
@@ -353,10 +352,17 @@ void MultibufferEditorModel::followCoordinator()
 void MultibufferEditorModel::rebuildWidgetRows()
 {
     QList<EditorWidgetRow> rows;
+    // The bands the file before anchored after its last line, as the builder counts them.
+    qint64 trailingBands = 0;
     for (size_t i = 0; i < files_.size(); ++i) {
         const FileState& file = files_[i];
-        const qint64 offset = positions(qsizetype(i)).lineOffset;
-        rows.append(EditorWidgetRow { offset + 1, EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff } });
+        const Positions at = positions(qsizetype(i));
+        const qint64 offset = at.lineOffset;
+        rows.append(EditorWidgetRow { offset + 1,
+            EditorWidgetRow::FileHeader { file.display, file.added, file.removed, file.note, file.opensDiff, std::exchange(trailingBands, 0) } });
+        const qint64 lines = file.lineCount == 0 ? 0 : at.lineCount;
+        trailingBands = std::count_if(file.deletionBlocks.begin(), file.deletionBlocks.end(),
+            [lines](const EditorDomain::EditorDeletionBlock& block) { return block.anchorLine > lines; });
         for (EditorWidgetRow row : EditorDomain::EditorComparisonUnifiedDiffBuilder::widgetRows(*file.document, file.collapsedFolds)) {
             if (std::holds_alternative<EditorWidgetRow::FileHeader>(row.kind))
                 continue;
@@ -697,11 +703,9 @@ void MultibufferEditorModel::markEdited(qsizetype index)
             writer->finalBreak = rest;
             writer->writeBack = std::make_unique<DiffFileWriteBack>(*file.path, disk->bytes);
             DiffFileWriteBack* writeBack = writer->writeBack.get();
-            connect(writeBack, &DiffFileWriteBack::writeFinished, this, [this, writeBack, display = file.display] {
-                if (auto refused = writeBack->takeRefusedBytes())
-                    keepAside({ display, writeBack->path(), *refused });
-                Q_EMIT writeProblemsChanged();
-            });
+            // What the disk refuses is kept by the keeper, even after this buffer is gone.
+            keeper_->attach(writeBack, file.display);
+            connect(writeBack, &DiffFileWriteBack::writeFinished, this, &MultibufferEditorModel::writeProblemsChanged);
         } else if (holdsWholeFiles(*file.document)) {
             // The whole file was shown and the disk holds something else now: someone changed it.
             writer->keepsAside = true;
@@ -739,50 +743,71 @@ QList<DiffFileWriteBack*> MultibufferEditorModel::writeBacks() const
     return list;
 }
 
+QStringList MultibufferEditorModel::writablePaths() const
+{
+    QStringList paths;
+    for (const FileState& file : files_) {
+        if (file.path)
+            paths << *file.path;
+    }
+    return paths;
+}
+
+std::vector<MultibufferEditorModel::KeptEdit> MultibufferEditorModel::keptEdits() const
+{
+    const QStringList paths = writablePaths();
+    std::vector<KeptEdit> edits;
+    for (const KeptEdit& edit : keeper_->edits()) {
+        if (paths.contains(edit.path))
+            edits.push_back(edit);
+    }
+    return edits;
+}
+
 void MultibufferEditorModel::keepAside(KeptEdit edit)
 {
-    const auto same = std::find_if(keptEdits_.begin(), keptEdits_.end(), [&](const KeptEdit& kept) { return kept.path == edit.path; });
-    if (same != keptEdits_.end())
-        *same = std::move(edit);
-    else
-        keptEdits_.push_back(std::move(edit));
-    Q_EMIT editsKeptAside();
+    keeper_->keep(std::move(edit));
+}
+
+void MultibufferEditorModel::setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper)
+{
+    if (!keeper || keeper == keeper_)
+        return;
+    if (keeper_) {
+        disconnect(keeper_.get(), nullptr, this, nullptr);
+        for (DiffKeptEdits::Edit& edit : keeper_->takeAll())
+            keeper->keep(std::move(edit));
+    }
+    keeper_ = std::move(keeper);
+    connect(keeper_.get(), &DiffKeptEdits::kept, this, [this](const QString& path) {
+        if (writablePaths().contains(path))
+            Q_EMIT editsKeptAside();
+    });
+    connect(keeper_.get(), &DiffKeptEdits::changed, this, &MultibufferEditorModel::writeProblemsChanged);
+    // Write-backs made so far keep their refusals with the new keeper.
+    for (size_t i = 0; i < writers_.size(); ++i) {
+        if (writers_[i] && writers_[i]->writeBack)
+            keeper_->attach(writers_[i]->writeBack.get(), files_[i].display);
+    }
 }
 
 void MultibufferEditorModel::writeKeptEdits(std::function<void()> then)
 {
-    using FileSystemInfrastructure::OrderedFileWriter;
     keptWriteFailures_.clear();
-    auto left = std::make_shared<qsizetype>(qsizetype(keptEdits_.size()));
-    if (*left == 0) {
-        then();
-        return;
-    }
-    const QPointer<MultibufferEditorModel> self(this);
-    for (const KeptEdit& kept : std::vector<KeptEdit>(keptEdits_)) {
-        auto* watcher = new QFutureWatcher<OrderedFileWriter::Result>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, kept, left, then] {
-            watcher->deleteLater();
-            const OrderedFileWriter::Result result = watcher->future().result();
-            if (result) {
-                std::erase(keptEdits_, kept);
-            } else {
-                keptWriteFailures_ << tr("%1 could not be saved: %2").arg(kept.display, OrderedFileWriter::message(result.error()));
-            }
-            if (--*left == 0) {
-                then();
-                Q_EMIT writeProblemsChanged();
-            }
-        });
-        // The user chose this text over what the disk holds: written whatever the disk holds.
-        watcher->setFuture(OrderedFileWriter::shared().write(kept.path, kept.bytes));
-    }
+    keeper_->writeOver(writablePaths(), [self = QPointer<MultibufferEditorModel>(this), then](const QStringList& problems) {
+        if (self) {
+            self->keptWriteFailures_ = problems;
+            Q_EMIT self->writeProblemsChanged();
+        }
+        if (then)
+            then();
+    });
 }
 
 void MultibufferEditorModel::discardKeptEdits()
 {
-    keptEdits_.clear();
     keptWriteFailures_.clear();
+    keeper_->discard(writablePaths());
     Q_EMIT writeProblemsChanged();
 }
 

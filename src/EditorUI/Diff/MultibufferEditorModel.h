@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
+#include "EditorUI/Diff/DiffKeptEdits.h"
 #include "EditorUI/Model/DiffViewStateStore.h"
 
 #include "EditorEngine/MultibufferTextStore.h"
@@ -123,17 +124,16 @@ public:
     QList<DiffFileWriteBack*> writeBacks() const;
 
     // What the user typed into a file that changed on disk meanwhile, as the file would have held
-    // it: not written, and kept until the user writes it over the disk or lets it go. A review
-    // that goes with edits kept tells the application's reports.
-    struct KeptEdit {
-        QString display;
-        QString path;
-        QByteArray bytes;
-        bool operator==(const KeptEdit&) const = default;
-    };
-    const std::vector<KeptEdit>& keptEdits() const { return keptEdits_; }
+    // it: not written, and kept until the user writes it over the disk or lets it go. Kept by the
+    // model's own keeper, or by one shared with the views of a workbench, which outlives them.
+    using KeptEdit = DiffKeptEdits::Edit;
+    // The kept edits of this buffer's files.
+    std::vector<KeptEdit> keptEdits() const;
     // The newest text of a file replaces the one kept before it.
     void keepAside(KeptEdit edit);
+    // Edits are kept from now on by `keeper`, which takes the ones kept so far.
+    void setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper);
+    const std::shared_ptr<DiffKeptEdits>& keeper() const { return keeper_; }
     // Writes every kept edit over its file, at the user's word; `then` runs once the writes are
     // done. An edit that cannot be written stays kept, with why among the write problems.
     void writeKeptEdits(std::function<void()> then);
@@ -234,8 +234,10 @@ private:
     // The documents of the applied build, which the files point into.
     Documents documents_;
     QStringList refusals_;
-    std::vector<KeptEdit> keptEdits_;
+    std::shared_ptr<DiffKeptEdits> keeper_;
     QStringList keptWriteFailures_;
+    // The paths of the buffer's files that can be written.
+    QStringList writablePaths() const;
     qint64 tokenizeGeneration_ = 0;
     QTimer* retokenizeTimer_ = nullptr;
     std::optional<std::pair<qint64, qint64>> visibleLineRange_;

@@ -102,7 +102,7 @@ void EditorTextView::rebuildGapItems()
     QMap<qint64, QList<GapItemLayout>> fileHeaders;
     QMap<qint64, GapItemLayout> separators;
     QMap<qint64, GapItemLayout> headers;
-    QMap<qint64, GapItemLayout> deletions;
+    QMap<qint64, QList<GapItemLayout>> deletions;
     for (const EditorWidgetRow& row : std::as_const(widgetRows_)) {
         const qint64 r = rowOf(row.anchorLine);
         std::visit(Overloaded {
@@ -113,17 +113,19 @@ void EditorTextView::rebuildGapItems()
             row.kind);
     }
     for (const EditorDeletionBlock& block : std::as_const(deletionBlocks_))
-        deletions.insert(rowOf(block.anchorLine), { GapItemLayout::Deletions { block.lines }, 0, double(block.lines.size()) * lh });
+        deletions[rowOf(block.anchorLine)].append({ GapItemLayout::Deletions { block.lines }, 0, double(block.lines.size()) * lh });
 
     // A separator in a file header's row is the file above's last gap (a file's own gaps are
     // never at its first row): it goes above the header, with the file it belongs to.
     QSet<qint64> rows;
-    for (const auto* map : { &separators, &headers, &deletions }) {
+    for (const auto* map : { &separators, &headers }) {
         for (auto it = map->keyBegin(); it != map->keyEnd(); ++it)
             rows.insert(*it);
     }
-    for (auto it = fileHeaders.keyBegin(); it != fileHeaders.keyEnd(); ++it)
-        rows.insert(*it);
+    for (const auto* map : { &fileHeaders, &deletions }) {
+        for (auto it = map->keyBegin(); it != map->keyEnd(); ++it)
+            rows.insert(*it);
+    }
     QMap<qint64, QList<GapItemLayout>> groups;
     QList<std::pair<qint64, double>> blocks;
     for (const qint64 r : rows) {
@@ -136,12 +138,28 @@ void EditorTextView::rebuildGapItems()
         };
         if (const auto found = separators.constFind(r); found != separators.constEnd())
             place(*found);
-        for (const GapItemLayout& item : fileHeaders.value(r))
+        // Removed lines of the file before a header (after its last line, or all of a file
+        // without lines) go above that header, so the next file starts after them as on the other
+        // side of a side-by-side review; a file without lines shows them under a hunk header, as
+        // the other side shows its lines.
+        QList<GapItemLayout> removed = deletions.value(r);
+        bool afterFileHeader = false;
+        for (const GapItemLayout& item : fileHeaders.value(r)) {
+            for (qint64 k = std::get<GapItemLayout::FileHeader>(item.kind).removedBefore; k > 0 && !removed.isEmpty(); --k) {
+                if (std::exchange(afterFileHeader, false))
+                    place({ GapItemLayout::Header {}, 0, lh });
+                place(removed.takeFirst());
+            }
             place(item);
-        for (const auto* map : { &headers, &deletions }) {
-            if (const auto found = map->constFind(r); found != map->constEnd())
-                place(*found);
+            afterFileHeader = true;
         }
+        if (const auto found = headers.constFind(r); found != headers.constEnd())
+            place(*found);
+        else if (afterFileHeader && !removed.isEmpty())
+            place({ GapItemLayout::Header {}, 0, lh });
+        // Of the rest, one block a row: the later one counts.
+        if (!removed.isEmpty())
+            place(removed.last());
         groups.insert(r, group);
         blocks.append({ r, top });
     }

@@ -6,8 +6,9 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
 #include "EditorWorkbench/Views/ExternalChangeBanner.h"
 
-#include "EditorUI/Diff/EditorDiffPaneView.h"
 #include "EditorUI/Diff/DiffEditorSetup.h"
+#include "EditorUI/Diff/DiffKeptEdits.h"
+#include "EditorUI/Diff/EditorDiffPaneView.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace EditorWorkbench {
@@ -34,6 +36,18 @@ bool holdsKeyboard(const QWidget* view)
 {
     const QWidget* focused = QApplication::focusWidget();
     return view && focused && (view == focused || view->isAncestorOf(focused));
+}
+
+// The write-back of a single comparison's view; none for a review or a read-only diff.
+EditorUI::DiffFileWriteBack* writeBackOf(const QWidget* view)
+{
+    if (!view)
+        return nullptr;
+    if (auto* pane = view->findChild<EditorUI::EditorDiffPaneView*>())
+        return pane->model().writeBack();
+    if (auto* unified = view->findChild<EditorUI::UnifiedDiffEditorView*>())
+        return unified->model().writeBack();
+    return nullptr;
 }
 
 } // namespace
@@ -93,6 +107,7 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     connect(&store, &EditorWorkbenchStore::diffViewModeChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::comparisonBundlesChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::comparisonDocumentsChanged, this, &EditorWorkbenchGroupView::refresh);
+    connect(&store, &EditorWorkbenchStore::diffKeptEditsChanged, this, &EditorWorkbenchGroupView::refresh);
     connect(&store, &EditorWorkbenchStore::feedbackPosted, this, &EditorWorkbenchGroupView::showFeedback);
     connect(&store, &EditorWorkbenchStore::focusTokensChanged, this, &EditorWorkbenchGroupView::followFocusTokens);
     connect(&store, &EditorWorkbenchStore::pendingSectionRevealChanged, this, &EditorWorkbenchGroupView::followSectionReveal);
@@ -338,8 +353,11 @@ bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* act
             if (store)
                 store->openComparison(document, true);
         };
-        grid->addWidget(
-            new EditorUI::MultibufferAllChangesView(*bundle, theme, themeRaw, mode, store_->diffViewStateStore(), stateKey, openComparison, holder), 0, 0);
+        auto* review = new EditorUI::MultibufferAllChangesView(*bundle, theme, themeRaw, mode, store_->diffViewStateStore(), stateKey, openComparison, holder);
+        // Its refused edits outlive it with the workbench, and Reload asks its source again.
+        review->setKeptEdits(store_->diffKeptEdits());
+        review->setReloader([store, url = active->bufferID] { return store && store->reloadComparisonBundle(url); });
+        grid->addWidget(review, 0, 0);
         auto* toggle = new EditorDiffModeToggle(*store_, false, holder);
         grid->addWidget(toggle, 0, 0, Qt::AlignTop | Qt::AlignRight);
         toggle->setContentsMargins(8, 8, 8, 8);
@@ -360,11 +378,7 @@ bool EditorWorkbenchGroupView::showsOwnEdit(const KeptComparison& kept, const Ed
 {
     if (!kept.view || !kept.document)
         return false;
-    EditorUI::DiffFileWriteBack* writeBack = nullptr;
-    if (auto* pane = kept.view->findChild<EditorUI::EditorDiffPaneView*>())
-        writeBack = pane->model().writeBack();
-    else if (auto* unified = kept.view->findChild<EditorUI::UnifiedDiffEditorView*>())
-        writeBack = unified->model().writeBack();
+    EditorUI::DiffFileWriteBack* writeBack = writeBackOf(kept.view);
     if (!writeBack)
         return false;
     // An edit still on its way: its landing brings the next document, which is compared then.
@@ -388,7 +402,10 @@ void EditorWorkbenchGroupView::pruneComparisons(const QString& shownTab, const Q
     for (auto it = comparisons_.begin(); it != comparisons_.end();) {
         const bool sameTabOtherView = it->tab == shownTab && it->key != shownKey;
         const bool otherMode = !it->isReview && !it->key.startsWith(it->tab + u'#' + mode + u'#');
-        if (it->view && open.contains(it->tab) && !sameTabOtherView && !otherMode) {
+        // An edit the disk refused is kept by the store: the diff is made again, showing the disk.
+        const EditorUI::DiffFileWriteBack* writeBack = it->isReview ? nullptr : writeBackOf(it->view);
+        const bool refused = writeBack && writeBack->hasDiverged() && !writeBack->hasPendingText() && !writeBack->isWriting();
+        if (it->view && open.contains(it->tab) && !sameTabOtherView && !otherMode && !refused) {
             ++it;
             continue;
         }
@@ -436,11 +453,68 @@ QWidget* EditorWorkbenchGroupView::makeComparisonStack(const EditorDomain::Edito
 
     const auto theme = store_->editorThemeMode();
     const std::optional<QString> themeRaw = store_->editorThemeSelectionRaw();
+    QWidget* diff = nullptr;
     if (store_->diffViewMode() == EditorDomain::EditorDiffViewMode::sideBySide)
-        column->addWidget(new EditorUI::EditorDiffPaneView(document, false, theme, themeRaw, std::nullopt, caretFocusToken_, store_->diffViewStateStore(), key, stack), 1);
+        diff = new EditorUI::EditorDiffPaneView(document, false, theme, themeRaw, std::nullopt, caretFocusToken_, store_->diffViewStateStore(), key, stack);
     else
-        column->addWidget(new EditorUI::UnifiedDiffEditorView(document, theme, themeRaw, std::nullopt, caretFocusToken_, store_->diffViewStateStore(), key, stack), 1);
+        diff = new EditorUI::UnifiedDiffEditorView(document, theme, themeRaw, std::nullopt, caretFocusToken_, store_->diffViewStateStore(), key, stack);
+    column->addWidget(diff, 1);
+    if (EditorUI::DiffFileWriteBack* writeBack = writeBackOf(stack)) {
+        // What the disk refuses is kept by the workbench, also once this view is gone.
+        store_->diffKeptEdits()->attach(writeBack, path);
+        column->addWidget(makeKeptEditNotice(writeBack->path(), path, stack));
+    }
     return stack;
+}
+
+QWidget* EditorWorkbenchGroupView::makeKeptEditNotice(const QString& file, const QString& name, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("editor.diff.keptEdit"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 4, 8, 4);
+    layout->setSpacing(6);
+    auto* notice = new QLabel(row);
+    notice->setObjectName(QStringLiteral("editor.diff.keptEditNotice"));
+    notice->setWordWrap(true);
+    layout->addWidget(notice, 1);
+    auto* writeMine = new QToolButton(row);
+    writeMine->setObjectName(QStringLiteral("editor.diff.writeMine"));
+    writeMine->setText(tr("Write Mine"));
+    writeMine->setToolTip(tr("Write your edit over the file as it is on disk now"));
+    layout->addWidget(writeMine);
+    auto* discardMine = new QToolButton(row);
+    discardMine->setObjectName(QStringLiteral("editor.diff.discardMine"));
+    discardMine->setText(tr("Discard Mine"));
+    discardMine->setToolTip(tr("Let your edit go and keep the file as it is on disk"));
+    layout->addWidget(discardMine);
+    const std::shared_ptr<EditorUI::DiffKeptEdits> keeper = store_->diffKeptEdits();
+    auto problems = std::make_shared<QStringList>();
+    const auto update = [row, notice, file, name, problems, weak = std::weak_ptr<EditorUI::DiffKeptEdits>(keeper)] {
+        const auto kept = weak.lock();
+        const bool shows = kept && kept->edit(file).has_value();
+        QStringList lines { tr("Your edit to %1 was not written: the file changed on disk. The diff shows it as it is now.").arg(name) };
+        lines << *problems;
+        notice->setText(lines.join(u'\n'));
+        row->setVisible(shows);
+    };
+    connect(keeper.get(), &EditorUI::DiffKeptEdits::changed, row, update);
+    connect(writeMine, &QToolButton::clicked, row, [weak = std::weak_ptr<EditorUI::DiffKeptEdits>(keeper), file, problems, update, row] {
+        if (const auto kept = weak.lock()) {
+            kept->writeOver({ file }, [row = QPointer<QWidget>(row), problems, update](const QStringList& failed) {
+                *problems = failed;
+                if (row)
+                    update();
+            });
+        }
+    });
+    connect(discardMine, &QToolButton::clicked, row, [weak = std::weak_ptr<EditorUI::DiffKeptEdits>(keeper), file, problems] {
+        problems->clear();
+        if (const auto kept = weak.lock())
+            kept->discard({ file });
+    });
+    update();
+    return row;
 }
 
 void EditorWorkbenchGroupView::followFocusTokens()

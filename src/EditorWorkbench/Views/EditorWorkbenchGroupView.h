@@ -74,6 +74,8 @@ private:
     // The store's theme changed.
     void followAppearance();
     QWidget* makeComparisonStack(const EditorDomain::EditorComparisonDocument& document, const QString& key);
+    // Under a file's diff while an edit of it is kept: what happened, Write Mine and Discard Mine.
+    QWidget* makeKeptEditNotice(const QString& file, const QString& name, QWidget* parent);
     // Drops the kept views whose tab closed, or made for another mode or document of `shownTab`.
     void pruneComparisons(const QString& shownTab, const QString& shownKey);
 

@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <variant>
@@ -196,6 +198,10 @@ struct KavrelloCommand {
     // Several comparisons shown together; one with the id of a shown bundle takes its place.
     struct OpenComparisonBundle {
         EditorDomain::EditorComparisonBundle bundle;
+        // Asks the bundle's source for it again (a review's Reload); it comes back refreshing.
+        std::shared_ptr<const std::function<void()>> reload;
+        // The review kept under the bundle's id takes it; no tab is opened or brought forward.
+        bool refreshes = false;
         bool operator==(const OpenComparisonBundle&) const = default;
     };
     struct RevealComparisonSection {

@@ -189,6 +189,19 @@ public:
         (void)document;
         return false;
     }
+    // Gives every review of the bundle's id in every area the bundle, without opening or
+    // selecting a tab; false when no area keeps one.
+    virtual bool refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+    {
+        (void)bundle;
+        return false;
+    }
+    // How to ask a bundle's source for it again, by the bundle's id: a review's Reload runs it.
+    virtual void setComparisonBundleReloader(const QString& bundleID, std::function<void()> reload)
+    {
+        (void)bundleID;
+        (void)reload;
+    }
     virtual void recordActiveEditorLocation() { }
     virtual void setEditorThemeSelection(const QString& rawValue) { (void)rawValue; }
     virtual void splitEditorRight() { }

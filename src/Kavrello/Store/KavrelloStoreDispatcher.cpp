@@ -84,8 +84,12 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                     if (!editorStore_->openComparison(each.document))
                         openComparisonFile(each.document);
                 } else if constexpr (std::is_same_v<T, C::OpenComparisonBundle>) {
+                    if (each.reload)
+                        editorStore_->setComparisonBundleReloader(each.bundle.id, *each.reload);
+                    if (each.refreshes)
+                        editorStore_->refreshComparisonBundle(each.bundle);
                     // The placeholder of a bundle still loading has nothing to show yet.
-                    if (!editorStore_->openComparisonBundle(each.bundle) && !each.bundle.documents.empty())
+                    else if (!editorStore_->openComparisonBundle(each.bundle) && !each.bundle.documents.empty())
                         openComparisonFile(each.bundle.documents.front());
                 } else if constexpr (std::is_same_v<T, C::RevealComparisonSection>) {
                     if (editorStore_->activeAreaID()) {

@@ -176,7 +176,7 @@ TEST(DiffViewsTests, aLongFileIsShownAtItsOwnLineNumbersOnBothSides)
                 headers << header->path + u'|' + header->note;
         }
     }
-    EXPECT_EQ(headers, (QStringList { QStringLiteral("long.txt|very large file (50001 lines) \u2014 collapsed"), QStringLiteral("short.txt|") }));
+    EXPECT_EQ(headers, (QStringList { QStringLiteral("long.txt|very large file (50,001 lines) \u2014 collapsed"), QStringLiteral("short.txt|") }));
     // Shown without its lines, it is not taken for a file changed on disk; rewritten, it is.
     EXPECT_TRUE(review.model().filesChangedOnDisk().isEmpty()) << review.model().filesChangedOnDisk().join(u',').toStdString();
     repository.append("long.txt", "one more\n");

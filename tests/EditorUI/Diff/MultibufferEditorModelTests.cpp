@@ -1,6 +1,8 @@
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/MultibufferEditorModel.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include "DiffTestSupport.h"
 
@@ -261,8 +263,11 @@ TEST(MultibufferEditorModelTests, theOldSideNamesEachFileAndCountsItsChangesAsTh
     const auto headers = [](const EditorCoordinator& coordinator) {
         std::vector<EditorDomain::EditorWidgetRow::FileHeader> found;
         for (const auto& row : coordinator.widgetRows()) {
-            if (const auto* header = std::get_if<EditorDomain::EditorWidgetRow::FileHeader>(&row.kind))
+            if (const auto* header = std::get_if<EditorDomain::EditorWidgetRow::FileHeader>(&row.kind)) {
                 found.push_back(*header);
+                // Where the removed lines' band goes is each side's own.
+                found.back().removedBefore = 0;
+            }
         }
         return found;
     };
@@ -273,6 +278,70 @@ TEST(MultibufferEditorModelTests, theOldSideNamesEachFileAndCountsItsChangesAsTh
     EXPECT_TRUE(shown[2].path.endsWith(QStringLiteral("c.txt")));
     EXPECT_EQ(shown[2].added, 1);
     EXPECT_EQ(shown[2].removed, 0);
+}
+
+// Every file of a review starts at the same height on both sides: a new file's rows on the old
+// side, a deleted file's on the new side, and the rows of lines added or removed after a file's
+// last line, are bands of that file, above the next file's header. Unified, a deleted file's lines
+// are read under its own header too.
+TEST(MultibufferEditorModelTests, eachFileStartsAtTheSameHeightOnBothSidesWithNewAndDeletedFilesBetween)
+{
+    using DiffTesting::numbered;
+    GitTestSupport::GitTestRepository repository;
+    for (const char* name : { "a.txt", "c.txt", "d.txt", "e.txt", "f.txt" })
+        repository.write(QString::fromLatin1(name), numbered(1, 5, QByteArray(name) + " "));
+    repository.commitAll(QStringLiteral("base"));
+    // a.txt gains a last line, c.txt and f.txt change a line, e.txt loses its last one.
+    repository.write(QStringLiteral("a.txt"), numbered(1, 5, "a.txt ") + "a.txt added\n");
+    for (const char* name : { "c.txt", "f.txt" })
+        repository.write(QString::fromLatin1(name), numbered(1, 5, QByteArray(name) + " ").replace(" 3\n", " three\n"));
+    repository.write(QStringLiteral("e.txt"), numbered(1, 4, "e.txt "));
+    repository.write(QStringLiteral("b.txt"), numbered(1, 6, "new "));
+    repository.git({ QStringLiteral("add"), QStringLiteral("b.txt") });
+    repository.remove(QStringLiteral("d.txt"));
+    GitInfrastructure::LocalGitService service { repository.url(), { std::nullopt, repository.environment() } };
+    const auto scope = GitDomain::GitDiffScope::workingTree(QStringLiteral("HEAD"));
+    const auto snapshot = service.diff(scope).result();
+    ASSERT_TRUE(snapshot.has_value());
+    const EditorDomain::EditorComparisonBundle bundle { QStringLiteral("all"), QStringLiteral("All Changes (5)"),
+        GitEditorIntegration::GitDiffComparisonAdapter::comparisonDocuments(*snapshot, scope, std::nullopt, std::nullopt, repository.url()) };
+    ASSERT_EQ(bundle.documents.size(), 6u);
+
+    // Where each file's header is drawn ("a.txt  +1 \u22121"), by the file's name.
+    const auto drawn = [](const ZirkoTextEditor* editor) {
+        QMap<QString, double> tops;
+        for (const auto& item : editor->findChild<EditorTextView*>()->displayList().of(EditorDisplayItem::Layer::gapText)) {
+            if (item.label.contains(QStringLiteral("  ")))
+                tops.insert(item.label.section(u' ', 0, 0), item.rect.top());
+        }
+        return tops;
+    };
+    const QStringList names { QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt"), QStringLiteral("d.txt"), QStringLiteral("e.txt"),
+        QStringLiteral("f.txt") };
+    for (const auto mode : { EditorDomain::EditorDiffViewMode::sideBySide, EditorDomain::EditorDiffViewMode::unified }) {
+        SCOPED_TRACE(mode == EditorDomain::EditorDiffViewMode::sideBySide ? "side by side" : "unified");
+        MultibufferAllChangesView view(bundle, EditorEngine::EditorThemeMode::light, std::nullopt, mode, nullptr, std::nullopt, nullptr);
+        view.resize(1400, 1500);
+        view.show();
+        ASSERT_TRUE(Testing::processEventsUntil([&] { return view.model().buildCount() == 1 && view.baseModel().buildCount() == 1; }, 30000));
+        Testing::drainPostedEvents();
+        const QMap<QString, double> right = drawn(view.editor());
+        for (const QString& name : names)
+            ASSERT_TRUE(right.contains(name)) << name.toStdString();
+        if (mode == EditorDomain::EditorDiffViewMode::sideBySide) {
+            const QMap<QString, double> left = drawn(view.baseEditor());
+            for (const QString& name : names)
+                EXPECT_EQ(left.value(name, -1), right.value(name)) << name.toStdString();
+        } else {
+            // d.txt's five lines, between its header and e.txt's.
+            ASSERT_TRUE(right.contains(QStringLiteral("d.txt")));
+            const auto lines = view.editor()->findChild<EditorTextView*>()->displayList().of(EditorDisplayItem::Layer::gapText);
+            const auto removed = std::find_if(lines.begin(), lines.end(), [](const auto& item) { return item.label == QStringLiteral("d.txt 1"); });
+            ASSERT_NE(removed, lines.end());
+            EXPECT_GT(removed->rect.top(), right.value(QStringLiteral("d.txt")));
+            EXPECT_LT(removed->rect.top(), right.value(QStringLiteral("e.txt")));
+        }
+    }
 }
 
 TEST(MultibufferEditorModelTests, typedLinesTakeTheirChangeColoursAndCounts)

@@ -864,11 +864,11 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
                     });
                 });
             } else if constexpr (std::is_same_v<T, GitCommand::LoadDiff>) {
-                loadDiff(id, service, each.scope, std::nullopt, false, done);
+                loadDiff(id, service, each.scope, std::nullopt, DiffTarget::comparison, done);
             } else if constexpr (std::is_same_v<T, GitCommand::LoadAllChanges>) {
                 // The editor shows the view at once, filled when the diff is in.
                 dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Loading\u2026"), {} } });
-                loadDiff(id, service, GitDomain::GitDiffScope::unstaged(), each.revealPath, true, done);
+                loadDiff(id, service, GitDomain::GitDiffScope::unstaged(), each.revealPath, DiffTarget::review, done);
             } else {
                 // Checkout, branches, logs and the other stash actions are not run from here.
                 done();
@@ -878,14 +878,16 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
 }
 
 void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
-    const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done)
+    const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, DiffTarget target, std::function<void()> done)
 {
+    const bool allChanges = target != DiffTarget::comparison;
     whenGitFinished(this, service->diff(scope), [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
         if (!diff) {
             gitStore_->showDiff({}, scope, QStringLiteral("Diff failed"));
             showGitFailure(id, QStringLiteral("Diff failed"), diff.error());
-            // The view opened while loading says so instead of loading for ever.
-            if (allChanges)
+            // The view opened while loading says so instead of loading for ever; a review asked
+            // again keeps what it shows.
+            if (target == DiffTarget::review)
                 dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Diff failed"), {} } });
             done();
             return;
@@ -907,8 +909,14 @@ void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std:
                             followDiff(documents.front().id, FollowedDiff { service, scope, root });
                     }
                 } else {
-                    dispatch(KavrelloCommand::OpenComparisonBundle {
-                        { allChangesBundleID, QStringLiteral("All Changes (%1)").arg(documents.size()), documents } });
+                    // Reload asks git again for this repository's changes.
+                    const QPointer<KavrelloWorkspacePanelModel> self(this);
+                    auto reload = std::make_shared<const std::function<void()>>([self, id, service, scope] {
+                        if (self)
+                            self->loadDiff(id, service, scope, std::nullopt, DiffTarget::reviewAgain, [] { });
+                    });
+                    dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes (%1)").arg(documents.size()), documents },
+                        std::move(reload), target == DiffTarget::reviewAgain });
                     if (revealPath)
                         dispatch(KavrelloCommand::RevealComparisonSection { *revealPath });
                 }

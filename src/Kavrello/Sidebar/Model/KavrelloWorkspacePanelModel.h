@@ -187,9 +187,11 @@ private:
     void finishGitStep(const GitDomain::GitRepositoryID& id, const std::optional<StepFailure>& failure, std::function<void()> done);
     void commit(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service, const QString& message,
         bool amend, bool push, std::function<void()> done);
-    // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder.
+    // One file's diff opens as a comparison; all changes as one bundle, first as its placeholder;
+    // a review asked for again takes the new bundle in place.
+    enum class DiffTarget { comparison, review, reviewAgain };
     void loadDiff(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
-        const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, bool allChanges, std::function<void()> done);
+        const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, DiffTarget target, std::function<void()> done);
     // An opened diff: from now on it follows its repository.
     struct FollowedDiff {
         std::shared_ptr<GitDomain::GitService> service;
