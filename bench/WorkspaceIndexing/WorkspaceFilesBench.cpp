@@ -208,17 +208,16 @@ std::pair<qsizetype, Timing> ripgrep(const QString& rg, const QString& root, con
 
 void searching(const QString& root)
 {
-    const LocalFileSystemService raised(root, QStringLiteral("R"), LocalFileSystemService::defaultIgnoredNames(), 260, INT_MAX);
     const LocalFileSystemService application(root, QStringLiteral("R"));
     const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
 
-    std::printf("\nWhole-tree search (file limit raised; one file at a time)\n");
+    std::printf("\nWhole-tree search (one file at a time, in the tree's order)\n");
     if (rg.isEmpty())
         std::printf("  rg is not installed: the comparison is skipped\n");
     for (const bool caseSensitive : { true, false }) {
         const char* query = caseSensitive ? SensitiveQuery : InsensitiveQuery;
         qsizetype hits = 0;
-        const Timing ours = fastest(3, [&] { hits = static_cast<qsizetype>(raised.search({ QString::fromLatin1(query), caseSensitive })->results.size()); });
+        const Timing ours = fastest(3, [&] { hits = static_cast<qsizetype>(application.search({ QString::fromLatin1(query), caseSensitive })->results.size()); });
         std::printf("  %-16s ours   %8.1f ms wall, %8.1f ms processor  (%lld lines)\n", caseSensitive ? "case-sensitive" : "case-insensitive",
             ours.wall, ours.processor, static_cast<long long>(hits));
         if (rg.isEmpty())
@@ -232,9 +231,6 @@ void searching(const QString& root)
         if (rgLines != hits || rgLinesAll != hits)
             std::printf("  !! match counts differ\n");
     }
-
-    const Timing limited = fastest(5, [&] { application.search({ QString::fromLatin1(SensitiveQuery), false }).value(); });
-    std::printf("  application limits (360 files):  %.1f ms wall, %.1f ms processor  (target < 30 ms)\n", limited.wall, limited.processor);
 }
 
 void watching(const QString& root)

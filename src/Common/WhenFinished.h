@@ -43,4 +43,22 @@ void whenFinished(QObject* receiver, QFuture<T> future, F done)
     whenFinished(receiver, std::move(future), std::move(done), [] { });
 }
 
+// Runs `each` on `receiver`'s thread with every result the run reports, in order, as they come,
+// and `finished` once it has ended (also when it was cancelled), unless `receiver` is destroyed
+// first. Owned by the receiver for the reason told above.
+template <typename T, typename F, typename G>
+void whenResultsReady(QObject* receiver, QFuture<T> future, F each, G finished)
+{
+    auto* watcher = new QFutureWatcher<T>(receiver);
+    QObject::connect(watcher, &QFutureWatcherBase::resultsReadyAt, receiver, [watcher, each = std::move(each)](int begin, int end) mutable {
+        for (int i = begin; i < end; ++i)
+            each(watcher->resultAt(i));
+    });
+    QObject::connect(watcher, &QFutureWatcherBase::finished, receiver, [watcher, finished = std::move(finished)]() mutable {
+        watcher->deleteLater();
+        finished();
+    });
+    watcher->setFuture(std::move(future));
+}
+
 } // namespace Common

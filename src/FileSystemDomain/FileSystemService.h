@@ -24,8 +24,10 @@ public:
     virtual FileSystemResult<std::vector<FileSystemNode>> loadRoot() const = 0;
     // A folder's entries in display order.
     virtual FileSystemResult<std::vector<FileSystemNode>> children(const FileSystemNodeID& folder) const = 0;
-    // The matching lines, and how much of the folder was looked at.
-    virtual FileSystemResult<FileSystemSearchOutcome> search(const FileSystemSearchQuery& query) const = 0;
+    // The matching lines, and how much of the folder was looked at; each result also goes to the
+    // sink as it is found.
+    virtual FileSystemResult<FileSystemSearchOutcome> search(const FileSystemSearchQuery& query, const FileSystemSearchSink& sink) const = 0;
+    FileSystemResult<FileSystemSearchOutcome> search(const FileSystemSearchQuery& query) const { return search(query, {}); }
     // The entry's file URL, or nothing when the id cannot be resolved.
     virtual std::optional<QUrl> url(const FileSystemNodeID& id) const = 0;
     virtual FileSystemResult<FileSystemNode> createFile(const FileSystemNodeID& parent, const QString& name) const = 0;

@@ -1,11 +1,40 @@
 #include "FileSystemInfrastructure/FileTreeWalk.h"
 
+#include "FileSystemDomain/NaturalOrder.h"
+
+#include <QFile>
+
 #include <fts.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 
 namespace FileSystemInfrastructure {
+
+namespace {
+
+// Folders first, then names as a file browser orders them; most names are ASCII and compare by
+// keys made without the collator.
+int fileBrowserOrder(const FTSENT** a, const FTSENT** b)
+{
+    const bool aIsFolder = (*a)->fts_info == FTS_D;
+    const bool bIsFolder = (*b)->fts_info == FTS_D;
+    if (aIsFolder != bIsFolder)
+        return aIsFolder ? -1 : 1;
+    const QString aName = QFile::decodeName(QByteArray::fromRawData((*a)->fts_name, static_cast<qsizetype>((*a)->fts_namelen)));
+    const QString bName = QFile::decodeName(QByteArray::fromRawData((*b)->fts_name, static_cast<qsizetype>((*b)->fts_namelen)));
+    thread_local std::string aKey, bKey;
+    aKey.clear();
+    bKey.clear();
+    if (FileSystemDomain::NaturalOrder::appendAsciiKey(aName, aKey) && FileSystemDomain::NaturalOrder::appendAsciiKey(bName, bKey)) {
+        if (const int order = aKey.compare(bKey))
+            return order;
+    }
+    return FileSystemDomain::NaturalOrder::compare(aName, bName);
+}
+
+} // namespace
 
 QByteArrayView FileTreeEntry::path() const
 {
@@ -59,13 +88,13 @@ const struct stat* FileTreeEntry::attributes() const
     return attributes_ ? &*attributes_ : nullptr;
 }
 
-FileTreeWalk::FileTreeWalk(const QByteArray& rootPath)
+FileTreeWalk::FileTreeWalk(const QByteArray& rootPath, FileTreeOrder order)
 {
     // Entries below the root are written as the root, one "/" unless it ends with one, and the rest.
     current_.rootPrefix_ = rootPath.endsWith('/') ? rootPath.size() : rootPath.size() + 1;
     char* roots[] = { const_cast<char*>(rootPath.constData()), nullptr };
     // FTS_NOSTAT: a file's attributes are read only when a walker asks (folders always are).
-    fts_ = ::fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR | FTS_NOSTAT, nullptr);
+    fts_ = ::fts_open(roots, FTS_PHYSICAL | FTS_COMFOLLOW | FTS_NOCHDIR | FTS_NOSTAT, order == FileTreeOrder::fileBrowser ? &fileBrowserOrder : nullptr);
     if (!fts_)
         return;
     FTSENT* root = ::fts_read(fts_);

@@ -36,13 +36,20 @@ private:
     mutable bool attributesRead_ = false;
 };
 
-// A depth-first walk below a folder with the system's fts, in the order the file system yields
-// each folder's entries (nothing is sorted); hidden entries included, links never followed
-// below the root. A folder is met before its entries; the walker may skip them.
+// The order a walk meets a folder's entries in.
+enum class FileTreeOrder {
+    // As the file system yields them: nothing is sorted.
+    asStored,
+    // As the file tree lists them: folders first, names in a file browser's order.
+    fileBrowser,
+};
+
+// A depth-first walk below a folder with the system's fts; hidden entries included, links never
+// followed below the root. A folder is met before its entries; the walker may skip them.
 class FileTreeWalk {
 public:
     // A root that is a link to a folder is followed.
-    explicit FileTreeWalk(const QByteArray& rootPath);
+    explicit FileTreeWalk(const QByteArray& rootPath, FileTreeOrder order = FileTreeOrder::asStored);
     ~FileTreeWalk();
     FileTreeWalk(const FileTreeWalk&) = delete;
     FileTreeWalk& operator=(const FileTreeWalk&) = delete;

@@ -1,4 +1,5 @@
-// The text search of LocalFileSystemService: a bounded scan of what the file tree could show.
+// The text search of LocalFileSystemService: a scan of everything the file tree could show, up to
+// its most results.
 
 #include "FileSystemInfrastructure/FileReading.h"
 #include "FileSystemInfrastructure/FileTreeWalk.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 
 namespace FileSystemInfrastructure {
 
@@ -39,17 +41,12 @@ QString previewOf(QByteArrayView line)
 
 } // namespace
 
-std::vector<LocalFileSystemService::SearchableFile> LocalFileSystemService::searchableFiles(qsizetype limit, FileSystemSearchCoverage* coverage) const
+void LocalFileSystemService::forEachSearchableFile(const std::function<bool(const SearchableFile&)>& onFile,
+    FileSystemSearchCoverage& coverage) const
 {
-    std::vector<SearchableFile> files;
-    if (limit <= 0)
-        return files;
     const QByteArray root = QFile::encodeName(workspacePath_);
-    FileTreeWalk walk(root);
+    FileTreeWalk walk(root, FileTreeOrder::fileBrowser);
     const QSet<QString>& binary = binaryFileExtensions();
-    qint64 eligible = 0;
-    qint64 large = 0;
-    bool countStopped = false;
     while (const FileTreeEntry* entry = walk.next()) {
         const QString name = QFile::decodeName(entry->name().toByteArray());
         const QString relative = QFile::decodeName(entry->relativePath().toByteArray());
@@ -62,60 +59,62 @@ std::vector<LocalFileSystemService::SearchableFile> LocalFileSystemService::sear
         if (isDirectory) {
             // Another checkout of a repository: its files are that checkout's, searched when it
             // is opened itself.
-            if (isLinkedWorktree(entry->path()))
+            if (isLinkedWorktree(entry->path())) {
+                coverage.leftOutWorktrees.append(relative);
                 walk.skipDescendants();
+            }
             continue;
         }
         if (const QStringView extension = extensionOf(name); !extension.isEmpty() && binary.contains(extension.toString().toLower()))
             continue;
-        // A file whose size cannot be read is still collected.
+        // A file whose size cannot be read is still read.
         if (const struct stat* attributes = entry->attributes(); attributes && attributes->st_size >= maxSearchFileBytes) {
-            ++large;
+            ++coverage.largeFiles;
+            if (coverage.largeFilePaths.size() < FileSystemSearchCoverage::maxNamedLargeFiles)
+                coverage.largeFilePaths.append(relative);
             continue;
         }
-        ++eligible;
-        if (static_cast<qsizetype>(files.size()) < limit)
-            files.push_back({ entry->path().toByteArray(), relative });
-        if (static_cast<qsizetype>(files.size()) >= limit && (!coverage || eligible >= maxCountedSearchFiles)) {
-            countStopped = coverage != nullptr;
-            break;
-        }
+        if (!onFile({ entry->path().toByteArray(), relative }))
+            return;
     }
-    if (coverage) {
-        // Whether anything was left when the count stopped is not known: it is a lower bound.
-        coverage->eligibleFiles = eligible;
-        coverage->eligibleCountIsLowerBound = countStopped;
-        coverage->largeFiles = large;
-    }
-    return files;
 }
 
-FileSystemResult<FileSystemSearchOutcome> LocalFileSystemService::search(const FileSystemSearchQuery& query) const
+FileSystemResult<FileSystemSearchOutcome> LocalFileSystemService::search(const FileSystemSearchQuery& query, const FileSystemSearchSink& sink) const
 {
     FileSystemSearchOutcome outcome;
     const std::optional<TextSearch> prepared = TextSearch::prepare(query.text, query.isCaseSensitive, minimumQueryCharacters);
     if (!prepared)
         return outcome;
+    const qsizetype limit = std::min(maxSearchResults, sink.resultLimit.value_or(maxSearchResults));
     FileSystemSearchCoverage coverage;
     std::vector<FileSystemSearchResult>& results = outcome.results;
     QByteArray contents;
-    for (const SearchableFile& file : searchableFiles(maxSearchFiles_, &coverage)) {
-        ++coverage.searchedFiles;
-        // The size is checked again on the open file: a link collected by its own small size may
-        // lead to a large file, or to something that is no file at all.
-        if (!FileReading::readRegularFile(file.path, contents, maxSearchFileBytes) || !Utf8::isValid(contents))
-            continue;
-        bool full = false;
-        prepared->matchingLines(contents, [&](qint64 line, QByteArrayView text) {
-            results.push_back({ file.relativePath + u':' + QString::number(line), file.relativePath, line, previewOf(text) });
-            full = static_cast<qsizetype>(results.size()) >= maxSearchResults;
-            return !full;
-        });
-        if (full) {
-            coverage.resultLimitReached = true;
-            break;
-        }
-    }
+    forEachSearchableFile(
+        [&](const SearchableFile& file) {
+            if (static_cast<qsizetype>(results.size()) >= limit) {
+                coverage.resultLimitReached = true;
+                return false;
+            }
+            if (sink.isCancelled && sink.isCancelled())
+                return false;
+            ++coverage.searchedFiles;
+            // The size is checked again on the open file: a link collected by its own small size
+            // may lead to a large file, or to something that is no file at all.
+            if (!FileReading::readRegularFile(file.path, contents, maxSearchFileBytes) || !Utf8::isValid(contents))
+                return true;
+            prepared->matchingLines(contents, [&](qint64 line, QByteArrayView text) {
+                results.push_back({ file.relativePath + u':' + QString::number(line), file.relativePath, line, previewOf(text) });
+                if (sink.onResult)
+                    sink.onResult(results.back());
+                return static_cast<qsizetype>(results.size()) < limit;
+            });
+            if (static_cast<qsizetype>(results.size()) >= limit) {
+                coverage.resultLimitReached = true;
+                return false;
+            }
+            return true;
+        },
+        coverage);
     outcome.coverage = coverage;
     return outcome;
 }

@@ -69,13 +69,12 @@ FileSystemResult<T> failed(FileSystemPlatformError error)
 } // namespace
 
 LocalFileSystemService::LocalFileSystemService(const QString& folderPath, std::optional<QString> rootID, QSet<QString> ignoredNames,
-    int maxDirectoryItems, int maxSearchFiles)
+    int maxDirectoryItems)
     : workspacePath_(QDir::cleanPath(folderPath))
     , rootID_ { rootID.value_or(lastComponent(QDir::cleanPath(folderPath))) }
     , ignoredNames_(std::move(ignoredNames))
     , ignoreMatcher_(GitIgnoreMatcher::fromFile(appending(workspacePath_, u".gitignore")))
     , maxDirectoryItems_(maxDirectoryItems)
-    , maxSearchFiles_(maxSearchFiles)
 {
 }
 

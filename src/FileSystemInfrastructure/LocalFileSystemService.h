@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace FileSystemInfrastructure {
 
 // The file-system service over one folder on the local disk: the file tree's listing (built-in
@@ -17,31 +19,30 @@ public:
     // The folder is standardized ("." and ".." and empty components removed); the root id
     // defaults to its last component and must hold no "/".
     explicit LocalFileSystemService(const QString& folderPath, std::optional<QString> rootID = std::nullopt,
-        QSet<QString> ignoredNames = defaultIgnoredNames(), int maxDirectoryItems = 260, int maxSearchFiles = 360);
+        QSet<QString> ignoredNames = defaultIgnoredNames(), int maxDirectoryItems = 260);
 
     // The 21 names that are never listed or searched, at any depth, compared with their case.
     static const QSet<QString>& defaultIgnoredNames();
     // The 65 lower-case extensions of files the search never reads.
     static const QSet<QString>& binaryFileExtensions();
-    // The search's fixed limits.
+    // The search's fixed limits: it reads every file the tree could show, up to the most results.
     static constexpr qint64 maxSearchFileBytes = 500'000;
     static constexpr qsizetype maxSearchResults = 120;
     static constexpr qsizetype minimumQueryCharacters = 2;
-    // Past its file limit a search only counts the files it leaves unread, up to this many.
-    static constexpr qint64 maxCountedSearchFiles = 100'000;
 
     const QString& workspacePath() const { return workspacePath_; }
     const QSet<QString>& ignoredNames() const { return ignoredNames_; }
     const GitIgnoreMatcher& ignoreMatcher() const { return ignoreMatcher_; }
     int maxDirectoryItems() const { return maxDirectoryItems_; }
-    int maxSearchFiles() const { return maxSearchFiles_; }
 
     FileSystemDomain::FileSystemNodeID rootID() const override { return rootID_; }
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> loadRoot() const override;
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> children(
         const FileSystemDomain::FileSystemNodeID& folder) const override;
-    FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemSearchOutcome> search(
-        const FileSystemDomain::FileSystemSearchQuery& query) const override;
+    using FileSystemService::search;
+    // Reads the files in the order the tree lists them, so results come in that order.
+    FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemSearchOutcome> search(const FileSystemDomain::FileSystemSearchQuery& query,
+        const FileSystemDomain::FileSystemSearchSink& sink) const override;
     std::optional<QUrl> url(const FileSystemDomain::FileSystemNodeID& id) const override;
     FileSystemDomain::FileSystemResult<FileSystemDomain::FileSystemNode> createFile(const FileSystemDomain::FileSystemNodeID& parent,
         const QString& name) const override;
@@ -70,11 +71,10 @@ public:
         QByteArray path;      // as the system names it
         QString relativePath; // below the folder, "/"-separated
     };
-    // The files a search reads, in walk order: what the tree could show, minus binary and large
-    // files and the checkouts git linked as worktrees of a repository, at most `limit` of them.
-    // With `coverage`, the walk goes on past the limit to count the files it leaves unread (up to
-    // `maxCountedSearchFiles`) and the files too large to read.
-    std::vector<SearchableFile> searchableFiles(qsizetype limit, FileSystemDomain::FileSystemSearchCoverage* coverage = nullptr) const;
+    // Calls `onFile` with each file a search reads, in the tree's order: what the tree could show,
+    // minus binary and large files and the checkouts git linked as worktrees of a repository
+    // (those two go into `coverage`). Stops when `onFile` returns false.
+    void forEachSearchableFile(const std::function<bool(const SearchableFile&)>& onFile, FileSystemDomain::FileSystemSearchCoverage& coverage) const;
 
 private:
     FileSystemDomain::FileSystemNode makeNode(const QString& path, const FileSystemDomain::FileSystemNodeID& parent) const;
@@ -84,7 +84,6 @@ private:
     QSet<QString> ignoredNames_;
     GitIgnoreMatcher ignoreMatcher_;
     int maxDirectoryItems_;
-    int maxSearchFiles_;
 };
 
 } // namespace FileSystemInfrastructure

@@ -155,6 +155,12 @@ void KavrelloEditorIndexing::update(const KavrelloIndexingIntent& intent, bool d
     });
 }
 
+void KavrelloEditorIndexing::request(const KavrelloIndexingIntent& intent)
+{
+    if (!roots(intent, QDir::homePath()).isEmpty())
+        update(intent, false);
+}
+
 void KavrelloEditorIndexing::start(const QList<WorkspaceDescriptor>& descriptors, const QString& signature)
 {
     const QPointer<KavrelloEditorIndexing> self(this);

@@ -34,6 +34,9 @@ public:
     ~KavrelloEditorIndexing() override;
 
     void update(const KavrelloIndexingIntent& intent, bool debounce);
+    // `update` without debouncing, for an intent with roots to index; one without leaves the
+    // index alone rather than clearing it.
+    void request(const KavrelloIndexingIntent& intent);
     void cancel(const QString& reason);
 
     const WorkspaceIndexingDomain::WorkspaceIndexCollectionState& state() const { return state_; }

@@ -66,8 +66,13 @@ public:
     void prepareToClose(const std::optional<QUuid>& areaID, UnsavedEditsAsker ask, std::function<void(bool)> done) override;
 
     KavrelloIndexingProgress indexingProgress() const override { return indexing_->progress(); }
+    void observeIndexing(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(indexing_.get(), &KavrelloEditorIndexing::stateChanged, context, std::move(changed));
+    }
     std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const override;
     void updateIndexing(const KavrelloIndexingIntent& intent, bool debounce) override { indexing_->update(intent, debounce); }
+    void requestIndexing(const KavrelloIndexingIntent& intent) override { indexing_->request(intent); }
     void cancelIndexing(const QString& reason) override { indexing_->cancel(reason); }
     KavrelloEditorIndexing& indexing() const { return *indexing_; }
 

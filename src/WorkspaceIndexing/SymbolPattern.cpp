@@ -2,7 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 
 namespace WorkspaceIndexing {
@@ -86,6 +88,13 @@ std::vector<Source> sources(Family family)
         return {
             { Kind::class_, uR"(^\s*(?:class|struct)\s+([A-Za-z_]\w*)\b)" },
             { Kind::enum_, uR"(^\s*enum\s+(?:class\s+)?([A-Za-z_]\w*)\b)" },
+            // A definition: specifiers, a return type, the name (a class's prefix left out) and its
+            // parameters, on one line that is neither a statement (a keyword first) nor a
+            // declaration or call (a ";" at its end).
+            { Kind::function,
+                uR"(^\s*(?:(?:static|inline|extern|virtual|constexpr|consteval|explicit|friend|const|volatile|unsigned|signed|long|short|struct|enum|union)\s+)*)"
+                uR"((?!(?:return|else|if|while|for|switch|case|do|goto|sizeof|new|delete|throw|typedef|using|namespace|template|co_return|co_yield|co_await|operator)\b))"
+                uR"([A-Za-z_][\w:<>,]*(?:\s*[*&]+\s*|\s+)(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*\((?!.*;\s*(?://.*)?$))" },
         };
     case Family::count:
         break;
@@ -111,7 +120,8 @@ std::vector<std::u16string_view> leadingWords(Family family)
         return { u"public", u"private", u"internal", u"protected", u"static", u"final", u"abstract", u"sealed", u"class", u"record", u"interface",
             u"enum" };
     case Family::cCpp:
-        return { u"class", u"struct", u"enum" };
+        // A definition's return type may be any name.
+        return {};
     case Family::count:
         break;
     }
@@ -177,6 +187,22 @@ bool SymbolPattern::mayDeclare(EditorLanguageIdentifier language, QStringView li
             all[f] = leadingWords(static_cast<Family>(f));
         return all;
     }();
+    if (*family == Family::cCpp) {
+        if (rest.empty() || !(rest.front() == u'_' || (rest.front() < 0x80 && std::isalpha(static_cast<unsigned char>(rest.front())))))
+            return false;
+        if (rest.starts_with(u"class") || rest.starts_with(u"struct") || rest.starts_with(u"enum"))
+            return true;
+        // A definition has parameters and no ";" at its end, which most lines of a body have;
+        // before the parameters come only names, spaces and the type's punctuation, never the
+        // "=" or "." of a statement.
+        const size_t open = rest.find(u'(');
+        if (open == std::u16string_view::npos || rest[rest.find_last_not_of(u" \t\r\f\v")] == u';')
+            return false;
+        return std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(open), [](char16_t c) {
+            return c >= 0x80 || std::isalnum(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c))
+                || std::u16string_view(u"_:<>,*&").find(c) != std::u16string_view::npos;
+        });
+    }
     for (const std::u16string_view word : words[static_cast<size_t>(*family)]) {
         if (rest.starts_with(word))
             return true;

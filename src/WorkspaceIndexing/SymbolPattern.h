@@ -21,8 +21,9 @@ struct SymbolPattern {
     static const std::vector<SymbolPattern>& patterns(EditorDomain::EditorLanguageIdentifier language);
 
     // Whether a line could match any pattern of the language's set: every pattern wants one of a
-    // few words right after the line's leading white space. Lines that fail this test are not
-    // given to the expressions.
+    // few words right after the line's leading white space (in C and C++, a name that opens a
+    // line with "(" and no ";" at its end will do). Lines that fail this test are not given to
+    // the expressions.
     static bool mayDeclare(EditorDomain::EditorLanguageIdentifier language, QStringView line);
 };
 

@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 namespace WorkspacePanelDomain {
@@ -16,6 +17,14 @@ struct WorkspacePanelSearchOutcome {
     std::optional<FileSystemDomain::FileSystemSearchCoverage> coverage;
 
     bool operator==(const WorkspacePanelSearchOutcome&) const = default;
+};
+
+// What a search hands each result to as it is found, what tells it to stop, and how many results
+// it may give at most (over every root); as the file-system search's sink.
+struct WorkspacePanelSearchSink {
+    std::function<void(const WorkspacePanelSearchResult&)> onResult;
+    std::function<bool()> isCancelled;
+    std::optional<qsizetype> resultLimit;
 };
 
 } // namespace WorkspacePanelDomain

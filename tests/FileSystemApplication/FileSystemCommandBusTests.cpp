@@ -22,7 +22,8 @@ public:
     {
         return answer("children " + id.rawValue, std::vector { FileSystemNode({ id.rawValue + "/x" }, "x", FileSystemNodeKind::file) });
     }
-    FileSystemResult<FileSystemSearchOutcome> search(const FileSystemSearchQuery& query) const override
+    using FileSystemService::search;
+    FileSystemResult<FileSystemSearchOutcome> search(const FileSystemSearchQuery& query, const FileSystemSearchSink&) const override
     {
         return answer("search " + query.text, FileSystemSearchOutcome { { FileSystemSearchResult { "a:1", "a", 1, query.text } }, {} });
     }

@@ -131,12 +131,14 @@ TEST(LocalFileSystemSearch, ReadsWhatTheTreeShowsMinusBinaryAndLargeFiles)
     // too large.
     EXPECT_EQ(found, (QStringList { ".env:1", "almost:1", "kept/.hidden:1", "link:1", "noextension:1" }));
     ASSERT_TRUE(outcome.coverage);
-    EXPECT_EQ(outcome.coverage->largeFiles, 1) << "big; the link to it is collected by its own size";
-    EXPECT_EQ(outcome.coverage->searchedFiles, outcome.coverage->eligibleFiles);
+    // What was left out is named: the link to the large file is collected by its own size.
+    EXPECT_EQ(outcome.coverage->largeFiles, 1);
+    EXPECT_EQ(outcome.coverage->largeFilePaths, QStringList { "big" });
+    EXPECT_EQ(outcome.coverage->leftOutWorktrees, QStringList { ".worktrees/manual" });
     EXPECT_FALSE(outcome.coverage->resultLimitReached);
 }
 
-TEST(LocalFileSystemSearch, StopsAt120ResultsAnd360Files)
+TEST(LocalFileSystemSearch, ReadsEveryFileInTheTreesOrderAndStopsAt120Results)
 {
     TempTree many;
     QByteArray text;
@@ -152,21 +154,56 @@ TEST(LocalFileSystemSearch, StopsAt120ResultsAnd360Files)
     EXPECT_EQ(results.front().path, results.back().path);
     EXPECT_EQ(results.back().line, 120);
 
+    // However many files a folder holds, each is read; results come folders first, then names
+    // in a file browser's order, as the tree lists them.
     TempTree wide;
-    for (int i = 0; i < 400; ++i)
-        wide.write(QStringLiteral("f%1.txt").arg(i), i % 4 ? "other" : "needle");
+    QStringList expected { "deep/z.txt:1" };
+    for (int i = 0; i < 2000; ++i) {
+        wide.write(QStringLiteral("f%1.txt").arg(i), i % 50 ? "other" : "needle");
+        if (i % 50 == 0)
+            expected << QStringLiteral("f%1.txt:1").arg(i);
+    }
+    wide.write("deep/z.txt", "needle");
+    wide.write("A.txt", "needle");
+    expected.insert(1, "A.txt:1");
     const LocalFileSystemService service(wide.path(), QString("R"));
-    const auto files = service.searchableFiles(service.maxSearchFiles());
-    ASSERT_EQ(files.size(), 360u);
-    qsizetype holding = 0;
-    for (const auto& file : files)
-        holding += wide.read(file.relativePath) == "needle";
     const FileSystemSearchOutcome outcome = searchOutcome(service, "needle");
-    EXPECT_EQ(static_cast<qsizetype>(outcome.results.size()), holding);
-    // The walk goes on to count what the limit left unread.
-    EXPECT_EQ(outcome.coverage, (FileSystemSearchCoverage { 360, 400, false, 0, false }));
+    EXPECT_EQ(ids(outcome.results), expected);
+    EXPECT_EQ(outcome.coverage, (FileSystemSearchCoverage { 2002, 0, {}, {}, false }));
     EXPECT_EQ(LocalFileSystemService(wide.path() + "/missing").search({ "needle", false }).value(),
         (FileSystemSearchOutcome { {}, FileSystemSearchCoverage {} }));
+}
+
+// Each result reaches the sink as it is found, before the next file is read; the sink can stop the
+// search between files, and ask for fewer results.
+TEST(LocalFileSystemSearch, HandsResultsOnAsFoundAndStopsWhenCancelled)
+{
+    TempTree tree;
+    for (int i = 0; i < 70; ++i)
+        tree.write(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')), "needle\nneedle again\n");
+    const LocalFileSystemService service(tree.path(), QString("R"));
+    QStringList handed;
+    qsizetype askedAfter = -1;
+    FileSystemSearchSink sink;
+    sink.onResult = [&](const FileSystemSearchResult& result) { handed << result.id; };
+    sink.isCancelled = [&] {
+        askedAfter = handed.size();
+        return handed.size() >= 5;
+    };
+    const FileSystemSearchOutcome cancelled = service.search({ "needle", false }, sink).value();
+    // Three files read, two lines each: the fourth file is never opened.
+    EXPECT_EQ(handed, (QStringList { "f00.txt:1", "f00.txt:2", "f01.txt:1", "f01.txt:2", "f02.txt:1", "f02.txt:2" }));
+    EXPECT_EQ(ids(cancelled.results), handed);
+    EXPECT_EQ(askedAfter, 6);
+    ASSERT_TRUE(cancelled.coverage);
+    EXPECT_EQ(cancelled.coverage->searchedFiles, 3);
+    EXPECT_FALSE(cancelled.coverage->resultLimitReached);
+
+    const FileSystemSearchOutcome limited = service.search({ "needle", false }, { {}, {}, 3 }).value();
+    EXPECT_EQ(ids(limited.results), (QStringList { "f00.txt:1", "f00.txt:2", "f01.txt:1" }));
+    EXPECT_TRUE(limited.coverage && limited.coverage->resultLimitReached);
+    // The search's own limit holds whatever the sink asks for.
+    EXPECT_EQ(service.search({ "needle", false }, { {}, {}, 1000 }).value().results.size(), 120u);
 }
 
 TEST(FileReading, ReadsWholeFilesOfEverySizeAndFilesThatUnderstateTheirSize)

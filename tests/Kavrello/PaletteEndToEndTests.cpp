@@ -12,6 +12,8 @@
 #include "Settings/Telemetry.h"
 #include "Terminal/TerminalFindController.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QVariantAnimation>
 
 namespace Kavrello {
@@ -147,6 +149,63 @@ TEST_F(PaletteEndToEnd, TheProductEventsOfWorkspacesPanesThePaletteAndFind)
     EXPECT_EQ(named("terminal_find_used"), (QList<QVariantMap> { { { "app", "tolva" } } }));
     Settings::setTelemetrySink(previous);
     Settings::setTelemetryOptOut(true, Settings::SettingsStore::standard());
+}
+
+// The symbols mode finds the declarations of the folder the shell works in, with no file opened
+// first: a Python class and its method, a C structure and a C function; the chosen one opens at
+// its line.
+TEST_F(PaletteEndToEnd, SymbolsOfTheWorkspaceAreFoundAndOpenAtTheirLine)
+{
+    QTemporaryDir project;
+    const QString root = QDir::cleanPath(project.path());
+    QFile python(root + "/tool.py");
+    ASSERT_TRUE(python.open(QIODevice::WriteOnly));
+    python.write("import os\n\n\nclass Widget:\n    def spin(self, times):\n        return times * 2\n");
+    python.close();
+    QFile real(root + "/real.c");
+    ASSERT_TRUE(real.open(QIODevice::WriteOnly));
+    real.write("#include <stdio.h>\n\nstruct Gadget {\n    int size;\n};\n\nint compute_total(int a)\n{\n    return a + 1;\n}\n");
+    real.close();
+    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+    // A plain bash says where it is as a shell's integration would (OSC 7).
+    ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(root)) && key("Return"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const KavrelloWorkspaceArea* area = store().workspaceStore().activeWorkspaceArea();
+        return area && KavrelloWorkspaceStore::roots(*area).contains(QUrl::fromLocalFile(root));
+    }, 20000));
+
+    ASSERT_TRUE(key("ctrl+alt+shift+t"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    ASSERT_EQ(palette().state().query.mode, CommandPaletteMode::symbols);
+    // Opening the palette started the index; when it finishes, the open palette lists what it
+    // found without a keystroke (the window's clock stands still, so no typing delay runs).
+    EXPECT_TRUE(processEventsUntil([&] { return palette().state().items.size() == 4; })) << palette().state().items.size() << " entries";
+    struct Case {
+        const char* name;
+        const char* subtitle;
+        const char* detail;
+    };
+    for (const Case& c : { Case { "Widget", "tool.py:4", "class" }, Case { "spin", "tool.py:5", "function" },
+             Case { "compute_total", "real.c:7", "function" }, Case { "Gadget", "real.c:3", "class" } }) {
+        ASSERT_TRUE(key("ctrl+a") && type(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(processEventsUntil([&] {
+            folders->timers->advance(100);
+            const auto selected = palette().state().selectedItem();
+            return palette().state().query.text == c.name && selected && selected->title == c.name;
+        })) << c.name << ": " << palette().state().items.size() << " entries";
+        const auto selected = palette().state().selectedItem();
+        EXPECT_EQ(selected->subtitle, QString::fromLatin1(c.subtitle));
+        EXPECT_EQ(selected->detail, QString::fromLatin1(c.detail));
+    }
+    const auto* location = palette().state().selectedItem()->action.asOpenLocation();
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(*location, (CommandPaletteDomain::CommandPaletteAction::OpenLocation { root + "/real.c", 3, 8 }));
+    ASSERT_TRUE(key("Return"));
+    EXPECT_TRUE(processEventsUntil([&] {
+        KavrelloEditorWorkbenchInterface* bench = store().editorStore().activeWorkbench();
+        return !palette().state().isPresented && bench && bench->hasActiveTab();
+    }, 20000));
 }
 
 TEST_F(PaletteEndToEnd, AClickOnThePanelWhileItOpensIsThePanelsAndOneBesideItCloses)

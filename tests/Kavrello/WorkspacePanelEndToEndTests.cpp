@@ -2,7 +2,8 @@
 // tab, a file is renamed in the tree, deleted only once the confirmation is answered, and a
 // change is staged and committed with real git from the Source Control tab; a file's diff opened
 // from its row follows what happens to the file afterwards; a file tab clicked in the editor is
-// selected in the Files tab; a file opens in the editor group the user last used.
+// selected in the Files tab; a file opens in the editor group the user last used; the Search tab
+// reads every file, names what it left out and follows the active workspace.
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
@@ -113,6 +114,16 @@ protected:
         if (!key("ctrl+alt+shift+e") || !until([&] { return host().isVisible(); }) || !click(host().tabButton(WorkspacePanelTab::sourceControl)))
             return nullptr;
         return qobject_cast<WorkspacePanel::GitPanelView*>(host().panelView());
+    }
+    WorkspacePanel::SearchPanelSearchField* searchField() const
+    {
+        return host().findChild<WorkspacePanel::SearchPanelSearchField*>(QStringLiteral("rightPanel.search.input"));
+    }
+    // The Search tab, shown with the panel's keys and a click on its tab, its field given the keys.
+    bool showSearch() const
+    {
+        return key("ctrl+alt+shift+e") && until([&] { return host().isVisible(); }) && click(host().tabButton(WorkspacePanelTab::search))
+            && until([&] { return searchField() && QApplication::focusWidget() == searchField(); });
     }
     // The Source Control list's row of a changed path, or an invalid index.
     static QModelIndex changeRow(const WorkspacePanel::GitPanelView& panel, const QString& path)
@@ -591,10 +602,11 @@ TEST_F(WorkspacePanelWindow, ClickingTheSearchTabPutsTheKeysInItsField)
     EXPECT_EQ(readFile(project.filePath(QStringLiteral("README.md"))), QByteArray("text\n"));
 }
 
-// A search that found nothing, or left files unread, says so under its results: a word only in a
-// file too large to read, a word in no file of a folder with more files than a search reads, and
-// a word only in a checkout git linked under the folder as a worktree, which is not searched.
-TEST_F(WorkspacePanelWindow, ASearchSaysWhatItDidNotRead)
+// A search reads every file the tree could show and says under its results what it did: a word
+// only in a file too large to read, which it names; a word only in a checkout git linked under
+// the folder as a worktree, which it names as left out; a word in the last of 401 files, found; a
+// word in every file, shown up to the result limit.
+TEST_F(WorkspacePanelWindow, ASearchReadsEveryFileAndSaysWhatItLeftOut)
 {
     GitTestRepository repository;
     repository.write("README.md", "read me\n");
@@ -605,11 +617,8 @@ TEST_F(WorkspacePanelWindow, ASearchSaysWhatItDidNotRead)
     large += "\nlargefileword\n";
     repository.write("logs/big.log", large);
     ASSERT_NO_FATAL_FAILURE(enter(repository));
-    ASSERT_TRUE(key("ctrl+alt+shift+e"));
-    ASSERT_TRUE(until([&] { return host().isVisible(); }));
-    ASSERT_TRUE(click(host().tabButton(WorkspacePanelTab::search)));
-    const auto field = [&] { return host().findChild<WorkspacePanel::SearchPanelSearchField*>(QStringLiteral("rightPanel.search.input")); };
-    ASSERT_TRUE(until([&] { return field() && QApplication::focusWidget() == field(); }));
+    ASSERT_TRUE(showSearch());
+    const auto field = [&] { return searchField(); };
     const auto* summary = host().findChild<QLabel*>(QStringLiteral("rightPanel.search.summary"));
     ASSERT_TRUE(summary);
     int searches = 0;
@@ -624,23 +633,75 @@ TEST_F(WorkspacePanelWindow, ASearchSaysWhatItDidNotRead)
         return until([&] { return searches > before && model().searchStore().state().coverage && summary->text() == WorkspacePanel::SearchPanelView::summaryText(model().searchStore().state()); });
     };
 
+    const QString name = QFileInfo(repository.path()).fileName();
     ASSERT_TRUE(searchFor(QStringLiteral("largefileword")));
-    EXPECT_EQ(summary->text(), QStringLiteral("No results\n1 file over 500 KB not searched")) << summary->text().toStdString();
+    const QString leftOut = QStringLiteral("1 file over 500 KB not searched: %1/logs/big.log\nNested worktree not searched: %1/.worktrees/manual").arg(name);
+    EXPECT_EQ(summary->text(), QStringLiteral("No results\nSearched 1 file\n") + leftOut) << summary->text().toStdString();
     ASSERT_TRUE(searchFor(QStringLiteral("worktreeonlyword")));
     EXPECT_TRUE(model().searchStore().state().results.isEmpty());
-    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("No results\n"))) << summary->text().toStdString();
+    EXPECT_EQ(summary->text(), QStringLiteral("No results\nSearched 1 file\n") + leftOut) << summary->text().toStdString();
     // Right under the input, not at the panel's foot.
     EXPECT_LT(summary->geometry().top(), host().height() / 2);
 
-    // 400 more files than the README: the search reads 360 of the 401 and says so.
+    // 400 more files than the README, the word in the last the tree lists: found.
     for (int i = 0; i < 400; ++i)
-        repository.write(QStringLiteral("src/f%1.c").arg(i), "int other;\n");
+        repository.write(QStringLiteral("src/f%1.c").arg(i), i == 399 ? "int other;\nint func_0_1;\n" : "int other;\n");
     ASSERT_TRUE(searchFor(QStringLiteral("func_0_1")));
-    EXPECT_EQ(summary->text(), QStringLiteral("No results\nSearched 360 of 401 files\n1 file over 500 KB not searched")) << summary->text().toStdString();
+    ASSERT_EQ(model().searchStore().state().results.size(), 1);
+    EXPECT_EQ(model().searchStore().state().results.constFirst().path, name + QStringLiteral("/src/f399.c"));
+    EXPECT_EQ(summary->text(), QStringLiteral("Searched 401 files\n") + leftOut) << summary->text().toStdString();
+    auto* results = host().findChild<QAbstractItemView*>(QStringLiteral("rightPanel.search.results"));
+    ASSERT_TRUE(results);
+    ASSERT_EQ(results->model()->rowCount(), 1);
+    EXPECT_EQ(results->model()->index(0, 0).data().toString(), name + QStringLiteral("/src/f399.c"));
     // A word in every one of them: the search stops at its most results, and says that too.
     ASSERT_TRUE(searchFor(QStringLiteral("int other")));
     ASSERT_EQ(model().searchStore().state().results.size(), 120);
-    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("Showing the first 120 results\nSearched "))) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().startsWith(QStringLiteral("Showing the first 120 results\nSearched 120 files\n"))) << summary->text().toStdString();
+}
+
+// The Search tab shows the active workspace's results: the text searched in one workspace is
+// searched again in the next one opened, and in the first once it is active again.
+TEST_F(WorkspacePanelWindow, TheSearchTabFollowsTheActiveWorkspace)
+{
+    QTemporaryDir first, second;
+    for (const auto& [folder, file] : { std::pair { &first, "first.txt" }, std::pair { &second, "second.txt" } }) {
+        QFile text(folder->filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("a sharedword here\n");
+    }
+    const QString firstRoot = QDir::cleanPath(first.path()), secondRoot = QDir::cleanPath(second.path());
+    ASSERT_NO_FATAL_FAILURE(enter(firstRoot));
+    ASSERT_TRUE(showSearch());
+    const auto field = [&] { return searchField(); };
+    ASSERT_TRUE(type(QStringLiteral("sharedword")));
+    // The rows the tab shows.
+    const auto shown = [&] {
+        QStringList rows;
+        auto* results = host().findChild<QAbstractItemView*>(QStringLiteral("rightPanel.search.results"));
+        for (int row = 0; results && row < results->model()->rowCount(); ++row)
+            rows << results->model()->index(row, 0).data().toString();
+        return rows;
+    };
+    const QString firstRow = QFileInfo(firstRoot).fileName() + QStringLiteral("/first.txt");
+    const QString secondRow = QFileInfo(secondRoot).fileName() + QStringLiteral("/second.txt");
+    ASSERT_TRUE(until([&] { return shown() == QStringList { firstRow }; })) << shown().join(u' ').toStdString();
+
+    // A new workspace, its shell taken into the other folder.
+    KavrelloWorkspaceStore& workspaces = store().workspaceStore();
+    const QUuid firstWorkspace = *workspaces.activeWorkspaceAreaID();
+    store().perform(KavrelloCommand::CreateWorkspaceArea {});
+    ASSERT_TRUE(until([&] { return workspaces.activeWorkspaceAreaID() != firstWorkspace; }));
+    ASSERT_NO_FATAL_FAILURE(enter(secondRoot));
+    EXPECT_TRUE(until([&] { return shown() == QStringList { secondRow }; })) << shown().join(u' ').toStdString();
+    EXPECT_EQ(model().searchStore().state().query.text, QStringLiteral("sharedword"));
+
+    // Back to the first with Ctrl+Tab.
+    ASSERT_TRUE(tool({ QStringLiteral("keydown"), QStringLiteral("ctrl") }));
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+    ASSERT_TRUE(tool({ QStringLiteral("keyup"), QStringLiteral("ctrl") }));
+    ASSERT_TRUE(until([&] { return workspaces.activeWorkspaceAreaID() == firstWorkspace; }));
+    EXPECT_TRUE(until([&] { return shown() == QStringList { firstRow }; })) << shown().join(u' ').toStdString();
 }
 
 // A right-click on a row selects it, as a left one does, before its menu opens; its Rename puts the

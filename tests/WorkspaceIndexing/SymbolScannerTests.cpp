@@ -50,6 +50,16 @@ TEST(SymbolScanner, FindsDeclarationsWithUtf16Columns)
         { Language::javascript, "async function load() {}\ninterface I {}\ntype T = 1", { "function load 1:16", "interface I 2:11", "type T 3:6" } },
         { Language::c, "struct point {", { "class point 1:8" } },
         { Language::cpp, "enum class Color {", { "enum Color 1:12" } },
+        // C and C++ definitions: the name before the parameters, whatever the return type and its
+        // specifiers; a method's class left out. Statements, calls and declarations ending in ";"
+        // are no definitions.
+        { Language::c, "int compute_total(int a)\n{\n    return compute_total(a - 1);\n}", { "function compute_total 1:5" } },
+        { Language::c, "static inline const char *dup_name (const char *s) {", { "function dup_name 1:27" } },
+        { Language::c, "unsigned long long hash(const char* s)\nint prototype(int a);\nint traced(int a); // later", { "function hash 1:20" } },
+        { Language::cpp, "std::vector<int> make_list(int n)\nvoid Widget::spin() const {\n    int size() const { return n; }", { "function make_list 1:18",
+                                                                                                                       "function spin 2:14", "function size 3:9" } },
+        { Language::cpp, "    virtual void paint() = 0;\n    else if (ready)\n    x = run(y)\n    return run(x,\n    printf(\"%d\",\n#define MAX(a) a", {} },
+        { Language::cpp, "struct Gadget {\n    Gadget& operator=(const Gadget&)", { "class Gadget 1:8" } },
         { Language::python, "    async def run(self):", { "function run 1:15" } },
         { Language::python, "\n\nclass Third:", { "class Third 3:7" } },
         { Language::kotlin, "data class Point(val x: Int)\nprivate fun f() = 1\ninterface K", { "class Point 1:12", "function f 2:13",
@@ -90,7 +100,7 @@ TEST(SymbolPattern, TheLineTestPassesEveryLineThePatternsMatch)
     const QStringList words { "public", "private", "internal", "fileprivate", "open", "final", "class", "struct", "enum", "protocol", "static",
         "func", "let", "var", "export", "default", "abstract", "interface", "type", "async", "function", "const", "def", "protected", "data",
         "fun", "val", "sealed", "record", "Class", "x", "_class" };
-    const QStringList tails { " Name", "  Name: X", " class N", " func f", "\tdef g", " $s", " static func h", " enum class C", "(x)" };
+    const QStringList tails { " Name", "  Name: X", " class N", " func f", "\tdef g", " $s", " static func h", " enum class C", "(x)", " f(x)", " *g (y) {", " h(z); // on", " k() { return 1; }" };
     int matched = 0;
     for (const Language language : { Language::swift, Language::typescript, Language::python, Language::kotlin, Language::java, Language::c }) {
         const std::vector<SymbolPattern>& patterns = SymbolPattern::patterns(language);
@@ -115,6 +125,9 @@ TEST(SymbolPattern, TheLineTestPassesEveryLineThePatternsMatch)
     EXPECT_GT(matched, 300);
     EXPECT_FALSE(SymbolPattern::mayDeclare(Language::python, u"    return class_"));
     EXPECT_FALSE(SymbolPattern::mayDeclare(Language::json, u"class X"));
+    EXPECT_FALSE(SymbolPattern::mayDeclare(Language::c, u"  } else {"));
+    EXPECT_FALSE(SymbolPattern::mayDeclare(Language::c, u"    run(x, y);  "));
+    EXPECT_FALSE(SymbolPattern::mayDeclare(Language::c, u"    value = compute(value, 1) // on"));
     EXPECT_EQ(SymbolPattern::patterns(Language::yaml).size(), 0u);
     EXPECT_EQ(SymbolPattern::patterns(Language::swift).size(), 6u);
     EXPECT_EQ(SymbolPattern::patterns(Language::csharp).size(), 3u);

@@ -178,6 +178,22 @@ TEST(WorkspacePanelAdapters, SearchesEveryRootAndResolvesResultIds)
     EXPECT_EQ(result("outer/inner/b.txt").line, 2);
     EXPECT_EQ(result("inner/b.txt").preview, QStringLiteral("needle in inner"));
 
+    // The limit counts over every root, and each result reaches the sink as it is found, in the
+    // outcome's order; what a root left out is named under the root.
+    w.tree.write("outer/big.log", QByteArray(600'000, 'x'));
+    QStringList handed;
+    WorkspacePanelDomain::WorkspacePanelSearchSink sink;
+    sink.onResult = [&](const WorkspacePanelSearchResult& found) { handed << found.id; };
+    sink.resultLimit = 2;
+    const WorkspacePanelSearchOutcome limited = w.adapter.search({ "needle", false }, sink);
+    ASSERT_EQ(limited.results.size(), 2);
+    EXPECT_EQ(handed, (QStringList { limited.results[0].id, limited.results[1].id }));
+    EXPECT_TRUE(limited.results[1].id.startsWith(w.outer.rawValue + "::"));
+    ASSERT_TRUE(limited.coverage);
+    EXPECT_TRUE(limited.coverage->resultLimitReached);
+    sink.resultLimit.reset();
+    EXPECT_EQ(w.adapter.search({ "needle", false }, sink).coverage->largeFilePaths, QStringList { "outer/big.log" });
+
     // A colon in a file name belongs to the name: the line follows the last one.
     EXPECT_EQ(w.adapter.searchResultURL(result("outer/a:b.txt").id), QUrl::fromLocalFile(w.tree.path("outer/a:b.txt")));
     EXPECT_EQ(w.adapter.searchResultURL(result("inner/b.txt").id), QUrl::fromLocalFile(w.tree.path("outer/inner/b.txt")));

@@ -474,6 +474,78 @@ TEST(WorkspacePanelModelSearch, OnlyASearchForTheTextShownIsApplied)
         KavrelloCommand(KavrelloCommand::OpenWorkspaceLocation { QUrl::fromLocalFile(QDir::cleanPath(dir.filePath(QStringLiteral("b.txt")))), 1, 1 }));
 }
 
+// Results reach the tab as they are found, the first selected: a result early in the tree shows
+// while the search still reads the rest. A change of the text stops the search; nothing of it
+// arrives afterwards.
+TEST(WorkspacePanelModelSearch, ResultsArriveAsFoundAndANewTextStopsTheSearch)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a.txt")), "needle\n");
+    for (int i = 0; i < 300; ++i)
+        writeFile(dir.filePath(QStringLiteral("m%1.txt").arg(i)), "other\n");
+    writeFile(dir.filePath(QStringLiteral("z.txt")), "needle\n");
+    Panel panel(false, {}, true);
+    panel.open({ dir.path() });
+    WorkspacePanel::SearchPanelStore& search = panel.model->searchStore();
+    QList<WorkspacePanelDomain::SearchPanelState> published;
+    QObject::connect(&search, &WorkspacePanel::SearchPanelStore::stateChanged, [&] { published.append(search.state()); });
+    int finished = 0;
+    QObject::connect(panel.model.get(), &KavrelloWorkspacePanelModel::searchFinished, [&] { ++finished; });
+
+    search.setQueryText(QStringLiteral("needle"));
+    panel.run(P::Search { { QStringLiteral("needle"), false } });
+    ASSERT_TRUE(processEventsUntil([&] { return finished == 1; }));
+    const auto early = std::find_if(published.cbegin(), published.cend(),
+        [](const WorkspacePanelDomain::SearchPanelState& state) { return state.isSearching && state.results.size() == 1; });
+    ASSERT_NE(early, published.cend()) << "no state showed the first result while the search ran";
+    EXPECT_TRUE(early->results.constFirst().path.endsWith(QStringLiteral("/a.txt")));
+    EXPECT_EQ(early->selectedResultID, early->results.constFirst().id);
+    EXPECT_FALSE(search.state().isSearching);
+    ASSERT_EQ(search.state().results.size(), 2);
+    EXPECT_TRUE(search.state().results.constLast().path.endsWith(QStringLiteral("/z.txt")));
+    ASSERT_TRUE(search.state().coverage);
+    EXPECT_EQ(search.state().coverage->searchedFiles, 302);
+
+    // Typed on while a search runs: it ends at once, and what it would have found never shows.
+    search.setQueryText(QStringLiteral("other"));
+    panel.run(P::Search { { QStringLiteral("other"), false } });
+    search.setQueryText(QStringLiteral("othe"));
+    EXPECT_FALSE(search.state().isSearching);
+    published.clear();
+    ASSERT_TRUE(processEventsUntil([&] { return finished == 2; }));
+    EXPECT_TRUE(published.isEmpty()) << published.constLast().results.size() << " results arrived after the text changed";
+    EXPECT_FALSE(search.state().coverage);
+}
+
+// The Search tab follows the workspace: other roots search the text shown again, in them alone.
+TEST(WorkspacePanelModelSearch, OtherRootsSearchTheTextAgainInThem)
+{
+    QTemporaryDir first, second;
+    writeFile(first.filePath(QStringLiteral("one.txt")), "shared word\n");
+    writeFile(second.filePath(QStringLiteral("two.txt")), "shared word\n");
+    writeFile(second.filePath(QStringLiteral("three.txt")), "shared word\n");
+    Panel panel(false, {}, true);
+    panel.open({ first.path() });
+    WorkspacePanel::SearchPanelStore& search = panel.model->searchStore();
+    int finished = 0;
+    QObject::connect(panel.model.get(), &KavrelloWorkspacePanelModel::searchFinished, [&] { ++finished; });
+    search.setQueryText(QStringLiteral("shared"));
+    panel.run(P::Search { { QStringLiteral("shared"), false } });
+    ASSERT_TRUE(processEventsUntil([&] { return finished == 1; }));
+    ASSERT_EQ(search.state().results.size(), 1);
+
+    panel.model->scheduleRootsUpdate(area({ second.path() }));
+    panel.timers->advance(KavrelloWorkspacePanelModel::Options {}.rootsUpdateDebounceMilliseconds);
+    ASSERT_TRUE(processEventsUntil([&] { return finished == 2; }));
+    EXPECT_EQ(search.state().query.text, QStringLiteral("shared"));
+    QStringList paths;
+    for (const auto& result : search.state().results)
+        paths << result.path;
+    const QString name = QFileInfo(QDir::cleanPath(second.path())).fileName();
+    EXPECT_EQ(paths, (QStringList { name + "/three.txt", name + "/two.txt" }));
+    EXPECT_EQ(search.state().selectedResultID, search.state().results.value(0).id);
+}
+
 TEST(WorkspacePanelModelGit, FixturesShowTwoRepositoriesWithoutRunningGit)
 {
     QTemporaryDir dir;

@@ -34,6 +34,13 @@ void KavrelloCommandPaletteStoreAdapter::refreshSources()
         store_->refreshSources();
 }
 
+std::optional<CommandPaletteDomain::CommandPaletteMode> KavrelloCommandPaletteStoreAdapter::presentedMode() const
+{
+    if (!store_ || !store_->state().isPresented)
+        return std::nullopt;
+    return store_->state().query.mode;
+}
+
 void KavrelloCommandPaletteStoreAdapter::setOnPureDismiss(std::function<void()> onPureDismiss)
 {
     if (store_)

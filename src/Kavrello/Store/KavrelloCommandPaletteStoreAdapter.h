@@ -16,6 +16,7 @@ public:
     void configure(QList<std::shared_ptr<CommandPalette::CommandPaletteItemProvider>> providers, ActionSink actionSink) override;
     void present(CommandPaletteDomain::CommandPaletteMode mode) override;
     void refreshSources() override;
+    std::optional<CommandPaletteDomain::CommandPaletteMode> presentedMode() const override;
     void setOnPureDismiss(std::function<void()> onPureDismiss) override;
     void setShouldClaimFieldFocus(bool claim) override;
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Kavrello {
 
@@ -21,6 +22,8 @@ public:
     virtual void configure(QList<std::shared_ptr<CommandPalette::CommandPaletteItemProvider>> providers, ActionSink actionSink) = 0;
     virtual void present(CommandPaletteDomain::CommandPaletteMode mode) = 0;
     virtual void refreshSources() = 0;
+    // The mode the palette is open in; none while it is closed.
+    virtual std::optional<CommandPaletteDomain::CommandPaletteMode> presentedMode() const { return std::nullopt; }
     // Called when the palette is dismissed without a choice.
     virtual void setOnPureDismiss(std::function<void()> onPureDismiss) = 0;
     // The search field takes the keyboard.

@@ -151,6 +151,12 @@ public:
     }
 
     virtual KavrelloIndexingProgress indexingProgress() const { return {}; }
+    // Calls `changed`, while `context` lives, whenever the indexing state changes.
+    virtual void observeIndexing(QObject* context, std::function<void()> changed)
+    {
+        (void)context;
+        (void)changed;
+    }
     // The files and symbols indexed for the active area, for the palette; none before any.
     virtual std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> indexSnapshot() const { return std::nullopt; }
     virtual void cancelIndexing(const QString& reason) { (void)reason; }
@@ -160,6 +166,9 @@ public:
         (void)intent;
         (void)debounce;
     }
+    // Indexes the intent's roots at once, unless it has none that can be indexed: then the index
+    // stays as it is.
+    virtual void requestIndexing(const KavrelloIndexingIntent& intent) { (void)intent; }
 
     // Opens the file in the active area's workbench and shows the editor; nothing without an
     // active area. `userInitiated` is cleared for history moves.

@@ -254,10 +254,16 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
     workspaceNavigator();
     const std::weak_ptr<KavrelloAgentsNavigatorInterface> navigator = navigator_;
     QList<std::shared_ptr<CommandPalette::CommandPaletteItemProvider>> providers;
+    // Asking for the workspace's files or symbols indexes the folders the user works in (at no
+    // cost when they are indexed already); what the run finds reaches an open palette below.
     providers.append(std::make_shared<CommandPaletteWorkspaceIndexing::WorkspaceIndexCommandPaletteProvider>(
-        [editor]() -> std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> {
+        [self, editor]() -> std::optional<WorkspaceIndexingDomain::WorkspaceIndexCollectionSnapshot> {
             const auto store = editor.lock();
-            return store ? store->indexSnapshot() : std::nullopt;
+            if (!store)
+                return std::nullopt;
+            if (self && self->workspaceStore_->activeWorkspaceArea())
+                store->requestIndexing({ KavrelloIndexingIntent::Kind::search, {}, KavrelloWorkspaceStore::roots(*self->workspaceStore_->activeWorkspaceArea()) });
+            return store->indexSnapshot();
         }));
     providers.append(std::make_shared<KavrelloOnDemandFileCommandPaletteProvider>([self]() -> QList<QUrl> {
         if (!self || !self->workspaceStore_->activeWorkspaceArea())
@@ -288,6 +294,17 @@ void KavrelloStore::configureCommandPalette(const std::shared_ptr<KavrelloComman
         if (const auto store = palette.lock())
             store->refreshSources();
     };
+    // An index that finishes while the palette lists files or symbols is shown without another
+    // keystroke.
+    editorStore_->observeIndexing(this, [palette, editor] {
+        const auto store = palette.lock();
+        const auto indexing = editor.lock();
+        if (!store || !indexing || indexing->indexingProgress().isIndexing)
+            return;
+        const auto mode = store->presentedMode();
+        if (mode == CommandPaletteDomain::CommandPaletteMode::files || mode == CommandPaletteDomain::CommandPaletteMode::symbols)
+            store->refreshSources();
+    });
 }
 
 // MARK: small pure functions

@@ -84,15 +84,22 @@ QList<WorkspacePanelItem> WorkspacePanelFileSystemAdapter::children(const Worksp
     return nodes ? items(*nodes) : QList<WorkspacePanelItem> {};
 }
 
-WorkspacePanelSearchOutcome WorkspacePanelFileSystemAdapter::search(const WorkspacePanelSearchQuery& query) const
+WorkspacePanelSearchOutcome WorkspacePanelFileSystemAdapter::search(const WorkspacePanelSearchQuery& query,
+    const WorkspacePanelDomain::WorkspacePanelSearchSink& sink) const
 {
-    const auto found = fileSystem_->search(FileSystemDomain::FileSystemSearchQuery { query.text, query.isCaseSensitive });
+    const auto converted = [](const FileSystemDomain::FileSystemSearchResult& result) {
+        return WorkspacePanelSearchResult { result.id, result.path, result.line, result.preview };
+    };
+    FileSystemDomain::FileSystemSearchSink serviceSink { {}, sink.isCancelled, sink.resultLimit };
+    if (sink.onResult)
+        serviceSink.onResult = [&](const FileSystemDomain::FileSystemSearchResult& result) { sink.onResult(converted(result)); };
+    const auto found = fileSystem_->search(FileSystemDomain::FileSystemSearchQuery { query.text, query.isCaseSensitive }, serviceSink);
     WorkspacePanelSearchOutcome outcome;
     if (!found)
         return outcome;
     outcome.results.reserve(qsizetype(found->results.size()));
     for (const FileSystemDomain::FileSystemSearchResult& result : found->results)
-        outcome.results.append(WorkspacePanelSearchResult { result.id, result.path, result.line, result.preview });
+        outcome.results.append(converted(result));
     outcome.coverage = found->coverage;
     return outcome;
 }

@@ -30,7 +30,7 @@ public:
     WorkspacePanelItemID rootID() const;
     QList<WorkspacePanelItem> loadRoot() const;
     QList<WorkspacePanelItem> children(const WorkspacePanelItemID& folder) const;
-    WorkspacePanelSearchOutcome search(const WorkspacePanelSearchQuery& query) const;
+    WorkspacePanelSearchOutcome search(const WorkspacePanelSearchQuery& query, const WorkspacePanelDomain::WorkspacePanelSearchSink& sink = {}) const;
     std::optional<QUrl> url(const WorkspacePanelItemID& id) const;
     FileSystemResult<WorkspacePanelItem> createFile(const WorkspacePanelItemID& parent, const QString& name) const;
     FileSystemResult<WorkspacePanelItem> createFolder(const WorkspacePanelItemID& parent, const QString& name) const;

@@ -132,20 +132,36 @@ QList<WorkspacePanelItem> WorkspacePanelMultiRootFileSystemAdapter::children(con
     return items;
 }
 
-WorkspacePanelSearchOutcome WorkspacePanelMultiRootFileSystemAdapter::search(const WorkspacePanelSearchQuery& query) const
+WorkspacePanelSearchOutcome WorkspacePanelMultiRootFileSystemAdapter::search(const WorkspacePanelSearchQuery& query,
+    const WorkspacePanelDomain::WorkspacePanelSearchSink& sink) const
 {
     WorkspacePanelSearchOutcome outcome;
     for (const Entry& entry : entries_) {
-        WorkspacePanelSearchOutcome found = entry.adapter.search(query);
-        for (WorkspacePanelSearchResult& result : found.results) {
+        const auto rooted = [&entry](WorkspacePanelSearchResult result) {
             result.id = entry.descriptor.id.rawValue + searchJoin + result.id;
             result.path = entry.descriptor.displayName + u'/' + result.path;
-            outcome.results.append(std::move(result));
+            return result;
+        };
+        WorkspacePanelDomain::WorkspacePanelSearchSink rootSink { {}, sink.isCancelled, {} };
+        if (sink.resultLimit) {
+            rootSink.resultLimit = *sink.resultLimit - outcome.results.size();
+            if (*rootSink.resultLimit <= 0) {
+                if (outcome.coverage)
+                    outcome.coverage->resultLimitReached = true;
+                break;
+            }
         }
+        if (sink.isCancelled && sink.isCancelled())
+            break;
+        if (sink.onResult)
+            rootSink.onResult = [&](const WorkspacePanelSearchResult& result) { sink.onResult(rooted(result)); };
+        const WorkspacePanelSearchOutcome found = entry.adapter.search(query, rootSink);
+        for (const WorkspacePanelSearchResult& result : found.results)
+            outcome.results.append(rooted(result));
         if (found.coverage) {
             if (!outcome.coverage)
                 outcome.coverage.emplace();
-            *outcome.coverage += *found.coverage;
+            outcome.coverage->add(*found.coverage, entry.descriptor.displayName + u'/');
         }
     }
     return outcome;

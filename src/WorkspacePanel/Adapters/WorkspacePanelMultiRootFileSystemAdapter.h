@@ -38,8 +38,9 @@ public:
     QList<WorkspacePanelItem> loadTree(const WorkspacePanelItemIDSet& expandedIDs) const;
     QList<WorkspacePanelItem> children(const WorkspacePanelItemID& folder, const WorkspacePanelItemIDSet& expandedIDs) const;
     // Every root's results in root order: ids "rootID::path:line", paths under the display name;
-    // with what the roots' searches looked at, added up.
-    WorkspacePanelSearchOutcome search(const WorkspacePanelSearchQuery& query) const;
+    // with what the roots' searches looked at, added up (their paths under the display name too).
+    // The sink's limit counts over every root: a root after the one that reached it is not read.
+    WorkspacePanelSearchOutcome search(const WorkspacePanelSearchQuery& query, const WorkspacePanelDomain::WorkspacePanelSearchSink& sink = {}) const;
 
     std::optional<QUrl> url(const WorkspacePanelItemID& id) const;
     // The file a result id of `search` names. The line is the part after the path's last ":", so

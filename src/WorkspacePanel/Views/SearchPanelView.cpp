@@ -108,6 +108,8 @@ SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus fo
     summary_->setAccessibleName(summary_->objectName());
     summary_->setFont(Theme::font(11));
     summary_->setWordWrap(true);
+    // File names are shown as they are, never read as markup.
+    summary_->setTextFormat(Qt::PlainText);
     summary_->setContentsMargins(10, 6, 10, 8);
     summary_->hide();
 
@@ -234,24 +236,36 @@ bool SearchPanelView::eventFilter(QObject* watched, QEvent* event)
 
 QString SearchPanelView::summaryText(const WorkspacePanelDomain::SearchPanelState& state)
 {
+    if (state.isSearching)
+        return tr("Searching\u2026");
     if (!state.coverage)
         return {};
     const FileSystemDomain::FileSystemSearchCoverage& coverage = *state.coverage;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
+    // The first few paths, and how many more there are.
+    const auto named = [&](const QStringList& paths, qint64 count) {
+        constexpr qsizetype shown = 3;
+        QString text = paths.mid(0, shown).join(QStringLiteral(", "));
+        if (count > shown)
+            text += tr(" and %1 more").arg(english.toString(count - shown));
+        return text;
+    };
     QStringList lines;
     if (state.results.isEmpty())
         lines << tr("No results");
     if (coverage.resultLimitReached)
         lines << tr("Showing the first %1 results").arg(english.toString(state.results.size()));
-    if (coverage.eligibleCountIsLowerBound)
-        lines << tr("Searched %1 of %2 or more files").arg(english.toString(coverage.searchedFiles), english.toString(coverage.eligibleFiles));
-    else if (coverage.searchedFiles < coverage.eligibleFiles)
-        lines << tr("Searched %1 of %2 files").arg(english.toString(coverage.searchedFiles), english.toString(coverage.eligibleFiles));
+    lines << (coverage.searchedFiles == 1 ? tr("Searched 1 file") : tr("Searched %1 files").arg(english.toString(coverage.searchedFiles)));
     // The search's own size limit: 500,000 bytes.
     if (coverage.largeFiles == 1)
-        lines << tr("1 file over 500 KB not searched");
+        lines << tr("1 file over 500 KB not searched: %1").arg(named(coverage.largeFilePaths, 1));
     else if (coverage.largeFiles > 1)
-        lines << tr("%1 files over 500 KB not searched").arg(english.toString(coverage.largeFiles));
+        lines << tr("%1 files over 500 KB not searched: %2").arg(english.toString(coverage.largeFiles), named(coverage.largeFilePaths, coverage.largeFiles));
+    const qint64 worktrees = coverage.leftOutWorktrees.size();
+    if (worktrees == 1)
+        lines << tr("Nested worktree not searched: %1").arg(named(coverage.leftOutWorktrees, 1));
+    else if (worktrees > 1)
+        lines << tr("%1 nested worktrees not searched: %2").arg(english.toString(worktrees), named(coverage.leftOutWorktrees, worktrees));
     return lines.join(u'\n');
 }
 

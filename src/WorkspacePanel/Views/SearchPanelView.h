@@ -17,11 +17,12 @@ class SearchResultListModel;
 class WorkspacePanelFocusRegistration;
 class WorkspacePanelHeader;
 
-// The Search tab: the header, the input, the matches ("rightPanel.search.results") and under them
-// what the search left out ("rightPanel.search.summary"): no results, files past its limit or too
-// large to read. Typing searches after a pause, Up and Down move the selected match, Return and a
-// click open one. Given keyboard focus by the window or a click in the list, the panel puts it
-// into its input.
+// The Search tab: the header, the input, the matches ("rightPanel.search.results") as they are found
+// and under them what the search did ("rightPanel.search.summary"): that it runs; then no
+// results, the result limit, how many files it read and which it left out (too large to read,
+// nested worktrees). Typing searches after a pause, Up and Down move the selected match, Return
+// and a click open one. Given keyboard focus by the window or a click in the list, the panel puts
+// it into its input.
 class SearchPanelView : public QWidget {
     Q_OBJECT
 public:

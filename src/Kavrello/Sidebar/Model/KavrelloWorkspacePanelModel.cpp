@@ -2,10 +2,12 @@
 
 #include "Common/DrainedAtExit.h"
 #include "Common/WhenFinished.h"
+#include "FileSystemInfrastructure/LocalFileSystemService.h"
 #include "GitEditorIntegration/GitDiffComparisonAdapter.h"
 #include "Settings/Telemetry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPromise>
 #include <QThreadPool>
@@ -120,6 +122,12 @@ KavrelloWorkspacePanelModel::KavrelloWorkspacePanelModel(Options options, QObjec
     fileTreeStore_ = std::make_unique<WorkspacePanel::FileTreePanelStore>(WorkspacePanelState {}, workspaceCommandBus_);
     searchStore_ = std::make_unique<WorkspacePanel::SearchPanelStore>(SearchPanelState {}, workspaceCommandBus_, options_.timers);
     gitStore_ = std::make_unique<WorkspacePanel::GitPanelStore>(GitPanelState {}, workspaceCommandBus_);
+    // A new key stops the search of the text before it; the search of the new text starts after
+    // the typing delay.
+    connect(searchStore_.get(), &WorkspacePanel::SearchPanelStore::stateChanged, this, [this] {
+        if (runningSearchText_ && *runningSearchText_ != searchStore_->state().query.text)
+            cancelSearch();
+    });
     worktreeStore_ = std::make_unique<WorktreesPanelStore>(
         WorktreesPanelStore::Dependencies { options_.worktreeActivity, options_.timers, { options_.git, {} }, {} });
 
@@ -153,6 +161,8 @@ KavrelloWorkspacePanelModel::KavrelloWorkspacePanelModel(Options options, QObjec
 
 KavrelloWorkspacePanelModel::~KavrelloWorkspacePanelModel()
 {
+    // A search still running stops at its next file.
+    searchGeneration_->fetch_add(1);
     fileChangeWatcher_->setOnChange({});
     fileChangeWatcher_->unwatchAll();
 }
@@ -247,6 +257,15 @@ void KavrelloWorkspacePanelModel::applyRoots(const QList<QUrl>& urls, const QStr
     gitWorkspaceService_.emplace(rootURLs, options_.git);
     refreshGit();
     worktreeStore_->setRoots(rootURLs);
+    // The Search tab follows the roots: the text shown is searched again in the new ones.
+    if (searchStore_->state().query.text.trimmed().isEmpty()) {
+        cancelSearch();
+        SearchPanelState cleared;
+        cleared.query = searchStore_->state().query;
+        searchStore_->setState(std::move(cleared));
+    } else {
+        startSearch(searchStore_->state().query);
+    }
     updateWatchedDirectories(fileTreeStore_->state().expandedIDs);
 }
 
@@ -717,23 +736,76 @@ QFuture<void> KavrelloWorkspacePanelModel::perform(const WorkspacePanelCommand& 
 
 void KavrelloWorkspacePanelModel::startSearch(const WorkspacePanelDomain::WorkspacePanelSearchQuery& query)
 {
-    const quint64 generation = ++searchGeneration_;
+    cancelSearch();
+    const quint64 generation = searchGeneration_->load();
+    // A search for a text the field no longer shows is stale before it starts.
+    if (searchStore_->state().query.text != query.text) {
+        QMetaObject::invokeMethod(this, &KavrelloWorkspacePanelModel::searchFinished, Qt::QueuedConnection);
+        return;
+    }
+    runningSearchText_ = query.text;
+    SearchPanelState started;
+    started.query = query;
+    started.isSearching = true;
+    searchStore_->setState(std::move(started));
+
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const QString signature = rootsSignature_;
-    Common::whenFinished(this, QtConcurrent::run(&searchPool(), [adapter, query] { return adapter->search(query); }),
-        [this, generation, signature, query](const WorkspacePanelDomain::WorkspacePanelSearchOutcome& outcome) {
-            // Only the newest search, for the roots and the text it ran with, is shown.
-            if (generation == searchGeneration_ && rootsSignature_ == signature && searchStore_->state().query.text == query.text) {
-                SearchPanelState state;
-                state.query = query;
-                state.results = outcome.results;
-                state.coverage = outcome.coverage;
-                if (!outcome.results.isEmpty())
-                    state.selectedResultID = outcome.results.constFirst().id;
-                searchStore_->setState(std::move(state));
-            }
-            Q_EMIT searchFinished();
+    QFuture<SearchBatch> batches = QtConcurrent::run(&searchPool(),
+        [adapter, query, counter = searchGeneration_, generation](QPromise<SearchBatch>& promise) {
+            const auto cancelled = [&] { return counter->load() != generation || promise.isCanceled(); };
+            SearchBatch pending;
+            QElapsedTimer sinceSent;
+            WorkspacePanelDomain::WorkspacePanelSearchSink sink;
+            sink.isCancelled = cancelled;
+            sink.resultLimit = FileSystemInfrastructure::LocalFileSystemService::maxSearchResults;
+            sink.onResult = [&](const WorkspacePanelDomain::WorkspacePanelSearchResult& result) {
+                pending.results.append(result);
+                if (!sinceSent.isValid() || sinceSent.elapsed() >= searchBatchMilliseconds) {
+                    promise.addResult(std::exchange(pending, {}));
+                    sinceSent.start();
+                }
+            };
+            const WorkspacePanelDomain::WorkspacePanelSearchOutcome outcome = adapter->search(query, sink);
+            if (cancelled())
+                return;
+            pending.isLast = true;
+            pending.coverage = outcome.coverage;
+            promise.addResult(std::move(pending));
         });
+    Common::whenResultsReady(this, std::move(batches),
+        [this, generation, signature](const SearchBatch& batch) { applySearchBatch(batch, generation, signature); },
+        [this] { Q_EMIT searchFinished(); });
+}
+
+void KavrelloWorkspacePanelModel::applySearchBatch(const SearchBatch& batch, quint64 generation, const QString& signature)
+{
+    // Only the newest search, for the roots it ran in, is shown.
+    if (generation != searchGeneration_->load() || signature != rootsSignature_)
+        return;
+    SearchPanelState state = searchStore_->state();
+    const bool hadResults = !state.results.isEmpty();
+    state.results.append(batch.results);
+    // The first result is selected as it arrives, unless the keys chose one first.
+    if (!hadResults && !state.selectedResultID && !state.results.isEmpty())
+        state.selectedResultID = state.results.constFirst().id;
+    if (batch.isLast) {
+        state.isSearching = false;
+        state.coverage = batch.coverage;
+        runningSearchText_.reset();
+    }
+    searchStore_->setState(std::move(state));
+}
+
+void KavrelloWorkspacePanelModel::cancelSearch()
+{
+    searchGeneration_->fetch_add(1);
+    runningSearchText_.reset();
+    if (searchStore_->state().isSearching) {
+        SearchPanelState state = searchStore_->state();
+        state.isSearching = false;
+        searchStore_->setState(std::move(state));
+    }
 }
 
 QFuture<void> KavrelloWorkspacePanelModel::runGitCommand(const GitCommand& command, const std::optional<GitRepositoryID>& repository)

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,6 +45,8 @@ public:
     static constexpr int treeRefreshDelayMilliseconds = 200;
     static constexpr int gitRefreshDelayMilliseconds = 250;
     static constexpr int watcherDebounceMilliseconds = 150;
+    // A search's first result goes to the tab at once, later ones together at most this often.
+    static constexpr int searchBatchMilliseconds = 50;
     static inline const QString allChangesBundleID = QStringLiteral("all-changes");
 
     // What the window does for the panel that needs the desktop.
@@ -130,7 +133,7 @@ Q_SIGNALS:
     void panelFocusRequested();
     // The open folders were listed again after a change on disk.
     void expandedFoldersReloaded();
-    // A search came back, applied or (stale) dropped.
+    // A search ended, its results applied, or stopped or dropped as stale.
     void searchFinished();
     // A git load (or the fixture state) was applied.
     void gitStateApplied();
@@ -172,7 +175,17 @@ private:
     // Watches the found repositories while the tab is shown.
     void updateWorkTreeWatch();
 
+    // One search's results on their way to the main thread.
+    struct SearchBatch {
+        QList<WorkspacePanelDomain::WorkspacePanelSearchResult> results;
+        // The last batch: the search is over, and this is what it looked at.
+        bool isLast = false;
+        std::optional<FileSystemDomain::FileSystemSearchCoverage> coverage;
+    };
     void startSearch(const WorkspacePanelDomain::WorkspacePanelSearchQuery& query);
+    void applySearchBatch(const SearchBatch& batch, quint64 generation, const QString& signature);
+    // Stops the running search, whose results so far stay.
+    void cancelSearch();
     QFuture<void> runGitCommand(const GitDomain::GitCommand& command, const std::optional<GitDomain::GitRepositoryID>& repository);
     void runGitJob(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
         const GitDomain::GitCommand& command, std::function<void()> done);
@@ -225,8 +238,11 @@ private:
     std::unique_ptr<AppMessaging::KavrelloTimer> rootsTimer_;
     std::unique_ptr<AppMessaging::KavrelloTimer> gitRefreshTimer_;
     std::unique_ptr<AppMessaging::KavrelloTimer> treeRefreshTimer_;
-    // Bumped by each search: an older search's results are dropped.
-    quint64 searchGeneration_ = 0;
+    // Bumped by each search, by new roots and by a change of the text: a search running for an
+    // older value stops at its next file, and whatever it still sends is dropped.
+    std::shared_ptr<std::atomic<quint64>> searchGeneration_ = std::make_shared<std::atomic<quint64>>(0);
+    // The text of the search running now.
+    std::optional<QString> runningSearchText_;
     std::unique_ptr<FileSystemInfrastructure::FileChangeWatcher> fileChangeWatcher_;
     QSet<QUrl> watchedDirectoryURLs_;
     ItemIDSet lastExpandedIDs_;
