@@ -80,7 +80,7 @@ std::optional<EditorLoadError> EditorWorkbenchServices::wideText(QByteArrayView 
         return std::nullopt;
     const QString name = utf32 ? QStringLiteral("UTF-32") : QStringLiteral("UTF-16");
     return EditorLoadError { false,
-        QCoreApplication::translate("EditorWorkbench", "The file is %1 text, which Tolva does not edit; it is shown read-only.").arg(name), false,
+        QCoreApplication::translate("EditorWorkbench", "The file is %1 text, which Tolva shows but does not edit.").arg(name), false,
         EditorEngine::TextBuffer(std::move(text)) };
 }
 

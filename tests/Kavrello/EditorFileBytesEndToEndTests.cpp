@@ -164,7 +164,7 @@ TEST_F(EditorFileBytes, AUtf16FileSaysItIsUtf16AndShowsItsTextReadOnly)
         EXPECT_FALSE(view->isEditable());
         ASSERT_TRUE(processEventsUntil([&] { return groupView()->statusLabel()->isVisible(); }));
         EXPECT_EQ(groupView()->statusLabel()->text(),
-            QString::fromLatin1(each.name) + QStringLiteral(" is read-only: The file is UTF-16 text, which Tolva does not edit; it is shown read-only."));
+            QString::fromLatin1(each.name) + QStringLiteral(" is read-only: The file is UTF-16 text, which Tolva shows but does not edit."));
         ASSERT_TRUE(type(QStringLiteral("x")));
         ASSERT_TRUE(key(QStringLiteral("ctrl+s")));
         EXPECT_EQ(view->document()->text(), text);

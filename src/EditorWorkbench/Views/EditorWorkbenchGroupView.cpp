@@ -26,12 +26,33 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace EditorWorkbench {
 
 namespace {
+
+// A message of the editor on a rounded panel of the group's background with a faint border.
+class FeedbackLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.18f);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
 
 bool holdsKeyboard(const QWidget* view)
 {
@@ -92,13 +113,12 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     status_->setWordWrap(true);
     layout_->addWidget(status_);
     // Outside the layout: a message that comes and goes must not move the text under the pointer.
-    feedbackLabel_ = new QLabel(this);
+    feedbackLabel_ = new FeedbackLabel(this);
     feedbackLabel_->setObjectName(QStringLiteral("editor.group.feedback"));
     feedbackLabel_->setContentsMargins(10, 5, 10, 5);
     feedbackLabel_->setWordWrap(true);
     feedbackLabel_->setTextFormat(Qt::PlainText);
-    feedbackLabel_->setAutoFillBackground(true);
-    feedbackLabel_->setFrameShape(QFrame::StyledPanel);
+    feedbackLabel_->setAlignment(Qt::AlignCenter);
     feedbackLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     feedbackLabel_->hide();
     empty_ = new QLabel(tr("Open a file from the Workspace panel"), this);
@@ -155,8 +175,11 @@ void EditorWorkbenchGroupView::placeFeedback()
     constexpr int margin = 12;
     constexpr int bottomClearance = int(EditorUI::BasicEditorPanelLayout::bottomBarHeight) + 8;
     const int room = std::max(width() - 2 * margin, 40);
-    const int width = std::min(feedbackLabel_->sizeHint().width(), room);
-    const int height = feedbackLabel_->heightForWidth(width) > 0 ? feedbackLabel_->heightForWidth(width) : feedbackLabel_->sizeHint().height();
+    // On one line when it fits: a wrapping label's own hint is narrower than its text.
+    const QMargins inset = feedbackLabel_->contentsMargins();
+    const int oneLine = feedbackLabel_->fontMetrics().horizontalAdvance(feedback_) + inset.left() + inset.right() + 2;
+    const int width = std::min(oneLine, room);
+    const int height = std::max(feedbackLabel_->heightForWidth(width), feedbackLabel_->fontMetrics().height() + inset.top() + inset.bottom());
     feedbackLabel_->setGeometry((this->width() - width) / 2, std::max(this->height() - bottomClearance - height, 0), width, height);
     feedbackLabel_->raise();
 }

@@ -19,7 +19,7 @@ namespace EditorWorkbench {
 
 namespace {
 
-constexpr int fadeWidth = 24;
+constexpr int fadeWidth = 12;
 
 // The strip's background, from clear to solid towards one end.
 class EdgeFade final : public QWidget {
