@@ -70,10 +70,13 @@ struct EditorWorkbenchServices {
     // Reads a regular file as UTF-8 (a byte-order mark taken out of the text into the text's mark,
     // line breaks as they are); a pipe or device, a file over the limit, a binary file, one that
     // cannot be read or is not UTF-8 fails and says why. A text in another encoding fails with its
-    // text read as Windows-1252.
+    // text: UTF-16 or UTF-32 when a byte-order mark says so, else read as Windows-1252.
     static EditorLoadResult loadUtf8Text(const QUrl& file);
-    // Why a file that is not UTF-8 is not taken, with its text when it reads as Windows-1252.
-    static EditorLoadError legacyText(const QByteArray& path);
+    // Why a file that is not UTF-8 is not taken, with its text when it reads as text. One that
+    // looked binary is binary unless a byte-order mark makes it UTF-16 or UTF-32.
+    static EditorLoadError legacyText(const QByteArray& path, bool looksBinary = false);
+    // The text of bytes that start with a UTF-16 or UTF-32 byte-order mark, read-only.
+    static std::optional<EditorLoadError> wideText(QByteArrayView bytes);
 
     // Where the workbench reads and writes files, apart from the shared pool: a re-read after
     // another program's write must not wait behind syntax and folding passes of large files.

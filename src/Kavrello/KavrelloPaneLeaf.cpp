@@ -113,6 +113,7 @@ void KavrelloPaneLeaf::setFindBarOpen(bool open, std::function<void()> onClose)
             findBar_->hide();
             findBar_->deleteLater();
             findBar_ = nullptr;
+            layoutChrome();
         }
         return;
     }
@@ -125,22 +126,23 @@ void KavrelloPaneLeaf::setFindBarOpen(bool open, std::function<void()> onClose)
             return processes ? processes->view(TerminalDomain::TerminalPaneID { pane }) : nullptr;
         },
         this);
-    findBar_->setGeometry(findBarRect());
     findBar_->show();
     findBar_->raise();
+    layoutChrome();
 }
 
 QRect KavrelloPaneLeaf::findBarRect() const
 {
-    const QRect host = hostRect();
-    return QRect(host.left(), host.top(), host.width(), Terminal::TerminalFindBar::barHeight);
+    const int top = headerShown_ ? ProcessHeaderView::minimumHeight : 0;
+    return QRect(horizontalPadding, top, std::max(width() - 2 * horizontalPadding, 0), Terminal::TerminalFindBar::barHeight);
 }
 
 QRect KavrelloPaneLeaf::hostRect() const
 {
     // The terminal takes its new size at once when the header comes or goes, so its shell sees
-    // one resize; the header slides over the freed strip.
-    const int top = headerShown_ ? ProcessHeaderView::minimumHeight : 0;
+    // one resize; the header slides over the freed strip. The find bar takes rows of its own:
+    // over the terminal it would hide the very match it found, or the prompt of a short pane.
+    const int top = (headerShown_ ? ProcessHeaderView::minimumHeight : 0) + (findBar_ ? Terminal::TerminalFindBar::barHeight : 0);
     const int bottom = statusBar_ ? ProcessStatusBarView::minimumHeight : 0;
     return rect().adjusted(horizontalPadding, top, -horizontalPadding, -bottom);
 }

@@ -64,8 +64,8 @@ public:
     ProcessStatusBarView* statusBar() const { return statusBar_; }
     Terminal::PasteTerminalView* terminalView() const;
 
-    // Shows the pane's find bar across the top of its terminal, or takes it away; `onClose` runs
-    // when the user closes it (Escape or its close button).
+    // Shows the pane's find bar in a strip above its terminal (the terminal gives up those rows), or
+    // takes it away; `onClose` runs when the user closes it (Escape or its close button).
     void setFindBarOpen(bool open, std::function<void()> onClose = {});
     Terminal::TerminalFindBar* findBar() const { return findBar_; }
 

@@ -83,6 +83,10 @@ TEST_F(DocumentTest, FilesThatCannotBeTakenStayReadOnlyAndAreNeverWritten)
     const QString locked = folder.filePath(QStringLiteral("locked.txt"));
     const std::vector<Case> cases {
         { "latin-1", [&] { return write(QStringLiteral("latin1.txt"), "caf\xE9 \x80 \x81\r\n"); }, "UTF-8", QStringLiteral("caf\u00e9 \u20ac \uFFFD\r\n") },
+        { "UTF-16, little-endian", [&] { return write(QStringLiteral("wide.txt"), QByteArray("\xFF\xFEo\0k\0\r\0\n\0", 10)); }, "UTF-16 text", QStringLiteral("ok\r\n") },
+        // No NUL byte in it: it is not UTF-8 either.
+        { "UTF-16, big-endian", [&] { return write(QStringLiteral("han.txt"), "\xFE\xFF\x4E\x2D\x65\x87"); }, "UTF-16 text", QStringLiteral("\u4E2D\u6587") },
+        { "UTF-32", [&] { return write(QStringLiteral("wider.txt"), QByteArray("\xFF\xFE\0\0z\0\0\0", 8)); }, "UTF-32 text", QStringLiteral("z") },
         { "binary", [&] { return write(QStringLiteral("image.bin"), QByteArray("GIF89a\0\0\x01", 9)); }, "binary", {}, true },
         { "binary, not UTF-8 and without a NUL", [&] { return write(QStringLiteral("noise.bin"), "\x01\x02\x03\xff\x04\x05\x06\x07\x08\xfe"); }, "binary", {}, true },
         { "fifo", [&] { return ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 ? fifo : QString(); }, "regular" },

@@ -112,6 +112,7 @@ TEST_F(ReadinessBannerView, ABlockedFileOffersItsRemedyWhichTurnsIntoProgressThe
     ASSERT_NE(group, nullptr);
     ::Testing::drainPostedEvents();
     EXPECT_TRUE(group->statusLabel()->isHidden()) << group->statusLabel()->text().toStdString();
+    EXPECT_TRUE(group->feedbackLabel()->isHidden()) << group->feedbackLabel()->text().toStdString();
     EXPECT_FALSE(banner->iconLabel()->pixmap().isNull());
     EXPECT_EQ(banner->actionButton()->text(), "Install");
     EXPECT_EQ(banner->actionButton()->toolTip(), "Install clangd now");
@@ -194,6 +195,7 @@ TEST_F(ReadinessBannerView, AFailedServerSaysItsCauseAboveTheBottomBarWithoutCut
     EditorWorkbenchGroupView* group = surface.groupViews().value(0);
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->statusLabel()->isHidden()) << group->statusLabel()->text().toStdString() << ": the banner says it already";
+    EXPECT_TRUE(group->feedbackLabel()->isHidden()) << group->feedbackLabel()->text().toStdString() << ": the banner says it already";
     ASSERT_NE(group->editor(), nullptr);
     ASSERT_NE(group->editor()->content()->bottomBar(), nullptr);
     QWidget* bottomBar = group->editor()->content()->bottomBar();

@@ -313,8 +313,8 @@ TEST_F(EditorEndToEnd, AnEditorKeepsCtrlDBAndTAndTheWindowsChordsTakeShiftThere)
     ASSERT_TRUE(key(QStringLiteral("ctrl+b")));
     const auto status = [&]() -> const QLabel* {
         for (auto* group : window->findChildren<EditorWorkbench::EditorWorkbenchGroupView*>()) {
-            if (group->isVisible() && group->statusLabel()->isVisible())
-                return group->statusLabel();
+            if (group->isVisible() && group->feedbackLabel()->isVisible())
+                return group->feedbackLabel();
         }
         return nullptr;
     };

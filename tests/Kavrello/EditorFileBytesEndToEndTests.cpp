@@ -25,6 +25,7 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -139,6 +140,36 @@ TEST_F(EditorFileBytes, AFileInAnotherEncodingShowsItsTextAndABinaryFileSaysWhat
     EXPECT_TRUE(groupView()->statusLabel()->text().startsWith(QStringLiteral("noise.bin is read-only: The file is binary, not text.")))
         << groupView()->statusLabel()->text().toStdString();
     EXPECT_EQ(readFile(binary), noise);
+}
+
+// A UTF-16 file with its mark, either byte order, says it is UTF-16 (not binary) and shows its
+// text read-only; typing and saving leave its bytes.
+TEST_F(EditorFileBytes, AUtf16FileSaysItIsUtf16AndShowsItsTextReadOnly)
+{
+    const QString text = QStringLiteral("caf\u00e9 \u00fcber\r\nzwei\n");
+    const struct {
+        const char* name;
+        QStringConverter::Encoding encoding;
+        QByteArray mark;
+    } cases[] = { { "little.txt", QStringConverter::Utf16LE, "\xFF\xFE" }, { "big.txt", QStringConverter::Utf16BE, "\xFE\xFF" } };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QByteArray bytes = each.mark + QStringEncoder(each.encoding).encode(text);
+        const QString path = writeFile(QString::fromLatin1(each.name), bytes);
+        EditorUI::EditorTextView* view = open(path, false);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(groupView()->editor() && groupView()->editor()->isVisible());
+        EXPECT_FALSE(groupView()->emptyState()->isVisible());
+        EXPECT_EQ(view->document()->text(), text);
+        EXPECT_FALSE(view->isEditable());
+        ASSERT_TRUE(processEventsUntil([&] { return groupView()->statusLabel()->isVisible(); }));
+        EXPECT_EQ(groupView()->statusLabel()->text(),
+            QString::fromLatin1(each.name) + QStringLiteral(" is read-only: The file is UTF-16 text, which Tolva shows but does not edit."));
+        ASSERT_TRUE(type(QStringLiteral("x")));
+        ASSERT_TRUE(key(QStringLiteral("ctrl+s")));
+        EXPECT_EQ(view->document()->text(), text);
+        EXPECT_EQ(readFile(path), bytes);
+    }
 }
 
 // Typed through clangd at a typist's pace: the list asked for at "p" answers once ")" and ";"

@@ -9,13 +9,18 @@
 
 namespace EditorUI {
 
+namespace {
+constexpr int sidePadding = 10;
+constexpr int chipSpacing = 8;
+} // namespace
+
 BasicEditorBottomBar::BasicEditorBottomBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("editor.bottomBar"));
     setFixedHeight(int(BasicEditorPanelLayout::bottomBarHeight));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    row->setSpacing(chipSpacing);
     lineCount_ = new BasicEditorChip(this);
     language_ = new BasicEditorChip(this);
     problems_ = new BasicEditorChip(this);
@@ -29,7 +34,7 @@ BasicEditorBottomBar::BasicEditorBottomBar(QWidget* parent) : QWidget(parent)
     row->addWidget(language_);
     row->addWidget(problems_);
     row->addStretch(1);
-    row->addSpacing(8);
+    row->addSpacing(chipSpacing);
     row->addWidget(completion_);
     connect(problems_, &QAbstractButton::clicked, this, [this] {
         if (onShowDiagnostics)
@@ -52,6 +57,7 @@ void BasicEditorBottomBar::setContent(const Content& content)
         QStringLiteral("%1 \u00b7 %2").arg(content.errorCount).arg(content.warningCount),
         tr("%1 error(s), %2 warning(s) \u2014 click to open Problems").arg(content.errorCount).arg(content.warningCount));
     completion_->setContent(content.completionStatus.systemImageName(), content.completionStatus.label(), content.completionStatus.detail());
+    fitChips();
     if (!content.theme)
         return;
     QColor fill = content.theme->textForeground();
@@ -65,6 +71,29 @@ void BasicEditorBottomBar::setContent(const Content& content)
         hairline_ = hairline;
         update();
     }
+}
+
+void BasicEditorBottomBar::fitChips()
+{
+    // The layout's room: the padding at both ends, and the spacing and spacer between the left
+    // chips and the completion chip.
+    const int room = width() - 2 * sidePadding;
+    const auto needed = [&](std::initializer_list<BasicEditorChip*> chips) {
+        int total = 0;
+        for (BasicEditorChip* chip : chips)
+            total += chip->sizeHint().width() + chipSpacing;
+        return total;
+    };
+    const bool all = needed({ lineCount_, language_, problems_, completion_ }) + chipSpacing <= room;
+    const bool withLanguage = all || needed({ lineCount_, language_, problems_ }) <= room;
+    completion_->setVisible(all);
+    language_->setVisible(withLanguage);
+}
+
+void BasicEditorBottomBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitChips();
 }
 
 void BasicEditorBottomBar::paintEvent(QPaintEvent*)

@@ -13,7 +13,9 @@
 namespace EditorUI {
 
 // The status strip under an editor's text: line count, language and problem counts at the left,
-// where completions come from at the right. A click on the problems chip reports itself.
+// where completions come from at the right. A click on the problems chip reports itself. Where
+// the chips do not fit, the completion chip goes first, then the language chip; those left
+// shorten their texts with an ellipsis.
 class BasicEditorBottomBar final : public QWidget {
     Q_OBJECT
 public:
@@ -40,8 +42,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows the chips that fit the width, in their order of importance.
+    void fitChips();
+
     BasicEditorChip* lineCount_ = nullptr;
     BasicEditorChip* language_ = nullptr;
     BasicEditorChip* problems_ = nullptr;

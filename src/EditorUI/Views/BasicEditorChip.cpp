@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace EditorUI {
 
 namespace {
@@ -58,6 +60,20 @@ QSize BasicEditorChip::sizeHint() const
     return QSizeF(w, h).toSize() + QSize(1, 0);
 }
 
+QSize BasicEditorChip::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const double w = horizontalPadding * 2 + symbolSize + spacing + metrics.horizontalAdvance(QStringLiteral("\u2026"));
+    return QSize(int(std::ceil(w)) + 1, sizeHint().height());
+}
+
+QString BasicEditorChip::shownText() const
+{
+    // (The hint's one spare pixel keeps a text at its hinted width whole.)
+    const double room = width() - 2 * horizontalPadding - symbolSize - spacing + 1;
+    return QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, std::max(room, 0.0));
+}
+
 void BasicEditorChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -69,7 +85,7 @@ void BasicEditorChip::paintEvent(QPaintEvent*)
     if (const auto image = Shell::makeSystemSymbolImage(symbolName_, toolTip()))
         Shell::drawTemplateImage(painter, symbolRect, *image, foreground_);
     painter.setPen(foreground_);
-    painter.drawText(QRectF(symbolRect.right() + spacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRectF(symbolRect.right() + spacing, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
 } // namespace EditorUI

@@ -17,6 +17,10 @@ public:
     const QString& symbolName() const { return symbolName_; }
 
     QSize sizeHint() const override;
+    // Room for the symbol and an ellipsis: a narrow bar shortens the text, it never cuts it.
+    QSize minimumSizeHint() const override;
+    // The text as drawn at the chip's width: whole, or shortened with an ellipsis at its end.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -58,6 +58,9 @@ BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool show
         placeOverlays();
     };
     surface_->onScrollChange = [this](QPointF origin) { textScrolled(origin); };
+    // The text may have scrolled already, to where its editor was in another group: the gutter
+    // starts there too.
+    scrollBridge_.report(surface_->textView()->scrollOffset().y());
     setFocusProxy(surface_);
     completionPopup_ = new BasicEditorCompletionPopup(editorArea_);
     completionPopup_->onSelect = [this](qsizetype index) {
@@ -201,7 +204,6 @@ void BasicEditorContent::refreshBars()
             findBar_->show();
         }
         findBar_->setState(*state);
-        findBar_->adjustSize();
         // Every opening, the bar already open too, gives the field the keyboard.
         if (std::exchange(findFocusToken_, c.findFocusToken()) != c.findFocusToken())
             findBar_->takeKeyboard();
@@ -213,7 +215,6 @@ void BasicEditorContent::refreshBars()
                 goToLineBar_->show();
             }
             goToLineBar_->refresh();
-            goToLineBar_->adjustSize();
         } else {
             dismiss(goToLineBar_);
         }
@@ -295,9 +296,13 @@ void BasicEditorContent::placeOverlays()
     const QRect text = surface_->geometry();
     completionPopup_->move(text.topLeft() + completionAnchor_.toPoint());
     completionPopup_->raise();
-    for (QWidget* bar : { static_cast<QWidget*>(findBar_.data()), static_cast<QWidget*>(goToLineBar_.data()) }) {
-        if (bar && bar->isVisible())
-            bar->move(text.right() + 1 - barTrailingPadding - bar->width(), text.top() + barTopPadding);
+    // A bar keeps to the editor: in a narrow one it narrows and may lie over the gutter.
+    const int room = editorArea_->width() - 2 * barTrailingPadding;
+    for (BasicEditorFloatingBar* bar : { static_cast<BasicEditorFloatingBar*>(findBar_.data()), static_cast<BasicEditorFloatingBar*>(goToLineBar_.data()) }) {
+        if (!bar || !bar->isVisible())
+            continue;
+        bar->fitWithin(room);
+        bar->move(std::max(text.right() + 1 - barTrailingPadding - bar->width(), barTrailingPadding), text.top() + barTopPadding);
     }
 }
 

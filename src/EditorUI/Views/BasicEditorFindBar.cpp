@@ -10,18 +10,24 @@
 
 namespace EditorUI {
 
+namespace {
+constexpr int fieldMinimumWidth = 96;
+// A field narrower than this holds too little of a query to be worth showing.
+constexpr int fieldNarrowestWidth = 40;
+} // namespace
+
 BasicEditorFindBar::BasicEditorFindBar(EditorCoordinator* coordinator, QWidget* parent) : BasicEditorFloatingBar(parent), coordinator_(coordinator)
 {
     setObjectName(QStringLiteral("editor.findBar"));
-    auto* icon = new QLabel(this);
+    icon_ = new QLabel(this);
     if (const auto image = Shell::makeSystemSymbolImage(QStringLiteral("magnifyingglass"), QString()))
-        icon->setPixmap(Shell::templatePixmap(*image, QSizeF(11, 11), devicePixelRatioF(), QColor(128, 128, 128)));
+        icon_->setPixmap(Shell::templatePixmap(*image, QSizeF(11, 11), devicePixelRatioF(), QColor(128, 128, 128)));
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("editor.findBar.field"));
     field_->setPlaceholderText(tr("Find"));
     field_->setFrame(false);
     field_->setFont(monospacedFont(11.5));
-    field_->setMinimumWidth(96);
+    field_->setMinimumWidth(fieldMinimumWidth);
     field_->setMaximumWidth(150);
     field_->installEventFilter(this);
     counter_ = new QLabel(this);
@@ -39,7 +45,7 @@ BasicEditorFindBar::BasicEditorFindBar(EditorCoordinator* coordinator, QWidget* 
     previous_ = new BasicEditorIconButton(QStringLiteral("chevron.up"), tr("Previous match (Shift+Return)"), this);
     next_ = new BasicEditorIconButton(QStringLiteral("chevron.down"), tr("Next match (Return)"), this);
     close_ = new BasicEditorIconButton(QStringLiteral("xmark"), tr("Close find (Esc)"), this);
-    for (QWidget* child : { static_cast<QWidget*>(icon), static_cast<QWidget*>(field_), static_cast<QWidget*>(counter_),
+    for (QWidget* child : { static_cast<QWidget*>(icon_), static_cast<QWidget*>(field_), static_cast<QWidget*>(counter_),
              static_cast<QWidget*>(caseToggle_), static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_), static_cast<QWidget*>(close_) })
         row()->addWidget(child);
     setFocusProxy(field_);
@@ -67,6 +73,27 @@ void BasicEditorFindBar::takeKeyboard()
         field->setFocus(Qt::ShortcutFocusReason);
         field->selectAll();
     });
+}
+
+void BasicEditorFindBar::fitWithin(int width)
+{
+    // What gives way first: the magnifying glass, room in the field, the case toggle, then the
+    // match buttons (Return and Shift+Return still step). The field and close always stay.
+    for (QWidget* each : { static_cast<QWidget*>(icon_), static_cast<QWidget*>(caseToggle_), static_cast<QWidget*>(previous_), static_cast<QWidget*>(next_) })
+        each->show();
+    field_->setMinimumWidth(fieldMinimumWidth);
+    const auto over = [&] { return minimumSizeHint().width() - width; };
+    if (over() > 0)
+        icon_->hide();
+    if (over() > 0)
+        field_->setMinimumWidth(std::max(fieldMinimumWidth - over(), fieldNarrowestWidth));
+    if (over() > 0)
+        caseToggle_->hide();
+    if (over() > 0) {
+        previous_->hide();
+        next_->hide();
+    }
+    BasicEditorFloatingBar::fitWithin(width);
 }
 
 QString BasicEditorFindBar::counterText(const EditorEngine::EditorFindState& state)

@@ -28,6 +28,8 @@ public:
     // The field takes the keyboard with its text selected, once the bar is laid out (after the
     // turn in which find selected its match in the text).
     void takeKeyboard();
+    // Narrower than it needs, the bar drops its magnifying glass, then narrows its field.
+    void fitWithin(int width) override;
 
     QLineEdit* field() const { return field_; }
     QLabel* counter() const { return counter_; }
@@ -47,6 +49,7 @@ private:
     void close();
 
     QPointer<EditorCoordinator> coordinator_;
+    QLabel* icon_ = nullptr;
     QLineEdit* field_ = nullptr;
     QLabel* counter_ = nullptr;
     QToolButton* caseToggle_ = nullptr;

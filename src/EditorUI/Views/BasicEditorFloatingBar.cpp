@@ -19,6 +19,12 @@ BasicEditorFloatingBar::BasicEditorFloatingBar(QWidget* parent) : QWidget(parent
     setGraphicsEffect(shadow);
 }
 
+void BasicEditorFloatingBar::fitWithin(int width)
+{
+    const QSize wanted = sizeHint();
+    resize(std::max(std::min(wanted.width(), width), minimumSizeHint().width()), wanted.height());
+}
+
 QFont BasicEditorFloatingBar::monospacedFont(double pixelSize, QFont::Weight weight)
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -18,6 +18,9 @@ public:
     // The editor's background under the controls, its text colour in them.
     void applyTheme(const EditorEngine::EditorThemeRef& theme);
     QHBoxLayout* row() const { return row_; }
+    // Takes its preferred size, at most `width` wide: a bar in a narrow editor is never wider
+    // than the editor.
+    virtual void fitWithin(int width);
 
     // Fixed pixel sizes that do not follow the editor font.
     static QFont monospacedFont(double pixelSize, QFont::Weight weight = QFont::Normal);

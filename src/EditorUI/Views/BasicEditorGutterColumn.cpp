@@ -109,6 +109,7 @@ void BasicEditorGutterColumn::setContent(const Content& content, BasicEditorGutt
 {
     const auto offset = [&] { return source ? source->verticalOffset() : content.viewportOffset; };
     drawsViewportOnly_ = content.drawsViewportOnly;
+    followsSource_ = source != nullptr;
     applyOffset(offset());
 
     // Listed heights add up; without them every row is a line tall.
@@ -159,7 +160,10 @@ void BasicEditorGutterColumn::setContent(const Content& content, BasicEditorGutt
 
 void BasicEditorGutterColumn::applyOffset(double offset)
 {
-    const double clamped = drawsViewportOnly_ ? std::max(std::min(std::max(contentHeight_ - height(), 0.0), offset), 0.0) : 0.0;
+    // A text's own offset is where its rows are, whatever the gutter's height: the text's viewport
+    // is shorter by a horizontal scroll bar, and at the end of the text it scrolls further.
+    const double limit = followsSource_ ? contentHeight_ : contentHeight_ - height();
+    const double clamped = drawsViewportOnly_ ? std::max(std::min(std::max(limit, 0.0), offset), 0.0) : 0.0;
     if (clamped == viewportOffset_)
         return;
     viewportOffset_ = clamped;

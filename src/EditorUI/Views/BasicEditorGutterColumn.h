@@ -97,6 +97,7 @@ private:
     double minimumHeight_ = 0;
     double viewportOffset_ = 0;
     bool drawsViewportOnly_ = false;
+    bool followsSource_ = false;
     Colors colors_;
     BasicEditorGutterLayout layout_;
     std::optional<qint64> hoveredFoldLine_;

@@ -12,6 +12,7 @@
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/Views/BasicEditorPanelLayout.h"
 #include "EditorUI/Views/ZirkoTextEditor.h"
 
 #include "Shell/ShellIconImage.h"
@@ -25,12 +26,33 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace EditorWorkbench {
 
 namespace {
+
+// A message of the editor on a rounded panel of the group's background with a faint border.
+class FeedbackLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor border = palette().color(QPalette::WindowText);
+        border.setAlphaF(0.18f);
+        painter.setPen(QPen(border, 1));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
 
 bool holdsKeyboard(const QWidget* view)
 {
@@ -90,9 +112,21 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     status_->setContentsMargins(12, 5, 12, 5);
     status_->setWordWrap(true);
     layout_->addWidget(status_);
+    // Outside the layout: a message that comes and goes must not move the text under the pointer.
+    feedbackLabel_ = new FeedbackLabel(this);
+    feedbackLabel_->setObjectName(QStringLiteral("editor.group.feedback"));
+    feedbackLabel_->setContentsMargins(10, 5, 10, 5);
+    feedbackLabel_->setWordWrap(true);
+    feedbackLabel_->setTextFormat(Qt::PlainText);
+    feedbackLabel_->setAlignment(Qt::AlignCenter);
+    feedbackLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    feedbackLabel_->hide();
     empty_ = new QLabel(tr("Open a file from the Workspace panel"), this);
     empty_->setObjectName(QStringLiteral("editor.group.empty"));
     empty_->setAlignment(Qt::AlignCenter);
+    // A narrow group wraps the hint rather than cutting it at both ends.
+    empty_->setWordWrap(true);
+    empty_->setContentsMargins(12, 0, 12, 0);
     layout_->addWidget(empty_, 1);
     feedbackTimer_.setSingleShot(true);
     feedbackTimer_.setInterval(4000);
@@ -129,6 +163,31 @@ void EditorWorkbenchGroupView::showFeedback(const QString& text)
     feedback_ = text;
     feedbackTimer_.start();
     refresh();
+}
+
+void EditorWorkbenchGroupView::placeFeedback()
+{
+    feedbackLabel_->setText(feedback_);
+    feedbackLabel_->setVisible(!feedback_.isEmpty());
+    if (feedback_.isEmpty())
+        return;
+    // Centred over the content, clear of the editor's bottom bar.
+    constexpr int margin = 12;
+    constexpr int bottomClearance = int(EditorUI::BasicEditorPanelLayout::bottomBarHeight) + 8;
+    const int room = std::max(width() - 2 * margin, 40);
+    // On one line when it fits: a wrapping label's own hint is narrower than its text.
+    const QMargins inset = feedbackLabel_->contentsMargins();
+    const int oneLine = feedbackLabel_->fontMetrics().horizontalAdvance(feedback_) + inset.left() + inset.right() + 2;
+    const int width = std::min(oneLine, room);
+    const int height = std::max(feedbackLabel_->heightForWidth(width), feedbackLabel_->fontMetrics().height() + inset.top() + inset.bottom());
+    feedbackLabel_->setGeometry((this->width() - width) / 2, std::max(this->height() - bottomClearance - height, 0), width, height);
+    feedbackLabel_->raise();
+}
+
+void EditorWorkbenchGroupView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFeedback();
 }
 
 void EditorWorkbenchGroupView::rebuildContent()
@@ -213,8 +272,8 @@ void EditorWorkbenchGroupView::showActiveTab()
         banner_->hide();
         saveErrorBanner_->hide();
         keptAsideBanner_->hide();
-        status_->setVisible(!feedback_.isEmpty());
-        status_->setText(feedback_);
+        status_->hide();
+        placeFeedback();
         return;
     }
 
@@ -290,10 +349,9 @@ void EditorWorkbenchGroupView::showActiveTab()
         if (const QString reason = store_->readOnlyReason(url); !reason.isEmpty())
             lines << tr("%1 is read-only: %2").arg(active->title, reason);
     }
-    if (!feedback_.isEmpty())
-        lines << feedback_;
     status_->setText(lines.join(u'\n'));
     status_->setVisible(!lines.isEmpty());
+    placeFeedback();
 }
 
 bool EditorWorkbenchGroupView::showComparison(const EditorDomain::EditorTab* active)

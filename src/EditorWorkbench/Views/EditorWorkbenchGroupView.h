@@ -26,9 +26,9 @@ class ExternalChangeBanner;
 // One editor group: its tab strip over the active tab's editor, with banners for a file changed
 // or deleted on disk, for a file whose last write failed and for text of the file kept aside by
 // an earlier failed write, and a line saying why a file is
-// read-only and what the editor reports; a group without tabs shows a hint. A click anywhere in
-// it, its text included, focuses the group; the focused group's view takes the caret when the
-// store asks.
+// read-only, and what the editor reports over its foot; a group without tabs shows a hint. A
+// click anywhere in it, its text included, focuses the group; the focused group's view takes the
+// caret when the store asks.
 class EditorWorkbenchGroupView final : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +45,11 @@ public:
     // Text of the shown file that an earlier write could not put in it, kept in a copy.
     EditorGroupBanner* keptAsideBanner() const { return keptAsideBanner_; }
     EditorUI::ZirkoTextEditor* editor() const { return editor_; }
+    // Why the shown file is read-only, in a line above the content.
     QLabel* statusLabel() const { return status_; }
+    // What the editor last reported (a definition opened, a server missing), for a few seconds,
+    // laid over the content's foot: it moves no line of text.
+    QLabel* feedbackLabel() const { return feedbackLabel_; }
     QLabel* emptyState() const { return empty_; }
     // The comparison or all-changes review the active tab shows; null for a file tab.
     QWidget* comparisonView() const { return comparison_; }
@@ -53,9 +57,11 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showFeedback(const QString& text);
+    void placeFeedback();
     // Shows the active tab's content, the empty state, the banner and the status line.
     void showActiveTab();
     // The file editor or comparison on show, or null.
@@ -89,6 +95,7 @@ private:
     // The file the kept-aside banner's buttons answer for.
     QUrl keptAsideURL_;
     QLabel* status_ = nullptr;
+    QLabel* feedbackLabel_ = nullptr;
     QLabel* empty_ = nullptr;
     QPointer<EditorUI::ZirkoTextEditor> editor_;
     QPointer<EditorUI::EditorCoordinator> shownCoordinator_;

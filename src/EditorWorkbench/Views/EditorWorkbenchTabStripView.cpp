@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -14,6 +16,37 @@
 #include <cstdlib>
 
 namespace EditorWorkbench {
+
+namespace {
+
+constexpr int fadeWidth = 12;
+
+// The strip's background, from clear to solid towards one end.
+class EdgeFade final : public QWidget {
+public:
+    EdgeFade(bool towardsRight, QWidget* parent) : QWidget(parent), towardsRight_(towardsRight)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor solid = parentWidget()->palette().color(QPalette::Base);
+        QColor clear = solid;
+        clear.setAlpha(0);
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0, towardsRight_ ? clear : solid);
+        gradient.setColorAt(1, towardsRight_ ? solid : clear);
+        painter.fillRect(rect(), gradient);
+    }
+
+private:
+    bool towardsRight_;
+};
+
+} // namespace
 
 EditorWorkbenchTabStripView::EditorWorkbenchTabStripView(EditorWorkbenchStore& store, EditorDomain::EditorGroupID groupID, QWidget* parent)
     : QWidget(parent)
@@ -43,7 +76,33 @@ EditorWorkbenchTabStripView::EditorWorkbenchTabStripView(EditorWorkbenchStore& s
     // The row grows with a new tab and the viewport with the group: the active tab follows.
     row_->installEventFilter(this);
     layout->addWidget(scroll_);
+    fades_[0] = new EdgeFade(false, this);
+    fades_[1] = new EdgeFade(true, this);
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &EditorWorkbenchTabStripView::placeFades);
+    connect(bar, &QScrollBar::rangeChanged, this, &EditorWorkbenchTabStripView::placeFades);
     refresh();
+    placeFades();
+}
+
+void EditorWorkbenchTabStripView::placeFades()
+{
+    const QScrollBar* bar = scroll_->horizontalScrollBar();
+    const QRect area = scroll_->geometry();
+    // Above the bottom line, which runs on under them.
+    const int height = std::max(area.height() - 1, 0);
+    fades_[0]->setGeometry(area.left(), area.top(), fadeWidth, height);
+    fades_[1]->setGeometry(area.right() + 1 - fadeWidth, area.top(), fadeWidth, height);
+    fades_[0]->setVisible(bar->value() > bar->minimum());
+    fades_[1]->setVisible(bar->value() < bar->maximum());
+    for (QWidget* fade : fades_)
+        fade->raise();
+}
+
+void EditorWorkbenchTabStripView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeFades();
 }
 
 bool EditorWorkbenchTabStripView::eventFilter(QObject* watched, QEvent* event)
@@ -102,11 +161,18 @@ void EditorWorkbenchTabStripView::refresh()
             if (self && self->store_)
                 self->store_->closeTab(id, group);
         };
-        view->onContextMenu = [self, id](const QPoint& at) {
-            if (!self)
+        view->onContextMenu = [self, id, tabView = QPointer<EditorWorkbenchTabView>(view)](const QPoint& at) {
+            if (!self || !tabView)
                 return;
             QMenu* menu = self->makeContextMenu(id, self);
             menu->setAttribute(Qt::WA_DeleteOnClose);
+            // Once the menu is gone, whatever it was closed with.
+            connect(menu, &QMenu::aboutToHide, tabView.data(), [tabView] {
+                QMetaObject::invokeMethod(tabView, [tabView] {
+                    if (tabView)
+                        tabView->followPointer();
+                }, Qt::QueuedConnection);
+            });
             menu->popup(at);
         };
         if (isActive)

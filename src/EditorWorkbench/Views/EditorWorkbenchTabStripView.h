@@ -32,8 +32,13 @@ public:
     QMenu* makeContextMenu(const QUuid& tabID, QWidget* parent);
     QScrollArea* scrollArea() const { return scroll_; }
 
+    // The fades over the ends of the row where tabs go on out of sight.
+    QWidget* leadingFade() const { return fades_[0]; }
+    QWidget* trailingFade() const { return fades_[1]; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // A mouse wheel's vertical turn scrolls the tabs sideways.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -43,6 +48,9 @@ private:
     // Lays the row out now (the scroll area would on a later turn) and scrolls the active tab
     // into view, centring it when asked to.
     void keepActiveTabInView();
+    // A tab cut by an end of the strip fades out before it: the strip's end, and the line between
+    // it and the next group's strip, stay clear.
+    void placeFades();
 
     QPointer<EditorWorkbenchStore> store_;
     EditorDomain::EditorGroupID groupID_;
@@ -50,6 +58,7 @@ private:
     QWidget* row_ = nullptr;
     QHBoxLayout* rowLayout_ = nullptr;
     QList<EditorWorkbenchTabView*> tabs_;
+    QWidget* fades_[2] = { nullptr, nullptr };
     std::optional<QUuid> shownActiveTab_;
     bool wasFocused_ = false;
     bool centresActiveTab_ = false;

@@ -7,6 +7,7 @@
 
 #include "Common/LetterMarkOrNumber.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -148,6 +149,17 @@ void EditorWorkbenchTabView::mousePressEvent(QMouseEvent* event)
             onContextMenu(event->globalPosition().toPoint());
     }
     event->accept();
+}
+
+void EditorWorkbenchTabView::followPointer()
+{
+    trailing_->followPointer();
+    const bool hovered = isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (hovered == isHovered_)
+        return;
+    isHovered_ = hovered;
+    refreshTrailing();
+    update();
 }
 
 void EditorWorkbenchTabView::enterEvent(QEnterEvent* event)

@@ -32,6 +32,9 @@ public:
     const State& state() const { return state_; }
     TabTrailingControl* trailingControl() const { return trailing_; }
     bool isHovered() const { return isHovered_; }
+    // Hovered as the pointer is now. A popup menu takes the pointer's leave from the tab, and
+    // nothing tells the tab again until the pointer comes back: its closing asks for this.
+    void followPointer();
     // The title as the tab draws it: shortened in the middle when its room is too small.
     QString shownTitle() const;
 

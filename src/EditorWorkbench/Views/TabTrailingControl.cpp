@@ -2,6 +2,7 @@
 
 #include "Shell/ShellIconImage.h"
 
+#include <QCursor>
 #include <QPainter>
 
 namespace EditorWorkbench {
@@ -41,6 +42,15 @@ TabTrailingControl::Glyph TabTrailingControl::glyph() const
     if (isActive_)
         return Glyph::faintClose;
     return Glyph::none;
+}
+
+void TabTrailingControl::followPointer()
+{
+    const bool hovering = isVisible() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (hovering == isHovering_)
+        return;
+    isHovering_ = hovering;
+    update();
 }
 
 void TabTrailingControl::enterEvent(QEnterEvent* event)

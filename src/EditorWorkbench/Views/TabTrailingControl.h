@@ -16,6 +16,8 @@ public:
 
     void setState(bool isDirty, bool hasExternalChanges, bool isActive, bool isTabHovered, bool isDeletedOnDisk = false);
     Glyph glyph() const;
+    // Hovering as the pointer is now: a menu that opened over the control took its leave.
+    void followPointer();
     QSize sizeHint() const override { return { 20, 20 }; }
 
 protected:

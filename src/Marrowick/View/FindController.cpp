@@ -35,11 +35,13 @@ bool FindController::runFind(bool forward, const QString& term, const SearchOpti
     const std::string utf8 = term.toStdString();
     const auto result = forward ? search->findNext(utf8, options) : search->findPrevious(utf8, options);
     if (!result) {
+        view_.forgetFindHit();
         view_.clearSelection();
         return false;
     }
     const SearchSelection hit = search->selectionForResult(*result);
     selection->setSelection(hit.start, hit.end);
+    view_.noteFindHit();
     if (scrollToResult) {
         if (const auto top = search->scrollTargetForRow(result->row))
             view_.scrollTo(*top);
@@ -51,6 +53,7 @@ void FindController::clearSearch()
 {
     if (SearchService* search = view_.search())
         search->reset();
+    view_.forgetFindHit();
     view_.clearSelection();
 }
 
@@ -133,6 +136,7 @@ void FindController::findBarSearch(const QString& term)
     }
     if (SearchService* search = view_.search())
         search->reset();
+    view_.forgetFindHit();
     view_.clearSelection();
 }
 

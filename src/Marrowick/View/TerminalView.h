@@ -487,6 +487,11 @@ public:
     void selectAll();
     // Drops an active selection and returns to character selection.
     void clearSelection();
+    // The active selection now shows a search hit: output leaves it in place (it follows its
+    // text as old lines leave the ring) until another search, another selection, or a clear.
+    void noteFindHit();
+    void forgetFindHit() { findHit_.reset(); }
+    bool selectionIsFindHit() const;
 
     MouseCellPosition cellPosition(const QPointF& point) const { return mouse_->cellPosition(point); }
     std::int64_t mouseButtonFlags(const QMouseEvent& event, bool release = false) const
@@ -668,6 +673,10 @@ private:
     // Binds the terminal to this view: delegate, scheduler, selection and search services.
     void bindTerminal();
     void deactivateSelection();
+    // Output arrived: drops an active selection unless it shows the find hit.
+    void deactivateSelectionForOutput();
+    // After output: the find hit moves up by the lines that left the ring; it goes with them.
+    void followFindHit();
     void invalidateSearch();
     // Places the progress bar and the find bar after a size change.
     void layoutOverlayBars();
@@ -709,6 +718,15 @@ private:
     std::int64_t syncSequenceSettleMs_ = 16;
     std::optional<Terminal::RowRange> dirtyRowRange_;
     std::optional<QSizeF> cellDimension_;
+    // The search hit the selection shows, in the buffer it was found in, and how many lines that
+    // buffer had dropped from its ring then.
+    struct FindHit {
+        Position start;
+        Position end;
+        const Buffer* buffer = nullptr;
+        std::int64_t linesTop = 0;
+    };
+    std::optional<FindHit> findHit_;
     CaretView* caretView_ = nullptr;
     bool fontSmoothing_ = true;
     double lineSpacing_ = 1;

@@ -36,8 +36,9 @@ void TerminalView::feed(std::span<const std::uint8_t> bytes)
         return;
     invalidateSearch();
     if (allowMouseReporting_)
-        deactivateSelection();
+        deactivateSelectionForOutput();
     terminal_->feed(bytes);
+    followFindHit();
     outputFed_ = true;
     scheduleDisplayUpdate();
 }

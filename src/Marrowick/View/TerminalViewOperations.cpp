@@ -63,6 +63,56 @@ void TerminalView::deactivateSelection()
     clearSelection();
 }
 
+void TerminalView::noteFindHit()
+{
+    if (!selectionActive() || !terminal_) {
+        findHit_.reset();
+        return;
+    }
+    const Buffer& buffer = terminal_->buffer();
+    findHit_ = FindHit { selection_->start(), selection_->end(), &buffer, buffer.linesTop };
+}
+
+bool TerminalView::selectionIsFindHit() const
+{
+    return findHit_ && selectionActive() && selection_->start() == findHit_->start && selection_->end() == findHit_->end;
+}
+
+void TerminalView::deactivateSelectionForOutput()
+{
+    if (!selectionIsFindHit())
+        deactivateSelection();
+}
+
+void TerminalView::followFindHit()
+{
+    if (!findHit_)
+        return;
+    if (!selectionIsFindHit()) {
+        findHit_.reset();
+        return;
+    }
+    const Buffer& buffer = terminal_->buffer();
+    // The other screen is shown now: the hit's text is not.
+    if (&buffer != findHit_->buffer) {
+        findHit_.reset();
+        clearSelection();
+        return;
+    }
+    const std::int64_t dropped = buffer.linesTop - findHit_->linesTop;
+    if (dropped == 0)
+        return;
+    if (findHit_->start.row - dropped < 0 || findHit_->end.row - dropped < 0) {
+        findHit_.reset();
+        clearSelection();
+        return;
+    }
+    const Position start { findHit_->start.col, findHit_->start.row - dropped };
+    const Position end { findHit_->end.col, findHit_->end.row - dropped };
+    selection_->setSelection(start, end);
+    noteFindHit();
+}
+
 void TerminalView::invalidateSearch()
 {
     if (search_)

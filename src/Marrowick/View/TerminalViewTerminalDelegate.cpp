@@ -102,7 +102,7 @@ void TerminalView::scrolled(Terminal&, std::int64_t)
 void TerminalView::linefeed(Terminal&)
 {
     if (allowMouseReporting_)
-        deactivateSelection();
+        deactivateSelectionForOutput();
 }
 
 void TerminalView::bufferActivated(Terminal&)

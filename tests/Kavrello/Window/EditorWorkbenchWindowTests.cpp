@@ -290,8 +290,8 @@ TEST_F(EditorWorkbenchWindowTest, GoToDefinitionWithoutALanguageServerSaysItIsUn
     textView()->setFocus();
     ASSERT_TRUE(processEventsUntil([&] { return textView()->hasFocus(); }));
     QTest::keyClick(textView(), Qt::Key_F12);
-    ASSERT_TRUE(processEventsUntil([&] { return groupView()->statusLabel()->isVisible(); }));
-    EXPECT_EQ(groupView()->statusLabel()->text(), QStringLiteral("Go to Definition unavailable"));
+    ASSERT_TRUE(processEventsUntil([&] { return groupView()->feedbackLabel()->isVisible(); }));
+    EXPECT_EQ(groupView()->feedbackLabel()->text(), QStringLiteral("Go to Definition unavailable"));
 }
 
 // A definition in another file, found by the file's language server (clangd), opens that file
@@ -318,7 +318,7 @@ TEST_F(EditorWorkbenchWindowTest, ADefinitionInAnotherFileOpensItThere)
     ASSERT_TRUE(processEventsUntil([&] { return textView()->document()->text() == QStringLiteral("// value\nint value = 1;\n"); }, 30000));
     const qint64 start = textView()->document()->offset(2, 5);
     EXPECT_TRUE(processEventsUntil([&] { return textView()->selectionModel().anchor == start && textView()->selectionModel().head == start + 5; }));
-    EXPECT_EQ(groupView()->statusLabel()->text(), QStringLiteral("Opened definition for value"));
+    EXPECT_EQ(groupView()->feedbackLabel()->text(), QStringLiteral("Opened definition for value"));
     // In a tab of its own, beside the first.
     EXPECT_EQ(groupView()->tabStrip()->tabViews().size(), 2);
 }
