@@ -4,7 +4,8 @@
 // from its row follows what happens to the file afterwards; with two repositories the commit goes
 // to the one whose rows were used; a file tab clicked in the editor is selected in the Files tab;
 // a file opens in the editor group the user last used; the Search tab reads every file, names what
-// it left out and follows the active workspace.
+// it left out and follows the active workspace; a new folder's name with "/" in it is refused
+// aloud.
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
@@ -24,7 +25,9 @@
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "WorkspacePanel/Views/FileTreePanelView.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
+#include "WorkspacePanel/Views/WorkspacePanelHeader.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
 #include "WorkspacePanel/Views/GitResourceRowView.h"
 #include "WorkspacePanel/Views/SearchPanelSearchField.h"
@@ -832,6 +835,39 @@ TEST_F(WorkspacePanelWindow, RightClickSelectsTheRowAndRenameSelectsTheNameWitho
     ASSERT_TRUE(type(QStringLiteral("ideas")));
     ASSERT_TRUE(key("Return"));
     EXPECT_TRUE(until([&] { return QFileInfo::exists(project.filePath(QStringLiteral("ideas.txt"))); }));
+}
+
+// New Folder with a name holding "/" makes nothing, and a toast says so and why.
+TEST_F(WorkspacePanelWindow, ANewFolderNamedWithASlashIsRefusedAndSaysWhy)
+{
+    QTemporaryDir project;
+    const QString root = QDir::cleanPath(project.path());
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && model().selectedTab() == WorkspacePanelTab::files; }));
+    auto* files = qobject_cast<WorkspacePanel::FileTreePanelView*>(host().panelView());
+    ASSERT_TRUE(files && files->header() && files->header()->newFolderButton());
+    ASSERT_TRUE(until([&] { return files->header()->newFolderButton()->isVisible(); }));
+    ASSERT_TRUE(click(files->header()->newFolderButton()));
+    const auto field = [] {
+        auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return focused && focused->objectName() == QStringLiteral("rightPanel.files.inlineEditor") ? focused : nullptr;
+    };
+    ASSERT_TRUE(until([&] { return field() != nullptr; }));
+    ASSERT_TRUE(type(QStringLiteral("made/deep")));
+    ASSERT_TRUE(until([&] { return field() && field()->text() == QStringLiteral("made/deep"); }));
+    ASSERT_TRUE(key("Return"));
+
+    const auto toastLine = [](const char* part) -> QString {
+        QWidget* panel = Notifications::KavrelloToastCenter::shared().notifyPanel();
+        const auto* label = panel ? panel->findChild<QLabel*>(QStringLiteral("kavrello.toast.info.") + QLatin1String(part)) : nullptr;
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    ASSERT_TRUE(until([&] { return !toastLine("title").isEmpty(); })) << "nothing said";
+    EXPECT_EQ(toastLine("title"), QStringLiteral("Could not create the folder"));
+    EXPECT_EQ(toastLine("detail"), QStringLiteral("\u201cmade/deep\u201d: a name cannot contain \u201c/\u201d."));
+    EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("made"))));
+    EXPECT_FALSE(model().fileTreeStore().state().inlineEdit.has_value());
 }
 
 } // namespace Kavrello::Testing
