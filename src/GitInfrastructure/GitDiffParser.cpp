@@ -88,9 +88,19 @@ QList<NumstatLine> parseNumstat(QStringView text)
     return lines;
 }
 
+// Counts come from git's text and may be any 64-bit number: a sum past the type's range is
+// large when the counts are, never a wrapped-round small one.
+bool exceedsLineLimit(qint64 additions, qint64 deletions)
+{
+    qint64 total = 0;
+    if (__builtin_add_overflow(additions, deletions, &total))
+        return additions > 0;
+    return total > largeFileLineLimit;
+}
+
 bool isLarge(const NumstatLine& line)
 {
-    return line.additions && line.deletions && *line.additions + *line.deletions > largeFileLineLimit;
+    return line.additions && line.deletions && exceedsLineLimit(*line.additions, *line.deletions);
 }
 
 qint64 hunkStart(QStringView header, QChar marker)
@@ -321,7 +331,7 @@ QList<GitDiffFile> parse(QStringView nameStatus, QStringView numstat, QStringVie
         counts.insert(line.path, line.entry);
         if (line.literalPath != line.path)
             counts.insert(line.literalPath, line.entry);
-        if (!line.entry.isBinary && line.entry.additions + line.entry.deletions > largeFileLineLimit) {
+        if (!line.entry.isBinary && exceedsLineLimit(line.entry.additions, line.entry.deletions)) {
             large.insert(line.path);
             large.insert(line.literalPath);
         }

@@ -106,6 +106,9 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
             clipboard->setText(path);
     };
     panel.platform.revealInFileManager = [](const QUrl& url) { KavrelloFileManager::reveal(url); };
+    panel.platform.showFileFailure = [](const QString& failed, const QString& reason) {
+        Notifications::KavrelloToastCenter::shared().notify(failed, reason, QStringLiteral("exclamationmark.triangle"), QColor(), nullptr);
+    };
     workspacePanelModel_ = std::make_shared<KavrelloWorkspacePanelModel>(std::move(panel));
 
     KavrelloStore::Dependencies dependencies;

@@ -245,16 +245,19 @@ TEST(GitDiffParser, LargeFilesAreCollapsedAndLeftOutOfThePatch)
     const QString numstat = QStringLiteral("6000\t4001\tbig.txt\n"
                                            "6000\t4000\tlimit.txt\n"
                                            "-\t-\timage.png\n"
-                                           "20000\t1\tsrc/{old.txt => new.txt}\n");
-    EXPECT_EQ(GitDiffParser::largeFilePaths(numstat), QStringList({"big.txt", "src/new.txt"}));
-    EXPECT_EQ(GitDiffParser::largeFiles(numstat).back(), (GitDiffParser::LargeFile{"src/new.txt", "src/old.txt"}));
+                                           "20000\t1\tsrc/{old.txt => new.txt}\n"
+                                           // Counts whose sum leaves 64 bits: large when they are.
+                                           "9223372036854775807\t9223372036854775807\thuge.txt\n"
+                                           "-9223372036854775807\t-9\tbelow.txt\n");
+    EXPECT_EQ(GitDiffParser::largeFilePaths(numstat), QStringList({"big.txt", "src/new.txt", "huge.txt"}));
+    EXPECT_EQ(GitDiffParser::largeFiles(numstat).at(1), (GitDiffParser::LargeFile{"src/new.txt", "src/old.txt"}));
 
-    const QString nameStatus = QStringLiteral("M\tbig.txt\nM\tlimit.txt\nM\timage.png\nR100\tsrc/old.txt\tsrc/new.txt\n");
+    const QString nameStatus = QStringLiteral("M\tbig.txt\nM\tlimit.txt\nM\timage.png\nR100\tsrc/old.txt\tsrc/new.txt\nM\thuge.txt\nM\tbelow.txt\n");
     const QString patch = QStringLiteral("diff --git a/big.txt b/big.txt\n@@ -1 +1 @@\n-a\n+b\n"
                                          "diff --git a/limit.txt b/limit.txt\n@@ -1 +1 @@\n-a\n+b\n"
                                          "diff --git a/image.png b/image.png\nBinary files a/image.png and b/image.png differ\n");
     const QList<GitDiffFile> files = GitDiffParser::parse(nameStatus, numstat, patch);
-    ASSERT_EQ(files.size(), 4);
+    ASSERT_EQ(files.size(), 6);
     EXPECT_TRUE(files[0].isCollapsedLarge);
     EXPECT_TRUE(files[0].hunks.isEmpty());
     EXPECT_EQ(files[0].additions, 6000);
@@ -264,6 +267,8 @@ TEST(GitDiffParser, LargeFilesAreCollapsedAndLeftOutOfThePatch)
     EXPECT_EQ(files[2].additions, 0);
     EXPECT_TRUE(files[3].isCollapsedLarge);
     EXPECT_EQ(files[3].additions, 20000);
+    EXPECT_TRUE(files[4].isCollapsedLarge);
+    EXPECT_FALSE(files[5].isCollapsedLarge);
 }
 
 TEST(GitDiffParser, HunkIdsNumbersAndHeadersFromRealOutput)

@@ -1,6 +1,7 @@
 // The left panel in tolva's main window on a real X display (Xvfb) with real bash shells: a
 // workspace renamed in place by a double click and keys through the X server (the same title
-// again is no rename), a workspace of one pane renamed from its row's pencil, a terminal row's
+// again is no rename), a workspace of one pane renamed from its row's pencil and still so named
+// after a restart, a terminal row's
 // close asking first while a program runs, a row's close button closing its own pane or nothing,
 // a view made while the panel has focus showing it, and a workspace dragged to the end of the
 // list, each checked in the window's store and on screen.
@@ -57,10 +58,16 @@ protected:
         ASSERT_TRUE(rc.open(QIODevice::WriteOnly));
         rc.write("PS1='$ '\n");
         rc.close();
+        ASSERT_NO_FATAL_FAILURE(start({}));
+    }
+    // The application and its window, the left panel shown, and a prompt in the pane.
+    void start(const QStringList& arguments)
+    {
         KavrelloApplication::Options options = folders->applicationOptions();
         options.shell = Terminal::LoginShell::fromEnvironment({ "PATH=/usr/bin:/bin", "HOME=" + folders->home.path().toStdString(), "LANG=C.UTF-8",
                                                                   "SHELL=/bin/bash" },
             folders->home.path().toStdString(), "tester");
+        options.arguments = arguments;
         application = std::make_unique<KavrelloApplication>(std::move(options));
         window = application->openWindow();
         window->move(20, 20);
@@ -70,6 +77,20 @@ protected:
         store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
         ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
         waitForPrompt();
+    }
+    // Quit, then a new start on the session the quit wrote.
+    void restart()
+    {
+        application->requestQuit();
+        ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting() || application->quitConfirmation(); }, 20000));
+        ASSERT_EQ(application->quitConfirmation(), nullptr) << "an idle shell asks nothing";
+        application.reset();
+        window = nullptr;
+        // The process that held the sessions has ended.
+        QFile::remove(folders->sessionFolder.filePath(QStringLiteral("session.lock")));
+        folders->sessions = std::make_unique<WindowSessionCoordinator>(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+        // A test host restores only when asked to.
+        ASSERT_NO_FATAL_FAILURE(start({ QStringLiteral("--uitest-session-restoration") }));
     }
     void TearDown() override
     {
@@ -272,6 +293,16 @@ TEST_F(LeftPanelEndToEnd, AWorkspaceOfOnePaneIsRenamedFromItsRow)
     (*rename)->trigger();
     EXPECT_EQ(panel()->editingAreaID(), std::optional(area));
     delete menu;
+
+    // After a restart the row still reads the name the user gave, as the workspace's title does.
+    ASSERT_NO_FATAL_FAILURE(restart());
+    ASSERT_EQ(active().id, area);
+    EXPECT_EQ(active().title, QStringLiteral("solo"));
+    ASSERT_TRUE(processEventsUntil([&] { return panel()->terminalRow(pane) && panel()->terminalRow(pane)->isVisible(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return panel()->terminalRow(pane)->shownTitle() == QStringLiteral("solo"); }))
+        << panel()->terminalRow(pane)->shownTitle().toStdString();
+    EXPECT_TRUE(panel()->terminalRow(pane)->accessibleName().startsWith(QStringLiteral("solo · "))) << panel()->terminalRow(pane)->accessibleName().toStdString();
+    EXPECT_TRUE(markedManual(area));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The right panel in tolva's window on a private X display: a shell's folder becomes the Files
 // tab, a file is renamed in the tree, deleted only once the confirmation is answered, and a
 // change is staged and committed with real git from the Source Control tab; a file's diff opened
-// from its row follows what happens to the file afterwards; a file tab clicked in the editor is
-// selected in the Files tab; a file opens in the editor group the user last used; the Search tab
-// reads every file, names what it left out and follows the active workspace.
+// from its row follows what happens to the file afterwards; with two repositories the commit goes
+// to the one whose rows were used; a file tab clicked in the editor is selected in the Files tab;
+// a file opens in the editor group the user last used; the Search tab reads every file, names what
+// it left out and follows the active workspace; a new folder's name with "/" in it is refused
+// aloud.
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
@@ -23,8 +25,11 @@
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "WorkspacePanel/Views/FileTreePanelView.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
+#include "WorkspacePanel/Views/WorkspacePanelHeader.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
+#include "WorkspacePanel/Views/GitResourceRowView.h"
 #include "WorkspacePanel/Views/SearchPanelSearchField.h"
 #include "WorkspacePanel/Views/SearchPanelView.h"
 
@@ -38,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -79,11 +85,11 @@ protected:
     }
     // The window's shell goes into the repository, whose folder becomes the panel's root; git
     // runs as the window runs it: the repository's identity, none of this machine's settings.
-    void enter(const GitTestRepository& repository) const
+    void enter(const GitTestRepository& repository, const QString& folder = {}) const
     {
         for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
             qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
-        enter(repository.path());
+        enter(folder.isEmpty() ? repository.path() : folder);
     }
     void enter(const QString& folder) const
     {
@@ -134,6 +140,23 @@ protected:
                 return rows->index(i, 0);
         }
         return {};
+    }
+    // A left click through the X server at a point of a widget.
+    bool clickAt(const QWidget& widget, QPoint at) const
+    {
+        const QPoint global = widget.mapToGlobal(at);
+        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) })
+            && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    // The one shown of the panel's widgets of that name (each layout has its own commit box).
+    template <typename Widget>
+    static Widget* shown(const QWidget& panel, const QString& name)
+    {
+        for (Widget* each : panel.findChildren<Widget*>(name)) {
+            if (each->isVisible())
+                return each;
+        }
+        return nullptr;
     }
     // A right click on the row through the X server; the menu it opens, once shown.
     QMenu* rightClick(const QAbstractItemView& view, const QModelIndex& row) const
@@ -306,6 +329,74 @@ TEST_F(WorkspacePanelWindow, APushTheRemoteRefusesShowsItsFailureAndGitsReasonBe
     ASSERT_TRUE(until([&] { return model().gitStore().state().snapshot && model().gitStore().state().snapshot->resources.size() == 1; }, 30000));
     EXPECT_EQ(header(), reason);
     EXPECT_EQ(status->text(), reason);
+}
+
+// Two repositories side by side in the workspace's folder: the commit box belongs to the one whose
+// rows the user last used, says which it is, and keeps each one's message; Commit commits there.
+TEST_F(WorkspacePanelWindow, ACommitGoesToTheRepositoryWhoseRowsWereLastUsedAndTheBoxSaysWhich)
+{
+    GitTestRepository repository;
+    repository.write(QStringLiteral("README.md"), "one\n");
+    repository.commitAll(QStringLiteral("first"));
+    repository.write(QStringLiteral("hello.txt"), "hello\n");
+    // "other" sorts before "repo": its section comes first.
+    const QString other = repository.sandbox() + QStringLiteral("/other");
+    repository.git({ QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main"), other });
+    repository.write(QStringLiteral("../other/notes.txt"), "notes\n");
+    repository.git({ QStringLiteral("add"), QStringLiteral("notes.txt") }, other);
+    repository.git({ QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("other's first") }, other);
+    repository.write(QStringLiteral("../other/notes.txt"), "notes, changed\n");
+    const auto lastCommit = [&](const QString& folder) {
+        return repository.git({ QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s") }, folder).trimmed();
+    };
+    ASSERT_NO_FATAL_FAILURE(enter(repository, repository.sandbox()));
+    auto* panel = showSourceControl();
+    ASSERT_TRUE(panel);
+    const auto row = [&](const QString& path) { return changeRow(*panel, path); };
+    ASSERT_TRUE(until([&] { return panel->list()->isVisible() && row(QStringLiteral("notes.txt")).isValid() && row(QStringLiteral("hello.txt")).isValid(); },
+        30000));
+    const auto cell = [&](const QString& path) { return panel->list()->visualRect(row(path)); };
+    const auto target = [&] { return shown<QLabel>(*panel, QStringLiteral("rightPanel.sourceControl.commitRepository")); };
+    const auto editor = [&] { return shown<QPlainTextEdit>(*panel, QStringLiteral("rightPanel.sourceControl.commitEditor")); };
+    const auto says = [&](const QString& text) { return target() && target()->text() == text; };
+    QWidget* rows = panel->list()->viewport();
+    // A click on a row opens All Changes at it, which takes the keys once it is built.
+    const auto reviewShown = [&](const QString& path) {
+        const auto* view = window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return view && view->isVisible() && !view->model().isBuilding() && view->model().fileIndex(path) && QApplication::focusWidget()
+            && view->isAncestorOf(QApplication::focusWidget());
+    };
+
+    // A click on a row of other: its box. Staging hello.txt in repo: repo's box.
+    ASSERT_TRUE(clickAt(*rows, cell(QStringLiteral("notes.txt")).center()));
+    ASSERT_TRUE(until([&] { return says(QStringLiteral("Commit to other")); })) << (target() ? target()->text().toStdString() : "no box names its repository");
+    ASSERT_TRUE(until([&] { return reviewShown(QStringLiteral("notes.txt")); }));
+    ASSERT_TRUE(clickAt(*rows, WorkspacePanel::GitResourceRowView::checkBox(cell(QStringLiteral("hello.txt"))).center()));
+    ASSERT_TRUE(until([&] {
+        return repository.git({ QStringLiteral("diff"), QStringLiteral("--cached"), QStringLiteral("--name-only") }) == QStringLiteral("hello.txt\n")
+            && row(QStringLiteral("hello.txt")).isValid();
+    }));
+    ASSERT_TRUE(until([&] { return says(QStringLiteral("Commit to repo")); }));
+    ASSERT_TRUE(editor());
+    ASSERT_TRUE(click(editor()));
+    ASSERT_TRUE(type(QStringLiteral("Add hello")));
+    ASSERT_TRUE(until([&] { return editor()->toPlainText() == QStringLiteral("Add hello"); }));
+
+    // other's row again: its own, empty message; repo's row: the message typed for repo.
+    ASSERT_TRUE(clickAt(*rows, cell(QStringLiteral("notes.txt")).center()));
+    ASSERT_TRUE(until([&] { return says(QStringLiteral("Commit to other")) && editor()->toPlainText().isEmpty(); }));
+    ASSERT_TRUE(clickAt(*rows, cell(QStringLiteral("hello.txt")).center()));
+    ASSERT_TRUE(until([&] { return says(QStringLiteral("Commit to repo")) && editor()->toPlainText() == QStringLiteral("Add hello"); }));
+
+    auto* commit = shown<QPushButton>(*panel, QStringLiteral("rightPanel.sourceControl.commitButton"));
+    ASSERT_TRUE(commit);
+    ASSERT_TRUE(until([&] { return commit->isEnabled(); }));
+    ASSERT_TRUE(click(commit));
+    ASSERT_TRUE(until([&] { return lastCommit(repository.path()) == QStringLiteral("Add hello"); }, 30000))
+        << model().gitStore().state().statusMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(lastCommit(other), QStringLiteral("other's first"));
+    const auto* failure = shown<QLabel>(*panel, QStringLiteral("rightPanel.sourceControl.repositoryStatus"));
+    EXPECT_FALSE(model().gitStore().state().failure.has_value()) << (failure ? failure->text().toStdString() : std::string());
 }
 
 // With a merge conflict, a click on the file under CONFLICTS opens All Changes with that file once,
@@ -744,6 +835,39 @@ TEST_F(WorkspacePanelWindow, RightClickSelectsTheRowAndRenameSelectsTheNameWitho
     ASSERT_TRUE(type(QStringLiteral("ideas")));
     ASSERT_TRUE(key("Return"));
     EXPECT_TRUE(until([&] { return QFileInfo::exists(project.filePath(QStringLiteral("ideas.txt"))); }));
+}
+
+// New Folder with a name holding "/" makes nothing, and a toast says so and why.
+TEST_F(WorkspacePanelWindow, ANewFolderNamedWithASlashIsRefusedAndSaysWhy)
+{
+    QTemporaryDir project;
+    const QString root = QDir::cleanPath(project.path());
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && model().selectedTab() == WorkspacePanelTab::files; }));
+    auto* files = qobject_cast<WorkspacePanel::FileTreePanelView*>(host().panelView());
+    ASSERT_TRUE(files && files->header() && files->header()->newFolderButton());
+    ASSERT_TRUE(until([&] { return files->header()->newFolderButton()->isVisible(); }));
+    ASSERT_TRUE(click(files->header()->newFolderButton()));
+    const auto field = [] {
+        auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return focused && focused->objectName() == QStringLiteral("rightPanel.files.inlineEditor") ? focused : nullptr;
+    };
+    ASSERT_TRUE(until([&] { return field() != nullptr; }));
+    ASSERT_TRUE(type(QStringLiteral("made/deep")));
+    ASSERT_TRUE(until([&] { return field() && field()->text() == QStringLiteral("made/deep"); }));
+    ASSERT_TRUE(key("Return"));
+
+    const auto toastLine = [](const char* part) -> QString {
+        QWidget* panel = Notifications::KavrelloToastCenter::shared().notifyPanel();
+        const auto* label = panel ? panel->findChild<QLabel*>(QStringLiteral("kavrello.toast.info.") + QLatin1String(part)) : nullptr;
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    ASSERT_TRUE(until([&] { return !toastLine("title").isEmpty(); })) << "nothing said";
+    EXPECT_EQ(toastLine("title"), QStringLiteral("Could not create the folder"));
+    EXPECT_EQ(toastLine("detail"), QStringLiteral("\u201cmade/deep\u201d: a name cannot contain \u201c/\u201d."));
+    EXPECT_FALSE(QFileInfo::exists(project.filePath(QStringLiteral("made"))));
+    EXPECT_FALSE(model().fileTreeStore().state().inlineEdit.has_value());
 }
 
 } // namespace Kavrello::Testing

@@ -162,6 +162,48 @@ TEST(GitPanelStore, SendsEachActionToItsRepository)
     }
 }
 
+// Whatever the user does with a row of the second repository makes its commit box the current
+// one, with its own message; actions of the whole workspace leave the box where it is.
+TEST(GitPanelStore, TheCommitBoxFollowsTheRepositoryWhoseRowWasUsed)
+{
+    const TwoRepositories repos;
+    const GitChangedResource change = repos.resource(repos.secondID, GitResourceGroup::changes, "src/a.c");
+    const qsizetype secondRow = [&] {
+        Store probe;
+        probe.store.setWorkspaceSnapshot(repos.snapshot, "Ready");
+        const QList<GitPanelResourceRow> rows = probe.store.visibleResources();
+        return std::find_if(rows.cbegin(), rows.cend(), [&](const GitPanelResourceRow& r) { return r.repositoryID == repos.secondID; }) - rows.cbegin();
+    }();
+    struct Case {
+        const char* label;
+        std::function<void(GitPanelStore&)> act;
+        bool follows;
+    };
+    const Case cases[] = {
+        { "click", [&](GitPanelStore& s) { s.revealInAllChanges(change, repos.secondID); }, true },
+        { "double click", [&](GitPanelStore& s) { s.openDiff(change, repos.secondID); }, true },
+        { "stage", [&](GitPanelStore& s) { s.stage(change, repos.secondID); }, true },
+        { "stage the group", [&](GitPanelStore& s) { s.stageResources({ change }, repos.secondID); }, true },
+        { "roll back", [&](GitPanelStore& s) { s.discard(change, repos.secondID); }, true },
+        { "jump to source", [&](GitPanelStore& s) { s.openFile(change, repos.secondID); }, true },
+        { "keys", [&](GitPanelStore& s) { s.moveSelection(int(secondRow) + 1); }, true },
+        { "refresh", [](GitPanelStore& s) { s.refresh(); }, false },
+        { "push", [](GitPanelStore& s) { s.push(); }, false },
+    };
+    for (const Case& c : cases) {
+        Store s;
+        s.store.setWorkspaceSnapshot(repos.snapshot, "Ready");
+        s.store.setCommitMessage("for the first", repos.firstID);
+        s.store.setCommitMessage("for the second", repos.secondID);
+        s.store.selectRepository(repos.firstID);
+        c.act(s.store);
+        const GitRepositoryID expected = c.follows ? repos.secondID : repos.firstID;
+        EXPECT_EQ(s.store.state().selectedRepositoryID, expected) << c.label;
+        EXPECT_EQ(s.store.state().commitMessage, c.follows ? "for the second" : "for the first") << c.label;
+        EXPECT_EQ(s.store.commitMessage(repos.firstID), "for the first") << c.label;
+    }
+}
+
 TEST(GitPanelStore, RollingBackTheSecondRepositorysFileLeavesTheFirstOnesAlone)
 {
     const TwoRepositories repos;

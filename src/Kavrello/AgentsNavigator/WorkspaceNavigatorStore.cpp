@@ -257,8 +257,18 @@ void WorkspaceNavigatorStore::forgetPanes(const QSet<TerminalPaneID>& panes)
 
 void WorkspaceNavigatorStore::markManualTitle(const QUuid& area)
 {
+    restoredManualTitleAreas_.remove(area);
     if (manualTitleAreas_.contains(area))
         return;
+    manualTitleAreas_.insert(area);
+    Q_EMIT factsChanged();
+}
+
+void WorkspaceNavigatorStore::restoreManualTitle(const QUuid& area)
+{
+    if (manualTitleAreas_.contains(area))
+        return;
+    restoredManualTitleAreas_.insert(area);
     manualTitleAreas_.insert(area);
     Q_EMIT factsChanged();
 }

@@ -154,6 +154,8 @@ public:
     void noteEditRoot(const QString& path, const TerminalDomain::TerminalPaneID& pane) override;
     std::optional<RestoredAgentContext> setSessionId(const QString& sessionID, const TerminalDomain::TerminalPaneID& pane) override;
     void markManualTitle(const QUuid& area) override;
+    void restoreManualTitle(const QUuid& area) override;
+    QSet<QUuid> manualTitleAreaIDs() const override { return manualTitleAreas_; }
     std::optional<QString> worktreeBranch(const TerminalDomain::TerminalPaneID& pane) const override;
     std::optional<QString> branchName(const TerminalDomain::TerminalPaneID& pane) const override;
     std::optional<QString> closingSummary(const TerminalDomain::TerminalPaneID& pane) const override;
@@ -292,6 +294,8 @@ private:
     QHash<QUrl, QHash<QString, GitInfrastructure::GitHubPR>> prsByRepo_;
     QSet<QUrl> prReposFetched_;
     QSet<QUuid> manualTitleAreas_;
+    // Restored marks whose workspace has had no automatic title proposed since the start.
+    QSet<QUuid> restoredManualTitleAreas_;
     QHash<QUuid, QString> lastAutoTitleByArea_;
     // Per pane: the debounce timer of its diff refresh and the generation that drops stale results.
     std::map<QString, std::unique_ptr<AppMessaging::KavrelloTimer>> diffRefreshTimers_;

@@ -95,6 +95,7 @@ void WorkspaceNavigatorStore::applyAutoTitles(const QList<NavigatorPaneSnapshot>
         if (currentTitles.contains(*it)) {
             ++it;
         } else {
+            restoredManualTitleAreas_.remove(*it);
             it = manualTitleAreas_.erase(it);
             manualChanged = true;
         }
@@ -109,6 +110,9 @@ void WorkspaceNavigatorStore::applyAutoTitles(const QList<NavigatorPaneSnapshot>
         const std::optional<QString> previous = optionalValue(lastAutoTitleByArea_, area);
         lastAutoTitleByArea_.insert(area, *proposal);
         if (manualTitleAreas_.contains(area)) {
+            // The last proposal before the start was not kept: the first one after it stands in.
+            if (restoredManualTitleAreas_.remove(area) && !previous)
+                continue;
             if (previous == proposal)
                 continue;
             manualTitleAreas_.remove(area);

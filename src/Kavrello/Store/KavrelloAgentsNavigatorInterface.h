@@ -166,6 +166,11 @@ public:
     }
     // The user renamed the workspace by hand.
     virtual void markManualTitle(const QUuid& area) { (void)area; }
+    // A restored workspace whose title the user had typed: the title stays through the first
+    // automatic title proposed after the start, as it stayed through the last one before.
+    virtual void restoreManualTitle(const QUuid& area) { (void)area; }
+    // The workspaces whose title the user typed; none from the base.
+    virtual QSet<QUuid> manualTitleAreaIDs() const { return {}; }
     // The branch of the pane's cached worktree information (never runs git).
     virtual std::optional<QString> worktreeBranch(const TerminalDomain::TerminalPaneID& pane) const
     {

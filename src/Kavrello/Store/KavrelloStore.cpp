@@ -156,6 +156,19 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     workspaceStore_ = std::make_unique<KavrelloWorkspaceStore>(std::move(workspace));
     if (!dependencies.restoresSession || !workspaceStore_->restoreSession())
         workspaceStore_->createWorkspaceArea();
+    // Titles the user typed are kept with the session; until the navigator exists, those restored.
+    workspaceStore_->setManualTitleProvider([self] {
+        QSet<QUuid> manual;
+        if (!self)
+            return manual;
+        if (self->navigator_)
+            return self->navigator_->manualTitleAreaIDs();
+        for (const KavrelloWorkspaceArea& area : self->workspaceStore_->workspaceAreas()) {
+            if (area.isTitleManual)
+                manual.insert(area.id);
+        }
+        return manual;
+    });
 
     KavrelloEditorStoreInterface::Hooks hooks;
     hooks.searchRootsForActiveArea = [self]() -> QList<QUrl> {
@@ -262,6 +275,12 @@ KavrelloAgentsNavigatorInterface& KavrelloStore::workspaceNavigator() const
             navigator_ = navigatorFactory_(const_cast<KavrelloStore&>(*this));
         if (!navigator_)
             navigator_ = std::make_shared<KavrelloAgentsNavigatorInterface>();
+        if (workspaceStore_) {
+            for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
+                if (area.isTitleManual)
+                    navigator_->restoreManualTitle(area.id);
+            }
+        }
     }
     return *navigator_;
 }

@@ -83,6 +83,8 @@ QJsonObject KavrelloWorkspaceArea::toJson() const
     };
     if (preferredFocus)
         object.insert(u"preferredFocus"_s, preferredFocusToJson(*preferredFocus));
+    if (isTitleManual)
+        object.insert(u"isTitleManual"_s, true);
     return object;
 }
 
@@ -92,6 +94,7 @@ Decoded<KavrelloWorkspaceArea> KavrelloWorkspaceArea::fromJson(const QJsonValue&
     KavrelloWorkspaceArea area;
     area.id = in.decode<QUuid>(u"id", decodeUuid);
     area.title = in.string(u"title");
+    area.isTitleManual = in.decodeIfPresent<bool>(u"isTitleManual", DomainCoding::decodeBool).value_or(false);
     area.rootURL = TerminalDomain::standardizedUrl(in.url(u"rootURL"));
     area.terminalLayout = in.decode<TerminalDomain::TerminalLayoutState>(u"terminalLayout", TerminalDomain::TerminalLayoutState::fromJson);
     area.isEditorAreaVisible = in.boolean(u"isEditorAreaVisible");

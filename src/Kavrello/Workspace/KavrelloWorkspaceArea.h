@@ -20,6 +20,9 @@ namespace Kavrello {
 struct KavrelloWorkspaceArea {
     QUuid id;
     QString title;
+    // The user typed the title: it is shown for the workspace wherever its name appears, in
+    // place of what runs in it, until the workspace's work takes a title of its own.
+    bool isTitleManual = false;
     // Standardized (no "." or ".." segments).
     QUrl rootURL;
     TerminalDomain::TerminalLayoutState terminalLayout;
@@ -32,7 +35,7 @@ struct KavrelloWorkspaceArea {
     // Every field, the ratio as a number (a NaN ratio equals nothing).
     bool operator==(const KavrelloWorkspaceArea&) const = default;
 
-    // "preferredFocus" only when present.
+    // "preferredFocus" only when present, "isTitleManual" only when true.
     QJsonObject toJson() const;
     // The navigation history is never read back: a decoded area starts with an empty one. A
     // missing or null ratio is 0.5; every ratio is clamped; the root is standardized.

@@ -645,6 +645,11 @@ KavrelloSessionSnapshot KavrelloWorkspaceStore::makeSessionSnapshot() const
     if (editorWindowStateProvider_)
         snapshot.editorWindowStates = editorWindowStateProvider_();
     snapshot.workspaceAreas = workspaceAreas_;
+    if (manualTitleProvider_) {
+        const QSet<QUuid> manual = manualTitleProvider_();
+        for (KavrelloWorkspaceArea& area : snapshot.workspaceAreas)
+            area.isTitleManual = manual.contains(area.id);
+    }
     if (agentInfoProvider_) {
         for (KavrelloWorkspaceArea& area : snapshot.workspaceAreas) {
             for (auto pane = area.terminalLayout.panes.begin(); pane != area.terminalLayout.panes.end(); ++pane) {

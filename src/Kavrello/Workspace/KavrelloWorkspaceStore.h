@@ -18,6 +18,7 @@
 #include <QJsonValue>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 #include <QUuid>
 #include <QVariantMap>
@@ -42,6 +43,8 @@ public:
         std::optional<QString> kind;
     };
     using AgentInfoProvider = std::function<std::optional<AgentInfo>(const TerminalDomain::TerminalPaneID&)>;
+    // The workspaces whose title the user typed, asked at every session snapshot.
+    using ManualTitleProvider = std::function<QSet<QUuid>()>;
 
     struct WorkspaceSwitcherState {
         QUuid selectedAreaID;
@@ -92,6 +95,7 @@ public:
     const QMap<QString, double>& terminalSplitRatios() const { return terminalSplitRatios_; }
     const AgentInfoProvider& agentInfoProvider() const { return agentInfoProvider_; }
     void setAgentInfoProvider(AgentInfoProvider provider);
+    void setManualTitleProvider(ManualTitleProvider provider) { manualTitleProvider_ = std::move(provider); }
 
     const QUuid& sessionID() const { return sessionID_; }
     const QUrl& cwdURL() const { return cwdURL_; }
@@ -242,6 +246,7 @@ private:
     int terminalLayoutRevision_ = 0;
     QMap<QString, double> terminalSplitRatios_;
     AgentInfoProvider agentInfoProvider_;
+    ManualTitleProvider manualTitleProvider_;
 
     ShellDomain::ShellLayoutService shellLayoutService_;
     TerminalDomain::TerminalLayoutService terminalLayoutService_;

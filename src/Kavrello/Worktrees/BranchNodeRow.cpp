@@ -164,7 +164,11 @@ QString BranchNodeRow::helpText(Hit hit) const
     switch (hit) {
     case Hit::chevron: return isCollapsed ? QStringLiteral("Expand") : QStringLiteral("Collapse");
     case Hit::name: return node.isTrunk ? node.branch : QStringLiteral("Open diff vs ") + baseBranchLabel();
-    case Hit::openWorktree: return QStringLiteral("Create a worktree for ") + node.branch + QStringLiteral(" and open a terminal there");
+    // Says what it writes outside the worktree, so nothing changes behind git's back unsaid.
+    case Hit::openWorktree:
+        return QStringLiteral("Create a worktree for ") + node.branch
+            + QStringLiteral(" under .worktrees/ and open a terminal there.\n\u201c/.worktrees/\u201d is listed in .git/info/exclude, "
+                             "so git does not offer worktrees for committing.");
     case Hit::pullRequest:
         return node.pr ? (node.pr->isDraft ? QStringLiteral("Draft PR #") : QStringLiteral("PR #")) + QString::number(node.pr->number)
                 + QStringLiteral(": ") + node.pr->title

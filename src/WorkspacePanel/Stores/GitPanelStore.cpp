@@ -125,6 +125,16 @@ const GitDomain::GitRepositorySection* GitPanelStore::section(const GitRepositor
 
 QString GitPanelStore::commitMessage(const GitRepositoryID& id) const { return state_.commitMessagesByRepository.value(id); }
 
+void GitPanelStore::workIn(const Repository& repository)
+{
+    if (!repository || !state_.workspaceSnapshot || state_.selectedRepositoryID == repository)
+        return;
+    change([&](GitPanelState& s) {
+        s.selectedRepositoryID = *repository;
+        s.commitMessage = commitMessage(*repository);
+    });
+}
+
 void GitPanelStore::sendScoped(const Repository& repository, GitCommand command)
 {
     // A new action: the last failure has been seen and is no longer what the panel shows.
@@ -159,6 +169,7 @@ void GitPanelStore::sendForResources(const QList<GitChangedResource>& resources,
     if (resources.isEmpty())
         return;
     const Repository repository = repositoryID(resources.constFirst(), row);
+    workIn(resourceRepository(resources.constFirst(), row));
     change([&](GitPanelState& s) {
         s.isBusy = true;
         s.statusMessage = status;
@@ -215,6 +226,7 @@ void GitPanelStore::openDiff(const GitChangedResource& resource, const Repositor
 {
     const GitDomain::GitDiffScope scope = resource.group == GitResourceGroup::staged ? GitDomain::GitDiffScope::staged(resource.path)
                                                                                      : GitDomain::GitDiffScope::unstaged(resource.path);
+    workIn(resourceRepository(resource, row));
     change([&](GitPanelState& s) {
         s.selectedResourceID = resource.id();
         s.selectedResourceRepositoryID = resourceRepository(resource, row);
@@ -228,6 +240,7 @@ void GitPanelStore::openAllChanges() { sendScoped(state_.selectedRepositoryID, G
 
 void GitPanelStore::revealInAllChanges(const GitChangedResource& resource, const Repository& row)
 {
+    workIn(resourceRepository(resource, row));
     change([&](GitPanelState& s) {
         s.selectedResourceID = resource.id();
         s.selectedResourceRepositoryID = resourceRepository(resource, row);
@@ -237,6 +250,7 @@ void GitPanelStore::revealInAllChanges(const GitChangedResource& resource, const
 
 void GitPanelStore::openFile(const GitChangedResource& resource, const Repository& row)
 {
+    workIn(resourceRepository(resource, row));
     change([&](GitPanelState& s) {
         s.selectedResourceID = resource.id();
         s.selectedResourceRepositoryID = resourceRepository(resource, row);
@@ -260,6 +274,7 @@ void GitPanelStore::moveSelection(int delta)
     if (selected == rows.cend())
         current = delta > 0 ? -1 : rows.size();
     const GitPanelResourceRow& target = rows.at(std::clamp<qsizetype>(current + delta, 0, rows.size() - 1));
+    workIn(target.repositoryID);
     change([&](GitPanelState& s) {
         s.selectedResourceID = target.resource.id();
         s.selectedResourceRepositoryID = target.repositoryID;

@@ -24,6 +24,9 @@ using WorkspacePanelDomain::GitPanelState;
 // Two repositories may list a changed file under the same "group:path" id, so an action on a
 // file takes the repository of the section whose row it came from; without one (the
 // one-repository layout) the first section listing the id, then the selected repository, stands in.
+//
+// The commit box follows the user: an action on a row of a repository's section (selecting,
+// opening, staging, rolling back) makes that repository the one commits go to.
 class GitPanelStore : public QObject, public Kavrello::GitPanelStoreInterface {
     Q_OBJECT
 public:
@@ -96,6 +99,8 @@ private:
     template <typename Add>
     void forEachVisible(const GitDomain::GitStatusSnapshot& snapshot, Add&& add) const;
     Repository resourceRepository(const GitChangedResource& resource, const Repository& row) const;
+    // The repository whose row the user touched becomes the selected one, its message current.
+    void workIn(const Repository& repository);
     void sendGit(GitDomain::GitCommand command, const QString& status);
     void sendScoped(const Repository& repository, GitDomain::GitCommand command);
     void sendForResources(const QList<GitChangedResource>& resources, const Repository& row, const QString& status,

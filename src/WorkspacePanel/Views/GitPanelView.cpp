@@ -347,6 +347,12 @@ QWidget* GitPanelView::makeRepositoryCommitBox()
     auto* box = new QVBoxLayout;
     box->setContentsMargins(12, 10, 12, 10);
     box->setSpacing(8);
+    // Which repository the message and the button commit to: the one whose rows were last used.
+    repositoryTarget_ = new QLabel(repositoryBox_);
+    repositoryTarget_->setObjectName(QStringLiteral("rightPanel.sourceControl.commitRepository"));
+    repositoryTarget_->setFont(Theme::font(11, QFont::DemiBold));
+    repositoryTarget_->setTextFormat(Qt::PlainText);
+    repositoryTarget_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     repositoryMessage_ = messageEditor(repositoryBox_);
     repositoryMessage_->setPlaceholderText(tr("Message"));
     auto* repositoryFrame = new WorkspacePanelFieldFrame(repositoryMessage_, 8, 0.12, QMargins(5, 3, 5, 3), repositoryBox_);
@@ -374,6 +380,7 @@ QWidget* GitPanelView::makeRepositoryCommitBox()
         store_.selectRepository(*repositoryBoxID_);
         store_.commit();
     });
+    box->addWidget(repositoryTarget_);
     box->addWidget(repositoryFrame);
     box->addLayout(activity);
     box->addWidget(repositoryCommit_);
@@ -545,6 +552,14 @@ void GitPanelView::stateChanged()
         const QString text = store_.commitMessage(*repositoryBoxID_);
         showText(repositoryMessage_, text);
         repositoryCommit_->setEnabled(!state.isBusy && !isBlank(text));
+        const GitDomain::GitRepositorySection* target = store_.section(*repositoryBoxID_);
+        const QString name = target ? GitResourceRowView::repositoryName(target->snapshot.repository) : QString();
+        const QString where = target ? target->snapshot.repository.rootURL.value_or(target->snapshot.repository.workspaceURL).toLocalFile() : QString();
+        repositoryTarget_->setVisible(!name.isEmpty());
+        repositoryTarget_->setText(tr("Commit to %1").arg(name));
+        repositoryTarget_->setToolTip(where);
+        repositoryCommit_->setToolTip(name.isEmpty() ? QString() : tr("Commit to %1").arg(name));
+        repositoryCommit_->setAccessibleDescription(repositoryCommit_->toolTip());
     }
 
     model_->update();

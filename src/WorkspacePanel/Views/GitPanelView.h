@@ -26,9 +26,9 @@ class WorkspacePanelHeader;
 
 // The Source Control tab: the header, a toolbar of git actions, then for one repository its
 // summary, its changed files and a commit box with Amend, or for several repositories their
-// files under each repository and one commit box for the current repository. Arrows, Return and
-// Space (without modifiers) drive the list's selection. Both layouts show what is running and
-// what failed; a failure stays beside its repository until the next action.
+// files under each repository and one commit box for the current repository, which it names.
+// Arrows, Return and Space (without modifiers) drive the list's selection. Both layouts show what
+// is running and what failed; a failure stays beside its repository until the next action.
 class GitPanelView : public QWidget {
     Q_OBJECT
 public:
@@ -96,6 +96,7 @@ private:
     QLabel* status_ = nullptr;
     QPushButton* commit_ = nullptr;
     QWidget* repositoryBox_ = nullptr;
+    QLabel* repositoryTarget_ = nullptr;
     QPlainTextEdit* repositoryMessage_ = nullptr;
     QPushButton* repositoryCommit_ = nullptr;
     QLabel* repositoryStatus_ = nullptr;

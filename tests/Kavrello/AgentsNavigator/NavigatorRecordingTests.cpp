@@ -264,6 +264,48 @@ TEST(NavigatorTitles, AHandTypedTitleStaysWhileTheProposalDoesNotChange)
     EXPECT_FALSE(f.store->manualTitleAreas().contains(areaB));
 }
 
+// A start restores the marks of titles typed by hand: the first proposal after it is taken as the
+// one the title was kept over, so the name stays until the workspace's work changes. A mark made
+// in this run before any proposal gives way to the first one.
+TEST(NavigatorTitles, ARestoredHandTypedTitleStaysUntilTheProposalChanges)
+{
+    NavigatorFixture f;
+    const TerminalPaneID a1 = f.addAgent("a1", areaA, "claude", AgentRunState::Working {});
+    const TerminalPaneID a2 = f.addAgent("a2", areaA, "codex", AgentRunState::Working {});
+    const TerminalPaneID b1 = f.addAgent("b1", areaB, "claude", AgentRunState::Working {});
+    const TerminalPaneID b2 = f.addAgent("b2", areaB, "codex", AgentRunState::Working {});
+    Kavrello::PersistedAgentContext work;
+    work.workRepo = f.work();
+    work.branch = "main";
+    int session = 0;
+    const auto onBranch = [&](const char* branch) {
+        work.branch = QString::fromLatin1(branch);
+        for (const TerminalPaneID& pane : { a1, a2, b1, b2 }) {
+            const QString id = QStringLiteral("s%1").arg(++session);
+            f.persistence.setContext(work, "session:" + id);
+            f.store->setSessionId(id, pane);
+        }
+    };
+    onBranch("main");
+    f.store->restoreManualTitle(areaA);
+    f.store->markManualTitle(areaB);
+    EXPECT_EQ(f.store->manualTitleAreaIDs(), (QSet<QUuid> { areaA, areaB }));
+    f.store->rebuildAgents();
+    f.store->rebuildAgents();
+    const auto renamed = [&](const QUuid& area) {
+        return std::any_of(f.renames.cbegin(), f.renames.cend(), [&](const auto& rename) { return rename.first == area; });
+    };
+    EXPECT_FALSE(renamed(areaA));
+    EXPECT_TRUE(f.renames.contains(std::pair(areaB, QStringLiteral("main"))));
+    EXPECT_EQ(f.store->manualTitleAreaIDs(), QSet<QUuid> { areaA });
+
+    f.renames.clear();
+    onBranch("feature/x");
+    f.store->rebuildAgents();
+    EXPECT_TRUE(f.renames.contains(std::pair(areaA, QStringLiteral("feature/x"))));
+    EXPECT_TRUE(f.store->manualTitleAreaIDs().isEmpty());
+}
+
 TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
 {
     NavigatorFixture f;

@@ -60,7 +60,8 @@ TEST(BranchNodeRow, HelpTextsAndPointersAreThoseOfEachPart)
     row.isCollapsed = false;
     EXPECT_EQ(row.helpText(Hit::chevron), "Collapse");
     EXPECT_EQ(row.helpText(row.hitAt(layout.nameText.center(), width)), "Open diff vs main");
-    EXPECT_EQ(row.helpText(row.hitAt(layout.openWorktree->center(), width)), "Create a worktree for feature/login and open a terminal there");
+    EXPECT_EQ(row.helpText(row.hitAt(layout.openWorktree->center(), width)), "Create a worktree for feature/login under .worktrees/ and open a terminal there.\n"
+              "\u201c/.worktrees/\u201d is listed in .git/info/exclude, so git does not offer worktrees for committing.");
     row.node.parentBranch.reset();
     EXPECT_EQ(row.helpText(Hit::name), "Open diff vs parent");
     EXPECT_TRUE(row.isPointing(Hit::name));

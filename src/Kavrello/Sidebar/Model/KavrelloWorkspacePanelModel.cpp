@@ -60,6 +60,43 @@ GitPanelState emptyGitState(const QString& status)
     return state;
 }
 
+// Why a file operation failed, in a user's words.
+QString fileFailureReason(const FileSystemDomain::FileSystemFailure& failure)
+{
+    using Kind = FileSystemDomain::FileSystemError::Kind;
+    if (const auto* platform = std::get_if<FileSystemDomain::FileSystemPlatformError>(&failure)) {
+        // The system's words ("Permission denied"), as the rest of the sentence after a colon.
+        QString text = platform->message();
+        if (!text.isEmpty())
+            text[0] = text[0].toLower();
+        return text + u'.';
+    }
+    const auto& error = std::get<FileSystemDomain::FileSystemError>(failure);
+    switch (error.kind) {
+    case Kind::invalidName:
+        return error.name.contains(u'/') ? QStringLiteral("a name cannot contain \u201c/\u201d.")
+                                         : QStringLiteral("no file or folder can have that name.");
+    case Kind::itemNotFound:
+        return QStringLiteral("it is no longer there.");
+    case Kind::parentNotFound:
+        return QStringLiteral("its folder is no longer there.");
+    case Kind::cannotMoveIntoSelf:
+        return QStringLiteral("a folder cannot go into itself.");
+    }
+    return {};
+}
+
+QString quotedName(const QString& name) { return QStringLiteral("\u201c%1\u201d").arg(name); }
+
+// "“name”" for one item, "3 items" for more.
+QString itemsText(const WorkspacePanelDomain::WorkspacePanelItemIDSet& items)
+{
+    if (items.size() != 1)
+        return QStringLiteral("%1 items").arg(items.size());
+    const QString id = items.values().constFirst().rawValue;
+    return quotedName(id.mid(id.lastIndexOf(u'/') + 1));
+}
+
 // What a failed git run may tell analytics: which subcommand and how it ended, never its
 // arguments (a commit's message) or git's error text (remote URLs, paths).
 QVariantMap exceptionProperties(const GitDomain::GitError& error)
@@ -379,21 +416,28 @@ KavrelloWorkspacePanelModel::ItemIDSet KavrelloWorkspacePanelModel::affectedFold
 }
 
 template <typename Result>
-void KavrelloWorkspacePanelModel::runFileOperation(const ItemIDSet& folders, std::function<std::optional<Result>(const Adapter&)> operation,
-    std::function<void(const Result&)> completion)
+void KavrelloWorkspacePanelModel::runFileOperation(const ItemIDSet& folders,
+    std::function<FileSystemDomain::FileSystemResult<Result>(const Adapter&)> operation, std::function<void(const Result&)> completion,
+    const FileFailureText& failing)
 {
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const ItemIDSet expanded = fileTreeStore_->state().expandedIDs;
     const QString signature = rootsSignature_;
     Common::whenFinished(this, QtConcurrent::run([adapter, folders, expanded, operation] {
         OperationOutcome<Result> outcome;
-        outcome.result = operation(*adapter);
+        if (FileSystemDomain::FileSystemResult<Result> done = operation(*adapter))
+            outcome.result = std::move(*done);
+        else
+            outcome.failure = std::move(done.error());
         // A failure may come partway (some entries already gone or moved): the folders are listed
         // again either way, so the tree shows what is on disk.
         for (const ItemID& folder : WorkspacePanelDomain::sortedIDs(folders))
             outcome.folders.append({ folder, adapter->children(folder, expanded) });
         return outcome;
-    }), [this, signature, completion](const OperationOutcome<Result>& outcome) {
+    }), [this, signature, completion, failing](const OperationOutcome<Result>& outcome) {
+        // Said even when the panel has moved on: the user asked for it and it did not happen.
+        if (outcome.failure && options_.platform.showFileFailure)
+            options_.platform.showFileFailure(failing.title, failing.subject + QStringLiteral(": ") + fileFailureReason(*outcome.failure));
         if (rootsSignature_ != signature)
             return;
         for (const auto& [folder, children] : outcome.folders)
@@ -679,50 +723,42 @@ QFuture<void> KavrelloWorkspacePanelModel::perform(const WorkspacePanelCommand& 
                     break;
                 }
             } else if constexpr (std::is_same_v<T, P::CreateFile>) {
-                const QString name = each.name;
                 runFileOperation<Item>({ each.parent },
-                    [parent = each.parent, name](const Adapter& adapter) -> std::optional<Item> {
-                        auto made = adapter.createFile(parent, name);
-                        return made ? std::optional(*made) : std::nullopt;
-                    },
+                    [parent = each.parent, name = each.name](const Adapter& adapter) { return adapter.createFile(parent, name); },
                     [this](const Item& item) {
                         fileTreeStore_->selectItem(item.id);
                         if (const auto url = fileSystemAdapter_->url(item.id))
                             dispatch(KavrelloCommand::OpenWorkspacePath { *url });
-                    });
-            } else if constexpr (std::is_same_v<T, P::CreateFolder>) {
-                const QString name = each.name;
-                runFileOperation<Item>({ each.parent },
-                    [parent = each.parent, name](const Adapter& adapter) -> std::optional<Item> {
-                        auto made = adapter.createFolder(parent, name);
-                        return made ? std::optional(*made) : std::nullopt;
                     },
-                    [this](const Item& item) { fileTreeStore_->selectItem(item.id); });
+                    { QStringLiteral("Could not create the file"), quotedName(each.name) });
+            } else if constexpr (std::is_same_v<T, P::CreateFolder>) {
+                runFileOperation<Item>({ each.parent },
+                    [parent = each.parent, name = each.name](const Adapter& adapter) { return adapter.createFolder(parent, name); },
+                    [this](const Item& item) { fileTreeStore_->selectItem(item.id); },
+                    { QStringLiteral("Could not create the folder"), quotedName(each.name) });
             } else if constexpr (std::is_same_v<T, P::RenameItem>) {
                 runFileOperation<ItemID>(affectedFolderIDs({ each.item }),
-                    [item = each.item, name = each.name](const Adapter& adapter) -> std::optional<ItemID> {
-                        auto renamed = adapter.rename(item, name);
-                        return renamed ? std::optional(*renamed) : std::nullopt;
-                    },
-                    [this](const ItemID& id) { fileTreeStore_->selectItem(id); });
+                    [item = each.item, name = each.name](const Adapter& adapter) { return adapter.rename(item, name); },
+                    [this](const ItemID& id) { fileTreeStore_->selectItem(id); },
+                    { QStringLiteral("Could not rename"), itemsText({ each.item }) + QStringLiteral(" to ") + quotedName(each.name) });
             } else if constexpr (std::is_same_v<T, P::DeleteItems>) {
                 runFileOperation<bool>(affectedFolderIDs(each.items.values()),
-                    [items = each.items](const Adapter& adapter) -> std::optional<bool> {
-                        return adapter.deleteItems(items) ? std::optional(true) : std::nullopt;
+                    [items = each.items](const Adapter& adapter) -> FileSystemDomain::FileSystemResult<bool> {
+                        if (auto deleted = adapter.deleteItems(items); !deleted)
+                            return std::unexpected(std::move(deleted.error()));
+                        return true;
                     },
-                    [](bool) { });
+                    [](bool) { }, { QStringLiteral("Could not delete"), itemsText(each.items) });
             } else if constexpr (std::is_same_v<T, P::MoveItems>) {
                 ItemIDSet folders = affectedFolderIDs(each.items.values());
                 folders.insert(each.destination);
                 runFileOperation<QList<ItemID>>(folders,
-                    [items = each.items, destination = each.destination](const Adapter& adapter) -> std::optional<QList<ItemID>> {
-                        auto moved = adapter.move(items, destination);
-                        return moved ? std::optional(*moved) : std::nullopt;
-                    },
+                    [items = each.items, destination = each.destination](const Adapter& adapter) { return adapter.move(items, destination); },
                     [this](const QList<ItemID>& ids) {
                         for (const ItemID& id : ids)
                             fileTreeStore_->selectItem(id);
-                    });
+                    },
+                    { QStringLiteral("Could not move"), itemsText(each.items) });
             } else if constexpr (std::is_same_v<T, P::Git>) {
                 return runGitCommand(each.command, std::nullopt);
             } else if constexpr (std::is_same_v<T, P::GitRepository>) {

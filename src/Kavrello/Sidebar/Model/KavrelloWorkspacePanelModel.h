@@ -55,6 +55,9 @@ public:
         std::function<void(const QString& path)> copyPath;
         // Shows the file or folder in the file manager.
         std::function<void(const QUrl& url)> revealInFileManager;
+        // Says that a file operation of the tree failed ("Could not create the folder"), of what and
+        // why ("“a/b”: a name cannot contain “/”.").
+        std::function<void(const QString& failed, const QString& detail)> showFileFailure;
     };
 
     struct Options {
@@ -149,10 +152,11 @@ private:
         bool running = false;
         std::deque<GitJob> jobs;
     };
-    // A file operation's outcome: the folders listed again, and whether it succeeded.
+    // A file operation's outcome: the folders listed again, and its result or why it failed.
     template <typename Result>
     struct OperationOutcome {
         std::optional<Result> result;
+        std::optional<FileSystemDomain::FileSystemFailure> failure;
         QList<std::pair<ItemID, QList<Item>>> folders;
     };
 
@@ -162,9 +166,14 @@ private:
     void reloadExpandedFolders();
     void loadChildren(const ItemID& folder);
     ItemIDSet affectedFolderIDs(const QList<ItemID>& ids) const;
+    // What a failed file operation says: what failed, and of what ("“x”", "3 items").
+    struct FileFailureText {
+        QString title;
+        QString subject;
+    };
     template <typename Result>
-    void runFileOperation(const ItemIDSet& folders, std::function<std::optional<Result>(const Adapter&)> operation,
-        std::function<void(const Result&)> completion);
+    void runFileOperation(const ItemIDSet& folders, std::function<FileSystemDomain::FileSystemResult<Result>(const Adapter&)> operation,
+        std::function<void(const Result&)> completion, const FileFailureText& failing);
     void loadFixtureTree();
 
     void loadGitWorkspace(const GitInfrastructure::LocalGitWorkspaceService& service, const QString& signature, std::function<void()> done);
