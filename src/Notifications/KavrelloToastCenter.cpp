@@ -42,6 +42,37 @@ KavrelloToastCenter::KavrelloToastCenter(Marrowick::MainLoopScheduler* scheduler
         ownScheduler_ = std::make_unique<Marrowick::QtMainLoopScheduler>();
         scheduler_ = ownScheduler_.get();
     }
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                applicationBecameActive();
+        });
+    }
+}
+
+bool KavrelloToastCenter::applicationActive() const
+{
+    if (isApplicationActive)
+        return isApplicationActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void KavrelloToastCenter::startNotifyLifetime()
+{
+    notifyDismissTask_.reset();
+    if (!notifyPanel_ || !applicationActive())
+        return;
+    QPointer<KavrelloToastCenter> self(this);
+    notifyDismissTask_ = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self] {
+        if (self)
+            self->dismissNotify();
+    });
+}
+
+void KavrelloToastCenter::applicationBecameActive()
+{
+    if (notifyPanel_ && !notifyDismissTask_)
+        startNotifyLifetime();
 }
 
 KavrelloToastCenter::~KavrelloToastCenter()
@@ -150,10 +181,7 @@ void KavrelloToastCenter::notify(const QString& title, const QString& detail, co
     panel->show();
     notifyPanel_ = panel;
     reportToastState(QStringLiteral("commandFinished:") + title);
-    notifyDismissTask_ = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self] {
-        if (self)
-            self->dismissNotify();
-    });
+    startNotifyLifetime();
 }
 
 void KavrelloToastCenter::showConfirmation(const QString& icon, const QColor& tint, const QString& title,
