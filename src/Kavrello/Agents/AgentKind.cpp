@@ -130,4 +130,23 @@ std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString
     return program;
 }
 
+std::optional<QString> resumedSession(AgentKind kind, const QStringList& arguments)
+{
+    // The program itself (or its interpreter and script) come first; they never match.
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        const QString& argument = arguments[at];
+        const QString next = arguments.value(at + 1);
+        const bool named = !next.isEmpty() && !next.startsWith(u'-');
+        if (kind == AgentKind::claude) {
+            if (argument.startsWith(QStringLiteral("--resume=")) && argument.size() > 9)
+                return argument.mid(9);
+            if ((argument == u"--resume" || argument == u"-r") && named)
+                return next;
+        } else if (kind == AgentKind::codex && argument == u"resume") {
+            return named ? std::optional(next) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace Kavrello

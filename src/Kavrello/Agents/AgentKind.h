@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -46,5 +47,9 @@ std::optional<QString> assetImageName(AgentKind kind);
 // `unknown` and `plainTerminal`. The id is inserted as it is: callers type it into a shell only
 // after checking its form.
 std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession);
+// The session an agent's argument vector resumes, the other way round: "--resume <id>",
+// "--resume=<id>" or "-r <id>" for Claude Code, the subcommand "resume <id>" for Codex; none for
+// other kinds and for a run that resumes no named session.
+std::optional<QString> resumedSession(AgentKind kind, const QStringList& arguments);
 
 } // namespace Kavrello

@@ -4,6 +4,7 @@
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Platform/ProcessEnvironment.h"
+#include "Terminal/ForegroundProgramNames.h"
 #include "Platform/ProcessStat.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
@@ -153,11 +154,38 @@ QString KavrelloStore::claudeRestartCommand(const TerminalPaneID& pane) const
     // Claude Code keeps its files in the home it runs with.
     const ClaudePluginInstallerInterface::RunningClaude running = runningClaude(pane);
     const QString home = running.environment ? running.environment->value(QStringLiteral("HOME"), homeDirectory_) : homeDirectory_;
-    const std::optional<QString> session = ClaudeSessionLookup(home).claudeSessionId(*shell);
-    // "--continue" and a session without a conversation both end at once with an error.
-    if (!session || !isSafeSessionID(*session) || !ClaudeSessionLookup::hasConversation(home, *session))
+    ClaudeSessionLookup lookup(home);
+    const std::optional<QString> session = resumableAgentSession(pane, AgentKind::claude, lookup, home);
+    if (!session || !isSafeSessionID(*session))
         return program;
     return launchCommand(AgentKind::claude, session).value_or(program);
+}
+
+std::optional<QString> KavrelloStore::resumableAgentSession(const TerminalPaneID& pane, AgentKind kind, ClaudeSessionLookup& claude,
+    const QString& home) const
+{
+    const auto shell = terminalProcesses_->processID(pane);
+    if (!shell)
+        return std::nullopt;
+    const auto leader = terminalProcesses_->foregroundProcessGroup(pane);
+    if (kind == AgentKind::claude) {
+        // "--resume" of a session without a conversation ends at once with an error.
+        const auto running = claude.claudeSession(*shell);
+        if (running && ClaudeSessionLookup::hasConversation(home, running->sessionId))
+            return running->sessionId;
+        const auto process = running ? std::optional(running->pid) : leader;
+        const auto resumed = process ? resumedSession(kind, Terminal::commandLine(*process)) : std::nullopt;
+        if (resumed && ClaudeSessionLookup::hasConversation(home, *resumed))
+            return resumed;
+        return std::nullopt;
+    }
+    if (kind == AgentKind::codex) {
+        if (auto resumed = leader ? resumedSession(kind, Terminal::commandLine(*leader)) : std::nullopt)
+            return resumed;
+        // Codex names its session at the first prompt: before that it has none to resume.
+        return workspaceNavigator().paneSessionId(pane);
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> KavrelloStore::foregroundProcessPath(pid_t shell)

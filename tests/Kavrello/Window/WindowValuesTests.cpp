@@ -38,6 +38,26 @@ TEST(AgentKind, NamesAndResumeCommands)
     EXPECT_EQ(launchCommand(AgentKind::claude, QString()), QStringLiteral("claude"));
     EXPECT_EQ(launchCommand(AgentKind::unknown, QStringLiteral("S1")), std::nullopt);
     EXPECT_EQ(launchCommand(AgentKind::plainTerminal, std::nullopt), std::nullopt);
+    // Read back from a running agent's arguments, as the pseudo-file of its process holds them.
+    const struct {
+        AgentKind kind;
+        QStringList arguments;
+        std::optional<QString> session;
+    } resumed[] = {
+        { AgentKind::claude, { "claude", "--resume", "S1", "--fork-session" }, "S1" },
+        { AgentKind::claude, { "/opt/claude", "--model", "x", "-r", "S2" }, "S2" },
+        { AgentKind::claude, { "claude", "--resume=S3" }, "S3" },
+        { AgentKind::claude, { "claude", "--resume" }, std::nullopt },
+        { AgentKind::claude, { "claude", "--resume", "--fork-session" }, std::nullopt },
+        { AgentKind::claude, { "claude", "--continue" }, std::nullopt },
+        { AgentKind::codex, { "node", "/usr/lib/node_modules/@openai/codex/bin/codex", "resume", "019a" }, "019a" },
+        { AgentKind::codex, { "codex", "resume", "--last" }, std::nullopt },
+        { AgentKind::codex, { "codex" }, std::nullopt },
+        { AgentKind::codex, { "codex", "--resume", "S1" }, std::nullopt },
+        { AgentKind::gemini, { "gemini", "--resume", "S1" }, std::nullopt },
+    };
+    for (const auto& each : resumed)
+        EXPECT_EQ(resumedSession(each.kind, each.arguments), each.session) << each.arguments.join(u' ').toStdString();
     EXPECT_EQ(displayName(AgentKind::opencode), QStringLiteral("opencode"));
     EXPECT_EQ(displayName(AgentKind::unknown), QStringLiteral("Agent"));
     EXPECT_EQ(rawValue(AgentKind::plainTerminal), QStringLiteral("plain_terminal"));
