@@ -42,12 +42,19 @@ KavrelloToastCenter::KavrelloToastCenter(Marrowick::MainLoopScheduler* scheduler
         ownScheduler_ = std::make_unique<Marrowick::QtMainLoopScheduler>();
         scheduler_ = ownScheduler_.get();
     }
-    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                applicationBecameActive();
-        });
-    }
+}
+
+void KavrelloToastCenter::followApplicationState()
+{
+    // The application object of the moment: the centre outlives the one it was made under.
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application || application == followedApplication_)
+        return;
+    followedApplication_ = application;
+    connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationBecameActive();
+    });
 }
 
 bool KavrelloToastCenter::applicationActive() const
@@ -60,8 +67,12 @@ bool KavrelloToastCenter::applicationActive() const
 void KavrelloToastCenter::startNotifyLifetime()
 {
     notifyDismissTask_.reset();
-    if (!notifyPanel_ || !applicationActive())
+    if (!notifyPanel_)
         return;
+    if (!applicationActive()) {
+        followApplicationState();
+        return;
+    }
     QPointer<KavrelloToastCenter> self(this);
     notifyDismissTask_ = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self] {
         if (self)

@@ -69,6 +69,8 @@ public:
     void applicationBecameActive();
 
     QWidget* notifyPanel() const { return notifyPanel_; }
+    // The info toast's 6 s are running (not while it waits for the user).
+    bool notifyLifetimeRunning() const { return notifyDismissTask_ != nullptr; }
     QWidget* confirmationPanel() const { return panel_; }
     int visibleToastCount() const;
     const QString& lastToast() const { return lastToast_; }
@@ -78,6 +80,7 @@ private:
     bool applicationActive() const;
     // The info toast's 6 s, once the application is in front.
     void startNotifyLifetime();
+    void followApplicationState();
     QWidget* makePanel(QWidget* window, KavrelloToastCard* toast, bool keyable);
     void place(QWidget* panel, QWidget* window, int lift) const;
     void showConfirmation(const QString& icon, const QColor& tint, const QString& title, const QString& message,
@@ -90,6 +93,7 @@ private:
     QPointer<QWidget> notifyPanel_;
     std::unique_ptr<Marrowick::MainLoopScheduler::Task> notifyDismissTask_;
     QString lastToast_;
+    QPointer<QObject> followedApplication_;
 };
 
 } // namespace Notifications
