@@ -187,7 +187,8 @@ void KavrelloRootContext::installAgentInfoProvider()
         if (!store)
             return info;
         const AgentKind kind = detectAgentKind(store->terminalProcesses().foregroundProcessName(pane));
-        info = KavrelloWorkspaceStore::AgentInfo { store->resumableAgentSession(pane, kind, *lookup, QDir::homePath()), rawValue(kind) };
+        const auto session = store->resumableAgentSession(pane, kind, *lookup, QDir::homePath());
+        info = KavrelloWorkspaceStore::AgentInfo { session ? std::optional(session->id) : std::nullopt, rawValue(kind), session && session->fork };
         return info;
     });
 }

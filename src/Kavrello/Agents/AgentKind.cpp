@@ -116,7 +116,7 @@ std::optional<QString> assetImageName(AgentKind kind)
     }
 }
 
-std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession)
+std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession, bool fork)
 {
     const QString program = QString::fromLatin1(constants(kind).program);
     if (kind == AgentKind::plainTerminal || program.isEmpty())
@@ -124,10 +124,15 @@ std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString
     if (!resumingSession || resumingSession->isEmpty())
         return program;
     if (kind == AgentKind::claude)
-        return program + QStringLiteral(" --resume ") + *resumingSession;
+        return program + QStringLiteral(" --resume ") + *resumingSession + (fork ? QStringLiteral(" --fork-session") : QString());
     if (kind == AgentKind::codex)
         return program + QStringLiteral(" resume ") + *resumingSession;
     return program;
+}
+
+bool forksSession(AgentKind kind, const QStringList& arguments)
+{
+    return kind == AgentKind::claude && arguments.mid(1).contains(QStringLiteral("--fork-session"));
 }
 
 std::optional<QString> resumedSession(AgentKind kind, const QStringList& arguments)

@@ -317,10 +317,15 @@ public:
     QString claudeRestartCommand(const TerminalPaneID& pane) const;
     // The session a restart of the pane's agent resumes, by what runs there now: Claude Code's own
     // when it has a conversation, else the one it was started to resume when that has one (a fork
-    // stands for its parent until it has a conversation of its own); Codex's from its command
-    // line, else the one it reported while it runs. None when there is none to resume. Claude Code
-    // keeps its files in `home`, read through `claude`.
-    std::optional<QString> resumableAgentSession(const TerminalPaneID& pane, AgentKind kind, ClaudeSessionLookup& claude,
+    // is that session forked again until it has a conversation of its own); Codex's from its
+    // command line, else the one it reported while it runs. None when there is none to resume.
+    // Claude Code keeps its files in `home`, read through `claude`.
+    struct ResumableSession {
+        QString id;
+        bool fork = false;
+        bool operator==(const ResumableSession&) const = default;
+    };
+    std::optional<ResumableSession> resumableAgentSession(const TerminalPaneID& pane, AgentKind kind, ClaudeSessionLookup& claude,
         const QString& home) const;
 
     // The store as the key bindings see it.

@@ -155,14 +155,14 @@ QString KavrelloStore::claudeRestartCommand(const TerminalPaneID& pane) const
     const ClaudePluginInstallerInterface::RunningClaude running = runningClaude(pane);
     const QString home = running.environment ? running.environment->value(QStringLiteral("HOME"), homeDirectory_) : homeDirectory_;
     ClaudeSessionLookup lookup(home);
-    const std::optional<QString> session = resumableAgentSession(pane, AgentKind::claude, lookup, home);
-    if (!session || !isSafeSessionID(*session))
+    const auto session = resumableAgentSession(pane, AgentKind::claude, lookup, home);
+    if (!session || !isSafeSessionID(session->id))
         return program;
-    return launchCommand(AgentKind::claude, session).value_or(program);
+    return launchCommand(AgentKind::claude, session->id, session->fork).value_or(program);
 }
 
-std::optional<QString> KavrelloStore::resumableAgentSession(const TerminalPaneID& pane, AgentKind kind, ClaudeSessionLookup& claude,
-    const QString& home) const
+std::optional<KavrelloStore::ResumableSession> KavrelloStore::resumableAgentSession(const TerminalPaneID& pane, AgentKind kind,
+    ClaudeSessionLookup& claude, const QString& home) const
 {
     const auto shell = terminalProcesses_->processID(pane);
     if (!shell)
@@ -172,18 +172,20 @@ std::optional<QString> KavrelloStore::resumableAgentSession(const TerminalPaneID
         // "--resume" of a session without a conversation ends at once with an error.
         const auto running = claude.claudeSession(*shell);
         if (running && ClaudeSessionLookup::hasConversation(home, running->sessionId))
-            return running->sessionId;
+            return ResumableSession { running->sessionId };
         const auto process = running ? std::optional(running->pid) : leader;
-        const auto resumed = process ? resumedSession(kind, Terminal::commandLine(*process)) : std::nullopt;
+        const QStringList arguments = process ? Terminal::commandLine(*process) : QStringList();
+        const auto resumed = resumedSession(kind, arguments);
         if (resumed && ClaudeSessionLookup::hasConversation(home, *resumed))
-            return resumed;
+            return ResumableSession { *resumed, forksSession(kind, arguments) };
         return std::nullopt;
     }
     if (kind == AgentKind::codex) {
         if (auto resumed = leader ? resumedSession(kind, Terminal::commandLine(*leader)) : std::nullopt)
-            return resumed;
+            return ResumableSession { *resumed };
         // Codex names its session at the first prompt: before that it has none to resume.
-        return workspaceNavigator().paneSessionId(pane);
+        if (auto reported = workspaceNavigator().paneSessionId(pane))
+            return ResumableSession { *reported };
     }
     return std::nullopt;
 }

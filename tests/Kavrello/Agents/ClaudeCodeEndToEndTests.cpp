@@ -268,9 +268,9 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
 }
 
 // A fork of a Claude session (as History forks one) names a session of its own at once, but
-// Claude Code keeps no conversation of it until a message is sent: a relaunch resumes the parent
-// for the fork that has none, and the fork itself for the one that has.
-TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesAForkOnceItHasAConversationOfItsOwnAndItsParentBefore)
+// Claude Code keeps no conversation of it until a message is sent: a relaunch forks the parent
+// again for the fork that has none, and resumes the fork itself for the one that has.
+TEST_F(ClaudeCodeEndToEnd, ARelaunchForksTheParentAgainForAForkWithNothingSentAndResumesOneWithAConversation)
 {
     home.write(".claude/projects/-home-parent/parent-1.jsonl", "{}\n");
     open(folders->sessions.get());
@@ -301,8 +301,9 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesAForkOnceItHasAConversationOfItsOwnAn
     folders->sessions.reset();
     WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
     open(&sessions);
-    EXPECT_TRUE(processEventsUntil([&] { return runs("run --resume parent-1") == 1 && runs("run --resume " + talked) == 1; }, slow))
+    EXPECT_TRUE(processEventsUntil([&] { return runs(fork) == 3 && runs("run --resume " + talked) == 1; }, slow))
         << home.fakeClaude("calls").join('\n').toStdString();
+    EXPECT_EQ(runs("run --resume parent-1"), 0) << "the parent itself, open twice";
     EXPECT_EQ(runs("run --resume " + silent), 0) << "a session without a conversation cannot be resumed";
 }
 
