@@ -10,7 +10,7 @@
 //   "events" ("<Event>\t<JSON>" lines, "wait" waiting for a line typed on the terminal) run the
 //   commands of the installed hook table with that JSON, each in a session of its own as the real
 //   program runs them. As the real program, it keeps a session's conversation
-//   (~/.claude/projects/<folder>/<id>.jsonl) from the first message typed.
+//   (~/.claude/projects/<folder>/<id>.jsonl) from the first message typed or turn run.
 #include "FakeAgentFiles.h"
 
 #include <QDir>
@@ -118,6 +118,9 @@ int session(const QStringList& arguments)
                 continue;
             }
             const qsizetype tab = step.indexOf(u'\t');
+            // A prompt or a tool is a turn: the conversation is kept by then.
+            if (step.startsWith(QStringLiteral("UserPromptSubmit\t")) || step.startsWith(QStringLiteral("PreToolUse\t")))
+                message("(turn)");
             runHook(hooks, step.left(tab), step.mid(tab + 1).toUtf8());
             append(state(QStringLiteral("ran")), step.left(tab));
         }
