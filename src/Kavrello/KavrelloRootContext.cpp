@@ -181,21 +181,17 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
 
 void KavrelloRootContext::installAgentInfoProvider()
 {
-    // Each pane is saved with the agent it runs, and Claude Code with its session, so a relaunch
-    // resumes it. Asked at every session snapshot; the lookup keeps what it parsed.
+    // Each pane is saved with the agent it runs, and Claude Code and Codex with the session a
+    // relaunch resumes. Asked at every session snapshot; the lookup keeps what it parsed.
     const QPointer<KavrelloStore> store(store_.get());
     const auto lookup = std::make_shared<ClaudeSessionLookup>(QDir::homePath());
     store_->workspaceStore().setAgentInfoProvider([store, lookup](const TerminalDomain::TerminalPaneID& pane) {
         std::optional<KavrelloWorkspaceStore::AgentInfo> info;
         if (!store)
             return info;
-        const Terminal::TerminalProcesses& terminals = store->terminalProcesses();
-        const AgentKind kind = detectAgentKind(terminals.foregroundProcessName(pane));
-        info = KavrelloWorkspaceStore::AgentInfo { std::nullopt, rawValue(kind) };
-        if (kind == AgentKind::claude) {
-            if (const auto shell = terminals.processID(pane))
-                info->sessionId = lookup->claudeSessionId(*shell);
-        }
+        const AgentKind kind = detectAgentKind(store->terminalProcesses().foregroundProcessName(pane));
+        const auto session = store->resumableAgentSession(pane, kind, *lookup, QDir::homePath());
+        info = KavrelloWorkspaceStore::AgentInfo { session ? std::optional(session->id) : std::nullopt, rawValue(kind), session && session->fork };
         return info;
     });
 }

@@ -229,7 +229,7 @@ KavrelloWorkspaceAreaView::TerminalLaunch KavrelloWorkspaceAreaView::terminalLau
             // The id comes from files and is typed into a shell: only a plain word is resumed.
             const std::optional<QString> session = pane.agentSessionId;
             if (!session || session->isEmpty() || KavrelloStore::isSafeSessionID(*session))
-                command = launchCommand(kind, session);
+                command = launchCommand(kind, session, pane.agentSessionForked);
         }
         return { path, command };
     }

@@ -52,6 +52,13 @@ QString KavrelloSystemNotifier::requestIdentifier(const QString& paneID)
 
 void KavrelloSystemNotifier::post(const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered)
 {
+    // Without a session bus no call is ever answered, not even with an error.
+    if (!connection_.isConnected()) {
+        QMetaObject::invokeMethod(
+            this, [this, post = Post { title, body, paneID, std::move(undelivered) }] { notDelivered(post, connection_.lastError().message()); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (bodyMarkup_ == BodyMarkup::read || bodyMarkup_ == BodyMarkup::ignored) {
         send({ title, body, paneID, std::move(undelivered) });
         return;
@@ -109,12 +116,7 @@ void KavrelloSystemNotifier::delivered(QDBusPendingCallWatcher* call, const Post
     const QString& paneID = post.paneID;
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError()) {
-        if (!reportedMissingService_) {
-            reportedMissingService_ = true;
-            qCInfo(lcNotifier).noquote() << "notifications are not shown:" << reply.error().message();
-        }
-        if (post.undelivered)
-            post.undelivered();
+        notDelivered(post, reply.error().message());
         return;
     }
     const uint id = reply.value();
@@ -122,6 +124,16 @@ void KavrelloSystemNotifier::delivered(QDBusPendingCallWatcher* call, const Post
         paneOfNotification_.remove(*old);
     notificationOfPane_.insert(paneID, id);
     paneOfNotification_.insert(id, paneID);
+}
+
+void KavrelloSystemNotifier::notDelivered(const Post& post, const QString& reason)
+{
+    if (!reportedMissingService_) {
+        reportedMissingService_ = true;
+        qCInfo(lcNotifier).noquote() << "notifications are not shown:" << (reason.isEmpty() ? QStringLiteral("no session bus") : reason);
+    }
+    if (post.undelivered)
+        post.undelivered();
 }
 
 void KavrelloSystemNotifier::actionInvoked(uint id, const QString& actionKey)

@@ -16,11 +16,10 @@ namespace Notifications {
 // long command or an agent finished, or an agent needs input): freedesktop notifications over the
 // session bus. A newer notification for a pane replaces the one that pane already shows; clicking
 // one brings a window forward and reveals the pane. Posting returns at once; a post the desktop
-// does not take (no notification service on the bus) runs the caller's fallback, and the failure
-// is logged once. Titles and
-// bodies come from programs in panes and are shown as written: a body is escaped as markup unless
-// the desktop's capabilities (asked once, before the first post) say it shows bodies as plain text.
-// Main thread only.
+// does not take (no session bus, or no notification service on it) runs the caller's fallback,
+// and the failure is logged once. Titles and bodies come from programs in panes and are shown as
+// written: a body is escaped as markup unless the desktop's capabilities (asked once, before the
+// first post) say it shows bodies as plain text. Main thread only.
 class KavrelloSystemNotifier : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +40,7 @@ public:
     // Brings a content window to the front and activates the application (the window shell's).
     std::function<void()> bringWindowToFront;
 
-    // A post failed for want of a notification service (logged once).
+    // A post failed for want of a session bus or a notification service (logged once).
     bool reportedMissingService() const { return reportedMissingService_; }
 
     // "tolva.agent." + the pane id: the request each pane's notifications share.
@@ -63,6 +62,8 @@ private:
     void askCapabilities();
     void send(const Post& post);
     void delivered(QDBusPendingCallWatcher* call, const Post& post);
+    // Logged once; the caller's fallback runs.
+    void notDelivered(const Post& post, const QString& reason);
 
     QDBusConnection connection_;
     // The desktop's id of each pane's notification on screen, and back.

@@ -44,6 +44,48 @@ KavrelloToastCenter::KavrelloToastCenter(Marrowick::MainLoopScheduler* scheduler
     }
 }
 
+void KavrelloToastCenter::followApplicationState()
+{
+    // The application object of the moment: the centre outlives the one it was made under.
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!application || application == followedApplication_)
+        return;
+    followedApplication_ = application;
+    connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationBecameActive();
+    });
+}
+
+bool KavrelloToastCenter::applicationActive() const
+{
+    if (isApplicationActive)
+        return isApplicationActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void KavrelloToastCenter::startNotifyLifetime()
+{
+    notifyDismissTask_.reset();
+    if (!notifyPanel_)
+        return;
+    if (!applicationActive()) {
+        followApplicationState();
+        return;
+    }
+    QPointer<KavrelloToastCenter> self(this);
+    notifyDismissTask_ = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self] {
+        if (self)
+            self->dismissNotify();
+    });
+}
+
+void KavrelloToastCenter::applicationBecameActive()
+{
+    if (notifyPanel_ && !notifyDismissTask_)
+        startNotifyLifetime();
+}
+
 KavrelloToastCenter::~KavrelloToastCenter()
 {
     notifyDismissTask_.reset();
@@ -150,10 +192,7 @@ void KavrelloToastCenter::notify(const QString& title, const QString& detail, co
     panel->show();
     notifyPanel_ = panel;
     reportToastState(QStringLiteral("commandFinished:") + title);
-    notifyDismissTask_ = scheduler_->scheduleAfter(notifyLifetimeSeconds, [self] {
-        if (self)
-            self->dismissNotify();
-    });
+    startNotifyLifetime();
 }
 
 void KavrelloToastCenter::showConfirmation(const QString& icon, const QColor& tint, const QString& title,

@@ -23,8 +23,9 @@ class KavrelloToastCard;
 // The in-window toasts: one info toast that goes by itself after 6 s ("Command finished", "Agent
 // finished"), and one confirmation (a deletion, a multi-line paste) answered with the mouse or the
 // keyboard. Each is a frameless child window of the active window, in its bottom-right corner, 18 pt
-// in from the edges; an info toast raised while a confirmation is up sits 6 pt above it. The
-// actions callers pass run after their toast has gone. Main thread only.
+// in from the edges; an info toast raised while a confirmation is up sits 6 pt above it, and one
+// raised while the application is in the background stays until the user is back. The actions
+// callers pass run after their toast has gone. Main thread only.
 class KavrelloToastCenter : public QObject {
     Q_OBJECT
 public:
@@ -61,14 +62,25 @@ public:
     std::function<QList<QRect>(QWidget* window)> keepClear;
     // Where the toast state goes for automated interface tests (the automation diagnostics).
     std::function<void(const std::optional<QString>& lastToast, int visibleToastCount)> publishToastState;
+    // Whether the application is in front (Qt's application state unless set). An info toast
+    // raised while it is not waits for the user: its 6 s start when the application is next active.
+    std::function<bool()> isApplicationActive;
+    // The application came to the front (Qt's state change calls it).
+    void applicationBecameActive();
 
     QWidget* notifyPanel() const { return notifyPanel_; }
+    // The info toast's 6 s are running (not while it waits for the user).
+    bool notifyLifetimeRunning() const { return notifyDismissTask_ != nullptr; }
     QWidget* confirmationPanel() const { return panel_; }
     int visibleToastCount() const;
     const QString& lastToast() const { return lastToast_; }
 
 private:
     QWidget* chooseWindow() const;
+    bool applicationActive() const;
+    // The info toast's 6 s, once the application is in front.
+    void startNotifyLifetime();
+    void followApplicationState();
     QWidget* makePanel(QWidget* window, KavrelloToastCard* toast, bool keyable);
     void place(QWidget* panel, QWidget* window, int lift) const;
     void showConfirmation(const QString& icon, const QColor& tint, const QString& title, const QString& message,
@@ -81,6 +93,7 @@ private:
     QPointer<QWidget> notifyPanel_;
     std::unique_ptr<Marrowick::MainLoopScheduler::Task> notifyDismissTask_;
     QString lastToast_;
+    QPointer<QObject> followedApplication_;
 };
 
 } // namespace Notifications

@@ -28,6 +28,8 @@ QJsonObject TerminalPane::toJson() const
         json.insert(u"agentSessionId", *agentSessionId);
     if (agentKind)
         json.insert(u"agentKind", *agentKind);
+    if (agentSessionForked)
+        json.insert(u"agentSessionForked", true);
     return json;
 }
 
@@ -40,6 +42,7 @@ DomainCoding::Decoded<TerminalPane> TerminalPane::fromJson(const QJsonValue& val
     pane.cwdURL = in.url(u"cwdURL");
     pane.agentSessionId = in.optionalString(u"agentSessionId");
     pane.agentKind = in.optionalString(u"agentKind");
+    pane.agentSessionForked = in.hasKey(u"agentSessionForked") && in.boolean(u"agentSessionForked");
     return in.finish(std::move(pane));
 }
 

@@ -19,6 +19,8 @@ struct TerminalPane {
     QUrl cwdURL;
     std::optional<QString> agentSessionId;
     std::optional<QString> agentKind;
+    // The agent ran a fork of that session that has no conversation of its own yet.
+    bool agentSessionForked = false;
 
     TerminalPane() = default;
     // Stores the working directory standardised ("." and ".." resolved).
@@ -27,8 +29,8 @@ struct TerminalPane {
 
     bool operator==(const TerminalPane&) const = default;
 
-    // Keys "id", "title", "cwdURL" (the absolute URL string), and "agentSessionId" and "agentKind"
-    // only when present. Reading takes the URL as written, without standardising it.
+    // Keys "id", "title", "cwdURL" (the absolute URL string), and "agentSessionId", "agentKind"
+    // and "agentSessionForked" only when present (the last only when true). Reading takes the URL as written, without standardising it.
     QJsonObject toJson() const;
     static DomainCoding::Decoded<TerminalPane> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 };

@@ -6,6 +6,7 @@
 // providers list the agents and the session, which the store resumes.
 #include "CommandPalette/CommandPaletteStore.h"
 #include "CommandPalette/Views/CommandPaletteOverlay.h"
+#include "CommandPalette/Views/CommandPaletteRow.h"
 #include "CommandPalette/Views/CommandPaletteSearchField.h"
 #include "CommandPalette/Views/CommandPaletteView.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
@@ -63,6 +64,19 @@ while read -r word <&3; do
     start) sig "kind=claude"; sig "working${us}goal=fix the login bug${us}branch=feature/login${us}session=s-1" ;;
     edit) echo more >> notes.txt; sig "working${us}tool=Edit${us}target=notes.txt${us}branch=feature/login" ;;
     permission) sig "awaiting${us}reason=permission Allow the edit?" ;;
+    quit) exit 0 ;;
+  esac
+done
+)";
+
+// The same, for one session of its own: the session and the goal are its second and third arguments.
+constexpr const char* fakeClaudeSession = R"(#!/bin/sh
+exec 3<>"$1"
+us=$(printf '\037')
+sig() { printf '\033]777;notify;tolva://agent;%s\007' "$1"; }
+while read -r word <&3; do
+  case $word in
+    start) sig "kind=claude"; sig "working${us}goal=$3${us}session=$2" ;;
     quit) exit 0 ;;
   esac
 done
@@ -219,8 +233,10 @@ protected:
         const QPoint item = menu->mapToGlobal(menu->actionGeometry(chosen).center());
         ASSERT_TRUE(tool({ "mousemove", QString::number(item.x()), QString::number(item.y()) }) && tool({ "click", "1" }));
     }
-    // Picks the palette row titled `title` in the mode the chord opened, then presses `activation`.
-    void runFromPalette(const QString& chord, const QString& query, const QString& title, const QString& activation = "Return")
+    // Picks the palette row titled `title` in the mode the chord opened, then presses `activation`;
+    // `shown` looks at the row first.
+    void runFromPalette(const QString& chord, const QString& query, const QString& title, const QString& activation = "Return",
+        const std::function<void(const CommandPalette::CommandPaletteRow&)>& shown = {})
     {
         ASSERT_TRUE(tool({ "windowfocus", "--sync", QString::number(window->winId()) }));
         ASSERT_TRUE(key(chord));
@@ -236,6 +252,17 @@ protected:
             const auto selected = palette().state().selectedItem();
             return selected && selected->title == title;
         })) << (palette().state().selectedItem() ? palette().state().selectedItem()->title.toStdString() : "nothing selected");
+        if (shown) {
+            const CommandPalette::CommandPaletteRow* row = nullptr;
+            ASSERT_TRUE(processEventsUntil([&] {
+                for (const auto* each : window->findChildren<CommandPalette::CommandPaletteRow*>()) {
+                    if (each->isVisible() && each->isSelected() && each->item().title == title)
+                        row = each;
+                }
+                return row != nullptr;
+            })) << "no row shows " << title.toStdString();
+            shown(*row);
+        }
         ASSERT_TRUE(key(activation));
         ASSERT_TRUE(processEventsUntil([&] { return !palette().state().isPresented; }));
     }
@@ -523,6 +550,57 @@ TEST_F(NavigatorEndToEnd, ALiveSessionIsShownAndAnEndedOneResumesInItsOwnWorkspa
     EXPECT_EQ(store().workspaceStore().activeWorkspaceAreaID(), agentArea);
     EXPECT_EQ(paneCount(otherArea), 1);
     EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume s-1") != std::string::npos; }, 20000)) << screen();
+}
+
+// Two Claude sessions of one folder: the first ended in its pane, the second runs in another. The
+// first is not live for that: History's Return and its pane's row both start it again, in a new
+// terminal, and its History row says how old it is in English.
+TEST_F(NavigatorEndToEnd, AnEndedSessionResumesBesideAnotherSessionOfItsFolder)
+{
+    writeFile(home() + "/claude", fakeClaudeSession, true);
+    openWindow();
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    const auto start = [&](const char* session, const char* goal) {
+        const QByteArray fifo = (home() + "/words-" + session).toLocal8Bit();
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        if (pipe >= 0)
+            ::close(pipe);
+        pipe = -1;
+        typeLine(QString("~/claude ~/words-%1 %1 '%2'").arg(session, goal));
+        ASSERT_TRUE(processEventsUntil([&] { return (pipe = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 20000));
+        say("start");
+        ASSERT_TRUE(eventually([&] {
+            const auto stored = navigator().persistence().context(QString("session:") + session);
+            return stored && stored->goal == goal;
+        }));
+    };
+    const TerminalDomain::TerminalPaneID ended = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    ASSERT_NO_FATAL_FAILURE(start("s-old", "the old goal"));
+    say("quit");
+    ASSERT_TRUE(eventually([&] { return navigator().codingAgents().isEmpty(); }));
+    store().perform(C::SplitTerminal {});
+    waitForPrompt();
+    const TerminalDomain::TerminalPaneID running = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    ASSERT_NE(running, ended);
+    ASSERT_NO_FATAL_FAILURE(start("s-new", "the new goal"));
+    ASSERT_TRUE(eventually([&] { return navigator().codingAgents().size() == 1; }));
+    const auto panes = [&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size(); };
+    const auto focused = [&] { return *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID; };
+
+    // History: the ended session, stamped a moment ago; Return starts it in a new terminal.
+    runFromPalette("ctrl+alt+shift+h", "old goal", "the old goal", "Return", [](const CommandPalette::CommandPaletteRow& row) {
+        EXPECT_TRUE(row.item().detail && row.item().detail->endsWith("now")) << row.item().detail.value_or("none").toStdString();
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return panes() == 3; })) << "the running session's pane was shown instead";
+    EXPECT_NE(focused(), running);
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume s-old") != std::string::npos; }, 20000)) << screen();
+
+    // The ended pane's row resumes its own session, not the folder's latest.
+    ASSERT_NO_FATAL_FAILURE(chooseFromRowMenu(ended, "leftPanel.terminal.resumeAgent"));
+    ASSERT_TRUE(processEventsUntil([&] { return panes() == 4; })) << "the running session's pane was shown instead";
+    EXPECT_NE(focused(), running);
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume s-old") != std::string::npos; }, 20000)) << screen();
 }
 
 // What the navigator recorded a moment before the user quits is in the agent contexts file

@@ -7,9 +7,14 @@
 #include "Kavrello/Panes/Views/ProcessStatusBarView.h"
 #include "Notifications/KavrelloInfoToast.h"
 #include "Notifications/KavrelloToastCard.h"
+#include "Kavrello/Wiring/CommandAgentAlerts.h"
+#include "Kavrello/Wiring/TerminalReportWiring.h"
+#include "Notifications/KavrelloSystemNotifier.h"
 #include "Notifications/KavrelloToastCenter.h"
+#include "../PrivateSessionBus.h"
 #include "MainWindowFixture.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -75,6 +80,13 @@ protected:
     // The folder name the window shows for the workspace, in its status bars.
     QString shownWorkspace() const { return QDir(folders->home.path()).dirName(); }
     static QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+    // The display's root window: focused, no window of the application has the keyboard.
+    QString rootWindow() const
+    {
+        const auto found = Kavrello::Testing::runTool(xdotool, { QStringLiteral("search"), QStringLiteral("--maxdepth"), QStringLiteral("0"), QString() },
+            processEventsUntil);
+        return found ? found->trimmed() : QString();
+    }
 };
 
 TEST_F(Toasts, AProgramsNotificationShowsAsWrittenOnACardWithNothingAroundIt)
@@ -132,6 +144,56 @@ TEST_F(Toasts, AnAgentsQuestionNamesTheAgentAndShowsTheHand)
     EXPECT_EQ(text(toast(), "detail"), (QStringLiteral("Allow Bash? \u00B7 ") + shownWorkspace()).toStdString());
     EXPECT_EQ(toast()->iconName().toStdString(), KavrelloToastCenter::attentionIcon.toStdString());
     EXPECT_EQ(toast()->tint().name().toStdString(), KavrelloToastCenter::attentionTint().name().toStdString());
+}
+
+// The user works in another application; the desktop has no session bus, or one without a
+// notification service. An agent's question then waits in the window as a toast, and its 6 s start
+// only when the user is back.
+TEST_F(Toasts, WithoutADesktopToShowItAQuestionRaisedInTheBackgroundWaitsInTheWindow)
+{
+    const ::Testing::PrivateSessionBus bus;
+    const QString nowhere = QStringLiteral("unix:path=") + folders->home.path() + QStringLiteral("/no-bus");
+    const struct {
+        const char* desktop;
+        QDBusConnection connection;
+    } desktops[] = {
+        { "no session bus", QDBusConnection::connectToBus(nowhere, QStringLiteral("toasts-nowhere")) },
+        { "a bus without a notification service", bus.connect(QStringLiteral("toasts-lonely")) },
+    };
+    KavrelloToastCenter& toasts = KavrelloToastCenter::shared();
+    for (const auto& each : desktops) {
+        SCOPED_TRACE(each.desktop);
+        if (QString::fromLatin1(each.desktop).contains("service") && bus.address().isEmpty())
+            GTEST_SKIP() << "needs dbus-daemon (scripts/bootstrap installs dbus)";
+        Notifications::KavrelloSystemNotifier notifier(each.connection);
+        CommandAgentAlerts::Delivery delivery;
+        delivery.notify = [&](const QString& title, const QString& body, const QString& paneID, std::function<void()> undelivered) {
+            notifier.post(title, body, paneID, std::move(undelivered));
+        };
+        TerminalReportWiring::install(store(), delivery);
+        toasts.dismissNotify();
+
+        // Another application takes the keyboard.
+        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), rootWindow() }));
+        ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; })) << "the window kept the focus";
+        store().terminalProcesses().sendInput(pane(),
+            QStringLiteral("printf '\\033]777;notify;tolva://agent;kind=claude\\007\\033]777;notify;tolva://agent;awaiting|reason=permission Allow make?\\007'\r"));
+        ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr && toasts.notifyPanel()->isVisible(); }, 20000)) << "the question was lost";
+        EXPECT_TRUE(notifier.reportedMissingService());
+        EXPECT_EQ(toasts.notifyPanel()->parentWidget(), window);
+        EXPECT_EQ(text(toast(), "title"), "Claude");
+        EXPECT_FALSE(toasts.notifyLifetimeRunning()) << "it would go before the user is back";
+
+        // The user comes back: the toast is there, and goes 6 s later.
+        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+        ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }));
+        EXPECT_TRUE(toast() != nullptr && toasts.notifyPanel()->isVisible());
+        EXPECT_TRUE(processEventsUntil([&] { return toasts.notifyLifetimeRunning(); }));
+        // The shell has drawn its prompt again before the next round types.
+        ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("toasts-nowhere"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("toasts-lonely"));
 }
 
 TEST_F(Toasts, ExportingTheDiagnosticsSaysWhereTheFileWent)

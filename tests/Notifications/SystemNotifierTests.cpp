@@ -168,6 +168,22 @@ TEST_F(PrivateBus, WithoutANotificationServiceEachPostFallsBack)
     EXPECT_EQ(logged, 1) << "logged once, not per post";
 }
 
+// DBUS_SESSION_BUS_ADDRESS names a socket nobody listens on: no call is ever answered.
+TEST(SystemNotifier, WithoutASessionBusEachPostFallsBack)
+{
+    const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/tolva-bus"), QStringLiteral("nowhere"));
+    ASSERT_FALSE(nowhere.isConnected());
+    KavrelloSystemNotifier notifier(nowhere);
+    QStringList fallbacks;
+    notifier.post("Claude", "Needs your input", "p", [&] { fallbacks << "first"; });
+    EXPECT_TRUE(fallbacks.isEmpty()) << "later, not inside post";
+    notifier.post("Agent finished", "", "q", [&] { fallbacks << "second"; });
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return fallbacks.size() == 2; }));
+    EXPECT_EQ(fallbacks, (QStringList { "first", "second" }));
+    EXPECT_TRUE(notifier.reportedMissingService());
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
 } // namespace
 
 #include "SystemNotifierTests.moc"

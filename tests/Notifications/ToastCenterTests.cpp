@@ -25,12 +25,14 @@ struct Toasts : ::testing::Test {
     KavrelloToastCenter center { &scheduler };
     QStringList log;
     std::vector<std::pair<QString, int>> published;
+    bool active = true;
 
     void SetUp() override
     {
         window.setGeometry(100, 100, 800, 600);
         window.show();
         center.windowProvider = [this] { return &window; };
+        center.isApplicationActive = [this] { return active; };
         center.publishToastState = [this](const std::optional<QString>& last, int count) {
             published.emplace_back(last.value_or("-"), count);
         };
@@ -72,6 +74,29 @@ TEST_F(Toasts, AnInfoToastSitsBottomRightAndGoesAfterSixSeconds)
     EXPECT_EQ(published.back(), (std::pair<QString, int> { "-", 0 }));
     EXPECT_EQ(center.lastToast(), QStringLiteral("commandFinished:Agent finished"));
     EXPECT_TRUE(log.isEmpty());
+}
+
+// Raised while the user is in another application, a toast is there when they come back, and goes
+// 6 s after; one that replaces it meanwhile waits as well.
+TEST_F(Toasts, AnInfoToastRaisedInTheBackgroundWaitsForTheUser)
+{
+    active = false;
+    center.notify("Claude", "Needs your input", KavrelloToastCenter::attentionIcon, KavrelloToastCenter::attentionTint(), {});
+    scheduler.advance(60);
+    EXPECT_TRUE(center.notifyPanel());
+    center.notify("Gemini", "Finished", KavrelloToastCenter::finishedIcon, KavrelloToastCenter::finishedTint(), {});
+    scheduler.advance(60);
+    ASSERT_TRUE(info());
+    EXPECT_EQ(center.lastToast(), QStringLiteral("commandFinished:Gemini"));
+
+    active = true;
+    center.applicationBecameActive();
+    scheduler.advance(5.9);
+    EXPECT_TRUE(center.notifyPanel());
+    // Coming to the front again does not start its time over.
+    center.applicationBecameActive();
+    scheduler.advance(0.1);
+    EXPECT_FALSE(center.notifyPanel());
 }
 
 TEST_F(Toasts, ClickingAnInfoToastRunsItsActionButItsCloseButtonDoesNot)

@@ -116,7 +116,7 @@ std::optional<QString> assetImageName(AgentKind kind)
     }
 }
 
-std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession)
+std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession, bool fork)
 {
     const QString program = QString::fromLatin1(constants(kind).program);
     if (kind == AgentKind::plainTerminal || program.isEmpty())
@@ -124,10 +124,34 @@ std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString
     if (!resumingSession || resumingSession->isEmpty())
         return program;
     if (kind == AgentKind::claude)
-        return program + QStringLiteral(" --resume ") + *resumingSession;
+        return program + QStringLiteral(" --resume ") + *resumingSession + (fork ? QStringLiteral(" --fork-session") : QString());
     if (kind == AgentKind::codex)
         return program + QStringLiteral(" resume ") + *resumingSession;
     return program;
+}
+
+bool forksSession(AgentKind kind, const QStringList& arguments)
+{
+    return kind == AgentKind::claude && arguments.mid(1).contains(QStringLiteral("--fork-session"));
+}
+
+std::optional<QString> resumedSession(AgentKind kind, const QStringList& arguments)
+{
+    // The program itself (or its interpreter and script) come first; they never match.
+    for (qsizetype at = 1; at < arguments.size(); ++at) {
+        const QString& argument = arguments[at];
+        const QString next = arguments.value(at + 1);
+        const bool named = !next.isEmpty() && !next.startsWith(u'-');
+        if (kind == AgentKind::claude) {
+            if (argument.startsWith(QStringLiteral("--resume=")) && argument.size() > 9)
+                return argument.mid(9);
+            if ((argument == u"--resume" || argument == u"-r") && named)
+                return next;
+        } else if (kind == AgentKind::codex && argument == u"resume") {
+            return named ? std::optional(next) : std::nullopt;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace Kavrello

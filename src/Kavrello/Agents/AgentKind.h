@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -42,9 +43,15 @@ AgentKind detectAgentKind(const std::optional<QString>& first, const std::option
 // The application's picture of the kind's agent: "ai-claude", "ai-codex", "ai-grok", "ai-copilot",
 // "ai-agent" for the others; none for `plainTerminal`.
 std::optional<QString> assetImageName(AgentKind kind);
-// The command line that starts the kind's program, resuming the session where it can; none for
-// `unknown` and `plainTerminal`. The id is inserted as it is: callers type it into a shell only
-// after checking its form.
-std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession);
+// The command line that starts the kind's program, resuming the session where it can (forking it,
+// for Claude Code, when asked); none for `unknown` and `plainTerminal`. The id is inserted as it
+// is: callers type it into a shell only after checking its form.
+std::optional<QString> launchCommand(AgentKind kind, const std::optional<QString>& resumingSession, bool fork = false);
+// The session an agent's argument vector resumes, the other way round: "--resume <id>",
+// "--resume=<id>" or "-r <id>" for Claude Code, the subcommand "resume <id>" for Codex; none for
+// other kinds and for a run that resumes no named session.
+std::optional<QString> resumedSession(AgentKind kind, const QStringList& arguments);
+// A Claude Code run forks the session it resumes ("--fork-session").
+bool forksSession(AgentKind kind, const QStringList& arguments);
 
 } // namespace Kavrello

@@ -223,6 +223,12 @@ void ClaudeSessionLookup::refresh(const std::string& name)
 
 std::optional<QString> ClaudeSessionLookup::claudeSessionId(pid_t shell)
 {
+    const auto found = claudeSession(shell);
+    return found ? std::optional(found->sessionId) : std::nullopt;
+}
+
+std::optional<ClaudeSessionLookup::Session> ClaudeSessionLookup::claudeSession(pid_t shell)
+{
     if (followChanges()) {
         // Files without a status are read at every call.
         for (const auto& [name, file] : files_) {
@@ -276,7 +282,7 @@ std::optional<QString> ClaudeSessionLookup::claudeSessionId(pid_t shell)
             continue;
         }
         if (isProcessDescendant(pid, shell, maximumDepth, parent))
-            return file->sessionId;
+            return Session { pid, file->sessionId };
     }
     return std::nullopt;
 }

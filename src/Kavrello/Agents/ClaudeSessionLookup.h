@@ -33,9 +33,15 @@ public:
     ClaudeSessionLookup(const ClaudeSessionLookup&) = delete;
     ClaudeSessionLookup& operator=(const ClaudeSessionLookup&) = delete;
 
+    struct Session {
+        pid_t pid = 0;
+        QString sessionId;
+    };
     // The session of the newest file (by modification time; the first listed among equals) whose
     // process is the shell or lies at most eight parent steps below it.
     std::optional<QString> claudeSessionId(pid_t shell);
+    // The same, with the Claude Code process that runs it.
+    std::optional<Session> claudeSession(pid_t shell);
 
     // Claude Code kept a conversation of that session ("<home>/.claude/projects/<folder>/<id>.jsonl"):
     // only such a session can be resumed.

@@ -33,7 +33,7 @@ QString SessionHistoryCommandPaletteProvider::age(double updatedAt, double now)
         return {};
     const double seconds = now - updatedAt;
     if (seconds < 60)
-        return QStringLiteral("ahora");
+        return QStringLiteral("now");
     if (seconds < 3600)
         return QString::number(qint64(seconds / 60)) + u'm';
     if (seconds < 86400)

@@ -21,7 +21,7 @@ public:
     QFuture<QList<CommandPaletteDomain::CommandPaletteItem>> items(const CommandPaletteDomain::CommandPaletteQuery& query) override;
 
     static CommandPaletteDomain::CommandPaletteItem item(const WorkspaceNavigatorStore::SessionHistoryEntry& entry, double now);
-    // "ahora", "<n>m", "<n>h", "<n>d"; empty for an entry never stamped.
+    // "now", "<n>m", "<n>h", "<n>d"; empty for an entry never stamped.
     static QString age(double updatedAt, double now);
 
 private:

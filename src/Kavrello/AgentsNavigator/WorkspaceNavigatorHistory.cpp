@@ -42,7 +42,7 @@ QUrl folderURL(const QString& path)
 } // namespace
 
 WorkspaceNavigatorStore::SessionHistoryEntry WorkspaceNavigatorStore::historyEntry(const QString& key, const PersistedAgentContext& context,
-    const QString& homePath, const QSet<QString>& livePaths)
+    const QString& homePath, const LiveSessions& live)
 {
     const QString worktree = context.worktreePath.value_or(QString());
     const QString folderText = context.cwd.value_or(worktree);
@@ -73,32 +73,41 @@ WorkspaceNavigatorStore::SessionHistoryEntry WorkspaceNavigatorStore::historyEnt
     entry.deletions = context.diffDeletions;
     entry.updatedAt = context.updatedAt;
     entry.endKind = context.endKind;
-    entry.isLive = !worktree.isEmpty() && livePaths.contains(worktree);
     entry.canResume = context.sessionId && !context.sessionId->isEmpty();
+    // Live when this session runs: another session of the same folder is another session. One
+    // without an id is known only by its folder.
+    const QHash<QString, TerminalDomain::TerminalPaneID>& running = entry.canResume ? live.bySession : live.unnamedByFolder;
+    const QString runningKey = entry.canResume ? *context.sessionId : worktree;
+    if (const auto pane = running.constFind(runningKey); !runningKey.isEmpty() && pane != running.constEnd())
+        entry.livePane = *pane;
+    entry.isLive = entry.livePane.has_value();
     return entry;
+}
+
+WorkspaceNavigatorStore::LiveSessions WorkspaceNavigatorStore::liveSessions() const
+{
+    LiveSessions live;
+    for (const AgentSession& agent : agents_) {
+        if (agent.kind == AgentKind::plainTerminal)
+            continue;
+        const QString session = runningSessionId(agent.id).value_or(QString());
+        const QUrl folder = agent.worktree && agent.worktree->toplevel ? *agent.worktree->toplevel : agent.cwd;
+        QHash<QString, TerminalDomain::TerminalPaneID>& table = session.isEmpty() ? live.unnamedByFolder : live.bySession;
+        const QString key = session.isEmpty() ? folder.toLocalFile() : session;
+        // The first pane in the list's order, as the palette shows them.
+        if (!table.contains(key))
+            table.insert(key, agent.paneID);
+    }
+    return live;
 }
 
 QList<WorkspaceNavigatorStore::SessionHistoryEntry> WorkspaceNavigatorStore::sessionHistory() const
 {
-    QSet<QString> livePaths;
-    for (const WorktreeLiveAgent& agent : liveWorktreeAgents())
-        livePaths.insert(agent.worktreePath.toLocalFile());
+    const LiveSessions live = liveSessions();
     QList<SessionHistoryEntry> entries;
     for (const auto& [key, context] : persistence_->recentContexts())
-        entries.append(historyEntry(key, context, homePath_, livePaths));
+        entries.append(historyEntry(key, context, homePath_, live));
     return entries;
-}
-
-std::optional<TerminalDomain::TerminalPaneID> WorkspaceNavigatorStore::livePaneID(const QUrl& worktreePath) const
-{
-    const QString path = worktreePath.toLocalFile();
-    if (path.isEmpty())
-        return std::nullopt;
-    for (const WorktreeLiveAgent& agent : liveWorktreeAgents()) {
-        if (agent.worktreePath.toLocalFile() == path)
-            return agent.paneID;
-    }
-    return std::nullopt;
 }
 
 std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigatorStore::resumeCommand(const SessionHistoryEntry& entry,
@@ -118,13 +127,8 @@ QList<KavrelloAgentsNavigatorInterface::SessionHistoryEntry> WorkspaceNavigatorS
 {
     QList<KavrelloAgentsNavigatorInterface::SessionHistoryEntry> result;
     for (const SessionHistoryEntry& entry : sessionHistory())
-        result.append({ entry.id, entry.isLive, entry.worktreePath.toLocalFile() });
+        result.append({ entry.id, entry.isLive, entry.worktreePath.toLocalFile(), entry.livePane });
     return result;
-}
-
-std::optional<TerminalDomain::TerminalPaneID> WorkspaceNavigatorStore::liveAgentPane(const QString& worktreePath) const
-{
-    return livePaneID(folderURL(worktreePath));
 }
 
 std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigatorStore::resumeCommand(
@@ -142,7 +146,12 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
     // The session's folder: where the latest session of its checkout is found, and where it runs
     // when the context has no folder of its own.
     const QUrl folder = session.worktree && session.worktree->toplevel ? *session.worktree->toplevel : session.cwd;
-    const auto context = persistence_->latestContext(folder);
+    // The session the pane ran last, when it reported one: the folder's latest may be another
+    // pane's, still running.
+    const QString own = sessionIdByPane_.value(session.id);
+    auto context = own.isEmpty() ? std::nullopt : persistence_->context(QStringLiteral("session:") + own);
+    if (!context)
+        context = persistence_->latestContext(folder);
     if (!context)
         return std::nullopt;
     return resumeCommand(*context, folder, false);

@@ -74,6 +74,7 @@ void WorkspaceNavigatorStore::pruneAgentTables(const QSet<QString>& live)
     keepOnly(diffGeneration_, live);
     keepOnly(activeTaskByPane_, live);
     keepOnly(sessionIdByPane_, live);
+    endedSessionPanes_.intersect(live);
     keepOnly(lastTrackedStateByPane_, live);
     pruneHeadMonitors();
 }
@@ -285,7 +286,8 @@ void WorkspaceNavigatorStore::recordAgentContexts(const QList<AgentSession>& ses
         if (session.kind == AgentKind::plainTerminal)
             continue;
         const QUrl folder = session.worktree && session.worktree->toplevel ? *session.worktree->toplevel : session.cwd;
-        const std::optional<QString> sessionID = optionalValue(sessionIdByPane_, session.id);
+        // A session that ended is not the one a new agent in the pane runs.
+        const std::optional<QString> sessionID = runningSessionId(session.id);
         const bool linkedWorktree = session.worktree && session.worktree->isWorktree && (session.worktree->branch || session.worktree->repoName);
         const bool worthRecording = session.goal || (session.work && !session.work->branch.isEmpty()) || linkedWorktree
             || session.closingSummary || session.activeTask || session.lastTool || sessionID;

@@ -223,6 +223,8 @@ void WorkspaceNavigatorStore::resetAgentContext(const TerminalPaneID& pane)
 void WorkspaceNavigatorStore::noteCommandFinished(const TerminalPaneID& pane)
 {
     finishedPanes_.insert(pane.rawValue);
+    if (sessionIdByPane_.contains(pane.rawValue))
+        endedSessionPanes_.insert(pane.rawValue);
     declaredKindByPane_.remove(pane.rawValue);
     kindByPane_.remove(pane.rawValue);
     resetAgentContext(pane);
@@ -250,6 +252,7 @@ void WorkspaceNavigatorStore::forgetPanes(const QSet<TerminalPaneID>& panes)
         dropDiffTask(id);
         activeTaskByPane_.remove(id);
         sessionIdByPane_.remove(id);
+        endedSessionPanes_.remove(id);
         lastTrackedStateByPane_.remove(id);
     }
     pruneHeadMonitors();
@@ -277,6 +280,8 @@ std::optional<KavrelloAgentsNavigatorInterface::RestoredAgentContext> WorkspaceN
     const TerminalPaneID& pane)
 {
     const QString& id = pane.rawValue;
+    // Reported by an agent that runs now.
+    endedSessionPanes_.remove(id);
     const auto current = sessionIdByPane_.constFind(id);
     if (current != sessionIdByPane_.constEnd() && *current == sessionID)
         return std::nullopt;

@@ -84,9 +84,18 @@ public:
         qint64 deletions = 0;
         double updatedAt = 0;
         std::optional<QString> endKind;
+        // This session runs now, in `livePane`.
         bool isLive = false;
+        std::optional<TerminalDomain::TerminalPaneID> livePane;
         bool canResume = false;
         bool operator==(const SessionHistoryEntry&) const = default;
+    };
+
+    // The sessions the panes' agents run now: by the session each reported, and, for agents that
+    // reported none, by their folder (the key such a session's context is kept under).
+    struct LiveSessions {
+        QHash<QString, TerminalDomain::TerminalPaneID> bySession;
+        QHash<QString, TerminalDomain::TerminalPaneID> unnamedByFolder;
     };
 
     explicit WorkspaceNavigatorStore(Dependencies dependencies, QObject* parent = nullptr);
@@ -123,7 +132,14 @@ public:
     std::optional<AgentLifecycleDomain::AgentWork> agentWork(const QString& pane) const { return optionalValue(agentWorkByPane_, pane); }
     std::optional<GitInfrastructure::GitWorktreeInfo> worktree(const QString& pane) const { return optionalValue(worktreeByPane_, pane); }
     std::optional<QUrl> gitDir(const QString& pane) const { return optionalValue(gitDirByPane_, pane); }
+    // The session the pane's agent reported last, whether that agent still runs or not.
     std::optional<QString> sessionId(const QString& pane) const { return optionalValue(sessionIdByPane_, pane); }
+    // That session while the agent that reported it runs: none once the pane's command ended,
+    // until an agent there reports again.
+    std::optional<QString> runningSessionId(const QString& pane) const
+    {
+        return endedSessionPanes_.contains(pane) ? std::nullopt : sessionId(pane);
+    }
     QStringList headMonitorPaths() const { return QStringList(headMonitors_.keyBegin(), headMonitors_.keyEnd()); }
     const QSet<QUuid>& manualTitleAreas() const { return manualTitleAreas_; }
     const QHash<QUuid, QString>& lastAutoTitles() const { return lastAutoTitleByArea_; }
@@ -136,10 +152,9 @@ public:
     void forgetKind(const TerminalDomain::TerminalPaneID& pane) override;
     void setGoal(const QString& goal, const TerminalDomain::TerminalPaneID& pane) override;
     QList<KavrelloAgentsNavigatorInterface::SessionHistoryEntry> sessionHistoryEntries() const override;
-    std::optional<TerminalDomain::TerminalPaneID> liveAgentPane(const QString& worktreePath) const override;
     std::optional<ResumeCommand> resumeCommand(const KavrelloAgentsNavigatorInterface::SessionHistoryEntry& entry, bool fork) const override;
     bool paneRunsAgent(const TerminalDomain::TerminalPaneID& pane) const override;
-    std::optional<QString> paneSessionId(const TerminalDomain::TerminalPaneID& pane) const override { return sessionId(pane.rawValue); }
+    std::optional<QString> paneSessionId(const TerminalDomain::TerminalPaneID& pane) const override { return runningSessionId(pane.rawValue); }
     QList<AgentSession> codingAgents() const override;
     void noteCommandFinished(const TerminalDomain::TerminalPaneID& pane) override;
     bool clearFinished(const TerminalDomain::TerminalPaneID& pane) override;
@@ -186,8 +201,8 @@ public:
     // Session history, newest first.
     QList<SessionHistoryEntry> sessionHistory() const;
     static SessionHistoryEntry historyEntry(const QString& key, const PersistedAgentContext& context, const QString& homePath,
-        const QSet<QString>& livePaths);
-    std::optional<TerminalDomain::TerminalPaneID> livePaneID(const QUrl& worktreePath) const;
+        const LiveSessions& live);
+    LiveSessions liveSessions() const;
     std::optional<ResumeCommand> resumeCommand(const SessionHistoryEntry& entry, bool fork) const;
 
     // Git context.
@@ -291,6 +306,8 @@ private:
     QHash<QString, AgentLifecycleDomain::DiffStats> diffStatsByPane_;
     QHash<QString, QString> activeTaskByPane_;
     QHash<QString, QString> sessionIdByPane_;
+    // Panes whose reported session ended with the command that ran it.
+    QSet<QString> endedSessionPanes_;
     QHash<QUrl, QHash<QString, GitInfrastructure::GitHubPR>> prsByRepo_;
     QSet<QUrl> prReposFetched_;
     QSet<QUuid> manualTitleAreas_;

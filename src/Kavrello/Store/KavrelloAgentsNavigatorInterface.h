@@ -29,6 +29,8 @@ public:
         QString id;
         bool isLive = false;
         QString worktreePath;
+        // The pane that runs this very session now, when one does.
+        std::optional<TerminalDomain::TerminalPaneID> livePane;
     };
     // Where and how to resume a session: the folder, the agent's command line and the session.
     struct ResumeCommand {
@@ -74,20 +76,15 @@ public:
         (void)pane;
     }
     virtual QList<SessionHistoryEntry> sessionHistoryEntries() const { return {}; }
-    // The pane of the live agent working in that folder.
-    virtual std::optional<TerminalDomain::TerminalPaneID> liveAgentPane(const QString& worktreePath) const
-    {
-        (void)worktreePath;
-        return std::nullopt;
-    }
     virtual std::optional<ResumeCommand> resumeCommand(const SessionHistoryEntry& entry, bool fork) const
     {
         (void)entry;
         (void)fork;
         return std::nullopt;
     }
-    // The latest stored session of the agent session's folder (its checkout's top level, else its
-    // working folder): where and how to resume it; none without a stored session to resume.
+    // The stored session the pane's agent ran last, else the latest one of the agent session's
+    // folder (its checkout's top level, else its working folder): where and how to resume it;
+    // none without a stored session to resume.
     virtual std::optional<ResumeCommand> agentResumeCommand(const AgentSession& session) const
     {
         (void)session;

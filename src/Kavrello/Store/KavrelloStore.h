@@ -16,6 +16,7 @@
 #include "Kavrello/Panes/TerminalChromeAction.h"
 #include "Kavrello/Panes/TerminalPaneRelocator.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
+#include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudePluginInstallerInterface.h"
 #include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
 #include "Kavrello/Store/KavrelloCommandPaletteStoreInterface.h"
@@ -47,6 +48,8 @@ class EditorFontSettings;
 }
 
 namespace Kavrello {
+
+class ClaudeSessionLookup;
 
 // True only when the test-host variable is set and the launch does not test session restoration.
 bool isUnitTestHostWithoutSessionRestoration(const QStringList& arguments, const QProcessEnvironment& environment);
@@ -309,9 +312,21 @@ public:
     static std::optional<QString> foregroundProcessPath(pid_t shell);
     // The Claude Code in the pane's foreground: its executable and the environment it started with.
     ClaudePluginInstallerInterface::RunningClaude runningClaude(const TerminalPaneID& pane) const;
-    // What starts the pane's Claude again: "claude --resume <id>" for the session it runs when
-    // that session has a conversation to resume, else "claude".
+    // What starts the pane's Claude again: "claude --resume <id>" for the session it can resume
+    // (`resumableAgentSession`), else "claude".
     QString claudeRestartCommand(const TerminalPaneID& pane) const;
+    // The session a restart of the pane's agent resumes, by what runs there now: Claude Code's own
+    // when it has a conversation, else the one it was started to resume when that has one (a fork
+    // is that session forked again until it has a conversation of its own); Codex's from its
+    // command line, else the one it reported while it runs. None when there is none to resume.
+    // Claude Code keeps its files in `home`, read through `claude`.
+    struct ResumableSession {
+        QString id;
+        bool fork = false;
+        bool operator==(const ResumableSession&) const = default;
+    };
+    std::optional<ResumableSession> resumableAgentSession(const TerminalPaneID& pane, AgentKind kind, ClaudeSessionLookup& claude,
+        const QString& home) const;
 
     // The store as the key bindings see it.
     // Shared, so a key handler that outlives the store finds it gone instead of dangling.

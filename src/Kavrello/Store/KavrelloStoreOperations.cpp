@@ -198,11 +198,9 @@ void KavrelloStore::resumeSession(const QString& entryID, quint8 placement, bool
     const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const auto& each) { return each.id == entryID; });
     if (entry == entries.cend())
         return;
-    if (!fork && entry->isLive && placement == 0) {
-        if (const auto live = workspaceNavigator().liveAgentPane(entry->worktreePath)) {
-            revealTerminalPane(*live);
-            return;
-        }
+    if (!fork && placement == 0 && entry->livePane) {
+        revealTerminalPane(*entry->livePane);
+        return;
     }
     const auto command = workspaceNavigator().resumeCommand(*entry, fork);
     if (!command)

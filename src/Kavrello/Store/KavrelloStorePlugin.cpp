@@ -4,6 +4,7 @@
 #include "Kavrello/Agents/AgentKind.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Platform/ProcessEnvironment.h"
+#include "Terminal/ForegroundProgramNames.h"
 #include "Platform/ProcessStat.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
@@ -153,11 +154,40 @@ QString KavrelloStore::claudeRestartCommand(const TerminalPaneID& pane) const
     // Claude Code keeps its files in the home it runs with.
     const ClaudePluginInstallerInterface::RunningClaude running = runningClaude(pane);
     const QString home = running.environment ? running.environment->value(QStringLiteral("HOME"), homeDirectory_) : homeDirectory_;
-    const std::optional<QString> session = ClaudeSessionLookup(home).claudeSessionId(*shell);
-    // "--continue" and a session without a conversation both end at once with an error.
-    if (!session || !isSafeSessionID(*session) || !ClaudeSessionLookup::hasConversation(home, *session))
+    ClaudeSessionLookup lookup(home);
+    const auto session = resumableAgentSession(pane, AgentKind::claude, lookup, home);
+    if (!session || !isSafeSessionID(session->id))
         return program;
-    return launchCommand(AgentKind::claude, session).value_or(program);
+    return launchCommand(AgentKind::claude, session->id, session->fork).value_or(program);
+}
+
+std::optional<KavrelloStore::ResumableSession> KavrelloStore::resumableAgentSession(const TerminalPaneID& pane, AgentKind kind,
+    ClaudeSessionLookup& claude, const QString& home) const
+{
+    const auto shell = terminalProcesses_->processID(pane);
+    if (!shell)
+        return std::nullopt;
+    const auto leader = terminalProcesses_->foregroundProcessGroup(pane);
+    if (kind == AgentKind::claude) {
+        // "--resume" of a session without a conversation ends at once with an error.
+        const auto running = claude.claudeSession(*shell);
+        if (running && ClaudeSessionLookup::hasConversation(home, running->sessionId))
+            return ResumableSession { running->sessionId };
+        const auto process = running ? std::optional(running->pid) : leader;
+        const QStringList arguments = process ? Terminal::commandLine(*process) : QStringList();
+        const auto resumed = resumedSession(kind, arguments);
+        if (resumed && ClaudeSessionLookup::hasConversation(home, *resumed))
+            return ResumableSession { *resumed, forksSession(kind, arguments) };
+        return std::nullopt;
+    }
+    if (kind == AgentKind::codex) {
+        if (auto resumed = leader ? resumedSession(kind, Terminal::commandLine(*leader)) : std::nullopt)
+            return ResumableSession { *resumed };
+        // Codex names its session at the first prompt: before that it has none to resume.
+        if (auto reported = workspaceNavigator().paneSessionId(pane))
+            return ResumableSession { *reported };
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> KavrelloStore::foregroundProcessPath(pid_t shell)

@@ -656,6 +656,7 @@ KavrelloSessionSnapshot KavrelloWorkspaceStore::makeSessionSnapshot() const
                 const std::optional<AgentInfo> info = agentInfoProvider_(pane.key());
                 pane->agentSessionId = info ? info->sessionId : std::nullopt;
                 pane->agentKind = info ? info->kind : std::nullopt;
+                pane->agentSessionForked = info && info->forked;
             }
         }
     }

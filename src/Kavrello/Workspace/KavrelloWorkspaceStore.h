@@ -41,6 +41,8 @@ public:
     struct AgentInfo {
         std::optional<QString> sessionId;
         std::optional<QString> kind;
+        // The agent runs a fork of the session that has no conversation of its own yet.
+        bool forked = false;
     };
     using AgentInfoProvider = std::function<std::optional<AgentInfo>(const TerminalDomain::TerminalPaneID&)>;
     // The workspaces whose title the user typed, asked at every session snapshot.

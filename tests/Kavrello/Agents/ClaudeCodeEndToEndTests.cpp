@@ -8,6 +8,7 @@
 #include "../VirtualDisplay.h"
 #include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/CodexHooksInstaller.h"
+#include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
@@ -264,6 +265,112 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
     open(&sessions);
     EXPECT_TRUE(processEventsUntil([&] { return resumed() == 2; }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+}
+
+// A fork of a Claude session (as History forks one) names a session of its own at once, but
+// Claude Code keeps no conversation of it until a message is sent: a relaunch forks the parent
+// again for the fork that has none, and resumes the fork itself for the one that has.
+TEST_F(ClaudeCodeEndToEnd, ARelaunchForksTheParentAgainForAForkWithNothingSentAndResumesOneWithAConversation)
+{
+    home.write(".claude/projects/-home-parent/parent-1.jsonl", "{}\n");
+    open(folders->sessions.get());
+    const auto runs = [&](const QString& call) { return home.fakeClaude("calls").count(call); };
+    const QString fork = QStringLiteral("run --resume parent-1 --fork-session");
+    ASSERT_TRUE(typeInto("claude --resume parent-1 --fork-session"));
+    ASSERT_TRUE(processEventsUntil([&] { return runs(fork) == 1; }, slow));
+    store().perform(KavrelloCommand::SplitTerminal {});
+    ASSERT_TRUE(processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size() == 2
+                                                && store().terminalProcesses().processID(*pane()); }, slow));
+    ASSERT_TRUE(typeInto("claude --resume parent-1 --fork-session"));
+    ASSERT_TRUE(processEventsUntil([&] { return runs(fork) == 2; }, slow));
+    ASSERT_TRUE(typeInto("Fix the parser"));
+    // The two forks' sessions, the one with a conversation and the one without.
+    QString talked;
+    QString silent;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QStringList files = QDir(home.file(".claude/sessions")).entryList({ "*.json" }, QDir::Files);
+        for (const QString& name : files) {
+            const QString id = QJsonDocument::fromJson(home.read(".claude/sessions/" + name)).object().value("sessionId").toString();
+            (ClaudeSessionLookup::hasConversation(home.path(), id) ? talked : silent) = id;
+        }
+        return files.size() == 2 && talked.startsWith("fork-") && silent.startsWith("fork-");
+    }, slow)) << home.fakeClaude("calls").join('\n').toStdString();
+
+    application->terminate();
+    application.reset();
+    folders->sessions.reset();
+    WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+    open(&sessions);
+    EXPECT_TRUE(processEventsUntil([&] { return runs(fork) == 3 && runs("run --resume " + talked) == 1; }, slow))
+        << home.fakeClaude("calls").join('\n').toStdString();
+    EXPECT_EQ(runs("run --resume parent-1"), 0) << "the parent itself, open twice";
+    EXPECT_EQ(runs("run --resume " + silent), 0) << "a session without a conversation cannot be resumed";
+}
+
+// Codex in three panes: one that was asked something (its hooks named the session), one started
+// with "codex resume <id>" and asked nothing yet, and one whose Codex ended and that runs a new
+// Codex not asked anything. A relaunch resumes the first two sessions and starts the third afresh.
+TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesTheCodexSessionsThePanesRan)
+{
+    QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray previousRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", previousRuntime); });
+    const QString codex = home.file(".local/bin/codex");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_CODEX), codex));
+    QFile::setPermissions(codex, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
+    QDir().mkpath(home.file("project"));
+    home.write(".fake-codex/session-id", "019a-codex-session");
+    // As Codex 0.177: the session starts at the first prompt.
+    home.write(".fake-codex/events",
+        "wait\n"
+        "SessionStart\t{\"source\":\"startup\"}\n"
+        "UserPromptSubmit\t{\"prompt\":\"Fix the parser\"}\n");
+    open(folders->sessions.get());
+    const auto calls = [&] { return QString::fromUtf8(home.read(".fake-codex/calls")).split(u'\n', Qt::SkipEmptyParts); };
+    const auto split = [&] {
+        const qsizetype before = store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size();
+        store().perform(KavrelloCommand::SplitTerminal {});
+        return processEventsUntil([&] { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size() == before + 1
+                                               && store().terminalProcesses().processID(*pane()); }, slow);
+    };
+
+    const TerminalDomain::TerminalPaneID asked = *pane();
+    ASSERT_TRUE(typeInto("cd ~/project && codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return calls().size() == 1; }, slow));
+    ASSERT_TRUE(typeInto("Fix the parser"));
+    ASSERT_TRUE(processEventsUntil([&] { return navigator().sessionId(asked.rawValue) == "019a-codex-session"; }, slow));
+
+    ASSERT_TRUE(split());
+    ASSERT_TRUE(typeInto("cd ~/project && codex resume 019b-resumed"));
+    ASSERT_TRUE(processEventsUntil([&] { return calls().size() == 2; }, slow));
+
+    ASSERT_TRUE(split());
+    const TerminalDomain::TerminalPaneID again = *pane();
+    // In a folder of its own: a report reaches only the one pane that can run its session.
+    home.write(".fake-codex/session-id", "019c-ended");
+    QDir().mkpath(home.file("other"));
+    ASSERT_TRUE(typeInto("cd ~/other && codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return calls().size() == 3; }, slow));
+    ASSERT_TRUE(typeInto("Fix the parser"));
+    ASSERT_TRUE(processEventsUntil([&] { return navigator().sessionId(again.rawValue) == "019c-ended"; }, slow));
+    ASSERT_TRUE(typeInto("exit"));
+    ASSERT_TRUE(processEventsUntil([&] { return !navigator().paneSessionId(again); }, slow)) << "the ended Codex still counts as running";
+    ASSERT_TRUE(typeInto("codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return calls().size() == 4; }, slow));
+
+    application->terminate();
+    application.reset();
+    folders->sessions.reset();
+    WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+    open(&sessions);
+    ASSERT_TRUE(processEventsUntil([&] { return calls().size() == 7; }, slow)) << calls().join('\n').toStdString();
+    QStringList relaunched = calls().mid(4);
+    relaunched.sort();
+    EXPECT_EQ(relaunched, (QStringList { "run", "run resume 019a-codex-session", "run resume 019b-resumed" }));
 }
 
 // Claude Code with Tolva's plug-in, its hooks the shipped scripts: in a checkout, its task and

@@ -5,10 +5,12 @@
 //   status (or "hang") and the output, tab-separated; "plugin install" that succeeds marks the
 //   plug-in installed.
 // - anything else: the run is appended to "calls", ~/.claude/sessions/<pid>.json is written (the
-//   session of "--resume <id>", else the one in "session-id", else "fake-<pid>"), and, once the
-//   plug-in is installed, the events of "events" ("<Event>\t<JSON>" lines, "wait" waiting for a
-//   line typed on the terminal) run the commands of the installed hook table with that JSON, each
-//   in a session of its own as the real program runs them.
+//   session of "--resume <id>", else the one in "session-id", else "fake-<pid>"; with
+//   "--fork-session" a new one, "fork-<pid>"), and, once the plug-in is installed, the events of
+//   "events" ("<Event>\t<JSON>" lines, "wait" waiting for a line typed on the terminal) run the
+//   commands of the installed hook table with that JSON, each in a session of its own as the real
+//   program runs them. As the real program, it keeps a session's conversation
+//   (~/.claude/projects/<folder>/<id>.jsonl) from the first message typed or turn run.
 #include "FakeAgentFiles.h"
 
 #include <QDir>
@@ -81,6 +83,17 @@ int session(const QStringList& arguments)
         id = arguments[resume + 1];
     if (id.isEmpty())
         id = QStringLiteral("fake-%1").arg(getpid());
+    if (arguments.contains(QStringLiteral("--fork-session")))
+        id = QStringLiteral("fork-%1").arg(getpid());
+    // A message: the conversation is written from then on, in the folder named after the working folder.
+    const auto message = [&id](const std::string& typed) {
+        if (typed.empty())
+            return;
+        QString folder = QDir::currentPath();
+        folder.replace(u'/', u'-');
+        append(home() + QStringLiteral("/.claude/projects/") + folder + u'/' + id + QStringLiteral(".jsonl"),
+            QStringLiteral("{\"type\":\"user\"}"));
+    };
     const QString sessions = home() + QStringLiteral("/.claude/sessions");
     QDir().mkpath(sessions);
     QFile file(sessions + QStringLiteral("/%1.json").arg(getpid()));
@@ -101,9 +114,13 @@ int session(const QStringList& arguments)
             if (step == u"wait") {
                 if (!std::getline(std::cin, line))
                     return 0;
+                message(line);
                 continue;
             }
             const qsizetype tab = step.indexOf(u'\t');
+            // A prompt or a tool is a turn: the conversation is kept by then.
+            if (step.startsWith(QStringLiteral("UserPromptSubmit\t")) || step.startsWith(QStringLiteral("PreToolUse\t")))
+                message("(turn)");
             runHook(hooks, step.left(tab), step.mid(tab + 1).toUtf8());
             append(state(QStringLiteral("ran")), step.left(tab));
         }
@@ -111,6 +128,7 @@ int session(const QStringList& arguments)
     while (std::getline(std::cin, line)) {
         if (line == "exit")
             break;
+        message(line);
     }
     return 0;
 }

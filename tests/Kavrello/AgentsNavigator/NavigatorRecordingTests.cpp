@@ -336,6 +336,7 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
 
     f.addAgent("p", areaA, "claude", AgentRunState::Working {});
     f.store->rebuildAgents();
+    f.store->setSessionId("live-1", TerminalPaneID("p"));
     const QList<WorkspaceNavigatorStore::SessionHistoryEntry> history = f.store->sessionHistory();
     ASSERT_EQ(history.size(), 4);
     EXPECT_EQ(history[0].id, "wt:");
@@ -357,13 +358,79 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
     EXPECT_FALSE(history[0].isLive);
 
     // A plain resume of the live entry finds its pane; the others resume through a command.
-    EXPECT_EQ(f.store->liveAgentPane(f.work()), TerminalPaneID("p"));
+    EXPECT_EQ(history[3].livePane, TerminalPaneID("p"));
     const auto command = f.store->resumeCommand(history[3], true);
     ASSERT_TRUE(command);
     EXPECT_EQ(command->commandLine, "claude --resume live-1 --fork-session");
     EXPECT_EQ(command->folder, QUrl::fromLocalFile(f.work()));
     EXPECT_EQ(f.store->resumeCommand(history[1], false)->commandLine, "agent --resume n-1");
     EXPECT_FALSE(f.store->resumeCommand(history[2], false));
+}
+
+// Two sessions of one agent in one folder: the one that ended is not live because the other
+// runs there, and it resumes itself, from the history and from its pane's row alike.
+TEST(NavigatorHistory, ASessionIsLiveWhileItRunsNotWhileItsFolderHasAnAgent)
+{
+    NavigatorFixture f;
+    for (const char* id : { "ended", "running" }) {
+        PersistedAgentContext context;
+        context.sessionId = id;
+        context.worktreePath = f.work();
+        context.cwd = f.work();
+        context.kind = "claude";
+        context.goal = QString("goal of ") + id;
+        f.persistence.setContext(context, QString("session:") + id);
+        f.wallClock += 1;
+    }
+    // A session without an id, kept by its folder.
+    const QString other = f.folder.path() + "/other";
+    QDir().mkpath(other);
+    PersistedAgentContext unnamed;
+    unnamed.worktreePath = other;
+    unnamed.kind = "gemini";
+    unnamed.goal = "no id";
+    f.persistence.setContext(unnamed, "wt:" + other);
+
+    // The pane whose agent ran "ended" is a plain shell again; another pane runs "running".
+    const TerminalPaneID shell = f.addPane("shell", areaA);
+    const TerminalPaneID agent = f.addAgent("agent", areaA, "claude", AgentRunState::Working {});
+    f.store->setSessionId("ended", shell);
+    f.store->setSessionId("running", agent);
+    f.store->rebuildAgents();
+    const auto entry = [&](const QString& id) {
+        for (const auto& each : f.store->sessionHistory()) {
+            if (each.id == id)
+                return each;
+        }
+        ADD_FAILURE() << id.toStdString() << " is not in the history";
+        return WorkspaceNavigatorStore::SessionHistoryEntry {};
+    };
+    EXPECT_FALSE(entry("session:ended").isLive);
+    EXPECT_EQ(entry("session:ended").livePane, std::nullopt);
+    EXPECT_EQ(entry("session:running").livePane, agent);
+    EXPECT_FALSE(entry("wt:" + other).isLive);
+    // The palette's first page lists the ended session only.
+    QStringList listed;
+    for (const CommandPaletteItem& item : f.store->sessionHistoryProvider()->items({ "", CommandPaletteMode::all }).result())
+        listed.append(item.id.rawValue);
+    EXPECT_EQ(listed, (QStringList { "session:session:ended" }));
+
+    // The ended pane's row resumes its own session, not the folder's latest.
+    const Kavrello::AgentSession* ended = f.session("shell");
+    ASSERT_NE(ended, nullptr);
+    ASSERT_EQ(ended->kind, AgentKind::plainTerminal);
+    ASSERT_TRUE(f.store->agentResumeCommand(*ended));
+    EXPECT_EQ(f.store->agentResumeCommand(*ended)->commandLine, "claude --resume ended");
+    // A pane that never reported a session resumes the folder's latest one.
+    f.addPane("fresh", areaA);
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.store->agentResumeCommand(*f.session("fresh"))->commandLine, "claude --resume running");
+
+    // An agent that reports no session is known by its folder.
+    const TerminalPaneID silent = f.addAgent("silent", areaA, "gemini", AgentRunState::Working {}, other);
+    f.store->rebuildAgents();
+    EXPECT_EQ(entry("wt:" + other).livePane, silent);
+    EXPECT_FALSE(entry("session:ended").isLive);
 }
 
 TEST(NavigatorHistory, PaletteRowsOfResumableSessions)
@@ -429,6 +496,6 @@ TEST(NavigatorHistory, PaletteRowsOfResumableSessions)
         double seconds;
         QString text;
     };
-    for (const Age& age : QList<Age> { { 30, "ahora" }, { -5, "ahora" }, { 119, "1m" }, { 7199, "1h" }, { 86400 * 3 + 5, "3d" } })
+    for (const Age& age : QList<Age> { { 30, "now" }, { -5, "now" }, { 119, "1m" }, { 7199, "1h" }, { 86400 * 3 + 5, "3d" } })
         EXPECT_EQ(SessionHistoryCommandPaletteProvider::age(now - age.seconds, now), age.text) << age.seconds;
 }

@@ -10,6 +10,7 @@
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/TerminalGpuView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
+#include "Notifications/KavrelloToastCenter.h"
 #include "../Window/WindowTestSupport.h"
 #include "../VirtualDisplay.h"
 #include "../../EventLoopTestSupport.h"
@@ -156,6 +157,9 @@ protected:
     // Waits until the X server's pixels of every visible pane of the window show that pane's text.
     void expectEveryPaneDrawn(KavrelloMainWindow* main, const QString& step)
     {
+        // A toast is a window of its own over the pane (a bell in the noise raises one, and in a
+        // window without the focus it waits for the user): its pixels are not the pane's.
+        Notifications::KavrelloToastCenter::shared().dismissNotify();
         QString mismatch;
         const bool drawn = ::Testing::processEventsUntil([&] {
             const QList<Marrowick::LocalProcessTerminalView*> views = visibleTerminals(main);

@@ -70,13 +70,12 @@ TEST(KavrelloStoreOperations, ResumeSessionPlacements)
         window.store->resumeSession("e1", 0, false);
         EXPECT_EQ(typed(window), 1);
     }
-    // A live entry whose agent pane exists is only revealed.
+    // A live entry, whose session runs in a pane, is only revealed.
     {
         StoreWindow window;
         const TerminalPaneID first = window.focusedPane();
         window.store->createWorkspaceArea();
-        window.navigator->entries = { Entry { "e1", true, "/w" } };
-        window.navigator->livePane = first;
+        window.navigator->entries = { Entry { "e1", true, "/w", first } };
         window.navigator->command = KavrelloAgentsNavigatorInterface::ResumeCommand { QUrl::fromLocalFile("/w"), "claude --resume e1" };
         window.store->resumeSession("e1", 0, false);
         EXPECT_EQ(window.focusedPane(), first);

@@ -72,7 +72,6 @@ struct FakeEditorStore : KavrelloEditorStoreInterface {
 struct FakeNavigator : KavrelloAgentsNavigatorInterface {
     mutable QStringList calls;
     QList<SessionHistoryEntry> entries;
-    std::optional<TerminalPaneID> livePane;
     std::optional<ResumeCommand> command;
     QSet<TerminalPaneID> agentPanes;
     QList<AgentSession> agents;
@@ -84,7 +83,6 @@ struct FakeNavigator : KavrelloAgentsNavigatorInterface {
     void forgetKind(const TerminalPaneID& pane) override { calls.append("forget:" + pane.rawValue); }
     void setGoal(const QString& goal, const TerminalPaneID& pane) override { calls.append("goal:" + pane.rawValue + "=" + goal); }
     QList<SessionHistoryEntry> sessionHistoryEntries() const override { return entries; }
-    std::optional<TerminalPaneID> liveAgentPane(const QString&) const override { return livePane; }
     std::optional<ResumeCommand> resumeCommand(const SessionHistoryEntry&, bool fork) const override
     {
         if (!command)

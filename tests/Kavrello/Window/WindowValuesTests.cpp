@@ -36,8 +36,33 @@ TEST(AgentKind, NamesAndResumeCommands)
     EXPECT_EQ(launchCommand(AgentKind::codex, QStringLiteral("S1")), QStringLiteral("codex resume S1"));
     EXPECT_EQ(launchCommand(AgentKind::cursor, QStringLiteral("S1")), QStringLiteral("cursor-agent"));
     EXPECT_EQ(launchCommand(AgentKind::claude, QString()), QStringLiteral("claude"));
+    EXPECT_EQ(launchCommand(AgentKind::claude, QStringLiteral("S1"), true), QStringLiteral("claude --resume S1 --fork-session"));
+    EXPECT_EQ(launchCommand(AgentKind::codex, QStringLiteral("S1"), true), QStringLiteral("codex resume S1"));
     EXPECT_EQ(launchCommand(AgentKind::unknown, QStringLiteral("S1")), std::nullopt);
     EXPECT_EQ(launchCommand(AgentKind::plainTerminal, std::nullopt), std::nullopt);
+    // Read back from a running agent's arguments, as the pseudo-file of its process holds them.
+    const struct {
+        AgentKind kind;
+        QStringList arguments;
+        std::optional<QString> session;
+    } resumed[] = {
+        { AgentKind::claude, { "claude", "--resume", "S1", "--fork-session" }, "S1" },
+        { AgentKind::claude, { "/opt/claude", "--model", "x", "-r", "S2" }, "S2" },
+        { AgentKind::claude, { "claude", "--resume=S3" }, "S3" },
+        { AgentKind::claude, { "claude", "--resume" }, std::nullopt },
+        { AgentKind::claude, { "claude", "--resume", "--fork-session" }, std::nullopt },
+        { AgentKind::claude, { "claude", "--continue" }, std::nullopt },
+        { AgentKind::codex, { "node", "/usr/lib/node_modules/@openai/codex/bin/codex", "resume", "019a" }, "019a" },
+        { AgentKind::codex, { "codex", "resume", "--last" }, std::nullopt },
+        { AgentKind::codex, { "codex" }, std::nullopt },
+        { AgentKind::codex, { "codex", "--resume", "S1" }, std::nullopt },
+        { AgentKind::gemini, { "gemini", "--resume", "S1" }, std::nullopt },
+    };
+    for (const auto& each : resumed)
+        EXPECT_EQ(resumedSession(each.kind, each.arguments), each.session) << each.arguments.join(u' ').toStdString();
+    EXPECT_TRUE(forksSession(AgentKind::claude, resumed[0].arguments));
+    EXPECT_FALSE(forksSession(AgentKind::claude, resumed[1].arguments));
+    EXPECT_FALSE(forksSession(AgentKind::claude, { "--fork-session" })) << "the program's own name";
     EXPECT_EQ(displayName(AgentKind::opencode), QStringLiteral("opencode"));
     EXPECT_EQ(displayName(AgentKind::unknown), QStringLiteral("Agent"));
     EXPECT_EQ(rawValue(AgentKind::plainTerminal), QStringLiteral("plain_terminal"));
@@ -60,6 +85,13 @@ TEST(KavrelloWorkspaceAreaView, APaneStartsInItsFolderOrTheNearestOneLeftWithIts
         (Launch { project, QStringLiteral("claude --resume abc-123") }));
     EXPECT_EQ(KavrelloWorkspaceAreaView::terminalLaunch(pane(project, "codex", "S.9_x"), home),
         (Launch { project, QStringLiteral("codex resume S.9_x") }));
+    TerminalPane fork = pane(project, "claude", "abc-123");
+    fork.agentSessionForked = true;
+    EXPECT_EQ(KavrelloWorkspaceAreaView::terminalLaunch(fork, home), (Launch { project, QStringLiteral("claude --resume abc-123 --fork-session") }));
+    // Stored with the pane, and read back.
+    EXPECT_EQ(fork.toJson().value(u"agentSessionForked"), QJsonValue(true));
+    EXPECT_EQ(TerminalPane::fromJson(fork.toJson()), fork);
+    EXPECT_FALSE(pane(project, "claude", "abc-123").toJson().contains(u"agentSessionForked"));
     EXPECT_EQ(KavrelloWorkspaceAreaView::terminalLaunch(pane(project, std::nullopt, "abc"), home), (Launch { project, std::nullopt }));
     // An id read from files is typed into a shell: anything but a plain word resumes nothing.
     for (const char* id : { "x; rm -rf ~", "$(touch pwned)", "a b", "`id`" })
