@@ -8,6 +8,7 @@
 #include "../VirtualDisplay.h"
 #include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/CodexHooksInstaller.h"
+#include "Kavrello/Agents/JsonHooksInstaller.h"
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
@@ -123,6 +124,7 @@ protected:
     }
 
     KavrelloStore& store() const { return window->rootView().context().store(); }
+    Terminal::TerminalProcesses& terminals() const { return store().terminalProcesses(); }
     std::optional<TerminalDomain::TerminalPaneID> pane() const
     {
         const KavrelloWorkspaceArea* area = store().workspaceStore().activeWorkspaceArea();
@@ -585,6 +587,45 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
     EXPECT_EQ(agent()->closingSummary, "model overloaded");
     EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty()) << "hooks print nothing for the agent";
+}
+
+// Gemini CLI in a pane. Started before its hooks are installed and idle at its prompt, it is an
+// idle agent, not a running command; with its hooks, a turn that ends in an API error (Gemini's
+// AfterAgent then carries no answer) is shown as one.
+TEST_F(ClaudeCodeEndToEnd, GeminiIsIdleUntilAskedAndItsFailedTurnIsAnError)
+{
+    const QString gemini = home.file(".local/bin/gemini");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_GEMINI), gemini));
+    QFile::setPermissions(gemini, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(home.file("project"));
+    home.write(".fake-gemini/session-id", "gemini-session-1");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    const auto* view = window->findChild<ProcessHeaderView*>();
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_TRUE(typeInto("cd ~/project && gemini"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals().foregroundProcessName(*pane()) == "gemini"; }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return view->agentIconName() == "ai-agent" && row().contains("idle"); }, slow))
+        << row().toStdString() << " | icon: " << view->agentIconName().value_or("none").toStdString();
+    EXPECT_EQ(view->spinner(), nullptr) << "an agent asked nothing is not working";
+    EXPECT_FALSE(agent() && agent()->state.isWorking());
+    ASSERT_TRUE(typeInto("exit"));
+    ASSERT_TRUE(processEventsUntil([&] { return !terminals().foregroundProcessName(*pane()); }, slow));
+
+    ASSERT_TRUE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).install());
+    home.write(".fake-gemini/events",
+        "SessionStart\t{\"source\":\"startup\"}\nwait\n"
+        "BeforeAgent\t{\"prompt\":\"Say hi\"}\n"
+        "AfterAgent\t{\"prompt\":\"Say hi\",\"prompt_response\":\"[no response text]\",\"stop_hook_active\":false}\nwait\n");
+    const auto ran = [&](const QString& event) { return QString::fromUtf8(home.read(".fake-gemini/ran")).split(u'\n').contains(event); };
+    ASSERT_TRUE(typeInto("gemini"));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("SessionStart"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("AfterAgent"); }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Error {}; }, slow)) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
+    EXPECT_TRUE(home.read(".fake-gemini/hook-output").isEmpty()) << "hooks print nothing for the agent";
 }
 
 } // namespace
