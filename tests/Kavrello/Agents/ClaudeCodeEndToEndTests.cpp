@@ -237,6 +237,22 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     EXPECT_EQ(capsule->titleLabel()->text(), "Install the plugin so Tolva can follow Claude");
 
     ASSERT_TRUE(processEventsUntil([&] { return capsule->actionButton()->geometry().top() + capsule->y() > 42; }));
+    // It lies over the pane's terminal, clear of the title in the pane's header, wherever the
+    // pane goes.
+    const auto* paneHeader = window->findChild<ProcessHeaderView*>();
+    ASSERT_NE(paneHeader, nullptr);
+    const auto clearOfTheTitle = [&] {
+        const QRect title(paneHeader->mapTo(capsule->parentWidget(), paneHeader->titleCapsuleGeometry().topLeft()), paneHeader->titleCapsuleGeometry().size());
+        const QWidget* terminal = terminals.view(*pane());
+        const QRect over(terminal->mapTo(capsule->parentWidget(), QPoint(0, 0)), terminal->size());
+        return !capsule->geometry().intersects(title) && over.contains(capsule->geometry().center())
+            && std::abs(capsule->geometry().center().x() - over.center().x()) <= 1;
+    };
+    EXPECT_TRUE(processEventsUntil(clearOfTheTitle)) << "capsule " << capsule->geometry().y() << ", title bottom "
+                                                     << paneHeader->mapTo(capsule->parentWidget(), paneHeader->titleCapsuleGeometry().bottomLeft()).y();
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    EXPECT_TRUE(processEventsUntil(clearOfTheTitle)) << "the capsule follows the pane";
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { false } });
     ASSERT_TRUE(click(capsule->actionButton()));
     ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::installed; }, slow)) << capsule->toolTip().toStdString();
     const QString marketplace = home.file(".tolva/claude-code-tolva");
