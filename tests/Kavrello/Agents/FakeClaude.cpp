@@ -132,31 +132,20 @@ int session(const QStringList& arguments)
     QFile table(pluginRoot + QStringLiteral("/hooks/hooks.json"));
     const bool installed = !pluginRoot.isEmpty() && table.open(QIODevice::ReadOnly);
     const QJsonObject hooks = installed ? QJsonDocument::fromJson(table.readAll()).object() : QJsonObject();
-    std::string line;
-    if (installed) {
-        for (const QString& step : readText(state(QStringLiteral("events"))).split(u'\n', Qt::SkipEmptyParts)) {
-            if (step == u"wait") {
-                if (!std::getline(std::cin, line))
-                    return 0;
-                continue;
-            }
-            if (step.startsWith(QStringLiteral("say "))) {
-                std::printf("%s\n", step.mid(4).toUtf8().constData());
-                std::fflush(stdout);
-                continue;
-            }
-            const qsizetype tab = step.indexOf(u'\t');
-            // Claude Code names the event in every payload.
-            QJsonObject payload = QJsonDocument::fromJson(step.mid(tab + 1).toUtf8()).object();
-            payload.insert(QStringLiteral("hook_event_name"), step.left(tab));
-            runHook(hooks, step.left(tab), QJsonDocument(payload).toJson(QJsonDocument::Compact));
-            append(state(QStringLiteral("ran")), step.left(tab));
+    playEvents(installed ? state(QStringLiteral("events")) : QString(), [&](const QString& step) {
+        if (step.startsWith(QStringLiteral("say "))) {
+            std::printf("%s\n", step.mid(4).toUtf8().constData());
+            std::fflush(stdout);
+            return true;
         }
-    }
-    while (std::getline(std::cin, line)) {
-        if (line == "exit")
-            break;
-    }
+        const qsizetype tab = step.indexOf(u'\t');
+        // Claude Code names the event in every payload.
+        QJsonObject payload = QJsonDocument::fromJson(step.mid(tab + 1).toUtf8()).object();
+        payload.insert(QStringLiteral("hook_event_name"), step.left(tab));
+        runHook(hooks, step.left(tab), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+        append(state(QStringLiteral("ran")), step.left(tab));
+        return true;
+    });
     return 0;
 }
 

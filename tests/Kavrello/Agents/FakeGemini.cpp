@@ -15,11 +15,6 @@
 #include <QJsonObject>
 
 #include <cstdio>
-#include <iostream>
-#include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace FakeAgentFiles;
 
@@ -36,40 +31,6 @@ void title(const char* mark, const char* word)
     std::fflush(stdout);
 }
 
-// One hook command through /bin/sh with the JSON on its input, in this process's session.
-void runInSession(const QString& command, const QByteArray& payload)
-{
-    int input[2];
-    int output[2];
-    if (pipe(input) != 0 || pipe(output) != 0)
-        return;
-    const QByteArray line = command.toUtf8();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(input[0], 0);
-        dup2(output[1], 1);
-        close(input[0]);
-        close(input[1]);
-        close(output[0]);
-        close(output[1]);
-        execl("/bin/sh", "sh", "-c", line.constData(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(input[0]);
-    close(output[1]);
-    signal(SIGPIPE, SIG_IGN);
-    if (write(input[1], payload.constData(), size_t(payload.size())) < 0) { }
-    close(input[1]);
-    QByteArray printed;
-    char buffer[4096];
-    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
-        printed.append(buffer, n);
-    close(output[0]);
-    waitpid(child, nullptr, 0);
-    if (!printed.isEmpty())
-        append(state(QStringLiteral("hook-output")), QString::fromUtf8(printed));
-}
-
 void runHooks(const QString& event, QJsonObject payload, const QString& session)
 {
     payload.insert(QStringLiteral("session_id"), session);
@@ -78,7 +39,8 @@ void runHooks(const QString& event, QJsonObject payload, const QString& session)
     const QJsonObject settings = QJsonDocument::fromJson(readText(home() + QStringLiteral("/.gemini/settings.json")).toUtf8()).object();
     for (const QJsonValue& definition : settings.value(QStringLiteral("hooks")).toObject().value(event).toArray()) {
         for (const QJsonValue& hook : definition.toObject().value(QStringLiteral("hooks")).toArray())
-            runInSession(hook.toObject().value(QStringLiteral("command")).toString(), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+            runHook(hook.toObject().value(QStringLiteral("command")).toString(), QJsonDocument(payload).toJson(QJsonDocument::Compact), {},
+                state(QStringLiteral("hook-output")), false);
     }
     append(state(QStringLiteral("ran")), event);
 }
@@ -91,13 +53,7 @@ int main()
     title("\xe2\x97\x87", "Ready");
     std::printf(" >   Type your message or @path/to/file\n");
     std::fflush(stdout);
-    std::string line;
-    for (const QString& step : readText(state(QStringLiteral("events"))).split(u'\n', Qt::SkipEmptyParts)) {
-        if (step == u"wait") {
-            if (!std::getline(std::cin, line))
-                return 0;
-            continue;
-        }
+    playEvents(state(QStringLiteral("events")), [&](const QString& step) {
         const qsizetype tab = step.indexOf(u'\t');
         const QString event = step.left(tab);
         if (event == u"BeforeAgent")
@@ -105,10 +61,7 @@ int main()
         runHooks(event, QJsonDocument::fromJson(step.mid(tab + 1).toUtf8()).object(), session);
         if (event == u"AfterAgent")
             title("\xe2\x97\x87", "Ready");
-    }
-    while (std::getline(std::cin, line)) {
-        if (line == "exit")
-            break;
-    }
+        return true;
+    });
     return 0;
 }
