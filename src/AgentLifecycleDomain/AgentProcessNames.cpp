@@ -11,6 +11,7 @@ const QSet<QString>& AgentProcessNames::all()
         QStringLiteral("aider"),
         QStringLiteral("opencode"),
         QStringLiteral("copilot"),
+        QStringLiteral("gemini"),
     };
     return names;
 }

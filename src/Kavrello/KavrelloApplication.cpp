@@ -97,7 +97,7 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
         });
     // Nothing waits for it.
     if (options_.claudePluginHome)
-        ClaudePluginSync::startInBackground(*options_.claudePluginHome, QCoreApplication::applicationVersion());
+        ClaudePluginSync::startInBackground(*options_.claudePluginHome);
     startUpdateNotices();
     // Agents whose hooks run outside the panes (Codex's background server) report through it.
     new Terminal::AgentReportChannel(this);

@@ -43,6 +43,7 @@ constexpr AgentPackage agentPackages[] = {
     { u"opencode-ai", u"opencode" },
     { u"opencode", u"opencode" },
     { u"@github/copilot", u"copilot" },
+    { u"@google/gemini-cli", u"gemini" },
 };
 
 bool isAgentName(const QString& name)

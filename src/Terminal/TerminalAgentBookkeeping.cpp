@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace Terminal {
 
 namespace {
@@ -77,6 +79,7 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
     }
 
     const auto& state = std::get<AgentSignal::StateReport>(signal.report);
+    permissionAnsweredAt.remove(pane);
     qCDebug(lcAgentSignal).noquote() << "signal pane=" + pane.rawValue + " body=«" + AgentSignal::printable(body)
             + "» state=" + state.word + " fields=" + AgentSignal::printable(state.fields);
 
@@ -302,8 +305,7 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
 
     const auto machine = lifecycleMachines.constFind(pane);
     if (machine != lifecycleMachines.constEnd() && machine->everCooperative()) {
-        if (typedSinceWait)
-            deliverLifecycleEvent(Event::userInput, pane);
+        followAnswer(pane, view, t, typedSinceWait);
         deliverLifecycleEvent(Event::tick, pane);
         claudeForegroundSince.remove(pane);
         return;
@@ -335,6 +337,36 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
     }
 }
 
+// A key typed while a cooperative agent asks for a permission answers it: the agent goes on
+// working, and its next hook (a tool's end, the turn's) says so. A refusal sends no hook at all
+// (Claude Code and Gemini CLI are back at their prompt): the agent falling quiet before any report
+// tells it. A key in any other wait or during a turn means the user took the pane over.
+void TerminalAgentBookkeeping::followAnswer(const PaneID& pane, const ForegroundPollPane& view, double t, bool typedSinceWait)
+{
+    static const AgentRunState permission = AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
+    if (typedSinceWait) {
+        if (lifecycleMachines.value(pane).state() == permission) {
+            permissionAnsweredAt.insert(pane, t);
+            setAIActive(pane, true);
+            deliverLifecycleEvent(Event::permissionResolved, pane);
+        } else {
+            permissionAnsweredAt.remove(pane);
+            deliverLifecycleEvent(Event::userInput, pane);
+        }
+        return;
+    }
+    const auto answered = permissionAnsweredAt.constFind(pane);
+    if (answered == permissionAnsweredAt.constEnd())
+        return;
+    if (!lifecycleMachines.value(pane).state().isWorking()) {
+        permissionAnsweredAt.remove(pane);
+    } else if (t - std::max(*answered, view.lastOutputAt()) > answeredQuietLimit) {
+        permissionAnsweredAt.remove(pane);
+        setAIActive(pane, false);
+        deliverLifecycleEvent(Event::userInput, pane);
+    }
+}
+
 void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
 {
     if (!lifecycleMachines.contains(pane))
@@ -344,6 +376,7 @@ void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
     lifecycleMachines.remove(pane);
     cooperativeState.remove(pane);
     agentSession.remove(pane);
+    permissionAnsweredAt.remove(pane);
     setAIActive(pane, false);
 }
 
@@ -365,6 +398,7 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
     goalMonitorSession.remove(pane);
     foregroundAgent.remove(pane);
     heldReports.remove(pane);
+    permissionAnsweredAt.remove(pane);
 }
 
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)

@@ -67,6 +67,10 @@ public:
 
     static constexpr double defaultAwaitingInputTTL = 300;
     static constexpr double defaultPluginSuggestMargin = 10;
+    // How long an agent whose permission question was answered may stay quiet, with no hook
+    // since, before it counts as back at its prompt (the answer refused the tool). Working agents
+    // redraw their spinner several times a second.
+    static constexpr double answeredQuietLimit = 2.5;
 
     explicit TerminalAgentBookkeeping(SecondsClock clock = &MonotonicClock::now);
     ~TerminalAgentBookkeeping();
@@ -147,6 +151,8 @@ public:
     QHash<PaneID, HeldReport> heldReports;
     // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
     QHash<PaneID, QString> foregroundAgent;
+    // When the user answered a pane's permission question, until the agent's next report.
+    QHash<PaneID, double> permissionAnsweredAt;
 
 private:
     void applySignal(const PaneID& pane, const QString& body, const AgentSignal& signal);
@@ -155,6 +161,7 @@ private:
     void finishedCheck(const PaneID& pane, const std::optional<QString>& previous);
     void record(const PaneID& pane, const QString& word) { cooperativeState.insert(pane, word); }
     void pollPane(const PaneID& pane, ForegroundPollPane& view, double now, bool& anyJob);
+    void followAnswer(const PaneID& pane, const ForegroundPollPane& view, double now, bool typedSinceWait);
 
     SecondsClock clock_;
 };

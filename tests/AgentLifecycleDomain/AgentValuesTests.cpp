@@ -127,10 +127,10 @@ TEST(AgentTurnContext, ResetGivesTheEmptyContext)
     EXPECT_NE(TurnEndKind(TurnEndKind::AskedQuestion { QStringLiteral("a") }), TurnEndKind(TurnEndKind::AskedQuestion { QStringLiteral("A") }));
 }
 
-TEST(AgentProcessNames, AreExactlyTheSixAgents)
+TEST(AgentProcessNames, AreExactlyTheSevenAgents)
 {
     EXPECT_EQ(AgentProcessNames::all(),
-        (QSet<QString> { "claude", "codex", "grok", "aider", "opencode", "copilot" }));
+        (QSet<QString> { "claude", "codex", "grok", "aider", "opencode", "copilot", "gemini" }));
     EXPECT_FALSE(AgentProcessNames::all().contains(QStringLiteral("Claude")));
 }
 

@@ -239,4 +239,43 @@ TEST_F(PollFixture, TypingIntoAWaitingPaneCountsAsTheAnswer)
     EXPECT_FALSE(agents.awaitingInputPaneIDs.contains("p"));
 }
 
+TEST(ForegroundPoll, AnAnsweredPermissionQuestionWorksUntilTheAgentSaysOtherwise)
+{
+    using State = AgentLifecycleDomain::AgentRunState;
+    struct Case {
+        const char* name;
+        // After the answer at 1001: what the agent does, then the poll at `at`.
+        std::function<void(PollRig&)> then;
+        double at;
+        State expected;
+    };
+    const std::vector<Case> cases {
+        { "at once", [](PollRig&) {}, 1001.5, State::Working {} },
+        { "its spinner keeps drawing", [](PollRig& f) { f.pane.output = 1003.5; }, 1005.5, State::Working {} },
+        // A refusal: Claude Code and Gemini CLI are back at their prompt and report nothing.
+        { "it falls quiet", [](PollRig&) {}, 1003.6, State::Idle {} },
+        { "its tool's end reports", [](PollRig& f) { f.agents.handleAgentSignal("p", QStringLiteral("working")); }, 1030, State::Working {} },
+        { "it asks again", [](PollRig& f) { f.agents.handleAgentSignal("p", QStringLiteral("awaiting|reason=permission")); }, 1030,
+            State::needsYou(AgentLifecycleDomain::AgentNeedReason::permission) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PollRig f;
+        f.pane.run("claude");
+        f.agents.handleAgentSignal("p", QStringLiteral("working|goal=Create hello.txt"));
+        f.agents.handleAgentSignal("p", QStringLiteral("awaiting|reason=permission|summary=Write hello.txt"));
+        f.pane.input = 1001;
+        f.pane.output = 1001;
+        f.pollAt(1001);
+        EXPECT_EQ(f.agents.lifecycleState("p"), State::Working {}) << "the answer goes on with the turn";
+        EXPECT_TRUE(f.agents.aiActivePaneIDs.contains("p"));
+        c.then(f);
+        for (double t = 1001.5; t < c.at; t += 0.5)
+            f.pollAt(t);
+        f.pollAt(c.at);
+        EXPECT_EQ(f.agents.lifecycleState("p"), c.expected);
+        EXPECT_EQ(f.agents.aiActivePaneIDs.contains("p"), c.expected == State::Working {});
+    }
+}
+
 } // namespace

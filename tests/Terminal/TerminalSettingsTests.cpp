@@ -212,6 +212,9 @@ TEST(ForegroundProgramNames, AnAgentIsKnownByItsPackageAndItsScriptAsWellAsItsEx
         { "/home/u/.bun/bin/bun", { "bun", "run", "/p/node_modules/@github/copilot/index.js" }, "copilot" },
         { "/usr/bin/node", { "node", "/usr/local/bin/codex" }, "codex" },
         { "/usr/bin/python3", { "python3", "/home/u/.local/bin/aider", "--model", "x" }, "aider" },
+        // Gemini CLI as npm links it, and the bundle it starts again with more memory.
+        { "/usr/bin/node", { "node", "/home/u/.npm/bin/gemini" }, "gemini" },
+        { "/usr/bin/node", { "node", "--max-old-space-size=8192", "/p/node_modules/@google/gemini-cli/bundle/gemini.js" }, "gemini" },
         // Native binaries an agent installs, inside its package or a platform package of it.
         { "/p/node_modules/@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/codex/codex-bin", {}, "codex" },
         { "/p/node_modules/opencode-linux-x64/bin/opencode", {}, "opencode" },

@@ -14,36 +14,58 @@ namespace Kavrello {
 namespace {
 
 const QString pluginFolder = QStringLiteral("/plugins/tolva");
+const QString scriptsFolder = QStringLiteral("/scripts");
+const QString hookTable = QStringLiteral("/hooks/hooks.json");
+const QString manifest = QStringLiteral("/.claude-plugin/plugin.json");
 
 constexpr QFileDevice::Permissions executablePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
     | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
-std::optional<QString> readTrimmed(const QString& path)
+QString shippedPlugin()
+{
+    return AgentHookFiles::pluginResource.toString() + pluginFolder;
+}
+
+// The file already holds these bytes, and may be run when it has to be.
+bool holds(const QString& path, const QByteArray& bytes, bool executable)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return QString::fromUtf8(file.readAll()).trimmed();
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != bytes)
+        return false;
+    return !executable || file.permissions().testFlag(QFileDevice::ExeOwner);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
-ClaudePluginSync::ClaudePluginSync(QString home, std::optional<QString> applicationVersion)
-    : marketplace_(QDir(home).filePath(QStringLiteral(".tolva/claude-code-tolva")))
-    , version_(std::move(applicationVersion))
+ClaudePluginSync::ClaudePluginSync(QString home)
+    : home_(std::move(home))
+    , marketplace_(QDir(home_).filePath(QStringLiteral(".tolva/claude-code-tolva")))
 {
 }
 
-void ClaudePluginSync::startInBackground(const QString& home, const QString& applicationVersion)
+void ClaudePluginSync::startInBackground(const QString& home)
 {
-    QThreadPool::globalInstance()->start([home, applicationVersion] {
-        ClaudePluginSync(home, applicationVersion.isEmpty() ? std::nullopt : std::optional(applicationVersion)).syncIfNeeded();
-    });
+    QThreadPool::globalInstance()->start([home] { ClaudePluginSync(home).syncIfNeeded(); });
 }
 
-QString ClaudePluginSync::markerPath() const
+QStringList ClaudePluginSync::pluginCopies() const
 {
-    return marketplace_ + pluginFolder + QStringLiteral("/.hooks-synced-app-version");
+    QStringList copies { marketplace_ + pluginFolder };
+    // Claude Code installs a plug-in by copying it to cache/<marketplace>/<plugin>/<version> in its
+    // plug-ins folder, and runs its hooks from there. A link is not followed: what it points to is
+    // not the plug-in's.
+    const QDir cache(QDir(home_).filePath(QStringLiteral(".claude/plugins/cache/claude-code-tolva/tolva")));
+    for (const QFileInfo& version : cache.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (!version.isSymLink() && QFileInfo(version.filePath() + manifest).isFile())
+            copies.append(version.filePath());
+    }
+    return copies;
 }
 
 void ClaudePluginSync::syncIfNeeded() const
@@ -54,24 +76,42 @@ void ClaudePluginSync::syncIfNeeded() const
 
 bool ClaudePluginSync::needsSync() const
 {
-    QFile manifest(marketplace_ + pluginFolder + QStringLiteral("/.claude-plugin/plugin.json"));
-    if (!manifest.open(QIODevice::ReadOnly) || !ClaudePluginInstallerInterface::manifestVersion(manifest.readAll()))
+    QFile installed(marketplace_ + pluginFolder + manifest);
+    if (!installed.open(QIODevice::ReadOnly) || !ClaudePluginInstallerInterface::manifestVersion(installed.readAll()))
         return false;
-    return readTrimmed(markerPath()) != version_;
+    for (const QString& copy : pluginCopies()) {
+        if (differs(copy))
+            return true;
+    }
+    return false;
+}
+
+bool ClaudePluginSync::differs(const QString& copy)
+{
+    const QString source = shippedPlugin();
+    for (const QFileInfo& script : QDir(source + scriptsFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!holds(copy + scriptsFolder + u'/' + script.fileName(), contents(script.filePath()), true))
+            return true;
+    }
+    for (const QString& file : { hookTable, manifest }) {
+        if (QFileInfo::exists(source + file) && !holds(copy + file, contents(source + file), false))
+            return true;
+    }
+    return false;
 }
 
 bool ClaudePluginSync::sync() const
 {
-    const QString source = AgentHookFiles::pluginResource.toString() + pluginFolder;
+    const QString source = shippedPlugin();
     if (!QFileInfo(source).isDir())
         return false;
-    const QString target = marketplace_ + pluginFolder;
-    bool whole = copyDirectoryContents(source + QStringLiteral("/scripts"), target + QStringLiteral("/scripts"), true);
-    whole = replaceFile(source + QStringLiteral("/hooks/hooks.json"), target + QStringLiteral("/hooks/hooks.json")) && whole;
-    whole = replaceFile(source + QStringLiteral("/.claude-plugin/plugin.json"), target + QStringLiteral("/.claude-plugin/plugin.json")) && whole;
-    if (!whole || !version_)
-        return whole;
-    return AgentHookFiles::writeFile(markerPath(), version_->toUtf8()).has_value();
+    bool whole = true;
+    for (const QString& copy : pluginCopies()) {
+        whole = copyDirectoryContents(source + scriptsFolder, copy + scriptsFolder, true) && whole;
+        whole = replaceFile(source + hookTable, copy + hookTable) && whole;
+        whole = replaceFile(source + manifest, copy + manifest) && whole;
+    }
+    return whole;
 }
 
 bool ClaudePluginSync::copyDirectoryContents(const QString& from, const QString& to, bool executable)
@@ -93,6 +133,9 @@ bool ClaudePluginSync::replaceFile(const QString& from, const QString& to, bool 
         return true;
     if (!source.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray bytes = source.readAll();
+    if (holds(to, bytes, executable))
+        return true;
     QDir().mkpath(QFileInfo(to).absolutePath());
     // Each file is replaced whole or not at all.
     QSaveFile copy(to);
@@ -100,7 +143,6 @@ bool ClaudePluginSync::replaceFile(const QString& from, const QString& to, bool 
         return false;
     if (executable)
         copy.setPermissions(executablePermissions);
-    const QByteArray bytes = source.readAll();
     return copy.write(bytes) == bytes.size() && copy.commit();
 }
 

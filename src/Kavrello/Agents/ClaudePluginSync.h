@@ -1,39 +1,45 @@
 #pragma once
 
 #include <QString>
-
-#include <optional>
+#include <QStringList>
 
 namespace Kavrello {
 
-// Once per launch, refreshes an installed copy of the Claude Code plug-in (its scripts, hook table
-// and manifest) from the application's resources when a different application version refreshed
-// it last. It never runs `claude` and reports nothing; the version marker is written only when
-// every file was copied, so a refresh that failed is tried again at the next launch.
+// Once per launch, brings an installed Claude Code plug-in (its scripts, hook table and manifest)
+// up to the one the application carries, wherever a file differs. Claude Code runs the copy it
+// made of the plug-in when it installed it, in its own plug-in cache, not the marketplace folder
+// it installed from: both are refreshed, so the hooks of an updated application reach the next
+// Claude session even though the plug-in's version did not change. It never runs `claude`, reports
+// nothing, and does nothing when the plug-in was never installed from Tolva.
 class ClaudePluginSync {
 public:
-    ClaudePluginSync(QString home, std::optional<QString> applicationVersion);
+    explicit ClaudePluginSync(QString home);
 
     // Starts `syncIfNeeded` on a worker thread and returns at once.
-    static void startInBackground(const QString& home, const QString& applicationVersion);
+    static void startInBackground(const QString& home);
 
     void syncIfNeeded() const;
-    // An installed manifest with a version, and a marker other than the application's version.
+    // An installed marketplace manifest with a version, and a copy with a file that differs from
+    // the application's.
     bool needsSync() const;
-    // True when every file was replaced (the marker then names this version).
+    // True when every copy now matches the application's files.
     bool sync() const;
 
-    // ".../plugins/tolva/.hooks-synced-app-version" inside the marketplace.
-    QString markerPath() const;
+    // The marketplace's plug-in folder, then each of Claude Code's installed copies of it.
+    QStringList pluginCopies() const;
 
     // Every file of `from` over the file of the same name in `to`, with the permissions when given.
     static bool copyDirectoryContents(const QString& from, const QString& to, bool executable);
-    // Replaces `to` when `from` exists; true when nothing had to be done or the copy succeeded.
+    // Replaces `to` when `from` exists and the two differ; true when nothing had to be done or the
+    // copy succeeded.
     static bool replaceFile(const QString& from, const QString& to, bool executable = false);
 
 private:
+    // A file the application carries is missing from the copy, or differs there.
+    static bool differs(const QString& copy);
+
+    QString home_;
     QString marketplace_;
-    std::optional<QString> version_;
 };
 
 } // namespace Kavrello

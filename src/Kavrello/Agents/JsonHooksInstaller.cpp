@@ -26,7 +26,8 @@ constexpr Hook cursorHooks[] = { { "beforeSubmitPrompt", "on-prompt-submit.sh" }
 // Gemini CLI's own events, reported as Claude Code's are. Not SessionEnd: Gemini does not wait for
 // it, so its report can reach the pane after the shell has taken it back and name Gemini there.
 constexpr Hook geminiHooks[] = { { "SessionStart", "on-session-start.sh" }, { "BeforeAgent", "on-prompt-submit.sh" },
-    { "BeforeTool", "on-pre-tool-use.sh" }, { "Notification", "on-notification.sh" }, { "AfterAgent", "on-stop.sh" } };
+    { "BeforeTool", "on-pre-tool-use.sh" }, { "AfterTool", "on-post-tool-use.sh" }, { "Notification", "on-notification.sh" },
+    { "AfterAgent", "on-stop.sh" } };
 constexpr Hook grokHooks[] = { { "SessionStart", "on-session-start.sh" }, { "UserPromptSubmit", "on-prompt-submit.sh" },
     { "PreToolUse", "on-pre-tool-use.sh" }, { "Stop", "on-stop.sh" }, { "PermissionRequest", "on-permission-request.sh" } };
 constexpr Hook kiroHooks[] = { { "agentSpawn", "on-session-start.sh" }, { "userPromptSubmit", "on-prompt-submit.sh" },

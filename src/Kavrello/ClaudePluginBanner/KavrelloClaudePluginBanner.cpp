@@ -25,6 +25,8 @@ using Notifications::KavrelloToastCard;
 
 constexpr int iconSize = 11;
 constexpr int shadowRadius = 5;
+// Between the top of the pane's terminal and the capsule.
+constexpr int gap = 10;
 
 QFont pixelFont(const QFont& base, int pixels, QFont::Weight weight)
 {
@@ -195,15 +197,53 @@ QSize KavrelloClaudePluginBanner::sizeHint() const
     return layout()->sizeHint();
 }
 
+QWidget* KavrelloClaudePluginBanner::anchor()
+{
+    QWidget* host = parentWidget();
+    const std::optional<TerminalPaneID> pane = store_ ? store_->claudePluginPaneID() : std::nullopt;
+    QWidget* view = pane ? store_->terminalProcesses().view(*pane) : nullptr;
+    // Watched while hidden too: a split moves it, hidden for a moment, into a new container.
+    if (view != anchor_) {
+        if (anchor_)
+            anchor_->removeEventFilter(this);
+        anchor_ = view;
+        if (view)
+            view->installEventFilter(this);
+    }
+    return view && host && host->isAncestorOf(view) && view->isVisible() ? view : nullptr;
+}
+
 void KavrelloClaudePluginBanner::place()
 {
     const QWidget* host = parentWidget();
     if (!host)
         return;
     const QSize size = sizeHint();
-    // Slides in from the top edge.
-    const int y = topPadding - shadowRadius - int((1 - appearance_) * (topPadding + size.height()));
-    setGeometry((host->width() - size.width()) / 2, y, size.width(), size.height());
+    QRect over(0, 0, host->width(), topPadding);
+    if (const QWidget* view = anchor())
+        over = QRect(view->mapTo(host, QPoint(0, 0)), QSize(view->width(), gap + shadowRadius));
+    // Slides in from above its place.
+    const int y = over.bottom() + 1 - shadowRadius - int((1 - appearance_) * (gap + size.height()));
+    setGeometry(over.left() + (over.width() - size.width()) / 2, y, size.width(), size.height());
+}
+
+bool KavrelloClaudePluginBanner::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == anchor_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            if (isVisible())
+                place();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void KavrelloClaudePluginBanner::follow()

@@ -35,7 +35,9 @@ public:
     explicit KavrelloClaudePluginBanner(KavrelloStore& store, QWidget* parent = nullptr);
     ~KavrelloClaudePluginBanner() override;
 
-    // Centres itself horizontally, `topPadding` below the parent's top.
+    // Over the terminal of the pane the offer is about, centred and just below that pane's header,
+    // whose title it would hide higher up; centred `topPadding` below the parent's top when that
+    // pane is not shown in the parent. It follows the terminal as it moves or resizes.
     void place();
     QSize sizeHint() const override;
 
@@ -50,12 +52,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void follow();
     void render(const KavrelloStore::ClaudePluginInstallState& state);
     void runAction();
     void animate(bool in);
+    // The offer's pane's terminal when the parent shows it.
+    QWidget* anchor();
 
     QPointer<KavrelloStore> store_;
     std::optional<KavrelloStore::ClaudePluginInstallState> shown_;
@@ -68,6 +73,8 @@ private:
     QVariantAnimation* slide_;
     double appearance_ = 0;
     std::unique_ptr<Marrowick::QtMainLoopScheduler> scheduler_;
+    // The terminal last placed over, watched for its moves.
+    QPointer<QWidget> anchor_;
 };
 
 } // namespace Kavrello

@@ -1,5 +1,6 @@
 #include "Kavrello/Panes/TerminalProcessStore.h"
 
+#include "AgentLifecycleDomain/AgentProcessNames.h"
 #include "Settings/Telemetry.h"
 #include "Terminal/MonotonicClock.h"
 
@@ -11,17 +12,6 @@
 namespace Kavrello {
 
 using namespace TerminalProcessDomain;
-
-namespace {
-
-const QSet<QString>& agentProcessNames()
-{
-    static const QSet<QString> names { QStringLiteral("claude"), QStringLiteral("codex"), QStringLiteral("grok"),
-        QStringLiteral("aider"), QStringLiteral("opencode"), QStringLiteral("copilot") };
-    return names;
-}
-
-} // namespace
 
 TerminalProcessStore::TerminalProcessStore(std::function<double()> now, QObject* parent)
     : QObject(parent)
@@ -40,7 +30,7 @@ ProcessRole TerminalProcessStore::role(const QString& command)
     while (name.size() > 1 && name.endsWith(u'/'))
         name.chop(1);
     name = name.mid(name.lastIndexOf(u'/') + 1);
-    if (agentProcessNames().contains(name))
+    if (AgentLifecycleDomain::AgentProcessNames::all().contains(name))
         return ProcessRole::Agent { name };
     return ProcessRole::Command {};
 }

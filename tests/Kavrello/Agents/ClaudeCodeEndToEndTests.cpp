@@ -9,6 +9,7 @@
 #include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/CodexHooksInstaller.h"
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
+#include "Kavrello/Agents/JsonHooksInstaller.h"
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 #include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
@@ -43,6 +44,12 @@ using Kavrello::Testing::VirtualDisplay;
 using InstallKind = KavrelloStore::ClaudePluginInstallState::Kind;
 
 constexpr int slow = 60000;
+
+QByteArray shippedHookTable()
+{
+    QFile table(AgentHookFiles::pluginResource.toString() + "/plugins/tolva/hooks/hooks.json");
+    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+}
 
 class ClaudeCodeEndToEnd : public ::testing::Test {
 protected:
@@ -97,6 +104,8 @@ protected:
     {
         KavrelloApplication::Options options = folders->applicationOptions();
         options.sessions = sessions;
+        // As the application starts: an installed plug-in is brought up to date.
+        options.claudePluginHome = home.path();
         std::vector<std::string> environment { "PATH=" + home.file(".local/bin").toStdString() + ":/usr/bin:/bin",
             "HOME=" + home.path().toStdString(), "LANG=C.UTF-8" };
         if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
@@ -116,6 +125,7 @@ protected:
     }
 
     KavrelloStore& store() const { return window->rootView().context().store(); }
+    Terminal::TerminalProcesses& terminals() const { return store().terminalProcesses(); }
     std::optional<TerminalDomain::TerminalPaneID> pane() const
     {
         const KavrelloWorkspaceArea* area = store().workspaceStore().activeWorkspaceArea();
@@ -228,6 +238,22 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     EXPECT_EQ(capsule->titleLabel()->text(), "Install the plugin so Tolva can follow Claude");
 
     ASSERT_TRUE(processEventsUntil([&] { return capsule->actionButton()->geometry().top() + capsule->y() > 42; }));
+    // It lies over the pane's terminal, clear of the title in the pane's header, wherever the
+    // pane goes.
+    const auto* paneHeader = window->findChild<ProcessHeaderView*>();
+    ASSERT_NE(paneHeader, nullptr);
+    const auto clearOfTheTitle = [&] {
+        const QRect title(paneHeader->mapTo(capsule->parentWidget(), paneHeader->titleCapsuleGeometry().topLeft()), paneHeader->titleCapsuleGeometry().size());
+        const QWidget* terminal = terminals.view(*pane());
+        const QRect over(terminal->mapTo(capsule->parentWidget(), QPoint(0, 0)), terminal->size());
+        return !capsule->geometry().intersects(title) && over.contains(capsule->geometry().center())
+            && std::abs(capsule->geometry().center().x() - over.center().x()) <= 1;
+    };
+    EXPECT_TRUE(processEventsUntil(clearOfTheTitle)) << "capsule " << capsule->geometry().y() << ", title bottom "
+                                                     << paneHeader->mapTo(capsule->parentWidget(), paneHeader->titleCapsuleGeometry().bottomLeft()).y();
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    EXPECT_TRUE(processEventsUntil(clearOfTheTitle)) << "the capsule follows the pane";
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { false } });
     ASSERT_TRUE(click(capsule->actionButton()));
     ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::installed; }, slow)) << capsule->toolTip().toStdString();
     const QString marketplace = home.file(".tolva/claude-code-tolva");
@@ -386,7 +412,7 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
                                           "--allow-empty", "-m", "init" }),
         0);
     ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
-    home.write(".fake-claude/installed", "yes\n");
+    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
     // A session of its own: the contexts store is the process's, shared with the other tests.
     home.write(".fake-claude/session-id", "task-session-1");
     const QByteArray todos = R"({"session_id":"task-session-1","tool_name":"TodoWrite","tool_input":{"todos":[)"
@@ -440,6 +466,105 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->activeTask == "Fixing the parser"; }, slow));
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("feature/login"); }, slow)) << row().toStdString();
+}
+
+// A Claude Code session through the moments of real turns, its hooks in the order Claude Code
+// 2.1.358 fires them, with the plug-in as an older Tolva installed it: Claude Code's copy lacks the
+// hooks after a tool and after a failed turn until the application's start brings it up to date.
+// What the pane says is true throughout: working from an approval to the turn's end, idle again
+// after a refusal (which Claude Code reports by no hook), no question a minute after a finished
+// turn (Claude Code's idle_prompt), and an API error as one at once.
+TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
+{
+    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
+    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    const QString installed = home.fakeClaude("installed").value(0);
+    QFile tableFile(installed + "/hooks/hooks.json");
+    ASSERT_TRUE(tableFile.open(QIODevice::ReadWrite));
+    QJsonObject table = QJsonDocument::fromJson(tableFile.readAll()).object();
+    QJsonObject hooks = table["hooks"].toObject();
+    for (const char* event : { "PostToolUse", "PostToolUseFailure", "StopFailure" })
+        hooks.remove(event);
+    table["hooks"] = hooks;
+    tableFile.resize(0);
+    tableFile.write(QJsonDocument(table).toJson());
+    tableFile.close();
+
+    home.write(".fake-claude/session-id", "turn-session-1");
+    const QByteArray session = R"("session_id":"turn-session-1")";
+    const QByteArray write = R"(,"tool_name":"Write","tool_input":{"file_path":"/w/hello.txt","content":"hello\n"}})";
+    home.write(".fake-claude/events",
+        "SessionStart\t{" + session + ",\"source\":\"startup\"}\nwait\n"
+        "UserPromptSubmit\t{" + session + ",\"prompt\":\"Create hello.txt\"}\n"
+        "PreToolUse\t{" + session + write + "\nPermissionRequest\t{" + session + write + "\nsay Do you want to create hello.txt?\n"
+        // Approved: the tool runs, then the model's next step, then the end.
+        "wait\nwait\nPostToolUse\t{" + session + write + "\nwait\n"
+        "Stop\t{" + session + ",\"last_assistant_message\":\"Done.\"}\nwait\n"
+        "Notification\t{" + session + ",\"notification_type\":\"idle_prompt\",\"message\":\"Claude is waiting for your input\"}\nwait\n"
+        // Refused: Claude Code is back at its prompt and reports nothing.
+        "UserPromptSubmit\t{" + session + ",\"prompt\":\"Create it again\"}\n"
+        "PreToolUse\t{" + session + write + "\nPermissionRequest\t{" + session + write + "\nwait\nsay Rejected write to hello.txt\nwait\n"
+        "UserPromptSubmit\t{" + session + ",\"prompt\":\"Say hi\"}\n"
+        "StopFailure\t{" + session + ",\"error\":\"unknown\",\"last_assistant_message\":\"API Error: 400 model-stub: scripted error mode\"}\nwait\n");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    // The bookkeeping's clock, held or moved on by hand: a quiet agent takes no seconds here, and
+    // a slow test run makes none.
+    std::optional<double> held;
+    const std::function<double()> realClock = terminals.clock;
+    terminals.clock = [&] { return held ? *held : realClock(); };
+    const auto ran = [&](const QString& event) { return home.fakeClaude("ran").count(event); };
+    const auto state = [&] { return agent() ? std::optional(agent()->state) : std::nullopt; };
+    const AgentRunState permission = AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
+
+    const auto refreshed = [&] {
+        QFile file(installed + "/hooks/hooks.json");
+        return file.open(QIODevice::ReadOnly) && file.readAll() == shippedHookTable();
+    };
+    ASSERT_TRUE(processEventsUntil(refreshed, slow)) << "the start brings Claude Code's copy up to date";
+    ASSERT_TRUE(typeInto("claude"));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("SessionStart") == 1; }, slow));
+
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return state() == permission; }, slow)) << row().toStdString();
+    held = realClock();
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return state() != permission; }, slow));
+    EXPECT_EQ(state(), AgentRunState::Working {}) << "the approval goes on with the turn";
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("running"); })) << row().toStdString();
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("PostToolUse") == 1 && !terminals.agents.permissionAnsweredAt.contains(*pane()); }, slow));
+    // The model's next step prints nothing here for a while: the tool's end said it works.
+    *held += 10;
+    terminals.pollForeground();
+    held.reset();
+    EXPECT_EQ(state(), AgentRunState::Working {});
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return state() == AgentRunState::Done {}; }, slow)) << row().toStdString();
+
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("Notification") == 1; }, slow));
+    QCoreApplication::processEvents();
+    terminals.pollForeground();
+    EXPECT_FALSE(state() && state()->isNeedsYou()) << "nothing was asked";
+    EXPECT_FALSE(terminals.agents.awaitingInputPaneIDs.contains(*pane()));
+
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return state() == permission; }, slow)) << row().toStdString();
+    held = realClock();
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return state() != permission; }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("running"); })) << row().toStdString();
+    *held += 3;
+    terminals.pollForeground();
+    held.reset();
+    EXPECT_EQ(state(), AgentRunState::Idle {}) << "a refusal leaves Claude Code at its prompt";
+
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return state() == AgentRunState::Error {}; }, slow)) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
+    EXPECT_TRUE(home.fakeClaude("hook-output").isEmpty()) << "hooks print nothing for the agent";
 }
 
 // Codex 0.177 runs its hooks in its shared background server: away from the pane, in sessions of
@@ -587,29 +712,71 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty()) << "hooks print nothing for the agent";
 }
 
+// Gemini CLI in a pane. Started before its hooks are installed and idle at its prompt, it is an
+// idle agent, not a running command; with its hooks, a turn that ends in an API error (Gemini's
+// AfterAgent then carries no answer) is shown as one.
+TEST_F(ClaudeCodeEndToEnd, GeminiIsIdleUntilAskedAndItsFailedTurnIsAnError)
+{
+    const QString gemini = home.file(".local/bin/gemini");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_GEMINI), gemini));
+    QFile::setPermissions(gemini, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(home.file("project"));
+    home.write(".fake-gemini/session-id", "gemini-session-1");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    const auto* view = window->findChild<ProcessHeaderView*>();
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_TRUE(typeInto("cd ~/project && gemini"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals().foregroundProcessName(*pane()) == "gemini"; }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return view->agentIconName() == "ai-agent" && row().contains("idle"); }, slow))
+        << row().toStdString() << " | icon: " << view->agentIconName().value_or("none").toStdString();
+    EXPECT_EQ(view->spinner(), nullptr) << "an agent asked nothing is not working";
+    EXPECT_FALSE(agent() && agent()->state.isWorking());
+    ASSERT_TRUE(typeInto("exit"));
+    ASSERT_TRUE(processEventsUntil([&] { return !terminals().foregroundProcessName(*pane()); }, slow));
+
+    ASSERT_TRUE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).install());
+    home.write(".fake-gemini/events",
+        "SessionStart\t{\"source\":\"startup\"}\nwait\n"
+        "BeforeAgent\t{\"prompt\":\"Say hi\"}\n"
+        "AfterAgent\t{\"prompt\":\"Say hi\",\"prompt_response\":\"[no response text]\",\"stop_hook_active\":false}\nwait\n");
+    const auto ran = [&](const QString& event) { return QString::fromUtf8(home.read(".fake-gemini/ran")).split(u'\n').contains(event); };
+    ASSERT_TRUE(typeInto("gemini"));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("SessionStart"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return ran("AfterAgent"); }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Error {}; }, slow)) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
+    EXPECT_TRUE(home.read(".fake-gemini/hook-output").isEmpty()) << "hooks print nothing for the agent";
+}
+
 } // namespace
 } // namespace Kavrello
 
 namespace Kavrello {
 namespace {
 
-TEST(ClaudePluginLaunch, TheApplicationRefreshesAnInstalledPluginFromAnOlderVersion)
+// The plug-in as an application of the same version but older hooks installed it: the launch
+// brings the copy Claude Code runs up to date.
+TEST(ClaudePluginLaunch, TheApplicationRefreshesTheCopyClaudeCodeRuns)
 {
     static int argc = 1;
     static char name[] = "KavrelloAgentsEndToEndTests";
     static char* argv[] = { name, nullptr };
     QCoreApplication core(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral("7.7.7"));
     AgentTesting::TemporaryHome home;
-    const QString plugin = QStringLiteral(".tolva/claude-code-tolva/plugins/tolva/");
-    home.write(plugin + ".claude-plugin/plugin.json", R"({"version":"0.0.1"})");
-    home.write(plugin + ".hooks-synced-app-version", "7.7.6");
+    const QString cached = QStringLiteral(".claude/plugins/cache/claude-code-tolva/tolva/0.1.0/");
+    for (const QString& copy : { QStringLiteral(".tolva/claude-code-tolva/plugins/tolva/"), cached }) {
+        home.write(copy + ".claude-plugin/plugin.json", R"({"version":"0.1.0"})");
+        home.write(copy + "hooks/hooks.json", R"({"hooks":{"Stop":[]}})");
+    }
     WindowTesting::WindowFolders folders;
     KavrelloApplication::Options options = folders.applicationOptions();
     options.claudePluginHome = home.path();
     KavrelloApplication application(options);
-    EXPECT_TRUE(processEventsUntil([&] { return home.read(plugin + ".hooks-synced-app-version") == "7.7.7"; }));
-    EXPECT_TRUE(home.exists(plugin + "scripts/on-stop.sh"));
+    EXPECT_TRUE(processEventsUntil([&] { return home.read(cached + "hooks/hooks.json") == shippedHookTable(); }));
+    EXPECT_TRUE(home.exists(cached + "scripts/on-post-tool-use.sh"));
     QThreadPool::globalInstance()->waitForDone();
 }
 

@@ -2,6 +2,7 @@
 // home.
 #include "AgentTestSupport.h"
 
+#include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/ClaudePluginInstaller.h"
 #include "Kavrello/Agents/ClaudePluginSync.h"
 
@@ -209,41 +210,58 @@ TEST(ClaudePluginInstaller, WithoutClaudeNothingIsWritten)
     EXPECT_FALSE(home.exists(".tolva"));
 }
 
-TEST(ClaudePluginSync, RefreshesAnInstalledCopyOncePerVersion)
+// Claude Code runs its own copy of an installed plug-in (cache/claude-code-tolva/tolva/<version>
+// in its plug-ins folder), made when the plug-in was installed: an older application's copy lacks
+// the hooks this one ships, whatever the versions say.
+TEST(ClaudePluginSync, BringsEveryInstalledCopyUpToTheApplicationsPlugin)
 {
     TemporaryHome home;
-    const QString plugin = ".tolva/claude-code-tolva/plugins/tolva/";
-    EXPECT_FALSE(ClaudePluginSync(home.path(), "9.9").needsSync()) << "never installed from Tolva";
-    ClaudePluginSync(home.path(), "9.9").syncIfNeeded();
+    const QString marketplace = ".tolva/claude-code-tolva/plugins/tolva/";
+    const QString cached = ".claude/plugins/cache/claude-code-tolva/tolva/0.1.0/";
+    EXPECT_FALSE(ClaudePluginSync(home.path()).needsSync()) << "never installed from Tolva";
+    ClaudePluginSync(home.path()).syncIfNeeded();
     EXPECT_FALSE(home.exists(".tolva"));
 
-    home.write(plugin + ".claude-plugin/plugin.json", R"({"version":"0.0.1"})");
-    home.write(plugin + "scripts/on-stop.sh", "old");
-    home.write(plugin + "scripts/mine.sh", "the user's");
+    for (const QString& copy : { marketplace, cached }) {
+        home.write(copy + ".claude-plugin/plugin.json", R"({"version":"0.1.0"})");
+        home.write(copy + "hooks/hooks.json", R"({"hooks":{"Stop":[]}})");
+        home.write(copy + "scripts/on-stop.sh", "old");
+    }
+    home.write(marketplace + "scripts/mine.sh", "the user's");
+    // A version folder that is a link leads out of the plug-in: it is never written.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(elsewhere.path()).mkpath(".claude-plugin"));
+    QFile linkedManifest(elsewhere.filePath(".claude-plugin/plugin.json"));
+    ASSERT_TRUE(linkedManifest.open(QIODevice::WriteOnly));
+    linkedManifest.write(R"({"version":"9"})");
+    linkedManifest.close();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), home.file(".claude/plugins/cache/claude-code-tolva/tolva/linked")));
     // A directory where a script goes: that copy fails.
-    QDir().mkpath(home.file(plugin + "scripts/on-prompt-submit.sh"));
-    ClaudePluginSync sync(home.path(), "9.9");
-    EXPECT_TRUE(sync.needsSync()) << "no marker yet";
+    QDir().mkpath(home.file(cached + "scripts/on-prompt-submit.sh"));
+    ClaudePluginSync sync(home.path());
+    EXPECT_EQ(sync.pluginCopies(), (QStringList { home.file(marketplace).chopped(1), home.file(cached).chopped(1) }));
+    EXPECT_TRUE(sync.needsSync());
     EXPECT_FALSE(sync.sync());
-    EXPECT_FALSE(home.exists(plugin + ".hooks-synced-app-version")) << "a refresh that failed is tried again next launch";
-    EXPECT_NE(home.read(plugin + "scripts/on-stop.sh"), "old") << "what could be copied was";
+    EXPECT_NE(home.read(cached + "scripts/on-stop.sh"), "old") << "what could be copied was";
+    EXPECT_TRUE(sync.needsSync()) << "a refresh that failed is tried again next launch";
 
-    QDir(home.file(plugin + "scripts/on-prompt-submit.sh")).removeRecursively();
+    QDir(home.file(cached + "scripts/on-prompt-submit.sh")).removeRecursively();
     sync.syncIfNeeded();
-    EXPECT_EQ(home.read(plugin + ".hooks-synced-app-version"), "9.9");
-    EXPECT_EQ(mode(home.file(plugin + "scripts/on-prompt-submit.sh")), 0755);
-    EXPECT_EQ(mode(home.file(plugin + "scripts/on-stop.sh")), 0755) << "a replaced script is made executable";
-    EXPECT_EQ(home.read(plugin + "scripts/mine.sh"), "the user's");
-    EXPECT_EQ(ClaudePluginInstaller::manifestVersion(home.read(plugin + ".claude-plugin/plugin.json")), QStringLiteral(TOLVA_VERSION));
-    EXPECT_TRUE(pythonRead(home.file(plugin + "hooks/hooks.json"), "json"));
-
-    home.write(plugin + "scripts/on-stop.sh", "edited");
-    home.write(plugin + ".hooks-synced-app-version", "9.9\n");
-    EXPECT_FALSE(sync.needsSync()) << "the marker is read trimmed";
-    sync.syncIfNeeded();
-    EXPECT_EQ(home.read(plugin + "scripts/on-stop.sh"), "edited") << "same version: nothing copied";
-    EXPECT_TRUE(ClaudePluginSync(home.path(), "9.8").needsSync()) << "a downgrade refreshes too";
-    EXPECT_TRUE(ClaudePluginSync(home.path(), std::nullopt).needsSync());
+    QFile shippedTable(AgentHookFiles::pluginResource.toString() + "/plugins/tolva/hooks/hooks.json");
+    ASSERT_TRUE(shippedTable.open(QIODevice::ReadOnly));
+    const QByteArray table = shippedTable.readAll();
+    for (const QString& copy : { marketplace, cached }) {
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_EQ(home.read(copy + "hooks/hooks.json"), table);
+        EXPECT_EQ(mode(home.file(copy + "scripts/on-post-tool-use.sh")), 0755);
+        EXPECT_EQ(mode(home.file(copy + "scripts/on-stop.sh")), 0755) << "a replaced script is made executable";
+        EXPECT_EQ(ClaudePluginInstaller::manifestVersion(home.read(copy + ".claude-plugin/plugin.json")), QStringLiteral(TOLVA_VERSION));
+    }
+    EXPECT_EQ(home.read(marketplace + "scripts/mine.sh"), "the user's");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath("hooks/hooks.json")));
+    EXPECT_FALSE(sync.needsSync()) << "every copy holds the application's files";
+    QFile::setPermissions(home.file(cached + "scripts/tolva-hook.sh"), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_TRUE(sync.needsSync()) << "a script that cannot run differs too";
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <functional>
+#include <iostream>
+#include <string>
+
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,10 +36,11 @@ inline void append(const QString& path, const QString& line)
 }
 
 // Runs one hook command through /bin/sh with the JSON on its input, as the agents do: in a new
-// session, so with no controlling terminal (its /dev/tty cannot be opened), in `folder` when one
-// is given. What it prints on its own output (it should print nothing there) is appended to
-// `outputFile`.
-inline void runHook(const QString& command, const QByteArray& payload, const QString& folder, const QString& outputFile)
+// session, so with no controlling terminal (its /dev/tty cannot be opened), unless it runs in the
+// agent's own (`ownSession` false, as Gemini CLI runs them), and in `folder` when one is given.
+// What it prints on its own output (it should print nothing there) is appended to `outputFile`.
+inline void runHook(const QString& command, const QByteArray& payload, const QString& folder, const QString& outputFile,
+    bool ownSession = true)
 {
     int input[2];
     int output[2];
@@ -45,7 +50,8 @@ inline void runHook(const QString& command, const QByteArray& payload, const QSt
     const QByteArray where = QFile::encodeName(folder);
     const pid_t child = fork();
     if (child == 0) {
-        setsid();
+        if (ownSession)
+            setsid();
         if (!where.isEmpty() && chdir(where.constData()) != 0)
             _exit(126);
         dup2(input[0], 0);
@@ -76,6 +82,30 @@ inline void runHook(const QString& command, const QByteArray& payload, const QSt
     waitpid(child, nullptr, 0);
     if (!printed.isEmpty())
         append(outputFile, QString::fromUtf8(printed));
+}
+
+// Plays the steps of an events file in order: "wait" waits for a line typed on the terminal, and
+// every other step goes to `play`, which answers whether to go on. Then it waits for "exit" typed
+// on the terminal; a terminal that ends stops it at once. Every other line typed goes to `typed`.
+inline void playEvents(const QString& path, const std::function<bool(const QString& step)>& play,
+    const std::function<void(const std::string& line)>& typed = {})
+{
+    std::string line;
+    for (const QString& step : readText(path).split(u'\n', Qt::SkipEmptyParts)) {
+        if (step == u"wait") {
+            if (!std::getline(std::cin, line))
+                return;
+            if (typed)
+                typed(line);
+            continue;
+        }
+        if (!play(step))
+            break;
+    }
+    while (std::getline(std::cin, line) && line != "exit") {
+        if (typed)
+            typed(line);
+    }
 }
 
 } // namespace FakeAgentFiles

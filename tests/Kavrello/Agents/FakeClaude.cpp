@@ -2,15 +2,18 @@
 // $HOME/.local/bin/claude and keeps its state in $HOME/.fake-claude:
 // - "plugin …": the arguments are appended to "calls", what its input is to "stdin" and its PATH
 //   to "path"; the first line of "answers" whose first field starts the arguments gives the exit
-//   status (or "hang") and the output, tab-separated; "plugin install" that succeeds marks the
-//   plug-in installed.
+//   status (or "hang") and the output, tab-separated. "plugin marketplace add <folder>" that
+//   succeeds keeps the folder; "plugin install" that succeeds copies the marketplace's plug-in
+//   into ~/.claude/plugins/cache/claude-code-tolva/tolva/<its version>, as the real program does,
+//   and names that copy in "installed".
 // - anything else: the run is appended to "calls", ~/.claude/sessions/<pid>.json is written (the
 //   session of "--resume <id>", else the one in "session-id", else "fake-<pid>"; with
 //   "--fork-session" a new one, "fork-<pid>"), and, once the plug-in is installed, the events of
-//   "events" ("<Event>\t<JSON>" lines, "wait" waiting for a line typed on the terminal) run the
-//   commands of the installed hook table with that JSON, each in a session of its own as the real
-//   program runs them. As the real program, it keeps a session's conversation
-//   (~/.claude/projects/<folder>/<id>.jsonl) from the first message typed or turn run.
+//   "events" ("<Event>\t<JSON>" lines, "wait" waiting for a line typed on the terminal, "say <text>"
+//   printing a line) run the commands of the installed copy's hook table with that JSON and the
+//   event's name, each in a session of its own as the real program runs them. As the real program,
+//   it keeps a session's conversation (~/.claude/projects/<folder>/<id>.jsonl) from the first
+//   message typed or turn run.
 #include "FakeAgentFiles.h"
 
 #include <QDir>
@@ -40,6 +43,36 @@ QString state(const QString& name)
     return home() + QStringLiteral("/.fake-claude/") + name;
 }
 
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString target = to + u'/' + entry.fileName();
+        if (entry.isDir() ? !copyTree(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// The plug-in of the marketplace added last (the one Tolva makes, by default), copied where Claude
+// Code keeps an installed plug-in.
+bool installCopy()
+{
+    QString marketplace = readText(state(QStringLiteral("marketplace"))).trimmed();
+    if (marketplace.isEmpty())
+        marketplace = home() + QStringLiteral("/.tolva/claude-code-tolva");
+    const QString source = marketplace + QStringLiteral("/plugins/tolva");
+    const QJsonObject manifest = QJsonDocument::fromJson(readText(source + QStringLiteral("/.claude-plugin/plugin.json")).toUtf8()).object();
+    const QString version = manifest.value(QStringLiteral("version")).toString(QStringLiteral("unknown"));
+    const QString copy = home() + QStringLiteral("/.claude/plugins/cache/claude-code-tolva/tolva/") + version;
+    QDir(copy).removeRecursively();
+    if (!copyTree(source, copy))
+        return false;
+    QFile::remove(state(QStringLiteral("installed")));
+    append(state(QStringLiteral("installed")), copy);
+    return true;
+}
+
 int plugin(const QStringList& arguments)
 {
     const QString joined = arguments.join(u' ');
@@ -62,8 +95,12 @@ int plugin(const QStringList& arguments)
     }
     if (!output.isEmpty())
         std::printf("%s\n", output.toUtf8().constData());
+    if (status == 0 && joined.startsWith(QStringLiteral("plugin marketplace add ")) && arguments.size() > 3) {
+        QFile::remove(state(QStringLiteral("marketplace")));
+        append(state(QStringLiteral("marketplace")), arguments[3]);
+    }
     if (status == 0 && joined.startsWith(QStringLiteral("plugin install")))
-        append(state(QStringLiteral("installed")), QStringLiteral("yes"));
+        status = installCopy() ? 0 : 1;
     return status;
 }
 
@@ -103,33 +140,28 @@ int session(const QStringList& arguments)
     std::printf("fake claude %s\n", id.toUtf8().constData());
     std::fflush(stdout);
 
-    const QString pluginRoot = home() + QStringLiteral("/.tolva/claude-code-tolva/plugins/tolva");
+    const QString pluginRoot = readText(state(QStringLiteral("installed"))).trimmed();
     qputenv("CLAUDE_PLUGIN_ROOT", QFile::encodeName(pluginRoot));
     QFile table(pluginRoot + QStringLiteral("/hooks/hooks.json"));
-    const bool installed = QFile::exists(state(QStringLiteral("installed"))) && table.open(QIODevice::ReadOnly);
+    const bool installed = !pluginRoot.isEmpty() && table.open(QIODevice::ReadOnly);
     const QJsonObject hooks = installed ? QJsonDocument::fromJson(table.readAll()).object() : QJsonObject();
-    std::string line;
-    if (installed) {
-        for (const QString& step : readText(state(QStringLiteral("events"))).split(u'\n', Qt::SkipEmptyParts)) {
-            if (step == u"wait") {
-                if (!std::getline(std::cin, line))
-                    return 0;
-                message(line);
-                continue;
-            }
-            const qsizetype tab = step.indexOf(u'\t');
-            // A prompt or a tool is a turn: the conversation is kept by then.
-            if (step.startsWith(QStringLiteral("UserPromptSubmit\t")) || step.startsWith(QStringLiteral("PreToolUse\t")))
-                message("(turn)");
-            runHook(hooks, step.left(tab), step.mid(tab + 1).toUtf8());
-            append(state(QStringLiteral("ran")), step.left(tab));
+    playEvents(installed ? state(QStringLiteral("events")) : QString(), [&](const QString& step) {
+        if (step.startsWith(QStringLiteral("say "))) {
+            std::printf("%s\n", step.mid(4).toUtf8().constData());
+            std::fflush(stdout);
+            return true;
         }
-    }
-    while (std::getline(std::cin, line)) {
-        if (line == "exit")
-            break;
-        message(line);
-    }
+        const qsizetype tab = step.indexOf(u'\t');
+        // A prompt or a tool is a turn: the conversation is kept by then.
+        if (step.startsWith(QStringLiteral("UserPromptSubmit\t")) || step.startsWith(QStringLiteral("PreToolUse\t")))
+            message("(turn)");
+        // Claude Code names the event in every payload.
+        QJsonObject payload = QJsonDocument::fromJson(step.mid(tab + 1).toUtf8()).object();
+        payload.insert(QStringLiteral("hook_event_name"), step.left(tab));
+        runHook(hooks, step.left(tab), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+        append(state(QStringLiteral("ran")), step.left(tab));
+        return true;
+    }, [&](const std::string& line) { message(line); });
     return 0;
 }
 

@@ -170,34 +170,25 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const Server server = startServer(session, QDir::currentPath());
     signal(SIGPIPE, SIG_IGN);
-    std::string line;
     int pending = 0;
-    for (const QString& step : readText(state(QStringLiteral("events"))).split(u'\n', Qt::SkipEmptyParts)) {
-        if (step == u"wait") {
-            if (!std::getline(std::cin, line))
-                return 0;
-            continue;
-        }
+    playEvents(state(QStringLiteral("events")), [&](const QString& step) {
         if (step.startsWith(QStringLiteral("await\t"))) {
             while (!QFileInfo::exists(state(step.mid(6))))
                 usleep(10000);
-            continue;
+            return true;
         }
         if (step.startsWith(QStringLiteral("title\t"))) {
             for (char byte; pending > 0 && read(server.done, &byte, 1) == 1;)
                 --pending;
             std::printf("\033]0;%s\007", step.mid(6).toUtf8().constData());
             std::fflush(stdout);
-            continue;
+            return true;
         }
         const QByteArray request = step.toUtf8() + '\n';
         if (server.requests >= 0 && write(server.requests, request.constData(), size_t(request.size())) != request.size())
-            break;
+            return false;
         ++pending;
-    }
-    while (std::getline(std::cin, line)) {
-        if (line == "exit")
-            break;
-    }
+        return true;
+    });
     return 0;
 }

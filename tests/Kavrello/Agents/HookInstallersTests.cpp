@@ -343,7 +343,8 @@ TEST(JsonHooksInstallers, WriteEachAgentsFileFromNothing)
     const Case cases[] = {
         { JsonHooksInstaller::cursor(home.path()), { "hooks", "version" }, { "afterAgentResponse", "beforeSubmitPrompt", "stop" }, "cursor",
             "command" },
-        { JsonHooksInstaller::gemini(home.path()), { "hooks" }, { "AfterAgent", "BeforeAgent", "BeforeTool", "Notification", "SessionStart" },
+        { JsonHooksInstaller::gemini(home.path()), { "hooks" },
+            { "AfterAgent", "AfterTool", "BeforeAgent", "BeforeTool", "Notification", "SessionStart" },
             "gemini", "hooks" },
         { JsonHooksInstaller::grok(home.path()), { "hooks" }, { "PermissionRequest", "PreToolUse", "SessionStart", "Stop", "UserPromptSubmit" },
             "grok", "command,timeout,type" },
@@ -394,10 +395,11 @@ TEST(JsonHooksInstallers, GeminisSettingsInGeminisOwnFormat)
     const JsonHooksInstaller gemini = JsonHooksInstaller::gemini(home.path(), QProcessEnvironment());
     ASSERT_TRUE(gemini.install());
     const QJsonObject hooks = readJson(gemini)["hooks"].toObject();
-    // Reported as Claude Code's are: the start, the prompt (working, its goal), each tool, a wait
-    // for a permission (Gemini's Notification "ToolPermission"), the end of the turn.
+    // Reported as Claude Code's are: the start, the prompt (working, its goal), each tool and its
+    // end, a wait for a permission (Gemini's Notification "ToolPermission"), the end of the turn.
     const std::map<QString, QString> scriptOf { { "SessionStart", "on-session-start.sh" }, { "BeforeAgent", "on-prompt-submit.sh" },
-        { "BeforeTool", "on-pre-tool-use.sh" }, { "Notification", "on-notification.sh" }, { "AfterAgent", "on-stop.sh" } };
+        { "BeforeTool", "on-pre-tool-use.sh" }, { "AfterTool", "on-post-tool-use.sh" }, { "Notification", "on-notification.sh" },
+        { "AfterAgent", "on-stop.sh" } };
     EXPECT_EQ(hooks.size(), qsizetype(scriptOf.size()));
     for (auto event = hooks.begin(); event != hooks.end(); ++event) {
         SCOPED_TRACE(event.key().toStdString());
@@ -436,7 +438,9 @@ TEST(JsonHooksInstallers, GeminisOlderInstallIsReplacedWhereverItsEntriesWere)
     EXPECT_EQ(file["theme"].toString(), "dark");
     EXPECT_FALSE(hooks.contains("PreToolUse")) << "an event left empty goes: gemini warns about its name at every start";
     EXPECT_EQ(hooks["SessionEnd"].toArray(), QJsonArray { entry("save-notes") });
-    EXPECT_EQ(hooks["AfterTool"].toArray(), QJsonArray { entry("lint") });
+    ASSERT_EQ(hooks["AfterTool"].toArray().size(), 2);
+    EXPECT_EQ(hooks["AfterTool"].toArray()[0], entry("lint")) << "the user's own entry stays, first";
+    EXPECT_TRUE(commandOf(hooks["AfterTool"].toArray()[1]).endsWith("/on-post-tool-use.sh'"));
     ASSERT_EQ(hooks["BeforeAgent"].toArray().size(), 1);
     EXPECT_TRUE(commandOf(hooks["BeforeAgent"].toArray()[0]).endsWith("/on-prompt-submit.sh'"));
     for (const QString& event : hooks.keys())

@@ -288,8 +288,23 @@ TEST_F(HookScripts, EachEventReportsItsState)
         { "on-post-model-request.sh",
             R"({"attempt_number":6,"session_id":"s1","status":"failed","error":"We\u2019re currently experiencing high demand"})", {}, "failed",
             { { "session", "s1" }, { "summary", "We’re currently experiencing high demand" }, { "settle", "4.5" } }, false },
-        { "on-notification.sh", R"({"session_id":"s1","notification_type":"idle_prompt","message":"Claude is waiting for your input"})", {},
-            "awaiting", { { "session", "s1" }, { "reason", "reply" } }, false },
+        // What Claude Code 2.1.358 and Gemini CLI 0.72.0 send after a tool, at a failed turn's end
+        // (an API error) and at a finished one's.
+        { "on-post-tool-use.sh",
+            R"({"session_id":"s1","hook_event_name":"PostToolUse","tool_name":"Write","tool_input":{"file_path":"/w/hello.txt"},"tool_response":{"type":"create"}})",
+            {}, "working", { { "session", "s1" } }, false, "claude" },
+        { "on-stop.sh",
+            R"({"session_id":"s1","hook_event_name":"StopFailure","error":"unknown","last_assistant_message":"API Error: 400 model-stub: scripted error mode"})",
+            {}, "failed", { { "session", "s1" }, { "summary", "API Error: 400 model-stub: scripted error mode" } }, false, "claude" },
+        { "on-stop.sh",
+            R"({"session_id":"g1","hook_event_name":"AfterAgent","prompt":"Say hi","prompt_response":"[no response text]","stop_hook_active":false})", {},
+            "failed", { { "session", "g1" } }, false, "gemini" },
+        { "on-stop.sh",
+            R"({"session_id":"g1","hook_event_name":"AfterAgent","prompt":"Say hi","prompt_response":"Hello from the model.","stop_hook_active":false})",
+            {}, "done", { { "session", "g1" }, { "summary", "Hello from the model." } }, false, "gemini" },
+        // An MCP server's question waits for the user as a permission does.
+        { "on-notification.sh", R"({"session_id":"s1","notification_type":"elicitation_dialog","message":"Pick a database"})", {}, "awaiting",
+            { { "session", "s1" }, { "reason", "question" }, { "summary", "Pick a database" } }, false, "claude" },
         // Gemini CLI's, as gemini-cli 0.72 sends it while a tool waits for the user's permission.
         { "on-notification.sh",
             R"({"session_id":"g1","hook_event_name":"Notification","notification_type":"ToolPermission","message":"Allow run_shell_command?","details":{"type":"exec"}})",
@@ -312,9 +327,10 @@ TEST_F(HookScripts, EachEventReportsItsState)
         EXPECT_EQ(report->word, c.word);
         EXPECT_EQ(report->fields, c.fields);
     }
-    const HookRun reply = run("on-notification.sh", R"({"notification_type":"idle_prompt"})");
-    EXPECT_TRUE(AgentSignal::readAwaiting(state(signalsOf(reply.terminal), 0)->waitingDetail()).waitsForReply);
-    EXPECT_TRUE(run("on-notification.sh", R"({"message":"something else"})").terminal.isEmpty()) << "other notifications report nothing";
+    // Claude Code sitting idle at its prompt a minute after a turn asked nothing.
+    for (const QByteArray idle : { R"({"session_id":"s1","notification_type":"idle_prompt","message":"Claude is waiting for your input"})",
+             R"({"message":"Claude is waiting for your input"})", R"({"message":"something else"})" })
+        EXPECT_TRUE(run("on-notification.sh", idle).terminal.isEmpty()) << idle.toStdString();
     EXPECT_TRUE(run("on-post-model-request.sh", R"({"attempt_number":1,"session_id":"s1","status":"completed","error":null})").terminal.isEmpty())
         << "an answered request changes nothing";
     // The hidden turn in which Codex titles a new session from its first prompt ends nothing.

@@ -228,7 +228,7 @@ function emit(body) {
     printf "\033]777;notify;tolva://agent;%s\007", body
 }
 
-function report(    session, tool, target, word, text, work, folder, wait) {
+function report(    session, tool, target, failed, text, work, folder, wait) {
     # A report left in the application's folder names the session's folder first: the pane is
     # found by it.
     if (channel != "") {
@@ -251,19 +251,29 @@ function report(    session, tool, target, word, text, work, folder, wait) {
         if (TASK == "" && V["tool_input.status"] == "in_progress")
             TASK = V["tool_input.activeForm"] != "" ? V["tool_input.activeForm"] : V["tool_input.subject"]
         emit("working" session work field("task", TASK) field("tool", tool) (tool == "" ? "" : field("target", target)))
+    } else if (event == "post-tool-use") {
+        # Between a tool and the next step the agent works on; the tool it named is over.
+        emit("working" session work)
     } else if (event == "stop") {
-        word = V["status"] == "error" ? "failed" : "done"
-        emit(word session field("summary", first("last_assistant_message", "prompt_response", "", "", "", "")) work)
+        # Claude Code ends a turn the API failed with StopFailure; Gemini CLI's AfterAgent puts
+        # this text in place of the answer when the turn produced none, as a failed request
+        # leaves it.
+        text = first("last_assistant_message", "prompt_response", "", "", "", "")
+        failed = V["status"] == "error" || V["hook_event_name"] == "StopFailure" || text == "[no response text]"
+        emit((failed ? "failed" : "done") session (text == "[no response text]" ? "" : field("summary", text)) work)
     } else if (event == "permission-request") {
         tool = first("tool_name", "toolName", "", "", "", "")
         target = first("tool_input.command", "tool_input.file_path", "tool_input.path", "tool_input.url", "", "")
         text = V["message"] != "" ? V["message"] : kind == "codex" ? codexAsks(tool, V["tool_input.command"], V["cwd"]) : tool (target == "" ? "" : " " target)
         emit("awaiting" session "|reason=permission" field("summary", text))
     } else if (event == "notification") {
+        # Only a question waits for the user. Claude Code's idle_prompt ("Claude is waiting for
+        # your input") comes a minute after a turn whose end its Stop already reported: nothing
+        # was asked.
         text = tolower(V["notification_type"] " " V["message"])
-        if (text ~ /idle_prompt|waiting for your input/)
-            emit("awaiting" session "|reason=reply")
-        else if (text ~ /permission/)
+        if (V["notification_type"] == "elicitation_dialog")
+            emit("awaiting" session "|reason=question" field("summary", V["message"]))
+        else if (text !~ /idle_prompt|waiting for your input/ && text ~ /permission/)
             emit("awaiting" session "|reason=permission" field("summary", V["message"]))
     } else if (event == "pre-model-request") {
         emit("working" session work)
