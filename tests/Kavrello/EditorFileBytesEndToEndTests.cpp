@@ -24,6 +24,7 @@
 #include "GitTestSupport/GitTestRepository.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QStandardPaths>
@@ -297,7 +298,9 @@ TEST_F(EditorFileBytes, AReviewEditRefusedAsTheReviewClosesIsAskedAbout)
     };
     const auto answer = [&](EditorWorkbench::UnsavedEditsQuestion* asked, const char* button) {
         auto* clicked = asked ? asked->findChild<QAbstractButton*>(QStringLiteral("editor.unsavedEdits.") + QLatin1String(button)) : nullptr;
-        return clicked && click(clicked) && processEventsUntil([&] { return !asked->isVisible(); });
+        // The answered question may be gone by the time the loop looks again.
+        const QPointer<EditorWorkbench::UnsavedEditsQuestion> shown(asked);
+        return clicked && click(clicked) && processEventsUntil([&] { return !shown || !shown->isVisible(); });
     };
     ASSERT_TRUE(closeTab());
     EditorWorkbench::UnsavedEditsQuestion* asked = question();
