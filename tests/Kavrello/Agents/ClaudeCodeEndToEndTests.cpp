@@ -251,9 +251,12 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     };
     EXPECT_TRUE(processEventsUntil(clearOfTheTitle)) << "capsule " << capsule->geometry().y() << ", title bottom "
                                                      << paneHeader->mapTo(capsule->parentWidget(), paneHeader->titleCapsuleGeometry().bottomLeft()).y();
+    const QRect alone = capsule->geometry();
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
-    EXPECT_TRUE(processEventsUntil(clearOfTheTitle)) << "the capsule follows the pane";
+    EXPECT_TRUE(processEventsUntil([&] { return capsule->geometry() != alone && clearOfTheTitle(); })) << "the capsule follows the pane";
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { false } });
+    // The click goes where the capsule stands once the pane is back in its place.
+    ASSERT_TRUE(processEventsUntil([&] { return capsule->geometry() == alone; }));
     ASSERT_TRUE(click(capsule->actionButton()));
     ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::installed; }, slow)) << capsule->toolTip().toStdString();
     const QString marketplace = home.file(".tolva/claude-code-tolva");
