@@ -245,6 +245,8 @@ QString CodexHooksInstaller::hooksBlock(const QString& scriptsDirectory)
         // A failed request ends Codex's turn with no Stop: only these say so, and that it asks again.
         { "PreModelRequest", "on-pre-model-request.sh" },
         { "PostModelRequest", "on-post-model-request.sh" },
+        // Esc stops a turn with no Stop either: Codex is back at its prompt.
+        { "Interrupt", "on-interrupt.sh" },
     };
     QString block = u'\n' + hooksMarker.toString()
         + QStringLiteral(" (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)\n");

@@ -501,7 +501,7 @@ TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
         "UserPromptSubmit\t{" + session + ",\"prompt\":\"Create hello.txt\"}\n"
         "PreToolUse\t{" + session + write + "\nPermissionRequest\t{" + session + write + "\nsay Do you want to create hello.txt?\n"
         // Approved: the tool runs, then the model's next step, then the end.
-        "wait\nwait\nPostToolUse\t{" + session + write + "\nwait\n"
+        "wait\nawait\ttool-ran\nPostToolUse\t{" + session + write + "\nwait\n"
         "Stop\t{" + session + ",\"last_assistant_message\":\"Done.\"}\nwait\n"
         "Notification\t{" + session + ",\"notification_type\":\"idle_prompt\",\"message\":\"Claude is waiting for your input\"}\nwait\n"
         // Refused: Claude Code is back at its prompt and reports nothing.
@@ -534,10 +534,12 @@ TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
     held = realClock();
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return state() != permission; }, slow));
+    // The agent's next report comes after the key that answered.
+    held = realClock();
     EXPECT_EQ(state(), AgentRunState::Working {}) << "the approval goes on with the turn";
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("running"); })) << row().toStdString();
-    ASSERT_TRUE(typeInto(QString()));
-    ASSERT_TRUE(processEventsUntil([&] { return ran("PostToolUse") == 1 && !terminals.agents.permissionAnsweredAt.contains(*pane()); }, slow));
+    home.write(".fake-claude/tool-ran", "");
+    ASSERT_TRUE(processEventsUntil([&] { return ran("PostToolUse") == 1 && !terminals.agents.typedDuringTurnAt.contains(*pane()); }, slow));
     // The model's next step prints nothing here for a while: the tool's end said it works.
     *held += 10;
     terminals.pollForeground();
@@ -713,6 +715,65 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
     EXPECT_EQ(agent()->closingSummary, "model overloaded");
     EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty()) << "hooks print nothing for the agent";
+}
+
+// The user stops a turn with Esc. Codex 0.177.3 is back at its prompt and reports Interrupt, then
+// its model request "cancelled", and no Stop; Claude Code 2.1.358 stops its spinner, prints
+// "Interrupted" and reports nothing. Both are idle at once (nothing finished), with their goal.
+TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
+{
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
+    home.write(".fake-codex/session-id", "019c-codex-stopped");
+    home.write(".fake-codex/events",
+        "wait\n"
+        "SessionStart\t{\"source\":\"startup\"}\n"
+        "UserPromptSubmit\t{\"prompt\":\"Write the release notes\"}\n"
+        "PreModelRequest\t{\"kind\":\"sampling\",\"attempt_number\":1}\n"
+        "await\tstopped\n"
+        "Interrupt\t{\"turn_id\":\"t1\",\"model\":\"gpt-5.5\",\"permission_mode\":\"default\"}\n"
+        "PostModelRequest\t{\"kind\":\"sampling\",\"attempt_number\":1,\"status\":\"cancelled\",\"error\":null}\n");
+    home.write(".fake-claude/session-id", "claude-stopped-1");
+    home.write(".fake-claude/events",
+        "SessionStart\t{\"session_id\":\"claude-stopped-1\",\"source\":\"startup\"}\nwait\n"
+        "UserPromptSubmit\t{\"session_id\":\"claude-stopped-1\",\"prompt\":\"Explain the parser\"}\nspin\n");
+    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
+    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    double ahead = 0;
+    const std::function<double()> realClock = terminals.clock;
+    terminals.clock = [&] { return realClock() + ahead; };
+    const auto stateIs = [&](const AgentRunState& state) { return agent() && agent()->state == state; };
+    // Well inside the 75 s after which a working agent with no sign of life is taken for idle.
+    constexpr int promptly = 20000;
+
+    ASSERT_TRUE(typeInto("cd ~/project && codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals.foregroundProcessName(*pane()) == QStringLiteral("codex"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow)) << row().toStdString();
+    home.write(".fake-codex/stopped", "");
+    EXPECT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Idle {}); }, promptly)) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("idle"); })) << row().toStdString();
+    EXPECT_EQ(agent()->goal, "Write the release notes") << "the stopped turn's goal stays";
+    EXPECT_EQ(agent()->closingSummary, std::nullopt) << "nothing finished";
+    ASSERT_TRUE(typeInto("exit"));
+    ASSERT_TRUE(processEventsUntil([&] { return !terminals.foregroundProcessName(*pane()); }, slow));
+
+    ASSERT_TRUE(typeInto("claude"));
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow)) << row().toStdString();
+    ASSERT_TRUE(tool({ "key", "Escape" }));
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("interrupted"); }, slow));
+    // Claude Code is quiet at its prompt from here: the bookkeeping's clock moves past the moment
+    // a working agent would have drawn its spinner again.
+    ahead += 5;
+    terminals.pollForeground();
+    EXPECT_TRUE(stateIs(AgentRunState::Idle {})) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("idle"); })) << row().toStdString();
+    EXPECT_EQ(agent()->goal, "Explain the parser");
+    EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty() && home.fakeClaude("hook-output").isEmpty()) << "hooks print nothing";
 }
 
 // Gemini CLI in a pane. Started before its hooks are installed and idle at its prompt, it is an

@@ -23,7 +23,7 @@ using InstallErrorKind = AgentHooksInstallError::Kind;
 
 const QString codexFile = QStringLiteral(".codex/config.toml");
 const QStringList scripts { "on-session-start.sh", "on-prompt-submit.sh", "on-pre-tool-use.sh", "on-stop.sh", "on-permission-request.sh",
-    "codex-notify.sh", "on-pre-model-request.sh", "on-post-model-request.sh" };
+    "codex-notify.sh", "on-pre-model-request.sh", "on-post-model-request.sh", "on-interrupt.sh" };
 
 QString scriptsFolder(const TemporaryHome& home)
 {
@@ -54,14 +54,14 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
         EXPECT_EQ(mode(scriptsFolder(home) + u'/' + script), 0755) << script.toStdString();
 
     const QStringList lines = QString::fromUtf8(home.read(codexFile)).split(u'\n');
-    ASSERT_EQ(lines.size(), 2 + 2 + 1 + 35 + 1);
+    ASSERT_EQ(lines.size(), 2 + 2 + 1 + 40 + 1);
     EXPECT_EQ(lines[0], "# tolva-notify (managed by Tolva: delete these 2 lines to uninstall)");
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[3], QString());
     EXPECT_EQ(lines[4], "# tolva-hooks (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)");
     EXPECT_EQ(lines[5], "[[hooks.SessionStart]]");
-    EXPECT_EQ(lines[39], "timeout = 10");
-    EXPECT_EQ(lines[40], QString()) << "the file ends with a line feed";
+    EXPECT_EQ(lines[44], "timeout = 10");
+    EXPECT_EQ(lines[45], QString()) << "the file ends with a line feed";
 
     const auto toml = pythonRead(home.file(codexFile), "toml");
     ASSERT_TRUE(toml) << "tomllib refuses the file";
@@ -69,7 +69,8 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
     EXPECT_EQ(config["notify"].toArray(), (QJsonArray { "env", "TOLVA_AGENT_KIND=codex", scriptsFolder(home) + "/codex-notify.sh" }));
     const QJsonObject hooks = config["hooks"].toObject();
     EXPECT_EQ(hooks.keys(),
-        (QStringList { "PermissionRequest", "PostModelRequest", "PreModelRequest", "PreToolUse", "SessionStart", "Stop", "UserPromptSubmit" }));
+        (QStringList { "Interrupt", "PermissionRequest", "PostModelRequest", "PreModelRequest", "PreToolUse", "SessionStart", "Stop",
+            "UserPromptSubmit" }));
     const QJsonObject start = hooks["SessionStart"].toArray()[0].toObject()["hooks"].toArray()[0].toObject();
     EXPECT_EQ(start["command"].toString(), "env TOLVA_AGENT_KIND=codex '" + scriptsFolder(home) + "/on-session-start.sh'");
     EXPECT_EQ(start["timeout"].toInt(), 10);
@@ -173,7 +174,7 @@ TEST(CodexHooksInstaller, WritesHooksInCodexsOwnFormat)
     const QJsonObject hooks = toml->object()["hooks"].toObject();
     const std::map<QString, QString> scriptOf { { "SessionStart", "on-session-start.sh" }, { "UserPromptSubmit", "on-prompt-submit.sh" },
         { "PreToolUse", "on-pre-tool-use.sh" }, { "PermissionRequest", "on-permission-request.sh" }, { "Stop", "on-stop.sh" },
-        { "PreModelRequest", "on-pre-model-request.sh" }, { "PostModelRequest", "on-post-model-request.sh" } };
+        { "PreModelRequest", "on-pre-model-request.sh" }, { "PostModelRequest", "on-post-model-request.sh" }, { "Interrupt", "on-interrupt.sh" } };
     EXPECT_EQ(hooks.size(), qsizetype(scriptOf.size()));
     for (auto event = hooks.begin(); event != hooks.end(); ++event) {
         SCOPED_TRACE(event.key().toStdString());
