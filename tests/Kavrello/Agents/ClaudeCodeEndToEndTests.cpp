@@ -105,7 +105,7 @@ protected:
         KavrelloApplication::Options options = folders->applicationOptions();
         options.sessions = sessions;
         // As the application starts: an installed plug-in is brought up to date.
-        options.claudePluginHome = home.path();
+        options.agentHooksHome = home.path();
         std::vector<std::string> environment { "PATH=" + home.file(".local/bin").toStdString() + ":/usr/bin:/bin",
             "HOME=" + home.path().toStdString(), "LANG=C.UTF-8" };
         if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
@@ -776,6 +776,111 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
     EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty() && home.fakeClaude("hook-output").isEmpty()) << "hooks print nothing";
 }
 
+// Hooks an earlier Tolva installed: its scripts, Codex's block without the model-request and
+// interrupt events, Gemini's entries without AfterTool. The launch brings the scripts up to this
+// version's and leaves the configurations alone; while each agent runs on them the hooks banner
+// offers the update, whose click rewrites Tolva's entries and backs the file up.
+TEST_F(ClaudeCodeEndToEnd, HooksAnEarlierVersionInstalledAreUpdatedFromTheBanner)
+{
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
+    ASSERT_TRUE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).install());
+    const QString awk = ".tolva/agent-hooks-tolva/tolva-hook.awk";
+    home.write(awk, home.read(awk) + "# as an earlier version had it\n");
+    QString codexConfig = "model = \"o3\"\n" + QString::fromUtf8(home.read(".codex/config.toml"));
+    for (const char* event : { "PreModelRequest", "PostModelRequest", "Interrupt" }) {
+        const QString table = QStringLiteral("[[hooks.%1]]\n").arg(QLatin1String(event));
+        const qsizetype at = codexConfig.indexOf(table);
+        ASSERT_GE(at, 0) << event;
+        qsizetype end = at;
+        for (int line = 0; line < 5; ++line)
+            end = codexConfig.indexOf(u'\n', end) + 1;
+        codexConfig.remove(at, end - at);
+    }
+    home.write(".codex/config.toml", codexConfig.toUtf8());
+    QJsonObject settings = QJsonDocument::fromJson(home.read(".gemini/settings.json")).object();
+    QJsonObject geminiHooks = settings["hooks"].toObject();
+    geminiHooks.remove("AfterTool");
+    settings["hooks"] = geminiHooks;
+    settings["theme"] = "dark";
+    home.write(".gemini/settings.json", QJsonDocument(settings).toJson());
+    const QByteArray olderCodex = home.read(".codex/config.toml");
+    const QByteArray olderGemini = home.read(".gemini/settings.json");
+    const QString gemini = home.file(".local/bin/gemini");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_GEMINI), gemini));
+    QFile::setPermissions(gemini, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    home.write(".fake-codex/session-id", "019d-codex-older");
+    home.write(".fake-codex/events", "SessionStart\t{\"source\":\"startup\"}\n");
+    home.write(".fake-gemini/session-id", "gemini-older-1");
+    home.write(".fake-gemini/events", "SessionStart\t{\"source\":\"startup\"}\n");
+
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return AgentHookFiles::holdsFiles(AgentHookFiles::scriptsResource.toString(), home.file(".tolva/agent-hooks-tolva")); }, slow))
+        << "the launch brings the installed scripts up to this version's";
+    EXPECT_EQ(home.read(".codex/config.toml"), olderCodex) << "an agent's configuration is never rewritten unasked";
+    EXPECT_EQ(home.read(".gemini/settings.json"), olderGemini);
+
+    const auto* view = window->findChild<WorkspaceNavigatorView*>();
+    ASSERT_NE(view, nullptr);
+    struct Agent {
+        AgentKind kind;
+        QString command;
+        QString file;
+        QByteArray older;
+        std::function<QStringList()> missing;
+    };
+    const std::vector<Agent> agents {
+        { AgentKind::codex, "cd ~/project && codex", ".codex/config.toml", olderCodex,
+            [&] { return CodexHooksInstaller(home.path(), QProcessEnvironment()).missingEvents(); } },
+        { AgentKind::gemini, "gemini", ".gemini/settings.json", olderGemini,
+            [&] { return JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).missingEvents(); } },
+    };
+    for (const Agent& each : agents) {
+        SCOPED_TRACE(each.command.toStdString());
+        ASSERT_FALSE(each.missing().isEmpty());
+        ASSERT_TRUE(typeInto(each.command));
+        // It reports through the hooks it has.
+        ASSERT_TRUE(processEventsUntil([&] { return terminals().agents.isCooperativeAgent(*pane()); }, slow));
+        const QWidget* banner = view->bannerView(each.kind);
+        ASSERT_NE(banner, nullptr);
+        const auto* title = banner->findChild<QLabel*>(banner->objectName() + ".title");
+        const auto* action = banner->findChild<QPushButton*>(banner->objectName() + ".action");
+        ASSERT_TRUE(title && action);
+        // The navigator's rebuilds run on the test's timers.
+        ASSERT_TRUE(processEventsUntil([&] {
+            folders->timers->advance(130);
+            return banner->isVisible() && action->isVisible();
+        }, slow)) << int(navigator().banner(each.kind).state().kind);
+        EXPECT_EQ(title->text(), "Update " + displayName(each.kind) + " hooks");
+        EXPECT_EQ(action->text(), "Update");
+        // Where the banner's wrapped text leaves the button once its layout has settled.
+        QPoint last;
+        int still = 0;
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QPoint now = action->mapToGlobal(action->rect().center());
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 5;
+        }));
+        ASSERT_TRUE(click(action));
+        ASSERT_TRUE(processEventsUntil([&] { return each.missing().isEmpty(); }, slow))
+            << int(navigator().banner(each.kind).state().kind) << navigator().banner(each.kind).state().message.toStdString();
+        EXPECT_EQ(home.read(each.file + ".tolva-bak"), each.older) << "the file as it was is kept beside it";
+        EXPECT_TRUE(processEventsUntil([&] {
+            folders->timers->advance(130);
+            return !banner->isVisible();
+        }, slow));
+        // The click left the keyboard in the panel: back to the pane.
+        store().requestTerminalFocus(*pane());
+        ASSERT_TRUE(processEventsUntil([&] { return terminals().view(*pane())->hasFocus(); }, slow));
+        ASSERT_TRUE(typeInto("exit"));
+        ASSERT_TRUE(processEventsUntil([&] { return !terminals().foregroundProcessName(*pane()); }, slow));
+    }
+    EXPECT_TRUE(home.read(".codex/config.toml").contains("\nmodel = \"o3\"\n")) << "the user's own settings stay";
+    EXPECT_EQ(QJsonDocument::fromJson(home.read(".gemini/settings.json")).object()["theme"].toString(), "dark");
+}
+
 // Gemini CLI in a pane. Started before its hooks are installed and idle at its prompt, it is an
 // idle agent, not a running command; with its hooks, a turn that ends in an API error (Gemini's
 // AfterAgent then carries no answer) is shown as one.
@@ -837,7 +942,7 @@ TEST(ClaudePluginLaunch, TheApplicationRefreshesTheCopyClaudeCodeRuns)
     }
     WindowTesting::WindowFolders folders;
     KavrelloApplication::Options options = folders.applicationOptions();
-    options.claudePluginHome = home.path();
+    options.agentHooksHome = home.path();
     KavrelloApplication application(options);
     EXPECT_TRUE(processEventsUntil([&] { return home.read(cached + "hooks/hooks.json") == shippedHookTable(); }));
     EXPECT_TRUE(home.exists(cached + "scripts/on-post-tool-use.sh"));
