@@ -216,18 +216,23 @@ protected:
             text += Kavrello::Testing::rowText(view()->getTerminal(), at);
         return text;
     }
-    // Right-clicks the pane's row in the left panel and clicks the action of that name in its menu.
-    void chooseFromRowMenu(const TerminalDomain::TerminalPaneID& pane, const char* action) const
+    // Right-clicks the pane's row in the left panel; its menu once it shows.
+    void openRowMenu(const TerminalDomain::TerminalPaneID& pane, QMenu*& menu) const
     {
         QWidget* row = nullptr;
         ASSERT_TRUE(eventually([&] { return (row = panel()->tabsPanel()->terminalRow(pane.rawValue)) != nullptr && row->isVisible(); }));
         const QPoint centre = row->mapToGlobal(row->rect().center());
         ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
-        QMenu* menu = nullptr;
         ASSERT_TRUE(processEventsUntil([&] {
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return menu && menu->isVisible();
         }));
+    }
+    // Right-clicks the pane's row in the left panel and clicks the action of that name in its menu.
+    void chooseFromRowMenu(const TerminalDomain::TerminalPaneID& pane, const char* action) const
+    {
+        QMenu* menu = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openRowMenu(pane, menu));
         QAction* chosen = menu->findChild<QAction*>(action);
         ASSERT_TRUE(chosen) << action << " is not offered";
         const QPoint item = menu->mapToGlobal(menu->actionGeometry(chosen).center());
@@ -653,15 +658,8 @@ TEST_F(NavigatorEndToEnd, AForkWithNothingSentHasNoRowThatCannotOpen)
 
     EXPECT_EQ(historyIds(), QStringList { "session:session:parent-1" }) << "the fork's row could only fail";
 
-    QWidget* paneRow = nullptr;
-    ASSERT_TRUE(eventually([&] { return (paneRow = panel()->tabsPanel()->terminalRow(pane.rawValue)) != nullptr && paneRow->isVisible(); }));
-    const QPoint centre = paneRow->mapToGlobal(paneRow->rect().center());
-    ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
     QMenu* menu = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-    }));
+    ASSERT_NO_FATAL_FAILURE(openRowMenu(pane, menu));
     EXPECT_EQ(menu->findChild<QAction*>("leftPanel.terminal.resumeAgent"), nullptr) << "the pane's fork has nothing to resume";
     ASSERT_TRUE(key("Escape"));
     ASSERT_TRUE(processEventsUntil([&] { return QApplication::activePopupWidget() == nullptr; }));

@@ -99,6 +99,20 @@ protected:
         QDir().mkpath(home.file("project"));
     }
 
+    // Tolva's plug-in, installed as Claude Code installs it.
+    void installPlugin() const
+    {
+        ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
+        ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    }
+    // The bookkeeping's clock from here on: `clockAhead` seconds past the real one, moved on by
+    // hand, so that "more than 10 s" takes no ten seconds.
+    void runClockAhead()
+    {
+        Terminal::TerminalProcesses& processes = terminals();
+        processes.clock = [this, real = processes.clock] { return real() + clockAhead; };
+    }
+
     // A window whose shells find the fake `claude` first.
     void open(WindowSessionCoordinator* sessions)
     {
@@ -191,6 +205,7 @@ protected:
     QByteArray previousRuntime;
     std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
+    double clockAhead = 0;
 };
 
 // Claude Code as npm installs it ("claude.exe" in its package, linked from the prefix's bin
@@ -221,10 +236,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
         "Stop\t{\"session_id\":\"e2e-session-7\",\"last_assistant_message\":\"Parser fixed.\"}\n");
     open(folders->sessions.get());
     Terminal::TerminalProcesses& terminals = store().terminalProcesses();
-    // The bookkeeping's clock, moved on by hand: "more than 10 s" takes no ten seconds here.
-    double ahead = 0;
-    const std::function<double()> realClock = terminals.clock;
-    terminals.clock = [&] { return realClock() + ahead; };
+    runClockAhead();
 
     ASSERT_TRUE(typeInto("claude"));
     ASSERT_TRUE(processEventsUntil([&] { return terminals.agents.claudeForegroundSince.contains(*pane()); }, slow)) << "claude never held the pane";
@@ -233,7 +245,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     ASSERT_NE(capsule, nullptr);
     EXPECT_EQ(capsule->parentWidget(), &window->rootView().shellView());
     EXPECT_FALSE(capsule->isVisible());
-    ahead = 11;
+    clockAhead = 11;
     ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::suggested && capsule->isVisible(); }, slow));
     EXPECT_EQ(capsule->titleLabel()->text(), "Install the plugin so Tolva can follow Claude");
 
@@ -414,8 +426,7 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
                                           "--allow-empty", "-m", "init" }),
         0);
-    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
-    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
     // A session of its own: the contexts store is the process's, shared with the other tests.
     home.write(".fake-claude/session-id", "task-session-1");
     const QByteArray todos = R"({"session_id":"task-session-1","tool_name":"TodoWrite","tool_input":{"todos":[)"
@@ -479,8 +490,7 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
 // turn (Claude Code's idle_prompt), and an API error as one at once.
 TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
 {
-    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
-    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
     const QString installed = home.fakeClaude("installed").value(0);
     QFile tableFile(installed + "/hooks/hooks.json");
     ASSERT_TRUE(tableFile.open(QIODevice::ReadWrite));
@@ -647,9 +657,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     open(folders->sessions.get());
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
     Terminal::TerminalProcesses& terminals = store().terminalProcesses();
-    double ahead = 0;
-    const std::function<double()> realClock = terminals.clock;
-    terminals.clock = [&] { return realClock() + ahead; };
+    runClockAhead();
     const auto ran = [&](const QString& event) { return QString::fromUtf8(home.read(".fake-codex/ran")).split(u'\n').count(event); };
     const auto stateIs = [&](const AgentRunState& state) { return agent() && agent()->state == state; };
     // A few of the navigator's rebuilds, with the reports and titles that came meanwhile.
@@ -710,7 +718,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return ran("PostModelRequest") == 3; }, slow));
     ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow));
-    ahead += 1.5;
+    clockAhead += 1.5;
     EXPECT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Error {}); }, slow)) << row().toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
     EXPECT_EQ(agent()->closingSummary, "model overloaded");
@@ -736,14 +744,11 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
     home.write(".fake-claude/events",
         "SessionStart\t{\"session_id\":\"claude-stopped-1\",\"source\":\"startup\"}\nwait\n"
         "UserPromptSubmit\t{\"session_id\":\"claude-stopped-1\",\"prompt\":\"Explain the parser\"}\nspin\n");
-    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
-    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
     open(folders->sessions.get());
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
     Terminal::TerminalProcesses& terminals = store().terminalProcesses();
-    double ahead = 0;
-    const std::function<double()> realClock = terminals.clock;
-    terminals.clock = [&] { return realClock() + ahead; };
+    runClockAhead();
     const auto stateIs = [&](const AgentRunState& state) { return agent() && agent()->state == state; };
     // Well inside the 75 s after which a working agent with no sign of life is taken for idle.
     constexpr int promptly = 20000;
@@ -768,7 +773,7 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
     ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("interrupted"); }, slow));
     // Claude Code is quiet at its prompt from here: the bookkeeping's clock moves past the moment
     // a working agent would have drawn its spinner again.
-    ahead += 5;
+    clockAhead += 5;
     terminals.pollForeground();
     EXPECT_TRUE(stateIs(AgentRunState::Idle {})) << row().toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("idle"); })) << row().toStdString();
