@@ -9,6 +9,7 @@
 #include "Settings/Telemetry.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
+#include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/ClaudePluginSync.h"
 #include "Kavrello/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/KavrelloKeyboardReturn.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <csignal>
 #include <fcntl.h>
@@ -96,8 +98,10 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
                 QStringLiteral("triangle-alert"), Notifications::KavrelloToastCenter::attentionTint(), nullptr);
         });
     // Nothing waits for it.
-    if (options_.claudePluginHome)
-        ClaudePluginSync::startInBackground(*options_.claudePluginHome);
+    if (options_.agentHooksHome) {
+        ClaudePluginSync::startInBackground(*options_.agentHooksHome);
+        QThreadPool::globalInstance()->start([home = *options_.agentHooksHome] { AgentHookFiles::refreshInstalledScripts(home); });
+    }
     startUpdateNotices();
     // Agents whose hooks run outside the panes (Codex's background server) report through it.
     new Terminal::AgentReportChannel(this);

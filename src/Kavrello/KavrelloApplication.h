@@ -42,9 +42,9 @@ public:
         // A window running one program (`tolva -- PROGRAM`): the application ends with it.
         bool quitsWhenProgramEnds = false;
         std::shared_ptr<AppMessaging::KavrelloTimerSource> timers;
-        // The home folder whose installed Claude Code plug-in gets this version's hooks at launch;
-        // none leaves it alone.
-        std::optional<QString> claudePluginHome;
+        // The home folder whose installed agent hooks (the Claude Code plug-in, the hook scripts
+        // folder the other agents run) get this version's at launch; none leaves them alone.
+        std::optional<QString> agentHooksHome;
         // Whether its windows show the first-run tour while it is unfinished (see
         // KavrelloRootContext::Options).
         std::optional<bool> firstRunTour;

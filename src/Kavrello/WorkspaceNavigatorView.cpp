@@ -102,6 +102,12 @@ public:
             content = { QStringLiteral("Enable %1 live status").arg(agent), QStringLiteral("Install the hooks to see its status and goal, like Claude."),
                 QStringLiteral("Install"), true };
             break;
+        case Kind::outdated:
+            content = { QStringLiteral("Update %1 hooks").arg(agent),
+                QStringLiteral("They come from an earlier Tolva and miss some of what %1 does. Updating rewrites Tolva’s entries and backs up the file.")
+                    .arg(agent),
+                QStringLiteral("Update"), true };
+            break;
         case Kind::installing:
             content = { QStringLiteral("Installing %1 hooks…").arg(agent), std::nullopt, std::nullopt, false };
             break;

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     // to the regex grammars.
     EditorSyntaxTreeSitter::registerTreeSitterProvider();
     // An installed Claude Code plug-in gets this version's hooks.
-    options.claudePluginHome = QDir::homePath();
+    options.agentHooksHome = QDir::homePath();
 
     std::string userName;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_name != nullptr)

@@ -79,7 +79,8 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
     }
 
     const auto& state = std::get<AgentSignal::StateReport>(signal.report);
-    permissionAnsweredAt.remove(pane);
+    typedDuringTurnAt.remove(pane);
+    lastReportAt.insert(pane, t);
     qCDebug(lcAgentSignal).noquote() << "signal pane=" + pane.rawValue + " body=«" + AgentSignal::printable(body)
             + "» state=" + state.word + " fields=" + AgentSignal::printable(state.fields);
 
@@ -142,6 +143,13 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
         record(pane, word);
         deliverLifecycleEvent(word == u"done" ? Event::turnEnded : Event::turnFailed, pane);
         finishedCheck(pane, previous);
+    } else if (word == u"interrupted") {
+        // The user stopped the turn (Codex's Interrupt): the agent is back at its prompt, with the
+        // same session and goal, and nothing finished.
+        setAwaitingInput(pane, false, t);
+        setAIActive(pane, false);
+        record(pane, QStringLiteral("idle"));
+        deliverLifecycleEvent(Event::userInput, pane);
     } else if (word == u"subagent-start") {
         record(pane, QStringLiteral("working"));
         deliverLifecycleEvent(Event::subagentStarted, pane);
@@ -339,29 +347,34 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
 
 // A key typed while a cooperative agent asks for a permission answers it: the agent goes on
 // working, and its next hook (a tool's end, the turn's) says so. A refusal sends no hook at all
-// (Claude Code and Gemini CLI are back at their prompt): the agent falling quiet before any report
-// tells it. A key in any other wait or during a turn means the user took the pane over.
+// (Claude Code and Gemini CLI are back at their prompt), and neither does an interrupt of their turn
+// (Esc): the agent falling quiet before any report tells it. A key in any other wait means the
+// user took the pane over.
 void TerminalAgentBookkeeping::followAnswer(const PaneID& pane, const ForegroundPollPane& view, double t, bool typedSinceWait)
 {
     static const AgentRunState permission = AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
+    const AgentRunState state = lifecycleMachines.value(pane).state();
     if (typedSinceWait) {
-        if (lifecycleMachines.value(pane).state() == permission) {
-            permissionAnsweredAt.insert(pane, t);
+        if (state == permission) {
+            typedDuringTurnAt.insert(pane, t);
             setAIActive(pane, true);
             deliverLifecycleEvent(Event::permissionResolved, pane);
         } else {
-            permissionAnsweredAt.remove(pane);
+            typedDuringTurnAt.remove(pane);
             deliverLifecycleEvent(Event::userInput, pane);
         }
         return;
     }
-    const auto answered = permissionAnsweredAt.constFind(pane);
-    if (answered == permissionAnsweredAt.constEnd())
+    const double typed = view.lastUserInputAt();
+    if (state.isWorking() && typed > lastReportAt.value(pane, 0) && !typedDuringTurnAt.contains(pane))
+        typedDuringTurnAt.insert(pane, typed);
+    const auto answered = typedDuringTurnAt.constFind(pane);
+    if (answered == typedDuringTurnAt.constEnd())
         return;
-    if (!lifecycleMachines.value(pane).state().isWorking()) {
-        permissionAnsweredAt.remove(pane);
+    if (!state.isWorking()) {
+        typedDuringTurnAt.remove(pane);
     } else if (t - std::max(*answered, view.lastOutputAt()) > answeredQuietLimit) {
-        permissionAnsweredAt.remove(pane);
+        typedDuringTurnAt.remove(pane);
         setAIActive(pane, false);
         deliverLifecycleEvent(Event::userInput, pane);
     }
@@ -376,7 +389,8 @@ void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
     lifecycleMachines.remove(pane);
     cooperativeState.remove(pane);
     agentSession.remove(pane);
-    permissionAnsweredAt.remove(pane);
+    typedDuringTurnAt.remove(pane);
+    lastReportAt.remove(pane);
     setAIActive(pane, false);
 }
 
@@ -398,7 +412,8 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
     goalMonitorSession.remove(pane);
     foregroundAgent.remove(pane);
     heldReports.remove(pane);
-    permissionAnsweredAt.remove(pane);
+    typedDuringTurnAt.remove(pane);
+    lastReportAt.remove(pane);
 }
 
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)

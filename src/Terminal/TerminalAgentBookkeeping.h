@@ -67,9 +67,10 @@ public:
 
     static constexpr double defaultAwaitingInputTTL = 300;
     static constexpr double defaultPluginSuggestMargin = 10;
-    // How long an agent whose permission question was answered may stay quiet, with no hook
-    // since, before it counts as back at its prompt (the answer refused the tool). Working agents
-    // redraw their spinner several times a second.
+    // How long a working agent the user typed into (an answer to its permission question, an
+    // interrupt) may stay quiet, with no hook since, before it counts as back at its prompt: the
+    // answer refused the tool, or the key stopped the turn. Working agents redraw their spinner
+    // several times a second.
     static constexpr double answeredQuietLimit = 2.5;
 
     explicit TerminalAgentBookkeeping(SecondsClock clock = &MonotonicClock::now);
@@ -151,8 +152,11 @@ public:
     QHash<PaneID, HeldReport> heldReports;
     // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
     QHash<PaneID, QString> foregroundAgent;
-    // When the user answered a pane's permission question, until the agent's next report.
-    QHash<PaneID, double> permissionAnsweredAt;
+    // When the user typed into a pane whose agent works, its answer to a permission question
+    // included, until the agent's next report.
+    QHash<PaneID, double> typedDuringTurnAt;
+    // When the pane's agent last reported its state.
+    QHash<PaneID, double> lastReportAt;
 
 private:
     void applySignal(const PaneID& pane, const QString& body, const AgentSignal& signal);

@@ -216,18 +216,23 @@ protected:
             text += Kavrello::Testing::rowText(view()->getTerminal(), at);
         return text;
     }
-    // Right-clicks the pane's row in the left panel and clicks the action of that name in its menu.
-    void chooseFromRowMenu(const TerminalDomain::TerminalPaneID& pane, const char* action) const
+    // Right-clicks the pane's row in the left panel; its menu once it shows.
+    void openRowMenu(const TerminalDomain::TerminalPaneID& pane, QMenu*& menu) const
     {
         QWidget* row = nullptr;
         ASSERT_TRUE(eventually([&] { return (row = panel()->tabsPanel()->terminalRow(pane.rawValue)) != nullptr && row->isVisible(); }));
         const QPoint centre = row->mapToGlobal(row->rect().center());
         ASSERT_TRUE(tool({ "mousemove", QString::number(centre.x()), QString::number(centre.y()) }) && tool({ "click", "3" }));
-        QMenu* menu = nullptr;
         ASSERT_TRUE(processEventsUntil([&] {
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return menu && menu->isVisible();
         }));
+    }
+    // Right-clicks the pane's row in the left panel and clicks the action of that name in its menu.
+    void chooseFromRowMenu(const TerminalDomain::TerminalPaneID& pane, const char* action) const
+    {
+        QMenu* menu = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openRowMenu(pane, menu));
         QAction* chosen = menu->findChild<QAction*>(action);
         ASSERT_TRUE(chosen) << action << " is not offered";
         const QPoint item = menu->mapToGlobal(menu->actionGeometry(chosen).center());
@@ -601,6 +606,67 @@ TEST_F(NavigatorEndToEnd, AnEndedSessionResumesBesideAnotherSessionOfItsFolder)
     ASSERT_TRUE(processEventsUntil([&] { return panes() == 4; })) << "the running session's pane was shown instead";
     EXPECT_NE(focused(), running);
     EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume s-old") != std::string::npos; }, 20000)) << screen();
+}
+
+// Claude Code as History's fork runs it ("claude --resume <id> --fork-session"): the plug-in's
+// SessionStart names the fork's own session at once ("source": "fork"), but Claude Code keeps no
+// conversation of it until a message is sent. Its program on the shell's PATH.
+constexpr const char* fakeClaudeFork = R"(#!/bin/sh
+us=$(printf '\037')
+sig() { printf '\033]777;notify;tolva://agent;%s\007' "$1"; }
+id=$2
+[ "$3" = --fork-session ] && id=fork-1
+sig "kind=claude"
+sig "idle${us}session=$id"
+echo "fake claude $id"
+while read -r line; do [ "$line" = exit ] && exit 0; done
+)";
+
+// A fork the user sent nothing in has no History row of its own, nor a row menu that resumes it:
+// "--resume" of its session would end at once ("No conversation found with session ID"). Its
+// parent's row stays and resumes the parent.
+TEST_F(NavigatorEndToEnd, AForkWithNothingSentHasNoRowThatCannotOpen)
+{
+    ASSERT_TRUE(QDir().mkpath(home() + "/bin"));
+    ASSERT_TRUE(QDir().mkpath(repo()));
+    writeFile(home() + "/bin/claude", fakeClaudeFork, true);
+    ASSERT_TRUE(QDir().mkpath(home() + "/.claude/projects/-home-repo"));
+    writeFile(home() + "/.claude/projects/-home-repo/parent-1.jsonl", "{}\n");
+    openWindow("PS1='$ '\nPATH=\"$HOME/bin:$PATH\"\n");
+    store().perform(C::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return panel() && panel()->isVisible(); }));
+    PersistedAgentContext parent;
+    parent.sessionId = "parent-1";
+    parent.kind = "claude";
+    parent.goal = "the parent goal";
+    parent.cwd = repo();
+    navigator().persistence().setContext(parent, "session:parent-1");
+    const auto historyIds = [&] {
+        QStringList ids;
+        for (const auto& item : navigator().sessionHistoryProvider()->items({ "", CommandPaletteDomain::CommandPaletteMode::history }).result())
+            ids.append(item.id.rawValue);
+        return ids;
+    };
+
+    // Alt+Return on the parent's History row forks it; nothing is sent, and the fork ends.
+    runFromPalette("ctrl+alt+shift+h", "parent goal", "the parent goal", "alt+Return");
+    ASSERT_TRUE(processEventsUntil([&] { return screen().find("fake claude fork-1") != std::string::npos; }, 20000)) << screen();
+    const TerminalDomain::TerminalPaneID pane = *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+    ASSERT_TRUE(eventually([&] { return navigator().persistence().context("session:fork-1").has_value(); })) << "the fork is a session of its own";
+    typeLine("exit");
+    ASSERT_TRUE(eventually([&] { return navigator().codingAgents().isEmpty(); }));
+
+    EXPECT_EQ(historyIds(), QStringList { "session:session:parent-1" }) << "the fork's row could only fail";
+
+    QMenu* menu = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openRowMenu(pane, menu));
+    EXPECT_EQ(menu->findChild<QAction*>("leftPanel.terminal.resumeAgent"), nullptr) << "the pane's fork has nothing to resume";
+    ASSERT_TRUE(key("Escape"));
+    ASSERT_TRUE(processEventsUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+
+    // The parent's row resumes the parent.
+    runFromPalette("ctrl+alt+shift+h", "parent goal", "the parent goal");
+    EXPECT_TRUE(processEventsUntil([&] { return screen().find("fake claude parent-1") != std::string::npos; }, 20000)) << screen();
 }
 
 // What the navigator recorded a moment before the user quits is in the agent contexts file

@@ -185,6 +185,10 @@ TEST(AgentSignalHandler, AppliesEachSignalsEffectsInOrder)
         { { "working" }, "failed", { "cooperative", "ai:0", "state:error", "finished" } },
         { {}, "subagent-start", { "cooperative", "state:working" } },
         { { "subagent-start" }, "subagent-stop", { "cooperative" } },
+        // The user stopped the turn: idle with the same session and goal, and nothing finished.
+        { { "working|goal=g" }, "interrupted|session=s1", { "cooperative", "session:s1", "ai:0", "state:idle" } },
+        { { "awaiting|reason=permission" }, "interrupted", { "cooperative", "awaiting:0", "state:idle" } },
+        { { "working", "done" }, "interrupted", { "cooperative" } },
         { {}, "working|tool=Edit^target=", { "cooperative", "tool:Edit", "ai:1", "state:working" } },
         { {}, "done|target=a.c", { "cooperative", "state:done" } },
         { {}, "done|tool=Edit^target=a.c^branch=main^editroot=/w^task=T^summary=S",

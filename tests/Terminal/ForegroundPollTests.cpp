@@ -239,12 +239,23 @@ TEST_F(PollFixture, TypingIntoAWaitingPaneCountsAsTheAnswer)
     EXPECT_FALSE(agents.awaitingInputPaneIDs.contains("p"));
 }
 
-TEST(ForegroundPoll, AnAnsweredPermissionQuestionWorksUntilTheAgentSaysOtherwise)
+// A key typed into a working agent's pane: the answer to its permission question, or Esc during
+// its turn. Claude Code and Gemini CLI report neither a refusal nor an interrupt.
+TEST(ForegroundPoll, AKeyTypedIntoAWorkingAgentWorksUntilTheAgentSaysOtherwiseOrFallsQuiet)
 {
     using State = AgentLifecycleDomain::AgentRunState;
+    struct Key {
+        const char* name;
+        // The agent's reports before the key.
+        std::vector<const char*> reports;
+    };
+    const std::vector<Key> keys {
+        { "the answer to its question", { "working|goal=Create hello.txt", "awaiting|reason=permission|summary=Write hello.txt" } },
+        { "Esc during its turn", { "working|goal=Create hello.txt" } },
+    };
     struct Case {
         const char* name;
-        // After the answer at 1001: what the agent does, then the poll at `at`.
+        // After the key at 1001: what the agent does, then the poll at `at`.
         std::function<void(PollRig&)> then;
         double at;
         State expected;
@@ -252,30 +263,43 @@ TEST(ForegroundPoll, AnAnsweredPermissionQuestionWorksUntilTheAgentSaysOtherwise
     const std::vector<Case> cases {
         { "at once", [](PollRig&) {}, 1001.5, State::Working {} },
         { "its spinner keeps drawing", [](PollRig& f) { f.pane.output = 1003.5; }, 1005.5, State::Working {} },
-        // A refusal: Claude Code and Gemini CLI are back at their prompt and report nothing.
+        // A refusal, or a stopped turn: the agent is back at its prompt and reports nothing.
         { "it falls quiet", [](PollRig&) {}, 1003.6, State::Idle {} },
         { "its tool's end reports", [](PollRig& f) { f.agents.handleAgentSignal("p", QStringLiteral("working")); }, 1030, State::Working {} },
         { "it asks again", [](PollRig& f) { f.agents.handleAgentSignal("p", QStringLiteral("awaiting|reason=permission")); }, 1030,
             State::needsYou(AgentLifecycleDomain::AgentNeedReason::permission) },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PollRig f;
-        f.pane.run("claude");
-        f.agents.handleAgentSignal("p", QStringLiteral("working|goal=Create hello.txt"));
-        f.agents.handleAgentSignal("p", QStringLiteral("awaiting|reason=permission|summary=Write hello.txt"));
-        f.pane.input = 1001;
-        f.pane.output = 1001;
-        f.pollAt(1001);
-        EXPECT_EQ(f.agents.lifecycleState("p"), State::Working {}) << "the answer goes on with the turn";
-        EXPECT_TRUE(f.agents.aiActivePaneIDs.contains("p"));
-        c.then(f);
-        for (double t = 1001.5; t < c.at; t += 0.5)
-            f.pollAt(t);
-        f.pollAt(c.at);
-        EXPECT_EQ(f.agents.lifecycleState("p"), c.expected);
-        EXPECT_EQ(f.agents.aiActivePaneIDs.contains("p"), c.expected == State::Working {});
+    for (const Key& key : keys) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(key.name) + ": " + c.name);
+            PollRig f;
+            f.pane.run("claude");
+            for (const char* report : key.reports)
+                f.agents.handleAgentSignal("p", QString::fromUtf8(report));
+            f.pane.input = 1001;
+            f.pane.output = 1001;
+            f.pollAt(1001);
+            EXPECT_EQ(f.agents.lifecycleState("p"), State::Working {}) << "the key goes on with the turn";
+            EXPECT_TRUE(f.agents.aiActivePaneIDs.contains("p"));
+            c.then(f);
+            for (double t = 1001.5; t < c.at; t += 0.5)
+                f.pollAt(t);
+            f.pollAt(c.at);
+            EXPECT_EQ(f.agents.lifecycleState("p"), c.expected);
+            EXPECT_EQ(f.agents.aiActivePaneIDs.contains("p"), c.expected == State::Working {});
+        }
     }
+
+    // Quiet with no key since its last report (the prompt was typed before it), the agent works:
+    // a long step only ends with the agent's own report or its time-out.
+    PollRig f;
+    f.pane.run("claude");
+    f.pane.input = 999;
+    f.agents.handleAgentSignal("p", QStringLiteral("working|goal=Create hello.txt"));
+    f.pane.output = 1001;
+    for (double t = 1001; t <= 1030; t += 0.5)
+        f.pollAt(t);
+    EXPECT_EQ(f.agents.lifecycleState("p"), State::Working {});
 }
 
 } // namespace

@@ -109,6 +109,32 @@ std::expected<QString, QString> AgentHookFiles::installScripts(const QString& ho
     return folder;
 }
 
+bool AgentHookFiles::refreshInstalledScripts(const QString& home)
+{
+    const std::lock_guard lock(installLock());
+    const QString folder = scriptsDirectory(home);
+    if (!QFileInfo(folder).isDir() || !hasScriptsResource())
+        return false;
+    if (holdsFiles(scriptsResource.toString(), folder))
+        return true;
+    return replaceFolder(scriptsResource, folder).has_value();
+}
+
+bool AgentHookFiles::holdsFiles(const QString& from, const QString& to, bool allExecutable)
+{
+    QDirIterator entries(from, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QFileInfo entry = entries.nextFileInfo();
+        QFile source(entry.filePath());
+        QFile copy(to + entry.filePath().mid(from.size()));
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadOnly) || copy.readAll() != source.readAll())
+            return false;
+        if ((allExecutable || entry.fileName().endsWith(QLatin1String(".sh"))) && !copy.permissions().testFlag(QFileDevice::ExeOwner))
+            return false;
+    }
+    return true;
+}
+
 std::expected<QByteArray, QString> AgentHookFiles::readIfPresent(const QString& path, bool& exists)
 {
     QFile file(path);

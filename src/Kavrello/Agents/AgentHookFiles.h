@@ -34,6 +34,13 @@ public:
     // Installs the hook scripts folder and answers it; the installers check the resource first.
     static std::expected<QString, QString> installScripts(const QString& home);
     static bool hasScriptsResource();
+    // Brings an installed scripts folder up to the application's when a file differs (an older
+    // application installed it), under the installation lock; nothing when none is installed, and
+    // never an agent's configuration. True when the folder now holds the application's scripts.
+    static bool refreshInstalledScripts(const QString& home);
+    // Every file under `from` is under `to` with the same bytes, executable there when it is a
+    // "*.sh" or `allExecutable`.
+    static bool holdsFiles(const QString& from, const QString& to, bool allExecutable = false);
 
     // The file's bytes; an error message when it exists and cannot be read. A missing file is
     // empty.

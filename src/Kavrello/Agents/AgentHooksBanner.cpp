@@ -15,7 +15,7 @@ namespace {
 template <typename MakeInstaller>
 std::unique_ptr<AgentHooksBanner> bannerOf(const QString& name, MakeInstaller installer, AgentHooksBanner::Toast toast)
 {
-    return std::make_unique<AgentHooksBanner>(
+    auto banner = std::make_unique<AgentHooksBanner>(
         name, [installer](const QProcessEnvironment& environment) { return installer(environment).isInstalled(); },
         [installer](const QProcessEnvironment& environment) -> std::expected<void, QString> {
             if (auto installed = installer(environment).install(); !installed)
@@ -23,6 +23,8 @@ std::unique_ptr<AgentHooksBanner> bannerOf(const QString& name, MakeInstaller in
             return {};
         },
         std::move(toast));
+    banner->setIsOutdated([installer](const QProcessEnvironment& environment) { return !installer(environment).missingEvents().isEmpty(); });
+    return banner;
 }
 
 } // namespace
@@ -62,22 +64,30 @@ std::unique_ptr<AgentHooksBanner> AgentHooksBanner::forAgent(AgentKind kind, con
     }
 }
 
-void AgentHooksBanner::refresh(bool hasUncooperativeAgent, const Environment& environment, bool workedUnreported)
+void AgentHooksBanner::refresh(bool hasUncooperativeAgent, const Environment& environment, bool workedUnreported, bool hasCooperativeAgent)
 {
     if (state_.kind == State::Kind::installing || state_.kind == State::Kind::failed)
         return;
     // Every agent that ran before the installation is gone or reports.
     if (!hasUncooperativeAgent)
         restartPending_ = false;
-    if (!hasUncooperativeAgent || dismissed_) {
+    hasUncooperativeAgent_ = hasUncooperativeAgent;
+    if ((!hasUncooperativeAgent && !hasCooperativeAgent) || dismissed_) {
         setState(State::of(State::Kind::hidden));
         return;
     }
-    // Asked once per window: an agent loads its hooks when it starts, so the answer only changes
+    // Asked once per window: an agent loads its hooks when it starts, so the answers only change
     // through an installation from here.
+    const auto agentEnvironment = [&] { return environment ? environment() : QProcessEnvironment::systemEnvironment(); };
     if (!installedCache_)
-        setInstalledCache(isInstalled_(environment ? environment() : QProcessEnvironment::systemEnvironment()));
-    if (!*installedCache_)
+        setInstalledCache(isInstalled_(agentEnvironment()));
+    if (*installedCache_ && !outdatedCache_)
+        outdatedCache_ = isOutdated_ && isOutdated_(agentEnvironment());
+    if (*installedCache_ && *outdatedCache_)
+        setState(State::of(State::Kind::outdated));
+    else if (!hasUncooperativeAgent)
+        setState(State::of(State::Kind::hidden));
+    else if (!*installedCache_)
         setState(State::of(State::Kind::suggest));
     else
         setState(State::of(restartPending_ || workedUnreported ? State::Kind::needsRestart : State::Kind::hidden));
@@ -87,6 +97,9 @@ void AgentHooksBanner::startInstall(const QProcessEnvironment& environment)
 {
     if (state_.kind == State::Kind::installing)
         return;
+    // An update for agents that all report through their older hooks: they go on reporting, and
+    // the toast asks for the restart that loads the new ones.
+    asksRestart_ = state_.kind != State::Kind::outdated || hasUncooperativeAgent_;
     setState(State::of(State::Kind::installing));
     // The installation finishes even when the window closes; its outcome is then dropped.
     Common::whenFinished(this, QtConcurrent::run([install = install_, environment] { return install(environment); }),
@@ -109,8 +122,9 @@ void AgentHooksBanner::finishInstall(const std::expected<void, QString>& result)
         return;
     }
     setInstalledCache(true);
-    restartPending_ = true;
-    setState(State::of(State::Kind::needsRestart));
+    outdatedCache_ = false;
+    restartPending_ = asksRestart_;
+    setState(State::of(asksRestart_ ? State::Kind::needsRestart : State::Kind::hidden));
     if (toast_) {
         QString detail = QStringLiteral("Restart ") + displayName_ + QStringLiteral(" (quit and reopen) to activate them");
         if (!restartNote_.isEmpty())

@@ -14,15 +14,16 @@
 namespace Kavrello {
 
 // The offer to install one agent tool's hooks, shown while that tool runs in a pane without
-// reporting through them. It installs off the main thread and ends with the hooks installed (the
-// agent must be restarted to load them) or with the failure's message; a dismissal holds for the
-// rest of the window's life. The files are the ones the agent reads, found through the environment
-// it runs with. Each setter signals only on a real change. Main thread only.
+// reporting through them, or to update them while it runs on hooks an older application installed
+// (their entries lack events this one reports). It installs off the main thread and ends with the
+// hooks installed (the agent must be restarted to load them) or with the failure's message; a
+// dismissal holds for the rest of the window's life. The files are the ones the agent reads, found
+// through the environment it runs with. Each setter signals only on a real change. Main thread only.
 class AgentHooksBanner : public QObject {
     Q_OBJECT
 public:
     struct State {
-        enum class Kind { hidden, suggest, installing, needsRestart, failed };
+        enum class Kind { hidden, suggest, outdated, installing, needsRestart, failed };
         Kind kind = Kind::hidden;
         // The failure's message for `failed`.
         QString message;
@@ -35,6 +36,9 @@ public:
     // Answers whether the hooks are installed for an agent with that environment; asked on the
     // main thread.
     using IsInstalled = std::function<bool(const QProcessEnvironment&)>;
+    // Whether the installed hooks lack events this version installs, for an agent with that
+    // environment; asked on the main thread, once they are installed.
+    using IsOutdated = std::function<bool(const QProcessEnvironment&)>;
     // Installs them for it; called on a worker thread. The error is the message for the user.
     using Install = std::function<std::expected<void, QString>(const QProcessEnvironment&)>;
     // The environment of the agent the banner is about, read when it is needed.
@@ -56,13 +60,19 @@ public:
     // new hooks trusted first); said beside the request to restart it.
     const QString& restartNote() const { return restartNote_; }
     void setRestartNote(QString note) { restartNote_ = std::move(note); }
+    // Without one, installed hooks are never offered an update.
+    void setIsOutdated(IsOutdated isOutdated) { isOutdated_ = std::move(isOutdated); }
 
     // After every rebuild of the agent list: true when an agent of this kind runs without
     // reporting through its hooks, with that agent's environment (this process's when empty).
     // `workedUnreported`: that agent has worked without a report. With the hooks installed, one
     // that has not may only not have been asked anything yet (Codex reports from its first
     // prompt on): it is asked to restart only when it started before an installation from here.
-    void refresh(bool hasUncooperativeAgent, const Environment& environment = {}, bool workedUnreported = true);
+    // `hasCooperativeAgent`: one of this kind runs and reports; the environment is then its own
+    // when none runs unreported. While either runs, hooks an older version installed are offered
+    // their update (asked once per window, as whether they are installed).
+    void refresh(bool hasUncooperativeAgent, const Environment& environment = {}, bool workedUnreported = true,
+        bool hasCooperativeAgent = false);
     // Install, Retry, for an agent with that environment: one installation at a time.
     void startInstall(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     // The close button.
@@ -80,12 +90,18 @@ private:
 
     State state_;
     std::optional<bool> installedCache_;
+    std::optional<bool> outdatedCache_;
     bool dismissed_ = false;
     // Installed from here while agents of this kind ran without their hooks: those must restart.
     bool restartPending_ = false;
+    // The last refresh saw an agent of this kind run without reporting.
+    bool hasUncooperativeAgent_ = false;
+    // The installation under way ends asking for a restart.
+    bool asksRestart_ = true;
     QString displayName_;
     QString restartNote_;
     IsInstalled isInstalled_;
+    IsOutdated isOutdated_;
     Install install_;
     Toast toast_;
 };

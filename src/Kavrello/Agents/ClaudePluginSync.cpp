@@ -89,10 +89,8 @@ bool ClaudePluginSync::needsSync() const
 bool ClaudePluginSync::differs(const QString& copy)
 {
     const QString source = shippedPlugin();
-    for (const QFileInfo& script : QDir(source + scriptsFolder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!holds(copy + scriptsFolder + u'/' + script.fileName(), contents(script.filePath()), true))
-            return true;
-    }
+    if (!AgentHookFiles::holdsFiles(source + scriptsFolder, copy + scriptsFolder, true))
+        return true;
     for (const QString& file : { hookTable, manifest }) {
         if (QFileInfo::exists(source + file) && !holds(copy + file, contents(source + file), false))
             return true;

@@ -86,13 +86,24 @@ ClaudeSessionLookup::~ClaudeSessionLookup()
 
 bool ClaudeSessionLookup::hasConversation(const QString& home, const QString& sessionId)
 {
+    return Conversations(home).has(sessionId);
+}
+
+ClaudeSessionLookup::Conversations::Conversations(const QString& home)
+    : projects_(QDir(home).filePath(QStringLiteral(".claude/projects")))
+    , known_(QFileInfo(QDir(home).filePath(QStringLiteral(".claude"))).isDir())
+{
+    // One folder per working folder, named after its path: the session's is not guessed.
+    folders_ = QDir(projects_).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+bool ClaudeSessionLookup::Conversations::has(const QString& sessionId) const
+{
     if (sessionId.isEmpty() || sessionId.contains(u'/'))
         return false;
-    // One folder per working folder, named after its path: the session's is not guessed.
-    const QDir projects(QDir(home).filePath(QStringLiteral(".claude/projects")));
-    const QString transcript = sessionId + QStringLiteral(".jsonl");
-    for (const QString& folder : projects.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        if (QFileInfo(projects.filePath(folder + u'/' + transcript)).isFile())
+    const QString transcript = u'/' + sessionId + QStringLiteral(".jsonl");
+    for (const QString& folder : folders_) {
+        if (QFileInfo(projects_ + u'/' + folder + transcript).isFile())
             return true;
     }
     return false;

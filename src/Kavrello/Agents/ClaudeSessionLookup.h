@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -46,6 +47,21 @@ public:
     // Claude Code kept a conversation of that session ("<home>/.claude/projects/<folder>/<id>.jsonl"):
     // only such a session can be resumed.
     static bool hasConversation(const QString& home, const QString& sessionId);
+
+    // The same for many sessions in a row: the projects folder is listed once.
+    class Conversations {
+    public:
+        explicit Conversations(const QString& home);
+        bool has(const QString& sessionId) const;
+        // Claude Code keeps its files in that home ("~/.claude" is there): without it, where its
+        // conversations are is not known.
+        bool known() const { return known_; }
+
+    private:
+        QString projects_;
+        QStringList folders_;
+        bool known_ = false;
+    };
 
     // The process is the ancestor or has it among its parents within `maxDepth` steps.
     static bool isProcessDescendant(pid_t process, pid_t ancestor, int maxDepth, const ParentLookup& parent = {});

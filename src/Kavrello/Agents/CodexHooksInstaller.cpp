@@ -27,6 +27,20 @@ QStringView trimmedOfBlanks(QStringView line)
 
 const QString commandPrefix = QStringLiteral("env TOLVA_AGENT_KIND=codex ");
 
+// Codex's events and the scripts that report them, in the block's order.
+constexpr std::pair<const char*, const char*> managedEntries[] = {
+    { "SessionStart", "on-session-start.sh" },
+    { "UserPromptSubmit", "on-prompt-submit.sh" },
+    { "Stop", "on-stop.sh" },
+    { "PreToolUse", "on-pre-tool-use.sh" },
+    { "PermissionRequest", "on-permission-request.sh" },
+    // A failed request ends Codex's turn with no Stop: only these say so, and that it asks again.
+    { "PreModelRequest", "on-pre-model-request.sh" },
+    { "PostModelRequest", "on-post-model-request.sh" },
+    // Esc stops a turn with no Stop either: Codex is back at its prompt.
+    { "Interrupt", "on-interrupt.sh" },
+};
+
 // The hook command: the scripts path is one shell word, whatever the home folder's name.
 QString command(const QString& scriptsDirectory, const QString& script)
 {
@@ -42,7 +56,8 @@ bool isMarkerLine(QStringView line, QStringView marker)
 // text begins with it) and ends (after the last of Tolva's five-line entries that follow the
 // marker); none without a block. Only entries of that exact form are Tolva's: Codex appends its
 // own tables after them, and the user may too.
-std::optional<std::pair<qsizetype, qsizetype>> hooksBlockSpan(const QString& text)
+// `entries`, when given, gets each of Tolva's entries as its event's name and its command line.
+std::optional<std::pair<qsizetype, qsizetype>> hooksBlockSpan(const QString& text, QList<std::pair<QString, QString>>* entries = nullptr)
 {
     qsizetype start = -1;
     QList<QStringView> lines;
@@ -73,6 +88,8 @@ std::optional<std::pair<qsizetype, qsizetype>> hooksBlockSpan(const QString& tex
             || !lines[i + 4].startsWith(u"timeout = "))
             break;
         end = ends[i + 4];
+        if (entries)
+            entries->append({ event.toString(), lines[i + 3].toString() });
     }
     return std::pair { start > 0 ? start - 1 : 0, end };
 }
@@ -137,6 +154,24 @@ bool CodexHooksInstaller::isInstalled() const
     QString quoted = AgentHookFiles::shellQuoted(folder + u'/');
     quoted.chop(1);
     return text.contains(tomlEscaped(folder)) || text.contains(tomlEscaped(quoted));
+}
+
+QStringList CodexHooksInstaller::missingEvents() const
+{
+    bool exists = false;
+    const auto bytes = AgentHookFiles::readIfPresent(configPath(), exists);
+    QList<std::pair<QString, QString>> entries;
+    if (!bytes || !exists || !hooksBlockSpan(QString::fromUtf8(*bytes), &entries))
+        return {};
+    const QString folder = AgentHookFiles::scriptsDirectory(home_);
+    QStringList missing;
+    for (const auto& [event, script] : managedEntries) {
+        const std::pair<QString, QString> entry { QString::fromLatin1(event),
+            QStringLiteral("command = \"") + tomlEscaped(command(folder, QString::fromLatin1(script))) + u'"' };
+        if (!entries.contains(entry))
+            missing.append(entry.first);
+    }
+    return missing;
 }
 
 std::expected<void, AgentHooksInstallError> CodexHooksInstaller::install() const
@@ -236,19 +271,9 @@ bool CodexHooksInstaller::hasNotifySetting(const QString& text)
 
 QString CodexHooksInstaller::hooksBlock(const QString& scriptsDirectory)
 {
-    static const std::pair<const char*, const char*> entries[] = {
-        { "SessionStart", "on-session-start.sh" },
-        { "UserPromptSubmit", "on-prompt-submit.sh" },
-        { "Stop", "on-stop.sh" },
-        { "PreToolUse", "on-pre-tool-use.sh" },
-        { "PermissionRequest", "on-permission-request.sh" },
-        // A failed request ends Codex's turn with no Stop: only these say so, and that it asks again.
-        { "PreModelRequest", "on-pre-model-request.sh" },
-        { "PostModelRequest", "on-post-model-request.sh" },
-    };
     QString block = u'\n' + hooksMarker.toString()
         + QStringLiteral(" (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)\n");
-    for (const auto& [event, script] : entries) {
+    for (const auto& [event, script] : managedEntries) {
         const QString name = QString::fromLatin1(event);
         block += QStringLiteral("[[hooks.%1]]\n[[hooks.%1.hooks]]\ntype = \"command\"\n").arg(name);
         block += QStringLiteral("command = \"") + tomlEscaped(command(scriptsDirectory, QString::fromLatin1(script))) + QStringLiteral("\"\n");

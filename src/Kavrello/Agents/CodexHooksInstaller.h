@@ -4,6 +4,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 
@@ -28,6 +29,9 @@ public:
 
     // The file names Tolva's hooks block and the scripts folder. Never fails.
     bool isInstalled() const;
+    // The events whose entry, as this version writes it, Tolva's block in the file lacks (an older
+    // application's block); none without a block. Never fails.
+    QStringList missingEvents() const;
     // The scripts folder, then the configuration; the first failure ends it.
     std::expected<void, AgentHooksInstallError> install() const;
     std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const;

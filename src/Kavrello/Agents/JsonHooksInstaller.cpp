@@ -140,6 +140,28 @@ bool JsonHooksInstaller::isInstalled() const
     return namesScripts(text.toStdString(), AgentHookFiles::scriptsDirectory(home_));
 }
 
+QStringList JsonHooksInstaller::missingEvents() const
+{
+    if (!isInstalled())
+        return {};
+    bool exists = false;
+    const auto bytes = AgentHookFiles::readIfPresent(configPath(), exists);
+    const json config = bytes ? json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false) : json();
+    if (!config.is_object() || !config.contains("hooks") || !config["hooks"].is_object())
+        return {};
+    const json& hooks = config["hooks"];
+    const Flavor f = flavor(agent_);
+    const QString folder = AgentHookFiles::scriptsDirectory(home_);
+    QStringList missing;
+    for (const Hook& hook : f.hooks) {
+        const json expected = hookEntry(agent_, f, folder, hook.script);
+        const auto entries = hooks.find(hook.event);
+        if (entries == hooks.end() || !entries->is_array() || std::find(entries->begin(), entries->end(), expected) == entries->end())
+            missing.append(QString::fromLatin1(hook.event));
+    }
+    return missing;
+}
+
 std::expected<void, AgentHooksInstallError> JsonHooksInstaller::install() const
 {
     const std::lock_guard lock(AgentHookFiles::installLock());

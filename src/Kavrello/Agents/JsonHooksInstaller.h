@@ -4,6 +4,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 
@@ -32,6 +33,9 @@ public:
 
     // The file mentions the scripts folder. Never fails.
     bool isInstalled() const;
+    // The events whose entry, as this version writes it, the installed file lacks (an older
+    // application wrote it); none when Tolva's hooks are not installed there. Never fails.
+    QStringList missingEvents() const;
     // The scripts folder, then the configuration; the first failure ends it.
     std::expected<void, AgentHooksInstallError> install() const;
     std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const;

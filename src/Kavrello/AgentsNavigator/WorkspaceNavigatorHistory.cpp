@@ -104,10 +104,21 @@ WorkspaceNavigatorStore::LiveSessions WorkspaceNavigatorStore::liveSessions() co
 QList<WorkspaceNavigatorStore::SessionHistoryEntry> WorkspaceNavigatorStore::sessionHistory() const
 {
     const LiveSessions live = liveSessions();
+    const ClaudeSessionLookup::Conversations claude(homePath_);
     QList<SessionHistoryEntry> entries;
-    for (const auto& [key, context] : persistence_->recentContexts())
-        entries.append(historyEntry(key, context, homePath_, live));
+    for (const auto& [key, context] : persistence_->recentContexts()) {
+        SessionHistoryEntry entry = historyEntry(key, context, homePath_, live);
+        entry.canResume = entry.canResume && resumable(entry.kind, *entry.sessionId, claude);
+        entries.append(std::move(entry));
+    }
     return entries;
+}
+
+bool WorkspaceNavigatorStore::resumable(AgentKind kind, const QString& sessionId, const ClaudeSessionLookup::Conversations& claude)
+{
+    // Claude Code names a session at its start, a fork's included, but keeps its conversation only
+    // from the first message: "--resume" of one without ends at once with an error.
+    return kind != AgentKind::claude || !claude.known() || claude.has(sessionId);
 }
 
 std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigatorStore::resumeCommand(const SessionHistoryEntry& entry,
@@ -153,6 +164,9 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
     if (!context)
         context = persistence_->latestContext(folder);
     if (!context)
+        return std::nullopt;
+    if (context->sessionId
+        && !resumable(agentKindFromProcessName(context->kind.value_or(QString())), *context->sessionId, ClaudeSessionLookup::Conversations(homePath_)))
         return std::nullopt;
     return resumeCommand(*context, folder, false);
 }

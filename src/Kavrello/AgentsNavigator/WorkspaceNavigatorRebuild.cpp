@@ -208,16 +208,21 @@ void WorkspaceNavigatorStore::rebuildAgents()
     reportWorktreeActivity(agents_);
     applyAutoTitles(snapshots, agents_);
     for (const auto& [kind, banner] : banners_) {
-        const auto uncooperative
-            = std::find_if(agents_.cbegin(), agents_.cend(), [kind](const AgentSession& each) { return each.kind == kind && !each.isCooperative; });
-        if (uncooperative == agents_.cend()) {
+        const auto ofKind = [kind](const AgentSession& each) { return each.kind == kind; };
+        auto chosen = std::find_if(agents_.cbegin(), agents_.cend(), [&](const AgentSession& each) { return ofKind(each) && !each.isCooperative; });
+        const bool uncooperative = chosen != agents_.cend();
+        if (!uncooperative)
+            chosen = std::find_if(agents_.cbegin(), agents_.cend(), ofKind);
+        if (chosen == agents_.cend()) {
             banner->refresh(false);
             continue;
         }
         const bool worked = std::any_of(agents_.cbegin(), agents_.cend(),
-            [&](const AgentSession& each) { return each.kind == kind && !each.isCooperative && workedUnreported_.contains(each.id); });
-        // Whether its hooks are installed is read where that agent reads them.
-        banner->refresh(true, [this, pane = uncooperative->paneID] { return agentEnvironment(pane); }, worked);
+            [&](const AgentSession& each) { return ofKind(each) && !each.isCooperative && workedUnreported_.contains(each.id); });
+        // Whether its hooks are installed, and as which version installs them, is read where that
+        // agent reads them.
+        const bool reporting = std::any_of(agents_.cbegin(), agents_.cend(), [&](const AgentSession& each) { return ofKind(each) && each.isCooperative; });
+        banner->refresh(uncooperative, [this, pane = chosen->paneID] { return agentEnvironment(pane); }, worked, reporting);
     }
 }
 

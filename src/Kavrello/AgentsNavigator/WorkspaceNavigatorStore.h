@@ -6,6 +6,7 @@
 #include "GitInfrastructure/LocalGitService.h"
 #include "Kavrello/Agents/AgentHooksBanner.h"
 #include "Kavrello/Agents/AgentSession.h"
+#include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Kavrello/Agents/PersistedAgentContext.h"
 #include "Kavrello/Agents/WorktreeLiveAgent.h"
 #include "Kavrello/AgentsNavigator/GitHeadMonitor.h"
@@ -203,6 +204,8 @@ public:
     static SessionHistoryEntry historyEntry(const QString& key, const PersistedAgentContext& context, const QString& homePath,
         const LiveSessions& live);
     LiveSessions liveSessions() const;
+    // A stored session its agent can start again: Claude Code's only once it keeps a conversation.
+    static bool resumable(AgentKind kind, const QString& sessionId, const ClaudeSessionLookup::Conversations& claude);
     std::optional<ResumeCommand> resumeCommand(const SessionHistoryEntry& entry, bool fork) const;
 
     // Git context.

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace Kavrello {
 namespace {
@@ -51,11 +52,17 @@ struct Banner {
             [this](const QProcessEnvironment& environment) { return install->run(environment); },
             [this](const QString& title, const QString& detail) { toasts.append(title + " / " + detail); })
     {
+        banner.setIsOutdated([this](const QProcessEnvironment&) {
+            ++askedOutdated;
+            return outdated;
+        });
     }
     BannerKind kind() const { return banner.state().kind; }
 
     bool installed = false;
+    bool outdated = false;
     int asked = 0;
+    int askedOutdated = 0;
     QString askedFor;
     QStringList toasts;
     std::shared_ptr<FakeInstall> install = std::make_shared<FakeInstall>();
@@ -97,6 +104,61 @@ TEST(AgentHooksBanner, OffersInstallsAndAsksForARestart)
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "one started after it has only not been asked anything yet";
     b.banner.refresh(true, {}, true);
     EXPECT_EQ(b.kind(), BannerKind::needsRestart) << "it worked without a report: its hooks do not run";
+}
+
+// Hooks an earlier version installed lack events this one reports: while an agent runs on them,
+// reporting or not, the banner offers their update instead of saying nothing or asking a restart.
+TEST(AgentHooksBanner, OffersAnUpdateOfHooksAnEarlierVersionInstalled)
+{
+    struct Case {
+        const char* name;
+        bool uncooperative;
+        bool installed;
+        bool outdated;
+        BannerKind shown;
+    };
+    const std::vector<Case> cases {
+        { "a reporting agent on older hooks", false, true, true, BannerKind::outdated },
+        { "an agent not reporting on older hooks", true, true, true, BannerKind::outdated },
+        { "a reporting agent on this version's hooks", false, true, false, BannerKind::hidden },
+        { "a reporting agent with no hooks of Tolva's here", false, false, true, BannerKind::hidden },
+        { "an agent not reporting with no hooks", true, false, false, BannerKind::suggest },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Banner b;
+        b.installed = c.installed;
+        b.outdated = c.outdated;
+        b.banner.refresh(false);
+        EXPECT_EQ(b.kind(), BannerKind::hidden) << "no agent of its kind runs";
+        b.banner.refresh(c.uncooperative, {}, false, !c.uncooperative);
+        b.banner.refresh(c.uncooperative, {}, false, !c.uncooperative);
+        EXPECT_EQ(b.kind(), c.shown);
+        EXPECT_EQ(b.asked, 1);
+        EXPECT_EQ(b.askedOutdated, c.installed ? 1 : 0) << "asked once per window, and only of installed hooks";
+    }
+
+    // "Update" rewrites them; the agents that run on the older ones report on until they restart.
+    Banner b;
+    b.installed = true;
+    b.outdated = true;
+    b.banner.refresh(false, {}, false, true);
+    ASSERT_EQ(b.kind(), BannerKind::outdated);
+    b.install->release();
+    b.banner.startInstall();
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return b.kind() != BannerKind::installing; }));
+    EXPECT_EQ(b.kind(), BannerKind::hidden);
+    EXPECT_EQ(b.toasts, QStringList { "Codex hooks installed / Restart Codex (quit and reopen) to activate them" });
+    b.banner.refresh(false, {}, false, true);
+    EXPECT_EQ(b.kind(), BannerKind::hidden) << "updated: nothing more to offer";
+    EXPECT_EQ(b.askedOutdated, 1);
+
+    Banner dismissed;
+    dismissed.installed = dismissed.outdated = true;
+    dismissed.banner.refresh(false, {}, false, true);
+    dismissed.banner.dismiss();
+    dismissed.banner.refresh(false, {}, false, true);
+    EXPECT_EQ(dismissed.kind(), BannerKind::hidden) << "dismissed for the rest of the window's life";
 }
 
 TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)
@@ -167,6 +229,9 @@ TEST(AgentHooksBanner, TheFiveAgentsBannersInstallTheirOwnHooks)
         const auto fresh = AgentHooksBanner::forAgent(c.kind, home.path(), {});
         fresh->refresh(true);
         EXPECT_EQ(fresh->state().kind, BannerKind::needsRestart) << "installed: the running agent must restart";
+        const auto reporting = AgentHooksBanner::forAgent(c.kind, home.path(), {});
+        reporting->refresh(false, {}, false, true);
+        EXPECT_EQ(reporting->state().kind, BannerKind::hidden) << "this version's hooks are not outdated";
     }
 }
 

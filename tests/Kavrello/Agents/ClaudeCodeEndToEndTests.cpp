@@ -99,13 +99,27 @@ protected:
         QDir().mkpath(home.file("project"));
     }
 
+    // Tolva's plug-in, installed as Claude Code installs it.
+    void installPlugin() const
+    {
+        ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
+        ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    }
+    // The bookkeeping's clock from here on: `clockAhead` seconds past the real one, moved on by
+    // hand, so that "more than 10 s" takes no ten seconds.
+    void runClockAhead()
+    {
+        Terminal::TerminalProcesses& processes = terminals();
+        processes.clock = [this, real = processes.clock] { return real() + clockAhead; };
+    }
+
     // A window whose shells find the fake `claude` first.
     void open(WindowSessionCoordinator* sessions)
     {
         KavrelloApplication::Options options = folders->applicationOptions();
         options.sessions = sessions;
         // As the application starts: an installed plug-in is brought up to date.
-        options.claudePluginHome = home.path();
+        options.agentHooksHome = home.path();
         std::vector<std::string> environment { "PATH=" + home.file(".local/bin").toStdString() + ":/usr/bin:/bin",
             "HOME=" + home.path().toStdString(), "LANG=C.UTF-8" };
         if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
@@ -191,6 +205,7 @@ protected:
     QByteArray previousRuntime;
     std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
+    double clockAhead = 0;
 };
 
 // Claude Code as npm installs it ("claude.exe" in its package, linked from the prefix's bin
@@ -221,10 +236,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
         "Stop\t{\"session_id\":\"e2e-session-7\",\"last_assistant_message\":\"Parser fixed.\"}\n");
     open(folders->sessions.get());
     Terminal::TerminalProcesses& terminals = store().terminalProcesses();
-    // The bookkeeping's clock, moved on by hand: "more than 10 s" takes no ten seconds here.
-    double ahead = 0;
-    const std::function<double()> realClock = terminals.clock;
-    terminals.clock = [&] { return realClock() + ahead; };
+    runClockAhead();
 
     ASSERT_TRUE(typeInto("claude"));
     ASSERT_TRUE(processEventsUntil([&] { return terminals.agents.claudeForegroundSince.contains(*pane()); }, slow)) << "claude never held the pane";
@@ -233,7 +245,7 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     ASSERT_NE(capsule, nullptr);
     EXPECT_EQ(capsule->parentWidget(), &window->rootView().shellView());
     EXPECT_FALSE(capsule->isVisible());
-    ahead = 11;
+    clockAhead = 11;
     ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::suggested && capsule->isVisible(); }, slow));
     EXPECT_EQ(capsule->titleLabel()->text(), "Install the plugin so Tolva can follow Claude");
 
@@ -414,8 +426,7 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
     ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
                                           "--allow-empty", "-m", "init" }),
         0);
-    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
-    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
     // A session of its own: the contexts store is the process's, shared with the other tests.
     home.write(".fake-claude/session-id", "task-session-1");
     const QByteArray todos = R"({"session_id":"task-session-1","tool_name":"TodoWrite","tool_input":{"todos":[)"
@@ -479,8 +490,7 @@ TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARes
 // turn (Claude Code's idle_prompt), and an API error as one at once.
 TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
 {
-    ASSERT_TRUE(AgentHookFiles::replaceFolder(AgentHookFiles::pluginResource, home.file(".tolva/claude-code-tolva")));
-    ASSERT_EQ(QProcess::execute(home.file(".local/bin/claude"), { "plugin", "install", "tolva@claude-code-tolva" }), 0);
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
     const QString installed = home.fakeClaude("installed").value(0);
     QFile tableFile(installed + "/hooks/hooks.json");
     ASSERT_TRUE(tableFile.open(QIODevice::ReadWrite));
@@ -501,7 +511,7 @@ TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
         "UserPromptSubmit\t{" + session + ",\"prompt\":\"Create hello.txt\"}\n"
         "PreToolUse\t{" + session + write + "\nPermissionRequest\t{" + session + write + "\nsay Do you want to create hello.txt?\n"
         // Approved: the tool runs, then the model's next step, then the end.
-        "wait\nwait\nPostToolUse\t{" + session + write + "\nwait\n"
+        "wait\nawait\ttool-ran\nPostToolUse\t{" + session + write + "\nwait\n"
         "Stop\t{" + session + ",\"last_assistant_message\":\"Done.\"}\nwait\n"
         "Notification\t{" + session + ",\"notification_type\":\"idle_prompt\",\"message\":\"Claude is waiting for your input\"}\nwait\n"
         // Refused: Claude Code is back at its prompt and reports nothing.
@@ -534,10 +544,12 @@ TEST_F(ClaudeCodeEndToEnd, EachMomentOfATurnShowsWhatClaudeDoes)
     held = realClock();
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return state() != permission; }, slow));
+    // The agent's next report comes after the key that answered.
+    held = realClock();
     EXPECT_EQ(state(), AgentRunState::Working {}) << "the approval goes on with the turn";
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("running"); })) << row().toStdString();
-    ASSERT_TRUE(typeInto(QString()));
-    ASSERT_TRUE(processEventsUntil([&] { return ran("PostToolUse") == 1 && !terminals.agents.permissionAnsweredAt.contains(*pane()); }, slow));
+    home.write(".fake-claude/tool-ran", "");
+    ASSERT_TRUE(processEventsUntil([&] { return ran("PostToolUse") == 1 && !terminals.agents.typedDuringTurnAt.contains(*pane()); }, slow));
     // The model's next step prints nothing here for a while: the tool's end said it works.
     *held += 10;
     terminals.pollForeground();
@@ -645,9 +657,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     open(folders->sessions.get());
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
     Terminal::TerminalProcesses& terminals = store().terminalProcesses();
-    double ahead = 0;
-    const std::function<double()> realClock = terminals.clock;
-    terminals.clock = [&] { return realClock() + ahead; };
+    runClockAhead();
     const auto ran = [&](const QString& event) { return QString::fromUtf8(home.read(".fake-codex/ran")).split(u'\n').count(event); };
     const auto stateIs = [&](const AgentRunState& state) { return agent() && agent()->state == state; };
     // A few of the navigator's rebuilds, with the reports and titles that came meanwhile.
@@ -708,11 +718,172 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return ran("PostModelRequest") == 3; }, slow));
     ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow));
-    ahead += 1.5;
+    clockAhead += 1.5;
     EXPECT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Error {}); }, slow)) << row().toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return row().contains("failed"); })) << row().toStdString();
     EXPECT_EQ(agent()->closingSummary, "model overloaded");
     EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty()) << "hooks print nothing for the agent";
+}
+
+// The user stops a turn with Esc. Codex 0.177.3 is back at its prompt and reports Interrupt, then
+// its model request "cancelled", and no Stop; Claude Code 2.1.358 stops its spinner, prints
+// "Interrupted" and reports nothing. Both are idle at once (nothing finished), with their goal.
+TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
+{
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
+    home.write(".fake-codex/session-id", "019c-codex-stopped");
+    home.write(".fake-codex/events",
+        "wait\n"
+        "SessionStart\t{\"source\":\"startup\"}\n"
+        "UserPromptSubmit\t{\"prompt\":\"Write the release notes\"}\n"
+        "PreModelRequest\t{\"kind\":\"sampling\",\"attempt_number\":1}\n"
+        "await\tstopped\n"
+        "Interrupt\t{\"turn_id\":\"t1\",\"model\":\"gpt-5.5\",\"permission_mode\":\"default\"}\n"
+        "PostModelRequest\t{\"kind\":\"sampling\",\"attempt_number\":1,\"status\":\"cancelled\",\"error\":null}\n");
+    home.write(".fake-claude/session-id", "claude-stopped-1");
+    home.write(".fake-claude/events",
+        "SessionStart\t{\"session_id\":\"claude-stopped-1\",\"source\":\"startup\"}\nwait\n"
+        "UserPromptSubmit\t{\"session_id\":\"claude-stopped-1\",\"prompt\":\"Explain the parser\"}\nspin\n");
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    Terminal::TerminalProcesses& terminals = store().terminalProcesses();
+    runClockAhead();
+    const auto stateIs = [&](const AgentRunState& state) { return agent() && agent()->state == state; };
+    // Well inside the 75 s after which a working agent with no sign of life is taken for idle.
+    constexpr int promptly = 20000;
+
+    ASSERT_TRUE(typeInto("cd ~/project && codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals.foregroundProcessName(*pane()) == QStringLiteral("codex"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow)) << row().toStdString();
+    home.write(".fake-codex/stopped", "");
+    EXPECT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Idle {}); }, promptly)) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("idle"); })) << row().toStdString();
+    EXPECT_EQ(agent()->goal, "Write the release notes") << "the stopped turn's goal stays";
+    EXPECT_EQ(agent()->closingSummary, std::nullopt) << "nothing finished";
+    ASSERT_TRUE(typeInto("exit"));
+    ASSERT_TRUE(processEventsUntil([&] { return !terminals.foregroundProcessName(*pane()); }, slow));
+
+    ASSERT_TRUE(typeInto("claude"));
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow)) << row().toStdString();
+    ASSERT_TRUE(tool({ "key", "Escape" }));
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("interrupted"); }, slow));
+    // Claude Code is quiet at its prompt from here: the bookkeeping's clock moves past the moment
+    // a working agent would have drawn its spinner again.
+    clockAhead += 5;
+    terminals.pollForeground();
+    EXPECT_TRUE(stateIs(AgentRunState::Idle {})) << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("idle"); })) << row().toStdString();
+    EXPECT_EQ(agent()->goal, "Explain the parser");
+    EXPECT_TRUE(home.read(".fake-codex/hook-output").isEmpty() && home.fakeClaude("hook-output").isEmpty()) << "hooks print nothing";
+}
+
+// Hooks an earlier Tolva installed: its scripts, Codex's block without the model-request and
+// interrupt events, Gemini's entries without AfterTool. The launch brings the scripts up to this
+// version's and leaves the configurations alone; while each agent runs on them the hooks banner
+// offers the update, whose click rewrites Tolva's entries and backs the file up.
+TEST_F(ClaudeCodeEndToEnd, HooksAnEarlierVersionInstalledAreUpdatedFromTheBanner)
+{
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
+    ASSERT_TRUE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).install());
+    const QString awk = ".tolva/agent-hooks-tolva/tolva-hook.awk";
+    home.write(awk, home.read(awk) + "# as an earlier version had it\n");
+    QString codexConfig = "model = \"o3\"\n" + QString::fromUtf8(home.read(".codex/config.toml"));
+    for (const char* event : { "PreModelRequest", "PostModelRequest", "Interrupt" }) {
+        const QString table = QStringLiteral("[[hooks.%1]]\n").arg(QLatin1String(event));
+        const qsizetype at = codexConfig.indexOf(table);
+        ASSERT_GE(at, 0) << event;
+        qsizetype end = at;
+        for (int line = 0; line < 5; ++line)
+            end = codexConfig.indexOf(u'\n', end) + 1;
+        codexConfig.remove(at, end - at);
+    }
+    home.write(".codex/config.toml", codexConfig.toUtf8());
+    QJsonObject settings = QJsonDocument::fromJson(home.read(".gemini/settings.json")).object();
+    QJsonObject geminiHooks = settings["hooks"].toObject();
+    geminiHooks.remove("AfterTool");
+    settings["hooks"] = geminiHooks;
+    settings["theme"] = "dark";
+    home.write(".gemini/settings.json", QJsonDocument(settings).toJson());
+    const QByteArray olderCodex = home.read(".codex/config.toml");
+    const QByteArray olderGemini = home.read(".gemini/settings.json");
+    const QString gemini = home.file(".local/bin/gemini");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVA_FAKE_GEMINI), gemini));
+    QFile::setPermissions(gemini, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    home.write(".fake-codex/session-id", "019d-codex-older");
+    home.write(".fake-codex/events", "SessionStart\t{\"source\":\"startup\"}\n");
+    home.write(".fake-gemini/session-id", "gemini-older-1");
+    home.write(".fake-gemini/events", "SessionStart\t{\"source\":\"startup\"}\n");
+
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return AgentHookFiles::holdsFiles(AgentHookFiles::scriptsResource.toString(), home.file(".tolva/agent-hooks-tolva")); }, slow))
+        << "the launch brings the installed scripts up to this version's";
+    EXPECT_EQ(home.read(".codex/config.toml"), olderCodex) << "an agent's configuration is never rewritten unasked";
+    EXPECT_EQ(home.read(".gemini/settings.json"), olderGemini);
+
+    const auto* view = window->findChild<WorkspaceNavigatorView*>();
+    ASSERT_NE(view, nullptr);
+    struct Agent {
+        AgentKind kind;
+        QString command;
+        QString file;
+        QByteArray older;
+        std::function<QStringList()> missing;
+    };
+    const std::vector<Agent> agents {
+        { AgentKind::codex, "cd ~/project && codex", ".codex/config.toml", olderCodex,
+            [&] { return CodexHooksInstaller(home.path(), QProcessEnvironment()).missingEvents(); } },
+        { AgentKind::gemini, "gemini", ".gemini/settings.json", olderGemini,
+            [&] { return JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).missingEvents(); } },
+    };
+    for (const Agent& each : agents) {
+        SCOPED_TRACE(each.command.toStdString());
+        ASSERT_FALSE(each.missing().isEmpty());
+        ASSERT_TRUE(typeInto(each.command));
+        // It reports through the hooks it has.
+        ASSERT_TRUE(processEventsUntil([&] { return terminals().agents.isCooperativeAgent(*pane()); }, slow));
+        const QWidget* banner = view->bannerView(each.kind);
+        ASSERT_NE(banner, nullptr);
+        const auto* title = banner->findChild<QLabel*>(banner->objectName() + ".title");
+        const auto* action = banner->findChild<QPushButton*>(banner->objectName() + ".action");
+        ASSERT_TRUE(title && action);
+        // The navigator's rebuilds run on the test's timers.
+        ASSERT_TRUE(processEventsUntil([&] {
+            folders->timers->advance(130);
+            return banner->isVisible() && action->isVisible();
+        }, slow)) << int(navigator().banner(each.kind).state().kind);
+        EXPECT_EQ(title->text(), "Update " + displayName(each.kind) + " hooks");
+        EXPECT_EQ(action->text(), "Update");
+        // Where the banner's wrapped text leaves the button once its layout has settled.
+        QPoint last;
+        int still = 0;
+        ASSERT_TRUE(processEventsUntil([&] {
+            const QPoint now = action->mapToGlobal(action->rect().center());
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 5;
+        }));
+        ASSERT_TRUE(click(action));
+        ASSERT_TRUE(processEventsUntil([&] { return each.missing().isEmpty(); }, slow))
+            << int(navigator().banner(each.kind).state().kind) << navigator().banner(each.kind).state().message.toStdString();
+        EXPECT_EQ(home.read(each.file + ".tolva-bak"), each.older) << "the file as it was is kept beside it";
+        EXPECT_TRUE(processEventsUntil([&] {
+            folders->timers->advance(130);
+            return !banner->isVisible();
+        }, slow));
+        // The click left the keyboard in the panel: back to the pane.
+        store().requestTerminalFocus(*pane());
+        ASSERT_TRUE(processEventsUntil([&] { return terminals().view(*pane())->hasFocus(); }, slow));
+        ASSERT_TRUE(typeInto("exit"));
+        ASSERT_TRUE(processEventsUntil([&] { return !terminals().foregroundProcessName(*pane()); }, slow));
+    }
+    EXPECT_TRUE(home.read(".codex/config.toml").contains("\nmodel = \"o3\"\n")) << "the user's own settings stay";
+    EXPECT_EQ(QJsonDocument::fromJson(home.read(".gemini/settings.json")).object()["theme"].toString(), "dark");
 }
 
 // Gemini CLI in a pane. Started before its hooks are installed and idle at its prompt, it is an
@@ -776,7 +947,7 @@ TEST(ClaudePluginLaunch, TheApplicationRefreshesTheCopyClaudeCodeRuns)
     }
     WindowTesting::WindowFolders folders;
     KavrelloApplication::Options options = folders.applicationOptions();
-    options.claudePluginHome = home.path();
+    options.agentHooksHome = home.path();
     KavrelloApplication application(options);
     EXPECT_TRUE(processEventsUntil([&] { return home.read(cached + "hooks/hooks.json") == shippedHookTable(); }));
     EXPECT_TRUE(home.exists(cached + "scripts/on-post-tool-use.sh"));

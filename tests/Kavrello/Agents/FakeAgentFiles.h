@@ -84,9 +84,11 @@ inline void runHook(const QString& command, const QByteArray& payload, const QSt
         append(outputFile, QString::fromUtf8(printed));
 }
 
-// Plays the steps of an events file in order: "wait" waits for a line typed on the terminal, and
-// every other step goes to `play`, which answers whether to go on. Then it waits for "exit" typed
-// on the terminal; a terminal that ends stops it at once. Every other line typed goes to `typed`.
+// Plays the steps of an events file in order: "wait" waits for a line typed on the terminal,
+// "await\t<name>" until the test has made the file <name> beside the events file (a step that
+// needs no key: a key typed into a working agent is the user's), and every other step goes to
+// `play`, which answers whether to go on. Then it waits for "exit" typed on the terminal; a
+// terminal that ends stops it at once. Every other line typed goes to `typed`.
 inline void playEvents(const QString& path, const std::function<bool(const QString& step)>& play,
     const std::function<void(const std::string& line)>& typed = {})
 {
@@ -97,6 +99,12 @@ inline void playEvents(const QString& path, const std::function<bool(const QStri
                 return;
             if (typed)
                 typed(line);
+            continue;
+        }
+        if (step.startsWith(QStringLiteral("await\t"))) {
+            const QString awaited = QFileInfo(path).path() + u'/' + step.mid(6);
+            while (!QFileInfo::exists(awaited))
+                usleep(10000);
             continue;
         }
         if (!play(step))

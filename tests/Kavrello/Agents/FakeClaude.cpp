@@ -9,8 +9,9 @@
 // - anything else: the run is appended to "calls", ~/.claude/sessions/<pid>.json is written (the
 //   session of "--resume <id>", else the one in "session-id", else "fake-<pid>"; with
 //   "--fork-session" a new one, "fork-<pid>"), and, once the plug-in is installed, the events of
-//   "events" ("<Event>\t<JSON>" lines, "wait" waiting for a line typed on the terminal, "say <text>"
-//   printing a line) run the commands of the installed copy's hook table with that JSON and the
+//   "events" ("<Event>\t<JSON>" lines, "wait" waiting for a line typed on the terminal, "await\t<name>"
+//   for the test's file <name>, "say <text>" printing a line, "spin" drawing the working spinner
+//   until Esc is typed, which stops the turn with no hook, as the real program's interrupt does) run the commands of the installed copy's hook table with that JSON and the
 //   event's name, each in a session of its own as the real program runs them. As the real program,
 //   it keeps a session's conversation (~/.claude/projects/<folder>/<id>.jsonl) from the first
 //   message typed or turn run.
@@ -29,9 +30,11 @@
 #include <string>
 #include <thread>
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using namespace FakeAgentFiles;
@@ -104,6 +107,33 @@ int plugin(const QStringList& arguments)
     return status;
 }
 
+// Claude Code's spinner while it works, redrawn ten times a second in raw mode, until Esc; then
+// the line it prints and its prompt, in the terminal's own mode again.
+void spinUntilEscape()
+{
+    termios saved {};
+    const bool terminal = tcgetattr(0, &saved) == 0;
+    termios raw = saved;
+    raw.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 1;
+    if (terminal)
+        tcsetattr(0, TCSANOW, &raw);
+    static const char* const frames[] = { "\xc2\xb7", "\xe2\x9c\xa2", "\xe2\x9c\xb3", "\xe2\x9c\xb6", "\xe2\x9c\xbb", "\xe2\x9c\xbd" };
+    for (unsigned frame = 0;; ++frame) {
+        std::printf("\r%s Working\xe2\x80\xa6 (esc to interrupt)", frames[frame % 6]);
+        std::fflush(stdout);
+        char byte = 0;
+        const ssize_t n = read(0, &byte, 1);
+        if ((n == 1 && byte == '\x1b') || (n < 0 && errno != EINTR) || (n == 0 && !terminal))
+            break;
+    }
+    if (terminal)
+        tcsetattr(0, TCSANOW, &saved);
+    std::printf("\r\n  \xe2\x8e\xbf  Interrupted \xc2\xb7 What should Claude do instead?\n> ");
+    std::fflush(stdout);
+}
+
 void runHook(const QJsonObject& table, const QString& event, const QByteArray& payload)
 {
     for (const QJsonValue& group : table.value(QStringLiteral("hooks")).toObject().value(event).toArray()) {
@@ -146,6 +176,11 @@ int session(const QStringList& arguments)
     const bool installed = !pluginRoot.isEmpty() && table.open(QIODevice::ReadOnly);
     const QJsonObject hooks = installed ? QJsonDocument::fromJson(table.readAll()).object() : QJsonObject();
     playEvents(installed ? state(QStringLiteral("events")) : QString(), [&](const QString& step) {
+        if (step == u"spin") {
+            spinUntilEscape();
+            append(state(QStringLiteral("ran")), QStringLiteral("interrupted"));
+            return true;
+        }
         if (step.startsWith(QStringLiteral("say "))) {
             std::printf("%s\n", step.mid(4).toUtf8().constData());
             std::fflush(stdout);

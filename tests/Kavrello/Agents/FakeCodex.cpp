@@ -14,7 +14,7 @@
 //   as its last argument, as Codex does at the end of a turn, its hidden title turn's included;
 // - "title\t<text>" sets the terminal's title, as Codex's interface does while it works and asks,
 //   once the server has run every event before it;
-// - "await\t<name>" waits until the test has made the file <name> in that folder.
+// - "await\t<name>" waits until the test has made the file <name> in that folder (as every fake does).
 #include "FakeAgentFiles.h"
 
 #include <QDir>
@@ -172,11 +172,6 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     int pending = 0;
     playEvents(state(QStringLiteral("events")), [&](const QString& step) {
-        if (step.startsWith(QStringLiteral("await\t"))) {
-            while (!QFileInfo::exists(state(step.mid(6))))
-                usleep(10000);
-            return true;
-        }
         if (step.startsWith(QStringLiteral("title\t"))) {
             for (char byte; pending > 0 && read(server.done, &byte, 1) == 1;)
                 --pending;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 
 
@@ -23,7 +25,7 @@ using InstallErrorKind = AgentHooksInstallError::Kind;
 
 const QString codexFile = QStringLiteral(".codex/config.toml");
 const QStringList scripts { "on-session-start.sh", "on-prompt-submit.sh", "on-pre-tool-use.sh", "on-stop.sh", "on-permission-request.sh",
-    "codex-notify.sh", "on-pre-model-request.sh", "on-post-model-request.sh" };
+    "codex-notify.sh", "on-pre-model-request.sh", "on-post-model-request.sh", "on-interrupt.sh" };
 
 QString scriptsFolder(const TemporaryHome& home)
 {
@@ -54,14 +56,14 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
         EXPECT_EQ(mode(scriptsFolder(home) + u'/' + script), 0755) << script.toStdString();
 
     const QStringList lines = QString::fromUtf8(home.read(codexFile)).split(u'\n');
-    ASSERT_EQ(lines.size(), 2 + 2 + 1 + 35 + 1);
+    ASSERT_EQ(lines.size(), 2 + 2 + 1 + 40 + 1);
     EXPECT_EQ(lines[0], "# tolva-notify (managed by Tolva: delete these 2 lines to uninstall)");
     EXPECT_EQ(lines[2], QString());
     EXPECT_EQ(lines[3], QString());
     EXPECT_EQ(lines[4], "# tolva-hooks (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)");
     EXPECT_EQ(lines[5], "[[hooks.SessionStart]]");
-    EXPECT_EQ(lines[39], "timeout = 10");
-    EXPECT_EQ(lines[40], QString()) << "the file ends with a line feed";
+    EXPECT_EQ(lines[44], "timeout = 10");
+    EXPECT_EQ(lines[45], QString()) << "the file ends with a line feed";
 
     const auto toml = pythonRead(home.file(codexFile), "toml");
     ASSERT_TRUE(toml) << "tomllib refuses the file";
@@ -69,7 +71,8 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
     EXPECT_EQ(config["notify"].toArray(), (QJsonArray { "env", "TOLVA_AGENT_KIND=codex", scriptsFolder(home) + "/codex-notify.sh" }));
     const QJsonObject hooks = config["hooks"].toObject();
     EXPECT_EQ(hooks.keys(),
-        (QStringList { "PermissionRequest", "PostModelRequest", "PreModelRequest", "PreToolUse", "SessionStart", "Stop", "UserPromptSubmit" }));
+        (QStringList { "Interrupt", "PermissionRequest", "PostModelRequest", "PreModelRequest", "PreToolUse", "SessionStart", "Stop",
+            "UserPromptSubmit" }));
     const QJsonObject start = hooks["SessionStart"].toArray()[0].toObject()["hooks"].toArray()[0].toObject();
     EXPECT_EQ(start["command"].toString(), "env TOLVA_AGENT_KIND=codex '" + scriptsFolder(home) + "/on-session-start.sh'");
     EXPECT_EQ(start["timeout"].toInt(), 10);
@@ -173,7 +176,7 @@ TEST(CodexHooksInstaller, WritesHooksInCodexsOwnFormat)
     const QJsonObject hooks = toml->object()["hooks"].toObject();
     const std::map<QString, QString> scriptOf { { "SessionStart", "on-session-start.sh" }, { "UserPromptSubmit", "on-prompt-submit.sh" },
         { "PreToolUse", "on-pre-tool-use.sh" }, { "PermissionRequest", "on-permission-request.sh" }, { "Stop", "on-stop.sh" },
-        { "PreModelRequest", "on-pre-model-request.sh" }, { "PostModelRequest", "on-post-model-request.sh" } };
+        { "PreModelRequest", "on-pre-model-request.sh" }, { "PostModelRequest", "on-post-model-request.sh" }, { "Interrupt", "on-interrupt.sh" } };
     EXPECT_EQ(hooks.size(), qsizetype(scriptOf.size()));
     for (auto event = hooks.begin(); event != hooks.end(); ++event) {
         SCOPED_TRACE(event.key().toStdString());
@@ -311,6 +314,130 @@ TEST(AgentHookFiles, AFailedCopyLeavesTheInstalledFolderWhole)
     ASSERT_TRUE(AgentHookFiles::installScripts(home.path()));
     EXPECT_FALSE(QFileInfo(scriptsFolder(home)).isSymLink());
     EXPECT_EQ(home.read("elsewhere/keep.txt"), "mine");
+}
+
+// The text without Tolva's entries for these events (five lines each), as an older version's
+// block had it.
+QByteArray withoutCodexEvents(QByteArray text, const QStringList& events)
+{
+    for (const QString& event : events) {
+        const QByteArray table = "[[hooks." + event.toUtf8() + "]]\n";
+        const qsizetype at = text.indexOf(table);
+        qsizetype end = at;
+        for (int line = 0; at >= 0 && line < 5; ++line)
+            end = text.indexOf('\n', end) + 1;
+        if (at >= 0)
+            text.remove(at, end - at);
+    }
+    return text;
+}
+
+// Whether an installed configuration lacks what this version installs: read, never written.
+TEST(HookInstallers, AnOlderInstallNamesTheEventsItLacks)
+{
+    struct Case {
+        const char* name;
+        bool codex;
+        // Writes the agent's file.
+        std::function<void(const TemporaryHome&)> write;
+        QStringList missing;
+    };
+    const auto installCodex = [](const TemporaryHome& home) { ASSERT_TRUE(CodexHooksInstaller(home.path()).install()); };
+    const auto installGemini = [](const TemporaryHome& home) { ASSERT_TRUE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).install()); };
+    const std::vector<Case> cases {
+        { "Codex as this version installs it", true, installCodex, {} },
+        { "Codex before Interrupt", true,
+            [&](const TemporaryHome& home) {
+                installCodex(home);
+                home.write(codexFile, withoutCodexEvents(home.read(codexFile), { "Interrupt" }));
+            },
+            { "Interrupt" } },
+        { "Codex with the first five events", true,
+            [&](const TemporaryHome& home) {
+                installCodex(home);
+                home.write(codexFile, withoutCodexEvents(home.read(codexFile), { "PreModelRequest", "PostModelRequest", "Interrupt" }));
+            },
+            { "PreModelRequest", "PostModelRequest", "Interrupt" } },
+        { "Codex whose Stop ran another script", true,
+            [&](const TemporaryHome& home) {
+                installCodex(home);
+                home.write(codexFile, home.read(codexFile).replace("/on-stop.sh'", "/on-stop-old.sh'"));
+            },
+            { "Stop" } },
+        { "Codex with hooks of the user's only", true,
+            [](const TemporaryHome& home) {
+                home.write(codexFile, "[[hooks.Stop]]\n[[hooks.Stop.hooks]]\ntype = \"command\"\ncommand = \"notify-send done\"\ntimeout = 10\n");
+            },
+            {} },
+        { "Gemini as this version installs it", false, installGemini, {} },
+        { "Gemini before AfterTool", false,
+            [&](const TemporaryHome& home) {
+                installGemini(home);
+                QJsonObject settings = QJsonDocument::fromJson(home.read(".gemini/settings.json")).object();
+                QJsonObject hooks = settings["hooks"].toObject();
+                hooks.remove("AfterTool");
+                settings["hooks"] = hooks;
+                home.write(".gemini/settings.json", QJsonDocument(settings).toJson());
+            },
+            { "AfterTool" } },
+        { "Gemini with hooks of the user's only", false,
+            [](const TemporaryHome& home) { home.write(".gemini/settings.json", R"({"hooks":{"AfterTool":[{"hooks":[{"type":"command","command":"lint"}]}]}})"); },
+            {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryHome home;
+        c.write(home);
+        const QString file = c.codex ? codexFile : QStringLiteral(".gemini/settings.json");
+        const QByteArray before = home.read(file);
+        const QStringList missing = c.codex ? CodexHooksInstaller(home.path(), QProcessEnvironment()).missingEvents()
+                                            : JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).missingEvents();
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(home.read(file), before) << "asking writes nothing";
+        if (c.missing.isEmpty())
+            continue;
+        // The update: Tolva's entries as this version writes them, the file as it was kept beside it.
+        if (c.codex)
+            ASSERT_TRUE(CodexHooksInstaller(home.path(), QProcessEnvironment()).install());
+        else
+            ASSERT_TRUE(JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).install());
+        EXPECT_EQ(home.read(file + ".tolva-bak"), before);
+        EXPECT_TRUE((c.codex ? CodexHooksInstaller(home.path(), QProcessEnvironment()).missingEvents()
+                             : JsonHooksInstaller::gemini(home.path(), QProcessEnvironment()).missingEvents())
+                        .isEmpty());
+    }
+}
+
+// At launch, the scripts an earlier version installed become this version's; nothing else is
+// touched, and nothing is installed where it was not.
+TEST(AgentHookFiles, TheLaunchBringsAnInstalledScriptsFolderUpToTheApplications)
+{
+    TemporaryHome fresh;
+    EXPECT_FALSE(AgentHookFiles::refreshInstalledScripts(fresh.path()));
+    EXPECT_FALSE(fresh.exists(".tolva")) << "never installed: nothing is made";
+
+    TemporaryHome home;
+    ASSERT_TRUE(CodexHooksInstaller(home.path()).install());
+    const QByteArray config = home.read(codexFile);
+    const QString folder = scriptsFolder(home);
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(folder).constData(), &info) == 0 ? info.st_ino : 0;
+    };
+    const auto installed = inode();
+    ASSERT_TRUE(AgentHookFiles::refreshInstalledScripts(home.path()));
+    EXPECT_EQ(inode(), installed) << "up to date: left as it is";
+
+    // An earlier version's folder: a script of other words, one not executable, one it lacked.
+    home.write(".tolva/agent-hooks-tolva/tolva-hook.awk", "BEGIN { print \"older\" }\n");
+    QFile::setPermissions(folder + "/on-stop.sh", QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(folder + "/on-interrupt.sh");
+    ASSERT_TRUE(AgentHookFiles::refreshInstalledScripts(home.path()));
+    EXPECT_TRUE(AgentHookFiles::holdsFiles(AgentHookFiles::scriptsResource.toString(), folder));
+    for (const QString& script : scripts)
+        EXPECT_EQ(mode(folder + u'/' + script), 0755) << script.toStdString();
+    EXPECT_EQ(home.read(codexFile), config) << "the agent's configuration is the user's: never rewritten at launch";
+    EXPECT_FALSE(home.exists(codexFile + ".tolva-bak"));
 }
 
 // What the four JSON installers leave, read back by python3.

@@ -288,6 +288,10 @@ TEST_F(HookScripts, EachEventReportsItsState)
         { "on-post-model-request.sh",
             R"({"attempt_number":6,"session_id":"s1","status":"failed","error":"We\u2019re currently experiencing high demand"})", {}, "failed",
             { { "session", "s1" }, { "summary", "We’re currently experiencing high demand" }, { "settle", "4.5" } }, false },
+        // Esc during a turn, as codex 0.177.3 reports it: no Stop follows.
+        { "on-interrupt.sh",
+            R"({"session_id":"s1","turn_id":"t1","cwd":"/w","hook_event_name":"Interrupt","model":"gpt-5.5","permission_mode":"default"})", {},
+            "interrupted", { { "session", "s1" } }, false },
         // What Claude Code 2.1.358 and Gemini CLI 0.72.0 send after a tool, at a failed turn's end
         // (an API error) and at a finished one's.
         { "on-post-tool-use.sh",
@@ -331,8 +335,12 @@ TEST_F(HookScripts, EachEventReportsItsState)
     for (const QByteArray idle : { R"({"session_id":"s1","notification_type":"idle_prompt","message":"Claude is waiting for your input"})",
              R"({"message":"Claude is waiting for your input"})", R"({"message":"something else"})" })
         EXPECT_TRUE(run("on-notification.sh", idle).terminal.isEmpty()) << idle.toStdString();
-    EXPECT_TRUE(run("on-post-model-request.sh", R"({"attempt_number":1,"session_id":"s1","status":"completed","error":null})").terminal.isEmpty())
-        << "an answered request changes nothing";
+    // An answered request changes nothing, nor one the interrupt cancelled: the Interrupt that
+    // came just before said it.
+    for (const char* status : { "completed", "cancelled" })
+        EXPECT_TRUE(run("on-post-model-request.sh", QStringLiteral(R"({"attempt_number":1,"session_id":"s1","status":"%1","error":null})").arg(status).toUtf8())
+                        .terminal.isEmpty())
+            << status;
     // The hidden turn in which Codex titles a new session from its first prompt ends nothing.
     EXPECT_TRUE(run("codex-notify.sh", {},
         { R"({"type":"agent-turn-complete","thread-id":"t8","input-messages":["Generate a concise, single-line task title of at most 36 characters.\n\nUser prompt:\nFix it"],"last-assistant-message":"{\"title\": \"Fix it\"}"})" })

@@ -367,6 +367,36 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
     EXPECT_FALSE(f.store->resumeCommand(history[2], false));
 }
 
+// Claude Code keeps a session's conversation from its first message: before that, "--resume"
+// of it ends at once, so it is no History row. Where Claude Code keeps nothing in this home
+// (its files elsewhere), where its conversations are is not known: its rows stay.
+TEST(NavigatorHistory, AClaudeSessionIsResumableOnceItKeepsAConversation)
+{
+    NavigatorFixture f;
+    for (const auto& [id, kind] : { std::pair { "talked-1", "claude" }, { "silent-1", "claude" }, { "codex-1", "codex" } }) {
+        PersistedAgentContext context;
+        context.sessionId = QString::fromLatin1(id);
+        context.kind = QString::fromLatin1(kind);
+        context.cwd = f.work();
+        f.persistence.setContext(context, QStringLiteral("session:") + id);
+        f.wallClock += 1;
+    }
+    const auto resumable = [&] {
+        QStringList ids;
+        for (const auto& entry : f.store->sessionHistory()) {
+            if (entry.canResume)
+                ids.append(*entry.sessionId);
+        }
+        return ids;
+    };
+    EXPECT_EQ(resumable(), (QStringList { "codex-1", "silent-1", "talked-1" })) << "no ~/.claude here";
+    QDir().mkpath(f.home() + "/.claude/projects/-w");
+    QFile conversation(f.home() + "/.claude/projects/-w/talked-1.jsonl");
+    ASSERT_TRUE(conversation.open(QIODevice::WriteOnly));
+    conversation.close();
+    EXPECT_EQ(resumable(), (QStringList { "codex-1", "talked-1" }));
+}
+
 // Two sessions of one agent in one folder: the one that ended is not live because the other
 // runs there, and it resumes itself, from the history and from its pane's row alike.
 TEST(NavigatorHistory, ASessionIsLiveWhileItRunsNotWhileItsFolderHasAnAgent)

@@ -275,6 +275,8 @@ function report(    session, tool, target, failed, text, work, folder, wait) {
             emit("awaiting" session "|reason=question" field("summary", V["message"]))
         else if (text !~ /idle_prompt|waiting for your input/ && text ~ /permission/)
             emit("awaiting" session "|reason=permission" field("summary", V["message"]))
+    } else if (event == "interrupt") {
+        emit("interrupted" session work)
     } else if (event == "pre-model-request") {
         emit("working" session work)
     } else if (event == "post-model-request") {
