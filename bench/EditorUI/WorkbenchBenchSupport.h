@@ -1,7 +1,8 @@
 #pragma once
 
 #include "EditorSyntaxTreeSitter/TreeSitterSyntaxProvider.h"
-#include "Kavrello/KavrelloEditorStore.h"
+#include "Kavrello/Areas/KavrelloEditorAreaView.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
 #include "Shell/ApplicationAppearance.h"
 
 #include <QFontDatabase>
@@ -28,7 +29,7 @@ inline void showEditorArea(Kavrello::KavrelloEditorStore& store, const QUuid& ar
     store.setActiveAreaID(area);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(store.makeEditorWidget(area));
+    layout->addWidget(new Kavrello::KavrelloEditorAreaView(store, area));
     window.resize(size);
     window.show();
 }

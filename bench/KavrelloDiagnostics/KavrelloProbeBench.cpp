@@ -1,9 +1,9 @@
 #include "../KavrelloWindow/WindowBenchSupport.h"
 
-#include "Kavrello/KavrelloDiagnosticOverlays.h"
-#include "Kavrello/KavrelloEditorStore.h"
-#include "Kavrello/KavrelloRootContext.h"
-#include "Kavrello/KavrelloStatusElement.h"
+#include "Kavrello/Automation/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Window/KavrelloRootContext.h"
+#include "Kavrello/Automation/KavrelloStatusElement.h"
 
 #include <QApplication>
 #include <QFile>

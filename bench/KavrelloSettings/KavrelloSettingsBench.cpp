@@ -3,8 +3,8 @@
 // window made, shown and painted once.
 #include "EditorUI/Themes/EditorFontSettings.h"
 #include "EditorUI/Themes/InstalledVSCodeThemeStore.h"
-#include "Kavrello/KavrelloSettingsView.h"
-#include "Kavrello/KavrelloShortcutsCheatSheet.h"
+#include "Kavrello/Preferences/KavrelloSettingsView.h"
+#include "Kavrello/Keys/KavrelloShortcutsCheatSheet.h"
 #include "Kavrello/Keys/KavrelloShortcutCatalog.h"
 #include "Settings/SettingsStore.h"
 #include "Terminal/TerminalFontSettings.h"

@@ -3,14 +3,14 @@
 // What the window benches share: a main window's application in temporary folders, its panes
 // running `cat` (spawned like a shell, with no start-up of its own), the wait for a window's
 // first frame, runs in fresh processes, and the figures.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloToolbar.h"
-#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/Window/KavrelloMainContent.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloToolbar.h"
+#include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Shell/ShellToolbarView.h"

@@ -5,13 +5,13 @@
 // known by its command line; a waiting agent stays waiting while the keyboard goes elsewhere and
 // comes back.
 #include "CommandPalette/CommandPaletteStore.h"
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
-#include "Kavrello/WorkspaceNavigatorView.h"
+#include "Kavrello/Window/WorkspaceNavigatorView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalFindBar.h"
 #include "Terminal/TerminalProcesses.h"

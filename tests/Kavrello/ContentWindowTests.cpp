@@ -4,11 +4,11 @@
 // build's Testing/screenshots folder).
 // Before the display's helpers: both name a Testing namespace.
 #include "Window/WindowTestSupport.h"
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloToolbar.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloToolbar.h"
 #include "Shell/ShellToolbarView.h"
 #include "Shell/WindowDragSurface.h"
 #include "Shell/ApplicationAppearance.h"

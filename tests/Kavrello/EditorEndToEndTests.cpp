@@ -6,7 +6,7 @@
 // Ctrl+T are the editor's, and the window's chords on those keys take Shift there.
 #include "MainWindowFixture.h"
 
-#include "Kavrello/KavrelloEditorStore.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
 
 #include "CommandPalette/CommandPaletteStore.h"
 #include "CommandPalette/Views/CommandPaletteRow.h"

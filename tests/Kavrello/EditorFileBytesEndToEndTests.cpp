@@ -8,7 +8,7 @@
 #include "ReviewWindowSupport.h"
 #include "Window/EditorWindowTestSupport.h"
 
-#include "Kavrello/KavrelloEditorStore.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
@@ -17,8 +17,8 @@
 #include "EditorUI/Views/BasicEditorCompletionPopup.h"
 #include "EditorUI/Views/BasicEditorContent.h"
 #include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloMainContent.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Notifications/KavrelloToastCenter.h"
 
 #include "GitTestSupport/GitTestRepository.h"

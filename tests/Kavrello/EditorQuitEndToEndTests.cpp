@@ -5,7 +5,7 @@
 #include "MainWindowFixture.h"
 #include "UnwritableFile.h"
 
-#include "Kavrello/KavrelloEditorStore.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"

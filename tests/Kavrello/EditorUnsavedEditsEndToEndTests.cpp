@@ -4,8 +4,8 @@
 // over what the user has not seen, and a write that fails keeps the tab and its text.
 #include "MainWindowFixture.h"
 
-#include "Kavrello/KavrelloEditorStore.h"
-#include "Kavrello/WorkspaceNavigatorView.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Window/WorkspaceNavigatorView.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"

@@ -6,7 +6,7 @@
 #include "WorkspacePanel/Views/FileTreeListView.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 
 #include <QDir>
 #include <QFile>

@@ -15,7 +15,7 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabStripView.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "GitTestSupport/GitTestRepository.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
 #include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
 

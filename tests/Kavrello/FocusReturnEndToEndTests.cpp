@@ -1,10 +1,10 @@
 // Keys typed after a menu, dialog, toast or bar closes reach the pane that had the keyboard before
 // it opened, and only that pane looks focused (its caret, its left-panel row), in the real window
 // on an X display, with real clicks and keys through the X server.
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
-#include "Kavrello/WorkspaceNavigatorView.h"
+#include "Kavrello/Window/WorkspaceNavigatorView.h"
 #include "Marrowick/View/CaretView.h"
 #include "Notifications/KavrelloInfoToast.h"
 #include "Notifications/KavrelloToastCenter.h"

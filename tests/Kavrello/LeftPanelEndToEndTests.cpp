@@ -5,14 +5,14 @@
 // close asking first while a program runs, a row's close button closing its own pane or nothing,
 // a view made while the panel has focus showing it, and a workspace dragged to the end of the
 // list, each checked in the window's store and on screen.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Panes/TerminalProcessStore.h"
 #include "Kavrello/Store/KavrelloStore.h"
-#include "Kavrello/WorkspaceNavigatorView.h"
+#include "Kavrello/Window/WorkspaceNavigatorView.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
 #include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"

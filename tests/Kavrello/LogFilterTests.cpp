@@ -1,6 +1,6 @@
 // Qt's font shaping warnings go through the application's logging rules, said once per script;
 // other messages pass.
-#include "Kavrello/LogFilter.h"
+#include "Kavrello/App/LogFilter.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -5,12 +5,12 @@
 // narrow pane's header cutting its title with an ellipsis, a pane's branch going with its
 // worktree, and a title report request answered with nothing that could reach the
 // command line.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloToolbar.h"
-#include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloToolbar.h"
+#include "Kavrello/Window/KavrelloWorkspaceSwitcherOverlay.h"
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Panes/Views/ProcessStatusBarView.h"
 #include "Kavrello/Panes/Views/StatusSegment.h"

@@ -2,10 +2,10 @@
 
 // tolva's main window on a real X display (Xvfb, started by the fixture), with xdotool to type
 // and click through the X server as a user would.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloEditorStore.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"

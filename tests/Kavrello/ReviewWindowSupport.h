@@ -1,10 +1,10 @@
 #pragma once
 
 // The review of a repository's changes in tolva's window, opened as a pane's diff button opens it.
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloMainContent.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 
 #include "EditorUI/Diff/MultibufferAllChangesView.h"

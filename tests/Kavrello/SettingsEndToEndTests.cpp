@@ -1,10 +1,10 @@
 // The settings window and the keyboard-shortcut card as a user reaches them in the real window on
 // an X display: File › Settings… by its chord, a terminal following a size chosen there, and the
 // card opened from the Help menu and closed by Escape, its close button and the dimmed window.
-#include "Kavrello/KavrelloMenuBar.h"
-#include "Kavrello/KavrelloSettingsView.h"
-#include "Kavrello/KavrelloShortcutsCheatSheet.h"
-#include "Kavrello/KavrelloTerminalSettingsPane.h"
+#include "Kavrello/App/KavrelloMenuBar.h"
+#include "Kavrello/Preferences/KavrelloSettingsView.h"
+#include "Kavrello/Keys/KavrelloShortcutsCheatSheet.h"
+#include "Kavrello/Preferences/KavrelloTerminalSettingsPane.h"
 #include "MainWindowFixture.h"
 
 #include <QAction>

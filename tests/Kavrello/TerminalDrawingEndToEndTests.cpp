@@ -1,7 +1,7 @@
 // What a pane draws, read back from the X server (Xvfb, started here) on both drawing paths, GL
 // and QPainter: a sixel picture after a font-size change from the keyboard, marks of scripts no
 // installed font covers, and the padding around a pane under a dark imported colour theme.
-#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
 #include "Terminal/PasteTerminalView.h"
 #include "Terminal/TerminalThemeStore.h"
 #include "MainWindowFixture.h"

@@ -2,7 +2,7 @@
 // through the X server: the bar takes rows of its own, so the match it found on the first row is
 // in sight beside it, and the match stays highlighted on its text while output goes on, also as
 // old lines leave a full scrollback.
-#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
 #include "Marrowick/Core/SelectionService.h"
 #include "Settings/SettingsKeys.h"
 #include "Terminal/TerminalFindBar.h"

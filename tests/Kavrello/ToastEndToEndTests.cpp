@@ -3,7 +3,7 @@
 // text as written, mark a question with the needs-attention hand, leave every pixel around the
 // card to the window, and never cover a pane's status bar. Ctrl+Shift+L says where it wrote the
 // diagnostics.
-#include "Kavrello/KavrelloMainWindow.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Panes/Views/ProcessStatusBarView.h"
 #include "Notifications/KavrelloInfoToast.h"
 #include "Notifications/KavrelloToastCard.h"

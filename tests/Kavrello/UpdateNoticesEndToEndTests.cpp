@@ -1,9 +1,9 @@
 // Update notices in the real window: a feed naming a newer release than this build shows the
 // toolbar's update button after the first background check; with no feed there is no check and
 // "Check for Updates…" is disabled.
-#include "Kavrello/KavrelloMenuBar.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloToolbar.h"
+#include "Kavrello/App/KavrelloMenuBar.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloToolbar.h"
 #include "OstrelDirectUpdateUI/DirectUpdateToolbarButton.h"
 #include "Settings/SettingsKeys.h"
 #include "MainWindowFixture.h"

@@ -20,7 +20,7 @@
 #include "EditorWorkbench/Views/EditorWorkbenchGroupView.h"
 #include "CommandPalette/CommandPaletteStore.h"
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Notifications/KavrelloConfirmationToast.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"

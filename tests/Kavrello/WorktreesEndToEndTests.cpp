@@ -8,7 +8,7 @@
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "GitTestSupport/FakeGh.h"
 #include "GitTestSupport/GitTestRepository.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Worktrees/WorktreesPanelView.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"

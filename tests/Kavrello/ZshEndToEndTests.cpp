@@ -4,8 +4,8 @@
 // through the X server with both side columns shown, the columns fit the window and a command
 // line typed while it was narrow, wrapped by zsh's line editor, is one line again once the window
 // is wide.
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloToolbar.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Window/KavrelloToolbar.h"
 #include "Shell/ShellChromeButton.h"
 #include "MainWindowFixture.h"
 

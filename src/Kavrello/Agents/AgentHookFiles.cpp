@@ -178,4 +178,21 @@ QString AgentHookFiles::shellQuoted(const QString& text)
     return u'\'' + quoted + u'\'';
 }
 
+QString AgentHookFiles::hookCommand(const QString& agentKind, const QString& scriptsDirectory, const QString& script)
+{
+    return hookCommandPrefix(agentKind) + shellQuoted(scriptsDirectory + u'/' + script);
+}
+
+QString AgentHookFiles::hookCommandPrefix(const QString& agentKind)
+{
+    return QStringLiteral("env TOLVA_AGENT_KIND=") + agentKind + u' ';
+}
+
+QStringList AgentHookFiles::scriptsDirectoryMarks(const QString& scriptsDirectory)
+{
+    QString quoted = shellQuoted(scriptsDirectory + u'/');
+    quoted.chop(1);
+    return { scriptsDirectory, quoted };
+}
+
 } // namespace Kavrello

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <expected>
 #include <mutex>
@@ -52,6 +53,14 @@ public:
 
     // One single-quoted shell word.
     static QString shellQuoted(const QString& text);
+    // The command an agent's configuration runs for a hook: the script of the scripts folder, told
+    // which agent runs it; the script's path is one shell word, whatever the home folder's name.
+    static QString hookCommand(const QString& agentKind, const QString& scriptsDirectory, const QString& script);
+    // How every hook command of the agent starts.
+    static QString hookCommandPrefix(const QString& agentKind);
+    // The scripts folder as a configuration names it: bare, or opening a hook command's quoted
+    // script path.
+    static QStringList scriptsDirectoryMarks(const QString& scriptsDirectory);
     // The path as messages name it: "~/…" inside the home folder, else whole.
     static QString homeRelative(const QString& path, const QString& home);
 };

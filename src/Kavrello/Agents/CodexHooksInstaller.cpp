@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -25,7 +26,8 @@ QStringView trimmedOfBlanks(QStringView line)
     return line.mid(start, end - start);
 }
 
-const QString commandPrefix = QStringLiteral("env TOLVA_AGENT_KIND=codex ");
+const QString agentKind = QStringLiteral("codex");
+const QString commandPrefix = AgentHookFiles::hookCommandPrefix(agentKind);
 
 // Codex's events and the scripts that report them, in the block's order.
 constexpr std::pair<const char*, const char*> managedEntries[] = {
@@ -41,10 +43,11 @@ constexpr std::pair<const char*, const char*> managedEntries[] = {
     { "Interrupt", "on-interrupt.sh" },
 };
 
-// The hook command: the scripts path is one shell word, whatever the home folder's name.
-QString command(const QString& scriptsDirectory, const QString& script)
+// Codex's configuration: config.toml in $CODEX_HOME (from where Codex started when relative), else
+// in ~/.codex.
+QString configFile(const QString& home, const QString& codexHome)
 {
-    return commandPrefix + AgentHookFiles::shellQuoted(scriptsDirectory + u'/' + script);
+    return QDir(codexHome.isEmpty() ? QDir(home).filePath(QStringLiteral(".codex")) : codexHome).filePath(QStringLiteral("config.toml"));
 }
 
 bool isMarkerLine(QStringView line, QStringView marker)
@@ -122,38 +125,18 @@ bool hasKeyLine(QStringView text)
 } // namespace
 
 CodexHooksInstaller::CodexHooksInstaller(QString home, const QProcessEnvironment& environment)
-    : home_(std::move(home))
+    : AgentHooksInstaller(home, configFile(home, environmentFolder(environment, QStringLiteral("CODEX_HOME"), home)))
 {
-    const QString value = environment.value(QStringLiteral("CODEX_HOME"));
-    // Codex resolves a relative folder from where it started.
-    if (!value.isEmpty())
-        codexHome_ = QDir::cleanPath(QDir(environment.value(QStringLiteral("PWD"), home_)).absoluteFilePath(value));
 }
 
-QString CodexHooksInstaller::configPath() const
+bool CodexHooksInstaller::namesScripts(const QByteArray& bytes, const QString& scriptsDirectory) const
 {
-    return QDir(codexHome_.isEmpty() ? QDir(home_).filePath(QStringLiteral(".codex")) : codexHome_).filePath(QStringLiteral("config.toml"));
-}
-
-QString CodexHooksInstaller::fileLabel() const
-{
-    return AgentHookFiles::homeRelative(configPath(), home_);
-}
-
-bool CodexHooksInstaller::isInstalled() const
-{
-    bool exists = false;
-    const auto bytes = AgentHookFiles::readIfPresent(configPath(), exists);
-    if (!bytes || !exists)
-        return false;
-    const QString text = QString::fromUtf8(*bytes);
+    const QString text = QString::fromUtf8(bytes);
     if (!text.contains(hooksMarker))
         return false;
     // The folder bare (the notify line) or opening a hook command's quoted script path.
-    const QString folder = AgentHookFiles::scriptsDirectory(home_);
-    QString quoted = AgentHookFiles::shellQuoted(folder + u'/');
-    quoted.chop(1);
-    return text.contains(tomlEscaped(folder)) || text.contains(tomlEscaped(quoted));
+    const QStringList marks = AgentHookFiles::scriptsDirectoryMarks(scriptsDirectory);
+    return std::ranges::any_of(marks, [&text](const QString& mark) { return text.contains(tomlEscaped(mark)); });
 }
 
 QStringList CodexHooksInstaller::missingEvents() const
@@ -163,34 +146,20 @@ QStringList CodexHooksInstaller::missingEvents() const
     QList<std::pair<QString, QString>> entries;
     if (!bytes || !exists || !hooksBlockSpan(QString::fromUtf8(*bytes), &entries))
         return {};
-    const QString folder = AgentHookFiles::scriptsDirectory(home_);
+    const QString folder = AgentHookFiles::scriptsDirectory(home());
     QStringList missing;
     for (const auto& [event, script] : managedEntries) {
         const std::pair<QString, QString> entry { QString::fromLatin1(event),
-            QStringLiteral("command = \"") + tomlEscaped(command(folder, QString::fromLatin1(script))) + u'"' };
+            QStringLiteral("command = \"") + tomlEscaped(AgentHookFiles::hookCommand(agentKind, folder, QString::fromLatin1(script))) + u'"' };
         if (!entries.contains(entry))
             missing.append(entry.first);
     }
     return missing;
 }
 
-std::expected<void, AgentHooksInstallError> CodexHooksInstaller::install() const
-{
-    const std::lock_guard lock(AgentHookFiles::installLock());
-    if (!AgentHookFiles::hasScriptsResource())
-        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::resourceMissing, {}, fileLabel() });
-    const auto folder = AgentHookFiles::installScripts(home_);
-    if (!folder)
-        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::writeFailed, folder.error(), fileLabel() });
-    return writeConfig(*folder);
-}
-
 std::expected<void, AgentHooksInstallError> CodexHooksInstaller::writeConfig(const QString& scriptsDirectory) const
 {
     const QString path = configPath();
-    const auto writeFailed = [this](const QString& message) {
-        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::writeFailed, message, fileLabel() });
-    };
     bool exists = false;
     const auto bytes = AgentHookFiles::readIfPresent(path, exists);
     if (!bytes)
@@ -276,7 +245,8 @@ QString CodexHooksInstaller::hooksBlock(const QString& scriptsDirectory)
     for (const auto& [event, script] : managedEntries) {
         const QString name = QString::fromLatin1(event);
         block += QStringLiteral("[[hooks.%1]]\n[[hooks.%1.hooks]]\ntype = \"command\"\n").arg(name);
-        block += QStringLiteral("command = \"") + tomlEscaped(command(scriptsDirectory, QString::fromLatin1(script))) + QStringLiteral("\"\n");
+        block += QStringLiteral("command = \"") + tomlEscaped(AgentHookFiles::hookCommand(agentKind, scriptsDirectory, QString::fromLatin1(script)))
+            + QStringLiteral("\"\n");
         // Seconds, as Codex counts them.
         block += QStringLiteral("timeout = 10\n");
     }

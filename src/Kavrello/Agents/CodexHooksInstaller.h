@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Agents/AgentHooksInstallError.h"
+#include "Kavrello/Agents/AgentHooksInstaller.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -17,7 +17,7 @@ namespace Kavrello {
 // reinstall puts the new block where the old one was. The file is refused, untouched, when it is
 // not UTF-8 text. The file is in Codex's own folder: $CODEX_HOME when the environment Codex runs
 // with sets it, else ~/.codex.
-class CodexHooksInstaller {
+class CodexHooksInstaller final : public AgentHooksInstaller {
 public:
     // `environment` is the one Codex runs with (a pane's Codex's own, else this process's).
     explicit CodexHooksInstaller(QString home, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
@@ -27,17 +27,10 @@ public:
     static constexpr QStringView hooksMarker = u"# tolva-hooks";
     static constexpr QStringView notifyMarker = u"# tolva-notify";
 
-    // The file names Tolva's hooks block and the scripts folder. Never fails.
-    bool isInstalled() const;
     // The events whose entry, as this version writes it, Tolva's block in the file lacks (an older
     // application's block); none without a block. Never fails.
     QStringList missingEvents() const;
-    // The scripts folder, then the configuration; the first failure ends it.
-    std::expected<void, AgentHooksInstallError> install() const;
-    std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const;
-    QString configPath() const;
-    // The file as messages name it: "~/" for the home folder.
-    QString fileLabel() const;
+    std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const override;
 
     // The text without Tolva's notify marker and the notify line right after it; leading line feeds
     // dropped.
@@ -50,9 +43,8 @@ public:
     static QString tomlEscaped(const QString& text);
 
 private:
-    QString home_;
-    // Codex's folder; empty for ~/.codex.
-    QString codexHome_;
+    // Tolva's hooks block and the scripts folder.
+    bool namesScripts(const QByteArray& bytes, const QString& scriptsDirectory) const override;
 };
 
 } // namespace Kavrello

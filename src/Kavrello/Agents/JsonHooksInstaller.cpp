@@ -61,11 +61,16 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
+// The agent's configuration: its file under the home folder, or under the folder that holds the
+// agent's own instead (Gemini's $GEMINI_CLI_HOME).
+QString configFile(JsonHooksInstaller::Agent agent, const QString& home, const QString& agentHome)
+{
+    return QDir::cleanPath(QDir(agentHome.isEmpty() ? home : agentHome).absoluteFilePath(QString::fromLatin1(flavor(agent).file)));
+}
+
 json hookEntry(JsonHooksInstaller::Agent agent, const Flavor& f, const QString& scriptsDirectory, const char* script)
 {
-    // The scripts path is one shell word, whatever the home folder's name.
-    const std::string command = std::string("env TOLVA_AGENT_KIND=") + f.kind + " "
-        + utf8(AgentHookFiles::shellQuoted(scriptsDirectory + u'/' + QString::fromLatin1(script)));
+    const std::string command = utf8(AgentHookFiles::hookCommand(QString::fromLatin1(f.kind), scriptsDirectory, QString::fromLatin1(script)));
     switch (agent) {
     case JsonHooksInstaller::Agent::cursor:
         return { { "command", command } };
@@ -87,17 +92,9 @@ std::string escapedInJson(const QString& text)
     return quoted.substr(1, quoted.size() - 2);
 }
 
-// The scripts folder as a file names it: bare, or opening a quoted script path of a command.
-QStringList marks(const QString& scriptsDirectory)
+bool mentionsScripts(const std::string& dumped, const QString& scriptsDirectory)
 {
-    QString quoted = AgentHookFiles::shellQuoted(scriptsDirectory + u'/');
-    quoted.chop(1);
-    return { scriptsDirectory, quoted };
-}
-
-bool namesScripts(const std::string& dumped, const QString& scriptsDirectory)
-{
-    for (const QString& mark : marks(scriptsDirectory)) {
+    for (const QString& mark : AgentHookFiles::scriptsDirectoryMarks(scriptsDirectory)) {
         if (dumped.find(escapedInJson(mark)) != std::string::npos)
             return true;
     }
@@ -107,37 +104,17 @@ bool namesScripts(const std::string& dumped, const QString& scriptsDirectory)
 } // namespace
 
 JsonHooksInstaller::JsonHooksInstaller(Agent agent, QString home, const QProcessEnvironment& environment)
-    : agent_(agent)
-    , home_(std::move(home))
-    , agentHome_(home_)
+    : AgentHooksInstaller(home,
+          configFile(agent, home, agent == Agent::gemini ? environmentFolder(environment, QStringLiteral("GEMINI_CLI_HOME"), home) : QString()))
+    , agent_(agent)
 {
-    // Gemini puts its ".gemini" folder there instead of the home folder.
-    const QString geminiHome = agent == Agent::gemini ? environment.value(QStringLiteral("GEMINI_CLI_HOME")) : QString();
-    if (!geminiHome.isEmpty())
-        agentHome_ = QDir(environment.value(QStringLiteral("PWD"), home_)).absoluteFilePath(geminiHome);
 }
 
-QString JsonHooksInstaller::configPath() const
+bool JsonHooksInstaller::namesScripts(const QByteArray& bytes, const QString& scriptsDirectory) const
 {
-    return QDir::cleanPath(QDir(agentHome_).absoluteFilePath(QString::fromLatin1(flavor(agent_).file)));
-}
-
-QString JsonHooksInstaller::fileLabel() const
-{
-    return AgentHookFiles::homeRelative(configPath(), home_);
-}
-
-bool JsonHooksInstaller::isInstalled() const
-{
-    bool exists = false;
-    const auto bytes = AgentHookFiles::readIfPresent(configPath(), exists);
-    if (!bytes || !exists)
-        return false;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return false;
-    return namesScripts(text.toStdString(), AgentHookFiles::scriptsDirectory(home_));
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && mentionsScripts(text.toStdString(), scriptsDirectory);
 }
 
 QStringList JsonHooksInstaller::missingEvents() const
@@ -151,7 +128,7 @@ QStringList JsonHooksInstaller::missingEvents() const
         return {};
     const json& hooks = config["hooks"];
     const Flavor f = flavor(agent_);
-    const QString folder = AgentHookFiles::scriptsDirectory(home_);
+    const QString folder = AgentHookFiles::scriptsDirectory(home());
     QStringList missing;
     for (const Hook& hook : f.hooks) {
         const json expected = hookEntry(agent_, f, folder, hook.script);
@@ -162,24 +139,10 @@ QStringList JsonHooksInstaller::missingEvents() const
     return missing;
 }
 
-std::expected<void, AgentHooksInstallError> JsonHooksInstaller::install() const
-{
-    const std::lock_guard lock(AgentHookFiles::installLock());
-    if (!AgentHookFiles::hasScriptsResource())
-        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::resourceMissing, {}, fileLabel() });
-    const auto folder = AgentHookFiles::installScripts(home_);
-    if (!folder)
-        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::writeFailed, folder.error(), fileLabel() });
-    return writeConfig(*folder);
-}
-
 std::expected<void, AgentHooksInstallError> JsonHooksInstaller::writeConfig(const QString& scriptsDirectory) const
 {
     const Flavor f = flavor(agent_);
     const QString path = configPath();
-    const auto failed = [this](const QString& message) {
-        return std::unexpected(AgentHooksInstallError { AgentHooksInstallError::Kind::writeFailed, message, fileLabel() });
-    };
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     json result = json::object();
@@ -187,11 +150,11 @@ std::expected<void, AgentHooksInstallError> JsonHooksInstaller::writeConfig(cons
     if (f.merges) {
         const auto bytes = AgentHookFiles::readIfPresent(path, exists);
         if (!bytes)
-            return failed(bytes.error());
+            return writeFailed(bytes.error());
         if (exists) {
             result = json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
             if (!result.is_object())
-                return failed(QStringLiteral("%1 is not a JSON object: it was left untouched.").arg(fileLabel()));
+                return writeFailed(QStringLiteral("%1 is not a JSON object: it was left untouched.").arg(fileLabel()));
         }
     }
 
@@ -208,7 +171,7 @@ std::expected<void, AgentHooksInstallError> JsonHooksInstaller::writeConfig(cons
         }
         json kept = json::array();
         for (const json& entry : *event) {
-            if (!namesScripts(entry.dump(), scriptsDirectory))
+            if (!mentionsScripts(entry.dump(), scriptsDirectory))
                 kept.push_back(entry);
         }
         const bool emptied = kept.empty() && !event->empty();
@@ -242,12 +205,12 @@ std::expected<void, AgentHooksInstallError> JsonHooksInstaller::writeConfig(cons
     try {
         text = result.dump(2) + "\n";
     } catch (const json::exception& error) {
-        return failed(QString::fromUtf8(error.what()));
+        return writeFailed(QString::fromUtf8(error.what()));
     }
     if (exists)
         AgentHookFiles::backUp(path);
     if (auto written = AgentHookFiles::writeFile(path, QByteArray::fromStdString(text)); !written)
-        return failed(written.error());
+        return writeFailed(written.error());
     return {};
 }
 

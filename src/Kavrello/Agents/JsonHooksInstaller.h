@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Agents/AgentHooksInstallError.h"
+#include "Kavrello/Agents/AgentHooksInstaller.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -17,7 +17,7 @@ namespace Kavrello {
 // it was is kept as "<file>.tolva-bak"; a file that is not a JSON object is refused, untouched.
 // Output: keys sorted at every level, two-space indents, numbers as they were. Gemini's file is
 // where the agent reads it: under $GEMINI_CLI_HOME when its environment sets that.
-class JsonHooksInstaller {
+class JsonHooksInstaller final : public AgentHooksInstaller {
 public:
     enum class Agent { cursor, gemini, grok, kiro };
 
@@ -31,24 +31,16 @@ public:
     static JsonHooksInstaller grok(const QString& home) { return { Agent::grok, home }; }
     static JsonHooksInstaller kiro(const QString& home) { return { Agent::kiro, home }; }
 
-    // The file mentions the scripts folder. Never fails.
-    bool isInstalled() const;
     // The events whose entry, as this version writes it, the installed file lacks (an older
     // application wrote it); none when Tolva's hooks are not installed there. Never fails.
     QStringList missingEvents() const;
-    // The scripts folder, then the configuration; the first failure ends it.
-    std::expected<void, AgentHooksInstallError> install() const;
-    std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const;
-    QString configPath() const;
-    // "~/.cursor/hooks.json" and the like; the full path outside the home folder.
-    QString fileLabel() const;
+    std::expected<void, AgentHooksInstallError> writeConfig(const QString& scriptsDirectory) const override;
 
 private:
+    // UTF-8 text that mentions the scripts folder.
+    bool namesScripts(const QByteArray& bytes, const QString& scriptsDirectory) const override;
+
     Agent agent_;
-    QString home_;
-    // The folder that holds the agent's own folder (".gemini"): the home folder, or Gemini's
-    // $GEMINI_CLI_HOME.
-    QString agentHome_;
 };
 
 } // namespace Kavrello

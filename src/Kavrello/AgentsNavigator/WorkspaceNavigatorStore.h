@@ -12,7 +12,7 @@
 #include "Kavrello/AgentsNavigator/GitHeadMonitor.h"
 #include "Kavrello/AgentsNavigator/NavigatorPaneSnapshot.h"
 #include "Kavrello/AgentsNavigator/NavigatorTerminalFacts.h"
-#include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
+#include "Kavrello/AgentsNavigator/KavrelloAgentsNavigatorInterface.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Focus/KavrelloDiagEvent.h"
+#include "Kavrello/Diagnostics/KavrelloDiagEvent.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "AppMessaging/KavrelloTimerSource.h"
 #include "DomainCoding/JsonWriter.h"
-#include "Kavrello/Focus/KavrelloInternalEventBus.h"
+#include "Kavrello/Events/KavrelloInternalEventBus.h"
 
 #include <QCoreApplication>
 #include <QDir>

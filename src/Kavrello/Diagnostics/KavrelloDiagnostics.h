@@ -3,8 +3,8 @@
 #include "AppMessaging/EventStream.h"
 #include "Kavrello/Diagnostics/KavrelloDiagEntry.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnosticsScheduler.h"
-#include "Kavrello/Focus/KavrelloDiagnosticsInterface.h"
-#include "Kavrello/Focus/KavrelloInternalEvent.h"
+#include "Kavrello/Diagnostics/KavrelloDiagnosticsInterface.h"
+#include "Kavrello/Events/KavrelloInternalEvent.h"
 
 #include <QList>
 #include <QObject>

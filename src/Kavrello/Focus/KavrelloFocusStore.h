@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FocusManagement/FocusRegistry.h"
-#include "Kavrello/Focus/KavrelloDiagnosticsInterface.h"
+#include "Kavrello/Diagnostics/KavrelloDiagnosticsInterface.h"
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
-#include "Kavrello/Focus/KavrelloInternalEventBus.h"
+#include "Kavrello/Events/KavrelloInternalEventBus.h"
 
 #include <QObject>
 

@@ -6,9 +6,9 @@
 #include "Kavrello/Keys/KavrelloKeyContext.h"
 #include "Kavrello/Keys/KavrelloKeyPress.h"
 #include "Kavrello/Keys/KavrelloPanelAction.h"
-#include "Kavrello/Keys/KavrelloStoreInterface.h"
+#include "Kavrello/Store/KavrelloStoreInterface.h"
 #include "Kavrello/Keys/KavrelloToastCenterInterface.h"
-#include "Kavrello/Keys/KavrelloWorkspacePanelModelInterface.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModelInterface.h"
 
 #include <QPointer>
 

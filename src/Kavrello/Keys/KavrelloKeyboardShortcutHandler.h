@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Focus/KavrelloDiagnosticsInterface.h"
+#include "Kavrello/Diagnostics/KavrelloDiagnosticsInterface.h"
 #include "Kavrello/Keys/KavrelloKeyBindingExecutor.h"
 
 #include <QString>

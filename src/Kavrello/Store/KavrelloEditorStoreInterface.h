@@ -17,7 +17,6 @@
 #include <optional>
 
 class QObject;
-class QWidget;
 
 namespace Kavrello {
 
@@ -215,13 +214,6 @@ public:
     virtual void setEditorThemeSelection(const QString& rawValue) { (void)rawValue; }
     virtual void splitEditorRight() { }
     virtual void splitEditorDown() { }
-    // The editor's widget for an area's layout, owned by the caller; only when the store has one.
-    virtual bool providesEditorWidget() const { return false; }
-    virtual QWidget* makeEditorWidget(const QUuid& areaID)
-    {
-        (void)areaID;
-        return nullptr;
-    }
 
 private:
     Hooks hooks_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Kavrello/Wiring/CommandAgentAlerts.h"
-#include "Kavrello/Store/KavrelloAgentsNavigatorInterface.h"
+#include "Kavrello/AgentsNavigator/KavrelloAgentsNavigatorInterface.h"
 #include "TerminalProcessDomain/AgentEnrichment.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include "TerminalDomain/StandardizedUrl.h"
 #include "TerminalDomain/TerminalGrid.h"
 #include "TerminalDomain/UUIDTerminalPaneIDGenerator.h"
-#include "Kavrello/Workspace/KavrelloWorkspaceFixtures.h"
+#include "Kavrello/Automation/KavrelloWorkspaceFixtures.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Kavrello/Focus/KavrelloInternalEventBus.h"
-#include "Kavrello/Keys/KavrelloWorkspaceStoreInterface.h"
+#include "Kavrello/Events/KavrelloInternalEventBus.h"
+#include "Kavrello/Workspace/KavrelloWorkspaceStoreInterface.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/KavrelloSessionSnapshot.h"
 #include "AppMessaging/KavrelloTimerSource.h"

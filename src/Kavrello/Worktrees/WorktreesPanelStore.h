@@ -5,7 +5,7 @@
 #include "GitInfrastructure/BranchLineage.h"
 #include "GitInfrastructure/GitHubCLI.h"
 #include "GitInfrastructure/LocalGitService.h"
-#include "Kavrello/Keys/WorktreesPanelStoreInterface.h"
+#include "Kavrello/Worktrees/WorktreesPanelStoreInterface.h"
 #include "Kavrello/Worktrees/BranchNodeVM.h"
 #include "Kavrello/Worktrees/WorktreesPanelActions.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"

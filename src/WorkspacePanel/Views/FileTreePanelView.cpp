@@ -2,8 +2,8 @@
 
 #include "WorkspacePanel/Views/FileTreeListModel.h"
 #include "WorkspacePanel/Views/FileTreeListView.h"
-#include "WorkspacePanel/Views/WorkspacePanelFocusRegistration.h"
 #include "WorkspacePanel/Views/WorkspacePanelHeader.h"
+#include "WorkspacePanel/Views/WorkspacePanelKeyboardFocus.h"
 #include "WorkspacePanel/Views/WorkspacePanelKeys.h"
 #include "WorkspacePanel/Views/WorkspacePanelScrolling.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
@@ -52,13 +52,11 @@ FileTreePanelView::FileTreePanelView(FileTreePanelStore& store, WorkspacePanelFo
     layout->addWidget(header_);
     layout->addWidget(list_, 1);
 
-    registration_ = new WorkspacePanelFocusRegistration(this, list_, services_.timers);
-    if (focus_.targetID)
-        reinforcer_ = std::make_unique<PanelFocusReinforcer>(list_, services_.timers);
+    // The keyboard's arrival selects the first item when nothing is selected.
+    keyboardFocus_ = new WorkspacePanelKeyboardFocus(this, list_, focus_, services_.timers, { true, [this] { store_.selectFirstItemIfNeeded(); }, {} });
     shownSelection_ = store_.state().selection.selectedIDs;
     connect(&store_, &FileTreePanelStore::stateChanged, this, &FileTreePanelView::stateChanged);
     list_->syncInlineEditor();
-    updateFocusGlue();
 }
 
 FileTreePanelView::~FileTreePanelView() = default;
@@ -162,32 +160,21 @@ bool FileTreePanelView::handleKeyPress(const QKeyEvent& event)
     }
 }
 
+bool FileTreePanelView::hasKeyboardFocus() const
+{
+    return keyboardFocus_ && keyboardFocus_->hasKeyboardFocus();
+}
+
 void FileTreePanelView::tapped()
 {
-    setHasKeyboardFocus(true);
-    if (focus_.onFocus)
-        focus_.onFocus();
+    if (keyboardFocus_)
+        keyboardFocus_->tapped();
 }
 
 void FileTreePanelView::setHasKeyboardFocus(bool focused)
 {
-    if (hasKeyboardFocus_ == focused)
-        return;
-    hasKeyboardFocus_ = focused;
-    if (focused)
-        store_.selectFirstItemIfNeeded();
-    updateFocusGlue();
-}
-
-void FileTreePanelView::updateFocusGlue()
-{
-    registration_->update({ focus_.registry, focus_.targetID, [self = QPointer<FileTreePanelView>(this)] {
-                               if (self)
-                                   self->setHasKeyboardFocus(true);
-                           },
-        true });
-    if (reinforcer_)
-        reinforcer_->update(hasKeyboardFocus_);
+    if (keyboardFocus_)
+        keyboardFocus_->setHasKeyboardFocus(focused);
 }
 
 void FileTreePanelView::stateChanged()
@@ -206,7 +193,8 @@ void FileTreePanelView::stateChanged()
             }
         }
     }
-    updateFocusGlue();
+    if (keyboardFocus_)
+        keyboardFocus_->refresh();
 }
 
 } // namespace WorkspacePanel

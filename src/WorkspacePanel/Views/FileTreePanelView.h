@@ -4,6 +4,7 @@
 #include "WorkspacePanel/Views/FileTreeItemRow.h"
 #include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QKeyEvent;
@@ -12,9 +13,8 @@ namespace WorkspacePanel {
 
 class FileTreeListModel;
 class FileTreeListView;
-class PanelFocusReinforcer;
-class WorkspacePanelFocusRegistration;
 class WorkspacePanelHeader;
+class WorkspacePanelKeyboardFocus;
 
 // The Files tab: the header with its two create buttons over the tree of the workspace's root
 // folders. Everything it shows is the store's state; everything the user does goes to the store.
@@ -29,7 +29,7 @@ public:
     FileTreePanelStore& store() const { return store_; }
     WorkspacePanelHeader* header() const { return header_; }
     FileTreeListView* list() const { return list_; }
-    bool hasKeyboardFocus() const { return hasKeyboardFocus_; }
+    bool hasKeyboardFocus() const;
 
     // The row at a list index with its flags, and its actions bound to the store.
     FileTreeItemRow row(int index) const;
@@ -42,7 +42,6 @@ public:
 
 private:
     void stateChanged();
-    void updateFocusGlue();
     void confirmDelete(const WorkspacePanelItemIDSet& ids);
 
     FileTreePanelStore& store_;
@@ -51,9 +50,7 @@ private:
     WorkspacePanelHeader* header_ = nullptr;
     FileTreeListModel* model_ = nullptr;
     FileTreeListView* list_ = nullptr;
-    WorkspacePanelFocusRegistration* registration_ = nullptr;
-    std::unique_ptr<PanelFocusReinforcer> reinforcer_;
-    bool hasKeyboardFocus_ = false;
+    QPointer<WorkspacePanelKeyboardFocus> keyboardFocus_;
     WorkspacePanelItemIDSet shownSelection_;
     int lastSelectedRow_ = 0;
 };

@@ -6,8 +6,8 @@
 #include "WorkspacePanel/Views/GitResourceListView.h"
 #include "WorkspacePanel/Views/WorkspacePanelCheckBoxStyle.h"
 #include "WorkspacePanel/Views/WorkspacePanelFieldFrame.h"
-#include "WorkspacePanel/Views/WorkspacePanelFocusRegistration.h"
 #include "WorkspacePanel/Views/WorkspacePanelHeader.h"
+#include "WorkspacePanel/Views/WorkspacePanelKeyboardFocus.h"
 #include "WorkspacePanel/Views/WorkspacePanelKeys.h"
 #include "WorkspacePanel/Views/WorkspacePanelScrolling.h"
 #include "WorkspacePanel/Views/WorkspacePanelSymbols.h"
@@ -199,9 +199,7 @@ GitPanelView::GitPanelView(GitPanelStore& store, WorkspacePanelFocus focus, Work
     layout->addWidget(makeSingleCommitBox());
     layout->addWidget(makeRepositoryCommitBox());
 
-    registration_ = new WorkspacePanelFocusRegistration(this, list_, services_.timers);
-    if (focus_.targetID)
-        reinforcer_ = std::make_unique<PanelFocusReinforcer>(list_, services_.timers);
+    keyboardFocus_ = new WorkspacePanelKeyboardFocus(this, list_, focus_, services_.timers, {});
     // A click anywhere in the panel gives it keyboard focus, while buttons and rows still act.
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
@@ -442,23 +440,15 @@ bool GitPanelView::handleKeyPress(const QKeyEvent& event)
     }
 }
 
-void GitPanelView::setHasKeyboardFocus(bool focused)
+bool GitPanelView::hasKeyboardFocus() const
 {
-    if (hasKeyboardFocus_ == focused)
-        return;
-    hasKeyboardFocus_ = focused;
-    updateFocusGlue();
+    return keyboardFocus_ && keyboardFocus_->hasKeyboardFocus();
 }
 
-void GitPanelView::updateFocusGlue()
+void GitPanelView::setHasKeyboardFocus(bool focused)
 {
-    registration_->update({ focus_.registry, focus_.targetID, [self = QPointer<GitPanelView>(this)] {
-                               if (self)
-                                   self->setHasKeyboardFocus(true);
-                           },
-        true });
-    if (reinforcer_)
-        reinforcer_->update(hasKeyboardFocus_);
+    if (keyboardFocus_)
+        keyboardFocus_->setHasKeyboardFocus(focused);
 }
 
 void GitPanelView::tapped(QObject* target)
@@ -469,9 +459,8 @@ void GitPanelView::tapped(QObject* target)
     const bool inEditor = widget && (qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget->parentWidget()));
     if (!takesFocus && !inEditor)
         list_->setFocus(Qt::MouseFocusReason);
-    setHasKeyboardFocus(true);
-    if (focus_.onFocus)
-        focus_.onFocus();
+    if (keyboardFocus_)
+        keyboardFocus_->tapped();
 }
 
 bool GitPanelView::eventFilter(QObject* watched, QEvent* event)
@@ -570,7 +559,8 @@ void GitPanelView::stateChanged()
         if (const int row = model_->selectedRow(); row >= 0)
             scrollToCentre(*list_, model_->index(row), gitScrollDurationMs);
     }
-    updateFocusGlue();
+    if (keyboardFocus_)
+        keyboardFocus_->refresh();
 }
 
 } // namespace WorkspacePanel

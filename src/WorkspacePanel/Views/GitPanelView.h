@@ -4,6 +4,7 @@
 #include "WorkspacePanel/Views/GitResourceRowView.h"
 #include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -20,9 +21,8 @@ namespace WorkspacePanel {
 
 class GitResourceListModel;
 class GitResourceListView;
-class PanelFocusReinforcer;
-class WorkspacePanelFocusRegistration;
 class WorkspacePanelHeader;
+class WorkspacePanelKeyboardFocus;
 
 // The Source Control tab: the header, a toolbar of git actions, then for one repository its
 // summary, its changed files and a commit box with Amend, or for several repositories their
@@ -39,7 +39,7 @@ public:
     GitResourceListView* list() const { return list_; }
     // The "…" button's menu of further git actions.
     QMenu* moreMenu() const { return moreMenu_; }
-    bool hasKeyboardFocus() const { return hasKeyboardFocus_; }
+    bool hasKeyboardFocus() const;
     bool isMultiRepositoryLayout() const;
 
     // A file's six actions, for the repository of its section; rolling back asks first.
@@ -62,7 +62,6 @@ protected:
 
 private:
     void stateChanged();
-    void updateFocusGlue();
     void tapped(QObject* target);
     QToolButton* toolButton(const QString& symbol, const QString& help, const QString& identifier, std::function<void()> action);
     QWidget* makeToolbar();
@@ -76,9 +75,7 @@ private:
     WorkspacePanelHeader* header_ = nullptr;
     GitResourceListModel* model_ = nullptr;
     GitResourceListView* list_ = nullptr;
-    WorkspacePanelFocusRegistration* registration_ = nullptr;
-    std::unique_ptr<PanelFocusReinforcer> reinforcer_;
-    bool hasKeyboardFocus_ = false;
+    QPointer<WorkspacePanelKeyboardFocus> keyboardFocus_;
 
     QList<QToolButton*> toolbarButtons_;
     QList<QAction*> menuActions_;

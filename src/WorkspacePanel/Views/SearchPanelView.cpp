@@ -4,8 +4,8 @@
 #include "WorkspacePanel/Views/SearchPanelSearchField.h"
 #include "WorkspacePanel/Views/SearchResultListModel.h"
 #include "WorkspacePanel/Views/WorkspacePanelFieldFrame.h"
-#include "WorkspacePanel/Views/WorkspacePanelFocusRegistration.h"
 #include "WorkspacePanel/Views/WorkspacePanelHeader.h"
+#include "WorkspacePanel/Views/WorkspacePanelKeyboardFocus.h"
 #include "WorkspacePanel/Views/WorkspacePanelKeys.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
 
@@ -124,8 +124,13 @@ SearchPanelView::SearchPanelView(SearchPanelStore& store, WorkspacePanelFocus fo
     layout_->addWidget(results_, 1);
     layout_->addWidget(summary_);
 
-    registration_ = new WorkspacePanelFocusRegistration(this, results_, services_.timers);
-    updateRegistration();
+    // The keyboard goes into the input, whether it arrives or is asked for again; the list itself
+    // is not claimed.
+    const auto focusInput = [this] {
+        pendingSearchInputFocus_ = true;
+        applyPendingSearchInputFocus();
+    };
+    keyboardFocus_ = new WorkspacePanelKeyboardFocus(this, results_, focus_, services_.timers, { false, focusInput, focusInput });
     shownSelection_ = store_.state().selectedResultID;
     connect(&store_, &SearchPanelStore::stateChanged, this, &SearchPanelView::stateChanged);
     // The input is ready for focus from the next turn of the event loop on; a request that
@@ -160,40 +165,26 @@ bool SearchPanelView::handleKeyPress(const QKeyEvent& event)
     }
 }
 
+bool SearchPanelView::hasKeyboardFocus() const
+{
+    return keyboardFocus_ && keyboardFocus_->hasKeyboardFocus();
+}
+
 void SearchPanelView::tapped()
 {
-    setHasKeyboardFocus(true);
-    if (focus_.onFocus)
-        focus_.onFocus();
+    if (keyboardFocus_)
+        keyboardFocus_->tapped();
 }
 
 void SearchPanelView::setHasKeyboardFocus(bool focused)
 {
-    if (hasKeyboardFocus_ == focused)
-        return;
-    hasKeyboardFocus_ = focused;
-    if (focused) {
-        pendingSearchInputFocus_ = true;
-        applyPendingSearchInputFocus();
-    }
-}
-
-void SearchPanelView::updateRegistration()
-{
-    // A focus request puts the keyboard into the input; the list itself is not claimed.
-    registration_->update({ focus_.registry, focus_.targetID, [self = QPointer<SearchPanelView>(this)] {
-                               if (!self)
-                                   return;
-                               self->setHasKeyboardFocus(true);
-                               self->pendingSearchInputFocus_ = true;
-                               self->applyPendingSearchInputFocus();
-                           },
-        false });
+    if (keyboardFocus_)
+        keyboardFocus_->setHasKeyboardFocus(focused);
 }
 
 void SearchPanelView::applyPendingSearchInputFocus()
 {
-    if (!(pendingSearchInputFocus_ || hasKeyboardFocus_) || !fieldPublished_)
+    if (!(pendingSearchInputFocus_ || hasKeyboardFocus()) || !fieldPublished_)
         return;
     pendingSearchInputFocus_ = false;
     field_->focusSearchField();
@@ -294,7 +285,8 @@ void SearchPanelView::stateChanged()
                 results_->scrollTo(model_->index(row), QAbstractItemView::EnsureVisible);
         }
     }
-    updateRegistration();
+    if (keyboardFocus_)
+        keyboardFocus_->refresh();
 }
 
 } // namespace WorkspacePanel

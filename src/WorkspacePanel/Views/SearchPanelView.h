@@ -3,6 +3,7 @@
 #include "WorkspacePanel/Stores/SearchPanelStore.h"
 #include "WorkspacePanel/Views/WorkspacePanelViewContext.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QKeyEvent;
@@ -14,8 +15,8 @@ namespace WorkspacePanel {
 
 class SearchPanelSearchField;
 class SearchResultListModel;
-class WorkspacePanelFocusRegistration;
 class WorkspacePanelHeader;
+class WorkspacePanelKeyboardFocus;
 
 // The Search tab: the header, the input, the matches ("rightPanel.search.results") as they are found
 // and under them what the search did ("rightPanel.search.summary"): that it runs; then no
@@ -36,7 +37,7 @@ public:
     QLabel* summary() const { return summary_; }
     // What the summary says of a completed search; empty before one.
     static QString summaryText(const WorkspacePanelDomain::SearchPanelState& state);
-    bool hasKeyboardFocus() const { return hasKeyboardFocus_; }
+    bool hasKeyboardFocus() const;
     bool isSearchFieldPublished() const { return fieldPublished_; }
 
     // The panel's keys (Up, Down, Return without modifiers); false for any other.
@@ -51,7 +52,6 @@ protected:
 private:
     void stateChanged();
     void applyPendingSearchInputFocus();
-    void updateRegistration();
 
     SearchPanelStore& store_;
     WorkspacePanelFocus focus_;
@@ -62,8 +62,7 @@ private:
     QListView* results_ = nullptr;
     QLabel* summary_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
-    WorkspacePanelFocusRegistration* registration_ = nullptr;
-    bool hasKeyboardFocus_ = false;
+    QPointer<WorkspacePanelKeyboardFocus> keyboardFocus_;
     bool pendingSearchInputFocus_ = false;
     bool fieldPublished_ = false;
     std::optional<QString> shownSelection_;

@@ -1,8 +1,8 @@
 // The Markdown preview in the application's window: a Markdown file followed from a pane opens in
 // the editor with the style toggle; the web engine is loaded only when the preview is first shown,
 // and the preview shows the rendered file, alone or beside its text.
-#include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
+#include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Window/WindowTestSupport.h"
 #include "Terminal/PasteTerminalView.h"
 

@@ -1,7 +1,7 @@
 #include "DiagnosticsTestSupport.h"
 
 #include "../../EventLoopTestSupport.h"
-#include "Kavrello/Focus/KavrelloInternalEventBus.h"
+#include "Kavrello/Events/KavrelloInternalEventBus.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "Kavrello/Focus/KavrelloInternalEventBus.h"
+#include "Kavrello/Events/KavrelloInternalEventBus.h"
 #include "../../EventLoopTestSupport.h"
 
 #include <gtest/gtest.h>

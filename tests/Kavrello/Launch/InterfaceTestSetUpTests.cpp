@@ -1,4 +1,4 @@
-#include "Kavrello/Launch/InterfaceTestSetUp.h"
+#include "Kavrello/Automation/InterfaceTestSetUp.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,10 +2,10 @@
 // workspace switch, a pane moved to another window), and after a binary file and letters no
 // installed font covers, read back from the X server's pixels of the real window, on the OpenGL
 // path and on the QPainter path.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
+#include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
 #include "Marrowick/View/TerminalGpuView.h"

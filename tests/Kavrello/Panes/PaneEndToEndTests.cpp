@@ -1,10 +1,10 @@
 // Live panes in tolva's windows on a real X display (Xvfb, started here) with real shells: a
 // running bash moved to a new tab and then to a new window keeps its process, variables,
 // scrollback and record; a long command in a hidden workspace raises a system notification.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
 #include "Kavrello/Wiring/TerminalReportWiring.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"

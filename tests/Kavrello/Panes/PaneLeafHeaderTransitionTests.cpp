@@ -1,7 +1,7 @@
 // A pane's header slides in from the top edge while fading in, and slides out while fading out:
 // each transition ends in its own state whatever came before it, a reversal mid-way wins over the
 // transition it interrupts, and a pane destroyed mid-way leaves nothing running.
-#include "Kavrello/KavrelloPaneLeaf.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
 #include "Terminal/TerminalProcesses.h"
 
 #include <QApplication>

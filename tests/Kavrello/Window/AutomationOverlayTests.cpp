@@ -1,9 +1,9 @@
 #include "WindowTestSupport.h"
 
-#include "Kavrello/KavrelloAutomationDiagnostics.h"
-#include "Kavrello/KavrelloDiagnosticOverlays.h"
-#include "Kavrello/KavrelloEditorStore.h"
-#include "Kavrello/KavrelloStatusElement.h"
+#include "Kavrello/Automation/KavrelloAutomationDiagnostics.h"
+#include "Kavrello/Automation/KavrelloDiagnosticOverlays.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Automation/KavrelloStatusElement.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsStore.h"

@@ -1,6 +1,6 @@
 // The keyboard-shortcut card's painted rows: one per catalogue row, named and described as before,
 // each fitting its column with its label and keys both drawn.
-#include "Kavrello/KavrelloShortcutsCheatSheet.h"
+#include "Kavrello/Keys/KavrelloShortcutsCheatSheet.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,10 +1,11 @@
 // A pane's diff action in the window: its folder's changes open as one review in the editor,
 // edits made there reach the files, and the review switches between unified and side by side.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/Window/KavrelloMainContent.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Window/WorkspaceNavigatorView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
@@ -41,14 +42,15 @@ QString marker(const QWidget& view, const QString& name)
 }
 
 // A repository with two changed files (notes.txt's line 12, other.txt's only line) and a window
-// whose pane's diff action opened it as a review.
+// whose pane's diff action opened it as a review (or the diff action of the pane's row in the left
+// panel).
 struct ReviewWindow {
     GitTestSupport::GitTestRepository repository;
     WindowTesting::WindowFolders folders;
     std::unique_ptr<KavrelloApplication> application;
     KavrelloMainWindow* window = nullptr;
 
-    void open()
+    void open(bool fromNavigatorRow = false)
     {
         QByteArray lines;
         for (int i = 1; i <= 30; ++i)
@@ -71,6 +73,12 @@ struct ReviewWindow {
         activity.folder = QStringLiteral("repo");
         activity.branch = QStringLiteral("main");
         activity.cwd = repository.url();
+        if (fromNavigatorRow) {
+            WorkspaceNavigatorView* navigator = window->rootView().shellView().workspaceNavigatorView();
+            ASSERT_TRUE(navigator && navigator->tabsPanel()->callbacks().onOpenDiff);
+            navigator->tabsPanel()->callbacks().onOpenDiff(activity);
+            return;
+        }
         window->rootView().shellView().mainContent()->performChromeAction(TerminalChromeAction { TerminalChromeAction::Plain::openDiff }, activity);
     }
 };
@@ -116,6 +124,21 @@ TEST(DiffReviewWindowTest, APanesDiffActionOpensItsFolderAsAnEditableReview)
             && review->baseModel().fileCount() == 2;
     }));
     application.reset();
+}
+
+TEST(DiffReviewWindowTest, ARowsDiffActionInTheLeftPanelOpensItsFolderAsOneReviewTitledByItsBranch)
+{
+    if (access("/bin/bash", X_OK) != 0)
+        GTEST_SKIP() << "needs /bin/bash";
+    ReviewWindow fixture;
+    ASSERT_NO_FATAL_FAILURE(fixture.open(true));
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        review = fixture.window->findChild<EditorUI::MultibufferAllChangesView*>();
+        return review && review->isVisible() && review->model().fileCount() == 2;
+    }));
+    EXPECT_EQ(marker(*review, QStringLiteral("bundleTitle")), QStringLiteral("main (2)"));
+    fixture.application.reset();
 }
 
 TEST(DiffReviewWindowTest, TheReviewShowsEachFilesDiffInAListSteppedByKeys)

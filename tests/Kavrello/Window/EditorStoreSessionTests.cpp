@@ -1,10 +1,10 @@
 // The window's editor store and sessions: what a session keeps of each area's editor, and restored
 // states taken back area by area. Unsaved text at a quit is tested in real windows on an X display
 // (EditorQuitEndToEndTests).
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloEditorStore.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloRootView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "WindowTestSupport.h"
 

@@ -2,14 +2,14 @@
 // tab beside the terminals, at the linked place, editable and saved with Ctrl+S; a file that
 // cannot be shown read-only says why, and the editor reports where navigation could not go; the
 // tab brought forward is selected in the Files tab.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloEditorStore.h"
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Window/KavrelloMainContent.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"

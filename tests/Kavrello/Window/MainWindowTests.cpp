@@ -1,14 +1,14 @@
 // Main windows with real shells on the offscreen platform: every workspace kept alive, terminals
 // pruned when their panes leave, the terminal close question, the window's claim in the list of
 // open windows, and the application's quit, termination and hand-over.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloMenuBar.h"
-#include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/Window/KavrelloMainContent.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/App/KavrelloMenuBar.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Marrowick/Core/LocalProcess.h"

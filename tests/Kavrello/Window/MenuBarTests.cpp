@@ -1,7 +1,7 @@
 // A window's menus: the items in order, the commands they send, the History menu's recent part,
 // chords that leave a shell its plain Ctrl keys and an editor its own, and the README giving those
 // chords as they are.
-#include "Kavrello/KavrelloMenuBar.h"
+#include "Kavrello/App/KavrelloMenuBar.h"
 
 #include <QAction>
 #include <QFile>

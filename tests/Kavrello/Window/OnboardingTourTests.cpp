@@ -3,10 +3,10 @@
 // gives the window back at its own size when it is finished, naming the chords and commands of
 // the window it leaves, and a quit half-way through the tour that leaves the next start no
 // earlier session to show.
-#include "Kavrello/KavrelloFirstRunWindowSizer.h"
-#include "Kavrello/KavrelloOnboardingDemoViews.h"
-#include "Kavrello/KavrelloOnboardingView.h"
-#include "Kavrello/KavrelloMenuBar.h"
+#include "Kavrello/Onboarding/KavrelloFirstRunWindowSizer.h"
+#include "Kavrello/Onboarding/KavrelloOnboardingDemoViews.h"
+#include "Kavrello/Onboarding/KavrelloOnboardingView.h"
+#include "Kavrello/App/KavrelloMenuBar.h"
 #include "Kavrello/Keys/ChordContext.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"

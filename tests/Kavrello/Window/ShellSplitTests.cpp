@@ -1,5 +1,5 @@
 // The three columns: widths for a window, the rail rule, and drags that commit once at the release.
-#include "Kavrello/KavrelloShellSplit.h"
+#include "Kavrello/Window/KavrelloShellSplit.h"
 #include "Shell/ShellPanelResizeDivider.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,7 @@
 // endpoint, then batches of events with their name, properties and time and nothing that names
 // the user or the machine; opting out stops it and drops what was pending.
 #include "../../EventLoopTestSupport.h"
-#include "Kavrello/KavrelloTelemetryClient.h"
+#include "Kavrello/App/KavrelloTelemetryClient.h"
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 #include "Settings/Telemetry.h"

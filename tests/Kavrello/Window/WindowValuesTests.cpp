@@ -1,10 +1,10 @@
 // Values of the window: agent kinds, where a pane's terminal starts, the area's layout tree, the
 // shell view's reactions and the layout frames.
 #include "Kavrello/Agents/AgentKind.h"
-#include "Kavrello/KavrelloLayoutFrames.h"
-#include "Kavrello/KavrelloRootContext.h"
-#include "Kavrello/KavrelloRootObservedToken.h"
-#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/Automation/KavrelloLayoutFrames.h"
+#include "Kavrello/Window/KavrelloRootContext.h"
+#include "Kavrello/Window/KavrelloRootObservedToken.h"
+#include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -207,7 +207,7 @@ TEST(KavrelloLayoutFrames, MissingKindsAreEmptyAndALaterReportWins)
 } // namespace
 } // namespace Kavrello
 
-#include "Kavrello/KavrelloExternalOpener.h"
+#include "Kavrello/Desktop/KavrelloExternalOpener.h"
 
 #include <QFile>
 

@@ -3,13 +3,13 @@
 // through the toast, pictures pasted as saved files, the close question bound to its pane, split
 // shares kept across a restart, the prompt keys, settings that reach every open pane, the status
 // bar's branch link, the focused pane's caret and agent goals from titles.
-#include "Kavrello/KavrelloApplication.h"
-#include "Kavrello/KavrelloMainContent.h"
-#include "Kavrello/KavrelloMainWindow.h"
-#include "Kavrello/KavrelloPaneLeaf.h"
-#include "Kavrello/KavrelloRootView.h"
-#include "Kavrello/KavrelloShellView.h"
-#include "Kavrello/KavrelloWorkspaceAreaView.h"
+#include "Kavrello/App/KavrelloApplication.h"
+#include "Kavrello/Window/KavrelloMainContent.h"
+#include "Kavrello/App/KavrelloMainWindow.h"
+#include "Kavrello/Areas/KavrelloPaneLeaf.h"
+#include "Kavrello/Window/KavrelloRootView.h"
+#include "Kavrello/Window/KavrelloShellView.h"
+#include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Panes/Views/ProcessStatusBarView.h"
 #include "Kavrello/Panes/Views/StatusSegment.h"
 #include "Kavrello/Store/KavrelloStore.h"

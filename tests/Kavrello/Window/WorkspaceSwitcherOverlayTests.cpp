@@ -1,7 +1,7 @@
 // The workspace switcher's panel: its size for any number of workspaces, the highlighted row and
 // the label, long paths, and a list that scrolls to centre a new selection.
-#include "Kavrello/KavrelloWorkspaceSwitcherOverlay.h"
-#include "Kavrello/KavrelloWorkspaceSwitcherRow.h"
+#include "Kavrello/Window/KavrelloWorkspaceSwitcherOverlay.h"
+#include "Kavrello/Window/KavrelloWorkspaceSwitcherRow.h"
 
 #include "../../EventLoopTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Kavrello/Workspace/KavrelloWorkspaceFixtures.h"
+#include "Kavrello/Automation/KavrelloWorkspaceFixtures.h"
 
 #include "WorkspaceTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "FileSystemInfrastructure/FileChangeWatcher.h"
 #include "GitInfrastructure/LocalGitWorkspaceService.h"
 #include "Kavrello/Commands/KavrelloCommand.h"
-#include "Kavrello/Keys/KavrelloWorkspacePanelModelInterface.h"
+#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModelInterface.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "WorkspacePanel/Adapters/WorkspacePanelMultiRootFileSystemAdapter.h"
 #include "WorkspacePanel/Stores/FileTreePanelStore.h"
