@@ -15,9 +15,15 @@ namespace Common {
 
 namespace Detail {
 
+struct ExitStep {
+    std::function<void()> run;
+    // Run at the end of every application the process makes, not only the first.
+    bool everyApplication = false;
+};
+
 struct ExitSteps {
     std::mutex mutex;
-    std::vector<std::function<void()>> steps;
+    std::vector<ExitStep> steps;
 };
 
 // Never destroyed: steps may be added while other statics go away.
@@ -30,13 +36,34 @@ inline ExitSteps& exitSteps()
 inline void runExitSteps()
 {
     ExitSteps& all = exitSteps();
-    std::vector<std::function<void()>> steps;
+    std::vector<ExitStep> steps;
     {
         const std::lock_guard lock(all.mutex);
-        steps.swap(all.steps);
+        steps = all.steps;
+        std::erase_if(all.steps, [](const ExitStep& step) { return !step.everyApplication; });
     }
     for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        (*step)();
+        step->run();
+}
+
+// Qt forgets its post routines once it has run them: each new application object is given the
+// steps again.
+inline void armForThisApplication()
+{
+    qAddPostRoutine(&runExitSteps);
+}
+
+inline void addExitStep(ExitStep step)
+{
+    static const bool registered = [] {
+        qAddPreRoutine(&armForThisApplication);
+        std::atexit(&runExitSteps);
+        return true;
+    }();
+    (void)registered;
+    ExitSteps& all = exitSteps();
+    const std::lock_guard lock(all.mutex);
+    all.steps.push_back(std::move(step));
 }
 
 } // namespace Detail
@@ -46,19 +73,12 @@ inline void runExitSteps()
 // goes, newest first; without an application object, at exit.
 inline void runBeforeExit(std::function<void()> step)
 {
-    static const bool registered = [] {
-        qAddPostRoutine(&Detail::runExitSteps);
-        std::atexit(&Detail::runExitSteps);
-        return true;
-    }();
-    (void)registered;
-    Detail::ExitSteps& all = Detail::exitSteps();
-    const std::lock_guard lock(all.mutex);
-    all.steps.push_back(std::move(step));
+    Detail::addExitStep({ std::move(step), false });
 }
 
 // A process-wide pool apart from the global one. It is never destroyed (a task of it may wait on
-// another pool at exit), but the work it holds is finished before the process's statics go.
+// another pool at exit), but the work it holds is finished before the process's statics go, and
+// before each application object goes, so none of it meets a Qt that is gone.
 inline QThreadPool* makeDrainedPool(const QString& name, int maxThreads = -1, QThread::Priority priority = QThread::InheritPriority)
 {
     auto* pool = new QThreadPool;
@@ -67,7 +87,7 @@ inline QThreadPool* makeDrainedPool(const QString& name, int maxThreads = -1, QT
         pool->setMaxThreadCount(maxThreads);
     if (priority != QThread::InheritPriority)
         pool->setThreadPriority(priority);
-    runBeforeExit([pool] { pool->waitForDone(); });
+    Detail::addExitStep({ [pool] { pool->waitForDone(); }, true });
     return pool;
 }
 

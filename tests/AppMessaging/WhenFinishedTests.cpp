@@ -109,3 +109,26 @@ TEST(DrainedAtExitDeathTest, WorkStillRunningAtExitFinishesFirst)
         },
         ::testing::ExitedWithCode(0), "late work done\nqueued work done");
 }
+
+// A pool made while one application ran is drained again when a later one goes (as a test's
+// windows come and go): a save a later application left ran on into a Qt already gone.
+TEST(DrainedAtExitDeathTest, EachApplicationsEndFinishesThePoolsWorkAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QThreadPool* pool = Common::makeDrainedPool(QStringLiteral("test.drainedTwice"), 1);
+            // The first application's end.
+            Common::Detail::runExitSteps();
+            std::atomic<bool> done = false;
+            pool->start([&done] {
+                QThread::msleep(200);
+                done = true;
+            });
+            // The second's.
+            Common::Detail::runExitSteps();
+            std::fputs(done ? "finished\n" : "still running\n", stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^finished\n$");
+}
