@@ -56,7 +56,7 @@ protected:
     void enter(const GitTestRepository& repository) const
     {
         for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-            qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+            setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
         ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"; clear").arg(repository.path())));
         ASSERT_TRUE(key("Return"));
         ASSERT_TRUE(untilWithTimers([&] { return panelModel().rootsSignature() == repository.path(); }));

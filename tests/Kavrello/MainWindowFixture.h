@@ -8,6 +8,7 @@
 #include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Marrowick/Core/Terminal.h"
+#include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Settings/SettingsStore.h"
 // Before the display's helpers: both name a Testing namespace.
@@ -25,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Kavrello::Testing {
@@ -71,9 +74,38 @@ protected:
     void TearDown() override
     {
         application.reset();
+        restoreEnvironment();
         folders.reset();
         settleAnimationTimer();
         qtApplication.reset();
+    }
+    // Changes the process's environment while an application may run. The GL driver reads the
+    // environment on its worker as it loads, and a setenv beside a getenv on another thread can
+    // crash, so the change waits until no load is under way. The first value a name had comes
+    // back once the application is gone.
+    void setEnvironment(const char* name, const QByteArray& value) const
+    {
+        waitForDriverLoad();
+        if (!savedEnvironment.contains(name))
+            savedEnvironment.emplace(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, value);
+    }
+    void restoreEnvironment()
+    {
+        if (savedEnvironment.empty())
+            return;
+        waitForDriverLoad();
+        for (const auto& [name, value] : savedEnvironment) {
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
+        }
+        savedEnvironment.clear();
+    }
+    static void waitForDriverLoad()
+    {
+        processEventsUntil([] { return Marrowick::GlRenderContext::shared().state() != Marrowick::GlRenderContext::State::preparing; }, 30000);
     }
     // Qt stops its animation timer only at a tick after the last animation ended; an application
     // that goes before that leaves the timer running for an event loop that is gone, and no later
@@ -143,6 +175,7 @@ protected:
     std::unique_ptr<QApplication> qtApplication;
     std::unique_ptr<WindowTesting::WindowFolders> folders;
     std::unique_ptr<KavrelloApplication> application;
+    mutable std::map<std::string, std::optional<QByteArray>> savedEnvironment;
 };
 
 class MainWindowFixture : public DisplayFixture {

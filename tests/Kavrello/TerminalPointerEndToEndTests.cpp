@@ -154,17 +154,8 @@ protected:
             "printf '%s\\n' \"$1\" > '" + dir + "/opened'\n");
         opener.close();
         opener.setPermissions(opener.permissions() | QFile::ExeOwner);
-        savedPath_ = qgetenv("PATH");
-        qputenv("PATH", dir + ":" + savedPath_);
+        setEnvironment("PATH", dir + ":" + qgetenv("PATH"));
     }
-    void TearDown() override
-    {
-        if (!savedPath_.isEmpty())
-            qputenv("PATH", savedPath_);
-        MainWindowFixture::TearDown();
-    }
-
-    QByteArray savedPath_;
 };
 
 TEST_F(TerminalPointer, CtrlOverAFileNameWithoutASlashUnderlinesItAndACtrlClickOpensItAtItsLocation)

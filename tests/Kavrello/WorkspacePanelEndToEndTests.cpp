@@ -88,7 +88,7 @@ protected:
     void enter(const GitTestRepository& repository, const QString& folder = {}) const
     {
         for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-            qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+            setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
         enter(folder.isEmpty() ? repository.path() : folder);
     }
     void enter(const QString& folder) const

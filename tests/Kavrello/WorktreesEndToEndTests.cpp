@@ -118,11 +118,10 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
     // The base of feature's pull request.
     repository.git({ QStringLiteral("branch"), QStringLiteral("develop") });
     for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-        qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
     GitTestSupport::FakeGh gh;
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", gh.bin.toUtf8() + ':' + path);
-    qputenv("FAKE_GH_MODE", "duplicates");
+    setEnvironment("PATH", gh.bin.toUtf8() + ':' + qgetenv("PATH"));
+    setEnvironment("FAKE_GH_MODE", "duplicates");
     const QString home = folders->home.path();
 
     ASSERT_TRUE(until([&] { return focusedPrompt(); }));
@@ -229,7 +228,6 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
     ASSERT_TRUE(until([&] { return rowTask("feature").has_value(); })) << "the row lost its agent's state";
     EXPECT_EQ(rowTask("feature")->phase, WorktreeTaskPhase::yourTurn);
     EXPECT_EQ(rowTask("feature")->goal, QString("fix the login bug"));
-    qputenv("PATH", path);
 }
 
 // feature/b, made from main, is drawn beside its sibling feature/a, not under it, though main has
@@ -248,7 +246,7 @@ TEST_F(WorktreesWindow, ABranchIsDrawnUnderTheBranchItWasMadeFromNeverUnderASibl
     repository.commitOn(QStringLiteral("main"), 2);
     repository.git({ QStringLiteral("branch"), QStringLiteral("feature/c"), QStringLiteral("feature/a") });
     for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-        qputenv(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
+        setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
 
     ASSERT_TRUE(until([&] { return focusedPrompt(); }));
     ASSERT_TRUE(enter(repository.path()));
