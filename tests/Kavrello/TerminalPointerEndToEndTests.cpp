@@ -258,7 +258,7 @@ TEST_F(TerminalPointer, ModifiedKeysSendXtermsBytesUnlessTheProgramAskedForTheCs
         // A shell's prompt: Shift+Return is a Return, not ";2u" typed into the line.
         { "plain", "",
             { { "shift+Return", "^M" }, { "ctrl+Return", "^M" }, { "ctrl+slash", "^_" }, { "ctrl+BackSpace", "^H" },
-                { "Return", "^M" } } },
+                { "alt+BackSpace", "^[^?" }, { "alt+Delete", "^[d" }, { "Return", "^M" } } },
         // Vim's request (modifyOtherKeys 2): the keys come in their CSI u form.
         { "modifyOtherKeys", "\\033[>4;2m",
             { { "shift+Return", "^[[13;2u" }, { "ctrl+Return", "^[[13;5u" }, { "ctrl+slash", "^[[47;5u" },
@@ -277,6 +277,15 @@ TEST_F(TerminalPointer, ModifiedKeysSendXtermsBytesUnlessTheProgramAskedForTheCs
         // The next program starts without the request.
         run(QStringLiteral("printf '\\033[>4m\\033[<u'"));
     }
+
+    // The key bindings write Alt+Backspace to the focused pane's program as the view does.
+    ASSERT_TRUE(startReader(QStringLiteral("bindings"), QString()));
+    TerminalProcessesInterface* terminals = store().keyBindingStore()->terminalProcesses();
+    ASSERT_NE(terminals, nullptr);
+    const QKeyEvent altBackspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_TRUE(terminals->handleSpecialKey(altBackspace, *store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID));
+    EXPECT_EQ(readerLine(1), std::optional<std::string>("^[^?"));
+    ASSERT_TRUE(stopReader(QStringLiteral("bindings")));
 }
 
 TEST_F(TerminalPointer, AWheelNotchIsOneReportToAProgramThatTakesTheMouse)

@@ -45,7 +45,7 @@ QString ratioText(double ratio, int decimals)
 namespace {
 
 // What the key bindings read and do through the store; nothing once the store is gone.
-class KeyBindingStore final : public KavrelloStoreInterface {
+class KeyBindingStore final : public KavrelloStoreInterface, public TerminalProcessesInterface {
 public:
     explicit KeyBindingStore(KavrelloStore& store)
         : store_(&store)
@@ -53,9 +53,10 @@ public:
     }
 
     KavrelloWorkspaceStoreInterface* workspaceStore() override { return store_ ? &store_->workspaceStore() : nullptr; }
-    TerminalProcessesInterface* terminalProcesses() override
+    TerminalProcessesInterface* terminalProcesses() override { return store_ ? this : nullptr; }
+    bool handleSpecialKey(const QKeyEvent& event, const TerminalDomain::TerminalPaneID& pane) override
     {
-        return store_ ? dynamic_cast<TerminalProcessesInterface*>(&store_->terminalProcesses()) : nullptr;
+        return store_ && store_->terminalProcesses().handleSpecialKey(event, pane);
     }
     bool isShortcutsCheatSheetPresented() const override { return store_ && store_->isShortcutsCheatSheetPresented(); }
     bool isFocusTargetAvailable(const KavrelloFocusTarget& target) const override
