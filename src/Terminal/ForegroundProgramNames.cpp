@@ -121,6 +121,16 @@ std::optional<QString> foregroundProgramName(const QString& executablePath, cons
     return name;
 }
 
+std::optional<QString> shownProgramName(const QString& executablePath, const std::function<QStringList()>& argumentsOf)
+{
+    const std::optional<QString> name = foregroundProgramName(executablePath, argumentsOf);
+    if (name && isAgentName(*name))
+        return name;
+    if (auto command = commandNameOf(argumentsOf()))
+        return command;
+    return name;
+}
+
 std::optional<QString> programName(const QString& executablePath)
 {
     const QStringList components = executablePath.split(u'/', Qt::SkipEmptyParts);

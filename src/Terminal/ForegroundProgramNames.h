@@ -28,6 +28,10 @@ std::optional<QString> commandName(const QByteArray& commandLine);
 // (node, bun, deno, python) whose script is the agent's package entry point or is named after the
 // agent. `arguments` gives the process's argument vector; it is asked only for an interpreter.
 std::optional<QString> foregroundProgramName(const QString& executablePath, const std::function<QStringList()>& arguments);
+// The name a person knows the program by, as a question about it names it: the agent's, else the
+// name it was started under (`commandName`: "vim" where the executable is vim.basic), else the
+// executable's.
+std::optional<QString> shownProgramName(const QString& executablePath, const std::function<QStringList()>& arguments);
 // The agent whose npm package (or one of its platform packages) holds the path, by the agents'
 // program names; none for any other path.
 std::optional<QString> agentOfPackagePath(const QString& path);

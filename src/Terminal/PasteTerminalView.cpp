@@ -106,6 +106,13 @@ std::optional<QString> PasteTerminalView::foregroundProgramName() const
     return path ? Terminal::foregroundProgramName(*path, [group = *group] { return commandLine(group); }) : std::nullopt;
 }
 
+std::optional<QString> PasteTerminalView::foregroundShownName() const
+{
+    const auto group = foregroundJobGroup();
+    const auto path = group ? ForegroundProcessProbe::executablePath(*group) : std::nullopt;
+    return path ? Terminal::shownProgramName(*path, [group = *group] { return commandLine(group); }) : std::nullopt;
+}
+
 void PasteTerminalView::sendText(const QString& text)
 {
     lastUserInputAt_ = mediaTime();

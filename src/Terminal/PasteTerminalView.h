@@ -76,6 +76,8 @@ public:
     // ForegroundPollPane (times in seconds of `mediaTime`, 0 for never).
     ForegroundProbe probeForeground() const override;
     std::optional<QString> foregroundProgramName() const override;
+    // The foreground program as a question about it names it (see shownProgramName).
+    std::optional<QString> foregroundShownName() const;
     double lastOutputAt() const override { return lastOutputAt_; }
     double lastUserInputAt() const override { return lastUserInputAt_; }
     double lastSilentAt() const override { return lastSilentAt_; }

@@ -399,6 +399,12 @@ std::optional<QString> TerminalProcesses::foregroundProcessName(const TerminalPa
     return terminalView == nullptr ? std::nullopt : terminalView->foregroundProgramName();
 }
 
+std::optional<QString> TerminalProcesses::foregroundShownName(const TerminalPaneID& pane) const
+{
+    const PasteTerminalView* terminalView = view(pane);
+    return terminalView == nullptr ? std::nullopt : terminalView->foregroundShownName();
+}
+
 std::optional<QString> TerminalProcesses::foregroundCommandName(const TerminalPaneID& pane) const
 {
     const PasteTerminalView* terminalView = view(pane);
@@ -601,7 +607,7 @@ QStringList TerminalProcesses::runningProgramNames() const
     for (const auto& [id, terminalView] : views_) {
         if (!terminalView || !terminalView->process().running() || !terminalView->foregroundJobGroup())
             continue;
-        names.append(terminalView->foregroundProgramName().value_or(QStringLiteral("a program")));
+        names.append(terminalView->foregroundShownName().value_or(QStringLiteral("a program")));
     }
     return names;
 }

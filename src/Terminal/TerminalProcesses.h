@@ -152,6 +152,8 @@ public:
     std::optional<pid_t> foregroundProcessGroup(const TerminalPaneID& pane) const;
     // The foreground program's name as the agent logic knows it ("claude" for Claude Code).
     std::optional<QString> foregroundProcessName(const TerminalPaneID& pane) const;
+    // The foreground program as the questions about closing it name it.
+    std::optional<QString> foregroundShownName(const TerminalPaneID& pane) const;
     // The foreground job's script or program (not its interpreter).
     std::optional<QString> foregroundCommandName(const TerminalPaneID& pane) const;
 

@@ -198,9 +198,9 @@ TEST_F(MainWindowEndToEnd, TheQuitChordAsksWhileAPaneRunsAProgramAndNamesIt)
     for (const Case& each : cases) {
         SCOPED_TRACE(each.program);
         ASSERT_TRUE(type(each.command) && key("Return"));
-        // Named as closing the pane names it (Debian's vim runs as vim.basic).
+        // Named as the user started it, though Debian's vim runs as vim.basic.
         ASSERT_TRUE(processEventsUntil([&] { return terminals.foregroundProcessName(pane).value_or(QString()).startsWith(QString::fromLatin1(each.program)); }, 20000));
-        const QString name = *terminals.foregroundProcessName(pane);
+        const QString name = QString::fromLatin1(each.program);
         if (*each.typed != 0) {
             ASSERT_TRUE(type(each.typed));
         }
@@ -214,7 +214,12 @@ TEST_F(MainWindowEndToEnd, TheQuitChordAsksWhileAPaneRunsAProgramAndNamesIt)
         ASSERT_TRUE(click(cancel));
         ASSERT_TRUE(processEventsUntil([&] { return application->quitConfirmation() == nullptr && focusedView()->hasFocus(); }));
         EXPECT_FALSE(application->isQuitting());
-        EXPECT_EQ(terminals.foregroundProcessName(pane), name) << "Cancel ended the program";
+        EXPECT_EQ(terminals.foregroundShownName(pane), name) << "Cancel ended the program";
+        // Closing the pane names it the same way.
+        store().closeTerminal(pane);
+        ASSERT_TRUE(store().pendingTerminalClose().has_value());
+        EXPECT_EQ(store().pendingTerminalClose()->processName, name);
+        store().cancelPendingTerminalClose();
         for (const char* ending : each.endingKeys)
             ASSERT_TRUE(key(ending));
         ASSERT_TRUE(processEventsUntil([&] { return !terminals.hasForegroundJob(pane); }, 20000));

@@ -238,6 +238,22 @@ TEST(ForegroundProgramNames, AnAgentIsKnownByItsPackageAndItsScriptAsWellAsItsEx
         EXPECT_EQ(asked, interpreter) << "the command line is read for interpreters only: " << each.executable.toStdString();
     }
     EXPECT_EQ(commandLine(getpid()).value(0), QCoreApplication::arguments().value(0));
+
+    // What a question names: the name the program was started under, an agent's own name.
+    const struct {
+        QString executable;
+        QStringList arguments;
+        std::optional<QString> shown;
+    } shownCases[] = {
+        { "/usr/bin/vim.basic", { "vim", "notes.txt" }, "vim" },
+        { "/usr/bin/top", { "top" }, "top" },
+        { "/usr/bin/node", { "node", "/usr/lib/node_modules/@anthropic-ai/claude-code/cli.js" }, "claude" },
+        { "/p/node_modules/@openai/codex-linux-x64/vendor/x86_64-unknown-linux-musl/codex/codex-bin", { "codex-bin" }, "codex" },
+        // The arguments gone with the process: the executable's name.
+        { "/usr/bin/vim.basic", {}, "vim.basic" },
+    };
+    for (const auto& each : shownCases)
+        EXPECT_EQ(shownProgramName(each.executable, [&] { return each.arguments; }), each.shown) << each.executable.toStdString();
 }
 
 } // namespace

@@ -129,7 +129,7 @@ void KavrelloStore::closeFocusedTerminal()
 void KavrelloStore::closeTerminal(const TerminalPaneID& pane)
 {
     if (terminalProcesses_->hasForegroundJob(pane)) {
-        setPendingTerminalClose(PendingTerminalClose { terminalProcesses_->foregroundProcessName(pane).value_or(QStringLiteral("A process")), pane });
+        setPendingTerminalClose(PendingTerminalClose { terminalProcesses_->foregroundShownName(pane).value_or(QStringLiteral("A process")), pane });
         return;
     }
     closePaneWhenItsWorkspaceMayGo(pane);
