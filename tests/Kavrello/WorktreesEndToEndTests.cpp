@@ -17,7 +17,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
+#include <QScreen>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,8 +71,8 @@ protected:
         }
         return std::nullopt;
     }
-    // Clicks a part of a shown row through the X server.
-    bool clickPart(const QString& branch, const std::function<std::optional<QRect>(const BranchNodeRow::Layout&)>& part) const
+    // Moves the pointer onto a part of a shown row through the X server.
+    bool hoverPart(const QString& branch, const std::function<std::optional<QRect>(const BranchNodeRow::Layout&)>& part) const
     {
         const auto row = shownRow(branch);
         if (!row)
@@ -81,7 +83,12 @@ protected:
         if (!where)
             return false;
         const QPoint global = list->viewport()->mapToGlobal(rect.topLeft() + where->center());
-        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") });
+        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) });
+    }
+    // Clicks a part of a shown row through the X server.
+    bool clickPart(const QString& branch, const std::function<std::optional<QRect>(const BranchNodeRow::Layout&)>& part) const
+    {
+        return hoverPart(branch, part) && tool({ QStringLiteral("click"), QStringLiteral("1") });
     }
     std::optional<WorktreeActivityDomain::WorktreeTaskState> rowTask(const QString& branch) const
     {
@@ -140,6 +147,24 @@ TEST_F(WorktreesWindow, ATreeWithBadgesAWorktreeWithATerminalAnAgentsStateAndIts
     EXPECT_EQ(feature.pr->number, 9);
     EXPECT_TRUE(panel()->row(*shownRow("feature")).layout(300).openWorktree.has_value());
     const auto firstPane = store().workspaceStore().activeWorkspaceArea()->terminalLayout.focusedPaneID;
+
+    // "Open worktree"'s help, long as it is, is a wrapped block that stays on the screen.
+    ASSERT_TRUE(hoverPart("feature", [](const BranchNodeRow::Layout& layout) { return layout.openWorktree; }));
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(until([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QStringLiteral("qtooltip_label") && widget->isVisible())
+                tip = widget;
+        }
+        return tip != nullptr;
+    })) << "no help on the button";
+    EXPECT_TRUE(tip->screen()->geometry().contains(tip->frameGeometry())) << "off the screen";
+    // Its first sentence, longer than a readable line, takes two.
+    const QFontMetrics metrics(tip->font());
+    EXPECT_LE(tip->width(), metrics.averageCharWidth() * 90) << "one long line";
+    EXPECT_GE(tip->height(), 3 * metrics.lineSpacing()) << "not wrapped";
+    EXPECT_TRUE(static_cast<QLabel*>(tip)->text().contains(QStringLiteral("info/exclude")));
+    ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0") }));
 
     // A click on a branch's name selects it and opens its changes against its pull request's base
     // as a review.

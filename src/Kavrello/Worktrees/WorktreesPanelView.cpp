@@ -407,7 +407,8 @@ bool WorktreesPanelView::eventFilter(QObject* watched, QEvent* event)
         if (text.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), text, list_->viewport());
+            // As rich text Qt wraps it, so a long help stays a readable block on screen.
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), list_->viewport());
         return true;
     }
     default:
