@@ -247,8 +247,9 @@ QString CodexHooksInstaller::hooksBlock(const QString& scriptsDirectory)
         block += QStringLiteral("[[hooks.%1]]\n[[hooks.%1.hooks]]\ntype = \"command\"\n").arg(name);
         block += QStringLiteral("command = \"") + tomlEscaped(AgentHookFiles::hookCommand(agentKind, scriptsDirectory, QString::fromLatin1(script)))
             + QStringLiteral("\"\n");
-        // Seconds, as Codex counts them.
-        block += QStringLiteral("timeout = 10\n");
+        // Seconds, as Codex counts them. Codex gives an Interrupt hook 3 s at most, and warns on
+        // its hooks screen of a longer one.
+        block += name == u"Interrupt" ? QStringLiteral("timeout = 3\n") : QStringLiteral("timeout = 10\n");
     }
     return block;
 }

@@ -62,7 +62,7 @@ TEST(CodexHooksInstaller, FromNothingToTheTwoManagedBlocks)
     EXPECT_EQ(lines[3], QString());
     EXPECT_EQ(lines[4], "# tolva-hooks (managed by Tolva: to uninstall, delete this line and the hook entries below it that run its scripts)");
     EXPECT_EQ(lines[5], "[[hooks.SessionStart]]");
-    EXPECT_EQ(lines[44], "timeout = 10");
+    EXPECT_EQ(lines[44], "timeout = 3") << "Interrupt's, the last";
     EXPECT_EQ(lines[45], QString()) << "the file ends with a line feed";
 
     const auto toml = pythonRead(home.file(codexFile), "toml");
@@ -189,7 +189,8 @@ TEST(CodexHooksInstaller, WritesHooksInCodexsOwnFormat)
         for (const QString& field : handler.keys())
             EXPECT_TRUE(codexHandlerFields.contains(field)) << field.toStdString();
         EXPECT_EQ(handler["type"].toString(), "command");
-        EXPECT_EQ(handler["timeout"].toInt(), 10) << "seconds";
+        // Seconds; an Interrupt hook longer than 3 s is clamped, with a warning on Codex's hooks screen.
+        EXPECT_EQ(handler["timeout"].toInt(), event.key() == "Interrupt" ? 3 : 10) << "seconds";
         EXPECT_TRUE(handler["command"].toString().endsWith("/" + scriptOf.at(event.key()) + "'"));
     }
 }
