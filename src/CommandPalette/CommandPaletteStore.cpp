@@ -325,10 +325,15 @@ void CommandPaletteStore::mergeNextAnswer(Fetch& fetch)
             sourceItemsMode_ = fetch_->query.mode;
             if (!merged.ranked || fetch_->cancelled->load())
                 return;
-            if (fetch_->holdsShownEntries)
+            // An answer that leaves nothing to show, while others are still to come, does not
+            // empty the list: what is shown stays what Return runs until the fetch ends.
+            const bool answersToCome = fetch_->outstanding > 0 || !fetch_->waiting.empty();
+            if (fetch_->holdsShownEntries || (merged.ranked->isEmpty() && !state_.items.isEmpty() && answersToCome)) {
                 fetch_->ranked = std::move(merged.ranked);
-            else
+            } else {
+                fetch_->ranked.reset();
                 publish(navigation_.setItems(std::move(*merged.ranked), state_));
+            }
             // Publishing may have dropped or replaced the fetch.
             if (fetch_ && fetch_->generation == generation)
                 mergeNextAnswer(*fetch_);

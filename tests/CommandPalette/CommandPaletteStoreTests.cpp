@@ -169,6 +169,34 @@ TEST(CommandPaletteStore, AKeystrokeDuringAFetchDropsItWithoutEmptyingTheShownLi
     ASSERT_TRUE(palette.shows("open 'ma' [main,mask]"));
 }
 
+// A source that answers first with nothing for the typed text leaves the shown row, which Return
+// runs, until the others answer: the list went empty meanwhile, and a Return then ran nothing.
+TEST(CommandPaletteStore, AnAnswerWithNothingForTheQueryLeavesTheShownRowsUntilTheLastAnswer)
+{
+    StoreFixture palette;
+    palette.store->present(CommandPaletteMode::files);
+    palette.providers[0]->answer({ fileItem("main", "/main.c") });
+    palette.providers[1]->answer({ fileItem("other", "/other.c") });
+    ASSERT_TRUE(palette.shows("open '' [main,other]"));
+    palette.store->updateQueryText("mai");
+    ASSERT_TRUE(palette.shows("open 'mai' [main] searching"));
+    palette.timers->advance(80);
+    palette.providers[1]->answer({ fileItem("other", "/other.c") });
+    Testing::drainPostedEvents();
+    ASSERT_TRUE(palette.shows("open 'mai' [main] searching"));
+    ASSERT_TRUE(palette.store->state().selectedItem().has_value());
+    EXPECT_EQ(palette.store->state().selectedItem()->id.rawValue, "main");
+    palette.providers[0]->answer({ fileItem("main", "/main.c") });
+    ASSERT_TRUE(palette.shows("open 'mai' [main]"));
+
+    // When no source has anything for the text, the list does end empty.
+    palette.store->updateQueryText("zzz");
+    palette.timers->advance(80);
+    palette.providers[0]->answer({ fileItem("main", "/main.c") });
+    palette.providers[1]->answer({ fileItem("other", "/other.c") });
+    ASSERT_TRUE(palette.shows("open 'zzz' []"));
+}
+
 TEST(CommandPaletteStore, ADismissalEndsTheFetchAndLateAnswersChangeNothing)
 {
     StoreFixture palette;
