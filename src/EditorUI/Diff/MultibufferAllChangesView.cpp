@@ -253,7 +253,7 @@ bool MultibufferAllChangesView::showsList() const
 
 bool MultibufferAllChangesView::isLoading(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    return bundle.documents.empty() && bundle.title.endsWith(QStringLiteral("Loading\u2026"));
+    return bundle.isLoading();
 }
 
 void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBundle& bundle)
