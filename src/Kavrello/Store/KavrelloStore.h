@@ -258,6 +258,7 @@ public:
     // headers name it (the title only for a workspace without a folder). The titles the store gives
     // workspaces are shown nowhere in the window, so no alert names one.
     static QString shownWorkspaceName(const KavrelloWorkspaceArea& area);
+    // Without a tab yet, tries once more a moment later, if the keyboard is still where it was.
     void activateEditorCaret(bool isRetry);
 
     // Focus moves and resizing.
