@@ -1,13 +1,16 @@
 // Where the keyboard goes in the real window on an X display, clicks and keys through the X server:
 // the first click in a review or in the commit-message field takes the keys from the terminal, a
-// workspace comes back with the keys where the user left them, and the editor Go to Definition
-// opens takes the keys.
+// view still loading leaves them where a click put them meanwhile, a workspace comes back with the
+// keys where the user left them, and the editor Go to Definition opens takes the keys.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
+#include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Diff/EditorAllChangesView.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
 #include "EditorUI/Diff/MultibufferEditorModel.h"
+#include "EditorUI/Diff/UnifiedDiffEditorModel.h"
+#include "EditorUI/Diff/UnifiedDiffEditorView.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
 #include "EditorUI/Views/BasicEditorContent.h"
@@ -22,6 +25,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 
@@ -72,16 +77,29 @@ protected:
             return panelModel().selectedTab() == WorkspacePanelTab::sourceControl && snapshot && snapshot->resources.size() == changes;
         }));
     }
-    // A click on the Source Control row that shows the path.
-    bool clickChange(const QString& path) const
+    // The centre of the Source Control row that shows the path, on the screen.
+    std::optional<QPoint> changeRow(const QString& path) const
     {
         auto* list = panelHost().findChild<QAbstractItemView*>(QStringLiteral("rightPanel.sourceControl.list"));
         for (int row = 0; list && row < list->model()->rowCount(); ++row) {
             const QModelIndex index = list->model()->index(row, 0);
             if (index.data(Qt::DisplayRole).toString() == path)
-                return clickAt(list->viewport(), list->visualRect(index).center());
+                return list->viewport()->mapToGlobal(list->visualRect(index).center());
         }
-        return false;
+        return std::nullopt;
+    }
+    // A click on the Source Control row that shows the path: its review.
+    bool clickChange(const QString& path) const
+    {
+        const auto at = changeRow(path);
+        return at && tool({ QStringLiteral("mousemove"), QString::number(at->x()), QString::number(at->y()) })
+            && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    // A double click on it: the file's own diff.
+    bool doubleClickChange(const QString& path) const
+    {
+        const auto at = changeRow(path);
+        return at && doubleClick(*at);
     }
     // The user clicks the terminal: from here on its shell has the keys.
     void clickTheTerminal() const
@@ -194,6 +212,151 @@ TEST_F(FocusFollowsClickInSourceControl, TheFirstClickInTheCommitMessageTakesThe
         << message->toPlainText().toStdString();
     EXPECT_EQ(panelModel().gitStore().commitMessage(*panelModel().gitStore().state().selectedRepositoryID), QStringLiteral("echo LEAKED\nbody"));
     EXPECT_FALSE(shellPrinted("LEAKED"));
+}
+
+// A repository whose changes take git a while to load, a long file and many short ones all
+// changed, entered by the window's shell, with Source Control shown.
+class FocusFollowsClickWhileLoading : public FocusFollowsClick {
+protected:
+    void SetUp() override
+    {
+        FocusFollowsClick::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QByteArray big;
+        for (int line = 1; line <= 100'000; ++line)
+            big += "line " + QByteArray::number(line) + " of the long file\n";
+        files.insert(QStringLiteral("big.txt"), big);
+        for (int file = 0; file < 400; ++file) {
+            QByteArray text;
+            for (int line = 1; line <= 120; ++line)
+                text += "line " + QByteArray::number(line) + " of file " + QByteArray::number(file) + "\n";
+            files.insert(QStringLiteral("f%1.txt").arg(file, 3, 10, QLatin1Char('0')), text);
+        }
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            repository.write(it.key(), it.value());
+        repository.commitAll(QStringLiteral("base"));
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            it.value().replace("\nline 60 ", "\nLINE 60 ");
+            repository.write(it.key(), it.value());
+        }
+        ASSERT_NO_FATAL_FAILURE(enter(repository));
+        ASSERT_NO_FATAL_FAILURE(showSourceControl(int(files.size())));
+        for (auto* each : panelHost().findChildren<QPlainTextEdit*>(QStringLiteral("rightPanel.sourceControl.commitEditor"))) {
+            if (each->isVisible())
+                message = each;
+        }
+        ASSERT_NE(message, nullptr);
+    }
+    // A view asked for from Source Control that opens once git's answer is in.
+    struct AskedView {
+        const char* name;
+        std::function<bool()> ask;
+        // Shown with everything loaded.
+        std::function<bool()> shown;
+        // The text of each of its buffers, and the write-backs that take its edits to disk.
+        std::function<QStringList()> texts;
+        std::function<QList<EditorUI::DiffFileWriteBack*>()> writeBacks;
+    };
+    // The long file's own diff (a double click on its row), then the review of all changes.
+    std::vector<AskedView> askedViews()
+    {
+        return {
+            { "a file's diff", [this] { return doubleClickChange(QStringLiteral("big.txt")); },
+                [this] {
+                    diff = nullptr;
+                    for (auto* each : window->findChildren<EditorUI::UnifiedDiffEditorView*>()) {
+                        if (each->isVisible() && each->model().filePath().endsWith(QStringLiteral("big.txt")))
+                            diff = each;
+                    }
+                    return diff != nullptr;
+                },
+                [this] { return QStringList { diff->model().coordinator().text() }; },
+                [this] { return QList<EditorUI::DiffFileWriteBack*> { diff->model().writeBack() }; } },
+            { "all changes", [this] { return click(panelHost().findChild<QAbstractButton*>(QStringLiteral("rightPanel.sourceControl.allChangesButton"))); },
+                [this] {
+                    review = window->findChild<EditorUI::MultibufferAllChangesView*>();
+                    return review && review->isVisible() && review->model().fileCount() == files.size() && !review->model().isBuilding();
+                },
+                [this] { return QStringList { review->model().coordinator().text(), review->baseModel().coordinator().text() }; },
+                [this] { return review->model().writeBacks(); } },
+        };
+    }
+    // Words typed one after another until `loaded` holds, and one more after: the text typed.
+    QString typeUntil(const std::function<bool()>& loaded) const
+    {
+        QString typed;
+        for (int word = 1; word <= 200; ++word) {
+            const bool last = loaded();
+            const QString text = QStringLiteral("qz%1 ").arg(word);
+            if (!type(text))
+                return typed;
+            typed += text;
+            if (last)
+                break;
+        }
+        return typed;
+    }
+    bool filesUnchanged() const
+    {
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (repository.read(it.key()) != it.value())
+                return false;
+        }
+        return true;
+    }
+
+    GitTestRepository repository;
+    // Each file's text in the working tree.
+    QMap<QString, QByteArray> files;
+    QPlainTextEdit* message = nullptr;
+    EditorUI::UnifiedDiffEditorView* diff = nullptr;
+    EditorUI::MultibufferAllChangesView* review = nullptr;
+};
+
+// A click in the commit-message field while the view the user asked for is still loading keeps
+// the keys there: the view, once loaded, leaves them, the message holds every word typed, and
+// neither the view's buffers nor the files on disk get any of them.
+TEST_F(FocusFollowsClickWhileLoading, TheCommitMessageKeepsTheKeysWhenAViewAskedForFinishesLoading)
+{
+    for (const AskedView& view : askedViews()) {
+        SCOPED_TRACE(view.name);
+        const QString before = message->toPlainText();
+        QElapsedTimer asked;
+        asked.start();
+        ASSERT_TRUE(view.ask());
+        ASSERT_TRUE(click(message));
+        ASSERT_TRUE(untilWithTimers([&] { return message->hasFocus(); }, 5000));
+        ASSERT_FALSE(view.shown()) << "loaded " << asked.elapsed() << " ms after it was asked for, before the click";
+        const QString typed = typeUntil(view.shown);
+        ASSERT_TRUE(view.shown()) << "not loaded " << asked.elapsed() << " ms after it was asked for";
+        EXPECT_TRUE(untilWithTimers([&] { return message->toPlainText() == before + typed; }, 5000)) << message->toPlainText().toStdString();
+        EXPECT_EQ(panelModel().gitStore().commitMessage(*panelModel().gitStore().state().selectedRepositoryID), before + typed);
+        EXPECT_TRUE(message->hasFocus());
+        // The window's own record agrees: its focus, given back later, is the panel's.
+        EXPECT_EQ(store().focusStore().coordinator().focusedTarget(), KavrelloFocusTarget::rightPanel());
+        for (const QString& text : view.texts())
+            EXPECT_FALSE(text.contains(QStringLiteral("qz"))) << text.left(200).toStdString();
+        for (const EditorUI::DiffFileWriteBack* writeBack : view.writeBacks())
+            EXPECT_TRUE(writeBack && !writeBack->hasPendingText() && !writeBack->isWriting() && !writeBack->hasWritten());
+        EXPECT_TRUE(filesUnchanged());
+    }
+}
+
+// Left alone while it loads, the view asked for has the keys once it has loaded: what is typed
+// then is in its text.
+TEST_F(FocusFollowsClickWhileLoading, AViewAskedForHasTheKeysOnceLoadedWhenTheUserLeftThemAlone)
+{
+    int token = 1;
+    for (const AskedView& view : askedViews()) {
+        SCOPED_TRACE(view.name);
+        ASSERT_TRUE(view.ask());
+        ASSERT_TRUE(untilWithTimers(view.shown));
+        const QString typed = QStringLiteral("kept%1").arg(token++);
+        ASSERT_TRUE(type(typed));
+        EXPECT_TRUE(untilWithTimers([&] { return view.texts().join(u'\n').contains(typed); }, 5000));
+        EXPECT_FALSE(message->toPlainText().contains(typed));
+    }
 }
 
 // A workspace comes back with the keyboard where the user left it: in its terminal, or in its

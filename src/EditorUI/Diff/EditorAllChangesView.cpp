@@ -460,7 +460,7 @@ void EditorAllChangesView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        if (!focusWidget())
+        if (!focusWidget() && (!firstShowKeyboard_ || firstShowKeyboard_->allowsGrab(list_)))
             list_->setFocus(Qt::OtherFocusReason);
     }
     makeVisibleDiffs();

@@ -7,11 +7,14 @@
 #include "EditorDomain/EditorSectionReveal.h"
 #include "EditorEngine/Themes/EditorThemeMode.h"
 
+#include "Shell/DeferredFocus.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -59,6 +62,10 @@ public:
     // A section's edit not written because its file changed on disk is kept by `keeper` (which
     // takes those kept so far by the list's own), under the file's path as the section names it.
     void setKeptEdits(std::shared_ptr<DiffKeptEdits> keeper);
+
+    // The list takes the keyboard at its first show only as `keyboard` allows (noted when it was
+    // asked for); without one, whenever nothing in the view has had it.
+    void setFirstShowKeyboard(const Shell::DeferredFocus& keyboard) { firstShowKeyboard_ = keyboard; }
 
     // The embedded diff's height: its projection's rows, the longer side's when side by side.
     static int sectionHeight(const EditorDomain::EditorComparisonDocument& document, EditorDomain::EditorDiffViewMode viewMode);
@@ -109,6 +116,7 @@ private:
     std::vector<Section> sections_;
     QHash<QString, QLabel*> markers_;
     bool shown_ = false;
+    std::optional<Shell::DeferredFocus> firstShowKeyboard_;
     std::shared_ptr<DiffKeptEdits> keeper_;
 };
 

@@ -207,16 +207,17 @@ void MultibufferAllChangesView::setShowsList(bool shows)
     QList<DiffFileWriteBack*> leaving = pages_->currentWidget() == list_ && list_ ? list_->writeBacks() : model_->writeBacks();
     for (DiffFileWriteBack* each : std::as_const(leaving))
         edited = edited || each->hasPendingText() || each->isWriting() || each->hasWritten();
-    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this), shows, request, edited] {
+    // The list takes the keyboard when it comes, if the user has not moved it meanwhile.
+    whenWritesLanded([self = QPointer<MultibufferAllChangesView>(this), shows, request, edited, keyboard = Shell::DeferredFocus()] {
         if (!self || request != self->pageRequest_)
             return;
         if (edited)
             self->rebuildFromDisk();
-        self->showPage(shows);
+        self->showPage(shows, keyboard);
     });
 }
 
-void MultibufferAllChangesView::showPage(bool shows)
+void MultibufferAllChangesView::showPage(bool shows, const Shell::DeferredFocus& keyboard)
 {
     if (shows && !list_) {
         list_ = new EditorAllChangesView(*bundle_, themeMode_, themeSelectionRaw_, viewMode_, this);
@@ -225,6 +226,8 @@ void MultibufferAllChangesView::showPage(bool shows)
         list_->toolbarEnd()->addWidget(showBuffer);
         connect(showBuffer, &QToolButton::clicked, this, [this] { setShowsList(false); });
         list_->setKeptEdits(model_->keeper());
+        // Shown now, it takes the keyboard only as the page's request allows.
+        list_->setFirstShowKeyboard(keyboard);
         pages_->addWidget(list_);
     }
     QWidget* incoming = shows ? static_cast<QWidget*>(list_) : bufferPage_;
@@ -239,7 +242,7 @@ void MultibufferAllChangesView::showPage(bool shows)
     pages_->setCurrentWidget(incoming);
     setFocusProxy(shows ? static_cast<QWidget*>(list_->list()) : nullptr);
     if (shows) {
-        list_->list()->setFocus(Qt::OtherFocusReason);
+        keyboard.grab(list_->list());
     } else if (hadFocus) {
         if (auto* text = editor_->findChild<EditorTextView*>())
             text->setFocus(Qt::OtherFocusReason);
@@ -253,7 +256,7 @@ bool MultibufferAllChangesView::showsList() const
 
 bool MultibufferAllChangesView::isLoading(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    return bundle.documents.empty() && bundle.title.endsWith(QStringLiteral("Loading\u2026"));
+    return bundle.isLoading();
 }
 
 void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBundle& bundle)

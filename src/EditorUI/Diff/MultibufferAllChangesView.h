@@ -7,6 +7,8 @@
 #include "EditorDomain/EditorDiffViewMode.h"
 #include "EditorDomain/EditorSectionReveal.h"
 
+#include "Shell/DeferredFocus.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -83,7 +85,8 @@ private:
     void reloadFromDisk(bool asksSource = false);
     void rebuildFromDisk();
     void whenWritesLanded(std::function<void()> then);
-    void showPage(bool shows);
+    // `keyboard`: where it was when the page was asked for.
+    void showPage(bool shows, const Shell::DeferredFocus& keyboard);
     void watchFiles();
     void checkDisk();
     void openFileDiff(const QString& path);

@@ -361,7 +361,7 @@ void KavrelloEditorStore::prepareToClose(const std::optional<QUuid>& areaID, Uns
 }
 
 template <typename Operation>
-void KavrelloEditorStore::withActiveWorkbench(Operation operation)
+void KavrelloEditorStore::withActiveWorkbench(Operation operation, bool takesKeyboard)
 {
     const auto area = activeAreaID();
     if (!area)
@@ -369,7 +369,7 @@ void KavrelloEditorStore::withActiveWorkbench(Operation operation)
     if (hooks().editorVisibilitySetter)
         hooks().editorVisibilitySetter(*area, true);
     operation(workbench(*area));
-    if (hooks().focusActivator)
+    if (takesKeyboard && hooks().focusActivator)
         hooks().focusActivator();
     if (hooks().scheduleSessionSave)
         hooks().scheduleSessionSave();
@@ -396,15 +396,15 @@ void KavrelloEditorStore::open(const NavigationHistoryDomain::NavigationLocation
         hooks().focusActivator();
 }
 
-bool KavrelloEditorStore::openComparison(const EditorDomain::EditorComparisonDocument& document)
+bool KavrelloEditorStore::openComparison(const EditorDomain::EditorComparisonDocument& document, bool takesKeyboard)
 {
-    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparison(document, true); });
+    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparison(document, true); }, takesKeyboard);
     return true;
 }
 
-bool KavrelloEditorStore::openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+bool KavrelloEditorStore::openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle, bool takesKeyboard)
 {
-    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparisonBundle(bundle, true); });
+    withActiveWorkbench([&](EditorWorkbenchStore& workbench) { workbench.openComparisonBundle(bundle, true); }, takesKeyboard);
     return true;
 }
 

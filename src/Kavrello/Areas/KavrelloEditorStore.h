@@ -83,8 +83,8 @@ public:
 
     void openFileInActiveArea(const QUrl& file, const std::optional<KavrelloOrderedTextRange>& selection, bool userInitiated) override;
     void open(const NavigationHistoryDomain::NavigationLocation& location) override;
-    bool openComparison(const EditorDomain::EditorComparisonDocument& document) override;
-    bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle) override;
+    bool openComparison(const EditorDomain::EditorComparisonDocument& document, bool takesKeyboard = true) override;
+    bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle, bool takesKeyboard = true) override;
     bool refreshComparison(const EditorDomain::EditorComparisonDocument& document) override;
     bool refreshComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle) override;
     void setComparisonBundleReloader(const QString& bundleID, std::function<void()> reload) override;
@@ -111,8 +111,10 @@ Q_SIGNALS:
 private:
     std::unique_ptr<EditorWorkbench::EditorWorkbenchStore> makeWorkbench(const QUuid& areaID,
         std::optional<EditorDomain::EditorWindowState> state);
+    // Shows the editor, runs the operation on the active area's workbench and, when
+    // `takesKeyboard`, gives the editor the keyboard.
     template <typename Operation>
-    void withActiveWorkbench(Operation operation);
+    void withActiveWorkbench(Operation operation, bool takesKeyboard = true);
     Settings::SettingsStore& settings() const;
     // The area's workbench, or every workbench without an area.
     std::vector<EditorWorkbench::EditorWorkbenchStore*> workbenchesOf(const std::optional<QUuid>& areaID) const;

@@ -193,6 +193,8 @@ struct KavrelloCommand {
     // A comparison of two texts (one file's diff) shown in the editor.
     struct OpenComparison {
         EditorDomain::EditorComparisonDocument document;
+        // False when the user moved the keyboard elsewhere while the diff was loading.
+        bool takesKeyboard = true;
         bool operator==(const OpenComparison&) const = default;
     };
     // Several comparisons shown together; one with the id of a shown bundle takes its place.

@@ -179,15 +179,18 @@ public:
     }
     virtual void open(const NavigationHistoryDomain::NavigationLocation& location) { (void)location; }
     // Shows one file's comparison, or a bundle of them as one review (a bundle with the id of the
-    // one shown replaces it), in the active area; false when this store shows no comparisons.
-    virtual bool openComparison(const EditorDomain::EditorComparisonDocument& document)
+    // one shown replaces it), in the active area, giving it the keyboard when `takesKeyboard`;
+    // false when this store shows no comparisons.
+    virtual bool openComparison(const EditorDomain::EditorComparisonDocument& document, bool takesKeyboard = true)
     {
         (void)document;
+        (void)takesKeyboard;
         return false;
     }
-    virtual bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+    virtual bool openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle, bool takesKeyboard = true)
     {
         (void)bundle;
+        (void)takesKeyboard;
         return false;
     }
     // Gives every open comparison of the document's id in every area the document's contents,

@@ -23,6 +23,7 @@
 #include "Kavrello/Store/KavrelloEditorStoreInterface.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceStore.h"
 #include "NavigationHistoryDomain/NavigationSelection.h"
+#include "Shell/DeferredFocus.h"
 #include "Terminal/TerminalProcesses.h"
 
 #include <QHash>
@@ -226,6 +227,9 @@ public:
     bool paneRunsAgent(const TerminalPaneID& pane) const;
     void openWorkspaceLocation(const QUrl& url, qint64 line, qint64 column);
     void openComparisonFile(const EditorDomain::EditorComparisonDocument& document);
+    // A bundle still loading opens at once and takes the keyboard; the one that fills it takes
+    // the keyboard again only if the user left it where the opening put it.
+    void openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle);
     void applyIndexingIntent(const KavrelloIndexingIntent& intent);
     void performPaletteAction(const CommandPaletteDomain::CommandPaletteAction& action);
     void openNavigationLocation(const NavigationHistoryDomain::NavigationLocation& location);
@@ -254,6 +258,7 @@ public:
     // headers name it (the title only for a workspace without a folder). The titles the store gives
     // workspaces are shown nowhere in the window, so no alert names one.
     static QString shownWorkspaceName(const KavrelloWorkspaceArea& area);
+    // Without a tab yet, tries once more a moment later, if the keyboard is still where it was.
     void activateEditorCaret(bool isRetry);
 
     // Focus moves and resizing.
@@ -406,6 +411,8 @@ private:
     std::unique_ptr<AppMessaging::KavrelloTimer> flashClearTimer_;
     std::unique_ptr<AppMessaging::KavrelloTimer> indexingRetryTimer_;
     std::unique_ptr<AppMessaging::KavrelloTimer> caretRetryTimer_;
+    // Where the keyboard was once each bundle still loading had opened, by the bundle's id.
+    QHash<QString, Shell::DeferredFocus> loadingBundleKeyboards_;
     std::optional<ClaudePluginInstallState> claudePluginInstall_;
     std::optional<TerminalPaneID> claudePluginPaneID_;
     bool didConsiderPluginUpdate_ = false;

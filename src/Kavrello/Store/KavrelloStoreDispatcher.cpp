@@ -81,16 +81,15 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
                     paneRelocator().relocate(each.paneID, TerminalRelocation::newWindow);
                     focusFallBack();
                 } else if constexpr (std::is_same_v<T, C::OpenComparison>) {
-                    if (!editorStore_->openComparison(each.document))
+                    if (!editorStore_->openComparison(each.document, each.takesKeyboard))
                         openComparisonFile(each.document);
                 } else if constexpr (std::is_same_v<T, C::OpenComparisonBundle>) {
                     if (each.reload)
                         editorStore_->setComparisonBundleReloader(each.bundle.id, *each.reload);
                     if (each.refreshes)
                         editorStore_->refreshComparisonBundle(each.bundle);
-                    // The placeholder of a bundle still loading has nothing to show yet.
-                    else if (!editorStore_->openComparisonBundle(each.bundle) && !each.bundle.documents.empty())
-                        openComparisonFile(each.bundle.documents.front());
+                    else
+                        openComparisonBundle(each.bundle);
                 } else if constexpr (std::is_same_v<T, C::RevealComparisonSection>) {
                     if (editorStore_->activeAreaID()) {
                         editorStore_->ensureWorkbench(*editorStore_->activeAreaID());
@@ -210,6 +209,20 @@ AppCommandHandlingResult KavrelloStore::perform(const KavrelloCommand& command)
             }
         },
         command.value);
+}
+
+void KavrelloStore::openComparisonBundle(const EditorDomain::EditorComparisonBundle& bundle)
+{
+    // A bundle still loading comes as the user asks for it, and takes the keyboard.
+    const std::optional<Shell::DeferredFocus> opened
+        = loadingBundleKeyboards_.contains(bundle.id) ? std::optional(loadingBundleKeyboards_.take(bundle.id)) : std::nullopt;
+    const bool takesKeyboard = bundle.isLoading() || !opened || opened->allowsGrab();
+    // The placeholder of a bundle still loading has nothing to show yet.
+    if (!editorStore_->openComparisonBundle(bundle, takesKeyboard) && !bundle.documents.empty())
+        openComparisonFile(bundle.documents.front());
+    // Noted once the placeholder has the keyboard: a click elsewhere since is the user's.
+    if (bundle.isLoading())
+        loadingBundleKeyboards_.insert(bundle.id, Shell::DeferredFocus());
 }
 
 void KavrelloStore::openComparisonFile(const EditorDomain::EditorComparisonDocument& document)

@@ -135,8 +135,8 @@ void KavrelloStore::activateEditorCaret(bool isRetry)
     if (isRetry)
         return;
     const QPointer<KavrelloStore> self(this);
-    caretRetryTimer_->start(caretRetryMilliseconds, [self] {
-        if (self)
+    caretRetryTimer_->start(caretRetryMilliseconds, [self, keyboard = Shell::DeferredFocus()] {
+        if (self && keyboard.allowsGrab())
             self->activateEditorCaret(true);
     });
 }

@@ -22,6 +22,7 @@
 
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsStore.h"
+#include "Shell/DeferredFocus.h"
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include <QClipboard>
@@ -109,6 +110,7 @@ KavrelloRootContext::KavrelloRootContext(Options options, QObject* parent)
     panel.platform.showFileFailure = [](const QString& failed, const QString& reason) {
         Notifications::KavrelloToastCenter::shared().notify(failed, reason, QStringLiteral("exclamationmark.triangle"), QColor(), nullptr);
     };
+    panel.platform.noteKeyboard = [] { return [keyboard = Shell::DeferredFocus()] { return keyboard.allowsGrab(); }; };
     workspacePanelModel_ = std::make_shared<KavrelloWorkspacePanelModel>(std::move(panel));
 
     KavrelloStore::Dependencies dependencies;

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace WorkspacePanel {
 
 namespace {
@@ -73,6 +75,7 @@ void GitResourceListView::keyPressEvent(QKeyEvent* event)
 
 void GitResourceListView::mousePressEvent(QMouseEvent* event)
 {
+    releaseEndsDoubleClick_ = false;
     setFocus(Qt::MouseFocusReason);
     event->accept();
 }
@@ -80,6 +83,9 @@ void GitResourceListView::mousePressEvent(QMouseEvent* event)
 void GitResourceListView::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+    // Not a click of its own: a reveal after it would take the diff's place.
+    if (std::exchange(releaseEndsDoubleClick_, false))
+        return;
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
     if (event->button() != Qt::LeftButton || !index.isValid())
@@ -137,6 +143,7 @@ void GitResourceListView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     singleClick_->stop();
+    releaseEndsDoubleClick_ = true;
     panel_.actions(row).onOpen();
 }
 

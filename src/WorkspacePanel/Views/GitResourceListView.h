@@ -43,6 +43,8 @@ private:
     GitResourceListModel& model_;
     std::shared_ptr<AppMessaging::KavrelloTimerSource> timers_;
     std::unique_ptr<AppMessaging::KavrelloTimer> singleClick_;
+    // The release still to come is the second half of a double click that opened a diff.
+    bool releaseEndsDoubleClick_ = false;
     QPersistentModelIndex hovered_;
 };
 

@@ -4,7 +4,9 @@
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/GitResourceListView.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QPushButton>
@@ -127,6 +129,21 @@ TEST(GitPanelView, ClicksRevealOnceADoubleClickIsRuledOutAndBoxesStage)
     const auto sent = g.recording.take();
     ASSERT_EQ(sent.size(), 1u) << "a double click opens the diff only";
     EXPECT_TRUE(sent[0].as<C::Git>()->command == GitCommand(GitCommand::LoadDiff { GitDomain::GitDiffScope::unstaged("Sources/App") }));
+
+    // A double click as the window system delivers it: press, release, press with the double
+    // click, release. The last release is no click of its own.
+    const QPoint at = app.center() + QPoint(40, 0);
+    QWidget* viewport = g.list().viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &second);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    g.services.timers->advance(1000);
+    const auto opened = g.recording.take();
+    ASSERT_EQ(opened.size(), 1u) << "the diff, and no reveal after it";
+    EXPECT_TRUE(opened[0].as<C::Git>()->command == GitCommand(GitCommand::LoadDiff { GitDomain::GitDiffScope::unstaged("Sources/App") }));
 
     // The row's box stages; the Staged group's box unstages the group.
     QTest::mouseClick(g.list().viewport(), Qt::LeftButton, {}, GitResourceRowView::checkBox(app).center());

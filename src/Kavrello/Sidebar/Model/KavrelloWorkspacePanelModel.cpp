@@ -863,9 +863,13 @@ QFuture<void> KavrelloWorkspacePanelModel::runGitCommand(const GitCommand& comma
     promise->start();
     QFuture<void> future = promise->future();
     const GitRepositoryID chosen = *id;
+    // A file's diff, once loaded, takes the keyboard from where it was when the diff was asked
+    // for, not from where the user has put it since.
+    const std::function<bool()> keyboardStayed
+        = command.is<GitCommand::LoadDiff>() && options_.platform.noteKeyboard ? options_.platform.noteKeyboard() : std::function<bool()>();
     // Behind any job already queued for the repository; the future ends when this one has run.
-    enqueueGit(chosen, [this, chosen, service, command, promise](std::function<void()> done) {
-        runGitJob(chosen, service, command, [promise, done] {
+    enqueueGit(chosen, [this, chosen, service, command, keyboardStayed, promise](std::function<void()> done) {
+        runGitJob(chosen, service, command, keyboardStayed, [promise, done] {
             promise->finish();
             done();
         });
@@ -921,7 +925,7 @@ void KavrelloWorkspacePanelModel::finishGitStep(const GitRepositoryID& id, const
 }
 
 void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service, const GitCommand& command,
-    std::function<void()> done)
+    const std::function<bool()>& keyboardStayed, std::function<void()> done)
 {
     // A step's failure text and git's reason, once the refresh has shown the repository as it now is.
     const auto then = [this, id, done](const QString& failure) {
@@ -972,7 +976,7 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
                     });
                 });
             } else if constexpr (std::is_same_v<T, GitCommand::LoadDiff>) {
-                loadDiff(id, service, each.scope, std::nullopt, DiffTarget::comparison, done);
+                loadDiff(id, service, each.scope, std::nullopt, DiffTarget::comparison, done, keyboardStayed);
             } else if constexpr (std::is_same_v<T, GitCommand::LoadAllChanges>) {
                 // The editor shows the view at once, filled when the diff is in.
                 dispatch(KavrelloCommand::OpenComparisonBundle { { allChangesBundleID, QStringLiteral("All Changes \u2014 Loading\u2026"), {} } });
@@ -986,7 +990,8 @@ void KavrelloWorkspacePanelModel::runGitJob(const GitRepositoryID& id, const std
 }
 
 void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
-    const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, DiffTarget target, std::function<void()> done)
+    const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, DiffTarget target, std::function<void()> done,
+    const std::function<bool()>& keyboardStayed)
 {
     const bool allChanges = target != DiffTarget::comparison;
     whenGitFinished(this, service->diff(scope), [=, this](const GitDomain::GitResult<GitDomain::GitDiffSnapshot>& diff) {
@@ -1012,7 +1017,7 @@ void KavrelloWorkspacePanelModel::loadDiff(const GitRepositoryID& id, const std:
             }), [=, this](const std::vector<EditorDomain::EditorComparisonDocument>& documents) {
                 if (!allChanges) {
                     if (!documents.empty()) {
-                        dispatch(KavrelloCommand::OpenComparison { documents.front() });
+                        dispatch(KavrelloCommand::OpenComparison { documents.front(), !keyboardStayed || keyboardStayed() });
                         if (scope.path)
                             followDiff(documents.front().id, FollowedDiff { service, scope, root });
                     }

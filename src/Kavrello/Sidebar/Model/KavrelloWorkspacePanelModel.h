@@ -58,6 +58,10 @@ public:
         // Says that a file operation of the tree failed ("Could not create the folder"), of what and
         // why ("“a/b”: a name cannot contain “/”.").
         std::function<void(const QString& failed, const QString& detail)> showFileFailure;
+        // Notes where the keyboard is now; the check it gives says later whether a view asked for
+        // now may take the keyboard once it has loaded (the user left the keyboard where it was).
+        // None: it always may.
+        std::function<std::function<bool()>()> noteKeyboard;
     };
 
     struct Options {
@@ -196,8 +200,9 @@ private:
     // Stops the running search, whose results so far stay.
     void cancelSearch();
     QFuture<void> runGitCommand(const GitDomain::GitCommand& command, const std::optional<GitDomain::GitRepositoryID>& repository);
+    // `keyboardStayed`: whether a view the command opens once loaded may take the keyboard.
     void runGitJob(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
-        const GitDomain::GitCommand& command, std::function<void()> done);
+        const GitDomain::GitCommand& command, const std::function<bool()>& keyboardStayed, std::function<void()> done);
     void enqueueGit(const GitDomain::GitRepositoryID& id, GitJob job);
     void startNextGitJob(const GitDomain::GitRepositoryID& id);
     // A failed step: what failed, and git's error, whose reason is shown with it.
@@ -213,7 +218,8 @@ private:
     // a review asked for again takes the new bundle in place.
     enum class DiffTarget { comparison, review, reviewAgain };
     void loadDiff(const GitDomain::GitRepositoryID& id, const std::shared_ptr<GitDomain::GitService>& service,
-        const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, DiffTarget target, std::function<void()> done);
+        const GitDomain::GitDiffScope& scope, const std::optional<QString>& revealPath, DiffTarget target, std::function<void()> done,
+        const std::function<bool()>& keyboardStayed = {});
     // An opened diff: from now on it follows its repository.
     struct FollowedDiff {
         std::shared_ptr<GitDomain::GitService> service;
