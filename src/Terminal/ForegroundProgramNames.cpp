@@ -123,10 +123,13 @@ std::optional<QString> foregroundProgramName(const QString& executablePath, cons
 
 std::optional<QString> shownProgramName(const QString& executablePath, const std::function<QStringList()>& argumentsOf)
 {
-    const std::optional<QString> name = foregroundProgramName(executablePath, argumentsOf);
+    // Read once: both rules may ask for them.
+    std::optional<QStringList> arguments;
+    const auto read = [&] { return arguments ? *arguments : *(arguments = argumentsOf()); };
+    const std::optional<QString> name = foregroundProgramName(executablePath, read);
     if (name && isAgentName(*name))
         return name;
-    if (auto command = commandNameOf(argumentsOf()))
+    if (auto command = commandNameOf(read()))
         return command;
     return name;
 }

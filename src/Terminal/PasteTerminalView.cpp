@@ -99,18 +99,21 @@ ForegroundProbe PasteTerminalView::probeForeground() const
     return ForegroundProcessProbe::probe(process().childfd(), process().shellPid());
 }
 
-std::optional<QString> PasteTerminalView::foregroundProgramName() const
+std::optional<QString> PasteTerminalView::foregroundNamed(ForegroundNamer namer) const
 {
     const auto group = foregroundJobGroup();
     const auto path = group ? ForegroundProcessProbe::executablePath(*group) : std::nullopt;
-    return path ? Terminal::foregroundProgramName(*path, [group = *group] { return commandLine(group); }) : std::nullopt;
+    return path ? namer(*path, [group = *group] { return commandLine(group); }) : std::nullopt;
+}
+
+std::optional<QString> PasteTerminalView::foregroundProgramName() const
+{
+    return foregroundNamed(&Terminal::foregroundProgramName);
 }
 
 std::optional<QString> PasteTerminalView::foregroundShownName() const
 {
-    const auto group = foregroundJobGroup();
-    const auto path = group ? ForegroundProcessProbe::executablePath(*group) : std::nullopt;
-    return path ? Terminal::shownProgramName(*path, [group = *group] { return commandLine(group); }) : std::nullopt;
+    return foregroundNamed(&Terminal::shownProgramName);
 }
 
 void PasteTerminalView::sendText(const QString& text)

@@ -156,6 +156,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    using ForegroundNamer = std::optional<QString> (*)(const QString& executablePath, const std::function<QStringList()>& arguments);
+    // The foreground job's program named by `namer`; none without a job or its executable.
+    std::optional<QString> foregroundNamed(ForegroundNamer namer) const;
     void refreshOverlay();
     void switchRendererOnForWindow();
     void typePayload(const QString& text);

@@ -42,7 +42,7 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
     , stateStore_(stateStore)
     , stateKey_(stateKey)
     , openComparison_(std::move(openComparison))
-    , loading_(isLoading(bundle))
+    , loading_(bundle.isLoading())
 {
     setObjectName(QStringLiteral("editor.allChanges"));
     const bool sideBySide = viewMode == EditorDomain::EditorDiffViewMode::sideBySide;
@@ -254,14 +254,9 @@ bool MultibufferAllChangesView::showsList() const
     return list_ && pages_->currentWidget() == list_;
 }
 
-bool MultibufferAllChangesView::isLoading(const EditorDomain::EditorComparisonBundle& bundle)
-{
-    return bundle.isLoading();
-}
-
 void MultibufferAllChangesView::setBundle(const EditorDomain::EditorComparisonBundle& bundle)
 {
-    loading_ = isLoading(bundle);
+    loading_ = bundle.isLoading();
     // Loading again: the files shown stay until the new ones come, rather than an empty page.
     if (loading_ && !bundle_->documents.empty()) {
         refresh();

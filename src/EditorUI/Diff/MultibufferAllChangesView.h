@@ -62,8 +62,6 @@ public:
     void setBundle(const EditorDomain::EditorComparisonBundle& bundle);
     // Brings one file's changes into view, once the buffer holding it is built.
     void revealSection(const EditorDomain::EditorSectionReveal& reveal);
-    // A bundle sent before its documents are loaded.
-    static bool isLoading(const EditorDomain::EditorComparisonBundle& bundle);
     void setViewMode(EditorDomain::EditorDiffViewMode mode);
     // Both editors and the list's diffs take the theme at once.
     void setThemeSelectionRaw(const std::optional<QString>& raw);
