@@ -33,13 +33,16 @@ mode_t processUmask()
     return mask;
 }
 
+// What a temporary file's name ends with, before the six characters mkostemp picks.
+constexpr char temporaryMark[] = ".tolva-";
+
 // Writes the bytes into a new file beside `target` and renames it over `target`, so the file
 // holds either its old or its new bytes, never part of them. Returns 0, or the errno of the call
 // that failed (the temporary file then removed): the system's reason is what the user is told.
 int replaceAtomically(const QByteArray& target, const QByteArray& bytes, mode_t mode)
 {
     const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".tolva-XXXXXX";
+    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + temporaryMark + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -119,6 +122,14 @@ QString OrderedFileWriter::resolvedTarget(const QString& path)
         current = target;
     }
     return {};
+}
+
+bool OrderedFileWriter::isTemporaryFile(QStringView path)
+{
+    const QStringView name = path.mid(path.lastIndexOf(u'/') + 1);
+    const QLatin1StringView marker(temporaryMark);
+    const qsizetype at = name.size() - 6 - marker.size();
+    return name.startsWith(u'.') && at > 1 && name.mid(at, marker.size()) == marker;
 }
 
 QFuture<OrderedFileWriter::Result> OrderedFileWriter::write(const QString& path, QByteArray bytes, std::optional<QByteArray> expectedOnDisk)

@@ -63,6 +63,10 @@ public:
     // (which need not exist yet). Empty after too many links.
     static QString resolvedTarget(const QString& path);
 
+    // Whether the path's last part names the temporary file a write makes beside its target
+    // (".name.tolva-" and six characters), which lives only while that write runs.
+    static bool isTemporaryFile(QStringView path);
+
 private:
     struct Queue;
     void drain(const QString& key);

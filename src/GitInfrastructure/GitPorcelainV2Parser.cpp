@@ -8,6 +8,7 @@
 
 #include "GitInfrastructure/GitOutputText.h"
 #include "FileSystemDomain/NaturalOrder.h"
+#include "FileSystemInfrastructure/OrderedFileWriter.h"
 
 namespace GitInfrastructure::GitPorcelainV2Parser {
 
@@ -156,9 +157,13 @@ GitStatusSnapshot parse(QStringView text, const QUrl& workspaceURL, const std::o
         case u'1': ordinaryEntries(line, records); break;
         case u'2': renamedEntries(line, records); break;
         case u'u': unmergedEntry(line, records); break;
-        case u'?':
-            records.append({GitOutputText::path(line.sliced(2)), std::nullopt, GitChangeStatus::untracked, GitResourceGroup::untracked});
+        case u'?': {
+            const QString path = GitOutputText::path(line.sliced(2));
+            // A save under way: its temporary file goes within moments and is no change of the user's.
+            if (!FileSystemInfrastructure::OrderedFileWriter::isTemporaryFile(path))
+                records.append({path, std::nullopt, GitChangeStatus::untracked, GitResourceGroup::untracked});
             break;
+        }
         default: break;
         }
     });

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "FileSystemInfrastructure/LinkedWorktree.h"
+#include "FileSystemInfrastructure/OrderedFileWriter.h"
 #include "GitInfrastructure/GitDiffParser.h"
 #include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/LocalGitCommands.h"
@@ -171,6 +172,9 @@ GitResult<QList<GitDiffFile>> LocalGitCommands::untrackedFileDiffs(const std::op
         // A checkout linked as a worktree of its own is listed as a folder: it is another
         // workspace, not a change of this one.
         if (candidate.endsWith(u'/') && FileSystemInfrastructure::isLinkedWorktree(QFile::encodeName(folder + u'/' + candidate)))
+            return;
+        // The temporary file of a save under way is no change of the user's.
+        if (FileSystemInfrastructure::OrderedFileWriter::isTemporaryFile(candidate))
             return;
         candidates << candidate;
     });

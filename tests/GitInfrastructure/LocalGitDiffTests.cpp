@@ -313,3 +313,28 @@ TEST(LocalGitDiff, UntrackedFilesThatAreNotDiffed)
     EXPECT_FALSE(commands.shouldSkipUntrackedDiff("folder/inside.txt"));
     EXPECT_FALSE(commands.shouldSkipUntrackedDiff("exactly.txt"));
 }
+
+// A save under way writes a temporary file beside its target: a review or the changes list made
+// at that moment listed it, and kept listing it after the rename took it away. Only names of that
+// exact shape are left out.
+TEST(LocalGitDiff, ASavesTemporaryFileIsNoChange)
+{
+    ServiceFixture fixture;
+    GitTestRepository& repository = fixture.repository;
+    repository.write("big.txt", "1\n");
+    repository.write("sub/kept.txt", "1\n");
+    repository.commitAll("one");
+    repository.write(".big.txt.tolva-47LOgn", "1\n2\n");
+    repository.write("sub/.notes.md.tolva-aB3dE9", "x\n");
+    // Near misses stay changes of the user's.
+    for (const char* kept : {"big.txt.tolva-47LOgn", ".big.txt.tolva-47LOg", ".tolva-47LOgn", ".big.txt.tolva-47LOgn.bak"})
+        repository.write(kept, "k\n");
+
+    const QStringList expected {".big.txt.tolva-47LOg", ".big.txt.tolva-47LOgn.bak", ".tolva-47LOgn", "big.txt.tolva-47LOgn"};
+    EXPECT_EQ(paths(expectValue(fixture.git.diff(GitDiffScope::unstaged()))), expected);
+    QStringList listed;
+    for (const GitChangedResource& resource : expectValue(fixture.git.status()).untracked())
+        listed << resource.path;
+    listed.sort();
+    EXPECT_EQ(listed, expected);
+}
