@@ -325,7 +325,9 @@ TEST_F(FocusFollowsClickWhileLoading, TheCommitMessageKeepsTheKeysWhenAViewAsked
         QElapsedTimer asked;
         asked.start();
         ASSERT_TRUE(view.ask());
-        ASSERT_TRUE(click(message));
+        // Past the end of what an earlier round typed, so the caret lands after it.
+        const QPoint end = message->viewport()->mapToGlobal(QPoint(message->viewport()->width() - 6, message->viewport()->height() - 6));
+        ASSERT_TRUE(tool({ QStringLiteral("mousemove"), QString::number(end.x()), QString::number(end.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") }));
         ASSERT_TRUE(untilWithTimers([&] { return message->hasFocus(); }, 5000));
         ASSERT_FALSE(view.shown()) << "loaded " << asked.elapsed() << " ms after it was asked for, before the click";
         const QString typed = typeUntil(view.shown);
