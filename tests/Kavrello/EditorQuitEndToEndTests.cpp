@@ -19,13 +19,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace Kavrello::Testing {
@@ -209,6 +214,108 @@ TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
     ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
     ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+s") }));
     ASSERT_TRUE(processEventsUntil([&] { return readFile(path) == "saved\nmore\n"; })) << readFile(path).toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(copy); })) << "its text is on disk";
+}
+
+// Text typed into a file and never saved, then kill -9 of tolva: the session kept only that the
+// tab was dirty, and the text was gone. Now the text is kept aside once the edits rest, and the
+// next start offers it as after a refused write; Restore puts it back, and once Ctrl+S wrote it
+// into the file the copy goes.
+TEST_F(EditorQuit, TextTypedBeforeAKillIsOfferedAtTheNextStart)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    const QString copy = EditorWorkbench::EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/notes.txt.unsaved");
+    // tolva itself, as a user starts it, in the fixture's folders: the first-run tour done.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QDir().mkpath(folders->config.filePath(QStringLiteral("tolva"))));
+    {
+        QFile settings(folders->config.filePath(QStringLiteral("tolva/settings.json")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QJsonDocument(QJsonObject { { QStringLiteral("tolva.onboarding.completed.v1"), true } }).toJson());
+    }
+    QProcessEnvironment environment;
+    const std::pair<const char*, QString> variables[] = { { "PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin") },
+        { "LANG", QStringLiteral("C.UTF-8") }, { "SHELL", QStringLiteral("/bin/bash") }, { "DISPLAY", QString::fromStdString(display->name()) },
+        { "QT_QPA_PLATFORM", QStringLiteral("xcb") }, { "HOME", folders->home.path() }, { "XDG_CONFIG_HOME", folders->config.path() },
+        { "XDG_DATA_HOME", folders->data.path() }, { "XDG_STATE_HOME", folders->state.path() }, { "XDG_RUNTIME_DIR", runtime.path() } };
+    for (const auto& [name, value] : variables)
+        environment.insert(QString::fromLatin1(name), value);
+    QProcess tolva;
+    tolva.setProcessEnvironment(environment);
+    tolva.setWorkingDirectory(folders->home.path());
+    tolva.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tolva.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    tolva.start(QStringLiteral(TOLVA_EXECUTABLE), {});
+    QString id;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const auto found = Kavrello::Testing::runTool(xdotool,
+                { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(tolva.processId()) }, processEventsUntil);
+            id = found ? found->split(u'\n', Qt::SkipEmptyParts).value(0) : QString();
+            return !id.isEmpty();
+        },
+        30000));
+    const auto keys = [&](const QStringList& arguments) {
+        return tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), id }) && tool(arguments);
+    };
+
+    // The file opened from the palette (its window says so in its session a moment later; the
+    // palette may still be reading the folder at the first Return), then typed into.
+    const QString sessions = folders->data.filePath(QStringLiteral("tolva/SessionSnapshots"));
+    const auto sessionNamesTheFile = [&] {
+        for (const QString& name : QDir(sessions).entryList({ QStringLiteral("window-*.json") }, QDir::Files)) {
+            QFile file(QDir(sessions).filePath(name));
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("notes.txt"))
+                return true;
+        }
+        return false;
+    };
+    for (int attempt = 0; attempt < 5 && !sessionNamesTheFile(); ++attempt) {
+        ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("Escape") }));
+        ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("ctrl+shift+p") }));
+        ASSERT_TRUE(keys({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("notes.txt") }));
+        ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("Return") }));
+        processEventsUntil(sessionNamesTheFile, 6000);
+    }
+    ASSERT_TRUE(sessionNamesTheFile()) << "the palette did not open the file";
+    ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("ctrl+End") }));
+    ASSERT_TRUE(keys({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("mine") }));
+    ASSERT_TRUE(processEventsUntil([&] { return readFile(copy) == "saved\nmine"; }, 30000)) << "kept aside once the edits rested";
+    tolva.kill();
+    ASSERT_TRUE(tolva.waitForFinished(10000));
+    EXPECT_EQ(readFile(path), "saved\n");
+
+    // The next start offers it.
+    application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+    KavrelloMainWindow* after = openWindow({ 10, 10 });
+    EditorWorkbench::EditorGroupBanner* banner = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto found = after->findChildren<EditorWorkbench::EditorGroupBanner*>(QStringLiteral("editor.keptAsideBanner"));
+        const auto shown = std::find_if(found.cbegin(), found.cend(), [](auto* each) { return each->isVisible(); });
+        banner = shown == found.cend() ? nullptr : *shown;
+        return banner != nullptr;
+    }, 20000));
+    EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D had unsaved edits when Tolva last stopped: your text was kept in %1.").arg(copy));
+    auto* restore = banner->findChild<QPushButton*>(QStringLiteral("editor.keptAsideBanner.restore"));
+    ASSERT_NE(restore, nullptr);
+    ASSERT_TRUE(click(restore));
+    const auto area = after->rootView().context().store().editorStore().activeAreaID();
+    ASSERT_TRUE(area.has_value());
+    EditorWorkbench::EditorWorkbenchStore& restored = editors(after).workbench(*area);
+    const QUrl url = QUrl::fromLocalFile(path);
+    ASSERT_TRUE(processEventsUntil([&] { return restored.existingCoordinator(url) && restored.existingCoordinator(url)->text() == QStringLiteral("saved\nmine"); }));
+
+    auto* text = [&] {
+        const auto views = after->findChildren<EditorUI::EditorTextView*>();
+        const auto shown = std::find_if(views.cbegin(), views.cend(), [](auto* each) { return each->isVisible(); });
+        return shown == views.cend() ? nullptr : *shown;
+    }();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(click(text));
+    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+s") }));
+    ASSERT_TRUE(processEventsUntil([&] { return readFile(path) == "saved\nmine"; }));
     EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(copy); })) << "its text is on disk";
 }
 
