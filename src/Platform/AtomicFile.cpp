@@ -76,8 +76,9 @@ struct WritesUnderWay {
 
 WritesUnderWay& underWay()
 {
-    static WritesUnderWay writes;
-    return writes;
+    // Never destroyed: writer threads that outlive the statics at exit still write.
+    static WritesUnderWay* const writes = new WritesUnderWay;
+    return *writes;
 }
 
 // The pid a temporary file's name carries; 0 when the name has not the shape.
