@@ -240,6 +240,12 @@ TEST_F(EditorQuit, TextTypedBeforeAKillIsOfferedAtTheNextStart)
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         settings.write(QJsonDocument(QJsonObject { { QStringLiteral("tolva.onboarding.completed.v1"), true } }).toJson());
     }
+    // Its shell says when its prompt is up: the window is ready for keys.
+    {
+        QFile bashrc(folders->home.filePath(QStringLiteral(".bashrc")));
+        ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly));
+        bashrc.write("PS1='$(echo >> \"$HOME/prompts\")$ '\n");
+    }
     QProcessEnvironment environment;
     const std::pair<const char*, QString> variables[] = { { "PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin") },
         { "LANG", QStringLiteral("C.UTF-8") }, { "SHELL", QStringLiteral("/bin/bash") }, { "DISPLAY", QString::fromStdString(display->name()) },
@@ -265,10 +271,12 @@ TEST_F(EditorQuit, TextTypedBeforeAKillIsOfferedAtTheNextStart)
     const auto keys = [&](const QStringList& arguments) {
         return tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), id }) && tool(arguments);
     };
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(folders->home.filePath(QStringLiteral("prompts"))); }, 60000))
+        << "the window's shell never drew its prompt";
 
     // The file opened from the palette (its window says so in its session a moment later), then
-    // typed into. Under load a Return may come before the palette found the file, or the keys
-    // before the editor took them: the palette is asked again until the copy holds the text.
+    // typed into. Under load the palette may still be looking when Return comes: Return is
+    // pressed again until the file is open.
     const QString sessions = folders->data.filePath(QStringLiteral("tolva/SessionSnapshots"));
     const auto sessionNamesTheFile = [&] {
         for (const QString& name : QDir(sessions).entryList({ QStringLiteral("window-*.json") }, QDir::Files)) {
@@ -278,18 +286,20 @@ TEST_F(EditorQuit, TextTypedBeforeAKillIsOfferedAtTheNextStart)
         }
         return false;
     };
-    const auto kept = [&] { return readFile(copy).startsWith("saved\n") && readFile(copy).endsWith("mine"); };
-    for (int attempt = 0; attempt < 5 && !kept(); ++attempt) {
-        ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("Escape") }));
-        ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("ctrl+shift+p") }));
-        ASSERT_TRUE(keys({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("notes.txt") }));
+    ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("ctrl+shift+p") }));
+    ASSERT_TRUE(keys({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("notes.txt") }));
+    for (int attempt = 0; attempt < 6 && !sessionNamesTheFile(); ++attempt) {
         ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("Return") }));
-        if (!processEventsUntil(sessionNamesTheFile, 8000))
-            continue;
+        processEventsUntil(sessionNamesTheFile, 10000);
+    }
+    ASSERT_TRUE(sessionNamesTheFile()) << "the palette did not open the file";
+    // The keys may come before the editor takes them: typed again until kept aside, once the
+    // edits rested.
+    const auto kept = [&] { return readFile(copy).startsWith("saved\n") && readFile(copy).endsWith("mine"); };
+    for (int attempt = 0; attempt < 4 && !kept(); ++attempt) {
         ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("ctrl+End") }));
         ASSERT_TRUE(keys({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("mine") }));
-        // Kept aside once the edits rested.
-        processEventsUntil(kept, 10000);
+        processEventsUntil(kept, 15000);
     }
     ASSERT_TRUE(kept()) << "the typed text was never kept aside: " << readFile(copy).toStdString();
     const QByteArray typed = readFile(copy);
