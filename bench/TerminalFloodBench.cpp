@@ -1,9 +1,9 @@
 // The window flood benchmark's four streams (TolvaFloodBench/FloodStreams.h: the same bytes) fed
-// into a terminal view of 150 × 50 cells with 10,000 lines of scrollback, in 128 KiB slices as the
-// pty reader hands them over: the parsing, the screen model and the view's own work per feed
-// (scroll reports, display requests), without the pty and without drawing (nothing paints until
-// the event loop runs). Run whole under callgrind with `--once STREAM` (ascii, mixed, redraw or
-// sync) for an instruction count of one pass over 16 MiB:
+// into a terminal view of 150 × 50 cells with 10,000 lines of scrollback, each LF made CR LF and
+// in 128 KiB slices as the pty hands them over: the parsing, the screen model and the view's own
+// work per feed (scroll reports, display requests), without the pty and without drawing (nothing
+// paints until the event loop runs). Run whole under callgrind with `--once STREAM` (ascii,
+// mixed, redraw or sync) for an instruction count of one pass over 16 MiB:
 //   valgrind --tool=callgrind --toggle-collect='*feedOnce*' TerminalFloodBench --once redraw
 #include "TolvaFloodBench/FloodStreams.h"
 
@@ -34,8 +34,16 @@ const std::string& stream(FloodStreams::Kind kind)
 {
     static std::string streams[std::size(FloodStreams::allKinds)];
     std::string& text = streams[static_cast<int>(kind)];
-    if (text.empty())
-        text = FloodStreams::generate(kind, streamSize, screenCols, screenRows);
+    if (text.empty()) {
+        // As the pty hands it over: newline translation makes every LF a CR LF.
+        const std::string generated = FloodStreams::generate(kind, streamSize, screenCols, screenRows);
+        text.reserve(generated.size() + generated.size() / 32);
+        for (const char c : generated) {
+            if (c == '\n')
+                text += '\r';
+            text += c;
+        }
+    }
     return text;
 }
 

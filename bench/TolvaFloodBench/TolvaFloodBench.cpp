@@ -216,16 +216,16 @@ std::optional<double> floorRun(const std::string& file, const termios& settings)
     }
     close(slave);
     close(result[1]);
-    // As a terminal's reader does: wait for output, then take all there is, up to one chunk.
+    // A reader that never makes the writer wait and never sleeps itself: it spins on
+    // non-blocking reads of up to one chunk (a reader that sleeps in poll until output comes is
+    // woken for every few KiB the line discipline hands over, and is slower than the kernel).
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     std::vector<char> buffer(128 * 1024);
     char tail[4] = {};
     bool answered = false;
     bool ended = false;
-    while (!ended) {
-        pollfd fd { master, POLLIN, 0 };
-        if (poll(&fd, 1, 30000) <= 0)
-            break;
+    const auto started = Clock::now();
+    while (!ended && msSince(started) < 60000) {
         ssize_t n = 0;
         for (;;) {
             const ssize_t got = ::read(master, buffer.data() + n, buffer.size() - static_cast<std::size_t>(n));
