@@ -18,7 +18,7 @@ Terminal::Terminal(TerminalDelegate* delegate, TerminalOptions options, MainLoop
     installedColors_.assign(Color::defaultInstalledColors.begin(), Color::defaultInstalledColors.end());
     rebuildAnsiColors(false);
 
-    parser_ = std::make_unique<EscapeSequenceParser>(*this);
+    parser_ = std::make_unique<Parser>(*this);
 
     normalBuffer_ = std::make_unique<Buffer>(cols_, rows_, tabStopWidth_, scrollbackLimit_);
     normalBuffer_->fillViewportRows();
@@ -94,7 +94,7 @@ void Terminal::installScrollHandler(Buffer& buffer)
     buffer.scroll = [this](bool isWrapped) { scroll(isWrapped); };
 }
 
-void Terminal::setParser(std::unique_ptr<EscapeSequenceParser> parser)
+void Terminal::setParser(std::unique_ptr<Parser> parser)
 {
     if (!parser)
         return;
@@ -112,7 +112,7 @@ void Terminal::feed(std::span<const std::uint8_t> bytes)
         retiredParsers_.clear();
 }
 
-void Terminal::registerOscHandler(std::int64_t code, EscapeSequenceParser::OscHandler handler)
+void Terminal::registerOscHandler(std::int64_t code, Parser::OscHandler handler)
 {
     parser_->oscHandlers[code] = std::move(handler);
 }

@@ -57,8 +57,11 @@ class KittyMediaAccess;
 // The terminal is the parser's handler: the four dispatch operations (control characters,
 // ESC, CSI, OSC) are its ParserHandler implementation. Hold it by pointer: the parser and the
 // buffers refer back to it.
-class Terminal : public ParserHandler {
+class Terminal final : public ParserHandler {
 public:
+    // The terminal's parser calls it directly, not through the handler interface.
+    using Parser = BasicEscapeSequenceParser<Terminal>;
+
     static constexpr std::int64_t MINIMUM_COLS = 2;
     static constexpr std::int64_t MINIMUM_ROWS = 1;
 
@@ -157,10 +160,10 @@ public:
     // this first (debug builds check that it did).
     void detachHost();
 
-    EscapeSequenceParser& parser() { return *parser_; }
+    Parser& parser() { return *parser_; }
     // Stores another parser and does nothing else (the new parser names its own handler). The
     // old one is kept alive until the feed in progress, if any, returns.
-    void setParser(std::unique_ptr<EscapeSequenceParser> parser);
+    void setParser(std::unique_ptr<Parser> parser);
 
     const TerminalOptions& options() const { return options_; }
     // Replaces the stored options; nothing is reconfigured (new values apply where they are read,
@@ -178,7 +181,7 @@ public:
     void feed(const char* text) { feed(std::string_view(text)); }
 
     // A host's own handler for an OSC number; it takes precedence over the built-in command.
-    void registerOscHandler(std::int64_t code, EscapeSequenceParser::OscHandler handler);
+    void registerOscHandler(std::int64_t code, Parser::OscHandler handler);
 
     // ---- Output to the program -----------------------------------------------------------------
 
@@ -689,7 +692,7 @@ public:
     // ---- The parser's handler ------------------------------------------------------------------
 
     void print(std::span<const std::uint8_t> text) override { handlePrint(text); }
-    void printStateReset() override;
+    void printStateReset() override { readingBuffer_.putbackCount = 0; }
     void dispatchExecute(std::uint8_t code) override;
     void dispatchEsc(std::span<const std::uint8_t> collect, std::uint8_t final) override;
     void dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
@@ -782,8 +785,8 @@ private:
     std::int64_t rows_ = 25;
     std::int64_t tabStopWidth_ = 8;
 
-    std::unique_ptr<EscapeSequenceParser> parser_;
-    std::vector<std::unique_ptr<EscapeSequenceParser>> retiredParsers_;
+    std::unique_ptr<Parser> parser_;
+    std::vector<std::unique_ptr<Parser>> retiredParsers_;
     int feedDepth_ = 0;
 
     std::unique_ptr<Buffer> normalBuffer_;
@@ -861,5 +864,7 @@ private:
     std::chrono::steady_clock::time_point unconditionalWindowStart_;
     std::unique_ptr<MainLoopScheduler::Task> unconditionalWindowTask_;
 };
+
+extern template class BasicEscapeSequenceParser<Terminal>;
 
 } // namespace Marrowick
