@@ -4,6 +4,7 @@
 #include "Marrowick/Core/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Marrowick {
 
@@ -108,8 +109,11 @@ void Terminal::feed(std::span<const std::uint8_t> bytes)
 {
     ++feedDepth_;
     parser_->parse(bytes);
-    if (--feedDepth_ == 0)
-        retiredParsers_.clear();
+    if (--feedDepth_ > 0)
+        return;
+    retiredParsers_.clear();
+    if (std::exchange(scrollReportPending_, false) && tdel_ != nullptr)
+        tdel_->scrolled(*this, buffer_->yDisp());
 }
 
 void Terminal::registerOscHandler(std::int64_t code, Parser::OscHandler handler)

@@ -172,6 +172,8 @@ public:
 
     // ---- Input ---------------------------------------------------------------------------------
 
+    // Runs the parser over the bytes. However many lines they scroll, the delegate hears
+    // `scrolled` once, when the outermost feed ends.
     void feed(std::span<const std::uint8_t> bytes);
     void feed(const std::vector<std::uint8_t>& bytes) { feed(std::span<const std::uint8_t>(bytes)); }
     void feed(std::string_view text)
@@ -788,6 +790,8 @@ private:
     std::unique_ptr<Parser> parser_;
     std::vector<std::unique_ptr<Parser>> retiredParsers_;
     int feedDepth_ = 0;
+    // A scroll happened during the current feed: the delegate hears `scrolled` when it ends.
+    bool scrollReportPending_ = false;
 
     std::unique_ptr<Buffer> normalBuffer_;
     std::unique_ptr<Buffer> altBuffer_;
