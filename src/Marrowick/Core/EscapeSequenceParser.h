@@ -77,6 +77,10 @@ public:
     std::span<const uint8_t> separators() const { return {m_parsTxt.data(), m_parsTxtCount}; }
     std::span<const uint8_t> collected() const { return {m_collect.data(), m_collectCount}; }
 
+    // While a CSI sequence is dispatched: the bytes of the parse call that follow it (empty at
+    // any other time). The handler may look ahead at what it will be given next.
+    std::span<const uint8_t> unparsedAfterDispatch() const { return m_unparsed; }
+
 private:
     struct Rollback;
 
@@ -108,6 +112,7 @@ private:
     size_t m_parsTxtCount = 0;
     std::array<uint8_t, maxCollectedBytes> m_collect{};
     size_t m_collectCount = 0;
+    std::span<const uint8_t> m_unparsed;
     bool m_stringOverflow = false;
     bool m_parsOverflow = false;
     std::unique_ptr<DcsHandler> m_activeDcsHandler;

@@ -405,7 +405,9 @@ size_t BasicEscapeSequenceParser<Handler>::parseCsi(const uint8_t* bytes, size_t
         }
         if (b >= 0x40 && b <= 0x7E) {
             store();
+            m_unparsed = {bytes + i + 1, count - i - 1};
             m_handler.dispatchCsi(b, this->parameters(), this->separators(), collected());
+            m_unparsed = {};
             stateOut = S::ground;
             return i + 1;
         }
@@ -647,7 +649,9 @@ void BasicEscapeSequenceParser<Handler>::parseSlice(std::span<const uint8_t> dat
             break;
 
         case A::csiDispatch:
+            m_unparsed = {bytes + i + 1, count - i - 1};
             m_handler.dispatchCsi(code, parameters(), separators(), collected());
+            m_unparsed = {};
             break;
 
         case A::param:

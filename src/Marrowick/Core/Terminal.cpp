@@ -107,11 +107,19 @@ void Terminal::setParser(std::unique_ptr<Parser> parser)
 
 void Terminal::feed(std::span<const std::uint8_t> bytes)
 {
-    ++feedDepth_;
+    if (feedDepth_++ == 0)
+        noSynchronizedOutputEndBefore_ = nullptr;
     parser_->parse(bytes);
     if (--feedDepth_ > 0)
         return;
     retiredParsers_.clear();
+    if (synchronizedOutputDeferred_ && synchronizedOutputActive_) {
+        // The end that was looked ahead at never came (the parse stopped short of it).
+        synchronizedOutputDeferred_ = false;
+        synchronizedOutputBuffer_ = snapshotBuffer(*buffer_);
+        synchronizedOutputBufferIsAlternate_ = isAlternateBufferActive();
+        armSynchronizedOutputTimeout();
+    }
     if (std::exchange(scrollReportPending_, false) && tdel_ != nullptr)
         tdel_->scrolled(*this, buffer_->yDisp());
 }

@@ -286,6 +286,8 @@ public:
     std::optional<RowRange> scrollInvariantDirtyRange() const;
     void clearDirtyRanges();
 
+    // A begin whose end the same feed already holds takes neither a snapshot nor a deadline:
+    // nothing draws or reads the screen until the feed returns, and by then the update is whole.
     void beginSynchronizedOutput();
     void endSynchronizedOutput();
     bool synchronizedOutputActive() const { return synchronizedOutputActive_; }
@@ -739,6 +741,8 @@ private:
     void installScrollHandler(Buffer& buffer);
     void armSynchronizedOutputTimeout();
     void cancelSynchronizedOutputTimeout();
+    // Whether the bytes of this feed still to be parsed end synchronized output.
+    bool synchronizedOutputEndsInThisFeed();
     std::int64_t rightLimit() const;
 
     // Printing helpers (TerminalPrint.cpp).
@@ -802,6 +806,12 @@ private:
     std::unique_ptr<Buffer> synchronizedOutputBuffer_;
     bool synchronizedOutputBufferIsAlternate_ = false;
     std::unique_ptr<MainLoopScheduler::Task> synchronizedOutputTimeoutItem_;
+    // Synchronized output is on without its snapshot and deadline, its end being due later in
+    // the same feed; should the feed end first, both are taken then.
+    bool synchronizedOutputDeferred_ = false;
+    // The end of the slice in which a look ahead found no end of synchronized output, so later
+    // begins in that slice need not look again (a slice's tail holds no end its longer tail does not).
+    const std::uint8_t* noSynchronizedOutputEndBefore_ = nullptr;
     // Lets a scheduled task find out that its terminal is gone.
     std::shared_ptr<Terminal*> self_;
 
