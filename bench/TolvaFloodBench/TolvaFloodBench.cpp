@@ -577,21 +577,10 @@ std::optional<Box> findMarkerNow(Instance& instance)
 {
     const XWindowAttributes a = instance.attributes();
     const auto pixels = instance.grabber().grab(0, 0, a.width, a.height);
-    int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * a.width + x];
-            if (((p >> 16) & 0xff) >= 250 && ((p >> 8) & 0xff) <= 5 && (p & 0xff) >= 250) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    if (x1 < 0)
-        return std::nullopt;
-    return Box { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
+    return boxWhere(a.width, a.height, [&](std::size_t i) {
+        const std::uint32_t p = pixels[i];
+        return ((p >> 16) & 0xff) >= 250 && ((p >> 8) & 0xff) <= 5 && (p & 0xff) >= 250;
+    });
 }
 
 // 50 keys (or `count`) into the cells from `column` on, at 50 to 150 ms pauses, the first after

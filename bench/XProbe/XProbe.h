@@ -277,13 +277,15 @@ struct Box {
     int height = 0;
 };
 
-// The bounding box of the pixels that differ between two grabs of the same rectangle.
-inline std::optional<Box> changedBox(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width, int height)
+// The bounding box of the pixels of a grab (row after row, `width` a row) at whose index
+// `selected` holds.
+template <typename Selected>
+std::optional<Box> boxWhere(int width, int height, Selected&& selected)
 {
     int x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if (a[static_cast<std::size_t>(y) * width + x] != b[static_cast<std::size_t>(y) * width + x]) {
+            if (selected(static_cast<std::size_t>(y) * width + x)) {
                 x0 = std::min(x0, x);
                 y0 = std::min(y0, y);
                 x1 = std::max(x1, x);
@@ -294,6 +296,12 @@ inline std::optional<Box> changedBox(const std::vector<std::uint32_t>& a, const 
     if (x1 < 0)
         return std::nullopt;
     return Box { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
+}
+
+// The bounding box of the pixels that differ between two grabs of the same rectangle.
+inline std::optional<Box> changedBox(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width, int height)
+{
+    return boxWhere(width, height, [&](std::size_t i) { return a[i] != b[i]; });
 }
 
 // Presses and releases keys through XTest.
