@@ -1,6 +1,6 @@
 // The editor in tolva's main window on a real X display (Xvfb), keys and clicks sent through the
 // X server: undo back to the saved text cleans the tab and the quit writes nothing, Ctrl+Y
-// redoes; the references panel previews files of the workspace, opens a row on a double click and
+// redoes, and text typed over a selection is undone in one step; the references panel previews files of the workspace, opens a row on a double click and
 // closes on Escape;
 // a Markdown file whose preview cannot render shows its text under the reason; Ctrl+D, Ctrl+B and
 // Ctrl+T are the editor's, and the window's chords on those keys take Shift there.
@@ -125,6 +125,30 @@ TEST_F(EditorEndToEnd, UndoToTheSavedTextCleansTheTabAndCtrlYRedoes)
     static_cast<KavrelloEditorStore&>(store().editorStore()).waitForWrites();
     EXPECT_EQ(readFile(path), QByteArray("saved\n"));
     EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1'000'000'000) << "the quit wrote the file again";
+}
+
+// Text typed over a selection is one step: Ctrl+Z brings back the selected text, selected, and
+// Ctrl+Y types it over again.
+TEST_F(EditorEndToEnd, OneUndoTakesBackWhatWasTypedOverASelection)
+{
+    const QString path = writeFile(QStringLiteral("over.txt"), "alpha beta gamma\nnext\n");
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")) && key(QStringLiteral("shift+End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().selection().length == 16; }));
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("xyz") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("xyz\nnext\n"); })) << editor->text().toStdString();
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+z")));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("alpha beta gamma\nnext\n"); })) << editor->text().toStdString();
+    EXPECT_EQ(text->selectionModel().selection(), EditorDomain::EditorSelection(0, 16));
+    EXPECT_TRUE(processEventsUntil([&] { return !showsDirtyDot(path); })) << "back at the saved text";
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+y")));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("xyz\nnext\n"); })) << editor->text().toStdString();
 }
 
 class ListedReferences final : public EditorEngine::ReferenceProvider {
