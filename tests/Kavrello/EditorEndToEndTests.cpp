@@ -428,6 +428,36 @@ TEST_F(EditorEndToEnd, TheEndOfAVeryLongLineIsDrawnAndTypedTextAppearsThere)
     EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 3 * cell, caretX() - 1) > 15; })) << "the typed characters are drawn";
 }
 
+// Ctrl+End in a file of millions of lines that ends with a line break goes to the empty line
+// after it, and shows the caret there, in sight: what is typed next appears where the caret is.
+TEST_F(EditorEndToEnd, CtrlEndInAFileOfMillionsOfLinesShowsTheEmptyLastLine)
+{
+    QByteArray lines;
+    lines.reserve(40'000'000);
+    for (int i = 1; i < 4'750'000; ++i)
+        lines += QByteArray::number(i) + '\n';
+    lines += "the last line\n";
+    const QString path = writeFile(QStringLiteral("huge.txt"), lines);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().head == lines.size(); }));
+    const auto caret = [&] { return text->caretRect(text->selectionModel().head).translated(-text->scrollOffset()); };
+    const auto inSight = [&] { return caret().top() >= 0 && caret().bottom() <= text->viewport()->height(); };
+    ASSERT_TRUE(processEventsUntil(inSight)) << "the caret is out of sight";
+    const QRectF before = caret();
+    EXPECT_LT(before.left(), 2 * text->charWidth() + text->grid().leadingPadding) << "the caret is not at the start of a line of its own";
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("x") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("the last line\nx")); }));
+    EXPECT_TRUE(processEventsUntil([&] { return inSight() && caret().top() == before.top(); }))
+        << "x went " << (caret().top() - before.top()) / text->linesLayout().lineHeight << " lines below the caret";
+    EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, before.left() - 1, caret().left()) > 5; })) << "the x is not drawn";
+}
+
 // Ctrl+F with the find bar already open puts the keyboard in its field with the query selected:
 // what is typed next replaces the query and never reaches the text (where Ctrl+A, Backspace and
 // a key used to replace the whole file).
