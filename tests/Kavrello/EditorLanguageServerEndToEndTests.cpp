@@ -1,0 +1,151 @@
+// The C and C++ language server (the real clangd) behind tolva's editor on an X display, keys and
+// clicks sent through the X server: one server at a CMake project's root however many module
+// folders its files come from, with the database notice only where the root has none.
+#include "MainWindowFixture.h"
+#include "Window/EditorWindowTestSupport.h"
+
+#include "../ChildProcessTestSupport.h"
+
+#include "EditorUI/Model/EditorCoordinator.h"
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/BasicEditorBottomBar.h"
+#include "EditorUI/Views/BasicEditorChip.h"
+#include "EditorUI/Views/BasicEditorCompletionPopup.h"
+#include "EditorUI/Views/BasicEditorContent.h"
+#include "EditorUI/Views/BasicEditorReferencesPanel.h"
+#include "EditorWorkbench/EditorWorkbenchLanguageServers.h"
+#include "EditorWorkbench/EditorWorkbenchStore.h"
+#include "EditorWorkbench/Views/KavrelloLSPReadinessBanner.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace Kavrello::Testing {
+namespace {
+
+using EditorWorkbench::KavrelloLSPReadinessBanner;
+
+class EditorLanguageServerEndToEnd : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("clangd")).isEmpty() || QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+            GTEST_SKIP() << "needs clangd and git (scripts/bootstrap installs them)";
+        MainWindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        application.reset();
+        EXPECT_TRUE(processEventsUntil([] { return servers().isEmpty(); }, 20000)) << "a server outlived the window";
+        MainWindowFixture::TearDown();
+    }
+
+    // The clangd processes this test started, by pid (Debian names the program clangd-NN).
+    static QList<pid_t> servers()
+    {
+        QList<pid_t> pids;
+        const auto programs = ::Testing::descendantProcesses();
+        for (auto it = programs.cbegin(); it != programs.cend(); ++it)
+            if (it.value().startsWith(QStringLiteral("clangd")))
+                pids.append(it.key());
+        return pids;
+    }
+    // A CMake project under git, as projects are laid out: a CMakeLists.txt at the root and in
+    // each module folder; with `database`, the root's compile_commands.json names every source.
+    QString cmakeProject(const QString& name, bool database, const QMap<QString, QByteArray>& sources)
+    {
+        const QString root = QDir::cleanPath(folders->home.filePath(name));
+        EXPECT_TRUE(QDir().mkpath(root));
+        EXPECT_EQ(QProcess::execute(QStringLiteral("git"), { QStringLiteral("init"), QStringLiteral("-q"), root }), 0);
+        writeFile(name + QStringLiteral("/CMakeLists.txt"), "cmake_minimum_required(VERSION 3.20)\nproject(demo CXX)\n");
+        QByteArray entries;
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+            const QString folder = QFileInfo(it.key()).path();
+            EXPECT_TRUE(QDir(root).mkpath(folder));
+            writeFile(name + u'/' + folder + QStringLiteral("/CMakeLists.txt"), "add_library(part STATIC)\n");
+            writeFile(name + u'/' + it.key(), it.value());
+            entries += (entries.isEmpty() ? "" : ",\n") + QByteArray(R"({"directory":")") + root.toUtf8() + R"(","file":")" + it.key().toUtf8()
+                + R"(","command":"c++ -std=c++17 -c )" + it.key().toUtf8() + R"("})";
+        }
+        if (database)
+            writeFile(name + QStringLiteral("/compile_commands.json"), "[\n" + entries + "\n]\n");
+        return root;
+    }
+    EditorUI::BasicEditorContent* content() const
+    {
+        auto* group = WindowTesting::focusedEditorGroup(*window);
+        return group && group->editor() ? group->editor()->content() : nullptr;
+    }
+    KavrelloLSPReadinessBanner* banner() const { return window->findChild<KavrelloLSPReadinessBanner*>(); }
+    // Opens the file as the user's command does and waits until its server answered.
+    EditorUI::EditorCoordinator* openAttached(const QString& path)
+    {
+        EditorUI::EditorCoordinator* editor = openInEditor(path, [&] { return content() && content()->isVisible(); });
+        EXPECT_TRUE(editor && processEventsUntil([&] { return editor->completionSourceStatus().isConnected; }, 60000))
+            << path.toStdString() << " was not attached";
+        return editor;
+    }
+    std::optional<EditorWorkbench::EditorWorkbenchLanguageServerReadiness> readiness(const QString& path) const
+    {
+        return activeWorkbench().languageServers().readiness(QUrl::fromLocalFile(path));
+    }
+    bool key(const QString& chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), chord }); }
+    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
+    EditorUI::EditorTextView* text() const { return content() ? content()->surface()->textView() : nullptr; }
+    // Clicks the text until it has the keys.
+    bool clickText() const
+    {
+        EditorUI::EditorTextView* view = text();
+        return view && click(view) && processEventsUntil([&] { return view->hasFocus(); });
+    }
+    static QRect globalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+    bool bannerShows() const { return banner() && banner()->isVisible() && banner()->currentPresentation().has_value(); }
+    QStringList completionLabels(const EditorUI::EditorCoordinator& editor) const
+    {
+        QStringList labels;
+        for (const auto& item : editor.completionState().items())
+            labels.append(item.label.trimmed());
+        return labels;
+    }
+};
+
+// Two files from two module folders of a project whose root has its database share one server
+// started at the root, and no notice asks for a database; a project without one gets the notice,
+// at its root, where Generate would run.
+TEST_F(EditorLanguageServerEndToEnd, ClangdStartsOnceAtTheProjectsRoot)
+{
+    const QString root = cmakeProject(QStringLiteral("app"), true,
+        { { "src/Terminal/Screen.cpp", "int screen() { return 1; }\n" }, { "src/Editor/Text.cpp", "int text() { return 2; }\n" } });
+    const QString screen = root + QStringLiteral("/src/Terminal/Screen.cpp");
+    const QString textFile = root + QStringLiteral("/src/Editor/Text.cpp");
+    ASSERT_NE(openAttached(screen), nullptr);
+    ASSERT_NE(openAttached(textFile), nullptr);
+    for (const QString& path : { screen, textFile }) {
+        const auto shown = readiness(path);
+        ASSERT_TRUE(shown) << path.toStdString();
+        EXPECT_EQ(shown->workspaceRoot, QUrl::fromLocalFile(root)) << path.toStdString();
+        EXPECT_TRUE(std::holds_alternative<LSPDomain::ReadinessState::Ready>(shown->state));
+    }
+    EXPECT_EQ(servers().size(), 1);
+    ::Testing::drainPostedEvents();
+    EXPECT_FALSE(bannerShows()) << banner()->titleLabel()->text().toStdString();
+
+    const QString bare = cmakeProject(QStringLiteral("bare"), false, { { "lib/Part.cpp", "int part() { return 3; }\n" } });
+    const QString part = bare + QStringLiteral("/lib/Part.cpp");
+    ASSERT_NE(openAttached(part), nullptr);
+    EXPECT_EQ(readiness(part)->workspaceRoot, QUrl::fromLocalFile(bare));
+    ASSERT_TRUE(processEventsUntil([&] { return bannerShows(); }));
+    EXPECT_EQ(banner()->titleLabel()->text(), QStringLiteral("No compile_commands.json"));
+    EXPECT_EQ(banner()->actionButton()->text(), QStringLiteral("Generate"));
+    EXPECT_EQ(servers().size(), 2);
+}
+
+} // namespace
+} // namespace Kavrello::Testing
