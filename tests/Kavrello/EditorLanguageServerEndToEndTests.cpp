@@ -1,6 +1,7 @@
 // The C and C++ language server (the real clangd) behind tolva's editor on an X display, keys and
 // clicks sent through the X server: one server at a CMake project's root however many module
-// folders its files come from, with the database notice only where the root has none.
+// folders its files come from, with the database notice only where the root has none; a server
+// killed under the editor says so with Retry, which starts a new one that has the file open.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
@@ -145,6 +146,50 @@ TEST_F(EditorLanguageServerEndToEnd, ClangdStartsOnceAtTheProjectsRoot)
     EXPECT_EQ(banner()->titleLabel()->text(), QStringLiteral("No compile_commands.json"));
     EXPECT_EQ(banner()->actionButton()->text(), QStringLiteral("Generate"));
     EXPECT_EQ(servers().size(), 2);
+}
+
+// clangd killed with SIGKILL under an open file: the notice says it stopped and how, the file's
+// server, completions and problems go, and Retry starts a new server that has the file open and
+// completes again.
+TEST_F(EditorLanguageServerEndToEnd, AKilledServerSaysItStoppedAndRetryBringsANewOne)
+{
+    const QString root = cmakeProject(QStringLiteral("app"), true,
+        { { "src/main.cpp", "struct Point { int member; };\nint use() { return missing_name; }\n" } });
+    const QString path = root + QStringLiteral("/src/main.cpp");
+    EditorUI::EditorCoordinator* editor = openAttached(path);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !editor->diagnostics().isEmpty(); }, 60000));
+    const QList<pid_t> first = servers();
+    ASSERT_EQ(first.size(), 1);
+
+    ASSERT_EQ(kill(first.front(), SIGKILL), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return bannerShows(); }, 20000)) << "nothing says the server stopped";
+    EXPECT_EQ(banner()->titleLabel()->text(), QStringLiteral("C++ language server is not running: clangd stopped (killed by signal 9, SIGKILL)"));
+    EXPECT_EQ(banner()->actionButton()->text(), QStringLiteral("Retry"));
+    EXPECT_FALSE(editor->completionSourceStatus().isConnected);
+    EXPECT_TRUE(editor->diagnostics().isEmpty()) << "the dead server's problems are still shown";
+    EXPECT_TRUE(processEventsUntil([&] { return content()->bottomBar()->completionChip()->shownText() == QStringLiteral("LSP disconnected"); }))
+        << content()->bottomBar()->completionChip()->shownText().toStdString();
+    EXPECT_FALSE(activeWorkbench().languageServers().languageServerDocumentSession().isOpen(QUrl::fromLocalFile(path)));
+
+    ASSERT_TRUE(click(banner()->actionButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->completionSourceStatus().isConnected; }, 60000)) << "Retry brought no server";
+    const QList<pid_t> second = servers();
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NE(second.front(), first.front());
+    EXPECT_TRUE(activeWorkbench().languageServers().languageServerDocumentSession().isOpen(QUrl::fromLocalFile(path)));
+    EXPECT_FALSE(bannerShows());
+    EXPECT_TRUE(processEventsUntil([&] { return !editor->diagnostics().isEmpty(); }, 60000)) << "the new server did not see the file";
+
+    // Completion works again, on what is typed now.
+    ASSERT_TRUE(clickText());
+    ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(type(QStringLiteral("int more(Point q) { return q.")));
+    // The editor closes the brackets as they are typed.
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text().contains(QStringLiteral("{ return q.")); })) << editor->text().toStdString();
+    ASSERT_TRUE(key(QStringLiteral("ctrl+space")));
+    EXPECT_TRUE(processEventsUntil([&] { return completionLabels(*editor).contains(QStringLiteral("member")); }, 30000))
+        << completionLabels(*editor).join(' ').toStdString();
 }
 
 } // namespace
