@@ -1,7 +1,8 @@
 // The C and C++ language server (the real clangd) behind tolva's editor on an X display, keys and
 // clicks sent through the X server: one server at a CMake project's root however many module
 // folders its files come from, with the database notice only where the root has none; a server
-// killed under the editor says so with Retry, which starts a new one that has the file open.
+// killed under the editor says so with Retry, which starts a new one that has the file open; the
+// notice leaves the references panel and the completion list in sight.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
@@ -107,6 +108,13 @@ protected:
         return view && click(view) && processEventsUntil([&] { return view->hasFocus(); });
     }
     static QRect globalRect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+    // The file in a CMake project without a database, open with the notice asking for one.
+    EditorUI::EditorCoordinator* openWithNotice(const QByteArray& source)
+    {
+        const QString root = cmakeProject(QStringLiteral("bare"), false, { { "src/main.cpp", source } });
+        EditorUI::EditorCoordinator* editor = openAttached(root + QStringLiteral("/src/main.cpp"));
+        return editor && processEventsUntil([&] { return bannerShows(); }) ? editor : nullptr;
+    }
     bool bannerShows() const { return banner() && banner()->isVisible() && banner()->currentPresentation().has_value(); }
     QStringList completionLabels(const EditorUI::EditorCoordinator& editor) const
     {
@@ -190,6 +198,41 @@ TEST_F(EditorLanguageServerEndToEnd, AKilledServerSaysItStoppedAndRetryBringsANe
     ASSERT_TRUE(key(QStringLiteral("ctrl+space")));
     EXPECT_TRUE(processEventsUntil([&] { return completionLabels(*editor).contains(QStringLiteral("member")); }, 30000))
         << completionLabels(*editor).join(' ').toStdString();
+}
+
+// With the database notice showing, the references panel and the completion list stay in sight:
+// the notice sits above the panel, and gives way to the list.
+TEST_F(EditorLanguageServerEndToEnd, TheNoticeCoversNeitherTheReferencesPanelNorTheCompletionList)
+{
+    QByteArray source = "struct Point { int member; };\nint helper() { return 1; }\n";
+    for (int i = 0; i < 80; ++i)
+        source += "int use" + QByteArray::number(i) + "() { return helper(); }\n";
+    EditorUI::EditorCoordinator* editor = openWithNotice(source);
+    ASSERT_NE(editor, nullptr);
+
+    ASSERT_TRUE(clickText());
+    const qint64 helper = editor->text().indexOf(QStringLiteral("helper"));
+    editor->select(helper + 2, 0);
+    ASSERT_TRUE(key(QStringLiteral("shift+F12")));
+    EditorUI::BasicEditorReferencesPanel* panel = content()->referencesPanel();
+    ASSERT_TRUE(processEventsUntil([&] { return panel->isVisible() && !panel->rows().isEmpty(); }, 30000));
+    ASSERT_TRUE(processEventsUntil([&] { return bannerShows(); }));
+    EXPECT_FALSE(globalRect(banner()).intersects(globalRect(panel))) << "the notice lies over the references panel";
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    ASSERT_TRUE(processEventsUntil([&] { return !panel->isVisible() && text()->hasFocus(); }));
+
+    // At the end of the text, in sight above the notice: the list opens where the notice is, or
+    // above the caret when the text has no room for it below.
+    ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(type(QStringLiteral("int more(Point q) { return q.")));
+    ASSERT_TRUE(key(QStringLiteral("ctrl+space")));
+    EditorUI::BasicEditorCompletionPopup* list = content()->completionPopup();
+    ASSERT_TRUE(processEventsUntil([&] { return list->isVisible() && completionLabels(*editor).contains(QStringLiteral("member")); }, 30000));
+    ::Testing::drainPostedEvents();
+    EXPECT_TRUE(!banner()->isVisible() || !globalRect(banner()).intersects(globalRect(list))) << "the notice lies over the completion list";
+    EXPECT_TRUE(globalRect(text()->viewport()).contains(globalRect(list))) << "the list runs out of the text";
+    ASSERT_TRUE(key(QStringLiteral("Escape")));
+    EXPECT_TRUE(processEventsUntil([&] { return !list->isVisible() && bannerShows(); })) << "the notice did not come back";
 }
 
 } // namespace

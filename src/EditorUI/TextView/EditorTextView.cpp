@@ -248,9 +248,19 @@ void EditorTextView::growMaxLineWidth(qint64 line)
     }
 }
 
+void EditorTextView::setObscuredBottom(double height)
+{
+    height = std::max(height, 0.0);
+    if (height == obscuredBottom_)
+        return;
+    obscuredBottom_ = height;
+    updateFrameSize();
+}
+
 void EditorTextView::updateFrameSize()
 {
-    const double height = std::max(linesLayout_.contentHeight(), linesLayout_.lineHeight);
+    // The last line can rise above what covers the viewport's bottom.
+    const double height = std::max(linesLayout_.contentHeight(), linesLayout_.lineHeight) + obscuredBottom_;
     const QSize area = viewport()->size();
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setPageStep(area.height());
@@ -743,11 +753,13 @@ void EditorTextView::revealCaret()
     const QRectF c = caretRect(selectionModel_.head);
     const QRectF v = viewportRect();
     const double marginY = 2 * linesLayout_.lineHeight;
+    // What floats over the viewport's bottom hides the lines under it.
+    const double bottom = v.bottom() - std::min(obscuredBottom_, std::max(v.height() - c.height() - 2 * marginY, 0.0));
     double y = v.top();
     if (c.top() < v.top() + marginY)
         y = c.top() - marginY;
-    else if (c.bottom() > v.bottom() - marginY)
-        y = c.bottom() - v.height() + marginY;
+    else if (c.bottom() > bottom - marginY)
+        y = c.bottom() - (bottom - v.top()) + marginY;
     double x = v.left();
     if (c.left() < v.left() + 24)
         x = c.left() - 24;

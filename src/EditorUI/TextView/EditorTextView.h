@@ -94,6 +94,10 @@ public:
     const EditorSelectionModel& selectionModel() const { return selectionModel_; }
     void setSelection(qint64 anchor, qint64 head, bool reveal);
     void revealCaret();
+    // The height at the bottom of the viewport that something floating over it covers: reveals
+    // keep the caret above it, and the text can scroll its last line clear of it.
+    void setObscuredBottom(double height);
+    double obscuredBottom() const { return obscuredBottom_; }
     void scrollToLine(qint64 line);
     QPointF scrollOffset() const;
     // Scrolls to the point, clamped to the content; false when nothing moved.
@@ -292,6 +296,7 @@ private:
     qint64 visibleLinePasses_ = 0;
     double paintedScrollX_ = 0;
     bool pendingReveal_ = false;
+    double obscuredBottom_ = 0;
     std::optional<qint64> pendingScrollLine_;
     // Clicks: the count of quick presses at one place, for word and line selection.
     QElapsedTimer lastPress_;
