@@ -2,7 +2,8 @@
 // clicks sent through the X server: one server at a CMake project's root however many module
 // folders its files come from, with the database notice only where the root has none; a server
 // killed under the editor says so with Retry, which starts a new one that has the file open; the
-// notice leaves the references panel and the completion list in sight.
+// notice leaves the references panel and the completion list in sight, and a jump to a definition
+// shows its line near the top, clear of the notice.
 #include "MainWindowFixture.h"
 #include "Window/EditorWindowTestSupport.h"
 
@@ -233,6 +234,31 @@ TEST_F(EditorLanguageServerEndToEnd, TheNoticeCoversNeitherTheReferencesPanelNor
     EXPECT_TRUE(globalRect(text()->viewport()).contains(globalRect(list))) << "the list runs out of the text";
     ASSERT_TRUE(key(QStringLiteral("Escape")));
     EXPECT_TRUE(processEventsUntil([&] { return !list->isVisible() && bannerShows(); })) << "the notice did not come back";
+}
+
+// Go to Definition of a function defined far below shows its line near the top of the editor,
+// two lines under the top edge, clear of the notice at the bottom.
+TEST_F(EditorLanguageServerEndToEnd, GoToDefinitionShowsTheLineNearTheTopClearOfTheNotice)
+{
+    QByteArray source = "int far_away();\nint start() { return far_away(); }\n";
+    for (int i = 0; i < 150; ++i)
+        source += "int filler" + QByteArray::number(i) + "() { return " + QByteArray::number(i) + "; }\n";
+    source += "int far_away() { return 42; }\n";
+    for (int i = 0; i < 100; ++i)
+        source += "int tail" + QByteArray::number(i) + "() { return 0; }\n";
+    EditorUI::EditorCoordinator* editor = openWithNotice(source);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(clickText());
+    editor->select(editor->text().indexOf(QStringLiteral("far_away();")) + 2, 0);
+    ASSERT_TRUE(key(QStringLiteral("F12")));
+    EditorUI::EditorTextView* view = text();
+    ASSERT_TRUE(processEventsUntil([&] { return editor->selectionRange().start.line == 153; }, 30000)) << editor->selectionRange().start.line;
+    const double lineHeight = view->linesLayout().lineHeight;
+    const QRectF caret = view->caretRect(view->selectionModel().head);
+    EXPECT_TRUE(processEventsUntil([&] { return std::abs(view->scrollOffset().y() - (caret.top() - 2 * lineHeight)) < 1; }))
+        << "the line is " << (caret.top() - view->scrollOffset().y()) / lineHeight << " lines below the top";
+    const QRect line(view->viewport()->mapToGlobal(QPoint(0, int(caret.top() - view->scrollOffset().y()))), QSize(view->viewport()->width(), int(lineHeight)));
+    EXPECT_FALSE(bannerShows() && globalRect(banner()).intersects(line));
 }
 
 } // namespace

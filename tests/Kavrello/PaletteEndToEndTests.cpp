@@ -9,6 +9,7 @@
 #include "CommandPalette/Views/CommandPaletteView.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "MainWindowFixture.h"
+#include "Window/EditorWindowTestSupport.h"
 #include "Settings/Telemetry.h"
 #include "Terminal/TerminalFindController.h"
 
@@ -214,8 +215,9 @@ TEST_F(PaletteEndToEnd, SymbolsOfTheWorkspaceAreFoundAndOpenAtTheirLine)
 }
 
 // Typing a C++ class's name lists its definition first; its nested types defined out of the
-// class follow under their own names, and a forward declaration is no symbol.
-TEST_F(PaletteEndToEnd, AClassesNameListsItsDefinitionFirst)
+// class follow under their own names, and a forward declaration is no symbol. The chosen class
+// opens with its line near the top of the editor, two lines under the edge.
+TEST_F(PaletteEndToEnd, AClassesNameListsItsDefinitionFirstAndOpensItNearTheTop)
 {
     QTemporaryDir project;
     const QString root = QDir::cleanPath(project.path());
@@ -250,6 +252,16 @@ TEST_F(PaletteEndToEnd, AClassesNameListsItsDefinitionFirst)
     })) << rows.join(u'\n').toStdString();
     EXPECT_EQ(rows, (QStringList { "CommandPaletteStore CommandPaletteStore.h:121", "CommandPaletteStore::Fetch CommandPaletteStore.cpp:3",
                         "CommandPaletteStore::Ranking CommandPaletteStore.cpp:7" }));
+
+    ASSERT_TRUE(key("Return"));
+    EditorUI::EditorTextView* view = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        view = WindowTesting::focusedEditorText(*window);
+        return !palette().state().isPresented && view && view->isVisible() && view->selectionModel().head > 0;
+    }, 20000));
+    const double lineHeight = view->linesLayout().lineHeight;
+    EXPECT_TRUE(processEventsUntil([&] { return std::abs(view->scrollOffset().y() - view->linesLayout().rowTop(118)) < 1; }))
+        << "line 121 shows " << (view->linesLayout().rowTop(120) - view->scrollOffset().y()) / lineHeight << " lines below the top";
 }
 
 TEST_F(PaletteEndToEnd, AClickOnThePanelWhileItOpensIsThePanelsAndOneBesideItCloses)

@@ -291,7 +291,10 @@ void EditorCoordinatorSurface::synchronize()
     }
 
     if (const auto selection = c->requestedSelection()) {
-        textView_->setSelection(selection->location, selection->location + selection->length, true);
+        const bool top = c->requestedSelectionPlacement() == EditorCoordinator::RevealPlacement::top;
+        textView_->setSelection(selection->location, selection->location + selection->length, !top);
+        if (top)
+            textView_->revealCaret(EditorTextView::RevealPlacement::top);
         if (coordinator_)
             coordinator_->clearRequestedSelection();
     }

@@ -704,8 +704,8 @@ void EditorTextView::applyPendingScroll()
     // A reveal or a scroll asked for before the view had a size waits for it.
     if (!isVisible() || viewport()->height() <= 0)
         return;
-    if (std::exchange(pendingReveal_, false))
-        revealCaret();
+    if (const auto placement = std::exchange(pendingReveal_, std::nullopt))
+        revealCaret(*placement);
     if (const auto line = std::exchange(pendingScrollLine_, std::nullopt))
         scrollToLine(*line);
 }
@@ -743,11 +743,12 @@ bool EditorTextView::scrollTo(QPointF point)
     return scrollOffset() != before;
 }
 
-void EditorTextView::revealCaret()
+void EditorTextView::revealCaret(RevealPlacement placement)
 {
     // A view not laid out yet has no size to reveal in: the reveal waits for its first real one.
     if (!isVisible() || viewport()->height() <= 0) {
-        pendingReveal_ = true;
+        if (!pendingReveal_ || placement == RevealPlacement::top)
+            pendingReveal_ = placement;
         return;
     }
     const QRectF c = caretRect(selectionModel_.head);
@@ -756,7 +757,7 @@ void EditorTextView::revealCaret()
     // What floats over the viewport's bottom hides the lines under it.
     const double bottom = v.bottom() - std::min(obscuredBottom_, std::max(v.height() - c.height() - 2 * marginY, 0.0));
     double y = v.top();
-    if (c.top() < v.top() + marginY)
+    if (c.top() < v.top() + marginY || (placement == RevealPlacement::top && c.bottom() > bottom - marginY))
         y = c.top() - marginY;
     else if (c.bottom() > bottom - marginY)
         y = c.bottom() - (bottom - v.top()) + marginY;
