@@ -233,6 +233,15 @@ TEST_F(JSONRPCClientTest, AServerThatStopsOnItsOwnIsReportedOnce)
         { "ended without a reason", [](auto&, FakeLSPTransport& t) { t.end(); }, { "its output ended" } },
         { "garbled", [](auto&, FakeLSPTransport& t) { t.end(LSPClientError::invalidMessage()); }, { "it sent a message that could not be read" } },
         { "closed by the client", [](JSONRPCLanguageServerClient& c, FakeLSPTransport&) { c.closeConnection(); }, {} },
+        { "ended while shutting down",
+            [](JSONRPCLanguageServerClient& c, FakeLSPTransport& t) {
+                auto initialized = c.initialize(std::nullopt);
+                t.push(R"({"jsonrpc":"2.0","id":2,"result":{"capabilities":{}}})");
+                ASSERT_TRUE(LSPTesting::waitFor(initialized) && initialized.result());
+                c.shutdown();
+                t.end();
+            },
+            {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
