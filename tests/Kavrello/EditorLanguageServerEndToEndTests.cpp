@@ -159,12 +159,15 @@ TEST_F(EditorLanguageServerEndToEnd, ClangdStartsOnceAtTheProjectsRoot)
 
 // clangd killed with SIGKILL under an open file: the notice says it stopped and how, the file's
 // server, completions and problems go, and Retry starts a new server that has the file open and
-// completes again.
+// completes again; another file it served comes back with it.
 TEST_F(EditorLanguageServerEndToEnd, AKilledServerSaysItStoppedAndRetryBringsANewOne)
 {
     const QString root = cmakeProject(QStringLiteral("app"), true,
-        { { "src/main.cpp", "struct Point { int member; };\nint use() { return missing_name; }\n" } });
+        { { "src/main.cpp", "struct Point { int member; };\nint use() { return missing_name; }\n" },
+            { "lib/other.cpp", "int other() { return 1; }\n" } });
     const QString path = root + QStringLiteral("/src/main.cpp");
+    EditorUI::EditorCoordinator* other = openAttached(root + QStringLiteral("/lib/other.cpp"));
+    ASSERT_NE(other, nullptr);
     EditorUI::EditorCoordinator* editor = openAttached(path);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return !editor->diagnostics().isEmpty(); }, 60000));
@@ -180,6 +183,7 @@ TEST_F(EditorLanguageServerEndToEnd, AKilledServerSaysItStoppedAndRetryBringsANe
     EXPECT_TRUE(processEventsUntil([&] { return content()->bottomBar()->completionChip()->shownText() == QStringLiteral("LSP disconnected"); }))
         << content()->bottomBar()->completionChip()->shownText().toStdString();
     EXPECT_FALSE(activeWorkbench().languageServers().languageServerDocumentSession().isOpen(QUrl::fromLocalFile(path)));
+    EXPECT_FALSE(other->completionSourceStatus().isConnected) << "the other file still shows the dead server";
 
     ASSERT_TRUE(click(banner()->actionButton()));
     ASSERT_TRUE(processEventsUntil([&] { return editor->completionSourceStatus().isConnected; }, 60000)) << "Retry brought no server";
@@ -189,6 +193,8 @@ TEST_F(EditorLanguageServerEndToEnd, AKilledServerSaysItStoppedAndRetryBringsANe
     EXPECT_TRUE(activeWorkbench().languageServers().languageServerDocumentSession().isOpen(QUrl::fromLocalFile(path)));
     EXPECT_FALSE(bannerShows());
     EXPECT_TRUE(processEventsUntil([&] { return !editor->diagnostics().isEmpty(); }, 60000)) << "the new server did not see the file";
+    EXPECT_TRUE(processEventsUntil([&] { return other->completionSourceStatus().isConnected; }, 60000)) << "the other file stayed without its server";
+    EXPECT_EQ(servers().size(), 1);
 
     // Completion works again, on what is typed now.
     ASSERT_TRUE(clickText());
