@@ -1,6 +1,6 @@
 // The editor in tolva's main window on a real X display (Xvfb), keys and clicks sent through the
 // X server: undo back to the saved text cleans the tab and the quit writes nothing, Ctrl+Y
-// redoes; the references panel previews files of the workspace, opens a row on a double click and
+// redoes, and text typed over a selection is undone in one step; the references panel previews files of the workspace, opens a row on a double click and
 // closes on Escape;
 // a Markdown file whose preview cannot render shows its text under the reason; Ctrl+D, Ctrl+B and
 // Ctrl+T are the editor's, and the window's chords on those keys take Shift there.
@@ -125,6 +125,30 @@ TEST_F(EditorEndToEnd, UndoToTheSavedTextCleansTheTabAndCtrlYRedoes)
     static_cast<KavrelloEditorStore&>(store().editorStore()).waitForWrites();
     EXPECT_EQ(readFile(path), QByteArray("saved\n"));
     EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1'000'000'000) << "the quit wrote the file again";
+}
+
+// Text typed over a selection is one step: Ctrl+Z brings back the selected text, selected, and
+// Ctrl+Y types it over again.
+TEST_F(EditorEndToEnd, OneUndoTakesBackWhatWasTypedOverASelection)
+{
+    const QString path = writeFile(QStringLiteral("over.txt"), "alpha beta gamma\nnext\n");
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")) && key(QStringLiteral("shift+End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().selection().length == 16; }));
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("xyz") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("xyz\nnext\n"); })) << editor->text().toStdString();
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+z")));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("alpha beta gamma\nnext\n"); })) << editor->text().toStdString();
+    EXPECT_EQ(text->selectionModel().selection(), EditorDomain::EditorSelection(0, 16));
+    EXPECT_TRUE(processEventsUntil([&] { return !showsDirtyDot(path); })) << "back at the saved text";
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+y")));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("xyz\nnext\n"); })) << editor->text().toStdString();
 }
 
 class ListedReferences final : public EditorEngine::ReferenceProvider {
@@ -402,6 +426,36 @@ TEST_F(EditorEndToEnd, TheEndOfAVeryLongLineIsDrawnAndTypedTextAppearsThere)
     ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("})};QQQ")); }));
     EXPECT_EQ(editor->text().size(), script.size() + 3);
     EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 3 * cell, caretX() - 1) > 15; })) << "the typed characters are drawn";
+}
+
+// Ctrl+End in a file of millions of lines that ends with a line break goes to the empty line
+// after it, and shows the caret there, in sight: what is typed next appears where the caret is.
+TEST_F(EditorEndToEnd, CtrlEndInAFileOfMillionsOfLinesShowsTheEmptyLastLine)
+{
+    QByteArray lines;
+    lines.reserve(40'000'000);
+    for (int i = 1; i < 4'750'000; ++i)
+        lines += QByteArray::number(i) + '\n';
+    lines += "the last line\n";
+    const QString path = writeFile(QStringLiteral("huge.txt"), lines);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().head == lines.size(); }));
+    const auto caret = [&] { return text->caretRect(text->selectionModel().head).translated(-text->scrollOffset()); };
+    const auto inSight = [&] { return caret().top() >= 0 && caret().bottom() <= text->viewport()->height(); };
+    ASSERT_TRUE(processEventsUntil(inSight)) << "the caret is out of sight";
+    const QRectF before = caret();
+    EXPECT_LT(before.left(), 2 * text->charWidth() + text->grid().leadingPadding) << "the caret is not at the start of a line of its own";
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("x") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("the last line\nx")); }));
+    EXPECT_TRUE(processEventsUntil([&] { return inSight() && caret().top() == before.top(); }))
+        << "x went " << (caret().top() - before.top()) / text->linesLayout().lineHeight << " lines below the caret";
+    EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, before.left() - 1, caret().left()) > 5; })) << "the x is not drawn";
 }
 
 // Ctrl+F with the find bar already open puts the keyboard in its field with the query selected:
