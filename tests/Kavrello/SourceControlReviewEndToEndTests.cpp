@@ -1,6 +1,7 @@
 // The review of all changes as Source Control opens it in tolva's window on an X display, clicks
 // and wheel notches through the X server: a click on a changed file's row shows that file's change
-// however much of the review had loaded.
+// however much of the review had loaded, and after the side-by-side toggle both sides show the
+// file and line the user was at.
 #include "SourceControlWindowSupport.h"
 
 #include "EditorUI/Diff/MultibufferAllChangesView.h"
@@ -131,6 +132,48 @@ TEST_F(SourceControlReview, AClickOnAChangedFileOpensAllChangesAtThatFile)
     activeWorkbench().closeActiveTab();
     ASSERT_TRUE(untilWithTimers([&] { return !activeWorkbench().hasOpenTabs(); }));
     ASSERT_NO_FATAL_FAILURE(landsOn(name(9)));
+}
+
+// Wherever the user scrolled the review to, the side-by-side toggle shows both sides at that file
+// and line, and so does the toggle back; a wheel notch then moves both together.
+TEST_F(SourceControlReview, TheSideBySideToggleKeepsBothSidesWhereTheUserWas)
+{
+    using Mode = EditorDomain::EditorDiffViewMode;
+    ASSERT_TRUE(clickChange(name(9)));
+    EditorUI::MultibufferAllChangesView* review = loadedReview();
+    ASSERT_NE(review, nullptr);
+    EditorUI::EditorTextView* right = textOf(review->editor());
+    EditorUI::EditorTextView* left = textOf(review->baseEditor());
+    ASSERT_TRUE(untilWithTimers([&] { return placeOf(review->model(), *right).file == name(9); }));
+
+    // Scrolled on by the wheel, past the file clicked.
+    ASSERT_TRUE(wheel(right, 25));
+    Place where;
+    ASSERT_TRUE(untilWithTimers([&] {
+        where = placeOf(review->model(), *right);
+        return !where.file.isEmpty() && where.file > name(12);
+    })) << describe(where);
+    const auto settle = [&] { QCoreApplication::processEvents(); };
+
+    ASSERT_TRUE(clickMode(Mode::sideBySide));
+    ASSERT_TRUE(untilWithTimers([&] { return left->isVisible() && left->viewport()->height() > 0; }));
+    Place rightSide, leftSide;
+    EXPECT_TRUE(untilWithTimers([&] {
+        settle();
+        rightSide = placeOf(review->model(), *right);
+        leftSide = placeOf(review->baseModel(), *left);
+        return rightSide == where && leftSide == where;
+    }, 5000)) << "was at " << describe(where) << ", now left " << describe(leftSide) << ", right " << describe(rightSide);
+
+    // Further on, and back to one side.
+    ASSERT_TRUE(wheel(right, 10));
+    ASSERT_TRUE(untilWithTimers([&] {
+        const Place moved = placeOf(review->model(), *right);
+        return moved != where && placeOf(review->baseModel(), *left) == moved && (where = moved, true);
+    })) << describe(where);
+    ASSERT_TRUE(clickMode(Mode::unified));
+    EXPECT_TRUE(untilWithTimers([&] { return !left->isVisible() && (rightSide = placeOf(review->model(), *right)) == where; }, 5000))
+        << "was at " << describe(where) << ", now " << describe(rightSide);
 }
 
 } // namespace
