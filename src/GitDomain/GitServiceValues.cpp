@@ -88,7 +88,15 @@ QString GitError::reason(int maximumLines) const
     }
     if (lines.isEmpty())
         return message();
-    return lines.mid(std::max<qsizetype>(0, lines.size() - maximumLines)).join(u'\n');
+    maximumLines = std::max(maximumLines, 1);
+    const qsizetype tail = std::max<qsizetype>(0, lines.size() - maximumLines);
+    // git's own statement of what it could not do ("fatal: Unable to create '…/index.lock': File
+    // exists.") comes first, and its advice after it: the statement stays, with the last lines.
+    const auto statement = std::find_if(lines.cbegin(), lines.cbegin() + tail,
+        [](const QString& line) { return line.startsWith(u"fatal:") || line.startsWith(u"error:"); });
+    if (statement == lines.cbegin() + tail)
+        return lines.mid(tail).join(u'\n');
+    return (QStringList { *statement } + lines.mid(tail + 1)).join(u'\n');
 }
 
 } // namespace GitDomain

@@ -9,7 +9,10 @@
 #include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
 #include "Kavrello/Window/KavrelloShellView.h"
 
+#include "WorkspacePanel/Views/GitResourceRowView.h"
+
 #include <QAbstractItemView>
+#include <QLabel>
 
 namespace Kavrello::Testing {
 
@@ -84,6 +87,27 @@ protected:
         const auto at = changeRow(path);
         return at && tool({ QStringLiteral("mousemove"), QString::number(at->x()), QString::number(at->y()) })
             && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    // A click on the box at the start of the row: stages or unstages the file.
+    bool clickCheckBox(const QString& path) const
+    {
+        const auto at = changeRow(path);
+        if (!at)
+            return false;
+        QAbstractItemView* list = changeList();
+        const QRect cell = list->visualRect(list->indexAt(list->viewport()->mapFromGlobal(*at)));
+        const QPoint box = list->viewport()->mapToGlobal(WorkspacePanel::GitResourceRowView::checkBox(cell).center());
+        return tool({ QStringLiteral("mousemove"), QString::number(box.x()), QString::number(box.y()) }) && tool({ QStringLiteral("click"), QStringLiteral("1") });
+    }
+    // The text of the Source Control tab's status line, as shown; empty when none is.
+    QString shownStatus() const
+    {
+        for (auto* label : panelHost().findChildren<QLabel*>()) {
+            if (label->isVisible() && (label->objectName() == QStringLiteral("rightPanel.sourceControl.status")
+                || label->objectName() == QStringLiteral("rightPanel.sourceControl.repositoryStatus")))
+                return label->text();
+        }
+        return {};
     }
     // A double click on it: the file's own diff.
     bool doubleClickChange(const QString& path) const
