@@ -61,7 +61,10 @@ bool isNoise(QStringView line)
         text = text.mid(7).trimmed();
     if (text.isEmpty())
         return true;
-    static const char16_t* const prefixes[] = {u"hint:", u"To ", u"From ", u"Enumerating objects", u"Counting objects", u"Compressing objects",
+    // The remote's address ("To ../r.git"), not a sentence ("To add an exception…, call:").
+    if ((text.startsWith(u"To ") || text.startsWith(u"From ")) && !text.mid(text.indexOf(u' ') + 1).contains(u' '))
+        return true;
+    static const char16_t* const prefixes[] = {u"hint:", u"Enumerating objects", u"Counting objects", u"Compressing objects",
         u"Writing objects", u"Receiving objects", u"Resolving deltas", u"Unpacking objects", u"Total ", u"Delta compression"};
     for (const char16_t* prefix : prefixes) {
         if (text.startsWith(QStringView(prefix)))

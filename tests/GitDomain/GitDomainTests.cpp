@@ -245,6 +245,9 @@ TEST(GitErrors, TheReasonIsGitsStatementAndLastLinesThatSaySomething)
             "may have crashed in this repository earlier:\nremove the file manually to continue.\n",
             "fatal: Unable to create '/r/.git/index.lock': File exists.\nare terminated then try again. If it still fails, a git process\n"
             "may have crashed in this repository earlier:\nremove the file manually to continue." },
+        { "a sentence that begins with To is no remote's address",
+            "fatal: detected dubious ownership in repository at '/r'\nTo add an exception for this directory, call:\n\n\tgit config --global --add safe.directory /r\n",
+            "fatal: detected dubious ownership in repository at '/r'\nTo add an exception for this directory, call:\ngit config --global --add safe.directory /r" },
         { "the first statement when several come early", "error: one\nerror: two\na\nb\nc\nd\n", "error: one\nb\nc\nd" },
         { "nothing said: the exit status", "\n  \n", "git push exited with status 1" },
     };

@@ -612,10 +612,14 @@ void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspace
                     ? options_.makeGitService(section.snapshot.repository.workspaceURL)
                     : std::make_shared<LocalGitService>(section.snapshot.repository.workspaceURL, options_.git));
     }
-    if (snapshot.sections.isEmpty())
-        resetGitState(QStringLiteral("Git unavailable"));
-    else
+    if (snapshot.sections.isEmpty()) {
+        // A repository git refuses is no missing git: its reason is the status.
+        GitPanelState state = emptyGitState(snapshot.unreadable.isEmpty() ? QStringLiteral("Git unavailable") : snapshot.unreadable.constFirst().reason);
+        state.unreadableRepositories = snapshot.unreadable;
+        gitStore_->setState(std::move(state));
+    } else {
         gitStore_->setWorkspaceSnapshot(snapshot, QStringLiteral("Ready"));
+    }
     updateWorkTreeWatch();
     Q_EMIT gitStateApplied();
 }
