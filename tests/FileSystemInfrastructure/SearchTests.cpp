@@ -100,6 +100,41 @@ TEST(LocalFileSystemSearch, ReportsPathsLinesAndTrimmedPreviews)
     EXPECT_EQ(search(service, "Main", true).size(), 1u);
 }
 
+// What git ignores is what the tree leaves out and the search does not read: the repository's
+// info/exclude, the ignore file of every folder (anchored to its folder, a deeper one's negation
+// over a higher one's rule), for a root at the repository's top or inside it.
+TEST(LocalFileSystemSearch, TheTreeAndTheSearchLeaveOutWhatGitIgnores)
+{
+    TempTree tree;
+    const QByteArray hit = "needle\n";
+    tree.write(".git/info/exclude", "build/\n");
+    tree.write(".gitignore", "*.log\n");
+    tree.write("pkg/.gitignore", "gen/\n!keep.log\n");
+    tree.write("pkg/src/.gitignore", "/only-here.c\n");
+    for (const char* file : { "build/out.txt", "a.log", "top.txt", "pkg/keep.log", "pkg/x.log", "pkg/gen/g.c", "pkg/src/a.c", "pkg/src/only-here.c",
+             "pkg/only-here.c", "pkg/src/build/b.c" })
+        tree.write(file, hit);
+
+    const LocalFileSystemService service(tree.path(), QString("R"));
+    const auto names = [&](const char* folder) {
+        QStringList listed;
+        for (const FileSystemNode& node : service.children({ folder }).value())
+            listed << node.name;
+        return listed;
+    };
+    EXPECT_EQ(names("R"), (QStringList { "pkg", ".gitignore", "top.txt" }));
+    EXPECT_EQ(names("R/pkg"), (QStringList { "src", ".gitignore", "keep.log", "only-here.c" }));
+    EXPECT_EQ(names("R/pkg/src"), (QStringList { ".gitignore", "a.c" }));
+    QStringList found = ids(search(service, "needle"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "pkg/keep.log:1", "pkg/only-here.c:1", "pkg/src/a.c:1", "top.txt:1" }));
+
+    const LocalFileSystemService inside(tree.path("pkg"), QString("P"));
+    found = ids(search(inside, "needle"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "keep.log:1", "only-here.c:1", "src/a.c:1" }));
+}
+
 TEST(LocalFileSystemSearch, ReadsWhatTheTreeShowsMinusBinaryAndLargeFiles)
 {
     TempTree tree;

@@ -751,6 +751,46 @@ TEST_F(WorkspacePanelWindow, ASearchReadsEveryFileAndSaysWhatItLeftOut)
     EXPECT_TRUE(summary->text().startsWith(QStringLiteral("Showing the first 120 results\nSearched 120 files\n"))) << summary->text().toStdString();
 }
 
+// What git ignores is left out of the Files tab and the Search tab: a build folder listed in the
+// repository's info/exclude, and a folder a nested ignore file names.
+TEST_F(WorkspacePanelWindow, TheFilesAndSearchTabsLeaveOutWhatGitIgnores)
+{
+    GitTestRepository repository;
+    repository.write(".gitignore", "*.log\n");
+    repository.write("pkg/.gitignore", "gen/\n");
+    repository.write(".git/info/exclude", "build/\n");
+    for (const char* file : { "main.c", "pkg/src.c", "pkg/gen/g.c", "build/out.c", "a.log" })
+        repository.write(QString::fromLatin1(file), "int needle;\n");
+    repository.commitAll("base");
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused() && !model().fileTreeStore().selectedIDs().isEmpty(); }));
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    const auto shows = [&](const char* name) { return treeRow(*tree, QStringLiteral("rightPanel.files.item.") + QLatin1String(name)).isValid(); };
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(until([&] { return shows("main.c") && shows("pkg"); }));
+    EXPECT_FALSE(shows("build"));
+    EXPECT_FALSE(shows("a.log"));
+    model().fileTreeStore().selectItem(item(QStringLiteral("pkg")));
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(until([&] { return shows("src.c"); }));
+    EXPECT_FALSE(shows("gen"));
+
+    ASSERT_TRUE(showSearch());
+    ASSERT_TRUE(type(QStringLiteral("needle")));
+    const QString name = QFileInfo(repository.path()).fileName();
+    const auto found = [&] {
+        QStringList paths;
+        for (const auto& result : model().searchStore().state().results)
+            paths << result.path;
+        paths.sort();
+        return paths;
+    };
+    EXPECT_TRUE(until([&] { return model().searchStore().state().coverage && found() == QStringList { name + "/main.c", name + "/pkg/src.c" }; }))
+        << found().join(u' ').toStdString();
+}
+
 // The Search tab shows the active workspace's results: the text searched in one workspace is
 // searched again in the next one opened, and in the first once it is active again.
 TEST_F(WorkspacePanelWindow, TheSearchTabFollowsTheActiveWorkspace)
