@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace FileSystemInfrastructure {
@@ -46,6 +47,9 @@ void LocalFileSystemService::forEachSearchableFile(const std::function<bool(cons
 {
     const QByteArray root = QFile::encodeName(workspacePath_);
     FileTreeWalk walk(root, FileTreeOrder::fileBrowser);
+    walk.reportUnreadableFolders();
+    if (walk.rootReadError() != 0 && walk.rootReadError() != ENOENT && walk.rootReadError() != ENOTDIR)
+        coverage.unreadableFolders.append(QString());
     const QSet<QString>& binary = binaryFileExtensions();
     // The ignore rules of each folder on the way down, by depth: an entry at depth d is ruled by
     // its folder's, at d - 1.
@@ -58,6 +62,10 @@ void LocalFileSystemService::forEachSearchableFile(const std::function<bool(cons
             continue;
         scopes.resize(static_cast<size_t>(depth));
         const QString relative = QFile::decodeName(entry->relativePath().toByteArray());
+        if (entry->isUnreadableFolder()) {
+            coverage.unreadableFolders.append(relative);
+            continue;
+        }
         const QString name = QFile::decodeName(entry->name().toByteArray());
         const bool isDirectory = entry->isDirectory();
         if (!shouldInclude(name, entry->name(), isDirectory, *scopes.back())) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 
@@ -202,8 +203,10 @@ FileSystemResult<std::vector<FileSystemNode>> LocalFileSystemService::children(c
     };
     std::vector<Entry> entries;
     const QByteArray encoded = QFile::encodeName(*path);
-    // A folder that cannot be read lists as empty.
-    if (DIR* directory = ::opendir(encoded.constData())) {
+    DIR* directory = ::opendir(encoded.constData());
+    if (!directory && errno != ENOENT && errno != ENOTDIR)
+        return failed<std::vector<FileSystemNode>>(FileSystemPlatformError { QStringLiteral("opendir"), errno, *path });
+    if (directory) {
         const std::shared_ptr<const GitIgnoreScope> scope = ignoreScope(*path);
         while (const dirent* entry = ::readdir(directory)) {
             const QByteArrayView rawName(entry->d_name);

@@ -39,6 +39,8 @@ public:
 
     FileSystemDomain::FileSystemNodeID rootID() const override { return rootID_; }
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> loadRoot() const override;
+    // A folder the system refuses to list fails with its error ("opendir"), so it is not taken
+    // for an empty one; a folder that is gone lists as empty.
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> children(
         const FileSystemDomain::FileSystemNodeID& folder) const override;
     using FileSystemService::search;
@@ -78,7 +80,8 @@ public:
     };
     // Calls `onFile` with each file a search reads, in the tree's order: what the tree could show,
     // minus binary and large files and the checkouts git linked as worktrees of a repository
-    // (those two go into `coverage`). Stops when `onFile` returns false.
+    // (those two go into `coverage`, with the folders that cannot be read). Stops when `onFile`
+    // returns false.
     void forEachSearchableFile(const std::function<bool(const SearchableFile&)>& onFile, FileSystemDomain::FileSystemSearchCoverage& coverage) const;
 
 private:

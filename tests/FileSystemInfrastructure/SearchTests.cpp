@@ -2,6 +2,7 @@
 #include "FileSystemInfrastructure/LocalFileSystemService.h"
 #include "FileSystemInfrastructure/TextSearch.h"
 #include "TempTree.h"
+#include "UnreadableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,29 @@ TEST(LocalFileSystemSearch, TheTreeAndTheSearchLeaveOutWhatGitIgnores)
     found = ids(search(inside, "needle"));
     found.sort();
     EXPECT_EQ(found, (QStringList { "keep.log:1", "only-here.c:1", "src/a.c:1" }));
+}
+
+// A folder the system refuses to list is named among what was not searched, not counted as
+// searched; so is the folder searched when it is the one refused.
+TEST(LocalFileSystemSearch, NamesTheFoldersItCouldNotRead)
+{
+    TempTree tree;
+    tree.write("a/locked/inside.txt", "needle\n");
+    tree.write("a/open.txt", "needle\n");
+    tree.mkdir("root");
+    const Testing::FilePermissionsApply permissions;
+    const Testing::UnreadableFolder locked(tree.path("a/locked"));
+    const Testing::UnreadableFolder root(tree.path("root"));
+    if (!locked.refused || !root.refused)
+        GTEST_SKIP() << "this system lets the test list a folder of mode 000";
+    const FileSystemSearchOutcome outcome = searchOutcome(LocalFileSystemService(tree.path(), QString("R")), "needle");
+    EXPECT_EQ(ids(outcome.results), QStringList { "a/open.txt:1" });
+    ASSERT_TRUE(outcome.coverage);
+    EXPECT_EQ(outcome.coverage->searchedFiles, 1);
+    EXPECT_EQ(outcome.coverage->unreadableFolders, (QStringList { "a/locked", "root" }));
+    const FileSystemSearchOutcome refused = searchOutcome(LocalFileSystemService(tree.path("root"), QString("R")), "needle");
+    ASSERT_TRUE(refused.coverage);
+    EXPECT_EQ(refused.coverage->unreadableFolders, QStringList { QString() });
 }
 
 TEST(LocalFileSystemSearch, ReadsWhatTheTreeShowsMinusBinaryAndLargeFiles)

@@ -7,6 +7,7 @@
 // it left out and follows the active workspace; a new folder's name with "/" in it is refused
 // aloud.
 #include "MainWindowFixture.h"
+#include "UnreadableFolder.h"
 
 #include "GitTestSupport/GitTestRepository.h"
 #include "GitTestSupport/QtPrinting.h"
@@ -789,6 +790,62 @@ TEST_F(WorkspacePanelWindow, TheFilesAndSearchTabsLeaveOutWhatGitIgnores)
     };
     EXPECT_TRUE(until([&] { return model().searchStore().state().coverage && found() == QStringList { name + "/main.c", name + "/pkg/src.c" }; }))
         << found().join(u' ').toStdString();
+}
+
+// The window with file modes applied to root as to a user (set before it starts the threads that
+// list folders), so that a folder of mode 000 is one it cannot read.
+class WorkspacePanelWindowUnderFileModes : public WorkspacePanelWindow {
+protected:
+    void SetUp() override
+    {
+        permissions_ = std::make_unique<::Testing::FilePermissionsApply>();
+        WorkspacePanelWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        WorkspacePanelWindow::TearDown();
+        permissions_.reset();
+    }
+
+    std::unique_ptr<::Testing::FilePermissionsApply> permissions_;
+};
+
+// A folder the system will not list shows in the Files tab as one that cannot be read, not as an
+// empty one, and the Search tab names it among what it did not search.
+TEST_F(WorkspacePanelWindowUnderFileModes, AFolderThatCannotBeReadSaysSoInFilesAndSearch)
+{
+    QTemporaryDir project;
+    const QString root = QDir::cleanPath(project.path());
+    for (const char* name : { "locked/secret.txt", "open.txt" }) {
+        QDir(root).mkpath(QFileInfo(root + u'/' + QLatin1String(name)).path());
+        QFile file(root + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("needle\n");
+    }
+    const ::Testing::UnreadableFolder locked(root + QStringLiteral("/locked"));
+    if (!locked.refused)
+        GTEST_SKIP() << "this system lets the test list a folder of mode 000";
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused() && !model().fileTreeStore().selectedIDs().isEmpty(); }));
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(key("Right"));
+    const auto lockedRow = [&] { return treeRow(*tree, QStringLiteral("rightPanel.files.item.locked")); };
+    ASSERT_TRUE(until([&] { return lockedRow().isValid(); }));
+    model().fileTreeStore().selectItem(item(QStringLiteral("locked")));
+    ASSERT_TRUE(key("Right"));
+    EXPECT_TRUE(until([&] { return lockedRow().data(Qt::ToolTipRole).toString() == QStringLiteral("Cannot be read: Permission denied"); }))
+        << lockedRow().data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_FALSE(treeRow(*tree, QStringLiteral("rightPanel.files.item.secret.txt")).isValid());
+
+    ASSERT_TRUE(showSearch());
+    ASSERT_TRUE(type(QStringLiteral("needle")));
+    const auto* summary = host().findChild<QLabel*>(QStringLiteral("rightPanel.search.summary"));
+    ASSERT_TRUE(summary);
+    const QString name = QFileInfo(root).fileName();
+    EXPECT_TRUE(until([&] { return summary->text() == QStringLiteral("Searched 1 file\nFolder that cannot be read, not searched: %1/locked").arg(name); }))
+        << summary->text().toStdString();
 }
 
 // The Search tab shows the active workspace's results: the text searched in one workspace is
