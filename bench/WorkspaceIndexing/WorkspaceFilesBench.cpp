@@ -236,7 +236,8 @@ void searching(const QString& root)
 }
 
 // A repository of 30 packages of 20 modules of 50 files, with ignore rules at its top, in every
-// package and in info/exclude, and build output beside the sources that the rules leave out.
+// package and in info/exclude, build output beside the sources that the rules leave out, and the
+// sources in its index.
 QStringList generateIgnoringTree(const QString& root)
 {
     QDir().mkpath(root);
@@ -267,6 +268,9 @@ QStringList generateIgnoringTree(const QString& root)
             write(moduleFolder + QStringLiteral("/build/out.bin"), "x");
         }
     }
+    // The sources tracked, so the index is read where a rule leaves something out.
+    if (const QString git = QStandardPaths::findExecutable(QStringLiteral("git")); !git.isEmpty())
+        QProcess::execute(git, { QStringLiteral("-C"), root, QStringLiteral("add"), QStringLiteral("-A") });
     return folders;
 }
 

@@ -1,6 +1,7 @@
 #include "FileSystemInfrastructure/GitIgnoreScope.h"
 
 #include "FileSystemInfrastructure/FileReading.h"
+#include "FileSystemInfrastructure/GitIndexPaths.h"
 #include "Platform/ProcessRunner.h"
 
 #include <QDir>
@@ -9,10 +10,28 @@
 
 #include <sys/stat.h>
 
+#include <mutex>
+
 namespace FileSystemInfrastructure {
 
 struct GitIgnoreScope::Repository {
     GitIgnoreMatcher infoExclude;
+    QByteArray indexFile; // empty outside a repository
+    int hashSize = 20;
+
+    // The paths the index tracks, read the first time a rule leaves something out.
+    const GitIndexPaths* tracked() const
+    {
+        std::call_once(read_, [this] {
+            if (!indexFile.isEmpty())
+                tracked_ = GitIndexPaths::read(indexFile, hashSize);
+        });
+        return tracked_.get();
+    }
+
+private:
+    mutable std::once_flag read_;
+    mutable std::shared_ptr<const GitIndexPaths> tracked_;
 };
 
 namespace {
@@ -46,22 +65,42 @@ QByteArray resolved(const QByteArray& base, const QByteArray& path)
     return path.startsWith('/') ? path : joined(base, path);
 }
 
-// The folder holding a repository's shared files ("info/exclude" among them): the ".git" folder,
-// or for a linked worktree or a submodule the folder its ".git" file names, or that folder's
-// "commondir".
-QByteArray commonDirectory(const QByteArray& top)
+// A work tree's own git folder (its index in it): the ".git" folder, or for a linked worktree or a
+// submodule the folder its ".git" file names.
+QByteArray gitDirectory(const QByteArray& top)
 {
-    QByteArray gitDirectory = joined(top, ".git");
+    QByteArray directory = joined(top, ".git");
     struct stat status;
-    if (::lstat(gitDirectory.constData(), &status) == 0 && S_ISREG(status.st_mode)) {
-        const QByteArray line = firstLine(gitDirectory);
+    if (::lstat(directory.constData(), &status) == 0 && S_ISREG(status.st_mode)) {
+        const QByteArray line = firstLine(directory);
         if (!line.startsWith("gitdir:"))
             return {};
-        gitDirectory = resolved(top, line.sliced(7).trimmed());
+        directory = resolved(top, line.sliced(7).trimmed());
     }
+    return directory;
+}
+
+// The folder holding a repository's shared files ("info/exclude", "config"): the git folder, or
+// the one its "commondir" names.
+QByteArray commonDirectory(const QByteArray& gitDirectory)
+{
     if (const QByteArray common = firstLine(joined(gitDirectory, "commondir")); !common.isEmpty())
         return resolved(gitDirectory, common);
     return gitDirectory;
+}
+
+// The length of an object name in the repository: 32 bytes when its configuration says SHA-256.
+int hashSize(const QByteArray& commonDirectory)
+{
+    QByteArray config;
+    if (!FileReading::readRegularFile(joined(commonDirectory, "config"), config, 1 << 20))
+        return 20;
+    const QByteArray text = config.toLower();
+    const qsizetype format = text.indexOf("objectformat");
+    if (format < 0)
+        return 20;
+    const qsizetype end = text.indexOf('\n', format);
+    return text.sliced(format, (end < 0 ? text.size() : end) - format).contains("sha256") ? 32 : 20;
 }
 
 // An ignore file inside the work tree; git does not follow one that is a link.
@@ -77,13 +116,14 @@ GitIgnoreMatcher readIgnoreFile(const QByteArray& folder, QByteArrayView belowTo
 } // namespace
 
 GitIgnoreScope::GitIgnoreScope(std::shared_ptr<const GitIgnoreScope> parent, std::shared_ptr<const Repository> repository,
-    UserExcludes userExcludes, QByteArray folder, QByteArray belowTop)
+    UserExcludes userExcludes, QByteArray folder, QByteArray belowTop, bool excluded)
     : parent_(std::move(parent))
     , repository_(std::move(repository))
     , userExcludes_(std::move(userExcludes))
     , folder_(std::move(folder))
     , belowTop_(std::move(belowTop))
     , own_(readIgnoreFile(folder_, belowTop_))
+    , excluded_(excluded)
 {
 }
 
@@ -115,10 +155,14 @@ std::shared_ptr<const GitIgnoreScope> GitIgnoreScope::top(const QByteArray& fold
 {
     auto repository = std::make_shared<Repository>();
     if (isRepository) {
-        if (const QByteArray common = commonDirectory(folder); !common.isEmpty())
+        if (const QByteArray own = gitDirectory(folder); !own.isEmpty()) {
+            const QByteArray common = commonDirectory(own);
             repository->infoExclude = GitIgnoreMatcher::fromFile(QFile::decodeName(joined(common, "info/exclude")));
+            repository->indexFile = joined(own, "index");
+            repository->hashSize = hashSize(common);
+        }
     }
-    return std::make_shared<const GitIgnoreScope>(nullptr, std::move(repository), std::move(userExcludes), folder, QByteArray());
+    return std::make_shared<const GitIgnoreScope>(nullptr, std::move(repository), std::move(userExcludes), folder, QByteArray(), false);
 }
 
 std::shared_ptr<const GitIgnoreScope> GitIgnoreScope::ofFolder(const QString& path, UserExcludes userExcludes)
@@ -145,6 +189,10 @@ std::shared_ptr<const GitIgnoreScope> GitIgnoreScope::ofFolder(const QString& pa
             scope = scope->child(below.sliced(start, end - start));
         start = end + 1;
     }
+    // The folder opened shows its entries even when the repository leaves the folder out (a
+    // build folder opened on its own); the rules still apply to what is in it.
+    if (scope->excluded_)
+        scope = std::make_shared<const GitIgnoreScope>(scope->parent_, scope->repository_, scope->userExcludes_, scope->folder_, scope->belowTop_, false);
     return scope;
 }
 
@@ -154,18 +202,12 @@ std::shared_ptr<const GitIgnoreScope> GitIgnoreScope::child(QByteArrayView name)
     if (holdsGitEntry(folder))
         return top(folder, userExcludes_, true);
     QByteArray belowTop = belowTop_.isEmpty() ? name.toByteArray() : belowTop_ + '/' + name.toByteArray();
-    return std::make_shared<const GitIgnoreScope>(shared_from_this(), repository_, userExcludes_, std::move(folder), std::move(belowTop));
+    const bool excluded = excluded_ || ruledOut(belowTop, true);
+    return std::make_shared<const GitIgnoreScope>(shared_from_this(), repository_, userExcludes_, std::move(folder), std::move(belowTop), excluded);
 }
 
-bool GitIgnoreScope::ignores(QByteArrayView name, bool isDirectory) const
+bool GitIgnoreScope::ruledOut(QByteArrayView path, bool isDirectory) const
 {
-    thread_local QByteArray path;
-    path.clear();
-    if (!belowTop_.isEmpty()) {
-        path += belowTop_;
-        path += '/';
-    }
-    path += name;
     for (const GitIgnoreScope* scope = this; scope; scope = scope->parent_.get()) {
         if (const std::optional<bool> decided = scope->own_.decision(path, isDirectory))
             return *decided;
@@ -177,6 +219,24 @@ bool GitIgnoreScope::ignores(QByteArrayView name, bool isDirectory) const
             return *decided;
     }
     return false;
+}
+
+bool GitIgnoreScope::ignores(QByteArrayView name, bool isDirectory) const
+{
+    thread_local QByteArray path;
+    path.clear();
+    if (!belowTop_.isEmpty()) {
+        path += belowTop_;
+        path += '/';
+    }
+    path += name;
+    // Inside a folder left out, everything is left out; no rule brings it back.
+    if (!excluded_ && !ruledOut(path, isDirectory))
+        return false;
+    // git ignores only what it does not track: a tracked file stays, and a folder holding one.
+    if (const GitIndexPaths* tracked = repository_->tracked())
+        return !(tracked->tracks(path) || (isDirectory && tracked->tracksBelow(path)));
+    return true;
 }
 
 bool GitIgnoreScope::ignoresBelow(QByteArrayView relativePath, bool isDirectory) const

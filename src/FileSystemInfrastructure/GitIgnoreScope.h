@@ -13,9 +13,11 @@ namespace FileSystemInfrastructure {
 // file tree and the search leave out: the folder's own ".gitignore" before those of the folders
 // above it up to its repository's top, then the repository's "info/exclude", then the user's
 // excludes file (core.excludesFile); within one file the last rule that matches decides. A folder
-// holding ".git" is the top of a repository of its own, where only its own rules apply. A folder
-// outside any repository is a top without "info/exclude". Plain immutable values, safe to share
-// between threads; every ignore file is read when its scope is made.
+// holding ".git" is the top of a repository of its own, where only its own rules apply. What the
+// repository's index tracks is never ignored, nor a folder holding a tracked file; everything else
+// inside a folder the rules leave out is. A folder outside any repository is a top without
+// "info/exclude" or index. Plain immutable values, safe to share between threads; every ignore file
+// is read when its scope is made, the index when a rule first leaves something out.
 class GitIgnoreScope : public std::enable_shared_from_this<GitIgnoreScope> {
 public:
     // The rules of the user's excludes file; none when it is missing.
@@ -43,10 +45,13 @@ public:
 
     struct Repository;
     GitIgnoreScope(std::shared_ptr<const GitIgnoreScope> parent, std::shared_ptr<const Repository> repository, UserExcludes userExcludes,
-        QByteArray folder, QByteArray belowTop);
+        QByteArray folder, QByteArray belowTop, bool excluded);
 
 private:
     static std::shared_ptr<const GitIgnoreScope> top(const QByteArray& folder, UserExcludes userExcludes, bool isRepository);
+    // What the rules alone say of a path below the top: the deepest ignore file with a rule for it
+    // decides, then info/exclude, then the user's file.
+    bool ruledOut(QByteArrayView path, bool isDirectory) const;
 
     std::shared_ptr<const GitIgnoreScope> parent_; // the folder above, in the same repository
     std::shared_ptr<const Repository> repository_;
@@ -54,6 +59,7 @@ private:
     QByteArray folder_;   // absolute
     QByteArray belowTop_; // below the repository's top, "" at the top
     GitIgnoreMatcher own_;
+    bool excluded_ = false; // the rules leave this folder out; it shows for what it tracks
 };
 
 } // namespace FileSystemInfrastructure

@@ -202,6 +202,37 @@ TEST_F(GitIgnoreAgainstGit, AgreesOnTheIgnoreFilesOfEveryFolderAndTheRepository)
     EXPECT_EQ(describe(inside), "b.txt");
 }
 
+// git ignores only what it does not track: a file added in spite of the rules is shown, with the
+// folder holding it, while what else that folder holds stays left out. The oracle is git's list of
+// the files it ignores.
+TEST_F(GitIgnoreAgainstGit, ATrackedFileIsShownWhateverTheRulesSay)
+{
+    tree_.write("repo/.gitignore", "*.log\nbuild/\nout/\n");
+    tree_.write("repo/build/z.tmp", "x");
+    ASSERT_EQ(runGit({ "add", "-f", "a.log", "build/x.o", "logs/a.log" }, {}, tree_.path("repo")).exitCode, 0);
+    const Run listed = runGit({ "-c", "core.quotePath=false", "ls-files", "--others", "--ignored", "--exclude-standard", "-z" }, {}, tree_.path("repo"));
+    ASSERT_EQ(listed.exitCode, 0);
+    QSet<QString> byGit;
+    for (const QByteArray& path : listed.output.split('\0')) {
+        if (!path.isEmpty())
+            byGit.insert(QFile::decodeName(path));
+    }
+    QStringList files { "build/z.tmp" };
+    for (const QString& path : TreePaths) {
+        if (!path.endsWith(u'/'))
+            files << path;
+    }
+    // In each form git writes its index in (version 3 and 4 once git is told to).
+    for (const char* version : { "2", "3", "4" }) {
+        ASSERT_EQ(runGit({ "update-index", "--index-version", version }, {}, tree_.path("repo")).exitCode, 0);
+        EXPECT_EQ(describe(ignoredByTree(files)), describe(byGit)) << "index version " << version;
+    }
+    const auto scope = GitIgnoreScope::ofFolder(tree_.path("repo"), nullptr);
+    EXPECT_FALSE(scope->ignores("build", true));
+    EXPECT_TRUE(scope->ignoresBelow("build/z.tmp", false));
+    EXPECT_TRUE(scope->ignores("out", true));
+}
+
 // The excludes file git names: core.excludesFile, else the XDG default.
 TEST_F(GitIgnoreAgainstGit, TheUsersExcludesFileIsTheOneGitReads)
 {

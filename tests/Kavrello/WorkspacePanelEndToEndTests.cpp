@@ -753,16 +753,19 @@ TEST_F(WorkspacePanelWindow, ASearchReadsEveryFileAndSaysWhatItLeftOut)
 }
 
 // What git ignores is left out of the Files tab and the Search tab: a build folder listed in the
-// repository's info/exclude, and a folder a nested ignore file names.
+// repository's info/exclude, and a folder a nested ignore file names; a file git tracks in spite of
+// the rules stays.
 TEST_F(WorkspacePanelWindow, TheFilesAndSearchTabsLeaveOutWhatGitIgnores)
 {
     GitTestRepository repository;
     repository.write(".gitignore", "*.log\n");
     repository.write("pkg/.gitignore", "gen/\n");
     repository.write(".git/info/exclude", "build/\n");
-    for (const char* file : { "main.c", "pkg/src.c", "pkg/gen/g.c", "build/out.c", "a.log" })
+    for (const char* file : { "main.c", "pkg/src.c", "pkg/gen/g.c", "build/out.c", "a.log", "tracked.log" })
         repository.write(QString::fromLatin1(file), "int needle;\n");
     repository.commitAll("base");
+    // Tracked in spite of the rules: git does not ignore it.
+    repository.git({ "add", "-f", "tracked.log" });
     ASSERT_NO_FATAL_FAILURE(enter(repository));
     ASSERT_TRUE(key("ctrl+alt+shift+e"));
     ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused() && !model().fileTreeStore().selectedIDs().isEmpty(); }));
@@ -773,6 +776,7 @@ TEST_F(WorkspacePanelWindow, TheFilesAndSearchTabsLeaveOutWhatGitIgnores)
     ASSERT_TRUE(until([&] { return shows("main.c") && shows("pkg"); }));
     EXPECT_FALSE(shows("build"));
     EXPECT_FALSE(shows("a.log"));
+    EXPECT_TRUE(shows("tracked.log"));
     model().fileTreeStore().selectItem(item(QStringLiteral("pkg")));
     ASSERT_TRUE(key("Right"));
     ASSERT_TRUE(until([&] { return shows("src.c"); }));
@@ -788,7 +792,7 @@ TEST_F(WorkspacePanelWindow, TheFilesAndSearchTabsLeaveOutWhatGitIgnores)
         paths.sort();
         return paths;
     };
-    EXPECT_TRUE(until([&] { return model().searchStore().state().coverage && found() == QStringList { name + "/main.c", name + "/pkg/src.c" }; }))
+    EXPECT_TRUE(until([&] { return model().searchStore().state().coverage && found() == QStringList { name + "/main.c", name + "/pkg/src.c", name + "/tracked.log" }; }))
         << found().join(u' ').toStdString();
 }
 
