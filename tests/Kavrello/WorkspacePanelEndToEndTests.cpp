@@ -182,7 +182,48 @@ protected:
     }
 };
 
+// A repository holding what a crash of an earlier tolva left beside a saved file: temporary files
+// of saves cut short, one of them named in the journal that tolva keeps of its saves under way.
+class WorkspacePanelAfterACrash : public WorkspacePanelWindow {
+protected:
+    void prepareFolders() override
+    {
+        repository = std::make_unique<GitTestRepository>();
+        repository->write(QStringLiteral("notes.txt"), "notes\n");
+        repository->commitAll(QStringLiteral("first"));
+        // A pid above the kernel's largest: a writer that is surely gone.
+        listed = QStringLiteral(".notes.txt.tolva-2147483646-aB3dE9");
+        repository->write(listed, "half a save\n");
+        repository->write(unlisted, "another half\n");
+        repository->write(olderShape, "an older half\n");
+        const QString journals = folders->data.filePath(QStringLiteral("tolva/Saves Under Way"));
+        ASSERT_TRUE(QDir().mkpath(journals));
+        QFile journal(QDir(journals).filePath(QStringLiteral("2147483646-7.list")));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QFile::encodeName(repository->absolute(listed)) + '\n');
+    }
+
+    std::unique_ptr<GitTestRepository> repository;
+    QString listed;
+    const QString unlisted = QStringLiteral(".other.txt.tolva-2147483646-Zz9Yy8");
+    const QString olderShape = QStringLiteral(".notes.txt.tolva-47LOgn");
+};
+
 } // namespace
+
+// A save's temporary file left by a crash stayed hidden from Source Control for good, as every
+// name of that shape was left out. Now the next start removes the ones its journal names, and the
+// others show among the untracked files, for the user to see.
+TEST_F(WorkspacePanelAfterACrash, ACrashsTemporaryFilesAreRemovedOrShown)
+{
+    EXPECT_FALSE(repository->exists(listed)) << "removed at the start";
+    ASSERT_NO_FATAL_FAILURE(enter(*repository));
+    WorkspacePanel::GitPanelView* panel = showSourceControl();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(until([&] { return changeRow(*panel, unlisted).isValid() && changeRow(*panel, olderShape).isValid(); }, 30000));
+    EXPECT_FALSE(changeRow(*panel, listed).isValid());
+    EXPECT_TRUE(repository->exists(unlisted)) << "never the user's to lose";
+}
 
 TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
 {
