@@ -119,7 +119,8 @@ TEST(LocalFileSystemSearch, TheTreeAndTheSearchLeaveOutWhatGitIgnores)
     const LocalFileSystemService service(tree.path(), QString("R"));
     const auto names = [&](const char* folder) {
         QStringList listed;
-        for (const FileSystemNode& node : service.children({ folder }).value())
+        const auto nodes = service.children({ folder });
+        for (const FileSystemNode& node : nodes.value())
             listed << node.name;
         return listed;
     };

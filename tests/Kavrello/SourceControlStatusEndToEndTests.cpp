@@ -73,13 +73,14 @@ TEST_F(SourceControlStatus, ARepositoryGitRefusesIsNamedWithGitsReason)
                     QStringLiteral("git config --global --add safe.directory %1").arg(spoiled.path()) };
             } },
     };
+    bool skipped = false;
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         GitTestRepository spoiled;
         spoiled.write(QStringLiteral("a.txt"), "one\n");
         spoiled.commitAll(QStringLiteral("first"));
         if (!each.spoil(spoiled)) {
-            ADD_FAILURE() << "could not spoil the repository (a folder of another owner needs root)";
+            skipped = true;
             continue;
         }
         // The shell has the keys for the cd.
@@ -99,6 +100,8 @@ TEST_F(SourceControlStatus, ARepositoryGitRefusesIsNamedWithGitsReason)
         EXPECT_FALSE(shows(QStringLiteral("No repository")));
         EXPECT_FALSE(shows(QStringLiteral("0 changed files")));
     }
+    if (skipped)
+        GTEST_SKIP() << "a folder of another owner needs root to make";
 }
 
 } // namespace
