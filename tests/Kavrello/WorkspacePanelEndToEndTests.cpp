@@ -50,6 +50,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <dirent.h>
 
 namespace Kavrello::Testing {
 
@@ -868,8 +871,18 @@ TEST_F(WorkspacePanelWindowUnderFileModes, AFolderThatCannotBeReadSaysSoInFilesA
         file.write("needle\n");
     }
     const ::Testing::UnreadableFolder locked(root + QStringLiteral("/locked"));
-    if (!locked.refused)
-        GTEST_SKIP() << "this system lets the test list a folder of mode 000";
+    // The listings run on the pool's threads: they must be refused there too (a thread an earlier
+    // test of this process made keeps root's override; ctest runs each test on its own).
+    const QByteArray lockedPath = QFile::encodeName(root + QStringLiteral("/locked"));
+    const bool refusedOnThePool = QtConcurrent::run([lockedPath] {
+        DIR* listed = ::opendir(lockedPath.constData());
+        const bool refused = !listed && errno == EACCES;
+        if (listed)
+            ::closedir(listed);
+        return refused;
+    }).result();
+    if (!locked.refused || !refusedOnThePool)
+        GTEST_SKIP() << "this process lets the test list a folder of mode 000";
     ASSERT_NO_FATAL_FAILURE(enter(root));
     ASSERT_TRUE(key("ctrl+alt+shift+e"));
     ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused() && !model().fileTreeStore().selectedIDs().isEmpty(); }));
