@@ -3,7 +3,8 @@
 // redoes, and text typed over a selection is undone in one step; the references panel previews files of the workspace, opens a row on a double click and
 // closes on Escape;
 // a Markdown file whose preview cannot render shows its text under the reason; Ctrl+D, Ctrl+B and
-// Ctrl+T are the editor's, and the window's chords on those keys take Shift there.
+// Ctrl+T are the editor's, and the window's chords on those keys take Shift there; a file another
+// program keeps writing is shown as it goes.
 #include "MainWindowFixture.h"
 
 #include "Kavrello/Areas/KavrelloEditorStore.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,33 @@ protected:
         return text;
     }
 };
+
+// A program that writes a file every 100 ms without pause (a log, a build's output): the clean tab
+// shows what the file holds while the writes go on, again and again, not only once they stop.
+TEST_F(EditorEndToEnd, AFileAnotherProgramKeepsWritingIsShownAsItGoes)
+{
+    const QString path = writeFile(QStringLiteral("ticks.log"), "tick 0\n");
+    ASSERT_NE(open(path), nullptr);
+    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_NE(text, nullptr);
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/bash"),
+        { QStringLiteral("-c"), QStringLiteral("i=1; while [ $i -le 600 ]; do echo \"tick $i\" > \"$1\"; i=$((i + 1)); sleep 0.1; done"),
+            QStringLiteral("writer"), path });
+    ASSERT_TRUE(writer.waitForStarted());
+    // The tick the view shows now; 0 while it shows the first text or a write half done.
+    const auto shownTick = [&] {
+        const QString shown = text->document()->text().trimmed();
+        return shown.startsWith(QStringLiteral("tick ")) ? shown.mid(5).toInt() : 0;
+    };
+    int first = 0;
+    EXPECT_TRUE(processEventsUntil([&] { return (first = shownTick()) > 0; }, 5000)) << "still " << text->document()->text().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return shownTick() > first; }, 5000)) << "still tick " << first;
+    EXPECT_EQ(writer.state(), QProcess::Running) << "the writes ended before the view followed them";
+    EXPECT_FALSE(showsDirtyDot(path));
+    writer.kill();
+    writer.waitForFinished();
+}
 
 // Typing marks the tab with a dot; Ctrl+Z back to the saved text takes the dot away, Ctrl+Y
 // brings the typing back, and after undoing once more the quit leaves the file untouched.

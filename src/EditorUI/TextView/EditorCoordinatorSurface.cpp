@@ -231,8 +231,6 @@ void EditorCoordinatorSurface::synchronize()
         textView_->applyTheme(c->theme());
     }
 
-    textView_->setHiddenLines(FoldingService::hiddenLineRuns(c->state().foldedLineStarts, c->foldingRanges()));
-
     textView_->setShowsDeletionBlockText(c->showsDeletionBlockText());
 
     if (c->usesInlineGutter())
@@ -281,6 +279,10 @@ void EditorCoordinatorSurface::synchronize()
         }
         lastContentRevision_ = c->contentRevision();
     }
+
+    // Folds belong to the text: a new one comes without them, so they follow it, and before any
+    // scroll below is worked out in rows.
+    textView_->setHiddenLines(FoldingService::hiddenLineRuns(c->state().foldedLineStarts, c->foldingRanges()));
 
     c->updateVisibleLineRange(textView_->tokenizationLineRange());
 

@@ -778,7 +778,18 @@ void EditorTextView::scrollToLine(qint64 line)
     const qint64 row = foldMap_.row(std::max<qint64>(line, 1));
     const double block = linesLayout_.blockHeight(row).value_or(0);
     const double y = linesLayout_.rowTop(row);
-    scrollTo(QPointF(scrollOffset().x(), std::max(y - block, 0.0)));
+    // The band above the line shows from its top, or from the file's header in it: what comes
+    // before that header ends the file above.
+    double top = y - block;
+    if (const auto items = gapItemsByRow_.constFind(row); items != gapItemsByRow_.constEnd()) {
+        for (const GapItemLayout& item : *items) {
+            if (std::holds_alternative<GapItemLayout::FileHeader>(item.kind)) {
+                top += item.top;
+                break;
+            }
+        }
+    }
+    scrollTo(QPointF(scrollOffset().x(), std::max(top, 0.0)));
 }
 
 // ---- Characters and words ----
