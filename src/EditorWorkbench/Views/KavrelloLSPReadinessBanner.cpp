@@ -277,25 +277,28 @@ EditorUI::BasicEditorContent* KavrelloLSPReadinessBanner::activeContent() const
 
 void KavrelloLSPReadinessBanner::follow(EditorUI::BasicEditorContent* content)
 {
-    if (followed_ == content)
+    if (followed_.data() == static_cast<QObject*>(content))
         return;
-    if (followed_) {
-        followed_->editorArea()->removeEventFilter(this);
-        followed_->completionPopup()->removeEventFilter(this);
-    }
+    if (followedArea_)
+        followedArea_->removeEventFilter(this);
+    if (followedPopup_)
+        followedPopup_->removeEventFilter(this);
     followed_ = content;
+    followedArea_ = content ? content->editorArea() : nullptr;
+    followedPopup_ = content ? content->completionPopup() : nullptr;
     if (content) {
         // The text area changes size as the references and problems panels open and close.
-        content->editorArea()->installEventFilter(this);
-        content->completionPopup()->installEventFilter(this);
+        followedArea_->installEventFilter(this);
+        followedPopup_->installEventFilter(this);
     }
 }
 
 void KavrelloLSPReadinessBanner::setCoveredText(EditorUI::EditorTextView* text, double height)
 {
-    if (coveredText_ != text) {
-        if (coveredText_)
-            coveredText_->setObscuredBottom(0);
+    if (coveredText_.data() != static_cast<QObject*>(text)) {
+        // A text view being destroyed is no longer one: only a whole one is told.
+        if (auto* old = qobject_cast<EditorUI::EditorTextView*>(coveredText_.data()))
+            old->setObscuredBottom(0);
         coveredText_ = text;
     }
     if (text)
@@ -348,7 +351,7 @@ bool KavrelloLSPReadinessBanner::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == parentWidget() && type == QEvent::Resize && isVisible())
         place();
-    else if (followed_ && (watched == followed_->editorArea() || watched == followed_->completionPopup())
+    else if (watched && (watched == followedArea_.data() || watched == followedPopup_.data())
         && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) && shown_)
         place();
     return QWidget::eventFilter(watched, event);

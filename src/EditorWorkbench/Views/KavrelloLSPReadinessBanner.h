@@ -77,8 +77,12 @@ private:
     QSet<QString> dismissedKeys_;
     std::optional<Presentation> shown_;
     std::optional<QUrl> shownFile_;
-    QPointer<EditorUI::BasicEditorContent> followed_;
-    QPointer<EditorUI::EditorTextView> coveredText_;
+    // Held as objects: their events still arrive while the editor is being destroyed, when
+    // it is no longer the editor it was.
+    QPointer<QObject> followed_;
+    QPointer<QWidget> followedArea_;
+    QPointer<QWidget> followedPopup_;
+    QPointer<QObject> coveredText_;
     bool placing_ = false;
     QLabel* icon_ = nullptr;
     QProgressBar* progress_ = nullptr;
