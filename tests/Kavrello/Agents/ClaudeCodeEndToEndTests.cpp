@@ -24,6 +24,7 @@
 #include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -249,7 +250,10 @@ TEST_F(ClaudeCodeEndToEnd, ThePluginIsOfferedInstalledActivatedAndTheSessionResu
     ASSERT_TRUE(processEventsUntil([&] { return offer() == InstallKind::suggested && capsule->isVisible(); }, slow));
     EXPECT_EQ(capsule->titleLabel()->text(), "Install the plugin so Tolva can follow Claude");
 
-    ASSERT_TRUE(processEventsUntil([&] { return capsule->actionButton()->geometry().top() + capsule->y() > 42; }));
+    // Slid in and faded in whole: its place is taken once it is at rest.
+    const auto* fade = qobject_cast<QGraphicsOpacityEffect*>(capsule->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return fade->opacity() == 1.0; }));
     // It lies over the pane's terminal, clear of the title in the pane's header, wherever the
     // pane goes.
     const auto* paneHeader = window->findChild<ProcessHeaderView*>();
