@@ -1,7 +1,13 @@
 # Reads one agent hook's JSON (standard input) and prints the agent signals that report it to the
 # Tolva pane, as OSC 777 notifications titled "tolva://agent". Run with LC_ALL=C (bytes) and
-# -v event=<what happened> -v kind=<agent kind>, and -v channel=1 for a report file. Codex's notify
-# event comes in TOLVA_HOOK_JSON instead, and then the input is not read.
+# -v event=<what happened> -v kind=<agent kind>, -v channel=1 for a report file and -v cut=<bytes>
+# for the most the input may hold (tolva-hook.sh passes no more); it exits 3 when the input filled
+# that much, so the caller passes over the rest. Codex's notify event comes in TOLVA_HOOK_JSON
+# instead, and then the input is not read.
+#
+# Whatever the input, the work is bounded: it is read as one record (line by line would copy it
+# again for each line), and values nested deeper than any field read are passed over without
+# recursion (awk's own stack ends a deep recursion with an error).
 #
 # Every value printed has lost C0 and C1 controls, DEL and "|" and is cut to 1 KiB on a character
 # boundary, so nothing an agent or a prompt holds can end the sequence or forge a field. A folder
@@ -14,6 +20,8 @@
 
 BEGIN {
     limit = 1024
+    maxDepth = 32
+    RS = "^$"
     for (c = 1; c < 256; c++)
         ORD[sprintf("%c", c)] = c
     HEX = "0123456789abcdef"
@@ -23,7 +31,7 @@ BEGIN {
     }
 }
 
-{ text = text $0 "\n" }
+{ text = $0 }
 
 END {
     s = text
@@ -31,6 +39,8 @@ END {
     i = 1
     value("", 0)
     report()
+    if (cut > 0 && n >= cut)
+        exit 3
 }
 
 function skipSpace() {
@@ -44,6 +54,10 @@ function skipSpace() {
 function value(path, depth,    c, key, start, list) {
     skipSpace()
     c = substr(s, i, 1)
+    if ((c == "{" || c == "[") && depth >= maxDepth) {
+        skip()
+        return
+    }
     if (c == "{") {
         i++
         skipSpace()
@@ -94,6 +108,29 @@ function value(path, depth,    c, key, start, list) {
     while (i <= n && index(",}] \t\r\n", substr(s, i, 1)) == 0)
         i++
     if (depth <= 2) V[path] = substr(s, start, i - start)
+}
+
+# The object or array at i, passed over whole: brackets counted, strings read past.
+function skip(    level, w, c) {
+    level = 0
+    while (i <= n) {
+        w = substr(s, i, 256)
+        if (!match(w, /[][{}"]/)) {
+            i += length(w)
+            continue
+        }
+        i += RSTART - 1
+        c = substr(s, i, 1)
+        if (c == "\"") {
+            string(0)
+            continue
+        }
+        i++
+        if (c == "{" || c == "[")
+            level++
+        else if (--level == 0)
+            return
+    }
 }
 
 # The JSON string at i, decoded when `keep` (up to a few KiB: only 1 KiB is ever printed).
