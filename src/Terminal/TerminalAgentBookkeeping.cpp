@@ -348,8 +348,9 @@ void TerminalAgentBookkeeping::pollPane(const PaneID& pane, ForegroundPollPane& 
 // A key typed while a cooperative agent asks for a permission answers it: the agent goes on
 // working, and its next hook (a tool's end, the turn's) says so. A refusal sends no hook at all
 // (Claude Code and Gemini CLI are back at their prompt), and neither does an interrupt of their turn
-// (Esc): the agent falling quiet before any report tells it. A key in any other wait means the
-// user took the pane over.
+// (Esc): the agent falling quiet before any report tells it. Other keys typed during a turn are
+// typed ahead, for the agent's next prompt: a long step that draws nothing goes on. A key in any
+// other wait means the user took the pane over.
 void TerminalAgentBookkeeping::followAnswer(const PaneID& pane, const ForegroundPollPane& view, double t, bool typedSinceWait)
 {
     static const AgentRunState permission = AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
@@ -365,9 +366,9 @@ void TerminalAgentBookkeeping::followAnswer(const PaneID& pane, const Foreground
         }
         return;
     }
-    const double typed = view.lastUserInputAt();
-    if (state.isWorking() && typed > lastReportAt.value(pane, 0) && !typedDuringTurnAt.contains(pane))
-        typedDuringTurnAt.insert(pane, typed);
+    const double interrupted = view.lastInterruptAt();
+    if (state.isWorking() && interrupted > lastReportAt.value(pane, 0) && !typedDuringTurnAt.contains(pane))
+        typedDuringTurnAt.insert(pane, interrupted);
     const auto answered = typedDuringTurnAt.constFind(pane);
     if (answered == typedDuringTurnAt.constEnd())
         return;

@@ -67,10 +67,10 @@ public:
 
     static constexpr double defaultAwaitingInputTTL = 300;
     static constexpr double defaultPluginSuggestMargin = 10;
-    // How long a working agent the user typed into (an answer to its permission question, an
-    // interrupt) may stay quiet, with no hook since, before it counts as back at its prompt: the
-    // answer refused the tool, or the key stopped the turn. Working agents redraw their spinner
-    // several times a second.
+    // How long a working agent the user answered or stopped (a key that answered its permission
+    // question, Esc or Ctrl+C during its turn) may stay quiet, with no hook since, before it counts
+    // as back at its prompt: the answer refused the tool, or the key stopped the turn. Working
+    // agents redraw their spinner several times a second; keys typed ahead count for nothing.
     static constexpr double answeredQuietLimit = 2.5;
 
     explicit TerminalAgentBookkeeping(SecondsClock clock = &MonotonicClock::now);
@@ -152,8 +152,8 @@ public:
     QHash<PaneID, HeldReport> heldReports;
     // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
     QHash<PaneID, QString> foregroundAgent;
-    // When the user typed into a pane whose agent works, its answer to a permission question
-    // included, until the agent's next report.
+    // When the user answered a pane's permission question, or stopped its working agent, until
+    // the agent's next report.
     QHash<PaneID, double> typedDuringTurnAt;
     // When the pane's agent last reported its state.
     QHash<PaneID, double> lastReportAt;

@@ -728,6 +728,7 @@ TEST_F(ClaudeCodeEndToEnd, ACodexTurnShowsItsQuestionItsEndAndItsFailureAsTheyHa
 // The user stops a turn with Esc. Codex 0.177.3 is back at its prompt and reports Interrupt, then
 // its model request "cancelled", and no Stop; Claude Code 2.1.358 stops its spinner, prints
 // "Interrupted" and reports nothing. Both are idle at once (nothing finished), with their goal.
+// Keys typed ahead during a long step that draws nothing stop nothing: the agent works on.
 TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
 {
     ASSERT_NO_FATAL_FAILURE(installFakeCodex());
@@ -743,7 +744,7 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
     home.write(".fake-claude/session-id", "claude-stopped-1");
     home.write(".fake-claude/events",
         "SessionStart\t{\"session_id\":\"claude-stopped-1\",\"source\":\"startup\"}\nwait\n"
-        "UserPromptSubmit\t{\"session_id\":\"claude-stopped-1\",\"prompt\":\"Explain the parser\"}\nspin\n");
+        "UserPromptSubmit\t{\"session_id\":\"claude-stopped-1\",\"prompt\":\"Explain the parser\"}\nawait\tstep-done\nspin\n");
     ASSERT_NO_FATAL_FAILURE(installPlugin());
     open(folders->sessions.get());
     store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
@@ -769,6 +770,13 @@ TEST_F(ClaudeCodeEndToEnd, ATurnTheUserStopsIsIdleWithItsGoal)
     ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart"); }, slow));
     ASSERT_TRUE(typeInto(QString()));
     ASSERT_TRUE(processEventsUntil([&] { return stateIs(AgentRunState::Working {}); }, slow)) << row().toStdString();
+    const double promptTyped = terminals.view(*pane())->lastUserInputAt();
+    ASSERT_TRUE(tool({ "type", "--delay", "15", "and then the tests" }));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals.view(*pane())->lastUserInputAt() > promptTyped; }));
+    clockAhead += 5;
+    terminals.pollForeground();
+    EXPECT_TRUE(stateIs(AgentRunState::Working {})) << "typed ahead, quiet step: " << row().toStdString();
+    home.write(".fake-claude/step-done", "");
     ASSERT_TRUE(tool({ "key", "Escape" }));
     ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("interrupted"); }, slow));
     // Claude Code is quiet at its prompt from here: the bookkeeping's clock moves past the moment
