@@ -419,18 +419,22 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
 
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)
 {
+    const auto take = [&pane](const auto& table, auto& into) {
+        if (const auto found = table.constFind(pane); found != table.constEnd())
+            into = *found;
+    };
     PaneRecord record;
     record.wasAwaitingInput = awaitingInputPaneIDs.contains(pane);
     setAwaitingInput(pane, false, now());
     record.wasAIActive = aiActivePaneIDs.remove(pane);
-    if (const auto found = lifecycleMachines.constFind(pane); found != lifecycleMachines.constEnd())
-        record.lifecycleMachine = *found;
-    if (const auto found = lifecycleForegroundBusy.constFind(pane); found != lifecycleForegroundBusy.constEnd())
-        record.lifecycleForegroundBusy = *found;
-    if (const auto found = cooperativeState.constFind(pane); found != cooperativeState.constEnd())
-        record.cooperativeState = *found;
-    if (const auto found = claudeForegroundSince.constFind(pane); found != claudeForegroundSince.constEnd())
-        record.claudeForegroundSince = *found;
+    take(lifecycleMachines, record.lifecycleMachine);
+    take(lifecycleForegroundBusy, record.lifecycleForegroundBusy);
+    take(cooperativeState, record.cooperativeState);
+    take(claudeForegroundSince, record.claudeForegroundSince);
+    take(agentSession, record.agentSession);
+    take(heldReports, record.heldReport);
+    take(typedDuringTurnAt, record.typedDuringTurnAt);
+    take(lastReportAt, record.lastReportAt);
     record.wasPluginSuggested = pluginSuggestedPanes.contains(pane);
     forgetPane(pane);
     return record;
@@ -448,6 +452,10 @@ void TerminalAgentBookkeeping::adoptPane(const PaneID& pane, const PaneRecord& r
     put(lifecycleForegroundBusy, record.lifecycleForegroundBusy);
     put(cooperativeState, record.cooperativeState);
     put(claudeForegroundSince, record.claudeForegroundSince);
+    put(agentSession, record.agentSession);
+    put(heldReports, record.heldReport);
+    put(typedDuringTurnAt, record.typedDuringTurnAt);
+    put(lastReportAt, record.lastReportAt);
     if (record.wasPluginSuggested)
         pluginSuggestedPanes.insert(pane);
     if (record.wasAIActive) {

@@ -53,13 +53,24 @@ public:
         std::function<void(const PaneID&, const AgentRunState&)> onAgentLifecycleChanged;
     };
 
+    // A report held back until its time (on the bookkeeping's clock).
+    struct HeldReport {
+        QString body;
+        double due = 0;
+    };
+
     // A pane's agent state as it moves to another window's registry (no goal monitor: the next
-    // signal with a session id starts one there).
+    // signal with a session id starts one there). Its times are on the one monotonic clock of the
+    // process, so they hold in the other window as they are.
     struct PaneRecord {
         std::optional<AgentLifecycleDomain::AgentLifecycleMachine> lifecycleMachine;
         std::optional<bool> lifecycleForegroundBusy;
         std::optional<QString> cooperativeState;
         std::optional<double> claudeForegroundSince;
+        std::optional<QString> agentSession;
+        std::optional<HeldReport> heldReport;
+        std::optional<double> typedDuringTurnAt;
+        std::optional<double> lastReportAt;
         bool wasAwaitingInput = false;
         bool wasAIActive = false;
         bool wasPluginSuggested = false;
@@ -144,11 +155,7 @@ public:
     QHash<PaneID, QString> goalMonitorSession;
     // The session each pane's signals last named, while its program runs.
     QHash<PaneID, QString> agentSession;
-    // A report held back until its time (on the bookkeeping's clock), per pane.
-    struct HeldReport {
-        QString body;
-        double due = 0;
-    };
+    // A report held back until its time, per pane.
     QHash<PaneID, HeldReport> heldReports;
     // The agent the poll last saw in each pane's foreground and reported as the pane's kind.
     QHash<PaneID, QString> foregroundAgent;
