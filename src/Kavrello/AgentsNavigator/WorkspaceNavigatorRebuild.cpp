@@ -233,16 +233,21 @@ void WorkspaceNavigatorStore::noteUnreportedWork(const AgentSession& session, co
         workedUnreported_.remove(session.id);
         return;
     }
-    const TitleActivity activity = parseTerminalTitleActivity(title);
-    if (!activity.recognised || activity.isIdle || workedUnreported_.contains(session.id))
+    if (workedUnreported_.contains(session.id))
         return;
+    // One spell of work: short ones with pauses between them are not one long one.
+    const TitleActivity activity = parseTerminalTitleActivity(title);
+    if (!activity.recognised || activity.isIdle || !dependencies_.terminals) {
+        busyUnreportedSince_.remove(session.id);
+        return;
+    }
     // An agent whose hooks run has reported well within this since its title showed it busy.
-    constexpr qint64 firstReportMilliseconds = 3000;
-    const QDateTime at = now();
+    constexpr double firstReportSeconds = 3;
+    const double at = dependencies_.terminals->clock();
     const auto since = busyUnreportedSince_.constFind(session.id);
     if (since == busyUnreportedSince_.constEnd())
         busyUnreportedSince_.insert(session.id, at);
-    else if (since->msecsTo(at) >= firstReportMilliseconds)
+    else if (at - *since >= firstReportSeconds)
         workedUnreported_.insert(session.id);
 }
 

@@ -299,9 +299,9 @@ private:
     QHash<QString, AgentLifecycleDomain::AgentRunState> lastTrackedStateByPane_;
     QHash<QString, AgentKind> declaredKindByPane_;
     QSet<QString> finishedPanes_;
-    // Agents whose title showed them at work with no hook report yet: since when; and those that
-    // went on so for longer than their first reports take.
-    QHash<QString, QDateTime> busyUnreportedSince_;
+    // Agents whose title shows them at work with no hook report yet: since when, on the
+    // terminals' monotonic clock; and those that went on so for longer than their first reports take.
+    QHash<QString, double> busyUnreportedSince_;
     QSet<QString> workedUnreported_;
     QHash<QString, AgentLifecycleDomain::AgentWork> agentWorkByPane_;
     QHash<QString, QString> closingSummaryByPane_;
