@@ -44,8 +44,8 @@ void TerminalAgentBookkeeping::handleAgentSignal(const PaneID& pane, const QStri
     if (const auto* state = std::get_if<AgentSignal::StateReport>(&signal->report)) {
         bool number = false;
         const double settle = state->nonEmpty(QStringLiteral("settle")).value_or(QString()).toDouble(&number);
-        if (number && settle > 0 && settle <= maximumSettle) {
-            heldReports.insert(pane, { body, now() + settle });
+        if (number && settle > 0) {
+            heldReports.insert(pane, { body, now() + std::min(settle, maximumSettle) });
             return;
         }
     }

@@ -95,9 +95,10 @@ public:
     // ---- Signals and lifecycle -------------------------------------------------------------------
 
     // One agent signal body: its bookkeeping, callbacks and lifecycle events, in order. Bodies over
-    // the signal size limit are ignored whole. A state report with a "settle" field (seconds, at
-    // most `maximumSettle`) is held back that long and then taken as if it came without it; the
-    // pane's next signal calls it off. Any signal ends one held back before it.
+    // the signal size limit are ignored whole. A state report with a "settle" field (seconds) is
+    // held back that long, never longer than `maximumSettle` (the hooks' own waits are shorter), and
+    // then taken as if it came without it; the pane's next signal calls it off. Any signal ends one
+    // held back before it.
     void handleAgentSignal(const PaneID& pane, const QString& body);
     static constexpr double maximumSettle = 5;
     // Creates the pane's machine when it has none; reports a change of run state.

@@ -259,7 +259,18 @@ TEST(AgentSignalHandler, HoldsASettlingReportBackUntilItsTimeUnlessTheAgentGoesO
     r.agents.forgetPane("p");
     EXPECT_EQ(poll(300), QStringList());
 
-    for (const char* body : { "failed|settle=0", "failed|settle=soon", "failed|settle=9", "failed|settle=nan" }) {
+    // A longer wait is held for the pane's limit, no longer.
+    Recorder patient;
+    patient.signal("working");
+    EXPECT_EQ(patient.signal("failed|settle=9"), QStringList());
+    patient.clock = 100 + TerminalAgentBookkeeping::maximumSettle - 0.1;
+    patient.agents.pollForegroundProcesses({ { TerminalDomain::TerminalPaneID("p"), nullptr } });
+    EXPECT_EQ(patient.agents.lifecycleState("p"), AgentLifecycleDomain::AgentRunState::Working {});
+    patient.clock = 100 + TerminalAgentBookkeeping::maximumSettle;
+    patient.agents.pollForegroundProcesses({ { TerminalDomain::TerminalPaneID("p"), nullptr } });
+    EXPECT_EQ(patient.agents.lifecycleState("p"), AgentLifecycleDomain::AgentRunState::Error {});
+
+    for (const char* body : { "failed|settle=0", "failed|settle=soon", "failed|settle=nan" }) {
         SCOPED_TRACE(body);
         Recorder fresh;
         fresh.signal("working");

@@ -319,11 +319,12 @@ function report(    session, tool, target, failed, text, work, folder, wait) {
     } else if (event == "post-model-request") {
         # Codex asks again after a failed request, after a pause that doubles with each attempt
         # (0.2 s, 0.4 s … 3.2 s for its five retries): the failure stands once that pause has passed
-        # without another request of the session, which a later report of it calls off.
+        # without another request of the session, which a later report of it calls off. The pane
+        # holds no report back longer than its own limit.
         if (V["status"] == "failed") {
             wait = V["attempt_number"] + 0
             wait = 1 + 0.22 * 2 ^ ((wait < 1 ? 1 : wait > 5 ? 5 : wait) - 1)
-            emit("failed" session field("summary", codexError(V["error"])) sprintf("|settle=%.1f", wait > 4.5 ? 4.5 : wait) work)
+            emit("failed" session field("summary", codexError(V["error"])) sprintf("|settle=%.1f", wait) work)
         }
     } else if (event == "notify") {
         # Codex's notify also ends the hidden turn in which it titles a new session from its first
