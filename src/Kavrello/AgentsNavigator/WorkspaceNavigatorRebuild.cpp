@@ -350,25 +350,11 @@ std::optional<KavrelloAgentsNavigatorInterface::ResumeCommand> WorkspaceNavigato
     if (!isSafeSessionID(*context.sessionId))
         return std::nullopt;
     const AgentKind kind = agentKindFromProcessName(context.kind.value_or(QString()));
-    QString program;
-    QString separator = QStringLiteral(" --resume ");
-    switch (kind) {
-    case AgentKind::claude:
-        program = QStringLiteral("claude");
-        break;
-    case AgentKind::codex:
-        program = QStringLiteral("codex");
-        separator = QStringLiteral(" resume ");
-        break;
-    case AgentKind::cursor:
-        program = QStringLiteral("cursor-agent");
-        break;
-    case AgentKind::plainTerminal:
+    if (kind == AgentKind::plainTerminal)
         return std::nullopt;
-    default:
-        program = displayName(kind).toLower();
-        break;
-    }
+    // The agent's own command; an unknown one is named as it was stored.
+    const QString program = launchCommand(kind, std::nullopt).value_or(displayName(kind).toLower());
+    const QString separator = kind == AgentKind::codex ? QStringLiteral(" resume ") : QStringLiteral(" --resume ");
     QString line = program + separator + *context.sessionId;
     if (fork && kind == AgentKind::claude)
         line += QStringLiteral(" --fork-session");
