@@ -8,7 +8,7 @@ namespace {
 
 constexpr AgentProgram programs[] = {
     { u"claude", u"Claude", u"claude", { u"@anthropic-ai/claude-code", {} }, true },
-    { u"codex", u"Codex", u"codex", { u"@openai/codex", {} }, true },
+    { u"codex", u"Codex", u"codex", { u"@openai/codex", {} }, true, true },
     { u"grok", u"Grok", u"grok", { u"@vibe-kit/grok-cli", {} }, true },
     { u"gemini", u"Gemini", u"gemini", { u"@google/gemini-cli", {} }, true },
     { u"cursor", u"Cursor", u"cursor-agent", {}, false },

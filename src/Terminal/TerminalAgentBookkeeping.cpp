@@ -81,6 +81,7 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
     const auto& state = std::get<AgentSignal::StateReport>(signal.report);
     typedDuringTurnAt.remove(pane);
     lastReportAt.insert(pane, t);
+    pendingQuestion.remove(pane);
     qCDebug(lcAgentSignal).noquote() << "signal pane=" + pane.rawValue + " body=«" + AgentSignal::printable(body)
             + "» state=" + state.word + " fields=" + AgentSignal::printable(state.fields);
 
@@ -123,6 +124,7 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
             deliverLifecycleEvent(Event::idlePrompt, pane);
             finishedCheck(pane, previous);
         } else {
+            pendingQuestion.insert(pane, awaiting.message);
             deliverLifecycleEvent(Event::permissionRequested, pane);
         }
         if (callbacks.onAgentAwaiting)
@@ -208,6 +210,21 @@ void TerminalAgentBookkeeping::setAwaitingInput(const PaneID& pane, bool awaitin
     awaitingInputSince.remove(pane);
     if (awaitingInputPaneIDs.remove(pane) && callbacks.onAwaitingInputChanged)
         callbacks.onAwaitingInputChanged(pane, false);
+}
+
+void TerminalAgentBookkeeping::resumeSession(const PaneID& pane, const QString& sessionID, const std::optional<QString>& question)
+{
+    // Told as the agent told it then: its words cannot hold the fields' separator, nor can an id.
+    const auto clean = [](QString text) {
+        text.replace(u'|', u' ');
+        text.replace(QChar(0x1F), u' ');
+        return text;
+    };
+    const QString session = QStringLiteral("|session=") + clean(sessionID);
+    const QString body = question ? QStringLiteral("awaiting|reason=permission|summary=") + clean(*question) + session
+                                  : QStringLiteral("session") + session;
+    if (const std::optional<AgentSignal> signal = AgentSignal::parse(body))
+        applySignal(pane, body, *signal);
 }
 
 void TerminalAgentBookkeeping::setAIActive(const PaneID& pane, bool active)
@@ -392,6 +409,7 @@ void TerminalAgentBookkeeping::programEnded(const PaneID& pane)
     agentSession.remove(pane);
     typedDuringTurnAt.remove(pane);
     lastReportAt.remove(pane);
+    pendingQuestion.remove(pane);
     setAIActive(pane, false);
 }
 
@@ -415,6 +433,7 @@ void TerminalAgentBookkeeping::forgetPane(const PaneID& pane)
     heldReports.remove(pane);
     typedDuringTurnAt.remove(pane);
     lastReportAt.remove(pane);
+    pendingQuestion.remove(pane);
 }
 
 TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const PaneID& pane)
@@ -435,6 +454,7 @@ TerminalAgentBookkeeping::PaneRecord TerminalAgentBookkeeping::detachPane(const 
     take(heldReports, record.heldReport);
     take(typedDuringTurnAt, record.typedDuringTurnAt);
     take(lastReportAt, record.lastReportAt);
+    take(pendingQuestion, record.pendingQuestion);
     record.wasPluginSuggested = pluginSuggestedPanes.contains(pane);
     forgetPane(pane);
     return record;
@@ -456,6 +476,7 @@ void TerminalAgentBookkeeping::adoptPane(const PaneID& pane, const PaneRecord& r
     put(heldReports, record.heldReport);
     put(typedDuringTurnAt, record.typedDuringTurnAt);
     put(lastReportAt, record.lastReportAt);
+    put(pendingQuestion, record.pendingQuestion);
     if (record.wasPluginSuggested)
         pluginSuggestedPanes.insert(pane);
     if (record.wasAIActive) {

@@ -71,6 +71,7 @@ public:
         std::optional<HeldReport> heldReport;
         std::optional<double> typedDuringTurnAt;
         std::optional<double> lastReportAt;
+        std::optional<QString> pendingQuestion;
         bool wasAwaitingInput = false;
         bool wasAIActive = false;
         bool wasPluginSuggested = false;
@@ -115,6 +116,11 @@ public:
     void programEnded(const PaneID& pane);
 
     void setAwaitingInput(const PaneID& pane, bool awaiting, double at);
+    // The pane's agent runs a session again that it ran before Tolva last quit: the session is
+    // the pane's, as if the agent had reported it, and a question it was asking then, which the
+    // agent keeps across runs (Codex's background server keeps the turn), is asked again in the
+    // same words, until the agent's next report.
+    void resumeSession(const PaneID& pane, const QString& sessionID, const std::optional<QString>& question);
     void setAIActive(const PaneID& pane, bool active);
     // (Re)targets the pane's goal monitor at the session's goal file.
     void startGoalMonitor(const PaneID& pane, const QString& sessionID);
@@ -165,6 +171,8 @@ public:
     QHash<PaneID, double> typedDuringTurnAt;
     // When the pane's agent last reported its state.
     QHash<PaneID, double> lastReportAt;
+    // The words of the permission question the pane's agent asks, while that is its last report.
+    QHash<PaneID, QString> pendingQuestion;
 
 private:
     void applySignal(const PaneID& pane, const QString& body, const AgentSignal& signal);

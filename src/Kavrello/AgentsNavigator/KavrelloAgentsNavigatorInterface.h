@@ -47,6 +47,8 @@ public:
         std::optional<AgentLifecycleDomain::AgentWork> work;
         std::optional<AgentLifecycleDomain::DiffStats> diff;
         std::optional<AgentLifecycleDomain::AgentToolActivity> lastTool;
+        // The question the session asked in its last report, while that was its last report.
+        std::optional<QString> question;
         bool operator==(const RestoredAgentContext&) const = default;
     };
 

@@ -323,6 +323,7 @@ void WorkspaceNavigatorStore::recordAgentContexts(const QList<AgentSession>& ses
         context.diffFilesChanged = diff.filesChanged;
         const QString endKind = endKindFor(session.state, context.endKind);
         context.endKind = endKind.isEmpty() ? std::nullopt : std::optional<QString>(endKind);
+        context.question = dependencies_.terminals ? dependencies_.terminals->pendingQuestion(session.paneID) : std::nullopt;
         // An unchanged record is only stamped as seen: a live session does not age out, and an
         // idle rebuild does not write the file each time.
         if (const auto stored = persistence_->context(key); stored) {

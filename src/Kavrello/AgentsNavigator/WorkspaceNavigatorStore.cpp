@@ -296,7 +296,7 @@ std::optional<KavrelloAgentsNavigatorInterface::RestoredAgentContext> WorkspaceN
 
     std::optional<RestoredAgentContext> restored;
     if (const auto context = persistence_->context(QStringLiteral("session:") + sessionID)) {
-        restored = RestoredAgentContext { context->goal, context->activeTask, context->closingSummary, {}, {}, {} };
+        restored = RestoredAgentContext { context->goal, context->activeTask, context->closingSummary, {}, {}, {}, context->question };
         if (context->goal)
             goalsByPane_.insert(id, *context->goal);
         if (context->activeTask)

@@ -414,6 +414,62 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesTheCodexSessionsThePanesRan)
     EXPECT_EQ(relaunched, (QStringList { "run", "run resume 019a-codex-session", "run resume 019b-resumed" }));
 }
 
+// Codex 0.177.3 asks, and the user quits Tolva with the question open. Codex's background server
+// keeps the turn: the relaunch resumes the session and Codex shows the same question, reporting
+// nothing until it is answered. The pane comes back needing the user, in Codex's words, its row
+// named by the session's goal, until Codex's next report.
+TEST_F(ClaudeCodeEndToEnd, ACodexQuestionOpenAtQuitIsAskedAgainAfterTheRelaunch)
+{
+    ASSERT_NO_FATAL_FAILURE(installFakeCodex());
+    // A session of its own: the contexts store is the process's, shared with the other tests.
+    const QString session = QStringLiteral("019e-asked-at-quit");
+    home.write(".fake-codex/session-id", session.toUtf8());
+    const QByteArray patch = R"("tool_input":{"command":"*** Begin Patch\n*** Add File: hello.txt\n+hello from stub\n*** End Patch\n"})";
+    home.write(".fake-codex/events",
+        "wait\n"
+        "SessionStart\t{\"source\":\"startup\"}\n"
+        "UserPromptSubmit\t{\"prompt\":\"Please create hello.txt\"}\n"
+        "PreToolUse\t{\"tool_name\":\"apply_patch\"," + patch + "}\n"
+        "PermissionRequest\t{\"tool_name\":\"apply_patch\"," + patch + "}\n"
+        "title\t[ . ] Action Required | stub | project\n"
+        "wait\n");
+    open(folders->sessions.get());
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    const auto permission = AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
+    ASSERT_TRUE(typeInto("cd ~/project && codex"));
+    ASSERT_TRUE(processEventsUntil([&] { return terminals().foregroundProcessName(*pane()) == QStringLiteral("codex"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] { return agent() && agent()->state == permission; }, slow)) << row().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(130);
+        const auto context = navigator().persistence().context("session:" + session);
+        return context && context->question == QStringLiteral("Codex wants to add hello.txt");
+    }, slow));
+    application->requestQuit();
+    ASSERT_NE(application->quitConfirmation(), nullptr);
+    application->quitConfirmation()->findChild<QPushButton*>(QStringLiteral("kavrello.quitConfirm.quit"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
+    application.reset();
+    folders->sessions.reset();
+
+    // Resumed, Codex asks again with nothing reported; the approval goes on with the turn.
+    home.write(".fake-codex/events",
+        "title\t[ . ] Action Required | stub | project\n"
+        "wait\n"
+        "PostToolUse\t{\"tool_name\":\"apply_patch\"}\n"
+        "Stop\t{\"last_assistant_message\":\"Created hello.txt.\"}\n");
+    WindowSessionCoordinator sessions(WindowSessionCoordinator::Options { folders->sessionFolder.path(), false });
+    open(&sessions);
+    store().perform(KavrelloCommand::Shell { ShellDomain::ShellLayoutCommand::SetLeftPanelVisible { true } });
+    ASSERT_TRUE(processEventsUntil([&] { return home.read(".fake-codex/calls").contains("run resume " + session.toUtf8()); }, slow));
+    EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->state == permission; }, slow)) << "the open question came back unseen: " << row().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return row().contains("needs attention") && row().contains("Please create hello.txt"); }))
+        << row().toStdString();
+    EXPECT_EQ(navigator().lastDetail(pane()->rawValue), "Codex wants to add hello.txt");
+    ASSERT_TRUE(typeInto(QString()));
+    EXPECT_TRUE(processEventsUntil([&] { return agent() && agent()->state == AgentRunState::Done {}; }, slow)) << row().toStdString();
+}
+
 // Claude Code with Tolva's plug-in, its hooks the shipped scripts: in a checkout, its task and
 // branch show in the left panel, and after a quit and a new start the resumed session has them
 // back from the agent contexts file.
