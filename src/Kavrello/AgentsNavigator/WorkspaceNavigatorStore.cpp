@@ -129,6 +129,7 @@ void WorkspaceNavigatorStore::setGoal(const QString& goal, const TerminalPaneID&
     if (!settings_->read(Settings::SettingsKeys::agentsCaptureGoal))
         return;
     goalsByPane_.insert(pane.rawValue, goal);
+    newWorkIn(pane.rawValue);
     scheduleRefresh();
 }
 
@@ -260,18 +261,18 @@ void WorkspaceNavigatorStore::forgetPanes(const QSet<TerminalPaneID>& panes)
 
 void WorkspaceNavigatorStore::markManualTitle(const QUuid& area)
 {
-    restoredManualTitleAreas_.remove(area);
+    restoredTitleAreas_.remove(area);
     if (manualTitleAreas_.contains(area))
         return;
     manualTitleAreas_.insert(area);
     Q_EMIT factsChanged();
 }
 
-void WorkspaceNavigatorStore::restoreManualTitle(const QUuid& area)
+void WorkspaceNavigatorStore::restoreTitle(const QUuid& area, bool manual)
 {
-    if (manualTitleAreas_.contains(area))
+    restoredTitleAreas_.insert(area, std::nullopt);
+    if (!manual || manualTitleAreas_.contains(area))
         return;
-    restoredManualTitleAreas_.insert(area);
     manualTitleAreas_.insert(area);
     Q_EMIT factsChanged();
 }

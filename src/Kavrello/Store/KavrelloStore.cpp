@@ -159,6 +159,7 @@ KavrelloStore::KavrelloStore(Dependencies dependencies, QObject* parent)
     if (!restored)
         workspaceStore_->createWorkspaceArea();
     for (const KavrelloWorkspaceArea& area : restored ? restored->workspaceAreas : QList<KavrelloWorkspaceArea> {}) {
+        restoredAreas_.insert(area.id);
         for (const TerminalDomain::TerminalPane& pane : area.terminalLayout.panes) {
             if (const auto session = restoredPaneSession(pane))
                 resumedSessions_.insert(pane.id, { agentKindFromProcessName(*pane.agentKind), *session });
@@ -285,8 +286,8 @@ KavrelloAgentsNavigatorInterface& KavrelloStore::workspaceNavigator() const
             navigator_ = std::make_shared<KavrelloAgentsNavigatorInterface>();
         if (workspaceStore_) {
             for (const KavrelloWorkspaceArea& area : workspaceStore_->workspaceAreas()) {
-                if (area.isTitleManual)
-                    navigator_->restoreManualTitle(area.id);
+                if (restoredAreas_.contains(area.id) || area.isTitleManual)
+                    navigator_->restoreTitle(area.id, area.isTitleManual);
             }
         }
     }

@@ -423,6 +423,8 @@ private:
     std::optional<TerminalPaneID> claudePluginPaneID_;
     // Restored panes whose agent resumes a session, until it is seen running there.
     QHash<TerminalPaneID, std::pair<AgentKind, QString>> resumedSessions_;
+    // The workspaces the window's session brought back.
+    QSet<QUuid> restoredAreas_;
     bool didConsiderPluginUpdate_ = false;
     std::optional<TerminalPaneID> terminalFindPane_;
     bool clickMonitorInstalled_ = false;

@@ -264,9 +264,9 @@ TEST(NavigatorTitles, AHandTypedTitleStaysWhileTheProposalDoesNotChange)
     EXPECT_FALSE(f.store->manualTitleAreas().contains(areaB));
 }
 
-// A start restores the marks of titles typed by hand: the first proposal after it is taken as the
-// one the title was kept over, so the name stays until the workspace's work changes. A mark made
-// in this run before any proposal gives way to the first one.
+// A start restores the marks of titles typed by hand: what is proposed while the work comes back is
+// the proposal the title was kept over, so the name stays until the workspace's work changes. A
+// mark made in this run before any proposal gives way to the first one.
 TEST(NavigatorTitles, ARestoredHandTypedTitleStaysUntilTheProposalChanges)
 {
     NavigatorFixture f;
@@ -287,7 +287,7 @@ TEST(NavigatorTitles, ARestoredHandTypedTitleStaysUntilTheProposalChanges)
         }
     };
     onBranch("main");
-    f.store->restoreManualTitle(areaA);
+    f.store->restoreTitle(areaA, true);
     f.store->markManualTitle(areaB);
     EXPECT_EQ(f.store->manualTitleAreaIDs(), (QSet<QUuid> { areaA, areaB }));
     f.store->rebuildAgents();
@@ -300,10 +300,46 @@ TEST(NavigatorTitles, ARestoredHandTypedTitleStaysUntilTheProposalChanges)
     EXPECT_EQ(f.store->manualTitleAreaIDs(), QSet<QUuid> { areaA });
 
     f.renames.clear();
+    f.store->setGoal("Switch to the feature", a1);
     onBranch("feature/x");
     f.store->rebuildAgents();
     EXPECT_TRUE(f.renames.contains(std::pair(areaA, QStringLiteral("feature/x"))));
     EXPECT_TRUE(f.store->manualTitleAreaIDs().isEmpty());
+}
+
+// Two workspaces come back from the session, one titled by its work, one by the user. Their agents'
+// sessions come back after the start: what that proposes on the way (the folder, then the branch)
+// renames neither. A prompt is new work: the first follows its work again; the user's title stays
+// over the same proposal.
+TEST(NavigatorTitles, ARestoredWorkspaceKeepsItsTitleUntilNewWorkStartsInIt)
+{
+    NavigatorFixture f;
+    const TerminalPaneID a1 = f.addAgent("a1", areaA, "claude", AgentRunState {});
+    const TerminalPaneID a2 = f.addAgent("a2", areaA, "codex", AgentRunState {});
+    const TerminalPaneID b1 = f.addAgent("b1", areaB, "claude", AgentRunState {});
+    const TerminalPaneID b2 = f.addAgent("b2", areaB, "codex", AgentRunState {});
+    for (auto& pane : f.panes)
+        pane.workspaceTitle = pane.workspaceAreaID == areaA ? "Release notes" : "Docs";
+    f.store->restoreTitle(areaA, false);
+    f.store->restoreTitle(areaB, true);
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.store->lastAutoTitles().value(areaA), "work") << "the folder, while no branch is known";
+    Kavrello::PersistedAgentContext work;
+    work.workRepo = f.work();
+    work.branch = "main";
+    for (const TerminalPaneID& pane : { a1, a2, b1, b2 }) {
+        f.persistence.setContext(work, "session:s-" + pane.rawValue);
+        f.store->setSessionId("s-" + pane.rawValue, pane);
+    }
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.store->lastAutoTitles().value(areaA), "main");
+    EXPECT_TRUE(f.renames.isEmpty()) << f.renames.value(0).second.toStdString();
+
+    f.store->setGoal("Write the notes", a1);
+    f.store->setGoal("Fix the docs", b1);
+    f.store->rebuildAgents();
+    EXPECT_EQ(f.renames, (QList<std::pair<QUuid, QString>> { { areaA, "main" } }));
+    EXPECT_EQ(f.store->manualTitleAreaIDs(), QSet<QUuid> { areaB }) << "the same proposal keeps the user's title";
 }
 
 TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
