@@ -54,14 +54,16 @@ namespace {
 using ::Testing::processEventsUntil;
 using C = KavrelloCommand;
 
-// Reports as Claude Code's hooks would, then follows the words it reads from its pipe.
+// Reports as Claude Code's hooks would, then follows the words it reads from its pipe; it keeps
+// the session's conversation from the first turn, as Claude Code does.
 constexpr const char* fakeClaude = R"(#!/bin/sh
 exec 3<>"$1"
 us=$(printf '\037')
 sig() { printf '\033]777;notify;tolva://agent;%s\007' "$1"; }
 while read -r word <&3; do
   case $word in
-    start) sig "kind=claude"; sig "working${us}goal=fix the login bug${us}branch=feature/login${us}session=s-1" ;;
+    start) mkdir -p "$HOME/.claude/projects/fake"; : > "$HOME/.claude/projects/fake/s-1.jsonl"
+      sig "kind=claude"; sig "working${us}goal=fix the login bug${us}branch=feature/login${us}session=s-1" ;;
     edit) echo more >> notes.txt; sig "working${us}tool=Edit${us}target=notes.txt${us}branch=feature/login" ;;
     permission) sig "awaiting${us}reason=permission Allow the edit?" ;;
     quit) exit 0 ;;
@@ -76,7 +78,8 @@ us=$(printf '\037')
 sig() { printf '\033]777;notify;tolva://agent;%s\007' "$1"; }
 while read -r word <&3; do
   case $word in
-    start) sig "kind=claude"; sig "working${us}goal=$3${us}session=$2" ;;
+    start) mkdir -p "$HOME/.claude/projects/fake"; : > "$HOME/.claude/projects/fake/$2.jsonl"
+      sig "kind=claude"; sig "working${us}goal=$3${us}session=$2" ;;
     quit) exit 0 ;;
   esac
 done

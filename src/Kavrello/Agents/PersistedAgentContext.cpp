@@ -89,6 +89,7 @@ QJsonObject PersistedAgentContext::toJson() const
     }
     writeOptional(object, QLatin1StringView("endKind"), endKind);
     writeOptional(object, QLatin1StringView("question"), question);
+    writeOptional(object, QLatin1StringView("agentHome"), agentHome);
     object.insert(QLatin1StringView("updatedAt"), updatedAt);
     return object;
 }
@@ -112,6 +113,7 @@ std::optional<PersistedAgentContext> PersistedAgentContext::fromJson(const QJson
         && readOptional(object, QLatin1StringView("lastToolTarget"), context.lastToolTarget)
         && readOptional(object, QLatin1StringView("endKind"), context.endKind)
         && readOptional(object, QLatin1StringView("question"), context.question)
+        && readOptional(object, QLatin1StringView("agentHome"), context.agentHome)
         && readInteger(object, QLatin1StringView("diffAdditions"), context.diffAdditions)
         && readInteger(object, QLatin1StringView("diffDeletions"), context.diffDeletions)
         && readInteger(object, QLatin1StringView("diffFilesChanged"), context.diffFilesChanged);

@@ -324,6 +324,13 @@ void WorkspaceNavigatorStore::recordAgentContexts(const QList<AgentSession>& ses
         const QString endKind = endKindFor(session.state, context.endKind);
         context.endKind = endKind.isEmpty() ? std::nullopt : std::optional<QString>(endKind);
         context.question = dependencies_.terminals ? dependencies_.terminals->pendingQuestion(session.paneID) : std::nullopt;
+        // Read once a session: the home its Claude Code keeps the conversation in.
+        if (session.kind == AgentKind::claude && sessionID && !context.agentHome && dependencies_.terminals) {
+            if (const auto environment = dependencies_.terminals->foregroundEnvironment(session.paneID)) {
+                if (const QString home = environment->value(QStringLiteral("HOME")); !home.isEmpty())
+                    context.agentHome = home;
+            }
+        }
         // An unchanged record is only stamped as seen: a live session does not age out, and an
         // idle rebuild does not write the file each time.
         if (const auto stored = persistence_->context(key); stored) {

@@ -204,8 +204,6 @@ public:
     static SessionHistoryEntry historyEntry(const QString& key, const PersistedAgentContext& context, const QString& homePath,
         const LiveSessions& live);
     LiveSessions liveSessions() const;
-    // A stored session its agent can start again: Claude Code's only once it keeps a conversation.
-    static bool resumable(AgentKind kind, const QString& sessionId, const ClaudeSessionLookup::Conversations& claude);
     std::optional<ResumeCommand> resumeCommand(const SessionHistoryEntry& entry, bool fork) const;
 
     // Git context.

@@ -332,7 +332,7 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchForksTheParentAgainForAForkWithNothingSentAn
         const QStringList files = QDir(home.file(".claude/sessions")).entryList({ "*.json" }, QDir::Files);
         for (const QString& name : files) {
             const QString id = QJsonDocument::fromJson(home.read(".claude/sessions/" + name)).object().value("sessionId").toString();
-            (ClaudeSessionLookup::hasConversation(home.path(), id) ? talked : silent) = id;
+            (ClaudeSessionLookup::Conversations(home.path()).has(id) ? talked : silent) = id;
         }
         return files.size() == 2 && talked.startsWith("fork-") && silent.startsWith("fork-");
     }, slow)) << home.fakeClaude("calls").join('\n').toStdString();

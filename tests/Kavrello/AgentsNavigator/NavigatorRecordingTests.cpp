@@ -370,6 +370,7 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
     PersistedAgentContext empty;
     store("wt:", empty);
 
+    NavigatorFixture::keepConversation("live-1", f.home());
     f.addAgent("p", areaA, "claude", AgentRunState::Working {});
     f.store->rebuildAgents();
     f.store->setSessionId("live-1", TerminalPaneID("p"));
@@ -404,16 +405,19 @@ TEST(NavigatorHistory, EntriesNewestFirstWithCleanTitlesHomeFoldersAndLiveness)
 }
 
 // Claude Code keeps a session's conversation from its first message: before that, "--resume"
-// of it ends at once, so it is no History row. Where Claude Code keeps nothing in this home
-// (its files elsewhere), where its conversations are is not known: its rows stay.
+// of it ends at once, so it is no History row. It keeps it in the home it runs with, which may be
+// another than the application's: the one the session's Claude ran with is looked in.
 TEST(NavigatorHistory, AClaudeSessionIsResumableOnceItKeepsAConversation)
 {
     NavigatorFixture f;
-    for (const auto& [id, kind] : { std::pair { "talked-1", "claude" }, { "silent-1", "claude" }, { "codex-1", "codex" } }) {
+    const QString elsewhere = f.folder.path() + "/claude-home";
+    for (const auto& [id, kind] : { std::pair { "talked-1", "claude" }, { "silent-1", "claude" }, { "codex-1", "codex" }, { "away-1", "claude" } }) {
         PersistedAgentContext context;
         context.sessionId = QString::fromLatin1(id);
         context.kind = QString::fromLatin1(kind);
         context.cwd = f.work();
+        if (context.sessionId == u"away-1")
+            context.agentHome = elsewhere;
         f.persistence.setContext(context, QStringLiteral("session:") + id);
         f.wallClock += 1;
     }
@@ -425,12 +429,22 @@ TEST(NavigatorHistory, AClaudeSessionIsResumableOnceItKeepsAConversation)
         }
         return ids;
     };
-    EXPECT_EQ(resumable(), (QStringList { "codex-1", "silent-1", "talked-1" })) << "no ~/.claude here";
-    QDir().mkpath(f.home() + "/.claude/projects/-w");
-    QFile conversation(f.home() + "/.claude/projects/-w/talked-1.jsonl");
-    ASSERT_TRUE(conversation.open(QIODevice::WriteOnly));
-    conversation.close();
-    EXPECT_EQ(resumable(), (QStringList { "codex-1", "talked-1" }));
+    EXPECT_EQ(resumable(), QStringList { "codex-1" }) << "no conversation kept anywhere";
+    NavigatorFixture::keepConversation("talked-1", f.home());
+    NavigatorFixture::keepConversation("away-1", f.home());
+    EXPECT_EQ(resumable(), (QStringList { "codex-1", "talked-1" })) << "away-1's Claude kept it in its own home";
+    NavigatorFixture::keepConversation("away-1", elsewhere);
+    EXPECT_EQ(resumable(), (QStringList { "away-1", "codex-1", "talked-1" }));
+
+    // The home a session's Claude Code runs with is read from its environment.
+    QProcessEnvironment environment;
+    environment.insert("HOME", elsewhere);
+    const TerminalPaneID pane = f.addAgent("p", areaA, "claude", AgentRunState::Working {});
+    f.terminals->panes["p"].environment = environment;
+    f.store->setSessionId("recorded-1", pane);
+    f.store->rebuildAgents();
+    ASSERT_TRUE(f.persistence.context("session:recorded-1"));
+    EXPECT_EQ(f.persistence.context("session:recorded-1")->agentHome, elsewhere);
 }
 
 // Two sessions of one agent in one folder: the one that ended is not live because the other
@@ -446,6 +460,7 @@ TEST(NavigatorHistory, ASessionIsLiveWhileItRunsNotWhileItsFolderHasAnAgent)
         context.kind = "claude";
         context.goal = QString("goal of ") + id;
         f.persistence.setContext(context, QString("session:") + id);
+        NavigatorFixture::keepConversation(id, f.home());
         f.wallClock += 1;
     }
     // A session without an id, kept by its folder.
