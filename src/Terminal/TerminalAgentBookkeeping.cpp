@@ -79,9 +79,15 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
     }
 
     const auto& state = std::get<AgentSignal::StateReport>(signal.report);
+    const QString detail = state.waitingDetail();
+    const AgentSignal::Awaiting awaiting = state.word == u"awaiting" ? AgentSignal::readAwaiting(detail) : AgentSignal::Awaiting {};
+    // Claude Code tells of a question still open some seconds after it asked, in words of its own
+    // ("Claude needs your permission"): the same question, kept in the words it was first asked in.
+    const QString asked = pendingQuestion.take(pane);
+    const bool askedAgain = state.word == u"awaiting" && !awaiting.waitsForReply && !asked.isEmpty()
+        && lifecycleState(pane) == AgentRunState::needsYou(AgentLifecycleDomain::AgentNeedReason::permission);
     typedDuringTurnAt.remove(pane);
     lastReportAt.insert(pane, t);
-    pendingQuestion.remove(pane);
     qCDebug(lcAgentSignal).noquote() << "signal pane=" + pane.rawValue + " body=«" + AgentSignal::printable(body)
             + "» state=" + state.word + " fields=" + AgentSignal::printable(state.fields);
 
@@ -101,9 +107,9 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
     report(QStringLiteral("task"), callbacks.onAgentActiveTask);
     if (const auto tool = state.nonEmpty(QStringLiteral("tool")); tool && callbacks.onAgentTool)
         callbacks.onAgentTool(pane, *tool, state.nonEmpty(QStringLiteral("target")));
-    report(QStringLiteral("summary"), callbacks.onAgentClosingSummary);
+    if (!askedAgain)
+        report(QStringLiteral("summary"), callbacks.onAgentClosingSummary);
 
-    const QString detail = state.waitingDetail();
     const auto found = cooperativeState.constFind(pane);
     const std::optional<QString> previous = found == cooperativeState.constEnd() ? std::nullopt
                                                                                  : std::optional(*found);
@@ -115,8 +121,11 @@ void TerminalAgentBookkeeping::applySignal(const PaneID& pane, const QString& bo
         setAIActive(pane, true);
         record(pane, word);
         deliverLifecycleEvent(goal ? Event::promptSubmitted : Event::toolBoundary, pane);
+    } else if (askedAgain) {
+        // Nothing changes: the question's clock runs on, its alert was raised.
+        pendingQuestion.insert(pane, asked);
+        deliverLifecycleEvent(Event::permissionRequested, pane);
     } else if (word == u"awaiting") {
-        const AgentSignal::Awaiting awaiting = AgentSignal::readAwaiting(detail);
         setAIActive(pane, false);
         setAwaitingInput(pane, true, t);
         record(pane, word);

@@ -176,8 +176,10 @@ TEST_F(Toasts, WithoutADesktopToShowItAQuestionRaisedInTheBackgroundWaitsInTheWi
         // Another application takes the keyboard.
         ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), rootWindow() }));
         ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; })) << "the window kept the focus";
+        // Each round a question of its own: the agent works, then asks.
         store().terminalProcesses().sendInput(pane(),
-            QStringLiteral("printf '\\033]777;notify;tolva://agent;kind=claude\\007\\033]777;notify;tolva://agent;awaiting|reason=permission Allow make?\\007'\r"));
+            QStringLiteral("printf '\\033]777;notify;tolva://agent;kind=claude\\007\\033]777;notify;tolva://agent;working\\007"
+                           "\\033]777;notify;tolva://agent;awaiting|reason=permission Allow make?\\007'\r"));
         ASSERT_TRUE(processEventsUntil([&] { return toast() != nullptr && toasts.notifyPanel()->isVisible(); }, 20000)) << "the question was lost";
         EXPECT_TRUE(notifier.reportedMissingService());
         EXPECT_EQ(toasts.notifyPanel()->parentWidget(), window);

@@ -173,6 +173,13 @@ TEST(AgentSignalHandler, AppliesEachSignalsEffectsInOrder)
         { {}, "working |goal=x", { "cooperative", "goal:x" } },
         { { "working" }, "awaiting|reason=tool^summary=Run make",
             { "cooperative", "summary:Run make", "ai:0", "awaiting:1", "state:needsYou(permission)", "message:Run make" } },
+        // The same question told again in the agent's own words (Claude Code's Notification ~6 s
+        // after its PermissionRequest): kept as first asked, nothing raised again. A question that
+        // came without words takes the later ones.
+        { { "working", "awaiting|reason=permission^summary=Claude wants to write hello.txt" },
+            "awaiting|reason=permission^summary=Claude needs your permission", { "cooperative" } },
+        { { "working", "awaiting|reason=permission" }, "awaiting|reason=permission^summary=Claude needs your permission",
+            { "cooperative", "summary:Claude needs your permission", "message:Claude needs your permission" } },
         // A prompt first, so the machine may ask for a reply.
         { { "working|goal=g" }, "awaiting|reason=reply",
             { "cooperative", "ai:0", "awaiting:1", "state:needsYou(reply)", "finished", "message:" } },

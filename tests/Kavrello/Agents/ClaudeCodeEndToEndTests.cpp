@@ -22,6 +22,8 @@
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
 #include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Notifications/KavrelloInfoToast.h"
+#include "Notifications/KavrelloToastCenter.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -412,6 +414,66 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesTheCodexSessionsThePanesRan)
     QStringList relaunched = calls().mid(4);
     relaunched.sort();
     EXPECT_EQ(relaunched, (QStringList { "run", "run resume 019a-codex-session", "run resume 019b-resumed" }));
+}
+
+// Claude Code 2.1.358 asks to write a file while its pane is out of view: its PermissionRequest
+// hook names the tool and the file's whole path, and ~6 s later, the question still open, its
+// Notification hook says "Claude needs your permission". The alert says it as a person would,
+// with the branch after it, and the later words neither replace it nor alert again.
+TEST_F(ClaudeCodeEndToEnd, ClaudesQuestionAlertSaysWhatItWantsInWords)
+{
+    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+    if (git.isEmpty())
+        GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
+    ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", "main", home.file("repo") }), 0);
+    ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
+                                          "--allow-empty", "-m", "init" }),
+        0);
+    ASSERT_NO_FATAL_FAILURE(installPlugin());
+    const QString file = home.file("repo/hello.txt");
+    home.write(".fake-claude/session-id", "asks-in-words-1");
+    home.write(".fake-claude/events",
+        "SessionStart\t{\"session_id\":\"asks-in-words-1\",\"source\":\"startup\"}\n"
+        "wait\n"
+        "UserPromptSubmit\t{\"session_id\":\"asks-in-words-1\",\"prompt\":\"Please create hello.txt\"}\n"
+        "await\tmodel-answered\n"
+        "PreToolUse\t{\"session_id\":\"asks-in-words-1\",\"tool_name\":\"Write\",\"tool_input\":{\"file_path\":\"" + file.toUtf8() + "\"}}\n"
+        "PermissionRequest\t{\"session_id\":\"asks-in-words-1\",\"cwd\":\"" + home.file("repo").toUtf8() + "\",\"permission_mode\":\"default\","
+        "\"tool_name\":\"Write\",\"tool_input\":{\"file_path\":\"" + file.toUtf8() + "\",\"content\":\"hello from stub\\n\"},"
+        "\"permission_suggestions\":[{\"type\":\"setMode\",\"mode\":\"acceptEdits\",\"destination\":\"session\"}]}\n"
+        "await\tstill-open\n"
+        "Notification\t{\"session_id\":\"asks-in-words-1\",\"message\":\"Claude needs your permission\",\"notification_type\":\"permission_prompt\"}\n"
+        "wait\n");
+    open(folders->sessions.get());
+    Notifications::KavrelloToastCenter& toasts = Notifications::KavrelloToastCenter::shared();
+    toasts.dismissNotify();
+    const auto shown = [&]() -> const Notifications::KavrelloInfoToast* {
+        QWidget* panel = toasts.notifyPanel();
+        return panel ? panel->findChild<Notifications::KavrelloInfoToast*>() : nullptr;
+    };
+    ASSERT_TRUE(typeInto("cd ~/repo && claude"));
+    const TerminalDomain::TerminalPaneID asking = *pane();
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("SessionStart"); }, slow));
+    ASSERT_TRUE(typeInto(QString()));
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(130);
+        return navigator().branchName(asking) == QStringLiteral("main");
+    }, slow));
+    // The user works in another pane meanwhile.
+    store().perform(KavrelloCommand::SplitTerminal { TerminalDomain::TerminalSplitAxis::vertical });
+    ASSERT_TRUE(processEventsUntil([&] { return *pane() != asking && terminals().processID(*pane()); }, slow));
+    home.write(".fake-claude/model-answered", "");
+    ASSERT_TRUE(processEventsUntil([&] { return shown() != nullptr; }, slow)) << "no alert for the question";
+    EXPECT_EQ(shown()->title(), "Claude");
+    EXPECT_EQ(shown()->detail().toStdString(), QStringLiteral("Claude wants to write hello.txt \u00B7 \u2387 main").toStdString());
+    const QWidget* first = toasts.notifyPanel();
+
+    home.write(".fake-claude/still-open", "");
+    ASSERT_TRUE(processEventsUntil([&] { return home.fakeClaude("ran").contains("Notification"); }, slow));
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(toasts.notifyPanels(), QList<QWidget*> { const_cast<QWidget*>(first) }) << "the same question alerted again";
+    EXPECT_EQ(navigator().lastDetail(asking.rawValue), "Claude wants to write hello.txt");
+    toasts.dismissNotify();
 }
 
 // Codex 0.177.3 asks, and the user quits Tolva with the question open. Codex's background server

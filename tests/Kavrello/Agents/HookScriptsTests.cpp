@@ -266,8 +266,17 @@ TEST_F(HookScripts, EachEventReportsItsState)
         { "on-stop.sh", R"({"session_id":"s1","last_assistant_message":"All tests pass."})", {}, "done",
             { { "session", "s1" }, { "summary", "All tests pass." } }, false },
         { "on-stop.sh", R"({"conversation_id":"c9","status":"error"})", {}, "failed", { { "session", "c9" } }, false },
+        // Claude Code's questions said as a person would, from its payloads (Claude Code 2.1.358).
         { "on-permission-request.sh", R"({"session_id":"s1","tool_name":"Bash","tool_input":{"command":"rm -rf build"}})", {}, "awaiting",
-            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Bash rm -rf build" } }, false, "claude" },
+            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to run rm -rf build" } }, false, "claude" },
+        { "on-permission-request.sh",
+            R"({"session_id":"s1","cwd":"/w","permission_mode":"default","hook_event_name":"PermissionRequest","tool_name":"Write",)"
+            R"("tool_input":{"file_path":"/w/hello.txt","content":"hello from stub\n"},"permission_suggestions":[{"type":"setMode","mode":"acceptEdits"}]})",
+            {}, "awaiting", { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to write hello.txt" } }, false, "claude" },
+        { "on-permission-request.sh", R"({"session_id":"s1","cwd":"/w","tool_name":"Edit","tool_input":{"file_path":"/elsewhere/a.c"}})", {},
+            "awaiting", { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to edit /elsewhere/a.c" } }, false, "claude" },
+        { "on-permission-request.sh", R"({"session_id":"s1","tool_name":"mcp__db__query","tool_input":{"sql":"select 1"}})", {}, "awaiting",
+            { { "session", "s1" }, { "reason", "permission" }, { "summary", "Claude wants to use mcp__db__query" } }, false, "claude" },
         // Codex's questions said as a person would, from its payloads (codex 0.177: a patch it
         // applies, a command it runs).
         { "on-permission-request.sh",

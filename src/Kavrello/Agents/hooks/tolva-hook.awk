@@ -224,9 +224,16 @@ function exact(key, v) {
     return v == "" || clean(v) != v ? "" : "|" key "=" v
 }
 
-# What Codex asks to do, as a person would say it: the files a patch adds, edits or deletes (named
-# from the session's folder), the command it runs, else the tool it uses.
-function codexAsks(tool, input, folder,    lines, n, k, verb, path, count, only, name) {
+# A path named from the session's folder when it lies inside it.
+function relative(path, folder) {
+    return folder != "" && index(path, folder "/") == 1 ? substr(path, length(folder) + 2) : path
+}
+
+# What the agent asks to do, as a person would say it ("Claude wants to write hello.txt"): the
+# files a patch adds, edits or deletes, the file it writes, edits or reads (named from the
+# session's folder), the command it runs, the page it fetches, else the tool it uses.
+function asks(agent, tool, folder,    lines, n, k, verb, path, count, only, name, input) {
+    input = V["tool_input.command"]
     if (tool == "apply_patch") {
         n = split(input, lines, "\n")
         count = 0
@@ -234,21 +241,28 @@ function codexAsks(tool, input, folder,    lines, n, k, verb, path, count, only,
             if (!match(lines[k], /^\*\*\* (Add|Update|Delete) File: /))
                 continue
             verb = substr(lines[k], 5, 3) == "Add" ? "add" : substr(lines[k], 5, 3) == "Del" ? "delete" : "edit"
-            path = substr(lines[k], RLENGTH + 1)
-            if (folder != "" && index(path, folder "/") == 1)
-                path = substr(path, length(folder) + 2)
+            path = relative(substr(lines[k], RLENGTH + 1), folder)
             only = count == 0 ? verb : only == verb ? verb : "change"
             name = path
             count++
         }
         if (count == 1)
-            return "Codex wants to " only " " name
+            return agent " wants to " only " " name
         if (count > 1)
-            return "Codex wants to " only " " count " files"
+            return agent " wants to " only " " count " files"
     }
+    path = relative(first("tool_input.file_path", "tool_input.notebook_path", "tool_input.path", "", "", ""), folder)
+    if (tool == "Write" && path != "")
+        return agent " wants to write " path
+    if ((tool == "Edit" || tool == "MultiEdit" || tool == "NotebookEdit") && path != "")
+        return agent " wants to edit " path
+    if (tool == "Read" && path != "")
+        return agent " wants to read " path
     if (tool == "Bash" && input != "")
-        return "Codex wants to run " input
-    return tool == "" ? "" : "Codex wants to use " tool
+        return agent " wants to run " input
+    if (tool == "WebFetch" && V["tool_input.url"] != "")
+        return agent " wants to fetch " V["tool_input.url"]
+    return tool == "" ? "" : agent " wants to use " tool
 }
 
 # Codex's own message from a failed request: the API's error body is JSON that names it.
@@ -300,8 +314,7 @@ function report(    session, tool, target, failed, text, work, folder, wait) {
         emit((failed ? "failed" : "done") session (text == "[no response text]" ? "" : field("summary", text)) work)
     } else if (event == "permission-request") {
         tool = first("tool_name", "toolName", "", "", "", "")
-        target = first("tool_input.command", "tool_input.file_path", "tool_input.path", "tool_input.url", "", "")
-        text = V["message"] != "" ? V["message"] : kind == "codex" ? codexAsks(tool, V["tool_input.command"], V["cwd"]) : tool (target == "" ? "" : " " target)
+        text = V["message"] != "" ? V["message"] : asks(toupper(substr(kind, 1, 1)) substr(kind, 2), tool, V["cwd"])
         emit("awaiting" session "|reason=permission" field("summary", text))
     } else if (event == "notification") {
         # Only a question waits for the user. Claude Code's idle_prompt ("Claude is waiting for
