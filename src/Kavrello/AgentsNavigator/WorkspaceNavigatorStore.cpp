@@ -128,8 +128,10 @@ void WorkspaceNavigatorStore::setGoal(const QString& goal, const TerminalPaneID&
 {
     if (!settings_->read(Settings::SettingsKeys::agentsCaptureGoal))
         return;
+    // A goal told again (Claude Code's goal file read anew once its session is back) is no new work.
+    if (goalsByPane_.value(pane.rawValue) != goal)
+        newWorkIn(pane.rawValue);
     goalsByPane_.insert(pane.rawValue, goal);
-    newWorkIn(pane.rawValue);
     scheduleRefresh();
 }
 

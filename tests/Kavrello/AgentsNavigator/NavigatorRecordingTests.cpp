@@ -331,6 +331,12 @@ TEST(NavigatorTitles, ARestoredWorkspaceKeepsItsTitleUntilNewWorkStartsInIt)
         f.persistence.setContext(work, "session:s-" + pane.rawValue);
         f.store->setSessionId("s-" + pane.rawValue, pane);
     }
+    // Claude Code's goal file, read again once the session is back, tells the goal it had.
+    work.goal = "Release the notes";
+    f.persistence.setContext(work, "session:s-" + a1.rawValue);
+    f.store->setSessionId("s-other", a1);
+    f.store->setSessionId("s-" + a1.rawValue, a1);
+    f.store->setGoal("Release the notes", a1);
     f.store->rebuildAgents();
     EXPECT_EQ(f.store->lastAutoTitles().value(areaA), "main");
     EXPECT_TRUE(f.renames.isEmpty()) << f.renames.value(0).second.toStdString();
