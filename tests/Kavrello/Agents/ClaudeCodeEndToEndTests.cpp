@@ -101,6 +101,15 @@ protected:
         QDir().mkpath(home.file("project"));
     }
 
+    // A checkout at ~/repo on that branch, with one commit.
+    void makeRepository(const QString& branch) const
+    {
+        const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
+        ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", branch, home.file("repo") }), 0);
+        ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
+                                              "--allow-empty", "-m", "init" }),
+            0);
+    }
     // Tolva's plug-in, installed as Claude Code installs it.
     void installPlugin() const
     {
@@ -422,13 +431,9 @@ TEST_F(ClaudeCodeEndToEnd, ARelaunchResumesTheCodexSessionsThePanesRan)
 // with the branch after it, and the later words neither replace it nor alert again.
 TEST_F(ClaudeCodeEndToEnd, ClaudesQuestionAlertSaysWhatItWantsInWords)
 {
-    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (git.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
         GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
-    ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", "main", home.file("repo") }), 0);
-    ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
-                                          "--allow-empty", "-m", "init" }),
-        0);
+    ASSERT_NO_FATAL_FAILURE(makeRepository("main"));
     ASSERT_NO_FATAL_FAILURE(installPlugin());
     const QString file = home.file("repo/hello.txt");
     home.write(".fake-claude/session-id", "asks-in-words-1");
@@ -537,13 +542,9 @@ TEST_F(ClaudeCodeEndToEnd, ACodexQuestionOpenAtQuitIsAskedAgainAfterTheRelaunch)
 // back from the agent contexts file.
 TEST_F(ClaudeCodeEndToEnd, TheAgentsTaskAndBranchReachTheLeftPanelAndOutliveARestart)
 {
-    const QString git = QStandardPaths::findExecutable(QStringLiteral("git"));
-    if (git.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
         GTEST_SKIP() << "needs git (scripts/bootstrap installs it)";
-    ASSERT_EQ(QProcess::execute(git, { "init", "-q", "-b", "feature/login", home.file("repo") }), 0);
-    ASSERT_EQ(QProcess::execute(git, { "-C", home.file("repo"), "-c", "user.name=t", "-c", "user.email=t@example.invalid", "commit", "-q",
-                                          "--allow-empty", "-m", "init" }),
-        0);
+    ASSERT_NO_FATAL_FAILURE(makeRepository("feature/login"));
     ASSERT_NO_FATAL_FAILURE(installPlugin());
     // A session of its own: the contexts store is the process's, shared with the other tests.
     home.write(".fake-claude/session-id", "task-session-1");
