@@ -192,7 +192,7 @@ TEST(CommandPaletteView, OnlyRowsInViewExistAndTheSelectionScrollsToTheMiddle)
     EXPECT_GT(inView, 3);
     EXPECT_LT(inView, 12);
     window.store->moveSelection(4000);
-    const auto& line = results.lines()[4000];
+    const CommandPaletteResultsList::Line line = results.lines()[4000];
     EXPECT_EQ(results.scrollTarget(), line.top + CommandPaletteRow::height / 2 - results.viewport()->height() / 2);
     ASSERT_TRUE(Testing::processEventsUntil([&] { return results.verticalScrollBar()->value() == results.scrollTarget(); }));
     EXPECT_EQ(results.visibleRows().size(), inView);
