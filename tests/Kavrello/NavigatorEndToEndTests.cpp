@@ -662,6 +662,9 @@ TEST_F(NavigatorEndToEnd, HistorysArrowKeysFollowTheRowsAsTheyAreDrawn)
     EXPECT_EQ(shown->item().title, "the older claude goal") << "the row shown selected";
     ASSERT_TRUE(key("Return"));
     EXPECT_TRUE(processEventsUntil([&] { return screen().find("claude --resume c-old") != std::string::npos; }, 20000)) << screen();
+    // The contexts store is the process's: the next test's History starts without these.
+    for (const char* id : { "c-old", "x-mid", "c-new" })
+        navigator().persistence().removeContext(QString("session:") + id);
 }
 
 // Claude Code as History's fork runs it ("claude --resume <id> --fork-session"): the plug-in's
