@@ -198,9 +198,7 @@ TEST_F(PaletteEndToEnd, SymbolsOfTheWorkspaceAreFoundAndOpenAtTheirLine)
         EXPECT_EQ(selected->subtitle, QString::fromLatin1(c.subtitle));
         EXPECT_EQ(selected->detail, QString::fromLatin1(c.detail));
     }
-    const auto chosen = palette().state().selectedItem();
-    ASSERT_TRUE(chosen);
-    const auto* location = chosen->action.asOpenLocation();
+    const auto* location = palette().state().selectedItem()->action.asOpenLocation();
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(*location, (CommandPaletteDomain::CommandPaletteAction::OpenLocation { root + "/real.c", 3, 8 }));
     ASSERT_TRUE(key("Return"));
