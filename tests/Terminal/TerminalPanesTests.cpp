@@ -410,7 +410,9 @@ TEST(TerminalPanes, PromptMarksDriveJumpsAndCopyingTheLastOutput)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
 }
 
-TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
+// Alt+Backspace is written by the integration in every keyboard mode; Alt+Delete is the view's
+// (xterm's ESC [3;3~).
+TEST(TerminalPanes, AltBackspaceIsWrittenByTheIntegration)
 {
     PaneRegistry panes;
     PasteTerminalView* view = panes.open("P1");
@@ -423,8 +425,10 @@ TEST(TerminalPanes, AltBackspaceAndAltDeleteAreWrittenByTheIntegration)
     EXPECT_FALSE(panes.processes.handleSpecialKey(plainBackspace, "P1"));
     view->setBackspaceSendsControlH(true);
     EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "P1"));
-    EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier | Qt::ShiftModifier), "P1"));
-    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 08 1b 64"); })) << panes.screenText("P1").toStdString();
+    EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::AltModifier), "P1"));
+    view->setBackspaceSendsControlH(false);
+    EXPECT_TRUE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier), "P1"));
+    EXPECT_TRUE(Testing::processEventsUntil([&] { return panes.screenText("P1").contains("1b 08 1b 7f"); })) << panes.screenText("P1").toStdString();
     EXPECT_FALSE(panes.processes.handleSpecialKey(QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier), "missing"));
 }
 
