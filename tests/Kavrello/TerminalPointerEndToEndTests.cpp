@@ -201,6 +201,23 @@ TEST_F(TerminalPointer, TwoPathsOnOneLineAreTwoLinks)
     EXPECT_TRUE(editorShows(folders->home.filePath("src/calc.py"), 0));
 }
 
+// The underline goes with the text under it: Ctrl+L clears the screen while Ctrl still holds the
+// link's underline and the pointer rests on it.
+TEST_F(TerminalPointer, ALinksUnderlineGoesWhenTheScreenIsClearedUnderThePointer)
+{
+    ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
+    writeFile("notes.txt", "notes\n");
+    run("clear; printf '\\n\\n./notes.txt\\n'");
+    ASSERT_TRUE(processEventsUntil([&] { return rowStarting("./notes.txt").has_value(); }));
+    const std::int64_t row = *rowStarting("./notes.txt");
+    const std::int64_t line = shown().yDisp() + row;
+    ASSERT_TRUE(moveTo(cell(4, row)));
+    EXPECT_TRUE(withControl([&] {
+        return underlined({ { line, { 0, 11 } } }) && key("l")
+            && processEventsUntil([&] { return !rowStarting("./notes.txt") && !pane()->linkHighlightRange(); }, 5000);
+    })) << "the underline stayed on the cleared row";
+}
+
 TEST_F(TerminalPointer, AWheelNotchMovesThreeLinesAndFollowsTheScrollSensitivity)
 {
     ASSERT_TRUE(ready()) << "no focused pane with a shell prompt";
