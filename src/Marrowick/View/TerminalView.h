@@ -234,6 +234,9 @@ public:
     void setupOptions(double width, double height);
     // The frame-change pass; true when the terminal was resized.
     bool resizeTerminalToFrame(const QSize& size);
+    // The columns (width) and rows (height) a frame of `size` holds with the current cell size;
+    // empty before the cell size is known.
+    QSize gridSizeFor(const QSize& size) const;
     QRect caretFrame() const;
     // The font set of JetBrains Mono at 13 pixels, without recomputing metrics.
     void defaultFontSet();
