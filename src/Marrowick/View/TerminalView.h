@@ -678,6 +678,10 @@ private:
     void deactivateSelection();
     // Output arrived: drops an active selection unless it shows the find hit.
     void deactivateSelectionForOutput();
+    // The view's size changed: drops an active selection, unless it shows the find hit and the
+    // terminal keeps its columns (only rows came or went: no cell moved). A find bar opening, a
+    // header coming, a window made taller keep what was found.
+    void deactivateSelectionForResize(std::int64_t columnsBefore);
     // After output: the find hit moves up by the lines that left the ring; it goes with them.
     void followFindHit();
     void invalidateSearch();

@@ -205,8 +205,13 @@ bool TerminalView::resizeTerminalToFrame(const QSize& size)
         return false;
     if (cols == terminal_->cols() && rows == terminal_->rows())
         return false;
-    deactivateSelection();
+    // A find hit stays where only rows come or go (see deactivateSelectionForResize).
+    const bool keepsFindHit = cols == terminal_->cols() && selectionIsFindHit();
+    if (!keepsFindHit)
+        deactivateSelection();
     terminal_->resize(cols, rows);
+    if (keepsFindHit)
+        followFindHit();
     invalidateSearch();
     if (terminalDelegate_ != nullptr)
         terminalDelegate_->sizeChanged(*this, cols, rows);
