@@ -117,6 +117,13 @@ std::optional<std::string> modifiedOtherKey(const LegacyKeyEncoder::KeyPress& pr
     return std::string(esc) + "[" + std::to_string(code) + ";" + std::to_string(modifierParameter) + "u";
 }
 
+void appendNumber(std::string& out, int number)
+{
+    if (number >= 10)
+        appendNumber(out, number / 10);
+    out += static_cast<char>('0' + number % 10);
+}
+
 bool isOKey(const LegacyKeyEncoder::KeyPress& press)
 {
     return press.key == LegacyKeyEncoder::Key::character && (press.characters == "o" || press.characters == "O");
@@ -158,9 +165,17 @@ std::optional<std::string> LegacyKeyEncoder::functionKeySequence(int functionNum
 
 std::optional<std::string> LegacyKeyEncoder::modifiedKeySequence(Key key, int functionNumber, int modifierParameter)
 {
-    const std::string m = std::to_string(modifierParameter);
-    const auto csiFinal = [&](char final) { return std::string(esc) + "[1;" + m + final; };
-    const auto tilde = [&](int number) { return std::string(esc) + "[" + std::to_string(number) + ";" + m + "~"; };
+    // ESC [ number ; parameter final, built in place: a key press makes no allocation here.
+    const auto sequence = [modifierParameter](int number, char final) {
+        std::string out("\x1b[");
+        appendNumber(out, number);
+        out += ';';
+        appendNumber(out, modifierParameter);
+        out += final;
+        return out;
+    };
+    const auto csiFinal = [&](char final) { return sequence(1, final); };
+    const auto tilde = [&](int number) { return sequence(number, '~'); };
     switch (key) {
     case Key::up:
         return csiFinal('A');
@@ -242,11 +257,11 @@ LegacyKeyEncoder::Outcome LegacyKeyEncoder::keyDown(const KeyPress& press, const
     const Modifiers& held = press.modifiers;
     const bool meta = held.option && modes.optionAsMetaKey;
     const int parameter = 1 + (held.shift ? 1 : 0) + (meta ? 2 : 0) + (held.control ? 4 : 0);
-    const auto sends = [](std::string bytes) { return Outcome { .sends = { std::move(bytes) } }; };
+    const auto sends = [](std::string bytes) { return Outcome { .send = std::move(bytes) }; };
 
     // Command+Option chords belong to the input system; with O they also flip Option-as-Meta.
     if (held.command && held.option)
-        return Outcome { .sends = {}, .toggleOptionAsMeta = isOKey(press), .toInputSystem = true };
+        return Outcome { .send = std::nullopt, .toggleOptionAsMeta = isOKey(press), .toInputSystem = true };
 
     if (modes.modifyOtherKeys) {
         if (auto sequence = modifiedOtherKey(press, parameter))

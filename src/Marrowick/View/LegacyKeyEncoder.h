@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace Marrowick {
 
@@ -94,12 +93,12 @@ public:
         noop,
     };
 
-    // What the view does for a key press: the sends in order (an empty string is an empty
-    // send), whether Option-as-Meta flips, and then whether the key goes on to the input system.
-    // The bytes are xterm's: every key a program can tell apart reaches it (the page keys too;
-    // the view keeps only Shift+Page Up/Down, Shift+Home/End and Shift+Insert for itself).
+    // What the view does for a key press: the bytes it sends, in one write (an empty string is an
+    // empty send), whether Option-as-Meta flips, and then whether the key goes on to the input
+    // system. The bytes are xterm's: every key a program can tell apart reaches it (the page keys
+    // too; the view keeps only Shift+Page Up/Down, Shift+Home/End and Shift+Insert for itself).
     struct Outcome {
-        std::vector<std::string> sends;
+        std::optional<std::string> send;
         bool toggleOptionAsMeta = false;
         bool toInputSystem = false;
         friend bool operator==(const Outcome&, const Outcome&) = default;

@@ -410,8 +410,8 @@ bool TerminalKeyboard::keyPress(const QKeyEvent& event)
     const auto outcome = LegacyKeyEncoder::keyDown(*press, legacyKeyModes());
     if (outcome.toggleOptionAsMeta)
         optionAsMetaKey = !optionAsMetaKey;
-    for (const auto& bytes : outcome.sends)
-        view_.send(std::string_view(bytes));
+    if (outcome.send)
+        view_.send(std::string_view(*outcome.send));
     if (outcome.toInputSystem)
         interpretKeyEvent(event, *press);
     return true;

@@ -53,9 +53,9 @@ LegacyKeyEncoder::KeyPress keypad(LegacyKeyEncoder::KeyPress press)
     return press;
 }
 
-Outcome sends(std::vector<std::string> bytes)
+Outcome sends(std::string bytes)
 {
-    return Outcome { .sends = std::move(bytes) };
+    return Outcome { .send = std::move(bytes) };
 }
 
 const Outcome toInputSystem { .toInputSystem = true };
@@ -194,7 +194,7 @@ TEST(LegacyKeyEncoder, KeyDownTable)
     };
     for (const auto& c : cases) {
         const Outcome outcome = LegacyKeyEncoder::keyDown(c.press, c.modes);
-        EXPECT_EQ(outcome.sends, c.expected.sends) << c.name;
+        EXPECT_EQ(outcome.send, c.expected.send) << c.name;
         EXPECT_EQ(outcome.toggleOptionAsMeta, c.expected.toggleOptionAsMeta) << c.name;
         EXPECT_EQ(outcome.toInputSystem, c.expected.toInputSystem) << c.name;
     }
