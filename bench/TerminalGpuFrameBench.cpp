@@ -1,5 +1,6 @@
 // Main-thread CPU time per frame of a 150 x 50 screen, drawn with OpenGL and with QPainter: a full
-// redraw (every row built again), also shown in the window, one changed row, and a screen of glyphs
+// redraw (every row built again; the build alone also per cell, for coloured words and for plain
+// lines), also shown in the window, one changed row, and a screen of glyphs
 // never drawn before; a keystroke's own cost (key event to the pty, echo to the frame submitted,
 // echo shown on both paths); and how many frames a steady screen draws in five seconds. The GL
 // figures need an X display with OpenGL: run it under `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
@@ -42,15 +43,25 @@ double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The same numbers below a bound on every run, from a seed.
+class Numbers {
+public:
+    explicit Numbers(std::uint32_t seed) : state_(seed) { }
+    std::uint32_t operator()(std::uint32_t bound)
+    {
+        state_ = state_ * 1664525u + 1013904223u;
+        return (state_ >> 8) % bound;
+    }
+
+private:
+    std::uint32_t state_;
+};
+
 // Coloured words on every row, as a build log looks.
 std::string screenText()
 {
     std::string text;
-    std::uint32_t state = 12345;
-    const auto next = [&](std::uint32_t bound) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % bound;
-    };
+    Numbers next(12345);
     static const char* const words[] = { "build", "terminal", "make:", "warning", "src/main.cpp", "ok", "--", "0x7ffd",
         "\u2500\u2500\u2500", "\u2588\u2593", "\u4e2d\u6587" };
     for (int row = 0; row < screenRows; ++row) {
@@ -63,6 +74,25 @@ std::string screenText()
             text += "\x1b[0;3" + std::to_string(next(8)) + (next(3) == 0 ? ";1" : "") + "m" + word + " ";
             col += 13;
         }
+    }
+    return text;
+}
+
+// Lines of plain text in the default colours, as a log or a source file shows: lengths from a
+// few cells to nearly the whole row, one run each.
+std::string plainLinesText()
+{
+    std::string text;
+    Numbers next(4242);
+    static const char* const words[] = { "static", "const", "auto", "return", "std::vector<int>", "value", "=", "{",
+        "}", "if", "(count", ">", "0)", "//", "the", "line", "of", "text", "42;", "nullptr" };
+    for (int row = 0; row < screenRows; ++row) {
+        text += "\x1b[" + std::to_string(row + 1) + ";1H\x1b[0m";
+        const int length = 8 + static_cast<int>(next(screenCols - 12));
+        std::string line(next(4) * 4, ' ');
+        while (static_cast<int>(line.size()) < length)
+            line += std::string(words[next(std::size(words))]) + " ";
+        text += line.substr(0, static_cast<std::size_t>(length));
     }
     return text;
 }
@@ -142,12 +172,17 @@ double timedGlFrame(MetalTerminalRenderer& renderer, Work&& work)
 // `buildOnly` times the renderer's own work (the frame build: rows, glyphs, cursor) without the
 // GL calls, whose cost on llvmpipe includes vertex processing a GPU would do.
 void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
-    MetalBufferingMode mode = MetalBufferingMode::perRowPersistent)
+    MetalBufferingMode mode = MetalBufferingMode::perRowPersistent, const std::string& screen = {})
 {
     auto window = makeGlWindow(state);
     if (!window)
         return;
     auto [view, gl, renderer] = glParts(*window);
+    if (!screen.empty()) {
+        view.feed("\x1b[2J" + screen);
+        QCoreApplication::processEvents();
+    }
+    double seconds = 0;
     view.setMetalBufferingMode(mode);
     const int width = gl.width();
     const int height = gl.height();
@@ -162,16 +197,22 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
         } else {
             view.redrawAll();
         }
-        state.SetIterationTime(timedGlFrame(renderer, [&] {
+        const double elapsed = timedGlFrame(renderer, [&] {
             if (buildOnly) {
                 const DrawData data = renderer.buildDrawData(renderer.frameScale());
                 benchmark::DoNotOptimize(data.rows.data());
             } else {
                 renderer.draw(width, height);
             }
-        }));
+        });
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
     }
     state.counters["rowsBuilt"] = static_cast<double>(renderer.rowsBuiltLastFrame());
+    // The frame's time over its rows' cells.
+    const double cells = static_cast<double>(renderer.rowsBuiltLastFrame()) * screenCols;
+    if (cells > 0 && state.iterations() > 0)
+        state.counters["nsPerCell"] = seconds * 1e9 / static_cast<double>(state.iterations()) / cells;
 }
 
 void painterFrames(benchmark::State& state, bool oneRow)
@@ -337,6 +378,10 @@ void BM_GlScreenOfNewGlyphs(benchmark::State& state)
 
 void BM_GlFullRedraw(benchmark::State& state) { glFrames(state, false); }
 void BM_GlFullRedrawBuildOnly(benchmark::State& state) { glFrames(state, false, true); }
+void BM_GlPlainLinesBuildOnly(benchmark::State& state)
+{
+    glFrames(state, false, true, MetalBufferingMode::perRowPersistent, plainLinesText());
+}
 void BM_GlFullRedrawAggregated(benchmark::State& state) { glFrames(state, false, false, MetalBufferingMode::perFrameAggregated); }
 void BM_GlOneChangedRowBuildOnly(benchmark::State& state) { glFrames(state, true, true); }
 void BM_GlOneChangedRow(benchmark::State& state) { glFrames(state, true); }
@@ -378,6 +423,7 @@ BENCHMARK(BM_GlFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinT
 BENCHMARK(BM_GlOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawAggregated)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_GlPlainLinesBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRowBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -13,38 +13,43 @@
 
 namespace Marrowick {
 
-std::vector<ShapedSegment> MetalTerminalRenderer::shapeSegments(const std::vector<ViewLineSegment>& segments)
+const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
+    std::size_t face, const QFont& font, QStringView text, double faceScale, int stretch)
 {
-    std::vector<ShapedSegment> result;
-    const TerminalView* view = terminalView_.data();
-    for (const ViewLineSegment& segment : segments) {
-        const ViewLineSegment::AttributedString& text = segment.attributedString;
-        if (text.isEmpty())
-            continue;
-        ShapedSegment shaped;
-        shaped.segment = &segment;
-        for (const ViewLineSegment::Run& run : text.runs) {
-            if (run.characterSpan <= 0)
-                continue;
-            const QFont& font = run.attributes ? run.attributes->font : view->fontSet().normal;
-            ShapedSegment::Run shapedRun;
-            shapedRun.run = &run;
-            shapedRun.cells.reserve(static_cast<std::size_t>(run.characterSpan));
-            for (std::int64_t i = run.firstCharacter; i < run.firstCharacter + run.characterSpan; ++i) {
-                const QStringView character = text.character(i);
-                // Blanks (empty cells, custom-drawn cells) have no ink.
-                if (character.isEmpty() || (character.size() == 1 && character[0] == QLatin1Char(' '))) {
-                    shapedRun.cells.emplace_back();
+    if (const PlacedGlyphs* found = placements_.find(face, text))
+        return *found;
+    const std::uint64_t epoch = glyphs_->epoch();
+    PlacedGlyphs glyphs;
+    bool complete = true;
+    if (const auto shaped = glyphs_->shaper.shape(text, font)) {
+        for (const ShaperGlyphRun& glyphRun : shaped->glyphRuns) {
+            const ScaledFace& scaled = scaledFace(glyphRun.font, faceScale, stretch);
+            for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
+                const auto entry = glyphEntry(scaled, glyphRun.glyphs[i]);
+                if (!entry) {
+                    // Not placed (no ink, no room): asked for again next time, as the lookup is.
+                    complete = false;
                     continue;
                 }
-                shapedRun.cells.push_back(glyphs_->shaper.shape(character, font));
+                if (!(entry->size.width() > 0) || !(entry->size.height() > 0))
+                    continue;
+                const float side = static_cast<float>(atlasOf(entry->atlasKind).size());
+                const AtlasRegion& region = entry->region;
+                glyphs.push_back(PlacedGlyph { glyphRun.positions[i], entry->size, entry->bearing,
+                    GpuGeometry::FloatRect { { static_cast<float>(region.x) / side, static_cast<float>(region.y) / side },
+                        { static_cast<float>(region.x + region.width) / side,
+                            static_cast<float>(region.y + region.height) / side } },
+                    entry->atlasKind });
             }
-            shaped.runs.push_back(std::move(shapedRun));
         }
-        if (!shaped.runs.empty())
-            result.push_back(std::move(shaped));
     }
-    return result;
+    // Glyphs placed before the atlases started again point at stale places: the frame is built
+    // again, and the text looked up again with it.
+    if (!complete || glyphs_->epoch() != epoch) {
+        unplaced_ = std::move(glyphs);
+        return unplaced_;
+    }
+    return placements_.insert(face, text, std::move(glyphs));
 }
 
 std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& face, std::uint32_t glyph)
@@ -63,6 +68,7 @@ void MetalTerminalRenderer::atlasReset()
     glyphs_->dropPlacements();
     glyphsEpoch_ = glyphs_->epoch();
     rowCache_.clear();
+    placements_.atlasesRestarted(glyphsEpoch_);
     atlasResetDuringBuild_ = true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Marrowick/View/CaretView.h"
 #include "Marrowick/View/Gpu/GlGpuDevice.h"
+#include "Marrowick/View/Gpu/GlyphAtlasSet.h"
 #include "Marrowick/View/Gpu/GlyphRasterizer.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
 
@@ -465,6 +466,41 @@ TEST_F(GpuRenderer, PlacesGlyphsByCellAndPaintsRowsToTheGridEdge)
     EXPECT_FLOAT_EQ(blue.position[0] + blue.size[0], 640);
     EXPECT_FLOAT_EQ(blue.position[1], viewHeight - 16);
     EXPECT_FLOAT_EQ(blue.size[1], 16);
+}
+
+// The glyphs a cell drew before are taken from what the renderer keeps of them only while a frame
+// draws them as before: at another scale or in another font, a row's glyph cells are those of a
+// renderer that never drew it (their places in its atlas aside).
+TEST_F(GpuRenderer, KeptCellGlyphsFollowTheScaleAndTheFont)
+{
+    view->feed("Ag\xe6\x97\xa5");
+    frame();
+    const auto glyphCells = [&](MetalTerminalRenderer& drawing, double scale) {
+        const DrawData data = drawing.buildDrawData(scale);
+        std::vector<TextCell> cells = data.frame
+            ? data.frame->glyphCellsGray
+            : device.records<TextCell>(data.rows[0]->glyphGrayBuffer->id(), data.rows[0]->glyphGrayCount);
+        for (TextCell& cell : cells)
+            cell.texOrigin = {};
+        return cells;
+    };
+    const std::vector<std::pair<const char*, std::function<double()>>> changes {
+        { "scale", [] { return 2.0; } },
+        { "font", [&] {
+             QFont large = view->fontSet().normal;
+             large.setPixelSize(30);
+             view->setTerminalFont(large);
+             return 1.0;
+         } },
+    };
+    for (const auto& [name, change] : changes) {
+        const double scale = change();
+        const auto drawn = glyphCells(*renderer, scale);
+        auto fresh = MetalTerminalRenderer::create(device, *view, GlyphAtlasSet::create(device, 1024, 2048));
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(drawn.size(), 3u) << name;
+        EXPECT_EQ(drawn, glyphCells(**fresh, scale)) << name;
+    }
 }
 
 TEST_F(GpuRenderer, ColourGlyphsGoToTheColourAtlasInWhite)
