@@ -3,6 +3,7 @@
 
 #include "../View/ViewTestSupport.h"
 
+#include "GuiText/CellGlyphCache.h"
 #include "Marrowick/Core/Base64.h"
 #include "Marrowick/View/BackingStoreSettle.h"
 #include "Marrowick/View/CaretView.h"
@@ -335,6 +336,44 @@ TEST_F(GpuWindow, DrawsTheScreenAsQPainterDoes)
         painted.save(QStringLiteral("gpu-painted.png"));
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " cells differ; first: " << failures.front();
+}
+
+// CJK text from a fallback font with CFF outlines (Qt's raster engine blends those glyphs
+// gamma-corrected, and no others), beside Latin, on the default and on coloured backgrounds: both
+// paths give the same pixels, to a level of rounding.
+TEST_F(GpuWindow, CjkRowsShowTheSamePixelsOnBothPaths)
+{
+    const QString cjk = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe4\xb8\xad\xe6\x96\x87\xed\x95\x9c");
+    bool cffFallback = false;
+    for (const CellGlyphCache::GlyphRun& run : CellGlyphCache::shapeCell(cjk.left(1), view->fontSet().normal))
+        cffFallback = cffFallback || !run.font.fontTable("CFF ").isEmpty();
+    if (!cffFallback)
+        GTEST_SKIP() << "needs a CJK font with CFF outlines (fonts-noto-cjk)";
+    const std::string text = cjk.toStdString();
+    view->feed(text + " Latin " + text + "\r\n\x1b[44;33m" + text + "\x1b[0m \x1b[1m" + text + "\x1b[0m\r\n\x1b[7m" + text
+        + "\x1b[0m\r\n");
+    ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
+    const QImage painted = painterImage();
+    ASSERT_TRUE(view->setMetalRendererEnabled(true));
+    const QImage drawn = glImage();
+    ASSERT_EQ(drawn.size(), painted.size());
+    const QSizeF cell = *view->cellDimension();
+    int inked = 0;
+    int differing = 0;
+    for (int y = 0; y < static_cast<int>(3 * cell.height()); ++y) {
+        for (int x = 0; x < static_cast<int>(30 * cell.width()); ++x) {
+            const QRgb p = painted.pixel(x, y);
+            const QRgb g = drawn.pixel(x, y);
+            inked += qGray(p) != qGray(painted.pixel(0, static_cast<int>(4 * cell.height())));
+            differing += !closeColour(p, g, 2);
+        }
+    }
+    EXPECT_GT(inked, 500);
+    EXPECT_EQ(differing, 0);
+    if (differing != 0) {
+        drawn.save(QStringLiteral("gpu-cjk-drawn.png"));
+        painted.save(QStringLiteral("gpu-cjk-painted.png"));
+    }
 }
 
 // A double-width row's glyphs are drawn wide from their outlines, as QPainter draws them, not
