@@ -2,9 +2,11 @@
 // redraw (every row built again; the build alone also per cell, for coloured words and for plain
 // lines), also shown in the window, one changed row, and a screen of glyphs
 // never drawn before; a keystroke's own cost (key event to the pty, echo to the frame submitted,
-// echo shown on both paths); and how many frames a steady screen draws in five seconds. The GL
+// echo shown on both paths); the frames of a flood of mixed scripts (the first and the worst); and
+// how many frames a steady screen draws in five seconds. The GL
 // figures need an X display with OpenGL: run it under `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
 // llvmpipe's threads', are not the application's), taken with the previous frame finished.
+#include "Marrowick/Core/Utf8.h"
 #include "Marrowick/View/Gpu/GlRenderContext.h"
 #include "Marrowick/View/MetalTerminalRenderer.h"
 #include "Marrowick/View/TerminalGpuView.h"
@@ -23,11 +25,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Marrowick;
 
@@ -412,6 +416,83 @@ void steadyFrames(CursorStyle style, const char* name)
     std::printf("%s: %lld frames in 5 s\n", name, static_cast<long long>(window->view->metalView()->framesDrawn() - before));
 }
 
+// Lines of mixed scripts as a flood of output brings them: CJK, Hangul and kana, Latin with
+// combining marks, Greek, Cyrillic, Devanagari, Thai, Arabic and Hebrew, and emoji, each from a
+// few hundred characters, as text in those languages uses them: many glyphs never drawn before
+// in the first frames, fewer and fewer after them.
+std::string mixedScriptsText(std::size_t bytes)
+{
+    Numbers next(2718);
+    struct Range {
+        char32_t first;
+        std::uint32_t count;
+    };
+    static const Range ranges[] = { { 0x4E00, 600 }, { 0xAC00, 400 }, { 0x3041, 86 }, { 0x30A1, 90 }, { 0x0041, 26 },
+        { 0x0061, 26 }, { 0x0391, 25 }, { 0x0410, 64 }, { 0x0905, 50 }, { 0x0E01, 46 }, { 0x0627, 26 }, { 0x05D0, 27 },
+        { 0x1F300, 200 }, { 0x1F600, 80 } };
+    std::vector<std::uint8_t> text;
+    while (text.size() < bytes) {
+        int cells = 0;
+        const int width = 60 + static_cast<int>(next(80));
+        while (cells < width) {
+            const Range& range = ranges[next(std::size(ranges))];
+            for (std::uint32_t letters = 1 + next(6); letters > 0; --letters) {
+                Utf8::append(text, range.first + next(range.count));
+                // Some Latin letters take a combining mark or two.
+                if (range.first == 0x0061 && next(3) == 0)
+                    Utf8::append(text, 0x0300 + next(0x70));
+                cells += range.first >= 0x1100 ? 2 : 1;
+            }
+            text.push_back(' ');
+            ++cells;
+        }
+        text.push_back('\r');
+        text.push_back('\n');
+    }
+    return std::string(text.begin(), text.end());
+}
+
+// The frames a flood of mixed scripts draws on the GL path, fed in slices as the pty delivers
+// them, each slice followed by the display update that draws its frame and a turn of the event
+// loop (where frames asked for meanwhile are drawn): main-thread CPU time of the first display
+// updates, and the worst of any of them or of any turn, which is how long the window stalls.
+void mixedScriptsFlood()
+{
+    auto window = makeWindow(true);
+    if (!window) {
+        std::printf("mixed-scripts flood: no OpenGL 3.3 core context\n");
+        return;
+    }
+    TerminalView& view = *window->view;
+    const std::string stream = mixedScriptsText(2 << 20);
+    constexpr std::size_t slice = 16 * 1024;
+    std::vector<double> frames;
+    double worstTurn = 0;
+    for (std::size_t at = 0; at < stream.size(); at += slice) {
+        view.feed(std::string_view(stream).substr(at, slice));
+        const double start = threadSeconds();
+        view.performDisplayUpdate();
+        frames.push_back(threadSeconds() - start);
+        const double turn = threadSeconds();
+        QCoreApplication::processEvents();
+        worstTurn = std::max(worstTurn, threadSeconds() - turn);
+    }
+    // The frames that come after the last output, until the screen has every glyph.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 500) {
+        const double turn = threadSeconds();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        worstTurn = std::max(worstTurn, threadSeconds() - turn);
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("mixed-scripts flood (%zu MiB, %zu display updates): first %.1f %.1f %.1f ms, worst %.1f ms, median "
+                "%.2f ms; worst turn of the event loop between them %.1f ms\n",
+        stream.size() >> 20, frames.size(), frames[0] * 1e3, frames[1] * 1e3, frames[2] * 1e3, sorted.back() * 1e3,
+        sorted[sorted.size() / 2] * 1e3, worstTurn * 1e3);
+}
+
 } // namespace
 
 BENCHMARK(BM_KeyPressToPty)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(0.5);
@@ -440,6 +521,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    mixedScriptsFlood();
     steadyFrames(CursorStyle::steadyBlock, "steady screen, steady cursor");
     steadyFrames(CursorStyle::blinkBlock, "steady screen, blinking cursor");
     return 0;

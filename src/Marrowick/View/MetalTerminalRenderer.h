@@ -89,6 +89,17 @@ public:
     // Asks the host for one more frame (the GL widget's update).
     std::function<void()> requestRedraw;
 
+    // Texts never drawn before (shaped, rasterized and placed in the atlases) take at most this
+    // much of a frame's build, one text at least: the rows of the rest are drawn without them and
+    // built again by the next frame, so no frame stalls the window. That frame comes with the
+    // next output or, without any, once a frame interval has passed.
+    static constexpr double newGlyphBudget = 0.004;
+    static constexpr double deferredGlyphsInterval = 1.0 / 60;
+    // Another budget, measured with another clock (seconds, monotonic); tests use it.
+    void setNewGlyphBudget(double seconds, std::function<double()> clock);
+    // Rows the last frame build drew without some of their glyphs.
+    std::int64_t rowsDeferredLastFrame() const { return rowsDeferred_; }
+
     enum class FrameResult : std::uint8_t {
         drawn,
         inFlight, // the previous frame is still on the GPU: remembered in `pendingRedraw`
@@ -255,6 +266,13 @@ private:
     CellGlyphPlacements placements_;
     // A text some of whose glyphs could not be placed: looked up again next time.
     PlacedGlyphs unplaced_;
+    // What placing new texts cost this frame build, and whether the row being built left some out.
+    double glyphBudget_ = newGlyphBudget;
+    std::function<double()> glyphClock_;
+    double glyphTimeSpent_ = 0;
+    bool rowDeferred_ = false;
+    std::int64_t rowsDeferred_ = 0;
+    std::unique_ptr<MainLoopScheduler::Task> deferredGlyphsFrame_;
     // The row being built.
     RowDrawData rowScratch_;
     // Cells of the last frame that went up in its own buffers, list by list.

@@ -6,6 +6,7 @@
 #include "Marrowick/View/TerminalView.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QPainter>
 
 #include <cmath>
@@ -18,6 +19,14 @@ const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
 {
     if (const PlacedGlyphs* found = placements_.find(face, text))
         return *found;
+    // This frame's share of new texts is spent: the row goes without this one for now.
+    if (glyphTimeSpent_ >= glyphBudget_) {
+        rowDeferred_ = true;
+        unplaced_.clear();
+        return unplaced_;
+    }
+    const double start = glyphClock_();
+    const auto spend = qScopeGuard([&] { glyphTimeSpent_ += glyphClock_() - start; });
     const std::uint64_t epoch = glyphs_->epoch();
     PlacedGlyphs glyphs;
     bool complete = true;
@@ -61,6 +70,12 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& fa
     key.glyph = glyph;
     key.smoothing = rasterizer_.fontSmoothing;
     return placeGlyph(key, face.font, face.drawScale);
+}
+
+void MetalTerminalRenderer::setNewGlyphBudget(double seconds, std::function<double()> clock)
+{
+    glyphBudget_ = seconds;
+    glyphClock_ = std::move(clock);
 }
 
 void MetalTerminalRenderer::atlasReset()

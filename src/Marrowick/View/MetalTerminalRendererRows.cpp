@@ -125,8 +125,12 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     TerminalView* view = terminalView_.data();
     if (view == nullptr || view->terminal() == nullptr || !view->cellDimension())
         return {};
-    if (!atlasResetHandled_)
+    if (!atlasResetHandled_) {
         rowsBuilt_ = 0;
+        glyphTimeSpent_ = 0;
+    }
+    rowsDeferred_ = 0;
+    deferredGlyphsFrame_.reset();
     // Rows built here and not drawn would be missing from the next frame's changes.
     if (!drawing_)
         lastFrame_.reset();
@@ -236,9 +240,11 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         const bool rebuild = needsBuild(r, line, found);
         std::optional<RowDrawData> built;
         const RowDrawData* data = nullptr;
+        rowDeferred_ = false;
         if (rebuild || !found->second.data) {
             built = buildRowDrawData(r, buffer, visible->yDisp, cell.width(), cell.height(), baselineOffset, viewWidthPx, scale);
             ++rowsBuilt_;
+            rowsDeferred_ += rowDeferred_ ? 1 : 0;
             data = &*built;
             // A glyph placed while building can reset the atlas, and the cache with it.
             found = rowCache_.find(r);
@@ -275,7 +281,10 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
             appendAll(frame.overImageDraws, data->overImageDraws);
             appendAll(frame.otherImageDraws, data->otherImageDraws);
         }
-        if (built || madeBuffers) {
+        // A row drawn without some of its glyphs is not kept: the next frame builds it again.
+        if (rowDeferred_) {
+            rowCache_.erase(r);
+        } else if (built || madeBuffers) {
             RowCacheEntry entry;
             entry.lineRef = line;
             entry.generation = generation;
@@ -303,6 +312,15 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
         return rebuilt;
     }
     atlasResetHandled_ = false;
+    // The glyphs left out come with the next frame: the next output's, or one of their own after
+    // a frame interval (frames drawn back to back would take the thread from the output).
+    if (rowsDeferred_ > 0) {
+        deferredGlyphsFrame_ = view->scheduler().scheduleAfter(deferredGlyphsInterval, [this] {
+            const auto finished = std::move(deferredGlyphsFrame_);
+            if (requestRedraw)
+                requestRedraw();
+        });
+    }
     if (result.frame)
         aggregatedSizes_ = { result.frame->backgroundCells.size(), result.frame->glyphCellsGray.size(),
             result.frame->glyphCellsColor.size(), result.frame->decorationCells.size() };

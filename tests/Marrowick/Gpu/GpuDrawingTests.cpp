@@ -125,11 +125,22 @@ protected:
         processEventsUntil([&] { return gl->renderer() != nullptr && gl->framesDrawn() > 0; });
         view->redrawAll();
         const auto before = gl->framesDrawn();
-        processEventsUntil([&] { return gl->framesDrawn() > before; });
+        // A frame that left new glyphs for the next one is followed by it.
+        processEventsUntil([&] { return gl->framesDrawn() > before && gl->renderer()->rowsDeferredLastFrame() == 0; });
         QImage image = gl->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
         // What the grab read ahead of a frame's own read is painted now, not in a later test step.
         QCoreApplication::processEvents();
         return image;
+    }
+
+    // The screen as QPainter draws it, then as OpenGL does.
+    std::pair<QImage, QImage> bothPaths()
+    {
+        const QImage painted = painterImage();
+        EXPECT_TRUE(view->setMetalRendererEnabled(true)) << "OpenGL 3.3 core under Xvfb (libgl1-mesa-dri)";
+        const QImage drawn = glImage();
+        EXPECT_EQ(drawn.size(), painted.size());
+        return { painted, drawn };
     }
 
     std::unique_ptr<QWidget> host;
@@ -353,9 +364,7 @@ TEST_F(GpuWindow, CjkRowsShowTheSamePixelsOnBothPaths)
     view->feed(text + " Latin " + text + "\r\n\x1b[44;33m" + text + "\x1b[0m \x1b[1m" + text + "\x1b[0m\r\n\x1b[7m" + text
         + "\x1b[0m\r\n");
     ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
-    const QImage painted = painterImage();
-    ASSERT_TRUE(view->setMetalRendererEnabled(true));
-    const QImage drawn = glImage();
+    const auto [painted, drawn] = bothPaths();
     ASSERT_EQ(drawn.size(), painted.size());
     const QSizeF cell = *view->cellDimension();
     int inked = 0;
@@ -383,9 +392,7 @@ TEST_F(GpuWindow, DoubleWidthRowsDrawTheirGlyphsAsSharpAsQPainter)
 {
     view->feed("\x1b#6Wide Mm@%\r\nWide Mm@%\r\n");
     ASSERT_TRUE(processEventsUntil([&] { return !view->pendingDisplay(); }));
-    const QImage painted = painterImage();
-    ASSERT_TRUE(view->setMetalRendererEnabled(true));
-    const QImage drawn = glImage();
+    const auto [painted, drawn] = bothPaths();
     ASSERT_EQ(drawn.size(), painted.size());
     const QSizeF cell = *view->cellDimension();
     const auto rowOf = [&](const QImage& image, int row, int cells) {
@@ -461,7 +468,8 @@ TEST_F(GpuWindow, FramesThatDrawOnlyWhatChangedShowWhatAWholeFrameShows)
     const auto frameAfter = [&](const std::function<void()>& change) {
         const auto before = gl.framesDrawn();
         change();
-        EXPECT_TRUE(processEventsUntil([&] { return gl.framesDrawn() > before && !view->pendingDisplay(); }));
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return gl.framesDrawn() > before && !view->pendingDisplay() && renderer.rowsDeferredLastFrame() == 0; }));
         const bool partial = renderer.lastFrameBand().has_value();
         return std::pair { partial, gl.grabFramebuffer().convertToFormat(QImage::Format_RGB32) };
     };

@@ -19,6 +19,7 @@
 
 #include <bit>
 #include <functional>
+#include <limits>
 #include <utility>
 
 namespace Marrowick {
@@ -45,6 +46,8 @@ protected:
         ASSERT_TRUE(made);
         renderer = std::move(*made);
         renderer->requestRedraw = [this] { ++redrawRequests; };
+        // Glyphs are placed whatever they cost, unless a test gives a budget and a clock.
+        renderer->setNewGlyphBudget(std::numeric_limits<double>::infinity(), [] { return 0.0; });
     }
     void TearDown() override
     {
@@ -466,6 +469,47 @@ TEST_F(GpuRenderer, PlacesGlyphsByCellAndPaintsRowsToTheGridEdge)
     EXPECT_FLOAT_EQ(blue.position[0] + blue.size[0], 640);
     EXPECT_FLOAT_EQ(blue.position[1], viewHeight - 16);
     EXPECT_FLOAT_EQ(blue.size[1], 16);
+}
+
+// Texts never drawn before take at most a frame's budget of time, one at least: the row waits for
+// the rest, the next frame is asked for and brings them, and the settled frame is what a frame
+// without a budget draws.
+TEST_F(GpuRenderer, NewGlyphsArePlacedWithinAFramesBudget)
+{
+    // Every text costs 3 ms on this clock: two fit a budget of 4 ms.
+    double now = 0;
+    renderer->setNewGlyphBudget(0.004, [&] { return now += 0.003; });
+    view->feed("abcde\r\nab");
+    const auto glyphs = [&](const DrawData& data, int row) {
+        return device.records<TextCell>(data.rows[row]->glyphGrayBuffer->id(), data.rows[row]->glyphGrayCount);
+    };
+    DrawData data = frame();
+    EXPECT_EQ(glyphs(data, 0).size(), 2u);
+    EXPECT_EQ(glyphs(data, 1).size(), 2u); // drawn before: no cost
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 1);
+    // The next frame comes with the next output, or a frame interval later.
+    EXPECT_EQ(redrawRequests, 0);
+    scheduler.advanceMs(17);
+    EXPECT_EQ(redrawRequests, 1);
+    data = frame();
+    EXPECT_EQ(glyphs(data, 0).size(), 4u);
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 1);
+    data = frame();
+    const auto settled = glyphs(data, 0);
+    EXPECT_EQ(settled.size(), 5u);
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 0);
+    // The frame that had to come sooner asked for none.
+    scheduler.advanceMs(100);
+    EXPECT_EQ(redrawRequests, 1);
+    frame();
+    EXPECT_EQ(renderer->rowsBuiltLastFrame(), 0);
+
+    RecordingGpuDevice unbudgeted;
+    auto fresh = MetalTerminalRenderer::create(unbudgeted, *view);
+    ASSERT_TRUE(fresh);
+    (*fresh)->setNewGlyphBudget(std::numeric_limits<double>::infinity(), [] { return 0.0; });
+    const DrawData whole = (*fresh)->buildDrawData(1);
+    EXPECT_EQ(unbudgeted.records<TextCell>(whole.rows[0]->glyphGrayBuffer->id(), whole.rows[0]->glyphGrayCount), settled);
 }
 
 // The glyphs a cell drew before are taken from what the renderer keeps of them only while a frame
