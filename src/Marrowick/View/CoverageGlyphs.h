@@ -47,7 +47,7 @@ private:
         QPointF bearing; // of its lower-left corner from the origin, device pixels, y up
     };
     // Rarely reached; starting again costs one bitmap per glyph in view.
-    static constexpr std::size_t maxImages = 4096;
+    static constexpr std::size_t maxImages = 2048;
     std::unordered_map<Key, Entry, KeyHash> images_;
     // By font key: 1 drawn here, 0 not, -1 not asked yet.
     std::vector<std::int8_t> fonts_;

@@ -41,7 +41,7 @@ public:
     // How a row draws a face: as it is, twice as tall, or twice as wide.
     enum class Form : std::uint8_t { plain, doubledHeight, doubledWidth };
     // Forgetting starts again past this many texts: a stream of ever new texts stays bounded.
-    static constexpr std::size_t maxTexts = 16384;
+    static constexpr std::size_t maxTexts = 8192;
 
     // Forgets everything unless the frame draws at the same scale and smoothing from the same
     // generation of the atlases.
