@@ -6,10 +6,13 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace Marrowick {
 
@@ -113,6 +116,54 @@ std::size_t CellGlyphCache::shapedCount() const
 }
 
 namespace {
+
+// Whether any installed font (application fonts included) has the scalar, asked of fontconfig
+// once per scalar.
+bool anyFontHas(char32_t scalar)
+{
+    static std::mutex mutex;
+    static std::unordered_map<char32_t, bool> known;
+    const std::lock_guard lock(mutex);
+    if (const auto found = known.find(scalar); found != known.end())
+        return found->second;
+    bool has = true;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* charset = FcCharSetCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (pattern != nullptr && charset != nullptr && objects != nullptr && FcCharSetAddChar(charset, scalar)
+        && FcPatternAddCharSet(pattern, FC_CHARSET, charset)) {
+        if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+            has = fonts->nfont > 0;
+            FcFontSetDestroy(fonts);
+        }
+    }
+    if (objects != nullptr)
+        FcObjectSetDestroy(objects);
+    if (charset != nullptr)
+        FcCharSetDestroy(charset);
+    if (pattern != nullptr)
+        FcPatternDestroy(pattern);
+    // Rarely full: every scalar asked about is one a cell showed.
+    if (known.size() >= 65536)
+        known.clear();
+    known.emplace(scalar, has);
+    return has;
+}
+
+// Qt looks for a character its font lacks in every fallback font, loading each, before it gives
+// up on one that no font has (about 90 ms for the first such character). A text none of whose
+// characters any font has ends as the cell font's own missing glyph: it is that at once.
+std::optional<CellGlyphCache::GlyphRun> missingEverywhere(QStringView text, const QFont& font)
+{
+    const QRawFont own = QRawFont::fromFont(font);
+    if (!own.isValid())
+        return std::nullopt;
+    for (const char32_t scalar : text.toUcs4()) {
+        if (own.supportsCharacter(scalar) || anyFontHas(scalar))
+            return std::nullopt;
+    }
+    return CellGlyphCache::GlyphRun { own, { 0 }, { QPointF(0, 0) } };
+}
 
 // The glyph runs of a text laid out on one line in the font; none when no line can be made.
 std::vector<CellGlyphCache::GlyphRun> layOut(QStringView text, const QFont& font)
@@ -231,8 +282,11 @@ std::vector<CellGlyphCache::GlyphRun> CellGlyphCache::shapeCell(QStringView text
 {
     if (text.isEmpty())
         return {};
-    if (colorEmojiFamily().isEmpty() || !wantsEmojiPresentation(text))
+    if (colorEmojiFamily().isEmpty() || !wantsEmojiPresentation(text)) {
+        if (auto missing = missingEverywhere(text, font))
+            return { std::move(*missing) };
         return layOut(text, font);
+    }
     return emojiShapes().find(text, font, [&] { return shapeEmoji(text, font); });
 }
 

@@ -614,6 +614,49 @@ TEST(GlyphRasterizing, ATextGlyphIsTheCoverageAPainterDrawsInItsPlace)
 
 // Emoji are shaped once per font and text: the same emoji in another size or another sequence
 // is shaped for that size and sequence, not handed the first one's glyphs.
+// A character the cell font lacks comes from the fallback font that has it; one no installed font
+// has is the cell font's own missing glyph at the cell's origin (without Qt loading every
+// fallback font to look for it first).
+TEST(CellShaping, ACharacterComesFromTheFontThatHasItOrIsTheCellFontsMissingGlyph)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(14);
+    const QString own = QRawFont::fromFont(font).familyName();
+    QString uncovered;
+    for (const char32_t candidate : { U'\u0905', U'\u0B85', U'\u1780', U'\u0785', U'\U00011400', U'\U0001E900' }) {
+        const auto runs = CellGlyphCache::shapeCell(QString::fromUcs4(&candidate, 1), font);
+        if (runs.size() == 1 && runs[0].glyphs == std::vector<std::uint32_t> { 0 } && runs[0].font.isValid()
+            && runs[0].font.pixelSize() > 0 && runs[0].font.familyName() == own) {
+            uncovered = QString::fromUcs4(&candidate, 1);
+            break;
+        }
+    }
+    if (uncovered.isEmpty())
+        GTEST_SKIP() << "every candidate script has a font here";
+    struct Case {
+        QString text;
+        std::vector<QString> families; // by run
+        bool missing; // the last glyph is the missing glyph
+    };
+    const QString cjk = QString::fromUtf8("\xe4\xb8\xad");
+    const QString cjkFamily = CellGlyphCache::shapeCell(cjk, QFont(QStringLiteral("Noto Sans CJK JP"))).front().font.familyName();
+    const Case cases[] = {
+        { uncovered, { own }, true },
+        { QStringLiteral("x"), { own }, false },
+        { cjk, { cjkFamily }, false },
+    };
+    for (const Case& c : cases) {
+        const auto runs = CellGlyphCache::shapeCell(c.text, font);
+        std::vector<QString> families;
+        for (const auto& run : runs)
+            families.push_back(run.font.familyName());
+        EXPECT_EQ(families, c.families) << c.text.toStdString();
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs.back().glyphs.back() == 0, c.missing) << c.text.toStdString();
+        EXPECT_EQ(runs.front().positions.front(), QPointF(0, 0)) << c.text.toStdString();
+    }
+}
+
 TEST(CellShaping, AnEmojiShapedBeforeKeepsToItsFontAndText)
 {
     if (!QFontDatabase::families().contains(QStringLiteral("Noto Color Emoji")))
