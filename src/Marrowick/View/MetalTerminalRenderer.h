@@ -271,6 +271,8 @@ private:
     std::function<double()> glyphClock_;
     double glyphTimeSpent_ = 0;
     bool rowDeferred_ = false;
+    // The last glyph placed failed for want of room in an atlas (not for want of ink).
+    bool lastPlacementLacksRoom_ = false;
     std::int64_t rowsDeferred_ = 0;
     std::unique_ptr<MainLoopScheduler::Task> deferredGlyphsFrame_;
     // The row being built.

@@ -26,18 +26,24 @@ const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
         return unplaced_;
     }
     const double start = glyphClock_();
-    const auto spend = qScopeGuard([&] { glyphTimeSpent_ += glyphClock_() - start; });
+    bool complete = true;
+    // A text that could not be placed whole is not kept, and costs the frame's share nothing: it
+    // is asked for on every frame, and must not put other rows off to the next one for ever.
+    const auto spend = qScopeGuard([&] {
+        if (complete)
+            glyphTimeSpent_ += glyphClock_() - start;
+    });
     const std::uint64_t epoch = glyphs_->epoch();
     PlacedGlyphs glyphs;
-    bool complete = true;
     if (const auto shaped = glyphs_->shaper.shape(text, font)) {
         for (const ShaperGlyphRun& glyphRun : shaped->glyphRuns) {
             const ScaledFace& scaled = scaledFace(glyphRun.font, faceScale, stretch);
             for (std::size_t i = 0; i < glyphRun.glyphs.size(); ++i) {
                 const auto entry = glyphEntry(scaled, glyphRun.glyphs[i]);
                 if (!entry) {
-                    // Not placed (no ink, no room): asked for again next time, as the lookup is.
-                    complete = false;
+                    // A glyph without ink draws nothing, now and later; one the atlases had no
+                    // room for is asked for again next time, as the lookup is.
+                    complete = complete && !lastPlacementLacksRoom_;
                     continue;
                 }
                 if (!(entry->size.width() > 0) || !(entry->size.height() > 0))
@@ -54,7 +60,9 @@ const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
     }
     // Glyphs placed before the atlases started again point at stale places: the frame is built
     // again, and the text looked up again with it.
-    if (!complete || glyphs_->epoch() != epoch) {
+    if (glyphs_->epoch() != epoch)
+        complete = false;
+    if (!complete) {
         unplaced_ = std::move(glyphs);
         return unplaced_;
     }
@@ -89,10 +97,12 @@ void MetalTerminalRenderer::atlasReset()
 
 std::optional<GlyphEntry> MetalTerminalRenderer::placeGlyph(const GlyphKey& key, const QRawFont& font, double drawScale)
 {
+    lastPlacementLacksRoom_ = false;
     const auto bitmap = rasterizer_.rasterize(key.glyph, font, key.stretch, drawScale);
     if (!bitmap)
         return std::nullopt;
     GlyphAtlas* made = bitmap->isColor ? glyphs_->color() : &glyphs_->grayscale();
+    lastPlacementLacksRoom_ = true;
     if (made == nullptr)
         return std::nullopt;
     GlyphAtlas& atlas = *made;
@@ -100,6 +110,7 @@ std::optional<GlyphEntry> MetalTerminalRenderer::placeGlyph(const GlyphKey& key,
     const auto region = atlas.allocate(bitmap->width, bitmap->height);
     if (!region)
         return std::nullopt;
+    lastPlacementLacksRoom_ = false;
     if (atlas.size() != sizeBefore || atlas.didReset())
         atlasReset();
     atlas.upload(bitmap->pixels, bitmap->width, bitmap->height, *region);

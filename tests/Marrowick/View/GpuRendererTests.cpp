@@ -512,6 +512,28 @@ TEST_F(GpuRenderer, NewGlyphsArePlacedWithinAFramesBudget)
     EXPECT_EQ(unbudgeted.records<TextCell>(whole.rows[0]->glyphGrayBuffer->id(), whole.rows[0]->glyphGrayCount), settled);
 }
 
+// Spaces other than the plain one shape to glyphs without ink: they draw nothing, cost the frame
+// nothing after the first, and put no row off, so a steady screen of them settles and asks for
+// no more frames.
+TEST_F(GpuRenderer, GlyphsWithoutInkLetAFrameSettle)
+{
+    double now = 0;
+    renderer->setNewGlyphBudget(0.004, [&] { return now += 0.003; });
+    view->feed("\xc2\xa0\xc2\xa0\xe2\x80\x83\xe2\x80\x83\xc2\xa0\xc2\xa0\xe2\x80\x83"
+               "ab");
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        scheduler.advanceMs(17);
+    }
+    const int requests = redrawRequests;
+    const DrawData data = frame();
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 0);
+    ASSERT_FALSE(data.rows.empty());
+    EXPECT_EQ(data.rows[0]->glyphGrayCount, 2);
+    scheduler.advanceMs(100);
+    EXPECT_EQ(redrawRequests, requests);
+}
+
 // The glyphs a cell drew before are taken from what the renderer keeps of them only while a frame
 // draws them as before: at another scale or in another font, a row's glyph cells are those of a
 // renderer that never drew it (their places in its atlas aside).
