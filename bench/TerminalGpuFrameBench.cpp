@@ -219,10 +219,14 @@ void glFrames(benchmark::State& state, bool oneRow, bool buildOnly = false,
         state.counters["nsPerCell"] = seconds * 1e9 / static_cast<double>(state.iterations()) / cells;
 }
 
-void painterFrames(benchmark::State& state, bool oneRow)
+std::string mixedScriptsText(std::size_t bytes);
+
+void painterFrames(benchmark::State& state, bool oneRow, const std::string& screen = {})
 {
     auto window = makeWindow(false);
     TerminalView& view = *window->view;
+    if (!screen.empty())
+        view.feed("\x1b[2J\x1b[H" + screen);
     QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
     const QSizeF cell = *view.cellDimension();
     const QRectF area = oneRow ? QRectF(0, 24 * cell.height(), view.width(), cell.height()) : QRectF(view.rect());
@@ -390,6 +394,8 @@ void BM_GlFullRedrawAggregated(benchmark::State& state) { glFrames(state, false,
 void BM_GlOneChangedRowBuildOnly(benchmark::State& state) { glFrames(state, true, true); }
 void BM_GlOneChangedRow(benchmark::State& state) { glFrames(state, true); }
 void BM_PainterFullRedraw(benchmark::State& state) { painterFrames(state, false); }
+// A screen of mixed scripts (a screen's worth of the flood's lines, CJK and emoji among them).
+void BM_PainterMixedScriptsRedraw(benchmark::State& state) { painterFrames(state, false, mixedScriptsText(12000)); }
 void BM_GlFullRedrawShown(benchmark::State& state) { shownFrames(state, true); }
 void BM_PainterFullRedrawShown(benchmark::State& state) { shownFrames(state, false); }
 void BM_PainterOneChangedRow(benchmark::State& state) { painterFrames(state, true); }
@@ -507,6 +513,7 @@ BENCHMARK(BM_GlFullRedrawBuildOnly)->UseManualTime()->Unit(benchmark::kMilliseco
 BENCHMARK(BM_GlPlainLinesBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlOneChangedRowBuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterFullRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PainterMixedScriptsRedraw)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_GlFullRedrawShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterFullRedrawShown)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainterOneChangedRow)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
