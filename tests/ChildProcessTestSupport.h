@@ -10,8 +10,8 @@
 
 namespace Testing {
 
-// The processes this test started, directly or through others, by program name.
-inline QStringList descendantPrograms()
+// The processes this test started, directly or through others: their program names by pid.
+inline QHash<pid_t, QString> descendantProcesses()
 {
     QHash<pid_t, pid_t> parents;
     QHash<pid_t, QString> names;
@@ -30,16 +30,22 @@ inline QStringList descendantPrograms()
         names.insert(pid, QString::fromUtf8(line.mid(open + 1, close - open - 1)));
         parents.insert(pid, line.mid(close + 2).split(' ').value(1).toInt());
     }
-    QStringList programs;
+    QHash<pid_t, QString> programs;
     for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
         for (pid_t up = it.value(); up > 1; up = parents.value(up, 0)) {
             if (up == ::getpid()) {
-                programs.append(names.value(it.key()));
+                programs.insert(it.key(), names.value(it.key()));
                 break;
             }
         }
     }
     return programs;
+}
+
+// The same, by program name alone.
+inline QStringList descendantPrograms()
+{
+    return descendantProcesses().values();
 }
 
 } // namespace Testing

@@ -25,6 +25,7 @@
 // trace taken alongside (perf sched record -k CLOCK_MONOTONIC).
 
 #include "TimelineRecord.h"
+#include "XProbe/XProbe.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -54,6 +55,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace XProbe;
+
 namespace {
 
 // The shared record of the timeline mode; none otherwise.
@@ -66,214 +69,10 @@ void probeMark(TimelineKind kind)
         timelineAppend(*timeline, kind, 0, 0);
 }
 
-using Clock = std::chrono::steady_clock;
-
 // The line a typed character's time to the screen should stay under, even in its slow tail.
 constexpr double slowKeyMs = 5.0;
 
 constexpr int startsPerRound = 6;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void sleepMs(double ms)
-{
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(ms * 1000)));
-}
-
-pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env, int outFd = -1)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& [name, value] : env)
-            setenv(name.c_str(), value.c_str(), 1);
-        if (outFd >= 0)
-            dup2(outFd, 1);
-        else {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-        }
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        sleepMs(20);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// CPU time a process's main thread has run, in nanoseconds (the scheduler's own account).
-std::uint64_t mainThreadCpuNs(pid_t pid)
-{
-    const std::string path = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat";
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return 0;
-    unsigned long long ns = 0;
-    if (std::fscanf(file, "%llu", &ns) != 1)
-        ns = 0;
-    std::fclose(file);
-    return ns;
-}
-
-// An Xvfb server on a display it picks itself.
-struct Server {
-    pid_t pid = -1;
-    std::string display;
-    Server()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c = 0;
-        std::string number;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number.push_back(c);
-        close(fds[0]);
-        if (!number.empty())
-            display = ":" + number;
-    }
-    ~Server() { stop(pid); }
-};
-
-std::optional<Window> findWindow(Display* display, Window root, const char* title)
-{
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count))
-        return std::nullopt;
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-            && XFetchName(display, children[i], &name) && name != nullptr) {
-            if (std::strcmp(name, title) == 0)
-                found = children[i];
-            XFree(name);
-        }
-        if (!found)
-            found = findWindow(display, children[i], title);
-    }
-    if (children != nullptr)
-        XFree(children);
-    return found;
-}
-
-// Polls rectangles of a window through shared memory, one image per rectangle size.
-class Grabber {
-public:
-    Grabber(Display* display, Window window) : display_(display), window_(window)
-    {
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display, window, &attributes);
-        visual_ = attributes.visual;
-        depth_ = static_cast<unsigned>(attributes.depth);
-    }
-    ~Grabber()
-    {
-        for (Image& image : images_) {
-            XShmDetach(display_, &image.info);
-            XDestroyImage(image.image);
-            shmdt(image.info.shmaddr);
-        }
-    }
-    Grabber(const Grabber&) = delete;
-    Grabber& operator=(const Grabber&) = delete;
-
-    std::vector<std::uint32_t> grab(int x, int y, int width, int height)
-    {
-        Image& image = imageOf(width, height);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-        XShmGetImage(display_, window_, image.image, x, y, AllPlanes);
-        for (int row = 0; row < height; ++row) {
-            const auto* line = reinterpret_cast<const std::uint32_t*>(image.image->data + row * image.image->bytes_per_line);
-            std::memcpy(pixels.data() + static_cast<std::size_t>(row) * width, line, static_cast<std::size_t>(width) * 4);
-        }
-        return pixels;
-    }
-
-private:
-    struct Image {
-        int width;
-        int height;
-        XImage* image;
-        XShmSegmentInfo info;
-    };
-    Image& imageOf(int width, int height)
-    {
-        for (Image& image : images_)
-            if (image.width == width && image.height == height)
-                return image;
-        // The image keeps a pointer to its segment's record: the record lives in the deque.
-        Image& image = images_.emplace_back(Image { width, height, nullptr, {} });
-        image.image = XShmCreateImage(display_, visual_, depth_, ZPixmap, nullptr, &image.info,
-            static_cast<unsigned>(width), static_cast<unsigned>(height));
-        image.info.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image.image->bytes_per_line) * height, IPC_CREAT | 0600);
-        image.info.shmaddr = image.image->data = static_cast<char*>(shmat(image.info.shmid, nullptr, 0));
-        image.info.readOnly = False;
-        XShmAttach(display_, &image.info);
-        XSync(display_, False);
-        shmctl(image.info.shmid, IPC_RMID, nullptr);
-        return images_.back();
-    }
-
-    Display* display_;
-    Window window_;
-    Visual* visual_ = nullptr;
-    unsigned depth_ = 24;
-    std::deque<Image> images_;
-};
-
-struct Stats {
-    std::vector<double> values;
-    double at(double q) const
-    {
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? -1 : v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))];
-    }
-    void print(const char* name) const
-    {
-        if (values.empty()) {
-            std::printf("  %-28s no samples\n", name);
-            return;
-        }
-        std::vector<double> v = values;
-        std::sort(v.begin(), v.end());
-        const auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))]; };
-        std::printf("  %-28s n=%zu  min %.2f  median %.2f  p90 %.2f  p99 %.2f  max %.2f ms\n", name, v.size(), v.front(),
-            at(0.5), at(0.9), at(0.99), v.back());
-    }
-};
 
 // Each keystroke's steps, in order, as found after the key's flush (each the first of its kind
 // after the step before); their times from the flush and from the step before, over all keys
@@ -435,54 +234,6 @@ void printTimeline(const TimelineFile& file, pid_t tolva)
         mean(updates), mean(frames), mean(swaps), mean(composedArea), mean(putArea));
 }
 
-class Typist {
-public:
-    explicit Typist(Display* display) : display_(display) { }
-
-    void key(KeySym symbol, bool control = false)
-    {
-        const KeyCode code = XKeysymToKeycode(display_, symbol);
-        const KeyCode ctrl = XKeysymToKeycode(display_, XK_Control_L);
-        if (control)
-            XTestFakeKeyEvent(display_, ctrl, True, 0);
-        XTestFakeKeyEvent(display_, code, True, 0);
-        XTestFakeKeyEvent(display_, code, False, 0);
-        if (control)
-            XTestFakeKeyEvent(display_, ctrl, False, 0);
-        XFlush(display_);
-    }
-
-private:
-    Display* display_;
-};
-
-// Window-relative place of the first typed cell and the cell width, from two calibration keys.
-struct Cells {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The bounding box of the pixels that differ between two grabs of the same rectangle.
-std::optional<Cells> changedBox(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int width, int height)
-{
-    int x0 = width, y0 = height, x1 = -1, y1 = -1;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (a[static_cast<std::size_t>(y) * width + x] != b[static_cast<std::size_t>(y) * width + x]) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    if (x1 < 0)
-        return std::nullopt;
-    return Cells { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
-}
-
 struct Case {
     const char* name;
     std::string command;
@@ -623,8 +374,8 @@ void runCase(Display* display, const std::string& displayName, const Subject& su
 
     // Calibration: two keys give the first cell and the cell width. A window replaced after it
     // looked settled (start-up can hold tolva's main thread for a second) is found again.
-    std::optional<Cells> first;
-    std::optional<Cells> second;
+    std::optional<Box> first;
+    std::optional<Box> second;
     for (int attempt = 0; attempt < 3 && !(first && second && second->x > first->x); ++attempt) {
         settle();
         const auto before = grabberOwner->grab(0, 0, width, height);
@@ -658,7 +409,7 @@ void runCase(Display* display, const std::string& displayName, const Subject& su
     const auto newLine = [&] {
         // bash: Ctrl-U empties the line; the echo program: a carriage return goes back to its start.
         if (c.bash)
-            typist.key(XK_u, true);
+            typist.key(XK_u, { XK_Control_L });
         else
             typist.key(XK_Return);
         sleepMs(100);
@@ -761,17 +512,6 @@ void runCase(Display* display, const std::string& displayName, const Subject& su
     result.burst.values.insert(result.burst.values.end(), burst.values.begin(), burst.values.end());
     stop(child);
     sleepMs(300);
-}
-
-double loadAverage()
-{
-    double load = -1;
-    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = -1;
-        std::fclose(file);
-    }
-    return load;
 }
 
 bool onPath(const std::string& program)

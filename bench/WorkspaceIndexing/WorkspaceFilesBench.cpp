@@ -3,7 +3,9 @@
 // search beside ripgrep reading the same files, and the file-change watcher's latency and set-up.
 //
 // The tree holds no ignore file, no ignored names and no binary or large files, so every reader
-// sees the same files. Prints its figures; nothing here is a pass or fail.
+// sees the same files. A second tree of 30,000 files in a repository with ignore files at every
+// level times what the file tree's listings and the search's walk pay for the ignore rules.
+// Prints its figures; nothing here is a pass or fail.
 //
 //   WorkspaceFilesBench [files]        (100000 by default)
 #include "FileSystemInfrastructure/FileChangeWatcher.h"
@@ -233,6 +235,69 @@ void searching(const QString& root)
     }
 }
 
+// A repository of 30 packages of 20 modules of 50 files, with ignore rules at its top, in every
+// package and in info/exclude, build output beside the sources that the rules leave out, and the
+// sources in its index.
+QStringList generateIgnoringTree(const QString& root)
+{
+    QDir().mkpath(root);
+    if (const QString git = QStandardPaths::findExecutable(QStringLiteral("git")); !git.isEmpty())
+        QProcess::execute(git, { QStringLiteral("init"), QStringLiteral("-q"), root });
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            std::exit(1);
+        }
+    };
+    QDir().mkpath(root + QStringLiteral("/.git/info"));
+    write(root + QStringLiteral("/.git/info/exclude"), "scratch/\n*.swp\n");
+    write(root + QStringLiteral("/.gitignore"), "# build output\n*.o\n*.a\n*.log\n!keep.log\nbuild/\n/dist\n**/gen/*.tmp\ncoverage/\n*.py[co]\n.env.*\n");
+    QStringList folders { root };
+    for (int package = 0; package < 30; ++package) {
+        const QString packageFolder = root + QStringLiteral("/pkg%1").arg(package);
+        QDir().mkpath(packageFolder);
+        folders << packageFolder;
+        write(packageFolder + QStringLiteral("/.gitignore"), "out/\n*.gen\n!important.gen\ndocs/_build/\n");
+        for (int module = 0; module < 20; ++module) {
+            const QString moduleFolder = packageFolder + QStringLiteral("/mod%1").arg(module);
+            QDir().mkpath(moduleFolder + QStringLiteral("/build"));
+            folders << moduleFolder;
+            for (int file = 0; file < 50; ++file)
+                write(moduleFolder + QStringLiteral("/file%1.%2").arg(file).arg(file % 5 == 0 ? QStringLiteral("o") : QStringLiteral("c")), "int x;\n");
+            write(moduleFolder + QStringLiteral("/build/out.bin"), "x");
+        }
+    }
+    // The sources tracked, so the index is read where a rule leaves something out.
+    if (const QString git = QStandardPaths::findExecutable(QStringLiteral("git")); !git.isEmpty())
+        QProcess::execute(git, { QStringLiteral("-C"), root, QStringLiteral("add"), QStringLiteral("-A") });
+    return folders;
+}
+
+void ignoring(const QString& root)
+{
+    const QStringList folders = generateIgnoringTree(root);
+    const LocalFileSystemService service(root, QStringLiteral("R"));
+    std::printf("\nIgnore rules (30,000 files in a repository with ignore files at every level)\n");
+    qsizetype listed = 0;
+    const Timing listing = fastest(3, [&] {
+        listed = 0;
+        for (const QString& folder : folders)
+            listed += static_cast<qsizetype>(service.children(service.nodeID(folder))->size());
+    });
+    std::printf("  listing each of %lld folders:   %8.1f ms wall, %8.1f ms processor  (%lld entries shown, %.3f ms a folder)\n",
+        static_cast<long long>(folders.size()), listing.wall, listing.processor, static_cast<long long>(listed),
+        listing.wall / static_cast<double>(folders.size()));
+    qsizetype walked = 0;
+    const Timing walk = fastest(3, [&] {
+        walked = 0;
+        FileSystemDomain::FileSystemSearchCoverage coverage;
+        service.forEachSearchableFile([&](const LocalFileSystemService::SearchableFile&) { return ++walked, true; }, coverage);
+    });
+    std::printf("  the search's walk:               %8.1f ms wall, %8.1f ms processor  (%lld files to read)\n", walk.wall, walk.processor,
+        static_cast<long long>(walked));
+}
+
 void watching(const QString& root)
 {
     std::printf("\nFile-change watcher\n");
@@ -319,6 +384,7 @@ int main(int argc, char** argv)
 
     indexing(root, fileCount);
     searching(root);
+    ignoring(QDir::cleanPath(dir.path()) + QStringLiteral("/ignoring"));
     watching(dir.path());
     return 0;
 }

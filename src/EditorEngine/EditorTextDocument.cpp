@@ -15,7 +15,7 @@ bool holdsNewline(QStringView text)
 
 EditorTextDocument::EditorTextDocument(const QString& text) : buffer_(TextBuffer(text).withFinalBreak(TextBuffer::FinalBreak::endsLastLine)) { }
 
-EditorTextDocument::EditorTextDocument(const TextBuffer& buffer) : buffer_(buffer.withFinalBreak(TextBuffer::FinalBreak::endsLastLine)) { }
+EditorTextDocument::EditorTextDocument(const TextBuffer& buffer, TextBuffer::FinalBreak finalBreak) : buffer_(buffer.withFinalBreak(finalBreak)) { }
 
 qint64 EditorTextDocument::length() const
 {

@@ -18,8 +18,10 @@ namespace EditorEngine {
 class EditorTextDocument final : public EditableTextModel {
 public:
     explicit EditorTextDocument(const QString& text = QString());
-    // Adopts a snapshot (decoded from a file, say) without copying its text.
-    explicit EditorTextDocument(const TextBuffer& buffer);
+    // Adopts a snapshot (decoded from a file, say) without copying its text. By default a final
+    // line break ends the last line; with `startsLine` it starts an empty line of its own, as in
+    // an editor, where the caret after it rests on that line.
+    explicit EditorTextDocument(const TextBuffer& buffer, TextBuffer::FinalBreak finalBreak = TextBuffer::FinalBreak::endsLastLine);
 
     // Number of replacements performed.
     qint64 version() const { return version_; }

@@ -45,7 +45,9 @@ bool EditorUndoManager::canCoalesce(const EditorEditOperation& previous, const E
     const double pause = double(previous.timestamp.msecsTo(next.timestamp)) / 1000.0;
     if (pause > groupingInterval)
         return false;
-    if (!previous.replacedText.isEmpty() || !next.replacedText.isEmpty() || next.insertedText.isEmpty())
+    // The first keystroke may have typed over a selection: what follows it joins that step, so
+    // one undo brings the selected text back.
+    if (!next.replacedText.isEmpty() || next.insertedText.isEmpty())
         return false;
     if (containsLineBreak(previous) || containsLineBreak(next))
         return false;

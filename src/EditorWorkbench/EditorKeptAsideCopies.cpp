@@ -3,6 +3,9 @@
 #include "EditorWorkbench/EditorWorkbenchFileSaver.h"
 #include "EditorWorkbench/EditorWorkbenchLog.h"
 
+#include "Platform/ProcessIdentity.h"
+#include "Platform/StateFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -12,11 +15,12 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace EditorWorkbench {
 
 namespace {
+
+const QString recordWhat = QStringLiteral("the list of kept-aside text");
 
 QMutex& recordLock()
 {
@@ -36,26 +40,41 @@ QJsonArray readRecord(const QString& path)
     file.close();
     if (document.isObject() && document.object().value(u"copies").isArray())
         return document.object().value(u"copies").toArray();
-    QString aside = path + QStringLiteral(".bad");
-    for (int number = 2; QFileInfo::exists(aside); ++number)
-        aside = path + QStringLiteral(".bad-%1").arg(number);
-    QFile::rename(path, aside);
+    const QString aside = Platform::StateFile::keepAside(path, recordWhat, QStringLiteral("not a list of kept-aside text"));
     logEvent(QStringLiteral("keptAside.record.unreadable"), QStringLiteral("path=%1 keptAs=%2").arg(path, aside), true);
     return {};
 }
 
 void writeRecord(const QString& path, const QJsonArray& copies)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(QJsonObject { { QStringLiteral("copies"), copies } }).toJson()) < 0 || !file.commit())
-        logEvent(QStringLiteral("keptAside.record.failed"), QStringLiteral("path=%1 error=%2").arg(path, file.errorString()), true);
+    const auto written = Platform::StateFile::write(path, QJsonDocument(QJsonObject { { QStringLiteral("copies"), copies } }).toJson(), recordWhat);
+    if (!written)
+        logEvent(QStringLiteral("keptAside.record.failed"), QStringLiteral("path=%1 error=%2").arg(path, written.error().message()), true);
 }
 
 EditorKeptAsideCopies::Copy copyOf(const QJsonValue& value)
 {
     const QJsonObject object = value.toObject();
-    return { object.value(u"file").toString(), object.value(u"copy").toString() };
+    const bool waiting = object.value(u"kept").toString() == u"whileUnsaved";
+    return { object.value(u"file").toString(), object.value(u"copy").toString(),
+        waiting ? EditorKeptAsideCopies::Kept::whileUnsaved : EditorKeptAsideCopies::Kept::refused };
+}
+
+// A copy a running process keeps is that process's own: it is still being written.
+bool isKeptByARunningProcess(const QJsonValue& value)
+{
+    const auto keeper = Platform::ProcessIdentity::fromText(value.toObject().value(u"keptBy").toString());
+    return keeper && keeper->isRunning();
+}
+
+QJsonArray without(const QJsonArray& copies, const QString& copy)
+{
+    QJsonArray kept;
+    for (const QJsonValue& value : copies) {
+        if (copyOf(value).copy != copy)
+            kept.append(value);
+    }
+    return kept;
 }
 
 } // namespace
@@ -65,16 +84,21 @@ QString EditorKeptAsideCopies::recordPath()
     return QDir(EditorWorkbenchFileSaver::unsavedEditsFolder()).filePath(QStringLiteral("kept-aside.json"));
 }
 
-void EditorKeptAsideCopies::record(const QString& file, const QString& copy)
+void EditorKeptAsideCopies::record(const QString& file, const QString& copy, Kept kept)
 {
     const QMutexLocker locker(&recordLock());
     const QString path = recordPath();
-    QJsonArray copies = readRecord(path);
-    copies.append(QJsonObject {
+    QJsonArray copies = without(readRecord(path), copy);
+    QJsonObject entry {
         { QStringLiteral("file"), file },
         { QStringLiteral("copy"), copy },
         { QStringLiteral("keptAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
-    });
+    };
+    if (kept == Kept::whileUnsaved) {
+        entry.insert(QStringLiteral("kept"), QStringLiteral("whileUnsaved"));
+        entry.insert(QStringLiteral("keptBy"), Platform::ProcessIdentity::current().text());
+    }
+    copies.append(entry);
     writeRecord(path, copies);
 }
 
@@ -85,7 +109,7 @@ QList<EditorKeptAsideCopies::Copy> EditorKeptAsideCopies::all()
     for (const QJsonValue& value : readRecord(recordPath())) {
         const Copy copy = copyOf(value);
         // A copy the user deleted or moved has nothing left to offer.
-        if (!copy.file.isEmpty() && QFileInfo(copy.copy).isFile())
+        if (!copy.file.isEmpty() && QFileInfo(copy.copy).isFile() && !isKeptByARunningProcess(value))
             copies.append(copy);
     }
     return copies;
@@ -104,11 +128,7 @@ void EditorKeptAsideCopies::forget(const QString& copy)
     const QMutexLocker locker(&recordLock());
     const QString path = recordPath();
     const QJsonArray copies = readRecord(path);
-    QJsonArray kept;
-    for (const QJsonValue& value : copies) {
-        if (copyOf(value).copy != copy)
-            kept.append(value);
-    }
+    const QJsonArray kept = without(copies, copy);
     if (kept.size() != copies.size())
         writeRecord(path, kept);
 }
@@ -125,6 +145,12 @@ bool EditorKeptAsideCopies::dropIfOnDisk(const QString& file, const QString& cop
         return false;
     logEvent(QStringLiteral("keptAside.copy.removed"), QStringLiteral("path=%1 copy=%2").arg(file, copy), true);
     return true;
+}
+
+void EditorKeptAsideCopies::discard(const QString& copy)
+{
+    forget(copy);
+    QFile::remove(copy);
 }
 
 } // namespace EditorWorkbench

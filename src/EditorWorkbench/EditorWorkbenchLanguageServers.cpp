@@ -108,6 +108,8 @@ EditorWorkbenchLanguageServers::EditorWorkbenchLanguageServers(EditorWorkbenchSt
             return LSPInfrastructure::LanguageServerRemediationRunner(std::chrono::seconds(900), 8192).run(remediation, root);
         };
     }
+    if (services_.manager)
+        connect(services_.manager.get(), &LSPInfrastructure::LanguageServerManager::serverStopped, this, &EditorWorkbenchLanguageServers::serverStopped);
 }
 
 EditorWorkbenchLanguageServers::~EditorWorkbenchLanguageServers()
@@ -411,6 +413,32 @@ void EditorWorkbenchLanguageServers::reattachSharers(const QString& descriptorID
     }
 }
 
+void EditorWorkbenchLanguageServers::serverStopped(const QString& descriptorID, const QString& rootPath, const QString& reason)
+{
+    logEvent(QStringLiteral("lsp.serverStopped"), QStringLiteral("server=%1 root=%2 reason=%3").arg(descriptorID, rootPath, reason), true);
+    QList<QUrl> files;
+    for (auto it = attachedWorkspaceRoots_.cbegin(); it != attachedWorkspaceRoots_.cend(); ++it) {
+        const auto context = readinessContexts_.constFind(it.key());
+        if (LSPInfrastructure::LanguageServerManager::standardizedPath(it.value()) == rootPath && context != readinessContexts_.constEnd()
+            && context->descriptor.id == descriptorID)
+            files.append(it.key());
+    }
+    languageServerDocumentSession().invalidateSession({ descriptorID, rootPath });
+    for (const QUrl& url : std::as_const(files)) {
+        attachedWorkspaceRoots_.remove(url);
+        EditorUI::EditorCoordinator* coordinator = store_.existingCoordinator(url);
+        // The next server has not seen the file: no didClose goes to the one that is gone.
+        languageServerDocumentSession().closeDocument(url, coordinator ? coordinator->document().language : EditorLanguageIdentifier::plaintext, std::nullopt);
+        if (coordinator) {
+            clearProviders(*coordinator, readinessContexts_.value(url).serverName, false);
+            // What the server said about the file is no longer anybody's word.
+            coordinator->setDiagnostics({});
+        }
+        const QString command = readinessContexts_.value(url).descriptor.command;
+        recordLanguageServerAttachFailure(QStringLiteral("%1 stopped (%2)").arg(command.isEmpty() ? descriptorID : command, reason), url);
+    }
+}
+
 void EditorWorkbenchLanguageServers::forwardDocumentChange(
     const EditorEngine::EditorDocumentSessionChange& change, const EditorEngine::TextBuffer& text, const QUrl& url)
 {
@@ -577,10 +605,23 @@ void EditorWorkbenchLanguageServers::finishLanguageServerRemediation(const QUrl&
 void EditorWorkbenchLanguageServers::retryLanguageServer(const QUrl& url)
 {
     const QUrl u = EditorWorkbenchStore::standardized(url);
-    if (const auto context = readinessContexts_.find(u); context != readinessContexts_.end())
-        context->machine.send(Event::Invalidate {});
-    if (EditorUI::EditorCoordinator* coordinator = store_.existingCoordinator(u))
-        attachLanguageServer(coordinator, u);
+    QList<QUrl> files { u };
+    if (const auto context = readinessContexts_.find(u); context != readinessContexts_.end()) {
+        // The other files whose server this was say it is not running either: they come back with it.
+        if (std::holds_alternative<State::Degraded>(context->machine.currentState)) {
+            for (auto other = readinessContexts_.cbegin(); other != readinessContexts_.cend(); ++other) {
+                if (other.key() != u && other->descriptor.id == context->descriptor.id && other->workspaceRoot == context->workspaceRoot
+                    && std::holds_alternative<State::Degraded>(other->machine.currentState))
+                    files.append(other.key());
+            }
+        }
+    }
+    for (const QUrl& file : std::as_const(files)) {
+        if (const auto context = readinessContexts_.find(file); context != readinessContexts_.end())
+            context->machine.send(Event::Invalidate {});
+        if (EditorUI::EditorCoordinator* coordinator = store_.existingCoordinator(file))
+            attachLanguageServer(coordinator, file);
+    }
 }
 
 } // namespace EditorWorkbench

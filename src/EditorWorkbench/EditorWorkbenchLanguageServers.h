@@ -167,6 +167,9 @@ private:
         const LSPDomain::LanguageServerReadinessReport& report);
     // Attaches again every other file that used the client of this server and root.
     void reattachSharers(const QString& descriptorID, const QUrl& root);
+    // A server that stopped on its own: its files keep no provider, diagnostics or open document
+    // of it, and each says in its readiness that the server is not running.
+    void serverStopped(const QString& descriptorID, const QString& rootPath, const QString& reason);
 
     EditorWorkbenchStore& store_;
     EditorWorkbenchLanguageServerServices services_;

@@ -35,6 +35,9 @@ struct EditorSaveError {
     QString message;
     // The file no longer held what the editor last knew of it: nothing was written over it.
     bool changedOnDisk = false;
+    // The file's mode says it is read-only: nothing was written; the user may choose to write
+    // over it all the same.
+    bool readOnly = false;
 };
 using EditorSaveResult = std::expected<void, EditorSaveError>;
 
@@ -49,6 +52,12 @@ struct EditorSaveRequest {
     // The editor goes away with this write: when it is refused or fails, the text is kept in a
     // file of its own instead of being dropped.
     bool keepsTextWhenRefused = false;
+    // A file whose mode says it is read-only is written all the same (the user chose to), and
+    // keeps its mode.
+    bool overwritesReadOnly = false;
+    // The copy this text was kept in while it waited (a crash loses nothing): it goes once the
+    // file holds the text, or keeps the text when the write is refused and `keepsTextWhenRefused`.
+    QString unsavedCopy;
 };
 
 // What a workbench reads and writes files through.

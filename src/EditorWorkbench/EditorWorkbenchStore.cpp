@@ -51,6 +51,10 @@ EditorWorkbenchStore::EditorWorkbenchStore(Options options, QObject* parent)
 
 EditorWorkbenchStore::~EditorWorkbenchStore()
 {
+    // Gone without a last word on its texts: what waits to be saved is kept aside now, offered
+    // at the next start.
+    for (const QUrl& file : unsavedCopies_.keys())
+        keepUnsavedCopy(file);
     stopBackgroundWork();
 }
 
@@ -216,6 +220,12 @@ void EditorWorkbenchStore::stopBackgroundWork()
     for (const auto& timer : std::as_const(navigationEmissionTimers_))
         timer->stop();
     navigationEmissionTimers_.clear();
+    // Copies written stay: a later start offers them.
+    for (const UnsavedCopy& copy : std::as_const(unsavedCopies_)) {
+        if (copy.timer)
+            copy.timer->stop();
+    }
+    unsavedCopies_.clear();
 }
 
 } // namespace EditorWorkbench

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorWorkbench/EditorKeptAsideCopies.h"
 #include "EditorWorkbench/EditorWorkbenchDiagnosticSnapshot.h"
 #include "EditorWorkbench/EditorWorkbenchLanguageServers.h"
 #include "EditorWorkbench/EditorWorkbenchServices.h"
@@ -87,6 +88,8 @@ public:
     ~EditorWorkbenchStore() override;
 
     static constexpr int saveDebounceMilliseconds = 300;
+    // Unsaved text is kept in a copy of its own once edits rested this long.
+    static constexpr int unsavedCopyQuietMilliseconds = 1500;
     // A caret that moved within a document is recorded once it rested this long.
     static constexpr int navigationSelectionDebounceMilliseconds = 220;
 
@@ -106,6 +109,8 @@ public:
     bool isBinary(const QUrl& url) const { return readOnlyReasons_.value(standardized(url)).isBinary; }
     // Why the last write of a file failed; empty once a write succeeded.
     QString saveError(const QUrl& url) const { return saveErrors_.value(standardized(url)); }
+    // The last write was refused because the file's mode says it is read-only.
+    bool isRefusedAsReadOnly(const QUrl& url) const { return refusedAsReadOnly_.contains(standardized(url)); }
 
     std::optional<EditorTab> activeTab() const;
     bool hasOpenTabs() const;
@@ -177,6 +182,11 @@ public:
     // deleted on disk is written back); none for a tab that is not a file.
     std::optional<QUrl> saveDocument(const EditorTab& tab);
     bool hasPendingText(const QUrl& url) const { return pendingDocumentTexts_.contains(standardized(url)); }
+    // The user's answer to a refused read-only file: its text is written over it (keeping its
+    // mode), and so are later saves while the document is open.
+    void overwriteReadOnly(const QUrl& url);
+    // The copy this process keeps of the file's unsaved text; empty until one was written.
+    QString unsavedCopy(const QUrl& url) const;
     // Writes handed to the save handler that have not answered yet.
     int savesInFlight() const { return int(savesInFlight_.size()); }
 
@@ -193,7 +203,13 @@ public:
     // ---- Text kept aside ----
     // A copy of text that an earlier write could not put in the file ("notes.txt.unsaved"),
     // offered while the file is open until the user answers; empty when there is none.
-    QString keptAsideCopy(const QUrl& url) const { return keptAsideCopies_.value(standardized(url)); }
+    QString keptAsideCopy(const QUrl& url) const { return keptAsideCopies_.value(standardized(url)).copy; }
+    // The copy's text waited to be saved when the process that kept it ended (a crash, a kill),
+    // rather than being refused by the disk.
+    bool keptAsideWhileUnsaved(const QUrl& url) const
+    {
+        return keptAsideCopies_.value(standardized(url)).kept == EditorKeptAsideCopies::Kept::whileUnsaved;
+    }
     // Puts the copy's text into the editor as one edit, which undo takes back to the file's text.
     void restoreKeptAside(const QUrl& url);
     // Opens the copy in a tab of its own beside the file.
@@ -379,6 +395,16 @@ private:
     void forgetKeptAside(const QUrl& file);
     // After a save: a copy restored into the file goes once the file holds its text.
     void dropRestoredCopy(const QUrl& file);
+    // Keeps the file's unsaved text in a copy once edits rested; `keepUnsavedCopy` writes it now.
+    void armUnsavedCopy(const QUrl& file);
+    void keepUnsavedCopy(const QUrl& file);
+    // The text is no longer unsaved (on disk, or let go): its copy goes.
+    void dropUnsavedCopy(const QUrl& file);
+    // Hands the copy to a last write, which drops it or keeps the text in it; waits for the
+    // copy's own writes first. Empty when there is none.
+    QString takeUnsavedCopy(const QUrl& file);
+    // The file has no text left to write: the pending text goes, and its copy.
+    void dropPendingText(const QUrl& file);
     void closeTabs(const QUuid& tabID, const EditorGroupID& groupID, bool toTheRight);
     void stopBackgroundWork();
     void emitNavigation(const EditorTab& tab);
@@ -424,7 +450,19 @@ private:
     // a later change.
     QHash<QUrl, EditorEngine::TextBuffer> externalDiskTexts_;
     QSet<QUrl> deletedURLs_;
-    QHash<QUrl, QString> keptAsideCopies_;
+    QHash<QUrl, EditorKeptAsideCopies::Copy> keptAsideCopies_;
+    // Unsaved text kept in a copy of its own after a quiet time, so that a crash or a kill loses
+    // nothing: the timer of the next copy, and the copy's writes and its removal, each run after
+    // the one before (the last one answers the copy's path).
+    struct UnsavedCopy {
+        std::shared_ptr<AppMessaging::KavrelloTimer> timer;
+        QFuture<QString> last;
+    };
+    QHash<QUrl, UnsavedCopy> unsavedCopies_;
+    // Read-only files the user chose to write over, while their document is open.
+    QSet<QUrl> overwritesReadOnly_;
+    // Files whose last write was refused because their mode says read-only.
+    QSet<QUrl> refusedAsReadOnly_;
     // Copies whose text Restore put in the editor, by their file, until a save puts it on disk.
     QHash<QUrl, QString> restoredCopies_;
     std::map<quint64, SaveAnswer> saveAnswers_;

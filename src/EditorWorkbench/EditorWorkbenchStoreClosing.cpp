@@ -59,8 +59,9 @@ void EditorWorkbenchStore::resolveUnsavedFiles(const QList<QUrl>& files, EditorC
             saveErrors_.remove(file);
         } else if (answer == EditorCloseAnswer::dropMine) {
             stopSaveTimer(file);
-            pendingDocumentTexts_.remove(file);
+            dropPendingText(file);
             saveErrors_.remove(file);
+            refusedAsReadOnly_.remove(file);
             // The editor shows what the disk holds, as after Reload; a deleted file's editor keeps
             // its text, with nothing left to write.
             EditorUI::EditorCoordinator* editor = existingCoordinator(file);

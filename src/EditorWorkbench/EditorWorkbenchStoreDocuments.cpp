@@ -79,8 +79,9 @@ std::optional<EditorDomain::EditorViewState> EditorWorkbenchStore::cachedViewSta
 void EditorWorkbenchStore::applyPendingInitialState(const QUrl& file, EditorUI::EditorCoordinator& coordinator)
 {
     const auto pending = pendingDocumentInitialStates_.take(file);
+    // A file opened at a place (a definition, a symbol, a search result) shows it near the top.
     if (const auto* range = std::get_if<EditorDomain::EditorRange>(&pending.value))
-        coordinator.selectRange(*range);
+        coordinator.selectRange(*range, EditorUI::EditorCoordinator::RevealPlacement::top);
     else if (const auto* view = std::get_if<EditorDomain::EditorViewState>(&pending.value))
         coordinator.restoreViewState(*view);
 }

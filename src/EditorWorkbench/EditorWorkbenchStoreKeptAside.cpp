@@ -22,14 +22,14 @@ void EditorWorkbenchStore::lookForKeptAsideCopy(const QUrl& file)
             if (copies.isEmpty() || !existingCoordinator(file) || !loadedFileDocuments_.contains(file))
                 return;
             // The latest: it holds the text last typed.
-            keptAsideCopies_.insert(file, copies.last().copy);
+            keptAsideCopies_.insert(file, copies.last());
             Q_EMIT keptAsideCopiesChanged();
         });
 }
 
 void EditorWorkbenchStore::forgetKeptAside(const QUrl& file)
 {
-    const QString copy = keptAsideCopies_.take(file);
+    const QString copy = keptAsideCopies_.take(file).copy;
     if (copy.isEmpty())
         return;
     EditorKeptAsideCopies::forget(copy);
@@ -39,12 +39,12 @@ void EditorWorkbenchStore::forgetKeptAside(const QUrl& file)
 void EditorWorkbenchStore::restoreKeptAside(const QUrl& url)
 {
     const QUrl file = standardized(url);
-    const QString copy = keptAsideCopies_.value(file);
+    const QString copy = keptAsideCopies_.value(file).copy;
     if (copy.isEmpty())
         return;
     whenReady(readOffThread(QUrl::fromLocalFile(copy)), [this, file, copy](EditorLoadResult text) {
         EditorUI::EditorCoordinator* editor = existingCoordinator(file);
-        if (!editor || !loadedFileDocuments_.contains(file) || keptAsideCopies_.value(file) != copy)
+        if (!editor || !loadedFileDocuments_.contains(file) || keptAsideCopies_.value(file).copy != copy)
             return;
         if (!text) {
             feedback(tr("Could not read %1: %2").arg(copy, text.error().message));
@@ -73,7 +73,7 @@ void EditorWorkbenchStore::dropRestoredCopy(const QUrl& file)
 void EditorWorkbenchStore::openKeptAside(const QUrl& url)
 {
     const QUrl file = standardized(url);
-    const QString copy = keptAsideCopies_.value(file);
+    const QString copy = keptAsideCopies_.value(file).copy;
     if (copy.isEmpty())
         return;
     forgetKeptAside(file);

@@ -26,7 +26,7 @@ void EditorWorkbenchStore::handleDocumentChange(const TextBuffer& text, const QU
         if (disk != lastKnownDiskText_.constEnd() && text.utf16Length() == disk->utf16Length()
             && text.withFinalBreak(disk->finalBreak()) == *disk) {
             stopSaveTimer(file);
-            pendingDocumentTexts_.remove(file);
+            dropPendingText(file);
             setDirty(false, file);
             return;
         }
@@ -54,6 +54,8 @@ void EditorWorkbenchStore::recordPendingText(const TextBuffer& text, const QUrl&
         return;
     const QUrl file = standardized(url);
     pendingDocumentTexts_.insert(file, text);
+    // Kept aside once the edits rest, written or not: a crash loses nothing.
+    armUnsavedCopy(file);
     // A file changed or deleted on disk is not written behind the user's back: its banner waits
     // for their answer.
     if (isMarkedOnDisk(file))
@@ -119,7 +121,11 @@ void EditorWorkbenchStore::dispatchSave(const QUrl& url, const QString& reason, 
     QElapsedTimer started;
     started.start();
     const quint64 generation = ++nextGeneration_;
-    EditorSaveRequest request { file, text, expectedOnDisk(file), keepsTextWhenRefused };
+    EditorSaveRequest request { file, text, expectedOnDisk(file), keepsTextWhenRefused, overwritesReadOnly_.contains(file) };
+    // The last word on the text takes its copy along: dropped once the file holds the text,
+    // else the text is kept in it.
+    if (keepsTextWhenRefused)
+        request.unsavedCopy = takeUnsavedCopy(file);
     savesInFlight_.insert(file, SaveInFlight { text, generation });
     QFuture<EditorSaveResult> written = services_.saveHandler(request);
     logPerformanceEvent(QStringLiteral("document.save.dispatch"), started, QStringLiteral("reason=%1 path=%2").arg(reason, file.path()));
@@ -184,6 +190,10 @@ void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, cons
                 handleFileChange(file);
         } else {
             saveErrors_.insert(file, error.message);
+            if (error.readOnly)
+                refusedAsReadOnly_.insert(file);
+            else
+                refusedAsReadOnly_.remove(file);
             // A tab of the file says it in its group's banner: the group does not say it again.
             const QString message = tr("Could not save %1: %2").arg(name, error.message);
             if (isOpenInAnyTab(file))
@@ -197,14 +207,18 @@ void EditorWorkbenchStore::finishSave(const QUrl& file, quint64 generation, cons
     if (closed_)
         return;
     saveErrors_.remove(file);
+    refusedAsReadOnly_.remove(file);
     dropRestoredCopy(file);
     // A released document keeps nothing; an open one learns what the disk now holds.
     if (coordinators_.contains(file))
         lastKnownDiskText_.insert(file, text);
     const auto pending = pendingDocumentTexts_.constFind(file);
     if (pending != pendingDocumentTexts_.constEnd() && (pending->isSameSnapshot(text) || *pending == text)) {
-        pendingDocumentTexts_.remove(file);
+        dropPendingText(file);
         setDirty(false, file);
+    } else if (pending == pendingDocumentTexts_.constEnd()) {
+        // The file holds the last text there was: a copy kept of it while it waited goes.
+        dropUnsavedCopy(file);
     }
     // A mark set while the write was on its way may tell of a change made after it: the disk is
     // read again, and marks anew what is not this text.
@@ -432,15 +446,33 @@ void EditorWorkbenchStore::reloadFromDisk(const QUrl& url)
                 return;
             }
             stopSaveTimer(file);
-            pendingDocumentTexts_.remove(file);
+            dropPendingText(file);
             replaceKeepingViewState(*editor, *result);
             lastKnownDiskText_.insert(file, *result);
             setDirty(false, file);
             clearExternalChange(file);
             clearDeleted(file);
+            refusedAsReadOnly_.remove(file);
             if (saveErrors_.remove(file))
                 Q_EMIT documentStateChanged(file);
         });
+}
+
+void EditorWorkbenchStore::overwriteReadOnly(const QUrl& url)
+{
+    const QUrl file = standardized(url);
+    if (!loadedFileDocuments_.contains(file))
+        return;
+    overwritesReadOnly_.insert(file);
+    for (const auto& group : windowState_.groups) {
+        for (const EditorTab& tab : group.tabs) {
+            if (standardized(tab.bufferID) == file) {
+                const EditorTab saved = tab;
+                saveDocument(saved);
+                return;
+            }
+        }
+    }
 }
 
 } // namespace EditorWorkbench

@@ -201,6 +201,10 @@ void EditorWorkbenchStore::releaseDocument(const EditorTab& tab)
     // Text left here could not wait for its write (closes hold their tab until it landed): a
     // refusal keeps it in a file of its own.
     dispatchSave(key, QStringLiteral("closeTab"), true);
+    // With nothing left to write, what was kept of it goes.
+    dropUnsavedCopy(key);
+    overwritesReadOnly_.remove(key);
+    refusedAsReadOnly_.remove(key);
     fileChangeWatcher_->unwatch(key);
     lastKnownDiskText_.remove(key);
     clearExternalChange(key);

@@ -21,6 +21,7 @@ struct FileSystemSearchCoverage {
     QStringList largeFilePaths;      // the first of them
     QStringList leftOutWorktrees;    // checkouts git linked as worktrees below the folder, not searched
     bool resultLimitReached = false; // the search stopped at its most results
+    QStringList unreadableFolders;   // folders the system refused to list, not searched ("" the folder itself)
 
     // Several folders' searches as one; `prefix` goes before the other's paths.
     void add(const FileSystemSearchCoverage& other, const QString& prefix = {})
@@ -33,6 +34,8 @@ struct FileSystemSearchCoverage {
         }
         for (const QString& path : other.leftOutWorktrees)
             leftOutWorktrees.append(prefix + path);
+        for (const QString& path : other.unreadableFolders)
+            unreadableFolders.append(prefix + path);
         resultLimitReached = resultLimitReached || other.resultLimitReached;
     }
     bool operator==(const FileSystemSearchCoverage&) const = default;

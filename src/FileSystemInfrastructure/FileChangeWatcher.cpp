@@ -241,6 +241,8 @@ private:
                 ++it;
             }
         }
+        for (const QString& path : std::as_const(due))
+            burstStarts_.remove(path);
         if (due.isEmpty())
             return;
         std::function<void(const QUrl&)> onChange;
@@ -254,7 +256,16 @@ private:
             onChange(QUrl::fromLocalFile(path));
     }
 
-    void scheduleNotification(const QString& path) { notifyAt_.insert(path, clock_->now() + debounce_); }
+    // Each change pushes the call back by the debounce, but never past `maximumDelay` after the
+    // burst's first change.
+    void scheduleNotification(const QString& path)
+    {
+        const TimePoint now = clock_->now();
+        auto started = burstStarts_.constFind(path);
+        if (started == burstStarts_.cend())
+            started = burstStarts_.insert(path, now);
+        notifyAt_.insert(path, std::min(now + debounce_, *started + std::max(debounce_, FileChangeWatcher::maximumDelay)));
+    }
     void scheduleReopen(const QString& path) { reopenAt_.insert(path, clock_->now() + rearmDelay); }
 
     void handle(const Platform::InotifyEvent& event)
@@ -369,6 +380,7 @@ private:
     void stopWatching(const QString& path)
     {
         notifyAt_.remove(path);
+        burstStarts_.remove(path);
         reopenAt_.remove(path);
         detach(path);
     }
@@ -376,6 +388,7 @@ private:
     void stopAll()
     {
         notifyAt_.clear();
+        burstStarts_.clear();
         reopenAt_.clear();
         for (auto it = paths_.cbegin(); it != paths_.cend(); ++it)
             reader_->removeWatch(it.key());
@@ -398,6 +411,7 @@ private:
     QHash<QString, Watch> watches_;
     QHash<int, QStringList> paths_; // one inode, one descriptor: several paths may share it
     QHash<QString, TimePoint> notifyAt_;
+    QHash<QString, TimePoint> burstStarts_; // the first change of each pending notification
     QHash<QString, TimePoint> reopenAt_;
     bool warnedAboutLimit_ = false;
 };

@@ -13,7 +13,8 @@
 namespace FileSystemInfrastructure {
 
 // Tells its owner when a watched file or folder changes on disk. Each burst of changes on one URL
-// ends in one call of `onChange`, a debounce interval after its last change. A file's writes and
+// ends in one call of `onChange`, a debounce interval after its last change; a burst that goes on
+// (a log written every 100 ms) is reported at least every `maximumDelay` meanwhile. A file's writes and
 // growth count, and a folder's entries being added, removed or renamed; so do deleting, renaming
 // or unmounting the watched path itself, after which the path is opened again 50 ms later, so a
 // file saved by renaming a new one over it stays watched.
@@ -27,6 +28,7 @@ namespace FileSystemInfrastructure {
 class FileChangeWatcher {
 public:
     static constexpr std::chrono::milliseconds rearmDelay { 50 };
+    static constexpr std::chrono::milliseconds maximumDelay { 500 };
     static constexpr std::chrono::milliseconds timestampSlack { 2000 };
 
     explicit FileChangeWatcher(int debounceMilliseconds,

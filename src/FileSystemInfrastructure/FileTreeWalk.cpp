@@ -52,6 +52,16 @@ QByteArrayView FileTreeEntry::name() const
     return QByteArrayView(entry_->fts_name, entry_->fts_namelen);
 }
 
+bool FileTreeEntry::isUnreadableFolder() const
+{
+    return entry_->fts_info == FTS_DNR;
+}
+
+int FileTreeEntry::readError() const
+{
+    return entry_->fts_errno;
+}
+
 int FileTreeEntry::depth() const
 {
     return entry_->fts_level;
@@ -104,6 +114,8 @@ FileTreeWalk::FileTreeWalk(const QByteArray& rootPath, FileTreeOrder order)
     // walk then goes on from this listing.
     errno = 0;
     valid_ = ::fts_children(fts_, 0) != nullptr || errno == 0;
+    if (!valid_)
+        rootReadError_ = errno;
 }
 
 FileTreeWalk::~FileTreeWalk()
@@ -123,9 +135,12 @@ const FileTreeEntry* FileTreeWalk::next()
             return nullptr;
         }
         switch (entry->fts_info) {
+        case FTS_DNR:
+            if (reportsUnreadable_)
+                break;
+            continue;
         case FTS_DP:
         case FTS_DC:
-        case FTS_DNR:
         case FTS_ERR:
             continue;
         default:

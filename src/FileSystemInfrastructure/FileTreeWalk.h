@@ -27,6 +27,10 @@ public:
     // The entry's own attributes (lstat), read at most once and only when asked for; nothing
     // when they cannot be read.
     const struct stat* attributes() const;
+    // A folder met a second time because its entries could not be listed (a walk that reports
+    // such folders only), with the system's error.
+    bool isUnreadableFolder() const;
+    int readError() const;
 
 private:
     friend class FileTreeWalk;
@@ -56,10 +60,16 @@ public:
 
     // False when the root is missing, not a folder or cannot be read; then `next` gives nothing.
     bool isValid() const { return valid_; }
+    // Why the root could not be listed (its errno); 0 when it could, or when it is no folder.
+    int rootReadError() const { return rootReadError_; }
 
-    // The next entry, or nothing at the end. Entries that cannot be read (a folder whose listing
-    // fails, a folder met again through a cycle) are passed over.
+    // The next entry, or nothing at the end. Entries that cannot be read (a folder met again
+    // through a cycle, and a folder whose listing fails unless the walk reports those) are
+    // passed over.
     const FileTreeEntry* next();
+    // From now on a folder whose entries cannot be listed is met a second time, after its first
+    // meeting, as an unreadable folder.
+    void reportUnreadableFolders() { reportsUnreadable_ = true; }
     // Leaves out everything below the folder that `next` returned last.
     void skipDescendants();
 
@@ -67,6 +77,8 @@ private:
     FTS* fts_ = nullptr;
     FileTreeEntry current_;
     bool valid_ = false;
+    bool reportsUnreadable_ = false;
+    int rootReadError_ = 0;
 };
 
 } // namespace FileSystemInfrastructure

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace FileSystemInfrastructure {
@@ -46,12 +47,28 @@ void LocalFileSystemService::forEachSearchableFile(const std::function<bool(cons
 {
     const QByteArray root = QFile::encodeName(workspacePath_);
     FileTreeWalk walk(root, FileTreeOrder::fileBrowser);
+    walk.reportUnreadableFolders();
+    if (walk.rootReadError() != 0 && walk.rootReadError() != ENOENT && walk.rootReadError() != ENOTDIR)
+        coverage.unreadableFolders.append(QString());
     const QSet<QString>& binary = binaryFileExtensions();
+    // The ignore rules of each folder on the way down, by depth: an entry at depth d is ruled by
+    // its folder's, at d - 1.
+    std::vector<std::shared_ptr<const GitIgnoreScope>> scopes;
+    if (walk.isValid())
+        scopes.push_back(ignoreScope(workspacePath_));
     while (const FileTreeEntry* entry = walk.next()) {
-        const QString name = QFile::decodeName(entry->name().toByteArray());
+        const qsizetype depth = entry->depth();
+        if (depth < 1 || static_cast<size_t>(depth) > scopes.size())
+            continue;
+        scopes.resize(static_cast<size_t>(depth));
         const QString relative = QFile::decodeName(entry->relativePath().toByteArray());
+        if (entry->isUnreadableFolder()) {
+            coverage.unreadableFolders.append(relative);
+            continue;
+        }
+        const QString name = QFile::decodeName(entry->name().toByteArray());
         const bool isDirectory = entry->isDirectory();
-        if (!shouldInclude(name, relative, isDirectory)) {
+        if (!shouldInclude(name, entry->name(), isDirectory, *scopes.back())) {
             if (isDirectory)
                 walk.skipDescendants();
             continue;
@@ -62,7 +79,9 @@ void LocalFileSystemService::forEachSearchableFile(const std::function<bool(cons
             if (isLinkedWorktree(entry->path())) {
                 coverage.leftOutWorktrees.append(relative);
                 walk.skipDescendants();
+                continue;
             }
+            scopes.push_back(scopes.back()->child(entry->name()));
             continue;
         }
         if (const QStringView extension = extensionOf(name); !extension.isEmpty() && binary.contains(extension.toString().toLower()))

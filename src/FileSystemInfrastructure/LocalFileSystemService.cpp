@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 
@@ -73,7 +74,6 @@ LocalFileSystemService::LocalFileSystemService(const QString& folderPath, std::o
     : workspacePath_(QDir::cleanPath(folderPath))
     , rootID_ { rootID.value_or(lastComponent(QDir::cleanPath(folderPath))) }
     , ignoredNames_(std::move(ignoredNames))
-    , ignoreMatcher_(GitIgnoreMatcher::fromFile(appending(workspacePath_, u".gitignore")))
     , maxDirectoryItems_(maxDirectoryItems)
 {
 }
@@ -147,13 +147,28 @@ FileSystemResult<QString> LocalFileSystemService::validatedName(const QString& n
     return trimmed;
 }
 
-bool LocalFileSystemService::shouldInclude(QStringView name, QStringView relativePath, bool isDirectory) const
+bool LocalFileSystemService::shouldInclude(const QString& name, QByteArrayView rawName, bool isDirectory, const GitIgnoreScope& folder) const
 {
-    if (ignoredNames_.contains(name.toString()))
+    if (ignoredNames_.contains(name))
         return false;
+    // A dot-name (".env", ".github") stays in view whatever the rules say.
     if (name.startsWith(u'.'))
         return true;
-    return !ignoreMatcher_.isIgnored(relativePath, isDirectory);
+    return !folder.ignores(rawName, isDirectory);
+}
+
+GitIgnoreScope::UserExcludes LocalFileSystemService::userExcludes() const
+{
+    std::call_once(userExcludesFile_->found, [this] { userExcludesFile_->path = GitIgnoreScope::userExcludesFile(workspacePath_); });
+    return GitIgnoreScope::readUserExcludes(userExcludesFile_->path);
+}
+
+std::shared_ptr<const GitIgnoreScope> LocalFileSystemService::ignoreScope(const QString& folderPath) const
+{
+    std::shared_ptr<const GitIgnoreScope> scope = GitIgnoreScope::ofFolder(workspacePath_, userExcludes());
+    for (const QString& name : relativePath(folderPath).split(u'/', Qt::SkipEmptyParts))
+        scope = scope->child(QFile::encodeName(name));
+    return scope;
 }
 
 FileSystemNode LocalFileSystemService::makeNode(const QString& path, const FileSystemNodeID& parent) const
@@ -188,9 +203,11 @@ FileSystemResult<std::vector<FileSystemNode>> LocalFileSystemService::children(c
     };
     std::vector<Entry> entries;
     const QByteArray encoded = QFile::encodeName(*path);
-    // A folder that cannot be read lists as empty.
-    if (DIR* directory = ::opendir(encoded.constData())) {
-        const QString folderRelative = relativePath(*path);
+    DIR* directory = ::opendir(encoded.constData());
+    if (!directory && errno != ENOENT && errno != ENOTDIR)
+        return failed<std::vector<FileSystemNode>>(FileSystemPlatformError { QStringLiteral("opendir"), errno, *path });
+    if (directory) {
+        const std::shared_ptr<const GitIgnoreScope> scope = ignoreScope(*path);
         while (const dirent* entry = ::readdir(directory)) {
             const QByteArrayView rawName(entry->d_name);
             if (rawName == "." || rawName == "..")
@@ -201,8 +218,7 @@ FileSystemResult<std::vector<FileSystemNode>> LocalFileSystemService::children(c
                 struct stat status;
                 isDirectory = ::fstatat(::dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
             }
-            const QString relative = folderRelative.isEmpty() ? name : folderRelative + u'/' + name;
-            if (!shouldInclude(name, relative, isDirectory))
+            if (!shouldInclude(name, rawName, isDirectory, *scope))
                 continue;
             QCollatorSortKey key = NaturalOrder::sortKey(name);
             entries.push_back({ name, isDirectory, std::move(key) });

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "FileSystemDomain/FileSystemService.h"
-#include "FileSystemInfrastructure/GitIgnoreMatcher.h"
+#include "FileSystemInfrastructure/GitIgnoreScope.h"
 
 #include <QSet>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace FileSystemInfrastructure {
 
 // The file-system service over one folder on the local disk: the file tree's listing (built-in
-// ignored names and the root's ".gitignore" applied, folders first in a file browser's order),
+// ignored names left out, and what git ignores there; folders first in a file browser's order),
 // creating, renaming, moving and permanently deleting entries, and the text search. A plain
-// immutable value: every operation goes straight to the disk, and only the ignore rules are read
-// ahead, once, at construction. Safe to use from several threads at once.
+// immutable value: every operation goes straight to the disk, ignore files included (an edit of
+// one counts at the next listing); only where git keeps the user's excludes file is asked once.
+// Safe to use from several threads at once.
 class LocalFileSystemService final : public FileSystemDomain::FileSystemService {
 public:
     // The folder is standardized ("." and ".." and empty components removed); the root id
@@ -32,11 +35,12 @@ public:
 
     const QString& workspacePath() const { return workspacePath_; }
     const QSet<QString>& ignoredNames() const { return ignoredNames_; }
-    const GitIgnoreMatcher& ignoreMatcher() const { return ignoreMatcher_; }
     int maxDirectoryItems() const { return maxDirectoryItems_; }
 
     FileSystemDomain::FileSystemNodeID rootID() const override { return rootID_; }
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> loadRoot() const override;
+    // A folder the system refuses to list fails with its error ("opendir"), so it is not taken
+    // for an empty one; a folder that is gone lists as empty.
     FileSystemDomain::FileSystemResult<std::vector<FileSystemDomain::FileSystemNode>> children(
         const FileSystemDomain::FileSystemNodeID& folder) const override;
     using FileSystemService::search;
@@ -64,8 +68,11 @@ public:
     // The trimmed name, or `invalidName` with the name as given when it is empty, holds "/" or a
     // NUL, or is "." or "..".
     static FileSystemDomain::FileSystemResult<QString> validatedName(const QString& name);
-    // The tree's filter: ignored names out, dot-names in, the ignore rules for the rest.
-    bool shouldInclude(QStringView name, QStringView relativePath, bool isDirectory) const;
+    // The tree's filter for an entry of a folder: ignored names out, dot-names in, git's ignore
+    // rules in that folder for the rest.
+    bool shouldInclude(const QString& name, QByteArrayView rawName, bool isDirectory, const GitIgnoreScope& folder) const;
+    // The ignore rules in a folder at or below the workspace folder, read now.
+    std::shared_ptr<const GitIgnoreScope> ignoreScope(const QString& folderPath) const;
 
     struct SearchableFile {
         QByteArray path;      // as the system names it
@@ -73,7 +80,8 @@ public:
     };
     // Calls `onFile` with each file a search reads, in the tree's order: what the tree could show,
     // minus binary and large files and the checkouts git linked as worktrees of a repository
-    // (those two go into `coverage`). Stops when `onFile` returns false.
+    // (those two go into `coverage`, with the folders that cannot be read). Stops when `onFile`
+    // returns false.
     void forEachSearchableFile(const std::function<bool(const SearchableFile&)>& onFile, FileSystemDomain::FileSystemSearchCoverage& coverage) const;
 
 private:
@@ -82,8 +90,14 @@ private:
     QString workspacePath_;
     FileSystemDomain::FileSystemNodeID rootID_;
     QSet<QString> ignoredNames_;
-    GitIgnoreMatcher ignoreMatcher_;
     int maxDirectoryItems_;
+    // The user's excludes file, found once for all copies of the value.
+    struct UserExcludesFile {
+        std::once_flag found;
+        QString path;
+    };
+    std::shared_ptr<UserExcludesFile> userExcludesFile_ = std::make_shared<UserExcludesFile>();
+    GitIgnoreScope::UserExcludes userExcludes() const;
 };
 
 } // namespace FileSystemInfrastructure

@@ -2,6 +2,8 @@
 
 #include "FileSystemInfrastructure/FileReading.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,61 +19,11 @@
 
 namespace FileSystemInfrastructure {
 
-namespace {
-
-// As many links as the kernel follows in one path.
-constexpr int maxLinkHops = 40;
-
-mode_t processUmask()
-{
-    // umask can only be read by setting it; done once, before any worker writes.
-    static const mode_t mask = [] {
-        const mode_t value = ::umask(0);
-        ::umask(value);
-        return value;
-    }();
-    return mask;
-}
-
-// What a temporary file's name ends with, before the six characters mkostemp picks.
-constexpr char temporaryMark[] = ".tolva-";
-
-// Writes the bytes into a new file beside `target` and renames it over `target`, so the file
-// holds either its old or its new bytes, never part of them. Returns 0, or the errno of the call
-// that failed (the temporary file then removed): the system's reason is what the user is told.
-int replaceAtomically(const QByteArray& target, const QByteArray& bytes, mode_t mode)
-{
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray temporary = target.left(slash + 1) + '.' + target.mid(slash + 1) + temporaryMark + "XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    for (qsizetype written = 0; error == 0 && written < bytes.size();) {
-        const ssize_t count = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (count > 0)
-            written += count;
-        else if (count < 0 && errno != EINTR)
-            error = errno;
-    }
-    // On disk before it replaces the old bytes: a crash must not leave an empty file behind.
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
-        error = errno;
-    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temporary.constData());
-    return error;
-}
-
-} // namespace
-
 struct OrderedFileWriter::Queue {
     struct Job {
         QByteArray bytes;
         std::optional<QByteArray> expectedOnDisk;
+        ReadOnlyFile readOnly;
         QPromise<Result> promise;
     };
     std::deque<Job> jobs;
@@ -87,7 +39,9 @@ QString OrderedFileWriter::message(const Error& error)
     case Error::tooManyLinks:
         return QStringLiteral("Too many levels of symbolic links.");
     case Error::unwritable:
-        return error.systemError != 0 ? qt_error_string(error.systemError) : QStringLiteral("The file could not be written.");
+        return Platform::FileWriteError { error.systemError, error.inPlace }.message();
+    case Error::readOnly:
+        return QStringLiteral("The file is read-only.");
     }
     return {};
 }
@@ -100,7 +54,6 @@ OrderedFileWriter& OrderedFileWriter::shared()
 
 OrderedFileWriter::OrderedFileWriter()
 {
-    processUmask();
     pool.setMaxThreadCount(2);
 }
 
@@ -109,33 +62,21 @@ OrderedFileWriter::~OrderedFileWriter()
     pool.waitForDone();
 }
 
-QString OrderedFileWriter::resolvedTarget(const QString& path)
+bool OrderedFileWriter::isReadOnly(const QString& path)
 {
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int hop = 0; hop < maxLinkHops; ++hop) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return QDir::cleanPath(current);
-        const QString target = info.symLinkTarget();
-        if (target.isEmpty())
-            return {};
-        current = target;
-    }
-    return {};
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat status;
+    if (::stat(encoded.constData(), &status) != 0)
+        return false;
+    if (::geteuid() == 0)
+        return (status.st_mode & 0222) == 0;
+    return ::access(encoded.constData(), W_OK) != 0 && errno == EACCES;
 }
 
-bool OrderedFileWriter::isTemporaryFile(QStringView path)
-{
-    const QStringView name = path.mid(path.lastIndexOf(u'/') + 1);
-    const QLatin1StringView marker(temporaryMark);
-    const qsizetype at = name.size() - 6 - marker.size();
-    return name.startsWith(u'.') && at > 1 && name.mid(at, marker.size()) == marker;
-}
-
-QFuture<OrderedFileWriter::Result> OrderedFileWriter::write(const QString& path, QByteArray bytes, std::optional<QByteArray> expectedOnDisk)
+QFuture<OrderedFileWriter::Result> OrderedFileWriter::write(const QString& path, QByteArray bytes, std::optional<QByteArray> expectedOnDisk, ReadOnlyFile readOnly)
 {
     // Keyed by the file finally written, so a link and its target share one queue.
-    QString key = resolvedTarget(path);
+    QString key = Platform::AtomicFile::resolvedTarget(path);
     if (key.isEmpty()) {
         QPromise<Result> refused;
         refused.start();
@@ -143,7 +84,7 @@ QFuture<OrderedFileWriter::Result> OrderedFileWriter::write(const QString& path,
         refused.finish();
         return refused.future();
     }
-    Queue::Job job { std::move(bytes), std::move(expectedOnDisk), QPromise<Result>() };
+    Queue::Job job { std::move(bytes), std::move(expectedOnDisk), readOnly, QPromise<Result>() };
     job.promise.start();
     QFuture<Result> future = job.promise.future();
 
@@ -174,7 +115,7 @@ void OrderedFileWriter::drain(const QString& key)
         queue->jobs.pop_front();
         locker.unlock();
 
-        job.promise.addResult(writeNow(key, job.bytes, job.expectedOnDisk));
+        job.promise.addResult(writeNow(key, job.bytes, job.expectedOnDisk, job.readOnly));
         job.promise.finish();
     }
 }
@@ -184,9 +125,10 @@ void OrderedFileWriter::waitForIdle()
     pool.waitForDone();
 }
 
-OrderedFileWriter::Result OrderedFileWriter::writeNow(const QString& path, const QByteArray& bytes, const std::optional<QByteArray>& expectedOnDisk)
+OrderedFileWriter::Result OrderedFileWriter::writeNow(
+    const QString& path, const QByteArray& bytes, const std::optional<QByteArray>& expectedOnDisk, ReadOnlyFile readOnly)
 {
-    const QString target = resolvedTarget(path);
+    const QString target = Platform::AtomicFile::resolvedTarget(path);
     if (target.isEmpty())
         return std::unexpected(Error::tooManyLinks);
     const QByteArray encoded = QFile::encodeName(target);
@@ -204,12 +146,14 @@ OrderedFileWriter::Result OrderedFileWriter::writeNow(const QString& path, const
         if (current != *expectedOnDisk)
             return std::unexpected(Error::changedOnDisk);
     }
+    // The rename would replace it all the same: its mode is the owner's word, asked about first.
+    if (exists && readOnly == ReadOnlyFile::refused && isReadOnly(target))
+        return std::unexpected(Error::readOnly);
 
-    // The temporary file is private until renamed: give it the mode of the file it replaces,
-    // or the mode a newly created file would get.
-    const mode_t mode = exists ? (status.st_mode & 07777) : (0666 & ~processUmask());
-    if (const int error = replaceAtomically(encoded, bytes, mode); error != 0)
-        return std::unexpected(Error(Error::unwritable, error));
+    Platform::AtomicFile::Options write;
+    write.writesInPlaceWhenFolderRefuses = true;
+    if (const auto written = Platform::AtomicFile::write(target, bytes, write); !written)
+        return std::unexpected(Error(Error::unwritable, written.error().code, written.error().inPlace));
     return {};
 }
 

@@ -24,7 +24,8 @@ struct GitError {
     QString message() const;
     // Why it failed, in git's own words: the last lines of its error text that say something
     // (progress, hints, blank lines and the remote's address left out), at most `maximumLines`,
-    // one per line, trimmed. Never empty.
+    // one per line, trimmed, the first "fatal:" or "error:" line among them even when more follow
+    // it. Never empty.
     QString reason(int maximumLines = 4) const;
 
     bool operator==(const GitError&) const = default;

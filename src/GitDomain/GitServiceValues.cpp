@@ -61,7 +61,10 @@ bool isNoise(QStringView line)
         text = text.mid(7).trimmed();
     if (text.isEmpty())
         return true;
-    static const char16_t* const prefixes[] = {u"hint:", u"To ", u"From ", u"Enumerating objects", u"Counting objects", u"Compressing objects",
+    // The remote's address ("To ../r.git"), not a sentence ("To add an exception…, call:").
+    if ((text.startsWith(u"To ") || text.startsWith(u"From ")) && !text.mid(text.indexOf(u' ') + 1).contains(u' '))
+        return true;
+    static const char16_t* const prefixes[] = {u"hint:", u"Enumerating objects", u"Counting objects", u"Compressing objects",
         u"Writing objects", u"Receiving objects", u"Resolving deltas", u"Unpacking objects", u"Total ", u"Delta compression"};
     for (const char16_t* prefix : prefixes) {
         if (text.startsWith(QStringView(prefix)))
@@ -88,7 +91,15 @@ QString GitError::reason(int maximumLines) const
     }
     if (lines.isEmpty())
         return message();
-    return lines.mid(std::max<qsizetype>(0, lines.size() - maximumLines)).join(u'\n');
+    maximumLines = std::max(maximumLines, 1);
+    const qsizetype tail = std::max<qsizetype>(0, lines.size() - maximumLines);
+    // git's own statement of what it could not do ("fatal: Unable to create '…/index.lock': File
+    // exists.") comes first, and its advice after it: the statement stays, with the last lines.
+    const auto statement = std::find_if(lines.cbegin(), lines.cbegin() + tail,
+        [](const QString& line) { return line.startsWith(u"fatal:") || line.startsWith(u"error:"); });
+    if (statement == lines.cbegin() + tail)
+        return lines.mid(tail).join(u'\n');
+    return (QStringList { *statement } + lines.mid(tail + 1)).join(u'\n');
 }
 
 } // namespace GitDomain

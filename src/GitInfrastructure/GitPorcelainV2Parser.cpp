@@ -8,7 +8,7 @@
 
 #include "GitInfrastructure/GitOutputText.h"
 #include "FileSystemDomain/NaturalOrder.h"
-#include "FileSystemInfrastructure/OrderedFileWriter.h"
+#include "Platform/AtomicFile.h"
 
 namespace GitInfrastructure::GitPorcelainV2Parser {
 
@@ -145,6 +145,10 @@ GitStatusSnapshot parse(QStringView text, const QUrl& workspaceURL, const std::o
     snapshot.repository.workspaceURL = workspaceURL;
     snapshot.repository.rootURL = rootURL.value_or(workspaceURL);
     snapshot.repository.state = GitRepositoryState::active();
+    // Listed paths are relative to the repository's top folder.
+    QString root = rootURL.value_or(workspaceURL).toLocalFile();
+    if (!root.endsWith(u'/'))
+        root += u'/';
     // Most records give one resource; room for them up front spares the list from growing
     // (and moving every resource) as it fills.
     QList<GitChangedResource> records;
@@ -159,8 +163,9 @@ GitStatusSnapshot parse(QStringView text, const QUrl& workspaceURL, const std::o
         case u'u': unmergedEntry(line, records); break;
         case u'?': {
             const QString path = GitOutputText::path(line.sliced(2));
-            // A save under way: its temporary file goes within moments and is no change of the user's.
-            if (!FileSystemInfrastructure::OrderedFileWriter::isTemporaryFile(path))
+            // A save under way: its temporary file goes within moments and is no change of the
+            // user's. One a crash left behind stays listed: it is the user's to see.
+            if (!Platform::AtomicFile::isWriteUnderWay(QString(root + path)))
                 records.append({path, std::nullopt, GitChangeStatus::untracked, GitResourceGroup::untracked});
             break;
         }

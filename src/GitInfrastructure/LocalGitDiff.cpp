@@ -7,8 +7,8 @@
 #include <QThread>
 
 #include "FileSystemInfrastructure/LinkedWorktree.h"
-#include "FileSystemInfrastructure/OrderedFileWriter.h"
 #include "GitInfrastructure/GitDiffParser.h"
+#include "Platform/AtomicFile.h"
 #include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 
@@ -174,7 +174,7 @@ GitResult<QList<GitDiffFile>> LocalGitCommands::untrackedFileDiffs(const std::op
         if (candidate.endsWith(u'/') && FileSystemInfrastructure::isLinkedWorktree(QFile::encodeName(folder + u'/' + candidate)))
             return;
         // The temporary file of a save under way is no change of the user's.
-        if (FileSystemInfrastructure::OrderedFileWriter::isTemporaryFile(candidate))
+        if (Platform::AtomicFile::isWriteUnderWay(QString(folder + u'/' + candidate)))
             return;
         candidates << candidate;
     });

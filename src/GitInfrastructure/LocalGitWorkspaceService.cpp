@@ -63,19 +63,30 @@ std::optional<QUrl> rootFromTopLevel(const QString& path)
     return QUrl::fromLocalFile(QDir::cleanPath(path));
 }
 
+// What one repository gave: its section, or why git would not read it, or neither when the folder
+// is no active repository.
+struct SectionOutcome {
+    std::optional<GitRepositorySection> section;
+    std::optional<GitUnreadableRepository> unreadable;
+};
+
 // A section's status, then its commits and (unless the probe listed them) its refs at once, and
-// its stashes when the refs show any; nothing when the status fails or the folder is no active
-// repository.
-QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, const std::optional<QString>& probedRefs,
-                                                          const LocalGitService::Options& options)
+// its stashes when the refs show any; git's reason when the status fails.
+QFuture<SectionOutcome> startSection(const QUrl& root, const std::optional<QString>& probedRefs, const LocalGitService::Options& options)
 {
     const auto commands = std::make_shared<const LocalGitCommands>(root, options.executable, options.environment);
     // The root is the top level git reported for it a moment ago.
     return commands->startStatus(root)
         .then(QtFuture::Launch::Sync,
-              [commands, root, probedRefs](const GitResult<GitStatusSnapshot>& status) -> QFuture<std::optional<GitRepositorySection>> {
-            if (!status || status->repository.state.kind() != GitRepositoryState::Kind::active)
-                return QtFuture::makeReadyFuture(std::optional<GitRepositorySection>());
+              [commands, root, probedRefs](const GitResult<GitStatusSnapshot>& status) -> QFuture<SectionOutcome> {
+            if (!status) {
+                // A git that could not run at all says nothing about the repository.
+                if (!status.error().processError())
+                    return QtFuture::makeReadyFuture(SectionOutcome());
+                return QtFuture::makeReadyFuture(SectionOutcome{std::nullopt, GitUnreadableRepository{root, status.error().reason()}});
+            }
+            if (status->repository.state.kind() != GitRepositoryState::Kind::active)
+                return QtFuture::makeReadyFuture(SectionOutcome());
             const QUrl top = status->repository.rootURL.value_or(root);
             GitRepositorySection section;
             section.id = LocalGitWorkspaceService::repositoryID(LocalGitWorkspaceService::standardizedPath(top));
@@ -88,7 +99,7 @@ QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, cons
                 GitResult<QString> log;
                 GitResult<QString> stashes;
                 std::atomic<int> pending{2};
-                QPromise<std::optional<GitRepositorySection>> promise;
+                QPromise<SectionOutcome> promise;
 
                 void arrived()
                 {
@@ -102,14 +113,14 @@ QFuture<std::optional<GitRepositorySection>> startSection(const QUrl& root, cons
                         section.commits = GitLogParser::parse(*log);
                     if (stashes)
                         section.stashes = GitStashParser::parse(*stashes);
-                    promise.addResult(std::optional<GitRepositorySection>(std::move(section)));
+                    promise.addResult(SectionOutcome{std::move(section), std::nullopt});
                     promise.finish();
                 }
             };
             auto gather = std::make_shared<Gather>();
             gather->section = std::move(section);
             gather->promise.start();
-            QFuture<std::optional<GitRepositorySection>> assembled = gather->promise.future();
+            QFuture<SectionOutcome> assembled = gather->promise.future();
             commands->startGit(LocalGitCommands::logArguments(20)).then(QtFuture::Launch::Sync, [gather](const GitResult<QString>& log) {
                 gather->log = log;
                 gather->arrived();
@@ -208,11 +219,11 @@ QList<LocalGitWorkspaceService::ProbedRoot> LocalGitWorkspaceService::findReposi
     QList<QFuture<std::optional<ProbedRoot>>> probes;
     for (const QUrl& candidate : candidateDirectories()) {
         const LocalGitCommands commands(candidate, options_.executable, options_.environment);
-        auto plainProbe = [commands] {
+        auto plainProbe = [commands, candidate] {
             return commands.startGit({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")})
-                .then(QtFuture::Launch::Sync, [](const GitResult<QString>& output) -> std::optional<ProbedRoot> {
+                .then(QtFuture::Launch::Sync, [candidate](const GitResult<QString>& output) -> std::optional<ProbedRoot> {
                     if (!output)
-                        return std::nullopt;
+                        return refusal(candidate, output.error());
                     if (std::optional<QUrl> root = rootFromTopLevel(output->trimmed()))
                         return ProbedRoot{*root, std::nullopt};
                     return std::nullopt;
@@ -224,15 +235,19 @@ QList<LocalGitWorkspaceService::ProbedRoot> LocalGitWorkspaceService::findReposi
         }
         probes << commands.startRun(probeArguments())
                       .then(QtFuture::Launch::Sync,
-                            [plainProbe](const GitResult<GitProcessRunner::Output>& output) -> QFuture<std::optional<ProbedRoot>> {
+                            [plainProbe, candidate](const GitResult<GitProcessRunner::Output>& output) -> QFuture<std::optional<ProbedRoot>> {
                                 // The run itself failed (a timeout, an output cap): the plain probe
                                 // decides, as it would have alone.
                                 if (!output)
                                     return plainProbe();
                                 const auto [topLevel, refs] = splitProbeOutput(QString::fromUtf8(output->stdout));
                                 const std::optional<QUrl> root = rootFromTopLevel(topLevel);
-                                if (!root)
-                                    return QtFuture::makeReadyFuture(std::optional<ProbedRoot>());
+                                if (!root) {
+                                    if (output->exitCode == 0)
+                                        return QtFuture::makeReadyFuture(std::optional<ProbedRoot>());
+                                    const GitError error(GitProcessError{probeArguments(), output->exitCode, QString::fromUtf8(output->stderr)});
+                                    return QtFuture::makeReadyFuture(refusal(candidate, error));
+                                }
                                 // Git printed the top level and then failed to list the refs: the
                                 // section lists them itself, and fails the same way.
                                 const std::optional<QString> listed = output->exitCode == 0 ? std::optional<QString>(refs) : std::nullopt;
@@ -257,20 +272,49 @@ QList<LocalGitWorkspaceService::ProbedRoot> LocalGitWorkspaceService::findReposi
     return roots;
 }
 
+std::optional<LocalGitWorkspaceService::ProbedRoot> LocalGitWorkspaceService::refusal(const QUrl& candidate, const GitError& error)
+{
+    const GitProcessError* failed = error.processError();
+    if (!failed)
+        return std::nullopt;
+    // git names the top of a repository whose owner is another user, from any folder inside it.
+    static const QString dubious = QStringLiteral("detected dubious ownership in repository at '");
+    if (const qsizetype at = failed->stderr.indexOf(dubious); at >= 0) {
+        const qsizetype start = at + dubious.size();
+        const qsizetype end = failed->stderr.indexOf(u'\'', start);
+        if (end > start)
+            return ProbedRoot{QUrl::fromLocalFile(QDir::cleanPath(failed->stderr.sliced(start, end - start))), std::nullopt, error.reason()};
+    }
+    // Any other refusal of a folder that holds a repository's ".git" is that repository's.
+    if (failed->stderr.contains(QStringLiteral("not a git repository")) || !QFileInfo::exists(standardizedPath(candidate) + QStringLiteral("/.git")))
+        return std::nullopt;
+    return ProbedRoot{standardized(candidate), std::nullopt, error.reason()};
+}
+
 GitWorkspaceSnapshot LocalGitWorkspaceService::buildSnapshot() const
 {
-    QList<QFuture<std::optional<GitRepositorySection>>> sections;
-    for (const ProbedRoot& probed : findRepositoryRoots(true))
-        sections << startSection(probed.root, probed.refs, options_);
-    QHash<QString, GitRepositorySection> byID;
-    for (QFuture<std::optional<GitRepositorySection>>& future : sections) {
-        if (std::optional<GitRepositorySection> section = future.result())
-            byID.insert(section->id.rawValue, std::move(*section));
-    }
     GitWorkspaceSnapshot snapshot;
+    QList<QFuture<SectionOutcome>> sections;
+    for (const ProbedRoot& probed : findRepositoryRoots(true)) {
+        if (probed.refusal)
+            snapshot.unreadable << GitUnreadableRepository{probed.root, *probed.refusal};
+        else
+            sections << startSection(probed.root, probed.refs, options_);
+    }
+    QHash<QString, GitRepositorySection> byID;
+    for (QFuture<SectionOutcome>& future : sections) {
+        SectionOutcome outcome = future.result();
+        if (outcome.section)
+            byID.insert(outcome.section->id.rawValue, std::move(*outcome.section));
+        else if (outcome.unreadable)
+            snapshot.unreadable << std::move(*outcome.unreadable);
+    }
     snapshot.sections = byID.values();
     std::stable_sort(snapshot.sections.begin(), snapshot.sections.end(), [](const GitRepositorySection& a, const GitRepositorySection& b) {
         return FileSystemDomain::NaturalOrder::less(a.snapshot.repository.workspaceURL.toLocalFile(), b.snapshot.repository.workspaceURL.toLocalFile());
+    });
+    std::stable_sort(snapshot.unreadable.begin(), snapshot.unreadable.end(), [](const GitUnreadableRepository& a, const GitUnreadableRepository& b) {
+        return FileSystemDomain::NaturalOrder::less(a.folder.toLocalFile(), b.folder.toLocalFile());
     });
     return snapshot;
 }
@@ -284,8 +328,10 @@ QFuture<QList<QUrl>> LocalGitWorkspaceService::repositoryRoots() const
 {
     return inBackground([service = *this] {
         QList<QUrl> roots;
-        for (const ProbedRoot& probed : service.findRepositoryRoots(false))
-            roots << probed.root;
+        for (const ProbedRoot& probed : service.findRepositoryRoots(false)) {
+            if (!probed.refusal)
+                roots << probed.root;
+        }
         return roots;
     });
 }

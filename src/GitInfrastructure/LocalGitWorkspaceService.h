@@ -27,7 +27,8 @@ public:
 
     const QList<QUrl>& workspaceURLs() const { return workspaceURLs_; }
 
-    // Every active repository's section, sorted by its folder in file-browser order.
+    // Every active repository's section, sorted by its folder in file-browser order, and the
+    // repositories git refused to read, with its reason.
     QFuture<GitDomain::GitWorkspaceSnapshot> snapshot() const;
     // The repositories' top-level folders, sorted the same way, without sections.
     QFuture<QList<QUrl>> repositoryRoots() const;
@@ -48,11 +49,16 @@ public:
 
 private:
     QList<QUrl> candidateDirectories() const;
-    // A repository's top level, with its refs when the probe listed them.
+    // A repository's top level, with its refs when the probe listed them, or git's reason when it
+    // refused the repository.
     struct ProbedRoot {
         QUrl root;
         std::optional<QString> refs;
+        std::optional<QString> refusal;
     };
+    // The repository a failed probe of `candidate` found and git refused; none when the folder
+    // simply holds no repository or git could not run.
+    static std::optional<ProbedRoot> refusal(const QUrl& candidate, const GitDomain::GitError& error);
     // Sorted by folder; `withRefs` has the probes list the refs too.
     QList<ProbedRoot> findRepositoryRoots(bool withRefs) const;
     GitDomain::GitWorkspaceSnapshot buildSnapshot() const;

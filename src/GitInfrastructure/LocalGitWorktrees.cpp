@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QHash>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "GitInfrastructure/GitBranchRefParser.h"
 #include "GitInfrastructure/GitOutputText.h"
 #include "GitInfrastructure/GitWorktreeListParser.h"
+#include "Platform/AtomicFile.h"
 #include "GitInfrastructure/BranchLineage.h"
 #include "GitInfrastructure/LocalGitCommands.h"
 
@@ -105,10 +105,9 @@ GitResult<QUrl> LocalGitCommands::addWorktree(const QString& branch) const
             if (!content.isEmpty() && !content.endsWith('\n'))
                 content += '\n';
             content += worktreeExcludePattern.toUtf8() + '\n';
-            QDir().mkpath(QFileInfo(path).path());
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
-                file.commit();
+            Platform::AtomicFile::Options options;
+            options.makesFolder = true;
+            Platform::AtomicFile::write(path, content, options);
         }
     }
     return QUrl::fromLocalFile(candidate);

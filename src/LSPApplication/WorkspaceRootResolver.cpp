@@ -100,6 +100,12 @@ std::optional<WorkspaceRootResolution> WorkspaceRootResolver::resolveRoot(
         }
         return QFileInfo::exists(folder + u'/' + marker) || QFileInfo(folder + u'/' + marker).isSymLink();
     };
+    const auto repositoryIndex = [&]() -> std::optional<qsizetype> {
+        for (qsizetype i = 0; i < folders.size(); ++i)
+            if (present(".git", folders[i]) || present(".hg", folders[i]))
+                return i;
+        return std::nullopt;
+    };
     if (!descriptor.rootMarkers.isEmpty()) {
         for (qsizetype i = 0; i < folders.size(); ++i) {
             const bool hit = std::any_of(descriptor.rootMarkers.begin(), descriptor.rootMarkers.end(),
@@ -108,7 +114,13 @@ std::optional<WorkspaceRootResolution> WorkspaceRootResolver::resolveRoot(
                 continue;
             QString root = folders[i];
             if (!descriptor.workspaceMarkers.isEmpty()) {
-                for (qsizetype j = folders.size() - 1; j > i; --j) {
+                // The outermost folder with a workspace marker, no higher than the file's
+                // repository (a submodule's ".git" file ends its own); without a repository,
+                // markers every module folder carries say nothing.
+                qsizetype outermost = folders.size() - 1;
+                if (descriptor.workspaceMarkersNeedRepository)
+                    outermost = repositoryIndex().value_or(-1);
+                for (qsizetype j = outermost; j > i; --j) {
                     const bool workspace = std::any_of(descriptor.workspaceMarkers.begin(), descriptor.workspaceMarkers.end(),
                         [&](const QString& marker) { return present(marker, folders[j]); });
                     if (workspace) {

@@ -21,7 +21,8 @@ struct WorkspaceRootResolution {
 };
 
 // Finds a file's project root for its language's server: the nearest folder holding one of the
-// server's root markers (widened to the outermost folder above it with a workspace marker), else
+// server's root markers (widened to the outermost folder above it with a workspace marker; for a
+// server whose workspace markers need a repository, no higher than the file's repository), else
 // the nearest ".git" or ".hg", else the file's own folder for servers that take single files.
 // Never the home folder, "/" or anything above home; at most 64 folders. Answers are cached per
 // server and folder for `entryLifetime`; a full cache is emptied at once.

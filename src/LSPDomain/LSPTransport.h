@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QString>
+
+#include <optional>
 
 namespace LSPDomain {
 
@@ -17,6 +20,9 @@ public:
     virtual QFuture<LSPResult<QByteArray>> receive() = 0;
     // Idempotent.
     virtual void close() = 0;
+    // How the server behind the pipe ended ("killed by signal 9, SIGKILL", say), once its
+    // output ended; none while it runs or when nothing is known.
+    virtual std::optional<QString> endReason() const { return std::nullopt; }
 };
 
 } // namespace LSPDomain

@@ -27,6 +27,9 @@ namespace LSPDomain {
 class LanguageServerClient {
 public:
     using DiagnosticsObserver = std::function<void(const QUrl& document, const QList<LSPDiagnostic>& diagnostics)>;
+    // Told once, with how it ended ("killed by signal 9, SIGKILL", "exit status 1"), that the server
+    // stopped answering on its own; never after the client itself closed the connection.
+    using ConnectionLostObserver = std::function<void(const QString& reason)>;
 
     virtual ~LanguageServerClient() = default;
 
@@ -63,6 +66,8 @@ public:
     virtual QFuture<LSPResult<QList<LSPWorkspaceSymbol>>> documentSymbols(const LSPDocumentIdentifier& document) = 0;
     // Called on the client's thread with every published list; none removes it.
     virtual void setDiagnosticsObserver(DiagnosticsObserver observer) = 0;
+    // Called on the client's thread; a client whose server cannot end on its own never calls it.
+    virtual void setConnectionLostObserver(ConnectionLostObserver) { }
 };
 
 // The identifier of a buffer's document: its URL and its language's server id.

@@ -29,6 +29,10 @@ struct LanguageServerDescriptor {
     QStringList rootMarkers; // "*suffix" matches any entry ending so
     QStringList workspaceMarkers;
     bool singleFileSupport = false;
+    // Workspace markers that every module folder may carry (a CMakeLists.txt, say) name the
+    // project only inside a repository: the outermost one below the repository's top wins, and a
+    // file outside any repository keeps the nearest root marker.
+    bool workspaceMarkersNeedRepository = false;
     std::vector<LanguageServerReadinessRequirement> readinessRequirements;
 
     bool supports(EditorDomain::EditorLanguageIdentifier language) const { return languages.contains(language); }

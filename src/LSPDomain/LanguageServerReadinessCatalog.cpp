@@ -163,13 +163,14 @@ const std::vector<LanguageServerReadinessRequirement>& clangd()
             requirement("server-binary", "clangd is not installed", "clangd was not found on PATH.", Severity::blocking,
                 Condition::always(), Probe::serverExecutableResolvable(),
                 Remediation::instructions("Install clangd", *systemPackageInstruction("clangd"))),
+            // clangd also finds the database in the root's "build" folder, where CMake writes it.
             requirement("compile-commands", title, explanation, Severity::advisory, Condition::rootContains("CMakeLists.txt"),
-                Probe::fileExists("compile_commands.json"),
+                Probe::anyFileExists({ "compile_commands.json", "build/compile_commands.json" }),
                 Remediation::runCommands("Generate compile_commands.json",
                     { step("cmake", { "-S", ".", "-B", ".tolva-build", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON" }),
                         step("/bin/ln", { "-sf", ".tolva-build/compile_commands.json", "compile_commands.json" }) })),
             requirement("compile-commands", title, explanation, Severity::advisory, Condition::rootContains("Makefile"),
-                Probe::fileExists("compile_commands.json"),
+                Probe::anyFileExists({ "compile_commands.json", "build/compile_commands.json" }),
                 Remediation::runCommands("Generate with bear (runs make)", { step("bear", { "--", "make" }) })),
         };
     }();

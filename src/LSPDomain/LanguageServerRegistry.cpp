@@ -17,7 +17,7 @@ size_t qHash(const LanguageServerDescriptor& d, size_t seed)
         int(d.cwdPolicy), d.environment.has_value(), d.environment.value_or(QMap<QString, QString>()).keys(),
         d.npmPackage.has_value(), d.npmPackage.value_or(QString()), d.initializationOptions.has_value(),
         d.initializationOptions.value_or(QMap<QString, QString>()).keys(), d.rootMarkers, d.workspaceMarkers,
-        d.singleFileSupport, requirements);
+        d.singleFileSupport, d.workspaceMarkersNeedRepository, requirements);
 }
 
 namespace {
@@ -26,7 +26,15 @@ LanguageServerDescriptor make(QString id, QString command, QStringList arguments
     bool singleFile, std::vector<LanguageServerReadinessRequirement> requirements)
 {
     return { std::move(id), std::move(command), std::move(arguments), std::move(languages), policy, std::nullopt,
-        std::move(npmPackage), std::nullopt, std::move(rootMarkers), std::move(workspaceMarkers), singleFile, std::move(requirements) };
+        std::move(npmPackage), std::nullopt, std::move(rootMarkers), std::move(workspaceMarkers), singleFile, false,
+        std::move(requirements) };
+}
+// A CMake project's module folders hold their own CMakeLists.txt: its root is the outermost
+// folder of the repository with a marker.
+LanguageServerDescriptor repositoryWide(LanguageServerDescriptor descriptor)
+{
+    descriptor.workspaceMarkersNeedRepository = true;
+    return descriptor;
 }
 } // namespace
 
@@ -51,8 +59,9 @@ const QList<LanguageServerDescriptor>& LanguageServerRegistry::defaultDescriptor
         make("python", "pyright-langserver", { "--stdio" }, { L::python }, P::workspaceRoot, "pyright",
             { "pyrightconfig.json", "pyproject.toml", "setup.py", "setup.cfg", "requirements.txt", "Pipfile" }, {}, true,
             Catalog::pyright()),
-        make("clangd", "clangd", {}, { L::c, L::cpp }, P::workspaceRoot, std::nullopt,
-            { "compile_commands.json", "CMakeLists.txt", ".clangd", "Makefile" }, {}, true, Catalog::clangd()),
+        repositoryWide(make("clangd", "clangd", {}, { L::c, L::cpp }, P::workspaceRoot, std::nullopt,
+            { "compile_commands.json", "CMakeLists.txt", ".clangd", "Makefile" }, { "compile_commands.json", ".clangd", "CMakeLists.txt" },
+            true, Catalog::clangd())),
         make("csharp", "csharp-ls", { "--stdio" }, { L::csharp }, P::workspaceRoot, std::nullopt, { "*.sln", "*.csproj" }, {},
             false, Catalog::csharpLS()),
         make("kotlin", "kotlin-language-server", {}, { L::kotlin }, P::workspaceRoot, std::nullopt,

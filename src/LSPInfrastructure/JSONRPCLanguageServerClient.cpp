@@ -62,6 +62,14 @@ void JSONRPCLanguageServerClient::readNext()
     whenReady(this, parsed, [this](Parsed result) {
         if (auto* error = std::get_if<LSPClientError>(&result)) {
             reading_ = false;
+            // The server went away on its own: whoever keeps it hears so once, before the
+            // waiting requests fail.
+            if (!closed_ && connectionLostObserver_) {
+                const QString reason = error->kind == LSPClientError::Kind::invalidMessage
+                    ? QStringLiteral("it sent a message that could not be read")
+                    : transport_->endReason().value_or(QStringLiteral("its output ended"));
+                std::exchange(connectionLostObserver_, {})(reason);
+            }
             failAllPendingRequests(*error);
             return;
         }

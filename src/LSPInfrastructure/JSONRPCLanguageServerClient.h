@@ -84,6 +84,7 @@ public:
     QFuture<LSPDomain::LSPResult<QList<LSPDomain::LSPWorkspaceSymbol>>> documentSymbols(
         const LSPDomain::LSPDocumentIdentifier& document) override;
     void setDiagnosticsObserver(DiagnosticsObserver observer) override { diagnosticsObserver_ = std::move(observer); }
+    void setConnectionLostObserver(ConnectionLostObserver observer) override { connectionLostObserver_ = std::move(observer); }
 
     // The "initialize" parameters for a root.
     LSPDomain::LSPJSONValue initializeParams(const std::optional<QUrl>& workspaceRoot) const;
@@ -115,6 +116,7 @@ private:
     bool supportsCompletionResolve_ = false;
     QHash<QUrl, QList<LSPDomain::LSPDiagnostic>> diagnosticsByURI_;
     DiagnosticsObserver diagnosticsObserver_;
+    ConnectionLostObserver connectionLostObserver_;
     std::unordered_map<qint64, PendingJSONRPCResponse> pendingResponses_;
     std::unordered_map<qint64, JSONRPCMessage> bufferedResponses_;
     std::deque<qint64> bufferedResponseIDOrder_;

@@ -153,6 +153,8 @@ QFuture<LSPResult<void>> JSONRPCLanguageServerClient::initialize(const std::opti
 
 QFuture<LSPResult<void>> JSONRPCLanguageServerClient::shutdown()
 {
+    // A server asked to end that ends is no loss, even before the connection is closed.
+    connectionLostObserver_ = {};
     if (!initialized_) {
         closeConnection();
         return readyFuture<LSPResult<void>>({});

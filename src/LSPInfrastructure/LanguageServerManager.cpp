@@ -7,6 +7,7 @@
 #include "LSPInfrastructure/UnconfiguredLanguageServerClient.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFutureWatcher>
 
 namespace LSPInfrastructure {
@@ -182,8 +183,23 @@ void LanguageServerManager::finishPendingCreation(
     if (!activeClients_.contains(key)) {
         const auto pending = pendingClientCreations_.find(key);
         activeClients_.insert(key, { client, pending != pendingClientCreations_.end() ? pending->languages : languages });
+        const QPointer<LanguageServerManager> self(this);
+        const LanguageServerClient* lost = client.get();
+        client->setConnectionLostObserver([self, key, lost](const QString& reason) {
+            if (self)
+                self->clientLost(key, lost, reason);
+        });
     }
     dropPendingCreation(key, id);
+}
+
+void LanguageServerManager::clientLost(const LanguageServerClientKey& key, const LanguageServerClient* client, const QString& reason)
+{
+    const auto it = activeClients_.find(key);
+    if (it == activeClients_.end() || it->client.get() != client)
+        return;
+    activeClients_.erase(it);
+    emit serverStopped(key.descriptorID, key.workspaceRootPath, reason);
 }
 
 void LanguageServerManager::dropPendingCreation(const LanguageServerClientKey& key, const QUuid& id)

@@ -65,6 +65,11 @@ public:
     // The standardised path of a root: "." and ".." removed, no trailing slash.
     static QString standardizedPath(const QUrl& url);
 
+Q_SIGNALS:
+    // A server stopped on its own (it exited, was killed or broke the wire) and was let go: the
+    // next ask for its key starts a new one.
+    void serverStopped(const QString& descriptorID, const QString& workspaceRootPath, const QString& reason);
+
 private:
     struct ActiveLanguageServerClient {
         SharedClient client;
@@ -90,6 +95,7 @@ private:
     void finishPendingCreation(const LanguageServerClientKey& key, const QUuid& id, const SharedClient& client,
         const QSet<EditorDomain::EditorLanguageIdentifier>& languages);
     void dropPendingCreation(const LanguageServerClientKey& key, const QUuid& id);
+    void clientLost(const LanguageServerClientKey& key, const LSPDomain::LanguageServerClient* client, const QString& reason);
     void cancelPending(const LanguageServerClientKey& key);
     // Stops the clients one after the other, then finishes the promise.
     void stopInTurn(QList<SharedClient> clients, std::shared_ptr<QPromise<void>> done, std::function<void()> then = {});

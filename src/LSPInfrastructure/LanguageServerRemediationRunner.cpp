@@ -1,5 +1,7 @@
 #include "LSPInfrastructure/LanguageServerRemediationRunner.h"
 
+#include "Platform/AtomicFile.h"
+
 #include "LSPDomain/LanguageServerReadinessCatalog.h"
 #include "LSPInfrastructure/LSPJSONCodec.h"
 #include "LSPInfrastructure/LSPProcessEnvironment.h"
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QPromise>
-#include <QSaveFile>
 #include <QThreadPool>
 
 namespace LSPInfrastructure {
@@ -71,9 +72,8 @@ LanguageServerRemediationOutcome LanguageServerRemediationRunner::runSync(const 
         const QString target = QDir(workspaceRoot.toLocalFile()).filePath(remediation.relativePath);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return { true, target };
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(remediation.contents.toUtf8()) < 0 || !file.commit())
-            return { false, file.errorString() };
+        if (const auto written = Platform::AtomicFile::write(target, remediation.contents.toUtf8()); !written)
+            return { false, written.error().message() };
         return { true, target };
     }
     case Kind::instructions: return { true, remediation.detail };

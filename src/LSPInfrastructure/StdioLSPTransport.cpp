@@ -3,6 +3,8 @@
 #include "LSPInfrastructure/LSPMessageFramer.h"
 
 #include <QDir>
+
+#include <cstring>
 #include <QProcessEnvironment>
 
 namespace LSPInfrastructure {
@@ -84,6 +86,20 @@ void StdioLSPTransport::close()
     deliver();
 }
 
+std::optional<QString> StdioLSPTransport::endReason() const
+{
+    if (!exited_ || closed_)
+        return std::nullopt;
+    if (exitStatus_.wasSignalled()) {
+        const char* name = sigabbrev_np(exitStatus_.signal);
+        return name ? QStringLiteral("killed by signal %1, SIG%2").arg(exitStatus_.signal).arg(QLatin1String(name))
+                    : QStringLiteral("killed by signal %1").arg(exitStatus_.signal);
+    }
+    if (exitStatus_.code >= 0)
+        return QStringLiteral("exit status %1").arg(exitStatus_.code);
+    return QStringLiteral("it exited");
+}
+
 void StdioLSPTransport::onOutput(const QByteArray& chunk)
 {
     if (closed_)
@@ -92,9 +108,10 @@ void StdioLSPTransport::onOutput(const QByteArray& chunk)
     deliver();
 }
 
-void StdioLSPTransport::onFinished()
+void StdioLSPTransport::onFinished(Platform::ExitStatus status)
 {
     exited_ = true;
+    exitStatus_ = status;
     reader_.finish();
     deliver();
     emit exited();

@@ -3,6 +3,7 @@
 #include "LSPDomain/LSPProcessConfiguration.h"
 #include "LSPDomain/LSPTransport.h"
 #include "LSPInfrastructure/LSPFrameReader.h"
+#include "Platform/ExitStatus.h"
 #include "Platform/StreamingProcess.h"
 #include "Platform/SystemError.h"
 
@@ -45,6 +46,7 @@ public:
     QFuture<LSPDomain::LSPResult<void>> send(QByteArray body) override;
     QFuture<LSPDomain::LSPResult<QByteArray>> receive() override;
     void close() override;
+    std::optional<QString> endReason() const override;
 
     pid_t pid() const { return pid_; }
     bool hasExited() const { return exited_; }
@@ -56,7 +58,7 @@ signals:
 private:
     explicit StdioLSPTransport(std::unique_ptr<Platform::StreamingProcess> process, Options options);
     void onOutput(const QByteArray& chunk);
-    void onFinished();
+    void onFinished(Platform::ExitStatus status);
     void deliver();
 
     std::unique_ptr<Platform::StreamingProcess> process_;
@@ -65,6 +67,7 @@ private:
     pid_t pid_ = -1;
     bool closed_ = false;
     bool exited_ = false;
+    Platform::ExitStatus exitStatus_;
 };
 
 } // namespace LSPInfrastructure

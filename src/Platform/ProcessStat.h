@@ -15,6 +15,9 @@ struct ProcessStat {
     pid_t session = 0;
     // The foreground process group of the process's controlling terminal; -1 without one.
     pid_t terminalProcessGroup = -1;
+    // When the process started, in clock ticks since boot: with the pid, what tells it apart
+    // from a later process given the same pid.
+    unsigned long long startTime = 0;
 
     // None when the process is gone or its line cannot be read. Plain reads: the file can vanish
     // mid-read.

@@ -1,9 +1,9 @@
 #include "Settings/SettingsStore.h"
 
 #include "Platform/InotifyNotifier.h"
+#include "Platform/StateFile.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +11,6 @@
 #include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -81,9 +80,12 @@ SettingsStore::SettingsStore(QString filePath, QObject* parent) : QObject(parent
     const FileRead read = readFile();
     if (read.status == FileRead::Status::read)
         file_ = read.object;
-    else if (read.status == FileRead::Status::unreadable)
-        qCWarning(logSettings).noquote() << "cannot read" << filePath_ << "(" << read.problem
-                                         << "); using defaults, and the file is moved aside before the next write";
+    else if (read.status == FileRead::Status::unreadable) {
+        qCWarning(logSettings).noquote() << "cannot read" << filePath_ << "(" << read.problem << "); using defaults";
+        // Kept aside and told at once, so the user learns where their file went; one that cannot
+        // be moved is never written over.
+        (void)moveUnreadableAside(read.problem);
+    }
     watchFolder();
 }
 
@@ -213,7 +215,7 @@ std::expected<void, SettingsError> SettingsStore::setValue(const QString& key, c
         break;
     case FileRead::Status::unreadable:
         base = file_;
-        if (auto moved = moveUnreadableAside(); !moved) {
+        if (auto moved = moveUnreadableAside(read.problem); !moved) {
             base.insert(key, value);
             replaceLayer(Layer::file, base);
             return moved;
@@ -321,13 +323,10 @@ SettingsStore::FileRead SettingsStore::readFile() const
     return { FileRead::Status::read, document.object(), {} };
 }
 
-std::expected<void, SettingsError> SettingsStore::moveUnreadableAside()
+std::expected<void, SettingsError> SettingsStore::moveUnreadableAside(const QString& problem)
 {
-    const QString stem = filePath_ + QStringLiteral(".unreadable-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = stem;
-    for (int n = 1; QFileInfo::exists(aside); ++n)
-        aside = stem + QLatin1Char('-') + QString::number(n);
-    if (!QFile::rename(filePath_, aside)) {
+    const QString aside = Platform::StateFile::keepAside(filePath_, QStringLiteral("settings"), problem);
+    if (aside.isEmpty()) {
         qCWarning(logSettings).noquote() << "cannot move the unreadable" << filePath_ << "aside; it is not written over";
         return std::unexpected(SettingsError::cannotMoveAside);
     }
@@ -337,11 +336,9 @@ std::expected<void, SettingsError> SettingsStore::moveUnreadableAside()
 
 std::expected<void, SettingsError> SettingsStore::writeFile(const QJsonObject& object)
 {
-    QDir().mkpath(QFileInfo(filePath_).absolutePath());
-    QSaveFile file(filePath_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0
-        || !file.commit()) {
-        qCWarning(logSettings).noquote() << "cannot write" << filePath_ << ":" << file.errorString();
+    const auto written = Platform::StateFile::write(filePath_, QJsonDocument(object).toJson(QJsonDocument::Indented), QStringLiteral("settings"));
+    if (!written) {
+        qCWarning(logSettings).noquote() << "cannot write" << filePath_ << ":" << written.error().message();
         return std::unexpected(SettingsError::cannotWrite);
     }
     return {};

@@ -42,7 +42,8 @@ QString errorMessage(SettingsError error);
 //
 // Writing: setters write the whole object atomically, re-reading the file first so that keys
 // written by another process, and keys this build does not know, are kept. A file that cannot be
-// read is moved aside ("settings.json.unreadable-<time>") before anything is written in its place.
+// read at the start is moved aside ("settings.json.bad"), and the user told, before anything is
+// written in its place; one that cannot be moved is never written over.
 //
 // Changes: `valueChanged(key)` is emitted once per key whose effective value changed, whether by
 // a setter, a launch override, a registered default or another process writing the file (the
@@ -114,7 +115,7 @@ private:
     // Replaces one layer and emits a change for each key whose effective value moved.
     void replaceLayer(Layer layer, QJsonObject values);
     FileRead readFile() const;
-    std::expected<void, SettingsError> moveUnreadableAside();
+    std::expected<void, SettingsError> moveUnreadableAside(const QString& problem);
     std::expected<void, SettingsError> writeFile(const QJsonObject& object);
     void watchFolder();
 

@@ -1,8 +1,9 @@
 #include "Terminal/TerminalClipboardImageStore.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Terminal {
@@ -29,12 +30,10 @@ std::expected<QString, QString> TerminalClipboardImageStore::store(const QByteAr
         return std::unexpected(QStringLiteral("The folder \"%1\" could not be created.").arg(directory));
     QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString path = directory + QLatin1Char('/') + makeFileName();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(png) != png.size() || !file.commit())
-        return std::unexpected(file.errorString());
+    Platform::AtomicFile::Options options;
+    options.mode = 0600;
+    if (const auto written = Platform::AtomicFile::write(path, png, options); !written)
+        return std::unexpected(written.error().message());
     return path;
 }
 

@@ -1,8 +1,9 @@
 #include "Terminal/TerminalScrollbackSnapshots.h"
 
+#include "Platform/StateFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 
@@ -29,12 +30,9 @@ void save(const QString& text, const TerminalDomain::TerminalPaneID& pane)
     if (!directory || !QDir().mkpath(*directory))
         return;
     QFile::setPermissions(*directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(*directory + u'/' + fileName(pane));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text.toUtf8());
-    file.commit();
+    Platform::AtomicFile::Options options;
+    options.mode = 0600;
+    Platform::StateFile::write(*directory + u'/' + fileName(pane), text.toUtf8(), QStringLiteral("a pane's scrollback"), options);
 }
 
 std::optional<QString> load(const TerminalDomain::TerminalPaneID& pane)

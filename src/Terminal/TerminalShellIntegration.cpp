@@ -1,5 +1,7 @@
 #include "Terminal/TerminalShellIntegration.h"
 
+#include "Platform/AtomicFile.h"
+
 #include "Settings/SettingsKeys.h"
 #include "Settings/SettingsStore.h"
 
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -64,11 +65,9 @@ std::expected<void, IntegrationFolderError> writePrivateFile(const QString& path
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes
         && (QFileInfo(path).permissions() & ~privateFile & 0x0FFF) == 0 && !QFileInfo(path).isSymLink())
         return {};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(IntegrationFolderError::cannotWrite);
-    file.setPermissions(privateFile);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    Platform::AtomicFile::Options options;
+    options.mode = 0600;
+    if (!Platform::AtomicFile::write(path, bytes, options))
         return std::unexpected(IntegrationFolderError::cannotWrite);
     return {};
 }

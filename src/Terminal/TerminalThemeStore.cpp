@@ -1,5 +1,7 @@
 #include "Terminal/TerminalThemeStore.h"
 
+#include "Platform/AtomicFile.h"
+
 #include "Settings/SettingsStore.h"
 
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <plist/plist.h>
@@ -239,10 +240,9 @@ std::expected<QString, TerminalThemeError> TerminalThemeStore::importITermColors
     const auto folder = themesDirectory();
     if (!folder)
         return std::unexpected(TerminalThemeError { Kind::fileError, 0, folder.error() });
-    QSaveFile out(*folder + QLatin1Char('/') + theme.name + QStringLiteral(".json"));
-    if (!out.open(QIODevice::WriteOnly) || out.write(theme.toJson()) < 0 || !out.commit())
+    if (const auto written = Platform::AtomicFile::write(*folder + QLatin1Char('/') + theme.name + QStringLiteral(".json"), theme.toJson()); !written)
         return std::unexpected(TerminalThemeError { Kind::fileError, 0,
-            QStringLiteral("The theme \"%1\" could not be saved: %2").arg(theme.name, out.errorString()) });
+            QStringLiteral("The theme \"%1\" could not be saved: %2").arg(theme.name, written.error().message()) });
     return theme.name;
 }
 

@@ -86,8 +86,11 @@ std::vector<Source> sources(Family family)
         };
     case Family::cCpp:
         return {
-            { Kind::class_, uR"(^\s*(?:class|struct)\s+([A-Za-z_]\w*)\b)" },
-            { Kind::enum_, uR"(^\s*enum\s+(?:class\s+)?([A-Za-z_]\w*)\b)" },
+            // A type is named as written (`Outer::Inner` for a nested one defined out of its
+            // class); a line that ends in ";" before any "{" declares it (`class X;`) or a
+            // variable of it (`struct stat st;`), and defines nothing.
+            { Kind::class_, uR"(^\s*(?:class|struct)\s+([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*)\b(?![^{]*;\s*(?://.*)?$))" },
+            { Kind::enum_, uR"(^\s*enum\s+(?:class\s+)?([A-Za-z_]\w*(?:::[A-Za-z_]\w*)*)\b(?![^{]*;\s*(?://.*)?$))" },
             // A definition: specifiers, a return type, the name (a class's prefix left out) and its
             // parameters, on one line that is neither a statement (a keyword first) nor a
             // declaration or call (a ";" at its end).

@@ -52,6 +52,9 @@ struct GitPanelState {
     bool isBusy = false;
     std::optional<QString> statusMessage;
     std::optional<Failure> failure;
+    // Repositories of the last load that git would not read, with its reason; shown until a load
+    // reads them.
+    QList<GitDomain::GitUnreadableRepository> unreadableRepositories;
     QSet<GitDomain::GitResourceGroup> collapsedGroups;
     QSet<GitDomain::GitRepositoryID> collapsedRepositoryIDs;
 

@@ -29,12 +29,16 @@ struct WorkspacePanelItem {
     QList<WorkspacePanelItem> children;
     std::optional<WorkspacePanelGitDecoration> gitDecoration;
     WorkspacePanelFolderLoadState folderLoadState = WorkspacePanelFolderLoadState::loaded;
+    // Why a folder's entries could not be listed, in the system's words ("Permission denied");
+    // empty when they could. Such a folder is shown as unreadable, not as empty.
+    QString loadFailure;
 
     bool isFolder() const { return kind == WorkspacePanelItemKind::folder; }
 
     bool operator==(const WorkspacePanelItem&) const = default;
 
-    // "id", "name", "kind", "children", "gitDecoration" (left out when absent), "folderLoadState".
+    // "id", "name", "kind", "children", "gitDecoration" (left out when absent), "folderLoadState",
+    // "loadFailure" (left out when empty).
     QJsonObject toJson() const;
     static DomainCoding::Decoded<WorkspacePanelItem> fromJson(const QJsonValue& value, const DomainCoding::CodingPath& codingPath = {});
 };
@@ -43,5 +47,13 @@ inline bool operator==(const QList<WorkspacePanelItem>& a, const QList<Workspace
 {
     return a.size() == b.size() && (a.constData() == b.constData() || std::equal(a.cbegin(), a.cend(), b.cbegin()));
 }
+
+// A folder's entries as listed, or why they could not be.
+struct WorkspacePanelFolderListing {
+    QList<WorkspacePanelItem> children;
+    QString failure; // the system's words; empty when the folder was listed
+
+    bool operator==(const WorkspacePanelFolderListing&) const = default;
+};
 
 } // namespace WorkspacePanelDomain

@@ -430,7 +430,7 @@ State WorkspacePanelTreeService::markingLoading(const ItemID& id, const State& s
     return changed ? marked : state;
 }
 
-State WorkspacePanelTreeService::settingChildren(const ItemID& folder, const Items& items, const State& state) const
+State WorkspacePanelTreeService::settingChildren(const ItemID& folder, const Items& items, const State& state, const QString& failure) const
 {
     State loaded = state;
     const bool changed = rewrite(loaded.rootItems, folder, [&](Item& item) {
@@ -439,6 +439,7 @@ State WorkspacePanelTreeService::settingChildren(const ItemID& folder, const Ite
         item.children = items;
         sortInDisplayOrder(item.children);
         item.folderLoadState = WorkspacePanelFolderLoadState::loaded;
+        item.loadFailure = failure;
         return true;
     });
     return changed ? loaded : state;

@@ -51,9 +51,10 @@ public:
     WorkspacePanelState togglingExpansion(const WorkspacePanelItemID& id, const WorkspacePanelState& state) const;
     WorkspacePanelState expandOrCollapseSelection(bool expand, const WorkspacePanelState& state) const;
     WorkspacePanelState markingLoading(const WorkspacePanelItemID& id, const WorkspacePanelState& state) const;
-    // The folder's children become the items, folders first and names in natural order.
+    // The folder's children become the items, folders first and names in natural order; with a
+    // failure, the folder could not be listed and says why.
     WorkspacePanelState settingChildren(const WorkspacePanelItemID& folder, const QList<WorkspacePanelItem>& items,
-        const WorkspacePanelState& state) const;
+        const WorkspacePanelState& state, const QString& failure = {}) const;
     WorkspacePanelState startingNewFile(const WorkspacePanelItemID& parent, const WorkspacePanelState& state) const;
     WorkspacePanelState startingNewFolder(const WorkspacePanelItemID& parent, const WorkspacePanelState& state) const;
     WorkspacePanelState startingRename(const WorkspacePanelItemID& id, const WorkspacePanelState& state) const;

@@ -86,6 +86,8 @@ QJsonObject WorkspacePanelItem::toJson() const
         { u"folderLoadState"_s, rawValue(folderLoadState) } };
     if (gitDecoration)
         object.insert(u"gitDecoration", gitDecoration->toJson());
+    if (!loadFailure.isEmpty())
+        object.insert(u"loadFailure", loadFailure);
     return object;
 }
 
@@ -104,6 +106,7 @@ Decoded<WorkspacePanelItem> WorkspacePanelItem::fromJson(const QJsonValue& value
     });
     item.folderLoadState = in.decode<WorkspacePanelFolderLoadState>(u"folderLoadState",
         DomainCoding::decodeRawValue<WorkspacePanelFolderLoadState>);
+    item.loadFailure = in.optionalString(u"loadFailure").value_or(QString());
     return in.finish(std::move(item));
 }
 

@@ -1,11 +1,11 @@
 #include "WorktreeActivity/WorktreeActivityStore.h"
 
 #include "Common/DrainedAtExit.h"
+#include "Platform/StateFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,12 +29,7 @@ QThreadPool& writerThread()
     return *pool;
 }
 
-void keepAside(const QString& path)
-{
-    const QString aside = path + QStringLiteral(".bad");
-    QFile::remove(aside);
-    QFile::rename(path, aside);
-}
+const QString what = QStringLiteral("worktree activity");
 
 } // namespace
 
@@ -153,13 +148,13 @@ WorktreeActivityStore::Table WorktreeActivityStore::load(const QString& filePath
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         if (QFileInfo::exists(filePath))
-            keepAside(filePath);
+            Platform::StateFile::keepAside(filePath, what, file.errorString());
         return {};
     }
     const std::optional<QList<WorktreeTaskRecord>> records = WorktreeTaskRecord::decode(file.readAll());
     file.close();
     if (!records) {
-        keepAside(filePath);
+        Platform::StateFile::keepAside(filePath, what, QStringLiteral("not a list of worktree tasks"));
         return {};
     }
     Table table;
@@ -170,14 +165,9 @@ WorktreeActivityStore::Table WorktreeActivityStore::load(const QString& filePath
 
 void WorktreeActivityStore::write(const QList<WorktreeTaskRecord>& records, const QString& filePath)
 {
-    if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
-        return;
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(WorktreeTaskRecord::encode(records));
-    file.commit();
+    Platform::AtomicFile::Options options;
+    options.mode = 0600;
+    Platform::StateFile::write(filePath, WorktreeTaskRecord::encode(records), what, options);
 }
 
 } // namespace WorktreeActivity

@@ -49,7 +49,9 @@ TEST(EditorUndoManager, MergesRunsOfTyping)
         { "0.8 s apart", { typed(0, "a", 0), typed(1, "b", 0.8), typed(2, "c", 1.6) }, 3 },
         { "a line feed between", { typed(0, "a", 0), typed(1, "\n", 0.1), typed(2, "b", 0.2) }, 3 },
         { "a paragraph separator", { typed(0, "a", 0), typed(1, "\u2029", 0.1) }, 2 },
-        { "typing over a selection", { typed(0, "a", 0), typed(1, "b", 0.1, EditorEditKind::typing, "x"), typed(2, "c", 0.2) }, 3 },
+        // A letter typed over a selection starts a step of its own, which the letters after it join.
+        { "typing over a selection", { typed(0, "a", 0), typed(1, "b", 0.1, EditorEditKind::typing, "x"), typed(2, "c", 0.2) }, 2 },
+        { "a selection typed over twice", { typed(1, "b", 0, EditorEditKind::typing, "x"), typed(2, "c", 0.1, EditorEditKind::typing, "y") }, 2 },
         { "semantic never merges", { typed(0, "a", 0), typed(1, "b", 0.1, EditorEditKind::semantic), typed(2, "c", 0.2) }, 3 },
         { "selections do not chain", { typed(0, "a", 0), moved }, 2 },
         { "not contiguous", { typed(0, "a", 0), typed(5, "b", 0.1) }, 2 },
@@ -78,6 +80,18 @@ TEST(EditorUndoManager, MergesRunsOfTyping)
     EXPECT_EQ(redo->kind, EditorEditKind::silent);
     EXPECT_EQ(manager.undoStack.last().timestamp, at(6));
     EXPECT_EQ(manager.redo(at(7)), std::nullopt);
+
+    // Typing over a selection is undone in one step: the selected text and the selection return.
+    EditorUndoManager over;
+    EditorEditOperation first = typed(2, "n", 0, EditorEditKind::typing, "old");
+    first.beforeSelection = EditorSelection(2, 3);
+    for (const auto& operation : { first, typed(3, "e", 0.1), typed(4, "w", 0.2) })
+        over.record(operation);
+    const auto back = over.undo(at(1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(applied(QStringLiteral("a new b"), *back), QStringLiteral("a old b"));
+    EXPECT_EQ(back->afterSelection, EditorSelection(2, 3));
+    EXPECT_FALSE(over.canUndo());
 
     // Recording empties the redo stack, also when it merges; silent records do not.
     manager.undo(at(8));

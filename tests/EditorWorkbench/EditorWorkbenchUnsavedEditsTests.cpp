@@ -6,6 +6,9 @@
 
 #include "EditorWorkbench/EditorKeptAsideCopies.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -289,6 +292,81 @@ TEST_F(UnsavedEditsTest, KeptAsideTextIsOfferedWhenItsFileOpensUntilTheUserAnswe
     EXPECT_EQ(offered(first), QString());
     EXPECT_FALSE(QFileInfo::exists(again));
     EXPECT_TRUE(EditorKeptAsideCopies::of(first).isEmpty());
+}
+
+// Unsaved text is kept in a copy once the edits rest: kept by this process, it is offered to no
+// one while the process runs, is written over as the text changes, and goes once the file holds
+// the text or the edits are undone. A closing workbench whose last write is refused keeps the
+// text in that same copy, now offered.
+TEST_F(UnsavedEditsTest, UnsavedTextIsKeptInACopyOnceTheEditsRest)
+{
+    const QString path = write(QStringLiteral("notes.txt"), "saved\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    const QString copy = EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/notes.txt.unsaved");
+    EditorUI::EditorCoordinator* editor = open(path);
+    type(*editor, QStringLiteral("a"));
+    timers->advance(EditorWorkbenchStore::unsavedCopyQuietMilliseconds - 1);
+    saver.real.waitForIdle();
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "not while the edits go on";
+    timers->advance(1);
+    ASSERT_TRUE(processEventsUntil([&] { return store->unsavedCopy(url) == copy; }));
+    EXPECT_EQ(read(copy), "saved\na");
+    EXPECT_TRUE(read(EditorKeptAsideCopies::recordPath()).contains("whileUnsaved")) << read(EditorKeptAsideCopies::recordPath()).toStdString();
+    EXPECT_TRUE(EditorKeptAsideCopies::all().isEmpty()) << "this process's own, offered to no one";
+
+    type(*editor, QStringLiteral("b"));
+    timers->advance(EditorWorkbenchStore::unsavedCopyQuietMilliseconds);
+    ASSERT_TRUE(processEventsUntil([&] { return read(copy) == "saved\nab"; })) << "the same copy, written over";
+
+    // Undone back to the file's text: nothing is unsaved.
+    editor->applyEdit({ 6, 2 }, QString(), EditorDomain::EditorSelection(6, 0));
+    ASSERT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(copy); }));
+
+    // Saved: the copy goes once the file holds the text.
+    type(*editor, QStringLiteral("c"));
+    timers->advance(EditorWorkbenchStore::unsavedCopyQuietMilliseconds);
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(copy); }));
+    store->saveActiveDocument();
+    ASSERT_TRUE(processEventsUntil([&] { return read(path) == "saved\nc" && !QFileInfo::exists(copy); }));
+
+    // A close whose last write is refused: the text stays in its copy, offered from now on.
+    type(*editor, QStringLiteral("d"));
+    timers->advance(EditorWorkbenchStore::unsavedCopyQuietMilliseconds);
+    ASSERT_TRUE(processEventsUntil([&] { return read(copy) == "saved\ncd"; }));
+    write(QStringLiteral("notes.txt"), "theirs\n");
+    store->closeWorkbench();
+    saver.real.waitForIdle();
+    EXPECT_EQ(read(copy), "saved\ncd");
+    EXPECT_EQ(read(path), "theirs\n");
+    EXPECT_EQ(EditorKeptAsideCopies::all(), (QList<EditorKeptAsideCopies::Copy> { { path, copy } }));
+}
+
+// A copy kept by a process that is gone (a kill, a crash) is offered as one kept after a refused
+// write, said to have waited unsaved.
+TEST_F(UnsavedEditsTest, ACopyKeptByAProcessThatIsGoneIsOffered)
+{
+    const QString path = write(QStringLiteral("notes.txt"), "saved\n");
+    const QString copy = EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/notes.txt.unsaved");
+    QDir().mkpath(EditorWorkbenchFileSaver::unsavedEditsFolder());
+    write(QStringLiteral("unused"), "");
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("saved\nmine");
+    }
+    // As a killed process left it: kept while unsaved, by a process that no longer runs.
+    QFile record(EditorKeptAsideCopies::recordPath());
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QJsonDocument(QJsonObject { { QStringLiteral("copies"),
+                                   QJsonArray { QJsonObject { { QStringLiteral("file"), path }, { QStringLiteral("copy"), copy },
+                                       { QStringLiteral("kept"), QStringLiteral("whileUnsaved") }, { QStringLiteral("keptBy"), QStringLiteral("2147483646-7") } } } } })
+                     .toJson());
+    record.close();
+    EXPECT_EQ(EditorKeptAsideCopies::all(), (QList<EditorKeptAsideCopies::Copy> { { path, copy, EditorKeptAsideCopies::Kept::whileUnsaved } }));
+    const QUrl url = QUrl::fromLocalFile(path);
+    open(path);
+    ASSERT_TRUE(processEventsUntil([&] { return !store->keptAsideCopy(url).isEmpty(); }));
+    EXPECT_TRUE(store->keptAsideWhileUnsaved(url));
 }
 
 // The record lists only copies still on disk; one that cannot be read is kept aside, not

@@ -101,6 +101,33 @@ TEST_F(WatcherTest, FoldsABurstOfWritesIntoOneCallAfterTheQuietTime)
     EXPECT_EQ(takeCalls(), QStringList {});
 }
 
+// A write every 100 ms for 12 s never leaves the quiet time: the file is reported every 500 ms
+// while the writes go on, and nothing is left to report once they stop.
+TEST_F(WatcherTest, AFileWrittenWithoutPauseIsReportedEveryHalfSecond)
+{
+    tree_.write("log.txt", "0");
+    watch(tree_.path("log.txt"));
+    QList<int> calledAt;
+    int elapsed = 0;
+    const auto step = [&] {
+        advance(10ms);
+        elapsed += 10;
+        if (!takeCalls().isEmpty())
+            calledAt.append(elapsed);
+    };
+    for (int write = 0; write < 120; ++write) {
+        append(tree_.path("log.txt"), "x");
+        for (int i = 0; i < 10; ++i)
+            step();
+    }
+    for (int i = 0; i < 100; ++i)
+        step();
+    QList<int> expected;
+    for (int at = 500; at <= 12'000; at += 500)
+        expected.append(at);
+    EXPECT_EQ(calledAt, expected);
+}
+
 TEST_F(WatcherTest, KeepsWatchingAFileSavedByRenamingOverIt)
 {
     tree_.write("doc.txt", "v1");

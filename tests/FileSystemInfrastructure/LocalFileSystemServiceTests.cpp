@@ -1,6 +1,7 @@
 #include "FileSystemInfrastructure/FileOperations.h"
 #include "FileSystemInfrastructure/LocalFileSystemService.h"
 #include "TempTree.h"
+#include "UnreadableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,26 @@ TEST(LocalFileSystemService, ListsFoldersFirstInNaturalOrderWithTheTreeFilter)
     EXPECT_EQ(listed->front().folderLoadState, FileSystemFolderLoadState::notLoaded);
     // A file named like a folder-only rule is shown.
     EXPECT_EQ(names(service.children({ "R/src" }).value()), QStringList { "build" });
+}
+
+// A folder the system refuses to list is no empty folder: its listing fails with the system's
+// reason, while the folder above lists it as ever.
+TEST(LocalFileSystemService, AFolderTheSystemRefusesToListFailsWithWhy)
+{
+    TempTree tree;
+    tree.write("locked/inside.txt");
+    const Testing::FilePermissionsApply permissions;
+    const Testing::UnreadableFolder locked(tree.path("locked"));
+    if (!locked.refused)
+        GTEST_SKIP() << "this system lets the test list a folder of mode 000";
+    const LocalFileSystemService service(tree.path(), QString("R"));
+    EXPECT_EQ(names(service.children({ "R" }).value()), QStringList { "locked/" });
+    const auto listed = service.children({ "R/locked" });
+    ASSERT_FALSE(listed);
+    const auto* refused = std::get_if<FileSystemPlatformError>(&listed.error());
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->code, EACCES);
+    EXPECT_EQ(refused->message(), "Permission denied");
 }
 
 TEST(LocalFileSystemService, CutsAFolderAfterSortingIt)

@@ -2,6 +2,7 @@
 #include "FileSystemInfrastructure/LocalFileSystemService.h"
 #include "FileSystemInfrastructure/TextSearch.h"
 #include "TempTree.h"
+#include "UnreadableFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,65 @@ TEST(LocalFileSystemSearch, ReportsPathsLinesAndTrimmedPreviews)
     // Too short to search: nothing was looked at.
     EXPECT_EQ(searchOutcome(service, " m "), FileSystemSearchOutcome {});
     EXPECT_EQ(search(service, "Main", true).size(), 1u);
+}
+
+// What git ignores is what the tree leaves out and the search does not read: the repository's
+// info/exclude, the ignore file of every folder (anchored to its folder, a deeper one's negation
+// over a higher one's rule), for a root at the repository's top or inside it.
+TEST(LocalFileSystemSearch, TheTreeAndTheSearchLeaveOutWhatGitIgnores)
+{
+    TempTree tree;
+    const QByteArray hit = "needle\n";
+    tree.write(".git/info/exclude", "build/\n");
+    tree.write(".gitignore", "*.log\n");
+    tree.write("pkg/.gitignore", "gen/\n!keep.log\n");
+    tree.write("pkg/src/.gitignore", "/only-here.c\n");
+    for (const char* file : { "build/out.txt", "a.log", "top.txt", "pkg/keep.log", "pkg/x.log", "pkg/gen/g.c", "pkg/src/a.c", "pkg/src/only-here.c",
+             "pkg/only-here.c", "pkg/src/build/b.c" })
+        tree.write(file, hit);
+
+    const LocalFileSystemService service(tree.path(), QString("R"));
+    const auto names = [&](const char* folder) {
+        QStringList listed;
+        const auto nodes = service.children({ folder });
+        for (const FileSystemNode& node : nodes.value())
+            listed << node.name;
+        return listed;
+    };
+    EXPECT_EQ(names("R"), (QStringList { "pkg", ".gitignore", "top.txt" }));
+    EXPECT_EQ(names("R/pkg"), (QStringList { "src", ".gitignore", "keep.log", "only-here.c" }));
+    EXPECT_EQ(names("R/pkg/src"), (QStringList { ".gitignore", "a.c" }));
+    QStringList found = ids(search(service, "needle"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "pkg/keep.log:1", "pkg/only-here.c:1", "pkg/src/a.c:1", "top.txt:1" }));
+
+    const LocalFileSystemService inside(tree.path("pkg"), QString("P"));
+    found = ids(search(inside, "needle"));
+    found.sort();
+    EXPECT_EQ(found, (QStringList { "keep.log:1", "only-here.c:1", "src/a.c:1" }));
+}
+
+// A folder the system refuses to list is named among what was not searched, not counted as
+// searched; so is the folder searched when it is the one refused.
+TEST(LocalFileSystemSearch, NamesTheFoldersItCouldNotRead)
+{
+    TempTree tree;
+    tree.write("a/locked/inside.txt", "needle\n");
+    tree.write("a/open.txt", "needle\n");
+    tree.mkdir("root");
+    const Testing::FilePermissionsApply permissions;
+    const Testing::UnreadableFolder locked(tree.path("a/locked"));
+    const Testing::UnreadableFolder root(tree.path("root"));
+    if (!locked.refused || !root.refused)
+        GTEST_SKIP() << "this system lets the test list a folder of mode 000";
+    const FileSystemSearchOutcome outcome = searchOutcome(LocalFileSystemService(tree.path(), QString("R")), "needle");
+    EXPECT_EQ(ids(outcome.results), QStringList { "a/open.txt:1" });
+    ASSERT_TRUE(outcome.coverage);
+    EXPECT_EQ(outcome.coverage->searchedFiles, 1);
+    EXPECT_EQ(outcome.coverage->unreadableFolders, (QStringList { "a/locked", "root" }));
+    const FileSystemSearchOutcome refused = searchOutcome(LocalFileSystemService(tree.path("root"), QString("R")), "needle");
+    ASSERT_TRUE(refused.coverage);
+    EXPECT_EQ(refused.coverage->unreadableFolders, QStringList { QString() });
 }
 
 TEST(LocalFileSystemSearch, ReadsWhatTheTreeShowsMinusBinaryAndLargeFiles)

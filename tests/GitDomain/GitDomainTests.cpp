@@ -220,7 +220,7 @@ TEST(GitErrors, MessagesNameWhatFailed)
     EXPECT_EQ(launch.message(), "could not start /usr/bin/git: No such file or directory");
 }
 
-TEST(GitErrors, TheReasonIsGitsLastLinesThatSaySomething)
+TEST(GitErrors, TheReasonIsGitsStatementAndLastLinesThatSaySomething)
 {
     struct Case {
         const char* what;
@@ -239,6 +239,16 @@ TEST(GitErrors, TheReasonIsGitsLastLinesThatSaySomething)
             "! [rejected]        main -> main (fetch first)\nerror: failed to push some refs to '../r.git'" },
         { "only the last four",
             "one\ntwo\nthree\nfour\nfive\n", "two\nthree\nfour\nfive" },
+        { "git's statement of what it could not do kept before its advice",
+            "fatal: Unable to create '/r/.git/index.lock': File exists.\n\nAnother git process seems to be running in this repository, e.g.\n"
+            "an editor opened by 'git commit'. Please make sure all processes\nare terminated then try again. If it still fails, a git process\n"
+            "may have crashed in this repository earlier:\nremove the file manually to continue.\n",
+            "fatal: Unable to create '/r/.git/index.lock': File exists.\nare terminated then try again. If it still fails, a git process\n"
+            "may have crashed in this repository earlier:\nremove the file manually to continue." },
+        { "a sentence that begins with To is no remote's address",
+            "fatal: detected dubious ownership in repository at '/r'\nTo add an exception for this directory, call:\n\n\tgit config --global --add safe.directory /r\n",
+            "fatal: detected dubious ownership in repository at '/r'\nTo add an exception for this directory, call:\ngit config --global --add safe.directory /r" },
+        { "the first statement when several come early", "error: one\nerror: two\na\nb\nc\nd\n", "error: one\nb\nc\nd" },
         { "nothing said: the exit status", "\n  \n", "git push exited with status 1" },
     };
     for (const Case& c : cases)

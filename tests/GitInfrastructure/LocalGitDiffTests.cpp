@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <string>
+#include <unistd.h>
+
 #include "GitInfrastructure/LocalGitCommands.h"
 
 using namespace GitDomain;
@@ -315,23 +318,32 @@ TEST(LocalGitDiff, UntrackedFilesThatAreNotDiffed)
 }
 
 // A save under way writes a temporary file beside its target: a review or the changes list made
-// at that moment listed it, and kept listing it after the rename took it away. Only names of that
-// exact shape are left out.
-TEST(LocalGitDiff, ASavesTemporaryFileIsNoChange)
+// at that moment listed it, and kept listing it after the rename took it away. Only a save that
+// is still under way is left out: one whose writer is gone (a crash) is shown, for the user to
+// see and remove, and so are names of any other shape.
+TEST(LocalGitDiff, OnlyASaveUnderWayIsNoChange)
 {
     ServiceFixture fixture;
     GitTestRepository& repository = fixture.repository;
     repository.write("big.txt", "1\n");
     repository.write("sub/kept.txt", "1\n");
     repository.commitAll("one");
-    repository.write(".big.txt.tolva-47LOgn", "1\n2\n");
-    repository.write("sub/.notes.md.tolva-aB3dE9", "x\n");
-    // Near misses stay changes of the user's.
-    for (const char* kept : {"big.txt.tolva-47LOgn", ".big.txt.tolva-47LOg", ".tolva-47LOgn", ".big.txt.tolva-47LOgn.bak"})
+    // Another running process's save (pid 1 always runs).
+    repository.write(".big.txt.tolva-1-47LOgn", "1\n2\n");
+    // A crash's: its writer is gone, and this process has no write under way.
+    const std::string crashed = "sub/.notes.md.tolva-2147483646-aB3dE9";
+    const std::string ours = ".big.txt.tolva-" + std::to_string(::getpid()) + "-aB3dE9";
+    repository.write(crashed.c_str(), "x\n");
+    repository.write(ours.c_str(), "x\n");
+    for (const char* kept : {"big.txt.tolva-1-47LOgn", ".big.txt.tolva-47LOgn", ".tolva-1-47LOgn", ".big.txt.tolva-1-47LOgn.bak"})
         repository.write(kept, "k\n");
 
-    const QStringList expected {".big.txt.tolva-47LOg", ".big.txt.tolva-47LOgn.bak", ".tolva-47LOgn", "big.txt.tolva-47LOgn"};
-    EXPECT_EQ(paths(expectValue(fixture.git.diff(GitDiffScope::unstaged()))), expected);
+    QStringList expected {".big.txt.tolva-1-47LOgn.bak", ".big.txt.tolva-47LOgn", ".tolva-1-47LOgn", "big.txt.tolva-1-47LOgn",
+        QString::fromStdString(ours), QString::fromStdString(crashed)};
+    expected.sort();
+    QStringList diffed = paths(expectValue(fixture.git.diff(GitDiffScope::unstaged())));
+    diffed.sort();
+    EXPECT_EQ(diffed, expected);
     QStringList listed;
     for (const GitChangedResource& resource : expectValue(fixture.git.status()).untracked())
         listed << resource.path;

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <unistd.h>
 
 #include "GitInfrastructure/LocalGitWorkspaceService.h"
 
@@ -109,6 +112,42 @@ TEST(LocalGitWorkspaceService, ARootInsideARepositoryYieldsItsTopLevel)
     EXPECT_TRUE(await(LocalGitWorkspaceService({}, options).snapshot()).isEmpty());
     EXPECT_TRUE(await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.sandbox() + "/home")}, options).snapshot()).isEmpty());
     EXPECT_TRUE(await(LocalGitWorkspaceService({QUrl::fromLocalFile(repository.sandbox() + "/gone")}, options).snapshot()).isEmpty());
+}
+
+// A repository git refuses is named with git's reason, not taken for no repository: one whose
+// index git cannot read, and one another user owns, named by its top from a folder inside it,
+// with the safe.directory command git gives; a plain folder is neither.
+TEST(LocalGitWorkspaceService, ARepositoryGitRefusesIsNamedWithGitsReason)
+{
+    GitTestRepository repository;
+    repository.commitAll("first");
+    const QString sandbox = repository.sandbox();
+    makeRepository(repository, sandbox + "/corrupt");
+    QFile index(sandbox + "/corrupt/.git/index");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    index.write(QByteArray(100, 'x'));
+    index.close();
+    makeRepository(repository, sandbox + "/foreign/src");
+    QDir().mkpath(sandbox + "/plain");
+    const bool owned = geteuid() == 0 && QProcess::execute("chown", {"-R", "12345:12345", sandbox + "/foreign/src"}) == 0;
+    const QString foreign = sandbox + "/foreign/src";
+    QDir().mkpath(foreign + "/deep");
+
+    const LocalGitService::Options options{std::nullopt, repository.environment()};
+    const LocalGitWorkspaceService service({QUrl::fromLocalFile(sandbox), QUrl::fromLocalFile(foreign + "/deep")}, options);
+    const GitWorkspaceSnapshot snapshot = await(service.snapshot());
+    EXPECT_EQ(sectionFolders(snapshot), QStringList{repository.path()});
+    // git names the top of the one whose index it cannot read, not of the other.
+    EXPECT_EQ(await(service.repositoryRoots()), (QList<QUrl>{QUrl::fromLocalFile(sandbox + "/corrupt"), repository.url()}));
+    ASSERT_EQ(snapshot.unreadable.size(), owned ? 2 : 1);
+    EXPECT_EQ(snapshot.unreadable[0].folder, QUrl::fromLocalFile(sandbox + "/corrupt"));
+    EXPECT_TRUE(snapshot.unreadable[0].reason.contains("fatal: index file corrupt")) << snapshot.unreadable[0].reason.toStdString();
+    if (!owned)
+        GTEST_SKIP() << "a repository of another owner needs root to chown it";
+    EXPECT_EQ(snapshot.unreadable[1].folder, QUrl::fromLocalFile(foreign));
+    EXPECT_EQ(snapshot.unreadable[1].reason, QStringLiteral("fatal: detected dubious ownership in repository at '%1'\nTo add an exception for this "
+                                                            "directory, call:\ngit config --global --add safe.directory %1")
+                                                 .arg(foreign));
 }
 
 // The probe that finds a repository also lists its refs, and stashes are listed only where

@@ -1,9 +1,10 @@
 // The editor in tolva's main window on a real X display (Xvfb), keys and clicks sent through the
 // X server: undo back to the saved text cleans the tab and the quit writes nothing, Ctrl+Y
-// redoes; the references panel previews files of the workspace, opens a row on a double click and
+// redoes, and text typed over a selection is undone in one step; the references panel previews files of the workspace, opens a row on a double click and
 // closes on Escape;
 // a Markdown file whose preview cannot render shows its text under the reason; Ctrl+D, Ctrl+B and
-// Ctrl+T are the editor's, and the window's chords on those keys take Shift there.
+// Ctrl+T are the editor's, and the window's chords on those keys take Shift there; a file another
+// program keeps writing is shown as it goes.
 #include "MainWindowFixture.h"
 
 #include "Kavrello/Areas/KavrelloEditorStore.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,33 @@ protected:
     }
 };
 
+// A program that writes a file every 100 ms without pause (a log, a build's output): the clean tab
+// shows what the file holds while the writes go on, again and again, not only once they stop.
+TEST_F(EditorEndToEnd, AFileAnotherProgramKeepsWritingIsShownAsItGoes)
+{
+    const QString path = writeFile(QStringLiteral("ticks.log"), "tick 0\n");
+    ASSERT_NE(open(path), nullptr);
+    auto* text = content()->surface()->findChild<EditorUI::EditorTextView*>();
+    ASSERT_NE(text, nullptr);
+    QProcess writer;
+    writer.start(QStringLiteral("/bin/bash"),
+        { QStringLiteral("-c"), QStringLiteral("i=1; while [ $i -le 600 ]; do echo \"tick $i\" > \"$1\"; i=$((i + 1)); sleep 0.1; done"),
+            QStringLiteral("writer"), path });
+    ASSERT_TRUE(writer.waitForStarted());
+    // The tick the view shows now; 0 while it shows the first text or a write half done.
+    const auto shownTick = [&] {
+        const QString shown = text->document()->text().trimmed();
+        return shown.startsWith(QStringLiteral("tick ")) ? shown.mid(5).toInt() : 0;
+    };
+    int first = 0;
+    EXPECT_TRUE(processEventsUntil([&] { return (first = shownTick()) > 0; }, 5000)) << "still " << text->document()->text().toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return shownTick() > first; }, 5000)) << "still tick " << first;
+    EXPECT_EQ(writer.state(), QProcess::Running) << "the writes ended before the view followed them";
+    EXPECT_FALSE(showsDirtyDot(path));
+    writer.kill();
+    writer.waitForFinished();
+}
+
 // Typing marks the tab with a dot; Ctrl+Z back to the saved text takes the dot away, Ctrl+Y
 // brings the typing back, and after undoing once more the quit leaves the file untouched.
 TEST_F(EditorEndToEnd, UndoToTheSavedTextCleansTheTabAndCtrlYRedoes)
@@ -125,6 +154,30 @@ TEST_F(EditorEndToEnd, UndoToTheSavedTextCleansTheTabAndCtrlYRedoes)
     static_cast<KavrelloEditorStore&>(store().editorStore()).waitForWrites();
     EXPECT_EQ(readFile(path), QByteArray("saved\n"));
     EXPECT_EQ(QFileInfo(path).lastModified().toSecsSinceEpoch(), 1'000'000'000) << "the quit wrote the file again";
+}
+
+// Text typed over a selection is one step: Ctrl+Z brings back the selected text, selected, and
+// Ctrl+Y types it over again.
+TEST_F(EditorEndToEnd, OneUndoTakesBackWhatWasTypedOverASelection)
+{
+    const QString path = writeFile(QStringLiteral("over.txt"), "alpha beta gamma\nnext\n");
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(key(QStringLiteral("ctrl+Home")) && key(QStringLiteral("shift+End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().selection().length == 16; }));
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("xyz") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("xyz\nnext\n"); })) << editor->text().toStdString();
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+z")));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("alpha beta gamma\nnext\n"); })) << editor->text().toStdString();
+    EXPECT_EQ(text->selectionModel().selection(), EditorDomain::EditorSelection(0, 16));
+    EXPECT_TRUE(processEventsUntil([&] { return !showsDirtyDot(path); })) << "back at the saved text";
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+y")));
+    EXPECT_TRUE(processEventsUntil([&] { return editor->text() == QStringLiteral("xyz\nnext\n"); })) << editor->text().toStdString();
 }
 
 class ListedReferences final : public EditorEngine::ReferenceProvider {
@@ -402,6 +455,36 @@ TEST_F(EditorEndToEnd, TheEndOfAVeryLongLineIsDrawnAndTypedTextAppearsThere)
     ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("})};QQQ")); }));
     EXPECT_EQ(editor->text().size(), script.size() + 3);
     EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, caretX() - 3 * cell, caretX() - 1) > 15; })) << "the typed characters are drawn";
+}
+
+// Ctrl+End in a file of millions of lines that ends with a line break goes to the empty line
+// after it, and shows the caret there, in sight: what is typed next appears where the caret is.
+TEST_F(EditorEndToEnd, CtrlEndInAFileOfMillionsOfLinesShowsTheEmptyLastLine)
+{
+    QByteArray lines;
+    lines.reserve(40'000'000);
+    for (int i = 1; i < 4'750'000; ++i)
+        lines += QByteArray::number(i) + '\n';
+    lines += "the last line\n";
+    const QString path = writeFile(QStringLiteral("huge.txt"), lines);
+    EditorUI::EditorCoordinator* editor = open(path);
+    ASSERT_NE(editor, nullptr);
+    EditorUI::EditorTextView* text = clickText();
+    ASSERT_NE(text, nullptr);
+
+    ASSERT_TRUE(key(QStringLiteral("ctrl+End")));
+    ASSERT_TRUE(processEventsUntil([&] { return text->selectionModel().head == lines.size(); }));
+    const auto caret = [&] { return text->caretRect(text->selectionModel().head).translated(-text->scrollOffset()); };
+    const auto inSight = [&] { return caret().top() >= 0 && caret().bottom() <= text->viewport()->height(); };
+    ASSERT_TRUE(processEventsUntil(inSight)) << "the caret is out of sight";
+    const QRectF before = caret();
+    EXPECT_LT(before.left(), 2 * text->charWidth() + text->grid().leadingPadding) << "the caret is not at the start of a line of its own";
+
+    ASSERT_TRUE(tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("x") }));
+    ASSERT_TRUE(processEventsUntil([&] { return editor->text().endsWith(QStringLiteral("the last line\nx")); }));
+    EXPECT_TRUE(processEventsUntil([&] { return inSight() && caret().top() == before.top(); }))
+        << "x went " << (caret().top() - before.top()) / text->linesLayout().lineHeight << " lines below the caret";
+    EXPECT_TRUE(processEventsUntil([&] { return inkBetween(text, before.left() - 1, caret().left()) > 5; })) << "the x is not drawn";
 }
 
 // Ctrl+F with the find bar already open puts the keyboard in its field with the query selected:

@@ -207,7 +207,8 @@ TEST_F(EditorFileBytes, ACompletionAnswerForAWordLeftBehindOpensNoList)
     ::Testing::drainPostedEvents();
     EXPECT_FALSE(popup->isVisible());
     ASSERT_TRUE(key(QStringLiteral("Return")));
-    ASSERT_TRUE(processEventsUntil([&] { return view->document()->lineCount() == source.count('\n') + 1; }));
+    // One line more than the file's, and the empty line after its final break.
+    ASSERT_TRUE(processEventsUntil([&] { return view->document()->lineCount() == source.count('\n') + 2; }));
     EXPECT_EQ(view->document()->lineText(5), QStringLiteral("    print_point(&p);"));
     EXPECT_EQ(view->document()->position(view->selectionModel().head).line, 6);
 }

@@ -19,13 +19,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace Kavrello::Testing {
@@ -60,6 +65,23 @@ protected:
         EXPECT_TRUE(processEventsUntil([&] { return workbench.isLoaded(url); }));
         workbench.existingCoordinator(url)->applyEdit({ 6, 0 }, QStringLiteral("more\n"), EditorDomain::EditorSelection(11, 0));
         return workbench;
+    }
+    // The one of the window's widgets of that type (and name) on screen; null while none is.
+    template <typename T>
+    static T* shown(const QWidget* window, const QString& name = QString())
+    {
+        const auto found = window->findChildren<T*>(name);
+        const auto each = std::find_if(found.cbegin(), found.cend(), [](T* widget) { return widget->isVisible(); });
+        return each == found.cend() ? nullptr : *each;
+    }
+    // Ctrl+S through the X server in the editor on screen, clicked into first.
+    void saveFromTheEditor(const KavrelloMainWindow* window) const
+    {
+        auto* text = shown<EditorUI::EditorTextView>(window);
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(click(text));
+        ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
+        ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+s") }));
     }
     // A new start on the sessions the last one left.
     KavrelloMainWindow* restart()
@@ -170,10 +192,7 @@ TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
     KavrelloMainWindow* after = restart();
     EditorWorkbench::EditorGroupBanner* banner = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
-        const auto found = after->findChildren<EditorWorkbench::EditorGroupBanner*>(QStringLiteral("editor.keptAsideBanner"));
-        const auto shown = std::find_if(found.cbegin(), found.cend(), [](auto* each) { return each->isVisible(); });
-        banner = shown == found.cend() ? nullptr : *shown;
-        return banner != nullptr;
+        return (banner = shown<EditorWorkbench::EditorGroupBanner>(after, QStringLiteral("editor.keptAsideBanner"))) != nullptr;
     }));
     EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D could not be written before: your text was kept in %1.").arg(copy));
     QStringList buttons;
@@ -199,16 +218,115 @@ TEST_F(EditorQuit, TextKeptAsideAtASigtermIsOfferedAtTheNextStart)
 
     // Saved: the text is in the file, and the copy goes.
     locked.reset();
-    auto* text = [&] {
-        const auto views = after->findChildren<EditorUI::EditorTextView*>();
-        const auto shown = std::find_if(views.cbegin(), views.cend(), [](auto* each) { return each->isVisible(); });
-        return shown == views.cend() ? nullptr : *shown;
-    }();
-    ASSERT_NE(text, nullptr);
-    ASSERT_TRUE(click(text));
-    ASSERT_TRUE(processEventsUntil([&] { return text->hasFocus(); }));
-    ASSERT_TRUE(tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+s") }));
+    ASSERT_NO_FATAL_FAILURE(saveFromTheEditor(after));
     ASSERT_TRUE(processEventsUntil([&] { return readFile(path) == "saved\nmore\n"; })) << readFile(path).toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(copy); })) << "its text is on disk";
+}
+
+// Text typed into a file and never saved, then kill -9 of tolva: the session kept only that the
+// tab was dirty, and the text was gone. Now the text is kept aside once the edits rest, and the
+// next start offers it as after a refused write; Restore puts it back, and once Ctrl+S wrote it
+// into the file the copy goes.
+TEST_F(EditorQuit, TextTypedBeforeAKillIsOfferedAtTheNextStart)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    const QString copy = EditorWorkbench::EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/notes.txt.unsaved");
+    // tolva itself, as a user starts it, in the fixture's folders: the first-run tour done.
+    QTemporaryDir runtime;
+    ASSERT_TRUE(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QDir().mkpath(folders->config.filePath(QStringLiteral("tolva"))));
+    {
+        QFile settings(folders->config.filePath(QStringLiteral("tolva/settings.json")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QJsonDocument(QJsonObject { { QStringLiteral("tolva.onboarding.completed.v1"), true } }).toJson());
+    }
+    // Its shell says when its prompt is up: the window is ready for keys.
+    {
+        QFile bashrc(folders->home.filePath(QStringLiteral(".bashrc")));
+        ASSERT_TRUE(bashrc.open(QIODevice::WriteOnly));
+        bashrc.write("PS1='$(echo >> \"$HOME/prompts\")$ '\n");
+    }
+    QProcessEnvironment environment;
+    const std::pair<const char*, QString> variables[] = { { "PATH", QStringLiteral("/usr/local/bin:/usr/bin:/bin") },
+        { "LANG", QStringLiteral("C.UTF-8") }, { "SHELL", QStringLiteral("/bin/bash") }, { "DISPLAY", QString::fromStdString(display->name()) },
+        { "QT_QPA_PLATFORM", QStringLiteral("xcb") }, { "HOME", folders->home.path() }, { "XDG_CONFIG_HOME", folders->config.path() },
+        { "XDG_DATA_HOME", folders->data.path() }, { "XDG_STATE_HOME", folders->state.path() }, { "XDG_RUNTIME_DIR", runtime.path() } };
+    for (const auto& [name, value] : variables)
+        environment.insert(QString::fromLatin1(name), value);
+    QProcess tolva;
+    tolva.setProcessEnvironment(environment);
+    tolva.setWorkingDirectory(folders->home.path());
+    tolva.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tolva.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    tolva.start(QStringLiteral(TOLVA_EXECUTABLE), {});
+    QString id;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const auto found = Kavrello::Testing::runTool(xdotool,
+                { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(tolva.processId()) }, processEventsUntil);
+            id = found ? found->split(u'\n', Qt::SkipEmptyParts).value(0) : QString();
+            return !id.isEmpty();
+        },
+        30000));
+    const auto keys = [&](const QStringList& arguments) {
+        return tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), id }) && tool(arguments);
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo::exists(folders->home.filePath(QStringLiteral("prompts"))); }, 60000))
+        << "the window's shell never drew its prompt";
+
+    // The file opened from the palette (its window says so in its session a moment later), then
+    // typed into. Under load the palette may still be looking when Return comes: Return is
+    // pressed again until the file is open.
+    const QString sessions = folders->data.filePath(QStringLiteral("tolva/SessionSnapshots"));
+    const auto sessionNamesTheFile = [&] {
+        for (const QString& name : QDir(sessions).entryList({ QStringLiteral("window-*.json") }, QDir::Files)) {
+            QFile file(QDir(sessions).filePath(name));
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains("notes.txt"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("ctrl+shift+p") }));
+    ASSERT_TRUE(keys({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("notes.txt") }));
+    for (int attempt = 0; attempt < 6 && !sessionNamesTheFile(); ++attempt) {
+        ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("Return") }));
+        processEventsUntil(sessionNamesTheFile, 10000);
+    }
+    ASSERT_TRUE(sessionNamesTheFile()) << "the palette did not open the file";
+    // The keys may come before the editor takes them: typed again until kept aside, once the
+    // edits rested.
+    const auto kept = [&] { return readFile(copy).startsWith("saved\n") && readFile(copy).endsWith("mine"); };
+    for (int attempt = 0; attempt < 4 && !kept(); ++attempt) {
+        ASSERT_TRUE(keys({ QStringLiteral("key"), QStringLiteral("ctrl+End") }));
+        ASSERT_TRUE(keys({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("mine") }));
+        processEventsUntil(kept, 15000);
+    }
+    ASSERT_TRUE(kept()) << "the typed text was never kept aside: " << readFile(copy).toStdString();
+    const QByteArray typed = readFile(copy);
+    tolva.kill();
+    ASSERT_TRUE(tolva.waitForFinished(10000));
+    EXPECT_EQ(readFile(path), "saved\n");
+
+    // The next start offers it.
+    application = std::make_unique<KavrelloApplication>(folders->applicationOptions());
+    KavrelloMainWindow* after = openWindow({ 10, 10 });
+    EditorWorkbench::EditorGroupBanner* banner = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        return (banner = shown<EditorWorkbench::EditorGroupBanner>(after, QStringLiteral("editor.keptAsideBanner"))) != nullptr;
+    }, 20000));
+    EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D had unsaved edits when Tolva last stopped: your text was kept in %1.").arg(copy));
+    const QString typedText = QString::fromUtf8(typed);
+    auto* restore = banner->findChild<QPushButton*>(QStringLiteral("editor.keptAsideBanner.restore"));
+    ASSERT_NE(restore, nullptr);
+    ASSERT_TRUE(click(restore));
+    const auto area = after->rootView().context().store().editorStore().activeAreaID();
+    ASSERT_TRUE(area.has_value());
+    EditorWorkbench::EditorWorkbenchStore& restored = editors(after).workbench(*area);
+    const QUrl url = QUrl::fromLocalFile(path);
+    ASSERT_TRUE(processEventsUntil([&] { return restored.existingCoordinator(url) && restored.existingCoordinator(url)->text() == typedText; }));
+
+    ASSERT_NO_FATAL_FAILURE(saveFromTheEditor(after));
+    ASSERT_TRUE(processEventsUntil([&] { return readFile(path) == typed; }));
     EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(copy); })) << "its text is on disk";
 }
 

@@ -3,12 +3,15 @@
 // X server: closing the tab, closing the workspace and quitting ask before anything is written
 // over what the user has not seen, and a write that fails keeps the tab and its text.
 #include "MainWindowFixture.h"
+#include "SmallDisk.h"
+#include "UnwritableFile.h"
 
 #include "Kavrello/Areas/KavrelloEditorStore.h"
 #include "Kavrello/Window/WorkspaceNavigatorView.h"
 
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "EditorUI/TextView/EditorTextView.h"
+#include "EditorWorkbench/EditorWorkbenchFileSaver.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 #include "EditorWorkbench/Views/EditorGroupBanner.h"
 #include "EditorWorkbench/Views/ExternalChangeBanner.h"
@@ -20,11 +23,15 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QLabel>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace Kavrello::Testing {
 namespace {
@@ -98,6 +105,17 @@ protected:
         EditorWorkbench::TabTrailingControl* close = nullptr;
         ASSERT_TRUE(processEventsUntil([&] { return (close = visible<EditorWorkbench::TabTrailingControl>(QStringLiteral("editor.tab.close.") + QString::fromLatin1(slug))) != nullptr; }));
         ASSERT_TRUE(click(close));
+    }
+    EditorWorkbench::EditorGroupBanner* waitForSaveError()
+    {
+        EditorWorkbench::EditorGroupBanner* banner = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] { return (banner = visible<EditorWorkbench::EditorGroupBanner>(QStringLiteral("editor.group.saveError"))) != nullptr; }));
+        return banner;
+    }
+    static mode_t modeOf(const QString& path)
+    {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & 07777) : 0;
     }
     bool hasTab(const char* slug) const { return visible<EditorWorkbench::EditorWorkbenchTabView>(QStringLiteral("editor.tab.") + QString::fromLatin1(slug)) != nullptr; }
 };
@@ -265,6 +283,77 @@ TEST_F(EditorUnsavedEdits, AFileDeletedOnDiskSaysSoAndTheQuitAsksBeforeWritingIt
     answer(question, "dropMine");
     ASSERT_TRUE(processEventsUntil([&] { return application->isQuitting(); }));
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// Ctrl+S on a file of mode 444 in a writable folder replaced it (the rename took the new text in
+// and kept the mode). Now the save is refused with the reason and the edit kept; Overwrite, the
+// user's choice, writes it and the file keeps its mode. Decided by the mode, as the kernel lets
+// root write anything.
+TEST_F(EditorUnsavedEdits, AReadOnlyFileIsWrittenOnlyWhenTheUserChoosesToOverwriteIt)
+{
+    const QString path = writeFile(QStringLiteral("notes.txt"), "saved\n");
+    const QUrl url = QUrl::fromLocalFile(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    openAndType(path, QStringLiteral("mine"));
+
+    ASSERT_TRUE(key("ctrl+s"));
+    EditorWorkbench::EditorGroupBanner* banner = waitForSaveError();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->message(), QStringLiteral("\u201Cnotes.txt\u201D could not be saved: The file is read-only. Your edits are kept."));
+    EXPECT_EQ(readFile(path), "saved\n");
+    EXPECT_TRUE(workbench().activeTab()->isDirtySnapshot);
+    EXPECT_EQ(workbench().existingCoordinator(url)->text(), QStringLiteral("saved\nmine"));
+
+    auto* overwrite = banner->findChild<QPushButton*>(QStringLiteral("editor.group.saveError.overwrite"));
+    ASSERT_NE(overwrite, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return overwrite->isVisible(); }));
+    ASSERT_TRUE(click(overwrite));
+    ASSERT_TRUE(processEventsUntil([&] { return readFile(path) == "saved\nmine"; }));
+    EXPECT_EQ(modeOf(path), 0444u);
+    ASSERT_TRUE(processEventsUntil([&] { return !workbench().activeTab()->isDirtySnapshot && !banner->isVisible(); }));
+}
+
+// A writable file in a folder that takes no new file (immutable, which holds for root too) could
+// not be saved: the temporary file beside it was refused. Now it is written in place; and when
+// that fails too (the disk is full), the file keeps its text, the edit is kept in a copy and the
+// banner says where.
+TEST_F(EditorUnsavedEdits, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace)
+{
+    ::Testing::SmallDisk disk(512);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.reason.toStdString();
+    const QString folder = disk.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/notes.txt");
+    // With the text typed, one whole page of the disk: any more needs room it does not have
+    // once it is full.
+    const QByteArray page = QByteArray(4091, 'p') + '\n';
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(page);
+    }
+    ::Testing::UnwritableFile locked(folder);
+    if (locked.error != EPERM)
+        GTEST_SKIP() << "the folder cannot be made immutable here";
+
+    openAndType(path, QStringLiteral("mine"));
+    ASSERT_TRUE(key("ctrl+s"));
+    ASSERT_TRUE(processEventsUntil([&] { return readFile(path) == page + "mine"; })) << readFile(path).right(40).toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return !workbench().activeTab()->isDirtySnapshot; }));
+    EXPECT_EQ(visible<EditorWorkbench::EditorGroupBanner>(QStringLiteral("editor.group.saveError")), nullptr);
+
+    disk.fill();
+    ASSERT_TRUE(type(QStringLiteral(" more")));
+    ASSERT_TRUE(key("ctrl+s"));
+    EditorWorkbench::EditorGroupBanner* banner = waitForSaveError();
+    ASSERT_NE(banner, nullptr);
+    const QString copy = EditorWorkbench::EditorWorkbenchFileSaver::unsavedEditsFolder() + QStringLiteral("/notes.txt.unsaved");
+    EXPECT_EQ(banner->message(),
+        QStringLiteral("\u201Cnotes.txt\u201D could not be saved: No space left on device. Your text was kept in %1. Your edits are kept.").arg(copy));
+    EXPECT_EQ(readFile(path), page + "mine");
+    EXPECT_EQ(readFile(copy), page + "mine more");
+    EXPECT_TRUE(workbench().activeTab()->isDirtySnapshot);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the first click in a review or in the commit-message field takes the keys from the terminal, a
 // view still loading leaves them where a click put them meanwhile, a workspace comes back with the
 // keys where the user left them, and the editor Go to Definition opens takes the keys.
-#include "MainWindowFixture.h"
+#include "SourceControlWindowSupport.h"
 #include "Window/EditorWindowTestSupport.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
@@ -36,71 +36,8 @@ namespace {
 using GitTestSupport::GitTestRepository;
 using WorkspacePanelDomain::WorkspacePanelTab;
 
-class FocusFollowsClick : public MainWindowFixture {
+class FocusFollowsClick : public SourceControlWindow {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(untilWithTimers([&] { return focusedPrompt(); }, 20000)) << "no focused pane with a shell prompt";
-        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
-    }
-    bool key(const char* chord) const { return tool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(chord) }); }
-    bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
-    // A click where the user looks: one press and release at a point of a widget.
-    bool clickAt(const QWidget* widget, QPoint local) const
-    {
-        const QPoint global = widget->mapToGlobal(local);
-        return tool({ QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) })
-            && tool({ QStringLiteral("click"), QStringLiteral("1") });
-    }
-    KavrelloWorkspacePanelModel& panelModel() const { return *window->rootView().context().workspacePanelModel(); }
-    KavrelloWorkspacePanelHost& panelHost() const { return *window->rootView().shellView().rightPanel(); }
-    // The window's shell goes into the folder, which becomes the right panel's root.
-    void enter(const GitTestRepository& repository) const
-    {
-        for (const char* name : { "GIT_AUTHOR_NAME", "GIT_AUTHOR_EMAIL", "GIT_COMMITTER_NAME", "GIT_COMMITTER_EMAIL", "GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL" })
-            setEnvironment(name, repository.environment().value(QString::fromLatin1(name)).toUtf8());
-        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"; clear").arg(repository.path())));
-        ASSERT_TRUE(key("Return"));
-        ASSERT_TRUE(untilWithTimers([&] { return panelModel().rootsSignature() == repository.path(); }));
-    }
-    // The Source Control tab, shown with the repository's changes listed.
-    void showSourceControl(int changes) const
-    {
-        ASSERT_TRUE(key("ctrl+alt+shift+e"));
-        ASSERT_TRUE(untilWithTimers([&] { return panelHost().isVisible(); }));
-        ASSERT_TRUE(click(panelHost().tabButton(WorkspacePanelTab::sourceControl)));
-        ASSERT_TRUE(untilWithTimers([&] {
-            const auto& snapshot = panelModel().gitStore().state().snapshot;
-            return panelModel().selectedTab() == WorkspacePanelTab::sourceControl && snapshot && snapshot->resources.size() == changes;
-        }));
-    }
-    // The centre of the Source Control row that shows the path, on the screen.
-    std::optional<QPoint> changeRow(const QString& path) const
-    {
-        auto* list = panelHost().findChild<QAbstractItemView*>(QStringLiteral("rightPanel.sourceControl.list"));
-        for (int row = 0; list && row < list->model()->rowCount(); ++row) {
-            const QModelIndex index = list->model()->index(row, 0);
-            if (index.data(Qt::DisplayRole).toString() == path)
-                return list->viewport()->mapToGlobal(list->visualRect(index).center());
-        }
-        return std::nullopt;
-    }
-    // A click on the Source Control row that shows the path: its review.
-    bool clickChange(const QString& path) const
-    {
-        const auto at = changeRow(path);
-        return at && tool({ QStringLiteral("mousemove"), QString::number(at->x()), QString::number(at->y()) })
-            && tool({ QStringLiteral("click"), QStringLiteral("1") });
-    }
-    // A double click on it: the file's own diff.
-    bool doubleClickChange(const QString& path) const
-    {
-        const auto at = changeRow(path);
-        return at && doubleClick(*at);
-    }
     // The user clicks the terminal: from here on its shell has the keys.
     void clickTheTerminal() const
     {

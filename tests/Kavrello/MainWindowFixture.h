@@ -185,6 +185,9 @@ protected:
         DisplayFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        prepareFolders();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         prepareSettings(Settings::SettingsStore::standard());
         KavrelloApplication::Options options = folders->applicationOptions();
         prepareOptions(options);
@@ -195,6 +198,9 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(processEventsUntil([&] { return window->windowHandle() != nullptr && window->windowHandle()->isExposed(); }, 20000));
     }
+    // Files the application finds at its start (its settings and sessions among them), written
+    // before anything reads them.
+    virtual void prepareFolders() { }
     // Settings the application finds at its start, written before it is made.
     virtual void prepareSettings(Settings::SettingsStore&) { }
     // The application's options (its shell, say), changed before it is made.

@@ -9,6 +9,7 @@
 #include "CommandPalette/Views/CommandPaletteView.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "MainWindowFixture.h"
+#include "Window/EditorWindowTestSupport.h"
 #include "Settings/Telemetry.h"
 #include "Terminal/TerminalFindController.h"
 
@@ -29,6 +30,18 @@ protected:
     bool type(const QString& text) const { return tool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text }); }
     CommandPalette::CommandPaletteStore& palette() const { return window->rootView().context().commandPaletteStore(); }
     qsizetype paneCount() const { return store().workspaceStore().activeWorkspaceArea()->terminalLayout.panes.size(); }
+    // The pane's shell goes to the folder, which becomes the workspace's root.
+    void workIn(const QString& root) const
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
+        ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
+        // A plain bash says where it is as a shell's integration would (OSC 7).
+        ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(root)) && key("Return"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            const KavrelloWorkspaceArea* area = store().workspaceStore().activeWorkspaceArea();
+            return area && KavrelloWorkspaceStore::roots(*area).contains(QUrl::fromLocalFile(root));
+        }, 20000));
+    }
     bool fieldHasFocus() const
     {
         const CommandPalette::CommandPaletteView* view = window->rootView().commandPalette().view();
@@ -166,14 +179,7 @@ TEST_F(PaletteEndToEnd, SymbolsOfTheWorkspaceAreFoundAndOpenAtTheirLine)
     ASSERT_TRUE(real.open(QIODevice::WriteOnly));
     real.write("#include <stdio.h>\n\nstruct Gadget {\n    int size;\n};\n\nint compute_total(int a)\n{\n    return a + 1;\n}\n");
     real.close();
-    ASSERT_TRUE(processEventsUntil([&] { return focusedPrompt(); }, 20000));
-    ASSERT_TRUE(tool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId()) }));
-    // A plain bash says where it is as a shell's integration would (OSC 7).
-    ASSERT_TRUE(type(QStringLiteral("cd '%1'; printf '\\033]7;file://%s%s\\007' \"$HOSTNAME\" \"$PWD\"").arg(root)) && key("Return"));
-    ASSERT_TRUE(processEventsUntil([&] {
-        const KavrelloWorkspaceArea* area = store().workspaceStore().activeWorkspaceArea();
-        return area && KavrelloWorkspaceStore::roots(*area).contains(QUrl::fromLocalFile(root));
-    }, 20000));
+    ASSERT_NO_FATAL_FAILURE(workIn(root));
 
     ASSERT_TRUE(key("ctrl+alt+shift+t"));
     ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
@@ -198,7 +204,10 @@ TEST_F(PaletteEndToEnd, SymbolsOfTheWorkspaceAreFoundAndOpenAtTheirLine)
         EXPECT_EQ(selected->subtitle, QString::fromLatin1(c.subtitle));
         EXPECT_EQ(selected->detail, QString::fromLatin1(c.detail));
     }
-    const auto* location = palette().state().selectedItem()->action.asOpenLocation();
+    // The item is kept: the location points into it.
+    const auto chosen = palette().state().selectedItem();
+    ASSERT_TRUE(chosen);
+    const auto* location = chosen->action.asOpenLocation();
     ASSERT_NE(location, nullptr);
     EXPECT_EQ(*location, (CommandPaletteDomain::CommandPaletteAction::OpenLocation { root + "/real.c", 3, 8 }));
     ASSERT_TRUE(key("Return"));
@@ -206,6 +215,56 @@ TEST_F(PaletteEndToEnd, SymbolsOfTheWorkspaceAreFoundAndOpenAtTheirLine)
         KavrelloEditorWorkbenchInterface* bench = store().editorStore().activeWorkbench();
         return !palette().state().isPresented && bench && bench->hasActiveTab();
     }, 20000));
+}
+
+// Typing a C++ class's name lists its definition first; its nested types defined out of the
+// class follow under their own names, and a forward declaration is no symbol. The chosen class
+// opens with its line near the top of the editor, two lines under the edge.
+TEST_F(PaletteEndToEnd, AClassesNameListsItsDefinitionFirstAndOpensItNearTheTop)
+{
+    QTemporaryDir project;
+    const QString root = QDir::cleanPath(project.path());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(root + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QByteArray header = "#pragma once\n";
+    for (int i = 2; i < 121; ++i)
+        header += "// line " + QByteArray::number(i) + "\n";
+    header += "class CommandPaletteStore final {\npublic:\n    struct Ranking;\n};\n";
+    for (int i = 0; i < 100; ++i)
+        header += "// after " + QByteArray::number(i) + "\n";
+    write(QStringLiteral("CommandPaletteStore.h"), header);
+    write(QStringLiteral("Forward.h"), "class CommandPaletteStore;\n");
+    write(QStringLiteral("CommandPaletteStore.cpp"),
+        "#include \"CommandPaletteStore.h\"\n\nstruct CommandPaletteStore::Fetch {\n    int n;\n};\n\nstruct CommandPaletteStore::Ranking {\n};\n");
+    ASSERT_NO_FATAL_FAILURE(workIn(root));
+
+    ASSERT_TRUE(key("ctrl+alt+shift+t"));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().isPresented && fieldHasFocus(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return palette().state().items.size() >= 3; })) << palette().state().items.size() << " entries";
+    ASSERT_TRUE(type(QStringLiteral("CommandPaletteStore")));
+    QStringList rows;
+    ASSERT_TRUE(processEventsUntil([&] {
+        folders->timers->advance(100);
+        rows.clear();
+        for (const auto& item : palette().state().items)
+            rows.append(item.title + u' ' + item.subtitle.value_or(QString()));
+        return palette().state().query.text == QStringLiteral("CommandPaletteStore") && rows.size() == 3;
+    })) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows, (QStringList { "CommandPaletteStore CommandPaletteStore.h:121", "CommandPaletteStore::Fetch CommandPaletteStore.cpp:3",
+                        "CommandPaletteStore::Ranking CommandPaletteStore.cpp:7" }));
+
+    ASSERT_TRUE(key("Return"));
+    EditorUI::EditorTextView* view = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        view = WindowTesting::focusedEditorText(*window);
+        return !palette().state().isPresented && view && view->isVisible() && view->selectionModel().head > 0;
+    }, 20000));
+    const double lineHeight = view->linesLayout().lineHeight;
+    EXPECT_TRUE(processEventsUntil([&] { return std::abs(view->scrollOffset().y() - view->linesLayout().rowTop(118)) < 1; }))
+        << "line 121 shows " << (view->linesLayout().rowTop(120) - view->scrollOffset().y()) / lineHeight << " lines below the top";
 }
 
 TEST_F(PaletteEndToEnd, AClickOnThePanelWhileItOpensIsThePanelsAndOneBesideItCloses)

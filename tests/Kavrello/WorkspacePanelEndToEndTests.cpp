@@ -7,6 +7,7 @@
 // it left out and follows the active workspace; a new folder's name with "/" in it is refused
 // aloud.
 #include "MainWindowFixture.h"
+#include "UnreadableFolder.h"
 
 #include "GitTestSupport/GitTestRepository.h"
 #include "GitTestSupport/QtPrinting.h"
@@ -49,6 +50,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <dirent.h>
 
 namespace Kavrello::Testing {
 
@@ -181,7 +185,48 @@ protected:
     }
 };
 
+// A repository holding what a crash of an earlier tolva left beside a saved file: temporary files
+// of saves cut short, one of them named in the journal that tolva keeps of its saves under way.
+class WorkspacePanelAfterACrash : public WorkspacePanelWindow {
+protected:
+    void prepareFolders() override
+    {
+        repository = std::make_unique<GitTestRepository>();
+        repository->write(QStringLiteral("notes.txt"), "notes\n");
+        repository->commitAll(QStringLiteral("first"));
+        // A pid above the kernel's largest: a writer that is surely gone.
+        listed = QStringLiteral(".notes.txt.tolva-2147483646-aB3dE9");
+        repository->write(listed, "half a save\n");
+        repository->write(unlisted, "another half\n");
+        repository->write(olderShape, "an older half\n");
+        const QString journals = folders->data.filePath(QStringLiteral("tolva/Saves Under Way"));
+        ASSERT_TRUE(QDir().mkpath(journals));
+        QFile journal(QDir(journals).filePath(QStringLiteral("2147483646-7.list")));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QFile::encodeName(repository->absolute(listed)) + '\n');
+    }
+
+    std::unique_ptr<GitTestRepository> repository;
+    QString listed;
+    const QString unlisted = QStringLiteral(".other.txt.tolva-2147483646-Zz9Yy8");
+    const QString olderShape = QStringLiteral(".notes.txt.tolva-47LOgn");
+};
+
 } // namespace
+
+// A save's temporary file left by a crash stayed hidden from Source Control for good, as every
+// name of that shape was left out. Now the next start removes the ones its journal names, and the
+// others show among the untracked files, for the user to see.
+TEST_F(WorkspacePanelAfterACrash, ACrashsTemporaryFilesAreRemovedOrShown)
+{
+    EXPECT_FALSE(repository->exists(listed)) << "removed at the start";
+    ASSERT_NO_FATAL_FAILURE(enter(*repository));
+    WorkspacePanel::GitPanelView* panel = showSourceControl();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(until([&] { return changeRow(*panel, unlisted).isValid() && changeRow(*panel, olderShape).isValid(); }, 30000));
+    EXPECT_FALSE(changeRow(*panel, listed).isValid());
+    EXPECT_TRUE(repository->exists(unlisted)) << "never the user's to lose";
+}
 
 TEST_F(WorkspacePanelWindow, RenamesDeletesOnlyWhenConfirmedStagesAndCommits)
 {
@@ -749,6 +794,116 @@ TEST_F(WorkspacePanelWindow, ASearchReadsEveryFileAndSaysWhatItLeftOut)
     ASSERT_TRUE(searchFor(QStringLiteral("int other")));
     ASSERT_EQ(model().searchStore().state().results.size(), 120);
     EXPECT_TRUE(summary->text().startsWith(QStringLiteral("Showing the first 120 results\nSearched 120 files\n"))) << summary->text().toStdString();
+}
+
+// What git ignores is left out of the Files tab and the Search tab: a build folder listed in the
+// repository's info/exclude, and a folder a nested ignore file names; a file git tracks in spite of
+// the rules stays.
+TEST_F(WorkspacePanelWindow, TheFilesAndSearchTabsLeaveOutWhatGitIgnores)
+{
+    GitTestRepository repository;
+    repository.write(".gitignore", "*.log\n");
+    repository.write("pkg/.gitignore", "gen/\n");
+    repository.write(".git/info/exclude", "build/\n");
+    for (const char* file : { "main.c", "pkg/src.c", "pkg/gen/g.c", "build/out.c", "a.log", "tracked.log" })
+        repository.write(QString::fromLatin1(file), "int needle;\n");
+    repository.commitAll("base");
+    // Tracked in spite of the rules: git does not ignore it.
+    repository.git({ "add", "-f", "tracked.log" });
+    ASSERT_NO_FATAL_FAILURE(enter(repository));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused() && !model().fileTreeStore().selectedIDs().isEmpty(); }));
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    const auto shows = [&](const char* name) { return treeRow(*tree, QStringLiteral("rightPanel.files.item.") + QLatin1String(name)).isValid(); };
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(until([&] { return shows("main.c") && shows("pkg"); }));
+    EXPECT_FALSE(shows("build"));
+    EXPECT_FALSE(shows("a.log"));
+    EXPECT_TRUE(shows("tracked.log"));
+    model().fileTreeStore().selectItem(item(QStringLiteral("pkg")));
+    ASSERT_TRUE(key("Right"));
+    ASSERT_TRUE(until([&] { return shows("src.c"); }));
+    EXPECT_FALSE(shows("gen"));
+
+    ASSERT_TRUE(showSearch());
+    ASSERT_TRUE(type(QStringLiteral("needle")));
+    const QString name = QFileInfo(repository.path()).fileName();
+    const auto found = [&] {
+        QStringList paths;
+        for (const auto& result : model().searchStore().state().results)
+            paths << result.path;
+        paths.sort();
+        return paths;
+    };
+    EXPECT_TRUE(until([&] { return model().searchStore().state().coverage && found() == QStringList { name + "/main.c", name + "/pkg/src.c", name + "/tracked.log" }; }))
+        << found().join(u' ').toStdString();
+}
+
+// The window with file modes applied to root as to a user (set before it starts the threads that
+// list folders), so that a folder of mode 000 is one it cannot read.
+class WorkspacePanelWindowUnderFileModes : public WorkspacePanelWindow {
+protected:
+    void SetUp() override
+    {
+        permissions_ = std::make_unique<::Testing::FilePermissionsApply>();
+        WorkspacePanelWindow::SetUp();
+    }
+    void TearDown() override
+    {
+        WorkspacePanelWindow::TearDown();
+        permissions_.reset();
+    }
+
+    std::unique_ptr<::Testing::FilePermissionsApply> permissions_;
+};
+
+// A folder the system will not list shows in the Files tab as one that cannot be read, not as an
+// empty one, and the Search tab names it among what it did not search.
+TEST_F(WorkspacePanelWindowUnderFileModes, AFolderThatCannotBeReadSaysSoInFilesAndSearch)
+{
+    QTemporaryDir project;
+    const QString root = QDir::cleanPath(project.path());
+    for (const char* name : { "locked/secret.txt", "open.txt" }) {
+        QDir(root).mkpath(QFileInfo(root + u'/' + QLatin1String(name)).path());
+        QFile file(root + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("needle\n");
+    }
+    const ::Testing::UnreadableFolder locked(root + QStringLiteral("/locked"));
+    // The listings run on the pool's threads: they must be refused there too (a thread an earlier
+    // test of this process made keeps root's override; ctest runs each test on its own).
+    const QByteArray lockedPath = QFile::encodeName(root + QStringLiteral("/locked"));
+    const bool refusedOnThePool = QtConcurrent::run([lockedPath] {
+        DIR* listed = ::opendir(lockedPath.constData());
+        const bool refused = !listed && errno == EACCES;
+        if (listed)
+            ::closedir(listed);
+        return refused;
+    }).result();
+    if (!locked.refused || !refusedOnThePool)
+        GTEST_SKIP() << "this process lets the test list a folder of mode 000";
+    ASSERT_NO_FATAL_FAILURE(enter(root));
+    ASSERT_TRUE(key("ctrl+alt+shift+e"));
+    ASSERT_TRUE(until([&] { return host().isVisible() && host().isFocused() && !model().fileTreeStore().selectedIDs().isEmpty(); }));
+    auto* tree = window->findChild<QAbstractItemView*>(QStringLiteral("rightPanel.files.tree"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(key("Right"));
+    const auto lockedRow = [&] { return treeRow(*tree, QStringLiteral("rightPanel.files.item.locked")); };
+    ASSERT_TRUE(until([&] { return lockedRow().isValid(); }));
+    model().fileTreeStore().selectItem(item(QStringLiteral("locked")));
+    ASSERT_TRUE(key("Right"));
+    EXPECT_TRUE(until([&] { return lockedRow().data(Qt::ToolTipRole).toString() == QStringLiteral("Cannot be read: Permission denied"); }))
+        << lockedRow().data(Qt::ToolTipRole).toString().toStdString();
+    EXPECT_FALSE(treeRow(*tree, QStringLiteral("rightPanel.files.item.secret.txt")).isValid());
+
+    ASSERT_TRUE(showSearch());
+    ASSERT_TRUE(type(QStringLiteral("needle")));
+    const auto* summary = host().findChild<QLabel*>(QStringLiteral("rightPanel.search.summary"));
+    ASSERT_TRUE(summary);
+    const QString name = QFileInfo(root).fileName();
+    EXPECT_TRUE(until([&] { return summary->text() == QStringLiteral("Searched 1 file\nFolder that cannot be read, not searched: %1/locked").arg(name); }))
+        << summary->text().toStdString();
 }
 
 // The Search tab shows the active workspace's results: the text searched in one workspace is

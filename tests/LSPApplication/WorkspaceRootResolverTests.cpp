@@ -53,6 +53,45 @@ TEST_F(RootResolverTest, MarkerBeatsVersionControlAndWorkspaceMarkersWiden)
     EXPECT_EQ(resolve("a/b/c/d/x.ts", L::typescript), at(path("a"), Kind::projectMarker));
 }
 
+// A CMake project's module folders carry their own CMakeLists.txt: the C and C++ server's root is
+// the outermost folder of the file's repository that holds one of its markers, a submodule being
+// a repository of its own; outside any repository the nearest marker still names it.
+TEST_F(RootResolverTest, ClangdTakesTheOutermostMarkerOfTheRepository)
+{
+    touch("CMakeLists.txt"); // above the repository: not its project
+    touch("a/.git/HEAD");
+    touch("a/compile_commands.json");
+    touch("a/CMakeLists.txt");
+    touch("a/b/CMakeLists.txt");
+    touch("a/b/c/CMakeLists.txt");
+    touch("a/ext/.git"); // a submodule's ".git" is a file
+    touch("a/ext/CMakeLists.txt");
+    touch("a/ext/lib/CMakeLists.txt");
+    touch("solo/CMakeLists.txt");
+    touch("solo/mod/CMakeLists.txt");
+    touch("loose/x/.clangd");
+    const struct {
+        const char* file;
+        const char* root;
+    } cases[] = {
+        { "a/b/c/x.cpp", "a" },
+        { "a/b/y.c", "a" },
+        { "a/x.cpp", "a" },
+        { "a/ext/lib/z.cpp", "a/ext" },
+        { "solo/mod/w.cpp", "solo/mod" },
+        { "loose/x/v.cpp", "loose/x" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(resolve(c.file, L::cpp), at(path(c.root), Kind::projectMarker));
+    }
+    // Other servers keep the outermost workspace marker with or without a repository.
+    touch("solo/mod/package.json");
+    touch("pnpm-workspace.yaml");
+    touch("solo/lerna.json");
+    EXPECT_EQ(resolve("solo/mod/u.ts", L::typescript), at(path("solo"), Kind::projectMarker));
+}
+
 TEST_F(RootResolverTest, SuffixMarkersVersionControlAndStandalone)
 {
     touch("a/b/.Hidden.csproj");

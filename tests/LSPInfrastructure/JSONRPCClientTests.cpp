@@ -219,6 +219,49 @@ TEST_F(JSONRPCClientTest, EndOfOutputFailsEveryWaiterAtOnce)
     EXPECT_FALSE(client->isReading());
 }
 
+// A server that stops on its own is reported once, with how it ended, before its waiters fail; a
+// connection the client closed itself is no loss.
+TEST_F(JSONRPCClientTest, AServerThatStopsOnItsOwnIsReportedOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(JSONRPCLanguageServerClient&, FakeLSPTransport&)> end;
+        QStringList reported;
+    };
+    const Case cases[] = {
+        { "killed", [](auto&, FakeLSPTransport& t) { t.reason = "killed by signal 9, SIGKILL"; t.end(); }, { "killed by signal 9, SIGKILL" } },
+        { "ended without a reason", [](auto&, FakeLSPTransport& t) { t.end(); }, { "its output ended" } },
+        { "garbled", [](auto&, FakeLSPTransport& t) { t.end(LSPClientError::invalidMessage()); }, { "it sent a message that could not be read" } },
+        { "closed by the client", [](JSONRPCLanguageServerClient& c, FakeLSPTransport&) { c.closeConnection(); }, {} },
+        { "ended while shutting down",
+            [](JSONRPCLanguageServerClient& c, FakeLSPTransport& t) {
+                auto initialized = c.initialize(std::nullopt);
+                t.push(R"({"jsonrpc":"2.0","id":2,"result":{"capabilities":{}}})");
+                ASSERT_TRUE(LSPTesting::waitFor(initialized) && initialized.result());
+                c.shutdown();
+                t.end();
+            },
+            {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeClient(std::chrono::seconds(10));
+        QStringList reported;
+        bool waiterFailedFirst = false;
+        auto waiting = client->request("a", std::nullopt);
+        client->setConnectionLostObserver([&](const QString& reason) {
+            reported.append(reason);
+            waiterFailedFirst = waiting.isFinished();
+        });
+        settle();
+        c.end(*client, *transport);
+        ASSERT_TRUE(LSPTesting::waitFor(waiting));
+        Testing::drainPostedEvents();
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_FALSE(waiterFailedFirst);
+    }
+}
+
 TEST_F(JSONRPCClientTest, CloseConnectionFailsWaitersWithServerClosed)
 {
     auto future = client->request("a", std::nullopt);

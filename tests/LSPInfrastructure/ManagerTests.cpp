@@ -38,6 +38,8 @@ public:
     QFuture<LSPResult<QList<LSPWorkspaceSymbol>>> workspaceSymbols(const QString& q) override { return inner.workspaceSymbols(q); }
     QFuture<LSPResult<QList<LSPWorkspaceSymbol>>> documentSymbols(const LSPDocumentIdentifier& d) override { return inner.documentSymbols(d); }
     void setDiagnosticsObserver(DiagnosticsObserver o) override { inner.setDiagnosticsObserver(std::move(o)); }
+    void setConnectionLostObserver(ConnectionLostObserver o) override { lost = std::move(o); }
+    ConnectionLostObserver lost;
 
 private:
     int* shutdowns_;
@@ -104,6 +106,36 @@ TEST_F(ManagerTest, ConcurrentAskersShareOneStart)
     // Another root starts another server.
     manager->client(L::typescript, QUrl::fromLocalFile("/work/second"));
     ASSERT_TRUE(Testing::processEventsUntil([&] { return starts.size() == 2; }));
+}
+
+// A server that stops on its own is let go and said to have stopped; the next ask starts a new
+// one. A client already replaced is nobody's loss.
+TEST_F(ManagerTest, AServerThatStopsIsLetGoAndTheNextAskStartsAnother)
+{
+    auto manager = make();
+    QStringList stopped;
+    QObject::connect(manager.get(), &LanguageServerManager::serverStopped,
+        [&](const QString& id, const QString& root, const QString& reason) { stopped.append(id + ' ' + root + ' ' + reason); });
+    auto first = manager->client(L::cpp, root);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return starts.size() == 1; }));
+    const auto dead = std::static_pointer_cast<CountingClient>(newClient());
+    finishStart(0, dead);
+    ASSERT_TRUE(LSPTesting::waitFor(first));
+    ASSERT_TRUE(dead->lost);
+
+    dead->lost("killed by signal 9, SIGKILL");
+    EXPECT_EQ(stopped, QStringList { "clangd /work/project killed by signal 9, SIGKILL" });
+    EXPECT_EQ(manager->activeClientCount(), 0);
+    auto second = manager->client(L::c, root);
+    ASSERT_TRUE(Testing::processEventsUntil([&] { return starts.size() == 2; }));
+    const auto next = newClient();
+    finishStart(1, next);
+    ASSERT_TRUE(LSPTesting::waitFor(second));
+    EXPECT_EQ(*second.result(), next);
+
+    dead->lost("again");
+    EXPECT_EQ(stopped.size(), 1);
+    EXPECT_EQ(manager->activeClientCount(), 1);
 }
 
 TEST_F(ManagerTest, FailedStartFailsEveryWaiterAndLeavesNothing)

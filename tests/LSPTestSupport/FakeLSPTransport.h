@@ -53,6 +53,8 @@ public:
         deliver();
     }
 
+    std::optional<QString> endReason() const override { return reason; }
+
     // Everything pushed was taken and the reader asks for more: the client has handled it.
     bool idle() const { return incoming.empty() && !receivers.empty(); }
 
@@ -60,6 +62,7 @@ public:
     bool failWrites = false;
     bool closed = false;
     int closeCount = 0;
+    std::optional<QString> reason; // how the server ended
 
 private:
     void deliver()

@@ -2,6 +2,8 @@
 // other keys, unreadable files kept aside, and change signals on real changes only.
 #include "Settings/SettingsStore.h"
 
+#include "Platform/StateFileReports.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,7 +60,7 @@ protected:
 
     QStringList asideFiles() const
     {
-        return QDir(dir.filePath(QStringLiteral("tolva"))).entryList({ QStringLiteral("settings.json.unreadable-*") });
+        return QDir(dir.filePath(QStringLiteral("tolva"))).entryList({ QStringLiteral("settings.json.bad*") });
     }
 
     QTemporaryDir dir;
@@ -184,16 +186,22 @@ TEST_F(SettingsStoreTest, WritesKeepKeysWrittenElsewhereAndKeysThisBuildDoesNotK
     EXPECT_EQ(store.stringValue(QStringLiteral("analytics.lastVersion")), "9.9");
 }
 
-TEST_F(SettingsStoreTest, AnUnreadableFileIsMovedAsideBeforeTheFirstWriteAndNeverOverwritten)
+// Kept aside at the start, and the user told what was reset and where the old file is.
+TEST_F(SettingsStoreTest, AnUnreadableFileIsKeptAsideAtTheStartAndNeverOverwritten)
 {
     const QByteArray broken = "{\"tolva.editor.theme\": \"dark\", ";
     for (const QByteArray& bytes : { broken, QByteArray("[1, 2]") }) {
         for (const QString& aside : asideFiles())
             QFile::remove(dir.filePath(QStringLiteral("tolva/") + aside));
         writeRaw(bytes);
+        Platform::StateFileReports::shared().clear();
         SettingsStore store(path());
         EXPECT_EQ(store.read(SettingsKeys::editorTheme), "system");
-        EXPECT_TRUE(asideFiles().isEmpty()) << "reading alone moves nothing";
+        const QList<Platform::StateFileReports::Notice> told = Platform::StateFileReports::shared().takeNotices();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].kind, Platform::StateFileReports::Notice::Kind::reset);
+        EXPECT_EQ(told[0].what, QStringLiteral("settings"));
+        EXPECT_EQ(told[0].keptAs, path() + QStringLiteral(".bad"));
 
         ASSERT_TRUE(store.setDouble(SettingsKeys::editorFontSize.key(), 14.0));
         const QStringList aside = asideFiles();

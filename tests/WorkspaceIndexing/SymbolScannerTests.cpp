@@ -60,6 +60,13 @@ TEST(SymbolScanner, FindsDeclarationsWithUtf16Columns)
                                                                                                                        "function spin 2:14", "function size 3:9" } },
         { Language::cpp, "    virtual void paint() = 0;\n    else if (ready)\n    x = run(y)\n    return run(x,\n    printf(\"%d\",\n#define MAX(a) a", {} },
         { Language::cpp, "struct Gadget {\n    Gadget& operator=(const Gadget&)", { "class Gadget 1:8" } },
+        // A nested type defined out of its class is named as written; a declaration of a type or
+        // of a variable of it ends in ";" and defines nothing, a one-line definition does.
+        { Language::cpp, "struct CommandPaletteStore::Fetch {\nenum class Outer::Mode : int {", { "class CommandPaletteStore::Fetch 1:8",
+                                                                                               "enum Outer::Mode 2:12" } },
+        { Language::cpp, "class CommandPaletteStore;\nstruct stat st;\nenum class Mode : int;\nclass Later; // defined below",
+            {} },
+        { Language::c, "struct pair { int a; int b; };\nstruct point\n", { "class pair 1:8", "class point 2:8" } },
         { Language::python, "    async def run(self):", { "function run 1:15" } },
         { Language::python, "\n\nclass Third:", { "class Third 3:7" } },
         { Language::kotlin, "data class Point(val x: Int)\nprivate fun f() = 1\ninterface K", { "class Point 1:12", "function f 2:13",

@@ -163,6 +163,7 @@ TEST_F(ActivityFixture, LoadingTakesTheLaterRecordOfAPathAndRejectsAWholeFileFor
         "[{",
     };
     for (const QByteArray& bytes : bad) {
+        QFile::remove(file + ".bad");
         writeFile(bytes);
         EXPECT_TRUE(makeStore()->tasks().isEmpty()) << bytes.constData();
         EXPECT_FALSE(QFile::exists(file));

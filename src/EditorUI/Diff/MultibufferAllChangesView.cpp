@@ -185,6 +185,10 @@ MultibufferAllChangesView::MultibufferAllChangesView(const EditorDomain::EditorC
         if (main)
             main->expandFold(index);
     };
+    // The old side follows the new one whenever it comes into view or changes size, so after the
+    // side-by-side toggle both show the same file at the same line.
+    if (auto* baseText = baseEditor_->findChild<EditorTextView*>())
+        baseText->installEventFilter(this);
     setViewMode(viewMode);
     // The models start built from no documents: a bundle still loading changes nothing.
     reloadKey_ = reloadKey(EditorDomain::EditorComparisonBundle {});
@@ -455,6 +459,17 @@ void MultibufferAllChangesView::followReveal()
         return;
     const QString path = *std::exchange(pendingReveal_, std::nullopt);
     model_->revealFile(path);
+}
+
+bool MultibufferAllChangesView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && viewMode_ == EditorDomain::EditorDiffViewMode::sideBySide) {
+        auto* baseText = qobject_cast<EditorTextView*>(watched);
+        auto* text = editor_->findChild<EditorTextView*>();
+        if (baseText && text && baseText->scrollOffset() != text->scrollOffset())
+            syncScroll(baseModel_->coordinator(), text->scrollOffset());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MultibufferAllChangesView::syncScroll(EditorCoordinator& target, QPointF offset)

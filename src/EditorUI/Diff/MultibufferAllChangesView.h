@@ -72,6 +72,9 @@ public:
     bool showsList() const;
     EditorAllChangesView* listView() const { return list_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void reload();
     void refresh();

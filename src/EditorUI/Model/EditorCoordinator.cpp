@@ -226,6 +226,7 @@ void EditorCoordinator::applyStoreStep(const EditorEditOperation& step)
     session_.select(after);
     updateViewStateSelection(after);
     requestedSelection_ = after;
+    requestedSelectionPlacement_ = RevealPlacement::nearest;
     ++multibufferReloadToken_;
     completionState_.close();
     scheduleDecorations();
@@ -406,16 +407,18 @@ void EditorCoordinator::select(qint64 location, qint64 length)
 {
     const EditorSelection selection = clamped(EditorSelection(location, length));
     requestedSelection_ = selection;
+    requestedSelectionPlacement_ = RevealPlacement::nearest;
     session_.select(selection);
     publish();
 }
 
-void EditorCoordinator::selectRange(const EditorRange& range)
+void EditorCoordinator::selectRange(const EditorRange& range, RevealPlacement placement)
 {
     const qint64 start = buffer().offset(range.start);
     const qint64 end = buffer().offset(range.end);
     const EditorSelection selection(std::max<qint64>(0, start), std::max<qint64>(0, end - start));
     requestedSelection_ = selection;
+    requestedSelectionPlacement_ = placement;
     session_.select(clamped(selection));
     updateViewStateSelection(selection);
     publish();
@@ -466,6 +469,7 @@ void EditorCoordinator::requestScroll(QPointF point)
 void EditorCoordinator::clearRequestedSelection()
 {
     requestedSelection_.reset();
+    requestedSelectionPlacement_ = RevealPlacement::nearest;
     publish();
 }
 

@@ -111,7 +111,10 @@ public:
     // ---- Selection, view state, focus ----
     void updateSelection(qint64 location, qint64 length);
     void select(qint64 location, qint64 length);
-    void selectRange(const EditorDomain::EditorRange& range);
+    // Where the editor shows a selection that lies out of sight: at the nearest edge, or near the
+    // top with two lines above it for a jump to another place (a definition, a symbol, a reference).
+    enum class RevealPlacement { nearest, top };
+    void selectRange(const EditorDomain::EditorRange& range, RevealPlacement placement = RevealPlacement::nearest);
     void updateScrollOffset(double horizontal, double vertical);
     void setScrollPosition(std::optional<double> horizontal, std::optional<double> vertical);
     void restoreViewState(const EditorDomain::EditorViewState& state);
@@ -299,6 +302,7 @@ public:
     static constexpr qint64 synchronousFindLength = 1'048'576;
     bool isGoToLineOpen() const { return isGoToLineOpen_; }
     const std::optional<EditorSelection>& requestedSelection() const { return requestedSelection_; }
+    RevealPlacement requestedSelectionPlacement() const { return requestedSelectionPlacement_; }
     const std::optional<EditorDomain::EditorViewState>& requestedViewState() const { return requestedViewState_; }
     const std::optional<FocusManagement::FocusRequest>& requestedFocus() const { return requestedFocus_; }
     const std::optional<QPointF>& requestedScroll() const { return requestedScroll_; }
@@ -396,6 +400,7 @@ private:
     qint64 findFocusToken_ = 0;
     bool isGoToLineOpen_ = false;
     std::optional<EditorSelection> requestedSelection_;
+    RevealPlacement requestedSelectionPlacement_ = RevealPlacement::nearest;
     std::optional<EditorDomain::EditorViewState> requestedViewState_;
     std::optional<FocusManagement::FocusRequest> requestedFocus_;
     std::optional<QPointF> requestedScroll_;

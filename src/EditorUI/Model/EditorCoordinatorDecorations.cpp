@@ -268,7 +268,7 @@ void EditorCoordinator::revealDiagnostic(const EditorDiagnostic& diagnostic)
     EditorPosition end(std::max<qint64>(diagnostic.endLine, 1), std::max<qint64>(diagnostic.endColumn, 1));
     if (std::pair(end.line, end.column) < std::pair(start.line, start.column))
         std::swap(start, end);
-    selectRange(EditorRange(start, end));
+    selectRange(EditorRange(start, end), RevealPlacement::top);
     requestFocus(FocusManagement::FocusReason::openReference());
 }
 

@@ -246,7 +246,7 @@ void EditorCoordinator::closeReferencesFocusingEditor()
 void EditorCoordinator::openDefinitionLocation(const EditorDefinitionLocation& location)
 {
     if (location.document.id == document_.id) {
-        selectRange(location.range);
+        selectRange(location.range, RevealPlacement::top);
         return;
     }
     sendHostCommand(EditorHostCommand { EditorOpenDocumentRequest { location.document, sourceFor(location), location.range } });
@@ -255,7 +255,7 @@ void EditorCoordinator::openDefinitionLocation(const EditorDefinitionLocation& l
 void EditorCoordinator::openReferenceLocation(const EditorReferenceLocation& location)
 {
     if (location.document.id == document_.id) {
-        selectRange(location.range);
+        selectRange(location.range, RevealPlacement::top);
         // The editor takes the keys back from the references panel.
         requestFocus(FocusManagement::FocusReason::openReference());
         return;

@@ -18,12 +18,19 @@ namespace {
 
 constexpr qint64 wholeDocumentTokenizationLimit = 4000;
 
-// The view's document and the session count a final line break differently; the texts are the
-// same when their storage is, which is the common case and costs nothing to see.
+// The texts are the same when their storage is, which is the common case and costs nothing to
+// see; a snapshot's rule for a final line break is no difference.
 bool sameText(const TextBuffer& a, const TextBuffer& b)
 {
     constexpr auto rule = TextBuffer::FinalBreak::startsLine;
     return a.withFinalBreak(rule) == b.withFinalBreak(rule);
+}
+
+// The text the editor shows and edits: a final line break starts the empty last line that
+// Ctrl+End and typing at the end go to, so that line is drawn and the caret rests on it.
+std::shared_ptr<EditorTextDocument> editedDocument(const TextBuffer& buffer)
+{
+    return std::make_shared<EditorTextDocument>(buffer, TextBuffer::FinalBreak::startsLine);
 }
 
 } // namespace
@@ -35,7 +42,7 @@ EditorCoordinatorSurface::EditorCoordinatorSurface(EditorCoordinator* coordinato
     if (coordinator->multibufferTextStore())
         document_ = coordinator->multibufferTextStore();
     else
-        document_ = std::make_shared<EditorTextDocument>(coordinator->buffer());
+        document_ = editedDocument(coordinator->buffer());
     textView_ = new EditorTextView(document_, coordinator->theme(), this);
     textView_->setEditable(coordinator->isEditable());
     textView_->setObjectName(QStringLiteral("editor.diff.surface"));
@@ -85,7 +92,7 @@ EditorCoordinatorSurface::EditorCoordinatorSurface(EditorCoordinator* coordinato
             return false;
         }
         if (outcome.edit) {
-            document_ = std::make_shared<EditorTextDocument>(coordinator_->buffer());
+            document_ = editedDocument(coordinator_->buffer());
             textView_->setDocument(document_);
             textView_->setSelection(std::max<qint64>(outcome.edit->selection.location, 0),
                 std::max<qint64>(outcome.edit->selection.location + outcome.edit->selection.length, 0), true);
@@ -224,8 +231,6 @@ void EditorCoordinatorSurface::synchronize()
         textView_->applyTheme(c->theme());
     }
 
-    textView_->setHiddenLines(FoldingService::hiddenLineRuns(c->state().foldedLineStarts, c->foldingRanges()));
-
     textView_->setShowsDeletionBlockText(c->showsDeletionBlockText());
 
     if (c->usesInlineGutter())
@@ -268,12 +273,16 @@ void EditorCoordinatorSurface::synchronize()
         lastContentRevision_ = c->contentRevision();
     } else if (c->contentRevision() != lastContentRevision_) {
         if (!sameText(document_->makeTextBuffer(), c->buffer())) {
-            document_ = std::make_shared<EditorTextDocument>(c->buffer());
+            document_ = editedDocument(c->buffer());
             textView_->setDocument(document_);
             scheduleTokenization();
         }
         lastContentRevision_ = c->contentRevision();
     }
+
+    // Folds belong to the text: a new one comes without them, so they follow it, and before any
+    // scroll below is worked out in rows.
+    textView_->setHiddenLines(FoldingService::hiddenLineRuns(c->state().foldedLineStarts, c->foldingRanges()));
 
     c->updateVisibleLineRange(textView_->tokenizationLineRange());
 
@@ -284,7 +293,10 @@ void EditorCoordinatorSurface::synchronize()
     }
 
     if (const auto selection = c->requestedSelection()) {
-        textView_->setSelection(selection->location, selection->location + selection->length, true);
+        const bool top = c->requestedSelectionPlacement() == EditorCoordinator::RevealPlacement::top;
+        textView_->setSelection(selection->location, selection->location + selection->length, !top);
+        if (top)
+            textView_->revealCaret(EditorTextView::RevealPlacement::top);
         if (coordinator_)
             coordinator_->clearRequestedSelection();
     }

@@ -248,9 +248,19 @@ void EditorTextView::growMaxLineWidth(qint64 line)
     }
 }
 
+void EditorTextView::setObscuredBottom(double height)
+{
+    height = std::max(height, 0.0);
+    if (height == obscuredBottom_)
+        return;
+    obscuredBottom_ = height;
+    updateFrameSize();
+}
+
 void EditorTextView::updateFrameSize()
 {
-    const double height = std::max(linesLayout_.contentHeight(), linesLayout_.lineHeight);
+    // The last line can rise above what covers the viewport's bottom.
+    const double height = std::max(linesLayout_.contentHeight(), linesLayout_.lineHeight) + obscuredBottom_;
     const QSize area = viewport()->size();
     horizontalScrollBar()->setPageStep(area.width());
     verticalScrollBar()->setPageStep(area.height());
@@ -694,8 +704,8 @@ void EditorTextView::applyPendingScroll()
     // A reveal or a scroll asked for before the view had a size waits for it.
     if (!isVisible() || viewport()->height() <= 0)
         return;
-    if (std::exchange(pendingReveal_, false))
-        revealCaret();
+    if (const auto placement = std::exchange(pendingReveal_, std::nullopt))
+        revealCaret(*placement);
     if (const auto line = std::exchange(pendingScrollLine_, std::nullopt))
         scrollToLine(*line);
 }
@@ -733,21 +743,24 @@ bool EditorTextView::scrollTo(QPointF point)
     return scrollOffset() != before;
 }
 
-void EditorTextView::revealCaret()
+void EditorTextView::revealCaret(RevealPlacement placement)
 {
     // A view not laid out yet has no size to reveal in: the reveal waits for its first real one.
     if (!isVisible() || viewport()->height() <= 0) {
-        pendingReveal_ = true;
+        if (!pendingReveal_ || placement == RevealPlacement::top)
+            pendingReveal_ = placement;
         return;
     }
     const QRectF c = caretRect(selectionModel_.head);
     const QRectF v = viewportRect();
     const double marginY = 2 * linesLayout_.lineHeight;
+    // What floats over the viewport's bottom hides the lines under it.
+    const double bottom = v.bottom() - std::min(obscuredBottom_, std::max(v.height() - c.height() - 2 * marginY, 0.0));
     double y = v.top();
-    if (c.top() < v.top() + marginY)
+    if (c.top() < v.top() + marginY || (placement == RevealPlacement::top && c.bottom() > bottom - marginY))
         y = c.top() - marginY;
-    else if (c.bottom() > v.bottom() - marginY)
-        y = c.bottom() - v.height() + marginY;
+    else if (c.bottom() > bottom - marginY)
+        y = c.bottom() - (bottom - v.top()) + marginY;
     double x = v.left();
     if (c.left() < v.left() + 24)
         x = c.left() - 24;
@@ -765,7 +778,18 @@ void EditorTextView::scrollToLine(qint64 line)
     const qint64 row = foldMap_.row(std::max<qint64>(line, 1));
     const double block = linesLayout_.blockHeight(row).value_or(0);
     const double y = linesLayout_.rowTop(row);
-    scrollTo(QPointF(scrollOffset().x(), std::max(y - block, 0.0)));
+    // The band above the line shows from its top, or from the file's header in it: what comes
+    // before that header ends the file above.
+    double top = y - block;
+    if (const auto items = gapItemsByRow_.constFind(row); items != gapItemsByRow_.constEnd()) {
+        for (const GapItemLayout& item : *items) {
+            if (std::holds_alternative<GapItemLayout::FileHeader>(item.kind)) {
+                top += item.top;
+                break;
+            }
+        }
+    }
+    scrollTo(QPointF(scrollOffset().x(), std::max(top, 0.0)));
 }
 
 // ---- Characters and words ----

@@ -93,7 +93,14 @@ public:
     // ---- Selection and scrolling ----
     const EditorSelectionModel& selectionModel() const { return selectionModel_; }
     void setSelection(qint64 anchor, qint64 head, bool reveal);
-    void revealCaret();
+    // Where a reveal puts a caret that is out of sight: at the nearest edge (typing, moving), or
+    // near the top with two lines above it (a jump to a definition, a symbol, a reference).
+    enum class RevealPlacement { nearest, top };
+    void revealCaret(RevealPlacement placement = RevealPlacement::nearest);
+    // The height at the bottom of the viewport that something floating over it covers: reveals
+    // keep the caret above it, and the text can scroll its last line clear of it.
+    void setObscuredBottom(double height);
+    double obscuredBottom() const { return obscuredBottom_; }
     void scrollToLine(qint64 line);
     QPointF scrollOffset() const;
     // Scrolls to the point, clamped to the content; false when nothing moved.
@@ -291,7 +298,8 @@ private:
     qint64 renderedLineCount_ = 0;
     qint64 visibleLinePasses_ = 0;
     double paintedScrollX_ = 0;
-    bool pendingReveal_ = false;
+    std::optional<RevealPlacement> pendingReveal_;
+    double obscuredBottom_ = 0;
     std::optional<qint64> pendingScrollLine_;
     // Clicks: the count of quick presses at one place, for word and line selection.
     QElapsedTimer lastPress_;

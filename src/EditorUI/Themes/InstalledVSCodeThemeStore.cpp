@@ -2,6 +2,7 @@
 
 #include "EditorEngine/Themes/PaletteEditorTheme.h"
 #include "EditorEngine/Themes/VSCodeThemeParser.h"
+#include "Platform/StateFile.h"
 #include "Unicode/Graphemes.h"
 
 #include <QCollator>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <unicode/uchar.h>
@@ -21,6 +21,12 @@
 Q_LOGGING_CATEGORY(logEditorThemes, "tolva.editorThemes", QtWarningMsg)
 
 namespace EditorUI {
+
+namespace {
+
+const QString indexWhat = QStringLiteral("the list of imported themes");
+
+} // namespace
 
 InstalledVSCodeThemeStore& InstalledVSCodeThemeStore::shared()
 {
@@ -106,20 +112,16 @@ std::expected<void, QString> InstalledVSCodeThemeStore::saveIndex()
     if (auto made = ensureDirectory(); !made)
         return made;
     if (indexUnreadable_) {
-        const QString stem = indexPath() + QStringLiteral(".unreadable-")
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QString aside = stem;
-        for (int n = 1; QFileInfo::exists(aside); ++n)
-            aside = stem + QLatin1Char('-') + QString::number(n);
-        if (QFile::exists(indexPath()) && !QFile::rename(indexPath(), aside))
-            return std::unexpected(
-                QStringLiteral("The unreadable theme index %1 cannot be moved aside.").arg(indexPath()));
-        qCWarning(logEditorThemes).noquote() << "moved the unreadable theme index to" << aside;
+        if (QFile::exists(indexPath())) {
+            const QString aside = Platform::StateFile::keepAside(indexPath(), indexWhat, QStringLiteral("not a list of themes"));
+            if (aside.isEmpty())
+                return std::unexpected(QStringLiteral("The unreadable theme index %1 cannot be moved aside.").arg(indexPath()));
+            qCWarning(logEditorThemes).noquote() << "moved the unreadable theme index to" << aside;
+        }
         indexUnreadable_ = false;
     }
-    QSaveFile file(indexPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(InstalledVSCodeTheme::encodeIndex(themes_)) < 0 || !file.commit())
-        return std::unexpected(file.errorString());
+    if (const auto written = Platform::StateFile::write(indexPath(), InstalledVSCodeTheme::encodeIndex(themes_), indexWhat); !written)
+        return std::unexpected(written.error().message());
     return {};
 }
 
@@ -138,9 +140,8 @@ std::expected<InstalledVSCodeTheme, QString> InstalledVSCodeThemeStore::install(
     if (auto made = ensureDirectory(); !made)
         return std::unexpected(made.error());
     const QString slug = makeSlug(parsed.displayName);
-    QSaveFile file(themePath(slug));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) < 0 || !file.commit())
-        return std::unexpected(file.errorString());
+    if (const auto written = Platform::AtomicFile::write(themePath(slug), data); !written)
+        return std::unexpected(written.error().message());
 
     const auto entry = InstalledVSCodeTheme::make(slug, parsed.displayName, parsed.paletteKind, installedAt);
     themes_.removeIf([&slug](const InstalledVSCodeTheme& theme) { return theme.slug == slug; });

@@ -55,6 +55,7 @@ BasicEditorContent::BasicEditorContent(EditorCoordinator* coordinator, bool show
     surface_ = new EditorCoordinatorSurface(coordinator, editorArea_);
     surface_->onCaretRectChange = [this](const QRectF& caret) {
         completionAnchor_ = QPointF(caret.left(), caret.bottom());
+        completionCaretTop_ = caret.top();
         placeOverlays();
     };
     surface_->onScrollChange = [this](QPointF origin) { textScrolled(origin); };
@@ -294,7 +295,14 @@ void BasicEditorContent::placeOverlays()
         markdownToggle_->raise();
     }
     const QRect text = surface_->geometry();
-    completionPopup_->move(text.topLeft() + completionAnchor_.toPoint());
+    QPoint list = text.topLeft() + completionAnchor_.toPoint();
+    // A list that would run past the text's bottom opens above the caret when there is more room
+    // there, so none of it is cut off.
+    const int below = editorArea_->height() - list.y();
+    const int above = text.top() + int(completionCaretTop_);
+    if (completionPopup_->height() > below && above > below)
+        list.setY(std::max(0, above - completionPopup_->height()));
+    completionPopup_->move(list);
     completionPopup_->raise();
     // A bar keeps to the editor: in a narrow one it narrows and may lie over the gutter.
     const int room = editorArea_->width() - 2 * barTrailingPadding;

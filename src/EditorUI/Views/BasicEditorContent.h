@@ -81,6 +81,7 @@ private:
     BasicEditorGutterSnapshotCache gutterCache_;
     BasicEditorScrollBridge scrollBridge_;
     QPointF completionAnchor_;
+    double completionCaretTop_ = 0; // where the caret's row begins, for a list opened above it
     double referencesPanelHeight_ = BasicEditorPanelLayout::initialReferencesHeight;
     double diagnosticsPanelHeight_ = BasicEditorPanelLayout::initialProblemsHeight;
     BasicEditorPanelLayout layout_;

@@ -67,6 +67,15 @@ QPushButton* EditorGroupBanner::addButton(const QString& text, bool prominent, s
     return button;
 }
 
+void EditorGroupBanner::setButtonShown(QPushButton* button, bool shown)
+{
+    if (!buttons_.contains(button) || button->isHidden() != shown)
+        return;
+    button->setHidden(!shown);
+    updateGeometry();
+    arrange();
+}
+
 QList<QPushButton*> EditorGroupBanner::shownButtons() const
 {
     QList<QPushButton*> shown;

@@ -26,6 +26,8 @@ public:
     QLabel* messageLabel() const { return label_; }
     // A button after those added before: borderless, or filled with the accent colour.
     QPushButton* addButton(const QString& text, bool prominent, std::function<void()> action);
+    // Shows or hides one of its buttons, the others moving to make room.
+    void setButtonShown(QPushButton* button, bool shown);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -90,6 +90,13 @@ EditorWorkbenchGroupView::EditorWorkbenchGroupView(EditorWorkbenchStore& store, 
     saveErrorBanner_ = new EditorGroupBanner(this);
     saveErrorBanner_->setObjectName(QStringLiteral("editor.group.saveError"));
     saveErrorBanner_->hide();
+    // A read-only file is written only at the user's word.
+    overwriteButton_ = saveErrorBanner_->addButton(tr("Overwrite"), true, [this] {
+        if (store_ && !overwriteURL_.isEmpty())
+            store_->overwriteReadOnly(overwriteURL_);
+    });
+    overwriteButton_->setObjectName(QStringLiteral("editor.group.saveError.overwrite"));
+    overwriteButton_->hide();
     layout_->addWidget(saveErrorBanner_);
     keptAsideBanner_ = new EditorGroupBanner(this);
     keptAsideBanner_->setObjectName(QStringLiteral("editor.keptAsideBanner"));
@@ -328,6 +335,8 @@ void EditorWorkbenchGroupView::showActiveTab()
 
     const QString error = active ? store_->saveError(url) : QString();
     saveErrorBanner_->setVisible(!error.isEmpty());
+    saveErrorBanner_->setButtonShown(overwriteButton_, active && store_->isRefusedAsReadOnly(url));
+    overwriteURL_ = url;
     if (!error.isEmpty()) {
         saveErrorBanner_->setMessage(tr("\u201C%1\u201D could not be saved: %2").arg(active->title, error.endsWith(u'.') ? error : error + u'.') + u' '
                 + tr("Your edits are kept."),
@@ -341,7 +350,10 @@ void EditorWorkbenchGroupView::showActiveTab()
         // Beside the file its name says where it is; elsewhere its whole path.
         const QFileInfo kept(copy);
         const QString where = kept.absolutePath() == QFileInfo(url.toLocalFile()).absolutePath() ? kept.fileName() : kept.absoluteFilePath();
-        keptAsideBanner_->setMessage(tr("\u201C%1\u201D could not be written before: your text was kept in %2.").arg(active->title, where), active->title);
+        const QString message = store_->keptAsideWhileUnsaved(url)
+            ? tr("\u201C%1\u201D had unsaved edits when Tolva last stopped: your text was kept in %2.")
+            : tr("\u201C%1\u201D could not be written before: your text was kept in %2.");
+        keptAsideBanner_->setMessage(message.arg(active->title, where), active->title);
     }
 
     QStringList lines;

@@ -16,6 +16,8 @@
 class QLabel;
 class QVBoxLayout;
 
+class QPushButton;
+
 namespace EditorWorkbench {
 
 class EditorGroupBanner;
@@ -91,6 +93,9 @@ private:
     EditorWorkbenchTabStripView* strip_ = nullptr;
     ExternalChangeBanner* banner_ = nullptr;
     EditorGroupBanner* saveErrorBanner_ = nullptr;
+    // Offered while the shown file's last write was refused because it is read-only.
+    QPushButton* overwriteButton_ = nullptr;
+    QUrl overwriteURL_;
     EditorGroupBanner* keptAsideBanner_ = nullptr;
     // The file the kept-aside banner's buttons answer for.
     QUrl keptAsideURL_;

@@ -2,6 +2,10 @@
 
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 
+#include "EditorUI/TextView/EditorCoordinatorSurface.h"
+#include "EditorUI/TextView/EditorTextView.h"
+#include "EditorUI/Views/BasicEditorCompletionPopup.h"
+#include "EditorUI/Views/BasicEditorContent.h"
 #include "EditorUI/Views/BasicEditorPanelLayout.h"
 
 #include "Shell/ShellIconImage.h"
@@ -14,6 +18,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolButton>
 
 namespace EditorWorkbench {
@@ -198,6 +203,8 @@ void KavrelloLSPReadinessBanner::refresh()
     shownFile_ = readiness ? std::optional(readiness->fileURL) : std::nullopt;
     if (!shown_) {
         hide();
+        follow(nullptr);
+        setCoveredText(nullptr, 0);
         return;
     }
     const Presentation& shown = *shown_;
@@ -234,6 +241,14 @@ void KavrelloLSPReadinessBanner::refresh()
     show();
     raise();
     place();
+    // A tab just chosen gets its editor after this notice heard of it: placed again once it has.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (shown_)
+                place();
+        },
+        Qt::QueuedConnection);
 }
 
 void KavrelloLSPReadinessBanner::runAction()
@@ -246,28 +261,98 @@ void KavrelloLSPReadinessBanner::runAction()
         store_->languageServers().remediateLanguageServerIssue(shown_->issue->requirementID, *shownFile_);
 }
 
+EditorUI::BasicEditorContent* KavrelloLSPReadinessBanner::activeContent() const
+{
+    QWidget* host = parentWidget();
+    const auto tab = store_ ? store_->activeTab() : std::nullopt;
+    const EditorUI::EditorCoordinator* active = tab ? store_->existingCoordinator(tab->bufferID) : nullptr;
+    if (!host || !active)
+        return nullptr;
+    for (EditorUI::BasicEditorContent* content : host->findChildren<EditorUI::BasicEditorContent*>()) {
+        if (content->coordinator() == active && content->isVisible())
+            return content;
+    }
+    return nullptr;
+}
+
+void KavrelloLSPReadinessBanner::follow(EditorUI::BasicEditorContent* content)
+{
+    if (followed_.data() == static_cast<QObject*>(content))
+        return;
+    if (followedArea_)
+        followedArea_->removeEventFilter(this);
+    if (followedPopup_)
+        followedPopup_->removeEventFilter(this);
+    followed_ = content;
+    followedArea_ = content ? content->editorArea() : nullptr;
+    followedPopup_ = content ? content->completionPopup() : nullptr;
+    if (content) {
+        // The text area changes size as the references and problems panels open and close.
+        followedArea_->installEventFilter(this);
+        followedPopup_->installEventFilter(this);
+    }
+}
+
+void KavrelloLSPReadinessBanner::setCoveredText(EditorUI::EditorTextView* text, double height)
+{
+    if (coveredText_.data() != static_cast<QObject*>(text)) {
+        // A text view being destroyed is no longer one: only a whole one is told.
+        if (auto* old = qobject_cast<EditorUI::EditorTextView*>(coveredText_.data()))
+            old->setObscuredBottom(0);
+        coveredText_ = text;
+    }
+    if (text)
+        text->setObscuredBottom(height);
+}
+
 void KavrelloLSPReadinessBanner::place()
 {
     QWidget* host = parentWidget();
-    if (!host)
+    if (!host || placing_)
         return;
+    // Showing and hiding below come back here through the followed widgets' events.
+    const QScopedValueRollback guard(placing_, true);
+    EditorUI::BasicEditorContent* content = shown_ ? activeContent() : nullptr;
+    follow(content);
+    // The active file's text, above its panels and bottom bar; without one, the host above the
+    // editor's bottom bar.
+    const QWidget* area = content ? content->editorArea() : nullptr;
+    const QRect room = area ? QRect(area->mapTo(host, QPoint(0, 0)), area->size())
+                            : QRect(0, 0, host->width(), host->height() - int(EditorUI::BasicEditorPanelLayout::bottomBarHeight));
     // The width the row wants with its title on one line; a narrower editor wraps the title
     // rather than cut it.
     title_->setWordWrap(false);
     layout()->invalidate();
     const int ideal = layout()->sizeHint().width();
-    const int width = std::min(ideal, std::max(0, host->width() - 28));
+    const int width = std::min(ideal, std::max(0, room.width() - 28));
     title_->setWordWrap(width < ideal);
     layout()->invalidate();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->sizeHint().height();
     resize(width, height);
-    // Above the editor's bottom bar, which stays readable.
-    move((host->width() - width) / 2, host->height() - int(EditorUI::BasicEditorPanelLayout::bottomBarHeight) - height - 12);
+    move(room.left() + (room.width() - width) / 2, room.top() + room.height() - height - 12);
+
+    // The completion list the user is reading wins over the notice.
+    const QWidget* list = content ? content->completionPopup() : nullptr;
+    const bool underList = list && list->isVisible() && QRect(list->mapTo(host, QPoint(0, 0)), list->size()).intersects(geometry());
+    setVisible(shown_ && !underList);
+    EditorUI::EditorTextView* text = content ? content->surface()->textView() : nullptr;
+    double covered = 0;
+    // Stepping aside for the list keeps the room it left: the text does not move under the list.
+    if (text && shown_) {
+        const QRect viewport(text->viewport()->mapTo(host, QPoint(0, 0)), text->viewport()->size());
+        if (viewport.intersects(geometry()))
+            covered = viewport.top() + viewport.height() - y();
+    }
+    setCoveredText(text, covered);
 }
 
 bool KavrelloLSPReadinessBanner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
+    const QEvent::Type type = event->type();
+    if (watched == parentWidget() && type == QEvent::Resize && isVisible())
+        place();
+    else if (watched && (watched == followedArea_.data() || watched == followedPopup_.data())
+        && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize) && shown_)
         place();
     return QWidget::eventFilter(watched, event);
 }

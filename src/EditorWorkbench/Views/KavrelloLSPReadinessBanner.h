@@ -13,6 +13,11 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 
+namespace EditorUI {
+class BasicEditorContent;
+class EditorTextView;
+}
+
 namespace EditorWorkbench {
 
 class EditorWorkbenchStore;
@@ -21,6 +26,10 @@ class EditorWorkbenchStore;
 // of the active file is not (fully) working, with the one action that fits: run the remedy of an
 // issue, retry a server that is not running, or dismiss the notice (per file and issue, for as
 // long as the banner lives). It follows the active tab and the published readiness.
+//
+// It sits at the bottom of the active file's text, above that editor's references and problems
+// panels, steps aside while the completion list would lie under it, and tells the text what it
+// covers so that jumps and the caret stay clear of it.
 class KavrelloLSPReadinessBanner final : public QWidget {
     Q_OBJECT
 public:
@@ -59,11 +68,22 @@ private:
     void refresh();
     void place();
     void runAction();
+    // The editor showing the active file, followed for where its text and completion list are.
+    EditorUI::BasicEditorContent* activeContent() const;
+    void follow(EditorUI::BasicEditorContent* content);
+    void setCoveredText(EditorUI::EditorTextView* text, double height);
 
     QPointer<EditorWorkbenchStore> store_;
     QSet<QString> dismissedKeys_;
     std::optional<Presentation> shown_;
     std::optional<QUrl> shownFile_;
+    // Held as objects: their events still arrive while the editor is being destroyed, when
+    // it is no longer the editor it was.
+    QPointer<QObject> followed_;
+    QPointer<QWidget> followedArea_;
+    QPointer<QWidget> followedPopup_;
+    QPointer<QObject> coveredText_;
+    bool placing_ = false;
     QLabel* icon_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* title_ = nullptr;

@@ -1,10 +1,11 @@
 #include "Kavrello/Agents/AgentHookFiles.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -38,14 +39,13 @@ std::expected<void, QString> copyTree(const QString& from, const QString& to)
             continue;
         }
         QFile source(entry.filePath());
-        QFile copy(target);
         if (!source.open(QIODevice::ReadOnly))
             return std::unexpected(source.errorString());
-        if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate) || copy.write(source.readAll()) != source.size() || !copy.flush())
-            return std::unexpected(copy.errorString());
-        copy.close();
+        Platform::AtomicFile::Options options;
         if (entry.fileName().endsWith(QLatin1String(".sh")))
-            QFile::setPermissions(target, executable);
+            options.mode = 0755;
+        if (const auto written = Platform::AtomicFile::write(target, source.readAll(), options); !written)
+            return std::unexpected(written.error().message());
     }
     return {};
 }
@@ -148,19 +148,18 @@ std::expected<QByteArray, QString> AgentHookFiles::readIfPresent(const QString& 
 
 std::expected<void, QString> AgentHookFiles::writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return std::unexpected(file.errorString());
+    if (const auto written = Platform::AtomicFile::write(path, bytes); !written)
+        return std::unexpected(written.error().message());
     return {};
 }
 
-void AgentHookFiles::backUp(const QString& path)
+std::expected<void, QString> AgentHookFiles::backUp(const QString& path)
 {
-    const QString backup = path + QStringLiteral(".tolva-bak");
-    QFile::remove(backup);
-    QFile::copy(path, backup);
+    QFile original(path);
+    if (!original.open(QIODevice::ReadOnly))
+        return std::unexpected(original.errorString());
+    // Written whole or not at all: an older copy stays until the new one is complete.
+    return writeFile(path + QStringLiteral(".tolva-bak"), original.readAll());
 }
 
 QString AgentHookFiles::homeRelative(const QString& path, const QString& home)

@@ -48,8 +48,9 @@ public:
     static std::expected<QByteArray, QString> readIfPresent(const QString& path, bool& exists);
     // Writes the bytes over the file atomically, through a link to the real file, keeping its mode.
     static std::expected<void, QString> writeFile(const QString& path, const QByteArray& bytes);
-    // The file's current content next to it as "<file>.tolva-bak" (replacing an older copy).
-    static void backUp(const QString& path);
+    // The file's current content next to it as "<file>.tolva-bak" (replacing an older copy);
+    // the message of the failure otherwise.
+    static std::expected<void, QString> backUp(const QString& path);
 
     // One single-quoted shell word.
     static QString shellQuoted(const QString& text);

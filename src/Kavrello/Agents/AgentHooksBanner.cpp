@@ -119,6 +119,10 @@ void AgentHooksBanner::finishInstall(const std::expected<void, QString>& result)
 {
     if (!result) {
         setState(State::failed(result.error()));
+        // Also when no banner is in view (installed from the palette): nothing was installed,
+        // and the user hears why.
+        if (toast_)
+            toast_(QStringLiteral("Couldn’t install the %1 hooks").arg(displayName_), result.error(), ToastKind::failed);
         return;
     }
     setInstalledCache(true);
@@ -129,7 +133,7 @@ void AgentHooksBanner::finishInstall(const std::expected<void, QString>& result)
         QString detail = QStringLiteral("Restart ") + displayName_ + QStringLiteral(" (quit and reopen) to activate them");
         if (!restartNote_.isEmpty())
             detail += QStringLiteral(". ") + restartNote_;
-        toast_(displayName_ + QStringLiteral(" hooks installed"), detail);
+        toast_(displayName_ + QStringLiteral(" hooks installed"), detail, ToastKind::installed);
     }
 }
 

@@ -43,8 +43,9 @@ public:
     using Install = std::function<std::expected<void, QString>(const QProcessEnvironment&)>;
     // The environment of the agent the banner is about, read when it is needed.
     using Environment = std::function<QProcessEnvironment()>;
-    // Shows an in-window toast (title, detail).
-    using Toast = std::function<void(const QString& title, const QString& detail)>;
+    // Shows an in-window toast (title, detail), of an installation done or one that failed.
+    enum class ToastKind { installed, failed };
+    using Toast = std::function<void(const QString& title, const QString& detail, ToastKind kind)>;
 
     AgentHooksBanner(QString displayName, IsInstalled isInstalled, Install install, Toast toast, QObject* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
 
+#include "Platform/StateFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -17,12 +18,12 @@ namespace Kavrello {
 
 namespace {
 
+const QString what = QStringLiteral("the agent sessions to resume");
+
 // What could not be read stays on disk for the user; the next save writes what could.
-void keepAside(const QString& path)
+void keepAside(const QString& path, const QString& reason)
 {
-    const QString aside = path + QStringLiteral(".bad");
-    QFile::remove(aside);
-    QFile::rename(path, aside);
+    Platform::StateFile::keepAside(path, what, reason);
 }
 
 QHash<QString, PersistedAgentContext> readFile(const QString& path)
@@ -31,7 +32,7 @@ QHash<QString, PersistedAgentContext> readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly)) {
         // There but not readable: it is not written over either.
         if (QFileInfo::exists(path))
-            keepAside(path);
+            keepAside(path, file.errorString());
         return {};
     }
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
@@ -46,7 +47,7 @@ QHash<QString, PersistedAgentContext> readFile(const QString& path)
             whole = false;
     }
     if (!whole)
-        keepAside(path);
+        keepAside(path, QStringLiteral("not every session could be read"));
     return contexts;
 }
 
@@ -58,12 +59,9 @@ void writeFile(const QString& path, const QHash<QString, std::shared_ptr<const P
     QJsonObject object;
     for (auto it = contexts.begin(); it != contexts.end(); ++it)
         object.insert(it.key(), it.value()->toJson());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    file.commit();
+    Platform::AtomicFile::Options options;
+    options.mode = 0600;
+    Platform::StateFile::write(path, QJsonDocument(object).toJson(QJsonDocument::Indented), what, options);
 }
 
 QString folderPath(const QUrl& url)

@@ -3,10 +3,11 @@
 #include "Kavrello/Agents/AgentHookFiles.h"
 #include "Kavrello/Agents/ClaudePluginInstallerInterface.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 
 namespace Kavrello {
@@ -17,9 +18,6 @@ const QString pluginFolder = QStringLiteral("/plugins/tolva");
 const QString scriptsFolder = QStringLiteral("/scripts");
 const QString hookTable = QStringLiteral("/hooks/hooks.json");
 const QString manifest = QStringLiteral("/.claude-plugin/plugin.json");
-
-constexpr QFileDevice::Permissions executablePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-    | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 QString shippedPlugin()
 {
@@ -136,12 +134,10 @@ bool ClaudePluginSync::replaceFile(const QString& from, const QString& to, bool 
         return true;
     QDir().mkpath(QFileInfo(to).absolutePath());
     // Each file is replaced whole or not at all.
-    QSaveFile copy(to);
-    if (!copy.open(QIODevice::WriteOnly))
-        return false;
+    Platform::AtomicFile::Options options;
     if (executable)
-        copy.setPermissions(executablePermissions);
-    return copy.write(bytes) == bytes.size() && copy.commit();
+        options.mode = 0755;
+    return Platform::AtomicFile::write(to, bytes, options).has_value();
 }
 
 } // namespace Kavrello

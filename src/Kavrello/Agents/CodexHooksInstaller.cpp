@@ -168,9 +168,11 @@ std::expected<void, AgentHooksInstallError> CodexHooksInstaller::writeConfig(con
     QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return writeFailed(fileLabel() + QStringLiteral(" is not UTF-8 text: it was left untouched."));
-    if (exists)
-        AgentHookFiles::backUp(path);
-    else
+    // No change without the copy to go back to.
+    if (exists) {
+        if (auto kept = AgentHookFiles::backUp(path); !kept)
+            return writeFailed(kept.error());
+    } else
         QDir().mkpath(QFileInfo(path).absolutePath());
 
     // The new block takes the old one's place; what follows it stays after it.

@@ -207,8 +207,11 @@ std::expected<void, AgentHooksInstallError> JsonHooksInstaller::writeConfig(cons
     } catch (const json::exception& error) {
         return writeFailed(QString::fromUtf8(error.what()));
     }
-    if (exists)
-        AgentHookFiles::backUp(path);
+    // No change without the copy to go back to.
+    if (exists) {
+        if (auto kept = AgentHookFiles::backUp(path); !kept)
+            return writeFailed(kept.error());
+    }
     if (auto written = AgentHookFiles::writeFile(path, QByteArray::fromStdString(text)); !written)
         return writeFailed(written.error());
     return {};

@@ -83,8 +83,13 @@ std::function<std::shared_ptr<KavrelloAgentsNavigatorInterface>(KavrelloStore&)>
         dependencies.terminals = std::make_shared<TerminalProcessesFacts>(store.terminalProcesses());
         dependencies.timers = timers;
         dependencies.activityStore = activityStore;
-        dependencies.toast = [](const QString& title, const QString& detail) {
-            Notifications::KavrelloToastCenter::shared().notify(title, detail, QStringLiteral("checkmark.circle"), QColor(Qt::green), [] { });
+        dependencies.toast = [](const QString& title, const QString& detail, AgentHooksBanner::ToastKind kind) {
+            using Notifications::KavrelloToastCenter;
+            if (kind == AgentHooksBanner::ToastKind::failed)
+                KavrelloToastCenter::shared().notify(title, detail, KavrelloToastCenter::attentionIcon, KavrelloToastCenter::attentionTint(), [] { },
+                    Notifications::KavrelloInfoToast::Detail::wholePath);
+            else
+                KavrelloToastCenter::shared().notify(title, detail, QStringLiteral("checkmark.circle"), QColor(Qt::green), [] { });
         };
         return std::make_shared<WorkspaceNavigatorStore>(std::move(dependencies));
     };

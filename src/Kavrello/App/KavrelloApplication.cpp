@@ -13,6 +13,7 @@
 #include "Kavrello/Agents/ClaudePluginSync.h"
 #include "Kavrello/Automation/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/App/KavrelloKeyboardReturn.h"
+#include "Kavrello/App/StateFileNotices.h"
 #include "Kavrello/Window/KavrelloMainContent.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Window/KavrelloRootView.h"
@@ -24,6 +25,7 @@
 #include "EditorUI/Views/BasicEditorBottomBar.h"
 #include "EditorWorkbench/Views/UnsavedEditsQuestion.h"
 #include "Notifications/KavrelloToastCenter.h"
+#include "Platform/AtomicFile.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "Shell/ShellWindowChrome.h"
@@ -77,6 +79,12 @@ KavrelloApplication::KavrelloApplication(Options options, QObject* parent)
 {
     current = this;
     new KavrelloKeyboardReturn(this);
+    // What became of the application's own files is said in the window: writes the disk
+    // refused, and files that could not be read at the start.
+    stateFileNotices_ = new StateFileNotices(this);
+    // The temporary files of saves a crash cut short go; this run's are listed while they exist.
+    Platform::AtomicFile::keepJournalIn(
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tolva/Saves Under Way"));
     // Toasts never cover a pane's status bar nor an editor's bottom bar: their segments stay
     // readable and clickable.
     Notifications::KavrelloToastCenter::shared().keepClear = [](QWidget* window) {
@@ -193,6 +201,8 @@ KavrelloMainWindow* KavrelloApplication::openWindow(std::optional<quint64> hando
     if (options_.quitsWhenProgramEnds)
         watchProgram(window);
     window->show();
+    // Notices raised before any window was up are said in the first.
+    QMetaObject::invokeMethod(stateFileNotices_, &StateFileNotices::show, Qt::QueuedConnection);
     // Text an earlier run could not write is offered in the first window, once its state is in.
     if (!offeredKeptAsideText_ && !options_.quitsWhenProgramEnds) {
         offeredKeptAsideText_ = true;

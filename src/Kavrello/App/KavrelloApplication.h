@@ -30,6 +30,8 @@ class WindowSessionCoordinator;
 // any shell ends, and from then on no ending shell closes a pane. SIGTERM and SIGHUP terminate
 // without asking. A second start hands over to it through a local socket in the user's runtime
 // folder, and it brings a window forward. Main thread only.
+class StateFileNotices;
+
 class KavrelloApplication : public QObject {
     Q_OBJECT
 public:
@@ -123,6 +125,7 @@ private:
     QLocalServer* server_ = nullptr;
     bool terminated_ = false;
     bool offeredKeptAsideText_ = false;
+    StateFileNotices* stateFileNotices_ = nullptr;
     OstrelDirectUpdates::DirectUpdateManager* updateManager_ = nullptr;
 };
 

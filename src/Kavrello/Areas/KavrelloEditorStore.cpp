@@ -291,6 +291,9 @@ void KavrelloEditorStore::openFilesWithKeptAsideText(const QUuid& areaID)
         // The file shows the copy's banner; a file gone since shows the copy itself, which is then
         // offered no more.
         const bool fileIsThere = QFileInfo(copy.file).isFile();
+        // The file holds the copy's text (its last save landed): nothing is left to offer.
+        if (fileIsThere && EditorWorkbench::EditorKeptAsideCopies::dropIfOnDisk(copy.file, copy.copy))
+            continue;
         const QString shown = fileIsThere ? copy.file : copy.copy;
         if (!fileIsThere)
             EditorWorkbench::EditorKeptAsideCopies::forget(copy.copy);

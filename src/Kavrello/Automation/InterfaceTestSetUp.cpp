@@ -1,9 +1,10 @@
 #include "Kavrello/Automation/InterfaceTestSetUp.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdlib>
@@ -119,9 +120,7 @@ void seedThemeFixtures(const QString& workspaceFolder)
         { "ImportableTheme.itermcolors", QByteArray(importableITermColors) },
     };
     for (const auto& [name, contents] : files) {
-        QSaveFile file(folder + u'/' + QLatin1String(name));
-        if (file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size())
-            file.commit();
+        Platform::AtomicFile::write(folder + u'/' + QLatin1String(name), contents);
     }
 }
 

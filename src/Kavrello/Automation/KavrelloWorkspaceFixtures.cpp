@@ -1,10 +1,11 @@
 #include "Kavrello/Automation/KavrelloWorkspaceFixtures.h"
 
+#include "Platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 namespace Kavrello::KavrelloWorkspaceFixtures {
 
@@ -12,11 +13,7 @@ namespace {
 
 void writeText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text.toUtf8());
-    file.commit();
+    Platform::AtomicFile::write(path, text.toUtf8());
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
 
+#include "Platform/AtomicFile.h"
+
 #include "AppMessaging/KavrelloTimerSource.h"
 #include "DomainCoding/JsonWriter.h"
 #include "Kavrello/Events/KavrelloInternalEventBus.h"
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -521,9 +522,8 @@ std::expected<void, QString> KavrelloDiagnostics::exportJSONL(const QString& pat
         return std::unexpected(QStringLiteral("cannot create the folder %1").arg(folder));
     const QList<KavrelloDiagEntry> entries = snapshot();
     const QByteArray buffer = jsonLines(entries);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer) != buffer.size() || !file.commit())
-        return std::unexpected(file.errorString());
+    if (const auto written = Platform::AtomicFile::write(path, buffer); !written)
+        return std::unexpected(written.error().message());
     if (logDiagnostics().isInfoEnabled())
         qCInfo(logDiagnostics).noquote() << QStringLiteral("exportJSONL wrote %1 entries to %2").arg(entries.size()).arg(info.absoluteFilePath());
     return {};

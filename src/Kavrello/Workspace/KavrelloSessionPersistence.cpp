@@ -1,5 +1,7 @@
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 
+#include "Platform/StateFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +22,11 @@ QHash<QUuid, KavrelloSessionPersistence*>& liveWindows()
     return windows;
 }
 
-void keepAside(const QString& path)
+// The window starts afresh; the user is told, and the old file stays for them.
+void keepAside(const QString& path, const QString& reason)
 {
-    QString aside = path + QStringLiteral(".bad");
-    for (int n = 1; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".bad.%1").arg(n);
-    if (QFile::rename(path, aside))
+    const QString aside = Platform::StateFile::keepAside(path, QStringLiteral("the session"), reason);
+    if (!aside.isEmpty())
         qCWarning(sessionPersistenceLog, "Unreadable session snapshot kept as %s", qPrintable(aside));
 }
 
@@ -133,18 +134,18 @@ std::optional<KavrelloSessionSnapshot> KavrelloSessionPersistence::load(const QU
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        keepAside(path);
+        keepAside(path, file.errorString());
         return std::nullopt;
     }
     const auto snapshot = KavrelloSessionSnapshot::decoded(file.readAll());
     file.close();
     if (!snapshot) {
         qCWarning(sessionPersistenceLog, "Session snapshot unreadable: %s", qPrintable(snapshot.error().description()));
-        keepAside(path);
+        keepAside(path, snapshot.error().description());
         return std::nullopt;
     }
     if (snapshot->version != 1) {
-        keepAside(path);
+        keepAside(path, QStringLiteral("version %1 is not known").arg(snapshot->version));
         return std::nullopt;
     }
     if (snapshot->workspaceAreas.isEmpty())

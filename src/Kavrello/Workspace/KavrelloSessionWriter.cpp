@@ -1,9 +1,10 @@
 #include "Kavrello/Workspace/KavrelloSessionWriter.h"
 
+#include "Platform/StateFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QThread>
 
 namespace Kavrello {
@@ -51,19 +52,11 @@ void KavrelloSessionWriter::write(const QString& path, KavrelloSessionSnapshot s
         if (generation->load() != expected)
             return;
         const QByteArray bytes = snapshot.encoded();
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            qCWarning(sessionPersistenceLog, "Debounced save failed: %s", qPrintable(file.errorString()));
-            file.cancelWriting();
-            return;
-        }
         // The window may have been closed while this was encoded: then nothing replaces its file.
-        if (generation->load() != expected) {
-            file.cancelWriting();
+        if (generation->load() != expected)
             return;
-        }
-        if (!file.commit()) {
-            qCWarning(sessionPersistenceLog, "Debounced save failed: %s", qPrintable(file.errorString()));
+        if (const auto written = Platform::StateFile::write(path, bytes, QStringLiteral("the session")); !written) {
+            qCWarning(sessionPersistenceLog, "Debounced save failed: %s", qPrintable(written.error().message()));
             return;
         }
         completedWrites_.fetch_add(1);

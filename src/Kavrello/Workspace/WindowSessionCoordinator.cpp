@@ -3,6 +3,8 @@
 #include "Kavrello/Workspace/KavrelloSessionPersistence.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 
+#include "Platform/StateFile.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -98,10 +99,8 @@ QList<QUuid> WindowSessionCoordinator::readSavedList()
         return ids;
     // A damaged list must not make the sweep remove the windows it named: keep it aside and
     // rebuild the list from the window files present, oldest first.
-    QString aside = path + QStringLiteral(".bad");
-    for (int n = 1; QFileInfo::exists(aside); ++n)
-        aside = path + QStringLiteral(".bad.%1").arg(n);
-    QFile::rename(path, aside);
+    // Nothing is lost, so nothing is told.
+    const QString aside = Platform::StateFile::keepAside(path, QString(), QString());
     QFileInfoList files = QDir(directory_).entryInfoList({ QStringLiteral("window-*.json") }, QDir::Files);
     std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
         return a.lastModified() < b.lastModified();
@@ -157,11 +156,8 @@ void WindowSessionCoordinator::writeManifest(const QList<QUuid>& ids, const QStr
     QJsonArray array;
     for (const QUuid& id : ids)
         array.append(uuidText(id));
-    QSaveFile file(QDir(directory).filePath(manifestName));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    file.commit();
+    Platform::StateFile::write(QDir(directory).filePath(manifestName), QJsonDocument(array).toJson(QJsonDocument::Compact),
+        QStringLiteral("the list of open windows"));
 }
 
 void WindowSessionCoordinator::removeStaleSessionFiles(const QList<QUuid>& keeping, const QString& directory)

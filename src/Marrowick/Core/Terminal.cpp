@@ -4,6 +4,7 @@
 #include "Marrowick/Core/Log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Marrowick {
 
@@ -18,7 +19,7 @@ Terminal::Terminal(TerminalDelegate* delegate, TerminalOptions options, MainLoop
     installedColors_.assign(Color::defaultInstalledColors.begin(), Color::defaultInstalledColors.end());
     rebuildAnsiColors(false);
 
-    parser_ = std::make_unique<EscapeSequenceParser>(*this);
+    parser_ = std::make_unique<Parser>(*this);
 
     normalBuffer_ = std::make_unique<Buffer>(cols_, rows_, tabStopWidth_, scrollbackLimit_);
     normalBuffer_->fillViewportRows();
@@ -94,7 +95,7 @@ void Terminal::installScrollHandler(Buffer& buffer)
     buffer.scroll = [this](bool isWrapped) { scroll(isWrapped); };
 }
 
-void Terminal::setParser(std::unique_ptr<EscapeSequenceParser> parser)
+void Terminal::setParser(std::unique_ptr<Parser> parser)
 {
     if (!parser)
         return;
@@ -106,13 +107,24 @@ void Terminal::setParser(std::unique_ptr<EscapeSequenceParser> parser)
 
 void Terminal::feed(std::span<const std::uint8_t> bytes)
 {
-    ++feedDepth_;
+    if (feedDepth_++ == 0)
+        noSynchronizedOutputEndBefore_ = nullptr;
     parser_->parse(bytes);
-    if (--feedDepth_ == 0)
-        retiredParsers_.clear();
+    if (--feedDepth_ > 0)
+        return;
+    retiredParsers_.clear();
+    if (synchronizedOutputDeferred_ && synchronizedOutputActive_) {
+        // The end that was looked ahead at never came (the parse stopped short of it).
+        synchronizedOutputDeferred_ = false;
+        synchronizedOutputBuffer_ = snapshotBuffer(*buffer_);
+        synchronizedOutputBufferIsAlternate_ = isAlternateBufferActive();
+        armSynchronizedOutputTimeout();
+    }
+    if (std::exchange(scrollReportPending_, false) && tdel_ != nullptr)
+        tdel_->scrolled(*this, buffer_->yDisp());
 }
 
-void Terminal::registerOscHandler(std::int64_t code, EscapeSequenceParser::OscHandler handler)
+void Terminal::registerOscHandler(std::int64_t code, Parser::OscHandler handler)
 {
     parser_->oscHandlers[code] = std::move(handler);
 }

@@ -57,8 +57,11 @@ class KittyMediaAccess;
 // The terminal is the parser's handler: the four dispatch operations (control characters,
 // ESC, CSI, OSC) are its ParserHandler implementation. Hold it by pointer: the parser and the
 // buffers refer back to it.
-class Terminal : public ParserHandler {
+class Terminal final : public ParserHandler {
 public:
+    // The terminal's parser calls it directly, not through the handler interface.
+    using Parser = BasicEscapeSequenceParser<Terminal>;
+
     static constexpr std::int64_t MINIMUM_COLS = 2;
     static constexpr std::int64_t MINIMUM_ROWS = 1;
 
@@ -157,10 +160,10 @@ public:
     // this first (debug builds check that it did).
     void detachHost();
 
-    EscapeSequenceParser& parser() { return *parser_; }
+    Parser& parser() { return *parser_; }
     // Stores another parser and does nothing else (the new parser names its own handler). The
     // old one is kept alive until the feed in progress, if any, returns.
-    void setParser(std::unique_ptr<EscapeSequenceParser> parser);
+    void setParser(std::unique_ptr<Parser> parser);
 
     const TerminalOptions& options() const { return options_; }
     // Replaces the stored options; nothing is reconfigured (new values apply where they are read,
@@ -169,6 +172,8 @@ public:
 
     // ---- Input ---------------------------------------------------------------------------------
 
+    // Runs the parser over the bytes. However many lines they scroll, the delegate hears
+    // `scrolled` once, when the outermost feed ends.
     void feed(std::span<const std::uint8_t> bytes);
     void feed(const std::vector<std::uint8_t>& bytes) { feed(std::span<const std::uint8_t>(bytes)); }
     void feed(std::string_view text)
@@ -178,7 +183,7 @@ public:
     void feed(const char* text) { feed(std::string_view(text)); }
 
     // A host's own handler for an OSC number; it takes precedence over the built-in command.
-    void registerOscHandler(std::int64_t code, EscapeSequenceParser::OscHandler handler);
+    void registerOscHandler(std::int64_t code, Parser::OscHandler handler);
 
     // ---- Output to the program -----------------------------------------------------------------
 
@@ -281,6 +286,8 @@ public:
     std::optional<RowRange> scrollInvariantDirtyRange() const;
     void clearDirtyRanges();
 
+    // A begin whose end the same feed already holds takes neither a snapshot nor a deadline:
+    // nothing draws or reads the screen until the feed returns, and by then the update is whole.
     void beginSynchronizedOutput();
     void endSynchronizedOutput();
     bool synchronizedOutputActive() const { return synchronizedOutputActive_; }
@@ -689,7 +696,7 @@ public:
     // ---- The parser's handler ------------------------------------------------------------------
 
     void print(std::span<const std::uint8_t> text) override { handlePrint(text); }
-    void printStateReset() override;
+    void printStateReset() override { readingBuffer_.putbackCount = 0; }
     void dispatchExecute(std::uint8_t code) override;
     void dispatchEsc(std::span<const std::uint8_t> collect, std::uint8_t final) override;
     void dispatchCsi(std::uint8_t final, std::span<const std::int64_t> parameters,
@@ -734,6 +741,8 @@ private:
     void installScrollHandler(Buffer& buffer);
     void armSynchronizedOutputTimeout();
     void cancelSynchronizedOutputTimeout();
+    // Whether the bytes of this feed still to be parsed end synchronized output.
+    bool synchronizedOutputEndsInThisFeed();
     std::int64_t rightLimit() const;
 
     // Printing helpers (TerminalPrint.cpp).
@@ -782,9 +791,11 @@ private:
     std::int64_t rows_ = 25;
     std::int64_t tabStopWidth_ = 8;
 
-    std::unique_ptr<EscapeSequenceParser> parser_;
-    std::vector<std::unique_ptr<EscapeSequenceParser>> retiredParsers_;
+    std::unique_ptr<Parser> parser_;
+    std::vector<std::unique_ptr<Parser>> retiredParsers_;
     int feedDepth_ = 0;
+    // A scroll happened during the current feed: the delegate hears `scrolled` when it ends.
+    bool scrollReportPending_ = false;
 
     std::unique_ptr<Buffer> normalBuffer_;
     std::unique_ptr<Buffer> altBuffer_;
@@ -795,6 +806,12 @@ private:
     std::unique_ptr<Buffer> synchronizedOutputBuffer_;
     bool synchronizedOutputBufferIsAlternate_ = false;
     std::unique_ptr<MainLoopScheduler::Task> synchronizedOutputTimeoutItem_;
+    // Synchronized output is on without its snapshot and deadline, its end being due later in
+    // the same feed; should the feed end first, both are taken then.
+    bool synchronizedOutputDeferred_ = false;
+    // The end of the slice in which a look ahead found no end of synchronized output, so later
+    // begins in that slice need not look again (a slice's tail holds no end its longer tail does not).
+    const std::uint8_t* noSynchronizedOutputEndBefore_ = nullptr;
     // Lets a scheduled task find out that its terminal is gone.
     std::shared_ptr<Terminal*> self_;
 
@@ -861,5 +878,7 @@ private:
     std::chrono::steady_clock::time_point unconditionalWindowStart_;
     std::unique_ptr<MainLoopScheduler::Task> unconditionalWindowTask_;
 };
+
+extern template class BasicEscapeSequenceParser<Terminal>;
 
 } // namespace Marrowick

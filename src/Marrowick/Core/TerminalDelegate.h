@@ -51,6 +51,8 @@ public:
     virtual void sizeChanged(Terminal& source);
     // Bytes for the program, in order; every reply and report goes through here.
     virtual void send(Terminal& source, std::span<const std::uint8_t> data) = 0;
+    // The screen scrolled: once per feed that scrolled it (with the display offset at the feed's
+    // end), once per scroll outside a feed.
     virtual void scrolled(Terminal& source, std::int64_t yDisp);
     virtual void linefeed(Terminal& source);
     virtual void bufferActivated(Terminal& source);

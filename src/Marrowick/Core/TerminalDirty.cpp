@@ -1,6 +1,9 @@
 // Dirty-row tracking and synchronized output (mode 2026).
 #include "Marrowick/Core/Terminal.h"
 
+#include <cstring>
+#include <string_view>
+
 #include <algorithm>
 
 namespace Marrowick {
@@ -70,15 +73,34 @@ std::unique_ptr<Buffer> Terminal::snapshotBuffer(const Buffer& source) const
     return source.snapshot();
 }
 
+bool Terminal::synchronizedOutputEndsInThisFeed()
+{
+    if (feedDepth_ == 0)
+        return false;
+    const std::span<const std::uint8_t> rest = parser_->unparsedAfterDispatch();
+    if (rest.empty() || rest.data() + rest.size() == noSynchronizedOutputEndBefore_)
+        return false;
+    static constexpr std::string_view end = "\x1b[?2026l";
+    if (memmem(rest.data(), rest.size(), end.data(), end.size()) != nullptr)
+        return true;
+    noSynchronizedOutputEndBefore_ = rest.data() + rest.size();
+    return false;
+}
+
 void Terminal::beginSynchronizedOutput()
 {
     const bool wasActive = synchronizedOutputActive_;
     synchronizedOutputActive_ = true;
-    if (!synchronizedOutputBuffer_) {
-        synchronizedOutputBuffer_ = snapshotBuffer(*buffer_);
-        synchronizedOutputBufferIsAlternate_ = isAlternateBufferActive();
+    if (synchronizedOutputEndsInThisFeed()) {
+        synchronizedOutputDeferred_ = !synchronizedOutputBuffer_;
+    } else {
+        synchronizedOutputDeferred_ = false;
+        if (!synchronizedOutputBuffer_) {
+            synchronizedOutputBuffer_ = snapshotBuffer(*buffer_);
+            synchronizedOutputBufferIsAlternate_ = isAlternateBufferActive();
+        }
+        armSynchronizedOutputTimeout();
     }
-    armSynchronizedOutputTimeout();
     if (!wasActive && tdel_ != nullptr)
         tdel_->synchronizedOutputChanged(*this, true);
 }
@@ -88,6 +110,7 @@ void Terminal::endSynchronizedOutput()
     if (!synchronizedOutputActive_)
         return;
     synchronizedOutputActive_ = false;
+    synchronizedOutputDeferred_ = false;
     synchronizedOutputBuffer_.reset();
     synchronizedOutputBufferIsAlternate_ = false;
     cancelSynchronizedOutputTimeout();

@@ -74,11 +74,6 @@ ParsingState Terminal::handleError(ParsingState state)
     return state;
 }
 
-void Terminal::printStateReset()
-{
-    readingBuffer_.putbackCount = 0;
-}
-
 // ---- Control characters -----------------------------------------------------------------------
 
 void Terminal::dispatchExecute(std::uint8_t code)

@@ -186,7 +186,10 @@ void Terminal::scroll(bool isWrapped)
     }
     if (buffer.linesWithImagesCount() > 0)
         syncKittyPlacementsAfterScroll();
-    if (tdel_ != nullptr)
+    // Inside a feed the host hears once, when the feed ends, however many lines it scrolled.
+    if (feedDepth_ > 0)
+        scrollReportPending_ = true;
+    else if (tdel_ != nullptr)
         tdel_->scrolled(*this, buffer.yDisp());
 }
 

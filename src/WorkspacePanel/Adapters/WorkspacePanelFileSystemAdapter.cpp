@@ -80,8 +80,17 @@ QList<WorkspacePanelItem> WorkspacePanelFileSystemAdapter::loadRoot() const
 
 QList<WorkspacePanelItem> WorkspacePanelFileSystemAdapter::children(const WorkspacePanelItemID& folder) const
 {
+    return listing(folder).children;
+}
+
+WorkspacePanelDomain::WorkspacePanelFolderListing WorkspacePanelFileSystemAdapter::listing(const WorkspacePanelItemID& folder) const
+{
     const auto nodes = fileSystem_->children(nodeID(folder));
-    return nodes ? items(*nodes) : QList<WorkspacePanelItem> {};
+    if (nodes)
+        return { items(*nodes), {} };
+    if (const auto* refused = std::get_if<FileSystemDomain::FileSystemPlatformError>(&nodes.error()))
+        return { {}, refused->message() };
+    return {};
 }
 
 WorkspacePanelSearchOutcome WorkspacePanelFileSystemAdapter::search(const WorkspacePanelSearchQuery& query,

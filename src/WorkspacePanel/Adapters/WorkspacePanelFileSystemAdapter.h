@@ -20,7 +20,8 @@ using WorkspacePanelDomain::WorkspacePanelSearchResult;
 
 // One root's file-system service in the panel's own values. Ids pass unchanged both ways: a panel
 // item id and a node id with the same string name the same entry. Listing and searching answer
-// empty when the service fails; changes pass the service's failure on.
+// empty when the service fails (a listing says why when the system refused it); changes pass the
+// service's failure on.
 class WorkspacePanelFileSystemAdapter {
 public:
     explicit WorkspacePanelFileSystemAdapter(std::shared_ptr<const FileSystemDomain::FileSystemService> fileSystem);
@@ -30,6 +31,8 @@ public:
     WorkspacePanelItemID rootID() const;
     QList<WorkspacePanelItem> loadRoot() const;
     QList<WorkspacePanelItem> children(const WorkspacePanelItemID& folder) const;
+    // The folder's children, or the system's reason when it refuses to list them.
+    WorkspacePanelDomain::WorkspacePanelFolderListing listing(const WorkspacePanelItemID& folder) const;
     WorkspacePanelSearchOutcome search(const WorkspacePanelSearchQuery& query, const WorkspacePanelDomain::WorkspacePanelSearchSink& sink = {}) const;
     std::optional<QUrl> url(const WorkspacePanelItemID& id) const;
     FileSystemResult<WorkspacePanelItem> createFile(const WorkspacePanelItemID& parent, const QString& name) const;

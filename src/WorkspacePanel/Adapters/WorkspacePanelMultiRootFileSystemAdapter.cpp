@@ -99,19 +99,25 @@ const WorkspacePanelMultiRootFileSystemAdapter::Entry* WorkspacePanelMultiRootFi
 
 QList<WorkspacePanelItem> WorkspacePanelMultiRootFileSystemAdapter::children(const WorkspacePanelItemID& folder) const
 {
+    return listing(folder).children;
+}
+
+WorkspacePanelDomain::WorkspacePanelFolderListing WorkspacePanelMultiRootFileSystemAdapter::listing(const WorkspacePanelItemID& folder) const
+{
     const Entry* owner = entry(folder);
-    return owner ? owner->adapter.children(folder) : QList<WorkspacePanelItem> {};
+    return owner ? owner->adapter.listing(folder) : WorkspacePanelDomain::WorkspacePanelFolderListing {};
 }
 
 WorkspacePanelItem WorkspacePanelMultiRootFileSystemAdapter::expanding(WorkspacePanelItem item, const WorkspacePanelItemIDSet& expandedIDs) const
 {
     if (!item.isFolder() || !expandedIDs.contains(item.id))
         return item;
-    QList<WorkspacePanelItem> children = this->children(item.id);
-    for (WorkspacePanelItem& child : children)
+    WorkspacePanelDomain::WorkspacePanelFolderListing listed = listing(item.id);
+    for (WorkspacePanelItem& child : listed.children)
         child = expanding(std::move(child), expandedIDs);
-    item.children = std::move(children);
+    item.children = std::move(listed.children);
     item.folderLoadState = WorkspacePanelFolderLoadState::loaded;
+    item.loadFailure = listed.failure;
     return item;
 }
 
@@ -126,10 +132,16 @@ QList<WorkspacePanelItem> WorkspacePanelMultiRootFileSystemAdapter::loadTree(con
 QList<WorkspacePanelItem> WorkspacePanelMultiRootFileSystemAdapter::children(const WorkspacePanelItemID& folder,
     const WorkspacePanelItemIDSet& expandedIDs) const
 {
-    QList<WorkspacePanelItem> items = children(folder);
-    for (WorkspacePanelItem& item : items)
+    return listing(folder, expandedIDs).children;
+}
+
+WorkspacePanelDomain::WorkspacePanelFolderListing WorkspacePanelMultiRootFileSystemAdapter::listing(const WorkspacePanelItemID& folder,
+    const WorkspacePanelItemIDSet& expandedIDs) const
+{
+    WorkspacePanelDomain::WorkspacePanelFolderListing listed = listing(folder);
+    for (WorkspacePanelItem& item : listed.children)
         item = expanding(std::move(item), expandedIDs);
-    return items;
+    return listed;
 }
 
 WorkspacePanelSearchOutcome WorkspacePanelMultiRootFileSystemAdapter::search(const WorkspacePanelSearchQuery& query,

@@ -33,10 +33,13 @@ public:
 
     // Empty for an id no root owns or a failing service.
     QList<WorkspacePanelItem> children(const WorkspacePanelItemID& folder) const;
+    // The same, with the system's reason when it refuses to list the folder.
+    WorkspacePanelDomain::WorkspacePanelFolderListing listing(const WorkspacePanelItemID& folder) const;
     // The roots, each open folder of the set loaded with its children, to any depth; a folder
     // inside one that is not open stays unloaded.
     QList<WorkspacePanelItem> loadTree(const WorkspacePanelItemIDSet& expandedIDs) const;
     QList<WorkspacePanelItem> children(const WorkspacePanelItemID& folder, const WorkspacePanelItemIDSet& expandedIDs) const;
+    WorkspacePanelDomain::WorkspacePanelFolderListing listing(const WorkspacePanelItemID& folder, const WorkspacePanelItemIDSet& expandedIDs) const;
     // Every root's results in root order: ids "rootID::path:line", paths under the display name;
     // with what the roots' searches looked at, added up (their paths under the display name too).
     // The sink's limit counts over every root: a root after the one that reached it is not read.

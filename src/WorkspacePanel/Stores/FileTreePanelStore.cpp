@@ -258,6 +258,11 @@ void FileTreePanelStore::setLoadedChildren(const QList<WorkspacePanelItem>& chil
     setState(treeService_.settingChildren(folder, children, state_));
 }
 
+void FileTreePanelStore::setListing(const WorkspacePanelDomain::WorkspacePanelFolderListing& listing, const WorkspacePanelItemID& folder)
+{
+    setState(treeService_.settingChildren(folder, listing.children, state_, listing.failure));
+}
+
 void FileTreePanelStore::pruneMissingItems() { setState(pruned(state_)); }
 
 void FileTreePanelStore::apply(const WorkspacePanelCommand& command)

@@ -85,6 +85,8 @@ public:
     // tree no longer has.
     void setRootItems(const QList<WorkspacePanelItem>& items);
     void setLoadedChildren(const QList<WorkspacePanelItem>& children, const WorkspacePanelItemID& folder);
+    // The folder's children as listed, or why it could not be listed.
+    void setListing(const WorkspacePanelDomain::WorkspacePanelFolderListing& listing, const WorkspacePanelItemID& folder);
     void pruneMissingItems();
     // Mirrors a file command on the tree without a file system; sends nothing.
     void apply(const WorkspacePanelCommand& command);

@@ -390,6 +390,7 @@ void GitPanelStore::setWorkspaceSnapshot(const GitDomain::GitWorkspaceSnapshot& 
     });
     change([](GitPanelState& s) { s.isBusy = false; });
     change([&](GitPanelState& s) { s.statusMessage = statusMessage; });
+    change([&](GitPanelState& s) { s.unreadableRepositories = snapshot.unreadable; });
 }
 
 void GitPanelStore::showDiff(const GitDomain::GitDiffSnapshot& diff, const std::optional<GitDomain::GitDiffScope>& scope,

@@ -52,6 +52,12 @@ QString FileTreeItemRow::dropLabelText() const
     return dropPreview->reason.value_or(QObject::tr("Cannot move"));
 }
 
+QString FileTreeItemRow::unreadableText() const
+{
+    const QString& failure = visibleItem.item().loadFailure;
+    return failure.isEmpty() ? QString() : QObject::tr("Cannot be read: %1").arg(failure);
+}
+
 QString FileTreeItemRow::accessibilityIdentifier() const
 {
     return QStringLiteral("rightPanel.files.item.") + WorkspacePanelDomain::accessibilityToken(visibleItem.item().name);
@@ -105,6 +111,15 @@ void FileTreeItemRow::paint(QPainter& painter, const QRect& rect, const QWidget*
             const int width = painter.fontMetrics().horizontalAdvance(item.gitDecoration->badge);
             painter.setPen(badgeColor(item.gitDecoration->status, scheme));
             painter.drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight, item.gitDecoration->badge);
+            right -= width + itemSpacing;
+        }
+        // A folder the system would not list says so, rather than looking empty.
+        if (!item.loadFailure.isEmpty()) {
+            painter.setFont(Theme::font(10, QFont::Medium));
+            const QString text = QObject::tr("Cannot be read");
+            const int width = painter.fontMetrics().horizontalAdvance(text);
+            painter.setPen(red);
+            painter.drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight, text);
             right -= width + itemSpacing;
         }
         if (target) {

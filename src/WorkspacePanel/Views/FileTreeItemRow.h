@@ -60,6 +60,8 @@ struct FileTreeItemRow {
     QString dropLabelText() const;
     // "rightPanel.files.item." and the name's token.
     QString accessibilityIdentifier() const;
+    // "Cannot be read: " and the system's reason for a folder it would not list; empty otherwise.
+    QString unreadableText() const;
     QString accessibilityValue() const { return isSelected ? QStringLiteral("selected") : QStringLiteral("notSelected"); }
     // Where the inline editor sits in a row drawn in `rect`.
     QRect editorRect(const QRect& rect) const;

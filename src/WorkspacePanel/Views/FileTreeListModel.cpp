@@ -35,6 +35,8 @@ QVariant FileTreeListModel::data(const QModelIndex& index, int role) const
         return FileTreeItemRow { visible }.accessibilityIdentifier();
     case Qt::AccessibleDescriptionRole:
         return store_.state().selection.selectedIDs.contains(visible.id()) ? QStringLiteral("selected") : QStringLiteral("notSelected");
+    case Qt::ToolTipRole:
+        return FileTreeItemRow { visible }.unreadableText();
     default:
         return {};
     }

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -130,6 +131,8 @@ QString GitPanelView::syncHelpText(int ahead, int behind)
 
 QString GitPanelView::summaryTitle(const GitPanelState& state)
 {
+    if (!state.snapshot && !state.unreadableRepositories.isEmpty())
+        return QFileInfo(state.unreadableRepositories.constFirst().folder.toLocalFile()).fileName();
     if (!state.snapshot)
         return tr("No repository");
     return GitResourceRowView::branchLabel(state.snapshot->repository);
@@ -516,20 +519,31 @@ void GitPanelView::stateChanged()
     summary_->setVisible(!multi);
     singleBox_->setVisible(!multi);
     summaryTitle_->setText(summaryTitle(state));
-    summaryCount_->setText(tr("%1 changed files").arg(state.snapshot ? state.snapshot->resources.size() : 0));
+    summaryCount_->setText(!state.snapshot && !state.unreadableRepositories.isEmpty()
+            ? tr("Git cannot read this repository")
+            : tr("%1 changed files").arg(state.snapshot ? state.snapshot->resources.size() : 0));
     busy_->setVisible(state.isBusy);
     const QSignalBlocker quietAmend(amend_);
     amend_->setChecked(state.isAmending);
     showText(message_, state.commitMessage);
     // A failure, with git's reason below it, stays in view through the refreshes that follow it,
     // until the next action.
-    const std::optional<QString> status = state.failure ? std::optional(state.failure->fullText()) : state.statusMessage;
+    // A repository git would not read is named with git's reason until a load reads it.
+    QStringList unreadable;
+    for (const GitDomain::GitUnreadableRepository& each : state.unreadableRepositories) {
+        const bool named = state.unreadableRepositories.size() > 1 || state.snapshot;
+        unreadable << (named ? QFileInfo(each.folder.toLocalFile()).fileName() + QStringLiteral(": ") + each.reason : each.reason);
+    }
+    const bool alarming = state.failure || !unreadable.isEmpty();
+    const std::optional<QString> status = state.failure ? std::optional(state.failure->fullText())
+        : !unreadable.isEmpty()                         ? std::optional(unreadable.join(u'\n'))
+                                                        : state.statusMessage;
     for (QLabel* label : { status_, repositoryStatus_ }) {
         label->setVisible(status.has_value());
         label->setText(status.value_or(QString()));
-        label->setToolTip(state.failure ? status.value_or(QString()) : QString());
+        label->setToolTip(alarming ? status.value_or(QString()) : QString());
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, state.failure ? Theme::red().resolved(this) : Theme::secondary().resolved(this));
+        palette.setColor(QPalette::WindowText, alarming ? Theme::red().resolved(this) : Theme::secondary().resolved(this));
         label->setPalette(palette);
     }
     repositoryBusy_->setVisible(state.isBusy);

@@ -257,6 +257,12 @@ QString SearchPanelView::summaryText(const WorkspacePanelDomain::SearchPanelStat
         lines << tr("Nested worktree not searched: %1").arg(named(coverage.leftOutWorktrees, 1));
     else if (worktrees > 1)
         lines << tr("%1 nested worktrees not searched: %2").arg(english.toString(worktrees), named(coverage.leftOutWorktrees, worktrees));
+    // Folders the system would not list: not searched, and not taken for empty ones.
+    const qint64 unreadable = coverage.unreadableFolders.size();
+    if (unreadable == 1)
+        lines << tr("Folder that cannot be read, not searched: %1").arg(named(coverage.unreadableFolders, 1));
+    else if (unreadable > 1)
+        lines << tr("%1 folders that cannot be read, not searched: %2").arg(english.toString(unreadable), named(coverage.unreadableFolders, unreadable));
     return lines.join(u'\n');
 }
 

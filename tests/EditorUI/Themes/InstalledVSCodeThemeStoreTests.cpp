@@ -152,7 +152,7 @@ TEST_F(InstalledVSCodeThemeStoreTest, AnUnreadableIndexStartsEmptyAndIsMovedAsid
     EXPECT_TRUE(store.themes().isEmpty());
 
     ASSERT_TRUE(store.install(parsedNamed(QStringLiteral("New")), "{}", QDateTime::currentDateTimeUtc()).has_value());
-    const QStringList aside = QDir(folder).entryList({ QStringLiteral("index.json.unreadable-*") }, QDir::Files);
+    const QStringList aside = QDir(folder).entryList({ QStringLiteral("index.json.bad*") }, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(fileBytes(folder + QLatin1Char('/') + aside[0]), missingDate);
     EXPECT_EQ(InstalledVSCodeThemeStore(folder).themes().size(), 1);

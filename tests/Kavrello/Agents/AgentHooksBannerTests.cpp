@@ -50,7 +50,9 @@ struct Banner {
             return installed;
         },
             [this](const QProcessEnvironment& environment) { return install->run(environment); },
-            [this](const QString& title, const QString& detail) { toasts.append(title + " / " + detail); })
+            [this](const QString& title, const QString& detail, AgentHooksBanner::ToastKind kind) {
+                toasts.append((kind == AgentHooksBanner::ToastKind::failed ? "failed: " : "") + title + " / " + detail);
+            })
     {
         banner.setIsOutdated([this](const QProcessEnvironment&) {
             ++askedOutdated;
@@ -161,6 +163,8 @@ TEST(AgentHooksBanner, OffersAnUpdateOfHooksAnEarlierVersionInstalled)
     EXPECT_EQ(dismissed.kind(), BannerKind::hidden) << "dismissed for the rest of the window's life";
 }
 
+// Each failure is also said in a toast: an installation asked for from the palette has no
+// banner in view.
 TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)
 {
     Banner b;
@@ -182,7 +186,8 @@ TEST(AgentHooksBanner, AFailureStaysUntilRetriedOrDismissed)
     EXPECT_EQ(b.kind(), BannerKind::hidden);
     b.banner.refresh(true);
     EXPECT_EQ(b.kind(), BannerKind::hidden) << "dismissed for the rest of the window's life";
-    EXPECT_TRUE(b.toasts.isEmpty());
+    const QString told = QStringLiteral("failed: Couldn’t install the Codex hooks / Could not write ~/.codex/config.toml.");
+    EXPECT_EQ(b.toasts, (QStringList { told, told }));
 }
 
 TEST(AgentHooksBanner, AClosedWindowDropsTheOutcome)
@@ -191,7 +196,7 @@ TEST(AgentHooksBanner, AClosedWindowDropsTheOutcome)
     int toasts = 0;
     auto banner = std::make_unique<AgentHooksBanner>(
         "Kiro", [](const QProcessEnvironment&) { return false; }, [install](const QProcessEnvironment&) { return install->run(); },
-        [&](const QString&, const QString&) { ++toasts; });
+        [&](const QString&, const QString&, AgentHooksBanner::ToastKind) { ++toasts; });
     banner->refresh(true);
     banner->startInstall();
     ASSERT_TRUE(Testing::processEventsUntil([&] { return install->started == 1; }));
@@ -214,7 +219,7 @@ TEST(AgentHooksBanner, TheFiveAgentsBannersInstallTheirOwnHooks)
              Case { AgentKind::gemini, ".gemini/settings.json" }, Case { AgentKind::cursor, ".cursor/hooks.json" },
              Case { AgentKind::kiro, ".kiro/agents/tolva.json" } }) {
         int toasts = 0;
-        const auto banner = AgentHooksBanner::forAgent(c.kind, home.path(), [&](const QString&, const QString&) { ++toasts; });
+        const auto banner = AgentHooksBanner::forAgent(c.kind, home.path(), [&](const QString&, const QString&, AgentHooksBanner::ToastKind) { ++toasts; });
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(banner->displayName(), displayName(c.kind));
         banner->refresh(true);

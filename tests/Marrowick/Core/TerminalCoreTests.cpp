@@ -399,7 +399,7 @@ TEST(TerminalLifetime, ADelegateMayGoAwayAndAParserMayBeReplaced)
     terminal.feed("\x07\x1b]2;t\x07text");
     EXPECT_EQ(terminal.terminalTitle, "t");
 
-    terminal.setParser(std::make_unique<EscapeSequenceParser>(terminal));
+    terminal.setParser(std::make_unique<Terminal::Parser>(terminal));
     terminal.feed("\r\nmore");
     EXPECT_EQ(terminal.character(0, 1), "m");
 }

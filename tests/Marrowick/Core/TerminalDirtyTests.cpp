@@ -70,6 +70,28 @@ TEST_F(TerminalFixture, SynchronizedOutputTellsTheDelegateOnceEachWay)
     EXPECT_FALSE(t().dirtyRange());
 }
 
+// Nothing can draw or read the screen while a feed runs: an update that begins and ends in one
+// feed needs no frozen copy and no deadline. One that a feed leaves open gets both.
+TEST_F(TerminalFixture, AnUpdateWholeInOneFeedTakesNoSnapshotNorDeadline)
+{
+    feed("\x1b[?2026h\x1b[1;1Hframe one\x1b[?2026l\x1b[?2026h\x1b[1;1Hframe two\x1b[?2026l");
+    EXPECT_EQ(delegate.details("synchronizedOutputChanged"), (std::vector<std::string> { "true", "false", "true", "false" }));
+    EXPECT_FALSE(delegate.snapshotAtLastBegin);
+    EXPECT_EQ(scheduler.scheduledCount, 0u) << "no deadline was armed";
+    EXPECT_EQ(row(0), "frame two");
+    EXPECT_EQ(t().dirtyRange(), (Range { 0, 4 })) << "the end still redraws the whole screen";
+
+    // The last update of the feed is still open when it returns: it shows the screen as it began.
+    feed("\x1b[?2026h\x1b[1;1Hframe three\x1b[?2026l\x1b[?2026h\x1b[1;1H\x1b[2Khalf");
+    EXPECT_TRUE(delegate.snapshotAtLastBegin);
+    ASSERT_NE(t().synchronizedOutputBuffer(), nullptr);
+    EXPECT_EQ(row(*t().synchronizedOutputBuffer(), 0), "frame three");
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    feed(" done\x1b[?2026l");
+    EXPECT_EQ(row(0), "half done");
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
 TEST_F(TerminalFixture, SynchronizedOutputEndsOneSecondAfterTheLastBegin)
 {
     feed("\x1b[?2026h");

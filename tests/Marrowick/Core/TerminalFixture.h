@@ -27,6 +27,7 @@ public:
     {
         auto entry = std::make_shared<Entry>(Entry { now + seconds, std::move(task), false });
         entries.push_back(entry);
+        ++scheduledCount;
         return std::make_unique<Handle>(entry);
     }
 
@@ -59,6 +60,8 @@ public:
     }
 
     double now = 0;
+    // Tasks ever scheduled, cancelled ones included.
+    std::size_t scheduledCount = 0;
 
 private:
     struct Entry {
@@ -152,10 +155,14 @@ public:
     void scrolled(Terminal&, std::int64_t yDisp) override { record("scrolled", std::to_string(yDisp)); }
     void linefeed(Terminal&) override { record("linefeed"); }
     void bufferActivated(Terminal&) override { record("bufferActivated"); }
-    void synchronizedOutputChanged(Terminal&, bool active) override
+    void synchronizedOutputChanged(Terminal& source, bool active) override
     {
         record("synchronizedOutputChanged", active ? "true" : "false");
+        if (active)
+            snapshotAtLastBegin = source.synchronizedOutputBuffer() != nullptr;
     }
+    // Whether the terminal held a snapshot when it last told of synchronized output beginning.
+    bool snapshotAtLastBegin = false;
     void bell(Terminal&) override { record("bell"); }
     void selectionChanged(Terminal&) override { record("selectionChanged"); }
     bool isProcessTrusted(Terminal&) override

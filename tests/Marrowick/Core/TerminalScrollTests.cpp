@@ -17,6 +17,21 @@ TerminalOptions screen(std::int64_t cols, std::int64_t rows, std::int64_t scroll
     return options;
 }
 
+TEST(Scrolling, TheHostHearsOfScrollingOncePerFeedWithTheOffsetAtItsEnd)
+{
+    TerminalHarness h(screen(80, 24, 500));
+    h.feed(std::string(30, '\n'));
+    EXPECT_EQ(h.delegate.details("scrolled"), std::vector<std::string> { "7" }) << "seven lines scrolled, one report";
+    // Text that wraps past the bottom scrolls through the buffer's own callback: still one report.
+    h.feed(std::string(80 * 3, 'x'));
+    EXPECT_EQ(h.delegate.details("scrolled"), (std::vector<std::string> { "7", "9" }));
+    h.feed("\x1b[Hno scroll");
+    EXPECT_EQ(h.delegate.count("scrolled"), 2u) << "a feed that scrolled nothing reports nothing";
+    // Outside a feed a scroll is reported at once.
+    h.t().scroll(false);
+    EXPECT_EQ(h.delegate.details("scrolled").back(), "10");
+}
+
 TEST(Scrolling, LineFeedsFillTheScreenThenTheScrollback)
 {
     TerminalHarness h(screen(80, 24, 500));

@@ -1,13 +1,16 @@
 #include "Kavrello/Sidebar/Model/GitWorkTreeWatcher.h"
 
 #include "Common/WhenFinished.h"
-#include "FileSystemInfrastructure/GitIgnoreMatcher.h"
+#include "FileSystemInfrastructure/GitIgnoreScope.h"
 #include "GitInfrastructure/RepositorySignature.h"
 #include "Platform/InotifyNotifier.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <deque>
@@ -25,6 +28,17 @@ constexpr std::uint32_t folderMask = IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN
 // the branch files (a lock file is only a write on its way).
 bool concernsStatus(const QString& name) { return !name.endsWith(QStringLiteral(".lock")); }
 
+// The user's excludes file git names for a repository, asked of git once per repository.
+QString userExcludesFile(const QString& root)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> files;
+    QMutexLocker lock(&mutex);
+    if (const auto found = files.constFind(root); found != files.constEnd())
+        return *found;
+    return *files.insert(root, FileSystemInfrastructure::GitIgnoreScope::userExcludesFile(root));
+}
+
 struct Listing {
     QStringList folders;
     QStringList gitFolders;
@@ -41,42 +55,21 @@ Listing listFolders(const QString& root, const QString& folder, int limit, bool 
             listing.gitFolders << dirs->gitDir << dirs->commonDir + QStringLiteral("/refs/heads");
         }
     }
-    using FileSystemInfrastructure::GitIgnoreMatcher;
-    std::vector<FileSystemInfrastructure::GitIgnoreRule> base
-        = GitIgnoreMatcher::fromFile(root + QStringLiteral("/.git/info/exclude")).rules();
-    const auto relative = [&root](const QString& path) { return path == root ? QString() : path.mid(root.size() + 1); };
-    // Each folder with the rules of the ignore files above and in it.
-    std::deque<std::pair<QString, std::shared_ptr<const GitIgnoreMatcher>>> queue;
-    const auto withRulesOf = [&](const QString& path, const std::shared_ptr<const GitIgnoreMatcher>& above) {
-        const QString file = path + QStringLiteral("/.gitignore");
-        if (!QFileInfo::exists(file))
-            return above;
-        std::vector<FileSystemInfrastructure::GitIgnoreRule> rules = above->rules();
-        const GitIgnoreMatcher own = GitIgnoreMatcher::fromFile(file, relative(path));
-        rules.insert(rules.end(), own.rules().begin(), own.rules().end());
-        return std::make_shared<const GitIgnoreMatcher>(std::move(rules));
-    };
-    // The ignore files of the folders above a folder made later count too.
-    std::shared_ptr<const GitIgnoreMatcher> rules = std::make_shared<const GitIgnoreMatcher>(std::move(base));
-    if (folder != root) {
-        QString path = root;
-        for (const QString& part : relative(folder).split(u'/', Qt::SkipEmptyParts)) {
-            rules = withRulesOf(path, rules);
-            path += u'/' + part;
-        }
-    }
-    queue.emplace_back(folder, rules);
+    // Each folder with the rules git applies in it.
+    using FileSystemInfrastructure::GitIgnoreScope;
+    std::deque<std::pair<QString, std::shared_ptr<const GitIgnoreScope>>> queue;
+    queue.emplace_back(folder, GitIgnoreScope::ofFolder(folder, GitIgnoreScope::readUserExcludes(userExcludesFile(root))));
     while (!queue.empty() && listing.folders.size() < limit) {
-        auto [path, above] = std::move(queue.front());
+        auto [path, scope] = std::move(queue.front());
         queue.pop_front();
         listing.folders << path;
-        const std::shared_ptr<const GitIgnoreMatcher> here = withRulesOf(path, above);
         QDirIterator entries(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
         while (entries.hasNext()) {
             const QString child = entries.next();
-            if (entries.fileName() == QStringLiteral(".git") || here->isIgnored(relative(child), true))
+            const QByteArray name = QFile::encodeName(entries.fileName());
+            if (name == ".git" || scope->ignores(name, true))
                 continue;
-            queue.emplace_back(child, here);
+            queue.emplace_back(child, scope->child(name));
         }
     }
     return listing;

@@ -390,10 +390,11 @@ void KavrelloWorkspacePanelModel::loadChildren(const ItemID& folder)
 {
     const std::shared_ptr<const Adapter> adapter = fileSystemAdapter_;
     const QString signature = rootsSignature_;
-    Common::whenFinished(this, QtConcurrent::run([adapter, folder] { return adapter->children(folder); }), [this, signature, folder](const QList<Item>& children) {
-        if (rootsSignature_ == signature)
-            fileTreeStore_->setLoadedChildren(children, folder);
-    });
+    Common::whenFinished(this, QtConcurrent::run([adapter, folder] { return adapter->listing(folder); }),
+        [this, signature, folder](const WorkspacePanelDomain::WorkspacePanelFolderListing& listing) {
+            if (rootsSignature_ == signature)
+                fileTreeStore_->setListing(listing, folder);
+        });
 }
 
 KavrelloWorkspacePanelModel::ItemIDSet KavrelloWorkspacePanelModel::affectedFolderIDs(const QList<ItemID>& ids) const
@@ -432,7 +433,7 @@ void KavrelloWorkspacePanelModel::runFileOperation(const ItemIDSet& folders,
         // A failure may come partway (some entries already gone or moved): the folders are listed
         // again either way, so the tree shows what is on disk.
         for (const ItemID& folder : WorkspacePanelDomain::sortedIDs(folders))
-            outcome.folders.append({ folder, adapter->children(folder, expanded) });
+            outcome.folders.append({ folder, adapter->listing(folder, expanded) });
         return outcome;
     }), [this, signature, completion, failing](const OperationOutcome<Result>& outcome) {
         // Said even when the panel has moved on: the user asked for it and it did not happen.
@@ -440,8 +441,8 @@ void KavrelloWorkspacePanelModel::runFileOperation(const ItemIDSet& folders,
             options_.platform.showFileFailure(failing.title, failing.subject + QStringLiteral(": ") + fileFailureReason(*outcome.failure));
         if (rootsSignature_ != signature)
             return;
-        for (const auto& [folder, children] : outcome.folders)
-            fileTreeStore_->setLoadedChildren(children, folder);
+        for (const auto& [folder, listing] : outcome.folders)
+            fileTreeStore_->setListing(listing, folder);
         fileTreeStore_->pruneMissingItems();
         if (outcome.result)
             completion(*outcome.result);
@@ -612,10 +613,14 @@ void KavrelloWorkspacePanelModel::applyGitSnapshot(const GitDomain::GitWorkspace
                     ? options_.makeGitService(section.snapshot.repository.workspaceURL)
                     : std::make_shared<LocalGitService>(section.snapshot.repository.workspaceURL, options_.git));
     }
-    if (snapshot.sections.isEmpty())
-        resetGitState(QStringLiteral("Git unavailable"));
-    else
+    if (snapshot.sections.isEmpty()) {
+        // A repository git refuses is no missing git: its reason is the status.
+        GitPanelState state = emptyGitState(snapshot.unreadable.isEmpty() ? QStringLiteral("Git unavailable") : snapshot.unreadable.constFirst().reason);
+        state.unreadableRepositories = snapshot.unreadable;
+        gitStore_->setState(std::move(state));
+    } else {
         gitStore_->setWorkspaceSnapshot(snapshot, QStringLiteral("Ready"));
+    }
     updateWorkTreeWatch();
     Q_EMIT gitStateApplied();
 }

@@ -161,7 +161,7 @@ private:
     struct OperationOutcome {
         std::optional<Result> result;
         std::optional<FileSystemDomain::FileSystemFailure> failure;
-        QList<std::pair<ItemID, QList<Item>>> folders;
+        QList<std::pair<ItemID, WorkspacePanelDomain::WorkspacePanelFolderListing>> folders;
     };
 
     void applyRoots(const QList<QUrl>& urls, const QString& signature);
