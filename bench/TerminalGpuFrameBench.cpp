@@ -2,7 +2,7 @@
 // redraw (every row built again; the build alone also per cell, for coloured words and for plain
 // lines), also shown in the window, one changed row, and a screen of glyphs
 // never drawn before; a keystroke's own cost (key event to the pty, echo to the frame submitted,
-// echo shown on both paths); the frames of a flood of mixed scripts (the first and the worst); and
+// echo shown on both paths); the frames of a flood of mixed scripts on both paths (the first and the worst); and
 // how many frames a steady screen draws in five seconds. The GL
 // figures need an X display with OpenGL: run it under `xvfb-run -a` (Mesa's llvmpipe). Times are the main thread's own CPU time (the GPU's, or
 // llvmpipe's threads', are not the application's), taken with the previous frame finished.
@@ -458,13 +458,15 @@ std::string mixedScriptsText(std::size_t bytes)
     return std::string(text.begin(), text.end());
 }
 
-// The frames a flood of mixed scripts draws on the GL path, fed in slices as the pty delivers
-// them, each slice followed by the display update that draws its frame and a turn of the event
-// loop (where frames asked for meanwhile are drawn): main-thread CPU time of the first display
-// updates, and the worst of any of them or of any turn, which is how long the window stalls.
-void mixedScriptsFlood()
+// The frames a flood of mixed scripts draws, fed in slices as the pty delivers them, each slice
+// followed by the display update that draws its frame (on GL; QPainter's asks for a paint) and a
+// turn of the event loop (where frames asked for meanwhile are drawn, and QPainter's paints):
+// main-thread CPU time of the first display updates and turns, and the worst of any of them,
+// which is how long the window stalls.
+void mixedScriptsFlood(bool gpu)
 {
-    auto window = makeWindow(true);
+    const char* const path = gpu ? "GL" : "QPainter";
+    auto window = makeWindow(gpu);
     if (!window) {
         std::printf("mixed-scripts flood: no OpenGL 3.3 core context\n");
         return;
@@ -478,10 +480,11 @@ void mixedScriptsFlood()
         view.feed(std::string_view(stream).substr(at, slice));
         const double start = threadSeconds();
         view.performDisplayUpdate();
-        frames.push_back(threadSeconds() - start);
         const double turn = threadSeconds();
         QCoreApplication::processEvents();
-        worstTurn = std::max(worstTurn, threadSeconds() - turn);
+        const double end = threadSeconds();
+        frames.push_back(end - start);
+        worstTurn = std::max(worstTurn, end - turn);
     }
     // The frames that come after the last output, until the screen has every glyph.
     QElapsedTimer settling;
@@ -493,9 +496,9 @@ void mixedScriptsFlood()
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("mixed-scripts flood (%zu MiB, %zu display updates): first %.1f %.1f %.1f ms, worst %.1f ms, median "
-                "%.2f ms; worst turn of the event loop between them %.1f ms\n",
-        stream.size() >> 20, frames.size(), frames[0] * 1e3, frames[1] * 1e3, frames[2] * 1e3, sorted.back() * 1e3,
+    std::printf("mixed-scripts flood on %s (%zu MiB, %zu display updates, each with its turn): first %.1f %.1f %.1f ms, "
+                "worst %.1f ms, median %.2f ms; worst turn of the event loop %.1f ms\n",
+        path, stream.size() >> 20, frames.size(), frames[0] * 1e3, frames[1] * 1e3, frames[2] * 1e3, sorted.back() * 1e3,
         sorted[sorted.size() / 2] * 1e3, worstTurn * 1e3);
 }
 
@@ -528,7 +531,8 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    mixedScriptsFlood();
+    mixedScriptsFlood(true);
+    mixedScriptsFlood(false);
     steadyFrames(CursorStyle::steadyBlock, "steady screen, steady cursor");
     steadyFrames(CursorStyle::blinkBlock, "steady screen, blinking cursor");
     return 0;
