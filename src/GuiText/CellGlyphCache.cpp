@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace Marrowick {
 
@@ -117,37 +118,44 @@ std::size_t CellGlyphCache::shapedCount() const
 
 namespace {
 
-// Whether any installed font (application fonts included) has the scalar, asked of fontconfig
-// once per scalar.
+// Whether any installed font (application fonts included) has the scalar: one set of every
+// font's characters, gathered from fontconfig once and again when fonts are added. (Asking
+// fontconfig to list the fonts with each new character cost about as much as Qt's own search:
+// a flood of ideographs the cell font lacks spent most of its frames there.)
 bool anyFontHas(char32_t scalar)
 {
     static std::mutex mutex;
-    static std::unordered_map<char32_t, bool> known;
+    static FcCharSet* characters = nullptr;
+    static FcConfig* gatheredFrom = nullptr;
+    static int applicationFonts = -1;
     const std::lock_guard lock(mutex);
-    if (const auto found = known.find(scalar); found != known.end())
-        return found->second;
-    bool has = true;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* charset = FcCharSetCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    if (pattern != nullptr && charset != nullptr && objects != nullptr && FcCharSetAddChar(charset, scalar)
-        && FcPatternAddCharSet(pattern, FC_CHARSET, charset)) {
-        if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
-            has = fonts->nfont > 0;
+    FcConfig* config = FcConfigGetCurrent();
+    const FcFontSet* added = config != nullptr ? FcConfigGetFonts(config, FcSetApplication) : nullptr;
+    const int addedCount = added != nullptr ? added->nfont : 0;
+    if (characters == nullptr || config != gatheredFrom || addedCount != applicationFonts) {
+        if (characters != nullptr)
+            FcCharSetDestroy(std::exchange(characters, nullptr));
+        gatheredFrom = config;
+        applicationFonts = addedCount;
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        FcFontSet* fonts = pattern != nullptr && objects != nullptr ? FcFontList(config, pattern, objects) : nullptr;
+        if (fonts != nullptr) {
+            characters = FcCharSetCreate();
+            for (int i = 0; characters != nullptr && i < fonts->nfont; ++i) {
+                FcCharSet* own = nullptr;
+                if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &own) == FcResultMatch && own != nullptr)
+                    FcCharSetMerge(characters, own, nullptr);
+            }
             FcFontSetDestroy(fonts);
         }
+        if (objects != nullptr)
+            FcObjectSetDestroy(objects);
+        if (pattern != nullptr)
+            FcPatternDestroy(pattern);
     }
-    if (objects != nullptr)
-        FcObjectSetDestroy(objects);
-    if (charset != nullptr)
-        FcCharSetDestroy(charset);
-    if (pattern != nullptr)
-        FcPatternDestroy(pattern);
-    // Rarely full: every scalar asked about is one a cell showed.
-    if (known.size() >= 65536)
-        known.clear();
-    known.emplace(scalar, has);
-    return has;
+    // Not known: Qt's own search decides.
+    return characters == nullptr || FcCharSetHasChar(characters, scalar);
 }
 
 // Qt looks for a character its font lacks in every fallback font, loading each, before it gives
@@ -155,13 +163,15 @@ bool anyFontHas(char32_t scalar)
 // characters any font has ends as the cell font's own missing glyph: it is that at once.
 std::optional<CellGlyphCache::GlyphRun> missingEverywhere(QStringView text, const QFont& font)
 {
+    // The cell font is one of the installed fonts: a character no font has, it lacks too (and
+    // finding its raw font costs more than the look-up).
+    for (const char32_t scalar : text.toUcs4()) {
+        if (anyFontHas(scalar))
+            return std::nullopt;
+    }
     const QRawFont own = QRawFont::fromFont(font);
     if (!own.isValid())
         return std::nullopt;
-    for (const char32_t scalar : text.toUcs4()) {
-        if (own.supportsCharacter(scalar) || anyFontHas(scalar))
-            return std::nullopt;
-    }
     return CellGlyphCache::GlyphRun { own, { 0 }, { QPointF(0, 0) } };
 }
 
