@@ -90,13 +90,15 @@ public:
     std::function<void()> requestRedraw;
 
     // Texts never drawn before (shaped, rasterized and placed in the atlases) take at most this
-    // much of a frame's build, one text at least: the rows of the rest are drawn without them and
-    // built again by the next frame, so no frame stalls the window. That frame comes with the
-    // next output or, without any, once a frame interval has passed.
+    // much of a frame's build once `newTextsAtLeast` of them are placed: the rows of the rest are
+    // drawn without them and built again by the next frame, so no frame stalls the window. That
+    // frame comes with the next output or, without any, once a frame interval has passed. A
+    // keystroke's echo or a short line always comes whole, however slow the machine is.
     static constexpr double newGlyphBudget = 0.004;
+    static constexpr int newTextsAtLeast = 16;
     static constexpr double deferredGlyphsInterval = 1.0 / 60;
     // Another budget, measured with another clock (seconds, monotonic); tests use it.
-    void setNewGlyphBudget(double seconds, std::function<double()> clock);
+    void setNewGlyphBudget(double seconds, std::function<double()> clock, int atLeast = 1);
     // Rows the last frame build drew without some of their glyphs.
     std::int64_t rowsDeferredLastFrame() const { return rowsDeferred_; }
 
@@ -270,6 +272,8 @@ private:
     double glyphBudget_ = newGlyphBudget;
     std::function<double()> glyphClock_;
     double glyphTimeSpent_ = 0;
+    int textsAtLeast_ = newTextsAtLeast;
+    int textsPlaced_ = 0;
     bool rowDeferred_ = false;
     // The last glyph placed failed for want of room in an atlas (not for want of ink).
     bool lastPlacementLacksRoom_ = false;

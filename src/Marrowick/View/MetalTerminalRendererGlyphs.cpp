@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,7 +21,7 @@ const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
     if (const PlacedGlyphs* found = placements_.find(face, text))
         return *found;
     // This frame's share of new texts is spent: the row goes without this one for now.
-    if (glyphTimeSpent_ >= glyphBudget_) {
+    if (textsPlaced_ >= textsAtLeast_ && glyphTimeSpent_ >= glyphBudget_) {
         rowDeferred_ = true;
         unplaced_.clear();
         return unplaced_;
@@ -30,8 +31,10 @@ const PlacedGlyphs& MetalTerminalRenderer::placedGlyphs(
     // A text that could not be placed whole is not kept, and costs the frame's share nothing: it
     // is asked for on every frame, and must not put other rows off to the next one for ever.
     const auto spend = qScopeGuard([&] {
-        if (complete)
+        if (complete) {
             glyphTimeSpent_ += glyphClock_() - start;
+            ++textsPlaced_;
+        }
     });
     const std::uint64_t epoch = glyphs_->epoch();
     PlacedGlyphs glyphs;
@@ -80,9 +83,10 @@ std::optional<GlyphEntry> MetalTerminalRenderer::glyphEntry(const ScaledFace& fa
     return placeGlyph(key, face.font, face.drawScale);
 }
 
-void MetalTerminalRenderer::setNewGlyphBudget(double seconds, std::function<double()> clock)
+void MetalTerminalRenderer::setNewGlyphBudget(double seconds, std::function<double()> clock, int atLeast)
 {
     glyphBudget_ = seconds;
+    textsAtLeast_ = std::max(1, atLeast);
     glyphClock_ = std::move(clock);
 }
 

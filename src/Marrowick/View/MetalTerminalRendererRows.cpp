@@ -128,6 +128,7 @@ DrawData MetalTerminalRenderer::buildDrawData(double scale)
     if (!atlasResetHandled_) {
         rowsBuilt_ = 0;
         glyphTimeSpent_ = 0;
+        textsPlaced_ = 0;
     }
     rowsDeferred_ = 0;
     deferredGlyphsFrame_.reset();

@@ -512,6 +512,31 @@ TEST_F(GpuRenderer, NewGlyphsArePlacedWithinAFramesBudget)
     EXPECT_EQ(unbudgeted.records<TextCell>(whole.rows[0]->glyphGrayBuffer->id(), whole.rows[0]->glyphGrayCount), settled);
 }
 
+// However slow the machine, a frame places a keystroke's echo or a short line whole before the
+// budget counts: only what comes beyond that waits for the next frame.
+TEST_F(GpuRenderer, AShortLineOfNewGlyphsIsDrawnWholeWhateverTheyCost)
+{
+    double now = 0;
+    renderer->setNewGlyphBudget(0.004, [&] { return now += 0.003; }, MetalTerminalRenderer::newTextsAtLeast);
+    const auto glyphs = [&](const DrawData& data, int row) {
+        return device.records<TextCell>(data.rows[row]->glyphGrayBuffer->id(), data.rows[row]->glyphGrayCount).size();
+    };
+    view->feed("row five");
+    DrawData data = frame();
+    EXPECT_EQ(glyphs(data, 0), 7u);
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 0);
+
+    // Twenty new letters: as many as a frame always places, and the rest in the next frame.
+    static_assert(MetalTerminalRenderer::newTextsAtLeast == 16);
+    view->feed("\r\nABCDEFGHIJKLMNOPQRST");
+    data = frame();
+    EXPECT_EQ(glyphs(data, 1), 16u);
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 1);
+    data = frame();
+    EXPECT_EQ(glyphs(data, 1), 20u);
+    EXPECT_EQ(renderer->rowsDeferredLastFrame(), 0);
+}
+
 // Spaces other than the plain one shape to glyphs without ink: they draw nothing, cost the frame
 // nothing after the first, and put no row off, so a steady screen of them settles and asks for
 // no more frames.
