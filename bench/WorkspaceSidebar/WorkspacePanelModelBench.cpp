@@ -1,6 +1,6 @@
 // Figures for the right panel's model, printed as "name: value". Runs on a temporary folder;
 // needs git on PATH.
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 
 #include "EventLoopTestSupport.h"
 

@@ -3,7 +3,7 @@
 // file, a word in one file of every folder, and a word in none. Warm caches; medians of 5 runs.
 // Usage: WorkspaceSearchBench [folder]   (the repository is made there when it does not exist yet,
 // else in a temporary folder; needs git on PATH).
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 
 #include "EventLoopTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "ReviewWindowSupport.h"
 #include "Window/EditorWindowTestSupport.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorUI/Diff/DiffFileWriteBack.h"
 #include "EditorUI/Diff/MultibufferAllChangesView.h"

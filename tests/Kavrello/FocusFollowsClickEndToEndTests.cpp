@@ -19,8 +19,8 @@
 #include "EditorWorkbench/Views/EditorWorkbenchTabView.h"
 #include "GitTestSupport/GitTestRepository.h"
 #include "Kavrello/Window/KavrelloShellView.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

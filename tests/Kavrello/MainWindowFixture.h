@@ -3,7 +3,7 @@
 // tolva's main window on a real X display (Xvfb, started by the fixture), with xdotool to type
 // and click through the X server as a user would.
 #include "Kavrello/App/KavrelloApplication.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"

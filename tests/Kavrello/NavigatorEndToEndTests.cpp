@@ -18,7 +18,7 @@
 #include "Kavrello/Window/KavrelloShellView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Window/WorkspaceNavigatorView.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
 #include "Marrowick/View/LocalProcessTerminalView.h"
 #include "Terminal/TerminalProcesses.h"
 // Before the display's helpers: both name a Testing namespace.

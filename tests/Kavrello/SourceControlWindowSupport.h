@@ -5,8 +5,8 @@
 #include "MainWindowFixture.h"
 
 #include "GitTestSupport/GitTestRepository.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 #include "Kavrello/Window/KavrelloShellView.h"
 
 #include "WorkspacePanel/Views/GitResourceRowView.h"

@@ -1,8 +1,8 @@
 // The left panel's pure rules as tables: the identifiers' slug, the shown title's capitals, the
 // reorder rule the store applies, what a close request does, and the terminal rows' order.
 #include "Kavrello/Workspace/WorkspaceDropTarget.h"
-#include "Kavrello/Sidebar/Model/WorkspaceTabsRules.h"
-#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
+#include "Kavrello/SidebarModel/WorkspaceTabsRules.h"
+#include "Kavrello/SidebarModel/WorkspaceTitleSlug.h"
 
 #include <gtest/gtest.h>
 

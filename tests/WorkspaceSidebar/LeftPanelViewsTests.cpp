@@ -2,11 +2,11 @@
 // place, the three ways a close request goes, reordering by drag, hover claims, the digit badges,
 // the rows' buttons and menus, and the rail.
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRail.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
-#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRail.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/LeftPanelChords.h"
 
 #include "EventLoopTestSupport.h"
 

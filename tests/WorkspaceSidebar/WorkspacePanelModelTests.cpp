@@ -1,11 +1,11 @@
 // The right panel's model over real folders and real git repositories: roots and their delay,
 // watching and reloading, reveal, file operations, search, git state, staging, commit and push.
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 
 #include "EventLoopTestSupport.h"
 #include "FakeTimerSource.h"
 #include "GitTestSupport/GitTestRepository.h"
-#include "Kavrello/Sidebar/Model/GitWorkTreeWatcher.h"
+#include "Kavrello/SidebarModel/GitWorkTreeWatcher.h"
 #include "Settings/SettingsStore.h"
 #include "Settings/Telemetry.h"
 

@@ -1,8 +1,9 @@
-#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
+#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
 
 #include "Marrowick/View/QtMainLoopScheduler.h"
 #include "Notifications/KavrelloToastCard.h"
 #include "Terminal/ShellCommandRunner.h"
+#include "Terminal/TerminalProcesses.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -19,9 +20,10 @@ namespace Kavrello {
 
 namespace {
 
-using State = KavrelloStore::ClaudePluginInstallState;
+using State = ClaudePluginInstallState;
 using Kind = State::Kind;
 using Notifications::KavrelloToastCard;
+using TerminalDomain::TerminalPaneID;
 
 constexpr int iconSize = 11;
 constexpr int shadowRadius = 5;
@@ -123,9 +125,9 @@ protected:
 
 } // namespace
 
-KavrelloClaudePluginBanner::KavrelloClaudePluginBanner(KavrelloStore& store, QWidget* parent)
+KavrelloClaudePluginBanner::KavrelloClaudePluginBanner(ClaudePluginOffer& offer, QWidget* parent)
     : QWidget(parent)
-    , store_(&store)
+    , offer_(&offer)
     , icon_(new QLabel(this))
     , title_(new QLabel(this))
     , action_(new PrimaryCapsuleButton(this))
@@ -182,10 +184,10 @@ KavrelloClaudePluginBanner::KavrelloClaudePluginBanner(KavrelloStore& store, QWi
 
     connect(action_, &QPushButton::clicked, this, &KavrelloClaudePluginBanner::runAction);
     connect(close_, &QToolButton::clicked, this, [this] {
-        if (store_)
-            store_->dismissClaudePluginBanner();
+        if (offer_)
+            offer_->dismiss();
     });
-    connect(&store, &KavrelloStore::claudePluginInstallChanged, this, &KavrelloClaudePluginBanner::follow);
+    connect(&offer, &ClaudePluginOffer::changed, this, &KavrelloClaudePluginBanner::follow);
     hide();
     follow();
 }
@@ -200,8 +202,8 @@ QSize KavrelloClaudePluginBanner::sizeHint() const
 QWidget* KavrelloClaudePluginBanner::anchor()
 {
     QWidget* host = parentWidget();
-    const std::optional<TerminalPaneID> pane = store_ ? store_->claudePluginPaneID() : std::nullopt;
-    QWidget* view = pane ? store_->terminalProcesses().view(*pane) : nullptr;
+    const std::optional<TerminalPaneID> pane = offer_ ? offer_->paneID() : std::nullopt;
+    QWidget* view = pane ? offer_->terminalProcesses().view(*pane) : nullptr;
     // Watched while hidden too: a split moves it, hidden for a moment, into a new container.
     if (view != anchor_) {
         if (anchor_)
@@ -248,7 +250,7 @@ bool KavrelloClaudePluginBanner::eventFilter(QObject* watched, QEvent* event)
 
 void KavrelloClaudePluginBanner::follow()
 {
-    const std::optional<State> state = store_ ? store_->claudePluginInstall() : std::nullopt;
+    const std::optional<State> state = offer_ ? offer_->state() : std::nullopt;
     if (!state) {
         if (shown_) {
             shown_.reset();
@@ -301,37 +303,37 @@ void KavrelloClaudePluginBanner::animate(bool in)
 
 void KavrelloClaudePluginBanner::runAction()
 {
-    if (!store_ || !shown_)
+    if (!offer_ || !shown_)
         return;
     if (shown_->kind == Kind::installed)
         restartClaude();
     else
-        store_->installClaudePlugin();
+        offer_->install();
 }
 
 void KavrelloClaudePluginBanner::restartClaude()
 {
-    if (!store_)
+    if (!offer_)
         return;
-    const std::optional<TerminalPaneID> pane = store_->claudePluginPaneID();
-    Terminal::TerminalProcesses& terminals = store_->terminalProcesses();
+    const std::optional<TerminalPaneID> pane = offer_->paneID();
+    Terminal::TerminalProcesses& terminals = offer_->terminalProcesses();
     // Only Claude is ended: a program the user started since in that pane keeps running, and
     // nothing is typed into it.
     if (!pane || (terminals.hasForegroundJob(*pane) && terminals.foregroundProcessName(*pane) != QStringLiteral("claude"))) {
-        store_->setClaudePluginInstall(std::nullopt);
+        offer_->setState(std::nullopt);
         return;
     }
     // Asked while Claude still runs: its session is found through its process.
-    const QString command = store_->claudeRestartCommand(*pane);
-    store_->setClaudePluginInstall(State::of(Kind::restarting));
+    const QString command = offer_->restartCommand(*pane);
+    offer_->setState(State::of(Kind::restarting));
     const QPointer<Terminal::TerminalProcesses> processes(&terminals);
-    const QPointer<KavrelloStore> store = store_;
+    const QPointer<ClaudePluginOffer> offer = offer_;
     Terminal::ShellCommandRunner::runCommandLine(
         command,
         [processes, pane = *pane]() -> Terminal::ShellCommandTarget* { return processes ? processes->view(pane) : nullptr; }, *scheduler_,
-        [store] {
-            if (store)
-                store->clearPluginRestartNotice();
+        [offer] {
+            if (offer)
+                offer->clearRestartNotice();
         });
 }
 

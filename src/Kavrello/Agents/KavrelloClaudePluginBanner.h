@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Store/KavrelloStore.h"
+#include "Kavrello/Agents/ClaudePluginOffer.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,9 +20,9 @@ class QtMainLoopScheduler;
 namespace Kavrello {
 
 // The floating capsule through which a window offers, installs, updates and activates Tolva's
-// Claude Code plug-in. It shows the store's `claudePluginInstall` and nothing of its own: absent,
-// it is hidden; each change slides it in from the top with a fade, or out. Its buttons call the
-// store, except "Restart Claude", which it runs itself: the pane's Claude is ended and
+// Claude Code plug-in. It shows the offer's state and nothing of its own: absent, it is hidden;
+// each change slides it in from the top with a fade, or out. Its buttons call the offer, except
+// "Restart Claude", which it runs itself: the pane's Claude is ended and
 // "claude --resume <its session>" (plain "claude" for a session with no conversation yet) typed
 // into its shell, and only while Claude (or the bare shell) holds the pane; another program is
 // never ended. A child of the window's shell view, which places it.
@@ -32,7 +32,7 @@ class KavrelloClaudePluginBanner : public QWidget {
 public:
     static constexpr int topPadding = 42;
 
-    explicit KavrelloClaudePluginBanner(KavrelloStore& store, QWidget* parent = nullptr);
+    explicit KavrelloClaudePluginBanner(ClaudePluginOffer& offer, QWidget* parent = nullptr);
     ~KavrelloClaudePluginBanner() override;
 
     // Over the terminal of the pane the offer is about, centred and just below that pane's header,
@@ -44,8 +44,8 @@ public:
     QPushButton* actionButton() const { return action_; }
     QToolButton* closeButton() const { return close_; }
     QLabel* titleLabel() const { return title_; }
-    // The state the capsule shows (it may still be sliding out after the store cleared it).
-    const std::optional<KavrelloStore::ClaudePluginInstallState>& shownState() const { return shown_; }
+    // The state the capsule shows (it may still be sliding out after the offer was cleared).
+    const std::optional<ClaudePluginInstallState>& shownState() const { return shown_; }
 
     // "Restart Claude".
     void restartClaude();
@@ -56,14 +56,14 @@ protected:
 
 private:
     void follow();
-    void render(const KavrelloStore::ClaudePluginInstallState& state);
+    void render(const ClaudePluginInstallState& state);
     void runAction();
     void animate(bool in);
     // The offer's pane's terminal when the parent shows it.
     QWidget* anchor();
 
-    QPointer<KavrelloStore> store_;
-    std::optional<KavrelloStore::ClaudePluginInstallState> shown_;
+    QPointer<ClaudePluginOffer> offer_;
+    std::optional<ClaudePluginInstallState> shown_;
     QLabel* icon_;
     QLabel* title_;
     QPushButton* action_;

@@ -1,4 +1,4 @@
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Automation/KavrelloLaunchConfiguration.h"
 
 #include <algorithm>
 #include <cmath>

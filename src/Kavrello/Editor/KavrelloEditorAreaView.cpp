@@ -1,6 +1,6 @@
-#include "Kavrello/Areas/KavrelloEditorAreaView.h"
+#include "Kavrello/Editor/KavrelloEditorAreaView.h"
 
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "EditorWorkbench/Views/EditorWorkbenchSplitSurface.h"
 

@@ -1,4 +1,4 @@
-#include "Kavrello/Areas/KavrelloEditorIndexing.h"
+#include "Kavrello/Editor/KavrelloEditorIndexing.h"
 
 #include "WorkspaceIndexing/LocalWorkspaceFileIndexer.h"
 #include "WorkspaceIndexing/WorkspaceIndexingCollectionCoordinator.h"

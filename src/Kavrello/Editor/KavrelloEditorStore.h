@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Kavrello/Areas/KavrelloEditorIndexing.h"
-#include "Kavrello/Areas/KavrelloEditorWorkbench.h"
-#include "Kavrello/Store/KavrelloEditorStoreInterface.h"
+#include "Kavrello/Editor/KavrelloEditorIndexing.h"
+#include "Kavrello/Editor/KavrelloEditorWorkbench.h"
+#include "Kavrello/Editor/KavrelloEditorStoreInterface.h"
 
 #include "EditorWorkbench/EditorWorkbenchFileSaver.h"
 #include "EditorWorkbench/EditorWorkbenchStore.h"

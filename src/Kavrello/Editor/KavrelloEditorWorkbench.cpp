@@ -1,4 +1,4 @@
-#include "Kavrello/Areas/KavrelloEditorWorkbench.h"
+#include "Kavrello/Editor/KavrelloEditorWorkbench.h"
 
 #include "EditorWorkbench/EditorWorkbenchStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Store/KavrelloEditorStoreInterface.h"
+#include "Kavrello/Editor/KavrelloEditorStoreInterface.h"
 
 #include <QPointer>
 

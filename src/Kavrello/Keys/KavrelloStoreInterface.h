@@ -3,7 +3,7 @@
 #include "Kavrello/Focus/KavrelloFocusTarget.h"
 #include "Kavrello/Focus/KavrelloWorkspacePreferredFocus.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceStoreInterface.h"
-#include "Kavrello/Store/TerminalProcessesInterface.h"
+#include "Kavrello/Keys/TerminalProcessesInterface.h"
 
 #include <QString>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
+#include "Kavrello/Sidebar/CommandKeyTracker.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Platform/ExternalEditor.h"
 #include "Shell/IconSetImage.h"
-#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
-#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/LeftPanelChords.h"
+#include "Kavrello/Sidebar/WorkspaceTitleEditor.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Diagnostics/KavrelloDiagnostics.h"
@@ -10,7 +10,7 @@
 #include "WorkspacePanel/Views/GitPanelView.h"
 #include "WorkspacePanel/Views/SearchPanelView.h"
 #include "WorkspacePanel/Views/WorkspacePanelTheme.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 #include "Kavrello/Worktrees/WorktreesPanelView.h"
 
 #include <QAbstractButton>

@@ -1,12 +1,12 @@
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRail.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRail.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Shell/WindowDragSurface.h"
 #include "Shell/IconSetImage.h"
-#include "Kavrello/Sidebar/Views/AccessibleMark.h"
-#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
-#include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
+#include "Kavrello/Sidebar/AccessibleMark.h"
+#include "Kavrello/SidebarModel/WorkspaceTitleSlug.h"
+#include "Kavrello/Sidebar/CommandKeyTracker.h"
 
 #include <QMouseEvent>
 #include <QPainter>

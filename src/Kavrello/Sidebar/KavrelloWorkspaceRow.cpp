@@ -1,11 +1,11 @@
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Kavrello/Panes/Views/BrailleSpinner.h"
 #include "Shell/IconSetImage.h"
-#include "Kavrello/Sidebar/Views/AccessibleMark.h"
-#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
-#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/AccessibleMark.h"
+#include "Kavrello/SidebarModel/WorkspaceTitleSlug.h"
+#include "Kavrello/Sidebar/LeftPanelChords.h"
 
 #include <QContextMenuEvent>
 #include <QIcon>

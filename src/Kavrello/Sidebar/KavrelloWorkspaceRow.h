@@ -2,7 +2,7 @@
 
 #include "Kavrello/Commands/KavrelloCommand.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
-#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/WorkspaceTitleEditor.h"
 
 #include <QWidget>
 

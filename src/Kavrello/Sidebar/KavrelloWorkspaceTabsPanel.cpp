@@ -1,12 +1,12 @@
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceTabsPanel.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceTabsPanel.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 #include "Shell/IconSetImage.h"
-#include "Kavrello/Sidebar/Model/WorkspaceTabsRules.h"
-#include "Kavrello/Sidebar/Views/CommandKeyTracker.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
-#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/SidebarModel/WorkspaceTabsRules.h"
+#include "Kavrello/Sidebar/CommandKeyTracker.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/WorkspaceTitleEditor.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Kavrello/Commands/KavrelloCommand.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspaceRow.h"
-#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloWorkspaceRow.h"
+#include "Kavrello/Sidebar/WorkspaceTitleEditor.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "Kavrello/Workspace/WorkspaceDropTarget.h"
 #include "TerminalProcessDomain/TerminalActivityDTO.h"

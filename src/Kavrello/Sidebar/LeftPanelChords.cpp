@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Views/LeftPanelChords.h"
+#include "Kavrello/Sidebar/LeftPanelChords.h"
 
 #include "Kavrello/Keys/ChordContext.h"
 #include "Kavrello/Keys/KavrelloShortcutTable.h"

@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Views/WorkspaceTitleEditor.h"
+#include "Kavrello/Sidebar/WorkspaceTitleEditor.h"
 
 #include "Kavrello/Colors/KavrelloColors.h"
 

@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Model/GitWorkTreeWatcher.h"
+#include "Kavrello/SidebarModel/GitWorkTreeWatcher.h"
 
 #include "Common/WhenFinished.h"
 #include "FileSystemInfrastructure/GitIgnoreScope.h"

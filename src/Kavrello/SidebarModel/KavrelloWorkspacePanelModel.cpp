@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 
 #include "Common/DrainedAtExit.h"
 #include "Common/WhenFinished.h"

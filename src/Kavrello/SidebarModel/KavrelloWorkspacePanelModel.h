@@ -5,14 +5,14 @@
 #include "FileSystemInfrastructure/FileChangeWatcher.h"
 #include "GitInfrastructure/LocalGitWorkspaceService.h"
 #include "Kavrello/Commands/KavrelloCommand.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModelInterface.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModelInterface.h"
 #include "Kavrello/Workspace/KavrelloWorkspaceArea.h"
 #include "WorkspacePanel/Adapters/WorkspacePanelMultiRootFileSystemAdapter.h"
 #include "WorkspacePanel/Stores/FileTreePanelStore.h"
 #include "WorkspacePanel/Stores/GitPanelStore.h"
 #include "WorkspacePanel/Stores/SearchPanelStore.h"
 #include "Kavrello/Worktrees/WorktreesPanelStore.h"
-#include "Kavrello/Sidebar/Model/GitWorkTreeWatcher.h"
+#include "Kavrello/SidebarModel/GitWorkTreeWatcher.h"
 
 #include <QFuture>
 #include <QHash>

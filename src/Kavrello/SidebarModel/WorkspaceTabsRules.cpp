@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Model/WorkspaceTabsRules.h"
+#include "Kavrello/SidebarModel/WorkspaceTabsRules.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "Kavrello/Sidebar/Model/WorkspaceTitleSlug.h"
+#include "Kavrello/SidebarModel/WorkspaceTitleSlug.h"
 
 #include "Unicode/CharacterProperties.h"
 #include "Unicode/Graphemes.h"

@@ -1,4 +1,4 @@
-#include "Kavrello/Window/KavrelloToastCenterAdapter.h"
+#include "Kavrello/Toasts/KavrelloToastCenterAdapter.h"
 
 #include "Kavrello/Desktop/KavrelloFileManager.h"
 #include "Notifications/KavrelloInfoToast.h"

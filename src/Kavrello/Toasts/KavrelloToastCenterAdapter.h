@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Kavrello/Keys/KavrelloToastCenterInterface.h"
+#include "Kavrello/Toasts/KavrelloToastCenterInterface.h"
 
 namespace Kavrello {
 

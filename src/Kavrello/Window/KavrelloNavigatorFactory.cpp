@@ -1,4 +1,4 @@
-#include "Kavrello/AgentsNavigator/KavrelloNavigatorFactory.h"
+#include "Kavrello/Window/KavrelloNavigatorFactory.h"
 
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/Store/KavrelloStore.h"

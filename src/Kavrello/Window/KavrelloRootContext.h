@@ -4,7 +4,7 @@
 #include "Kavrello/Commands/KavrelloCommandActions.h"
 #include "Kavrello/Focus/KavrelloFocusCoordinator.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHub.h"
-#include "Kavrello/Launch/KavrelloLaunchConfiguration.h"
+#include "Kavrello/Automation/KavrelloLaunchConfiguration.h"
 #include "AppMessaging/KavrelloTimerSource.h"
 #include "Lifecycle/DisposableStore.h"
 #include "Terminal/LoginShell.h"

@@ -11,7 +11,7 @@
 #include "Kavrello/Agents/ClaudeSessionLookup.h"
 #include "Kavrello/Agents/JsonHooksInstaller.h"
 #include "Kavrello/Agents/AgentSessionPersistenceStore.h"
-#include "Kavrello/ClaudePluginBanner/KavrelloClaudePluginBanner.h"
+#include "Kavrello/Agents/KavrelloClaudePluginBanner.h"
 #include "Kavrello/AgentsNavigator/WorkspaceNavigatorStore.h"
 #include "Kavrello/App/KavrelloApplication.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
@@ -21,7 +21,7 @@
 #include "Kavrello/Panes/Views/ProcessHeaderView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Kavrello/Workspace/WindowSessionCoordinator.h"
-#include "Kavrello/Sidebar/Views/KavrelloTerminalRow.h"
+#include "Kavrello/Sidebar/KavrelloTerminalRow.h"
 
 #include <QApplication>
 #include <QJsonDocument>

@@ -2,14 +2,14 @@
 
 #include "Kavrello/Automation/KavrelloAutomationDiagnostics.h"
 #include "Kavrello/Automation/KavrelloDiagnosticOverlays.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/Automation/KavrelloStatusElement.h"
 #include "Kavrello/Keys/KavrelloKeyboardShortcutHandler.h"
 #include "Notifications/KavrelloToastCenter.h"
 #include "Settings/SettingsStore.h"
 #include "EditorUI/Model/EditorCoordinator.h"
 #include "Terminal/TerminalFindController.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 
 #include <QAccessible>
 #include <QDialog>

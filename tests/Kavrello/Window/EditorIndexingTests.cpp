@@ -2,8 +2,8 @@
 // broad roots dropped, one run per set of roots, finished states kept by set with the least
 // recently used dropped, what the palette and the progress read of a real run, and a window's
 // roots indexed once a change of them settles.
-#include "Kavrello/Areas/KavrelloEditorIndexing.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorIndexing.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 
 #include "Settings/SettingsStore.h"
 #include "WindowTestSupport.h"

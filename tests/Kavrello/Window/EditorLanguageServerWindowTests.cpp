@@ -1,7 +1,7 @@
 // A C++ project's file opened in a window: its area's own clangd reports the file's errors in the
 // editor, the status shows the server connected, and no server is left once the area is gone.
 #include "Kavrello/App/KavrelloApplication.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"

@@ -2,7 +2,7 @@
 // states taken back area by area. Unsaved text at a quit is tested in real windows on an X display
 // (EditorQuitEndToEndTests).
 #include "Kavrello/App/KavrelloApplication.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Window/KavrelloRootView.h"
 #include "Kavrello/Store/KavrelloStore.h"

@@ -3,7 +3,7 @@
 // cannot be shown read-only says why, and the editor reports where navigation could not go; the
 // tab brought forward is selected in the Files tab.
 #include "Kavrello/App/KavrelloApplication.h"
-#include "Kavrello/Areas/KavrelloEditorStore.h"
+#include "Kavrello/Editor/KavrelloEditorStore.h"
 #include "Kavrello/Window/KavrelloMainContent.h"
 #include "Kavrello/App/KavrelloMainWindow.h"
 #include "Kavrello/Areas/KavrelloPaneLeaf.h"
@@ -12,7 +12,7 @@
 #include "Kavrello/Areas/KavrelloWorkspaceAreaView.h"
 #include "Kavrello/Store/KavrelloStore.h"
 #include "Notifications/KavrelloToastCenter.h"
-#include "Kavrello/Sidebar/Model/KavrelloWorkspacePanelModel.h"
+#include "Kavrello/SidebarModel/KavrelloWorkspacePanelModel.h"
 #include "Terminal/MarrowickView.h"
 #include "Terminal/PasteTerminalView.h"
 #include "EditorWindowTestSupport.h"

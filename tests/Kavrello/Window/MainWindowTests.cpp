@@ -21,7 +21,7 @@
 #include "Terminal/TerminalFindBar.h"
 #include "Terminal/TerminalFindController.h"
 #include "Terminal/TerminalScrollbackSnapshots.h"
-#include "Kavrello/Sidebar/Views/KavrelloWorkspacePanelHost.h"
+#include "Kavrello/Sidebar/KavrelloWorkspacePanelHost.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractButton>

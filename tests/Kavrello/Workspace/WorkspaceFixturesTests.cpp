@@ -136,6 +136,7 @@ TEST(KavrelloWorkspaceFixtures, StoreSetUps)
     store.setThemeMode(ShellDomain::ShellThemeMode::dark);
 
     const QString keyboard = parent.filePath("K");
+    Fixtures::writeKeyboardNavigationFixture(keyboard);
     store.prepareKeyboardNavigationFixture(QUrl::fromLocalFile(keyboard));
     ASSERT_EQ(store.workspaceAreas().size(), 3);
     EXPECT_EQ(store.activeWorkspaceAreaID(), store.workspaceAreas().first().id);
@@ -149,11 +150,13 @@ TEST(KavrelloWorkspaceFixtures, StoreSetUps)
     // A user's folder is neither wiped nor split into workspaces: one workspace at it.
     QTemporaryDir user;
     QFile(user.filePath("keep.txt")).open(QIODevice::WriteOnly);
+    Fixtures::writeKeyboardNavigationFixture(user.path());
     store.prepareKeyboardNavigationFixture(QUrl::fromLocalFile(user.path()));
     ASSERT_EQ(store.workspaceAreas().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(user.filePath("keep.txt")));
 
     fixture.recorder.take();
+    Fixtures::writeTerminalBlocksFixture(parent.filePath("T"));
     store.prepareTerminalBlocksFixture(QUrl::fromLocalFile(parent.filePath("T")));
     EXPECT_FALSE(store.shellLayout().leftPanel.isVisible);
     EXPECT_FALSE(store.shellLayout().rightPanel.isVisible);
