@@ -698,12 +698,12 @@ TEST_F(NavigatorEndToEnd, TheBannerTheBackgroundAndTheFocusOfThePanel)
 
     // An uncooperative Codex: offered; dismissed, it stays away.
     AgentHooksBanner& banner = navigator().codexBanner();
-    banner.refresh(true);
+    banner.refresh({ .uncooperative = true });
     EXPECT_EQ(bannerTitle(), "Enable Codex live status");
     EXPECT_TRUE(panel()->findChild<QPushButton*>("leftPanel.codexBanner.action")->isVisible());
     panel()->findChild<QToolButton*>("leftPanel.codexBanner.dismiss")->click();
     EXPECT_FALSE(panel()->codexBannerView()->isVisible());
-    banner.refresh(true);
+    banner.refresh({ .uncooperative = true });
     EXPECT_FALSE(panel()->codexBannerView()->isVisible());
 
     // The translucency setting switches the background at once.
